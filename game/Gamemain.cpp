@@ -1,0 +1,11 @@
+// Game host entry point: starts the engine services and runs the game.
+#include <cstdio>
+
+#include "debug/lib/libmain.h"
+#include "platform/notifier.h"
+
+int main(int, char**) {
+  platform::installDesktopNotifier();
+  std::puts("Quelm: the engine services are built, but the game cannot start yet (no world, renderer or level).");
+  return 0;
+}

@@ -1,0 +1,26 @@
+// Environment layer: the process and fake backends.
+#include "platform/environment.h"
+
+#include <cstdlib>
+
+namespace platform {
+
+std::optional<std::string> ProcessEnvironment::get(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<std::string> FakeEnvironment::get(const std::string& name) {
+  const auto it = values_.find(name);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+Seam<Environment>& environmentSeam() {
+  static ProcessEnvironment real;
+  static Seam<Environment> seam(real);
+  return seam;
+}
+
+}  // namespace platform

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up the packages, builds Quelm and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build -G Ninja -DQUELM_WERROR=ON
+cmake --build build
+ctest --test-dir build --output-on-failure -j "$(nproc)"
