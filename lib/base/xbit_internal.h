@@ -1,0 +1,32 @@
+// BIT containers, shared between the container reader and the entry access: the merged list and the
+// generator table.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/xbit.h"
+
+namespace bitx {
+
+struct MergedEntry {
+  uint32_t id;
+  int file;
+  uint64_t offset;
+  uint32_t size;
+  uint32_t stamp;
+};
+
+// Rebuilds the merged list when it is due.
+void ensureList();
+const MergedEntry* lookup(uint32_t id);
+// Reads bytes of a stored entry (at most its size); false on a short read.
+bool readStored(const MergedEntry& e, std::vector<unsigned char>& out, size_t limit);
+// The "master.log" line and the id tracking for an entry read from a file.
+void noteRead(const MergedEntry& e);
+// Asks the generators after the running one; the first non-null answer.
+void* askGenerators(TXbitPar& par);
+// Drops the generators, the display format and the flags of the entry access.
+void resetAccess();
+
+}  // namespace bitx
