@@ -1,0 +1,261 @@
+// Tools: stored BIT entry builders and packers.
+#include "tools/lib/bit_entries.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "base/xbit.h"
+
+namespace tools {
+namespace {
+
+void putU16(Bytes& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void putU32(Bytes& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+size_t runAt(const Bytes& data, size_t i, size_t limit) {
+  size_t n = 1;
+  while (i + n < data.size() && n < limit && data[i + n] == data[i]) ++n;
+  return n;
+}
+
+Bytes halve(const Bytes& src, unsigned w, unsigned h) {
+  const unsigned hw = (w + 1) / 2, hh = (h + 1) / 2;
+  Bytes out(size_t(hw) * hh);
+  for (unsigned y = 0; y < hh; ++y)
+    for (unsigned x = 0; x < hw; ++x) {
+      unsigned sum = 0;
+      for (unsigned dy = 0; dy < 2; ++dy)
+        for (unsigned dx = 0; dx < 2; ++dx)
+          sum += src[size_t(std::min(2 * y + dy, h - 1)) * w + std::min(2 * x + dx, w - 1)];
+      out[size_t(y) * hw + x] = static_cast<uint8_t>((sum + 2) / 4);
+    }
+  return out;
+}
+
+}  // namespace
+
+Bytes runLengthEncode(const Bytes& data) {
+  Bytes out, pending;
+  auto flush = [&] {
+    if (pending.empty()) return;
+    out.push_back(static_cast<uint8_t>(pending.size() - 1));
+    out.insert(out.end(), pending.begin(), pending.end());
+    pending.clear();
+  };
+  for (size_t i = 0; i < data.size();) {
+    const size_t r = runAt(data, i, 130);
+    if (r >= 3) {
+      flush();
+      out.push_back(static_cast<uint8_t>(0x80 | (r - 3)));
+      out.push_back(data[i]);
+      i += r;
+    } else {
+      pending.push_back(data[i++]);
+      if (pending.size() == 128) flush();
+    }
+  }
+  flush();
+  return out;
+}
+
+BackRefStream& BackRefStream::literal(const Bytes& bytes) {
+  for (size_t i = 0; i < bytes.size(); i += 64) {
+    const size_t n = std::min<size_t>(64, bytes.size() - i);
+    out_.push_back(static_cast<uint8_t>(n - 1));
+    out_.insert(out_.end(), bytes.begin() + i, bytes.begin() + i + n);
+  }
+  size_ += static_cast<uint32_t>(bytes.size());
+  return *this;
+}
+
+BackRefStream& BackRefStream::run(uint8_t value, unsigned count) {
+  while (count >= 3) {
+    const unsigned n = std::min(count, 66u);
+    out_.push_back(static_cast<uint8_t>(0xC0 | (n - 3)));
+    out_.push_back(value);
+    size_ += n;
+    count -= n;
+  }
+  if (count) literal(Bytes(count, value));
+  return *this;
+}
+
+BackRefStream& BackRefStream::copy(uint16_t distance, unsigned length) {
+  if (length < 4 || length > 67) throw std::invalid_argument("copy length outside 4-67");
+  out_.push_back(static_cast<uint8_t>(0x80 | (length - 4)));
+  out_.push_back(static_cast<uint8_t>(distance));
+  out_.push_back(static_cast<uint8_t>(distance >> 8));
+  size_ += length;
+  return *this;
+}
+
+Bytes packRunsAndLiterals(const Bytes& data) {
+  BackRefStream s;
+  Bytes pending;
+  for (size_t i = 0; i < data.size();) {
+    const size_t r = runAt(data, i, 66);
+    if (r >= 3) {
+      s.literal(pending);
+      pending.clear();
+      s.run(data[i], static_cast<unsigned>(r));
+      i += r;
+    } else {
+      pending.push_back(data[i++]);
+    }
+  }
+  s.literal(pending);
+  return s.bytes();
+}
+
+Bytes makeStoredEntry(uint8_t method, uint8_t kind, uint8_t cls, uint8_t colourIndex, const Bytes& prefix,
+                      const Bytes& data, std::optional<uint32_t> unpackedDataSize) {
+  Bytes packed;
+  uint32_t dataSize = static_cast<uint32_t>(data.size());
+  switch (method) {
+    case 0:
+    case 4:
+      packed = data;
+      break;
+    case 1:
+      packed = runLengthEncode(data);
+      break;
+    case 2:
+    case 3:
+      if (!unpackedDataSize) throw std::invalid_argument("methods 2 and 3 need the unpacked size");
+      packed = data;
+      dataSize = *unpackedDataSize;
+      if (method == 3) GLbitScramble(packed.data(), packed.size());
+      break;
+    default:
+      packed = data;
+      dataSize = unpackedDataSize.value_or(dataSize);
+      break;
+  }
+  Bytes out = {method, kind, cls, colourIndex};
+  putU32(out, static_cast<uint32_t>(prefix.size()) + dataSize);
+  putU16(out, static_cast<uint32_t>(prefix.size()));
+  out.insert(out.end(), prefix.begin(), prefix.end());
+  out.insert(out.end(), packed.begin(), packed.end());
+  return out;
+}
+
+Bytes storeEntry(uint8_t method, uint8_t kind, uint8_t cls, uint8_t colourIndex, const Bytes& prefix,
+                 const Bytes& data) {
+  if (method == 2 || method == 3)
+    return makeStoredEntry(method, kind, cls, colourIndex, prefix, packRunsAndLiterals(data),
+                           static_cast<uint32_t>(data.size()));
+  return makeStoredEntry(method, kind, cls, colourIndex, prefix, data);
+}
+
+Bytes runCodeRows(uint16_t width, uint16_t height, const Bytes& texels) {
+  Bytes out;
+  for (unsigned y = 0; y < height; ++y) {
+    const uint8_t* row = texels.data() + size_t(y) * width;
+    for (unsigned x = 0; x < width;) {
+      unsigned n = 1;
+      const bool skip = row[x] == 0;
+      while (x + n < width && n < 127 && (row[x + n] == 0) == skip) ++n;
+      if (skip) {
+        out.push_back(static_cast<uint8_t>(0x80 | n));
+        out.push_back(0);
+      } else {
+        out.push_back(static_cast<uint8_t>(n));
+        out.insert(out.end(), row + x, row + x + n);
+      }
+      x += n;
+    }
+    out.push_back(0);
+  }
+  return out;
+}
+
+Bytes buildImage(const ImageSpec& spec) {
+  if (spec.texels.size() != size_t(spec.width) * spec.height) throw std::invalid_argument("image texel count");
+  Bytes header;
+  putU16(header, spec.width);
+  putU16(header, spec.height);
+  header.resize(24, 0);
+  const Bytes data = spec.cls == 3 ? runCodeRows(spec.width, spec.height, spec.texels) : spec.texels;
+  return storeEntry(spec.method, 0, spec.cls, spec.colourIndex, header, data);
+}
+
+Bytes buildTexture(const TextureSpec& spec) {
+  if (spec.texels.size() != size_t(spec.width) * spec.height) throw std::invalid_argument("texture texel count");
+  std::vector<Bytes> levels = {spec.texels};
+  unsigned w = spec.width, h = spec.height;
+  for (unsigned l = 1; l < spec.levels; ++l) {
+    const unsigned hw = (w + 1) / 2, hh = (h + 1) / 2;
+    Bytes next = l - 1 < spec.given.size() ? spec.given[l - 1] : halve(levels.back(), w, h);
+    if (next.size() != size_t(hw) * hh) throw std::invalid_argument("texture level size");
+    levels.push_back(std::move(next));
+    w = hw;
+    h = hh;
+  }
+  Bytes header;
+  putU16(header, spec.width);
+  putU16(header, spec.height);
+  putU16(header, spec.levels);
+  putU32(header, spec.flags);
+  uint32_t at = 10 + 4u * spec.levels;
+  Bytes data;
+  for (const Bytes& level : levels) {
+    putU32(header, at);
+    at += static_cast<uint32_t>(level.size());
+    data.insert(data.end(), level.begin(), level.end());
+  }
+  const uint8_t cls = spec.kind == 8 ? 16 : 12;
+  return storeEntry(spec.method, spec.kind, cls, spec.colourIndex, header, data);
+}
+
+Bytes buildSample(const SampleSpec& spec) {
+  const bool wide = spec.pcm8.empty();
+  Bytes header;
+  putU16(header, spec.rate);
+  header.push_back(wide ? 1 : 0);
+  putU32(header, static_cast<uint32_t>(wide ? spec.pcm16.size() : spec.pcm8.size()));
+  Bytes data;
+  if (wide) {
+    for (const int16_t s : spec.pcm16) putU16(data, static_cast<uint16_t>(s));
+  } else {
+    for (const int8_t s : spec.pcm8) data.push_back(static_cast<uint8_t>(s));
+  }
+  return storeEntry(spec.method, 2, 9, 255, header, data);
+}
+
+Bytes buildColourTable(const Bytes& rgb768) {
+  if (rgb768.size() != 768) throw std::invalid_argument("colour table needs 768 bytes");
+  return makeStoredEntry(0, 1, 0, 255, {}, rgb768);
+}
+
+Bytes buildColourLookup(const Bytes& lookup768, const std::vector<Bytes>& colourTables) {
+  if (lookup768.size() != 768) throw std::invalid_argument("colour lookup needs 768 bytes");
+  Bytes data = lookup768;
+  for (const Bytes& table : colourTables) {
+    if (table.size() != 768) throw std::invalid_argument("colour table needs 768 bytes");
+    for (int c = 0; c < 256; ++c) {
+      int best = 0;
+      long bestDistance = -1;
+      for (int l = 0; l < 256; ++l) {
+        long d = 0;
+        for (int k = 0; k < 3; ++k) {
+          const long diff = long(table[3 * c + k]) - lookup768[3 * l + k];
+          d += diff * diff;
+        }
+        if (bestDistance < 0 || d < bestDistance) {
+          bestDistance = d;
+          best = l;
+        }
+      }
+      data.push_back(static_cast<uint8_t>(best));
+    }
+  }
+  return makeStoredEntry(0, 5, 13, 255, {}, data);
+}
+
+}  // namespace tools
