@@ -390,7 +390,7 @@ void GLbitSetFormat() {
 }
 
 void GLbitSetFormat(unsigned lookupId) {
-  if (format == kFormatPalettised && clutId == lookupId && clut) return;
+  if (format == kFormatPalettised && clutId == lookupId && GLmemLength(clut)) return;
   resetFormat();
   format = kFormatNone;
   void* p = GLbitGet(lookupId, 0, 5, 13);

@@ -281,7 +281,6 @@ void GLmemReInit() {
 }
 
 void GLmemExit() {
-  for (unsigned i = 0; i < cache.lockCount; ++i) *cache.locks[i].pp = nullptr;
   cache.block.reset();
   cache.lockCount = 0;
   cache.foreignPtr.fill(nullptr);

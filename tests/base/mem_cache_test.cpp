@@ -209,6 +209,7 @@ TEST_F(MemCache, WhenEveryRunIsLockedTheCacheFlushesAndThenFailsFatally) {
             std::string::npos);
   EXPECT_EQ(GLmemFind(1, 0), nullptr);  // the unlocked items went in the flush
   EXPECT_NE(GLmemFind(0, 0), nullptr);
+  GLmemReInit();  // drops the lock records while their variables live
 }
 
 TEST_F(MemCache, ReInitNullsRecordedLockVariables) {
