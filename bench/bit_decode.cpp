@@ -1,0 +1,107 @@
+// Benchmark: unpacking a 1 MB texture-like entry with methods 1 and 2, against memcpy of the output size.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+
+#include "base/xbit.h"
+#include "tools/lib/bit_entries.h"
+
+namespace {
+
+constexpr size_t kSize = 1 << 20;
+
+// Texture-like texels: flat areas, noisy stretches and rows that repeat the row above.
+tools::Bytes texels() {
+  std::mt19937 random(3);
+  tools::Bytes out;
+  out.reserve(kSize);
+  while (out.size() < kSize) {
+    const unsigned pick = random() % 3;
+    const size_t n = std::min<size_t>(kSize - out.size(), 16 + random() % 48);
+    if (pick == 0) {
+      out.insert(out.end(), n, static_cast<uint8_t>(random()));
+    } else {
+      for (size_t i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(random()));
+    }
+  }
+  return out;
+}
+
+// The method-2 stream: runs, literals and copies from a fixed distance (one 256-texel row back).
+tools::BackRefStream backRefStream() {
+  std::mt19937 random(5);
+  tools::BackRefStream s;
+  tools::Bytes row(256);
+  for (auto& b : row) b = static_cast<uint8_t>(random());
+  s.literal(row);
+  while (s.unpackedSize() + 67 <= kSize) {
+    switch (random() % 3) {
+      case 0:
+        s.run(static_cast<uint8_t>(random()), 3 + random() % 64);
+        break;
+      case 1: {
+        tools::Bytes lit(1 + random() % 64);
+        for (auto& b : lit) b = static_cast<uint8_t>(random());
+        s.literal(lit);
+        break;
+      }
+      default:
+        s.copy(256, 4 + random() % 64);
+    }
+  }
+  s.literal(tools::Bytes(kSize - s.unpackedSize(), 1));
+  return s;
+}
+
+double memcpyNs(size_t size) {
+  tools::Bytes a(size, 1), b(size);
+  const auto start = std::chrono::steady_clock::now();
+  constexpr int kRounds = 50;
+  for (int r = 0; r < kRounds; ++r) {
+    std::memcpy(b.data(), a.data(), size);
+    benchmark::ClobberMemory();
+  }
+  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+  return took.count() / kRounds;
+}
+
+void decode(benchmark::State& state, unsigned method, tools::Bytes packed, size_t outSize) {
+  tools::Bytes out(outSize);
+  double total = 0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!GLbitUnpack(method, packed.data(), packed.size(), out.data(), out.size())) state.SkipWithError("damaged");
+    benchmark::ClobberMemory();
+    total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    ++runs;
+  }
+  state.SetBytesProcessed(runs * static_cast<int64_t>(outSize));
+  if (runs) state.counters["x_memcpy"] = total / runs / memcpyNs(outSize);
+}
+
+void BM_DecodeRunLength(benchmark::State& state) {
+  static const tools::Bytes packed = tools::runLengthEncode(texels());
+  decode(state, 1, packed, kSize);
+}
+BENCHMARK(BM_DecodeRunLength)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeBackReference(benchmark::State& state) {
+  static const tools::BackRefStream stream = backRefStream();
+  decode(state, 2, stream.bytes(), stream.unpackedSize());
+}
+BENCHMARK(BM_DecodeBackReference)->Unit(benchmark::kMicrosecond);
+
+void BM_Memcpy(benchmark::State& state) {
+  tools::Bytes a(kSize, 1), b(kSize);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), kSize);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kSize));
+}
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
