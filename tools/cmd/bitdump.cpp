@@ -1,0 +1,122 @@
+// bitdump: lists BIT containers as the game sees them (one file, or the merged view of several) and
+// extracts entries, unpacked or as stored.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/xbit.h"
+#include "base/xmem.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: bitdump [-x id | -r id] [!]file...\n"
+               "  lists the merged entries of the files in open order ('!' marks a priority file)\n"
+               "  -x id  writes the entry as the game loads it (no display format) to stdout\n"
+               "  -r id  writes the stored bytes of the entry to stdout\n");
+  return 2;
+}
+
+bool parseId(std::string_view text, unsigned& id) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id, base);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string date(unsigned s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", (s >> 25) + 1980, ((s >> 21) & 15) + 1,
+                (s >> 16) & 31, (s >> 11) & 31, (s >> 5) & 63, (s & 31) * 2);
+  return text;
+}
+
+bool writeAll(const void* data, size_t size) { return std::fwrite(data, 1, size, stdout) == size; }
+
+void list() {
+  std::printf("%-8s %4s %5s %6s %6s %8s %8s %-19s %s\n", "id", "kind", "class", "method", "colour", "stored",
+              "unpacked", "stamp", "file / name");
+  TXbitEntryInfo e;
+  for (int i = 0; GLbitEntryInfo(i, e); ++i) {
+    unsigned char head[10] = {};
+    unsigned size = 0;
+    const int fd = GLbitFind(e.id, &size);
+    const bool known = fd >= 0 && size >= sizeof head && ::pread(fd, head, sizeof head, off_t(e.offset)) == 10;
+    const unsigned unpacked = head[4] | head[5] << 8 | head[6] << 16 | unsigned(head[7]) << 24;
+    const char* name = GLbitSeek(e.id);
+    std::printf("%08x %4u %5u %6u %6u %8u %8s %-19s %s%s  %s\n", e.id, head[1], head[2], head[0], head[3], e.size,
+                known ? std::to_string(unpacked).c_str() : "?", date(e.stamp).c_str(),
+                GLbitFilePriority(e.file) ? "!" : "", GLbitFileEnum(e.file), name ? name : "-");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char mode = 0;
+  unsigned id = 0;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-x" || arg == "-r") {
+      if (++i == argc || !parseId(argv[i], id)) return usage();
+      mode = arg[1];
+    } else {
+      files.emplace_back(arg);
+    }
+  }
+  if (files.empty()) return usage();
+  GLmemInit(64 * 1024 * 1024);
+  for (const std::string& file : files) {
+    int count = 0;
+    while (GLbitFileEnum(count)) ++count;
+    GLbitFilePath(file.c_str());
+    if (!GLbitFileEnum(count)) {
+      std::fprintf(stderr, "bitdump: %s: not found or not a BIT container\n", file.c_str());
+      return 1;
+    }
+  }
+  int failed = 0;
+  for (int i = 0; GLbitFileEnum(i); ++i)
+    if (GLbitFileDamaged(i)) {
+      std::fprintf(stderr, "bitdump: %s: damaged\n", GLbitFileEnum(i));
+      failed = 1;
+    }
+  if (failed) return 1;
+
+  if (mode == 'x') {
+    GLbitNoError = true;
+    void* entry = GLbitGet(id, 0, kBitAny, kBitAny);
+    if (!entry) {
+      std::fprintf(stderr, "bitdump: entry %08x missing or damaged\n", id);
+      return 1;
+    }
+    return writeAll(entry, GLmemLength(entry)) ? 0 : 1;
+  }
+  if (mode == 'r') {
+    unsigned size = 0;
+    const int fd = GLbitFind(id, &size);
+    TXbitEntryInfo e{};
+    for (int i = 0; GLbitEntryInfo(i, e) && e.id != id; ++i) {
+    }
+    std::vector<unsigned char> bytes(size);
+    if (fd < 0 || e.id != id || ::pread(fd, bytes.data(), size, off_t(e.offset)) != ssize_t(size)) {
+      std::fprintf(stderr, "bitdump: entry %08x missing or unreadable\n", id);
+      return 1;
+    }
+    return writeAll(bytes.data(), bytes.size()) ? 0 : 1;
+  }
+  list();
+  GLbitExit();
+  GLmemExit();
+  return 0;
+}
