@@ -1,6 +1,7 @@
 // Benchmark: cached GLbitGet over 10,000 entries, per call and against std::unordered_map::find on the
 // same keys.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,8 +10,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <unistd.h>
 
 #include "base/xbit.h"
 #include "base/xmem.h"

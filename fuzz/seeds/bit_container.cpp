@@ -19,8 +19,16 @@ int main(int argc, char** argv) {
     entries.push_back({0x100u + m, tools::bitStamp(1999, 1, 1, 0, 0, 0), tools::storeEntry(m, 1, 11, 255, {}, text),
                        "data\\a" + std::to_string(m) + ".txt"});
   Bytes texels(16, 3);
-  entries.push_back({0x200, 0, tools::buildImage({.cls = 3, .width = 4, .height = 4, .texels = texels, .colourIndex = 0, .method = 1}), "img.tga"});
-  entries.push_back({0x201, 0, tools::buildTexture({.width = 4, .height = 4, .levels = 3, .texels = texels, .given = {}, .colourIndex = 1, .method = 2}), {}});
+  entries.push_back(
+      {0x200, 0,
+       tools::buildImage({.cls = 3, .width = 4, .height = 4, .texels = texels, .colourIndex = 0, .method = 1}),
+       "img.tga"});
+  entries.push_back(
+      {0x201,
+       0,
+       tools::buildTexture(
+           {.width = 4, .height = 4, .levels = 3, .texels = texels, .given = {}, .colourIndex = 1, .method = 2}),
+       {}});
   const std::vector<Bytes> files = {
       tools::writeReleaseBit(entries),
       tools::writeDevBitFixture(entries, {.slots = 12, .pageSize = 32, .pages = 0}),

@@ -17,8 +17,10 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i < 20 ? 0 : i / 3);
   std::vector<Bytes> entries;
   for (uint8_t m = 0; m <= 4; ++m) {
-    entries.push_back(tools::buildImage({.cls = 2, .width = 8, .height = 8, .texels = texels, .colourIndex = 0, .method = m}));
-    entries.push_back(tools::buildImage({.cls = 3, .width = 8, .height = 8, .texels = texels, .colourIndex = 1, .method = m}));
+    entries.push_back(
+        tools::buildImage({.cls = 2, .width = 8, .height = 8, .texels = texels, .colourIndex = 0, .method = m}));
+    entries.push_back(
+        tools::buildImage({.cls = 3, .width = 8, .height = 8, .texels = texels, .colourIndex = 1, .method = m}));
     entries.push_back(tools::buildTexture(
         {.width = 8, .height = 8, .levels = 4, .texels = texels, .given = {}, .colourIndex = 1, .method = m}));
   }

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -218,8 +218,8 @@ void ensureList() {
 
 const MergedEntry* lookup(uint32_t id) {
   ensureList();
-  const auto it = std::lower_bound(entries.begin(), entries.end(), id,
-                                   [](const MergedEntry& e, uint32_t v) { return e.id < v; });
+  const auto it =
+      std::lower_bound(entries.begin(), entries.end(), id, [](const MergedEntry& e, uint32_t v) { return e.id < v; });
   return it != entries.end() && it->id == id ? &*it : nullptr;
 }
 

@@ -11,7 +11,7 @@
 
 // Header in front of every entry in memory (not kind 5, whose data starts at the item itself).
 struct TXbitEntryHdr {
-  uint8_t length;       // 12; the payload starts at the entry + this byte
+  uint8_t length;  // 12; the payload starts at the entry + this byte
   uint8_t kind;
   uint8_t cls;
   uint8_t colourIndex;  // colour table still to apply, 255 = none or applied

@@ -321,8 +321,13 @@ void* GLbitMakeEntry(unsigned id, unsigned sub, const unsigned char* stored, siz
   if (total > 0xFFFFFF00u) return damaged(id, sub);
   auto* out = static_cast<unsigned char*>(GLmemAlloc(static_cast<unsigned>(total), id, 0));
   GLmemStartCost();
-  TXbitEntryHdr hdr{static_cast<uint8_t>(kHeaderSize), static_cast<uint8_t>(kind), static_cast<uint8_t>(cls),
-                    static_cast<uint8_t>(index), 0, 1, {}};
+  TXbitEntryHdr hdr{static_cast<uint8_t>(kHeaderSize),
+                    static_cast<uint8_t>(kind),
+                    static_cast<uint8_t>(cls),
+                    static_cast<uint8_t>(index),
+                    0,
+                    1,
+                    {}};
   unsigned char* payload = out + headerSize;
   std::memcpy(payload, stored + kStoredHeader, prefix);
   std::vector<unsigned char> packed(stored + kStoredHeader + prefix, stored + size);
@@ -412,8 +417,7 @@ void GLbitSetFormat(unsigned redMask, unsigned greenMask, unsigned blueMask) {
     const unsigned mask = masks[m];
     const int shift = mask ? std::countr_zero(mask) : 0;
     const int bits = mask ? std::min(16, static_cast<int>(std::bit_width(mask >> shift))) : 0;
-    for (unsigned i = 0; i < 256; ++i)
-      colourTable[m][i] = bits ? ((i * 256) >> (16 - bits)) << shift : 0;
+    for (unsigned i = 0; i < 256; ++i) colourTable[m][i] = bits ? ((i * 256) >> (16 - bits)) << shift : 0;
     colourSize = std::max(colourSize, std::min(4u, static_cast<unsigned>(bits + shift + 7) / 8));
   }
   format = kFormatTrueColour;

@@ -63,8 +63,7 @@ bool unpackBackReference(const unsigned char* in, size_t inSize, unsigned char* 
 // The scrambling step of method 3: each byte XORed with a key that depends on its position only, so the
 // same step scrambles and unscrambles.
 void GLbitScramble(unsigned char* data, size_t size) {
-  for (size_t i = 0; i < size; ++i)
-    data[i] ^= static_cast<unsigned char>(0xA5 ^ (i * 29) ^ (i >> 8));
+  for (size_t i = 0; i < size; ++i) data[i] ^= static_cast<unsigned char>(0xA5 ^ (i * 29) ^ (i >> 8));
 }
 
 bool GLbitUnpack(unsigned method, unsigned char* in, size_t inSize, unsigned char* out, size_t outSize) {

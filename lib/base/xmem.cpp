@@ -21,8 +21,8 @@ namespace {
 
 // Header in front of every item; the same record serves the foreign-block table. Chains are block offsets.
 struct TXmemNode {
-  uint32_t size;   // bytes to the next node, header included; 0 marks the end node
-  uint32_t used;   // 0 free, else ms since cache start of the last use (1 right after allocation)
+  uint32_t size;  // bytes to the next node, header included; 0 marks the end node
+  uint32_t used;  // 0 free, else ms since cache start of the last use (1 right after allocation)
   uint32_t id;
   uint32_t sub;
   int16_t lock;

@@ -20,15 +20,15 @@ class BitContainers : public BitTest {
   void SetUp() override {
     BitTest::SetUp();
     write("!prio.bit", tools::writeReleaseBit({dataEntry(0x10, "prio:10", kOld, "prio\\ten.dat")}));
-    write("bit/a.bit", tools::writeReleaseBit({dataEntry(0x10, "a:10", kNew, "ten.dat"),
-                                               dataEntry(0x20, "a:20", kOld, "textures\\wall.tga"),
-                                               dataEntry(0x30, "a:30", kMid, "wall.tga"),
-                                               dataEntry(0x40, "a:40", kOld)}));
+    write("bit/a.bit",
+          tools::writeReleaseBit({dataEntry(0x10, "a:10", kNew, "ten.dat"),
+                                  dataEntry(0x20, "a:20", kOld, "textures\\wall.tga"),
+                                  dataEntry(0x30, "a:30", kMid, "wall.tga"), dataEntry(0x40, "a:40", kOld)}));
     write("bit/B.BIT", tools::writeReleaseBit({dataEntry(0x20, "b:20", kMid, "b\\textures\\wall.tga"),
                                                dataEntry(0x30, "b:30", kMid), dataEntry(0x11, "b:11", kOld, "l.tga")}));
-    write("bit/c.bit", tools::writeDevBitFixture({dataEntry(0x40, "c:40", kMid, "forty.dat"),
-                                                  dataEntry(0x50, "c:50", kOld, "WALL.TGA")},
-                                                 {.slots = 9, .pageSize = 16, .pages = 40}));
+    write("bit/c.bit", tools::writeDevBitFixture(
+                           {dataEntry(0x40, "c:40", kMid, "forty.dat"), dataEntry(0x50, "c:50", kOld, "WALL.TGA")},
+                           {.slots = 9, .pageSize = 16, .pages = 40}));
     GLbitFilePath("!*.bit");
     GLbitFilePath("bit\\*.bit");
   }
@@ -74,8 +74,8 @@ TEST_F(BitContainers, NameSearchGivesTheSmallestMatchingId) {
     std::optional<unsigned> id;
   };
   const Case cases[] = {
-      {"WALL.TGA", 0, 0x30},                     // equal, any case: a:30 and c:50
-      {"wall.tga", 1, 0x20},                     // stored names ending with it
+      {"WALL.TGA", 0, 0x30},                      // equal, any case: a:30 and c:50
+      {"wall.tga", 1, 0x20},                      // stored names ending with it
       {"c:\\data\\textures\\wall.tga", 2, 0x11},  // stored "l.tga" is only its last characters
       {"ten.dat", 0, 0x10},
       {"nothing.tga", 0, std::nullopt},
@@ -105,7 +105,8 @@ TEST_F(BitContainers, MasterLogListsOnlyNonPriorityReadsWhilePriorityFilesAreOpe
   EXPECT_EQ(kind, 1u);
   GLbitFileRemove(0);
   GLbitGet(0x40, 0, 1, 11);  // no priority file open any more
-  EXPECT_EQ(testsupport::readFile(dir.path() / "master.log"), "+00000020 ; b\\textures\\wall.tga\n+00000050 ; WALL.TGA\n");
+  EXPECT_EQ(testsupport::readFile(dir.path() / "master.log"),
+            "+00000020 ; b\\textures\\wall.tga\n+00000050 ; WALL.TGA\n");
 }
 
 TEST_F(BitContainers, TrackedIdsAreWrittenSortedOnce) {
@@ -118,9 +119,7 @@ TEST_F(BitContainers, TrackedIdsAreWrittenSortedOnce) {
             "- 00000000-ffffffff\n+ 00000010\n+ 00000020\n+ 00000030\n+ 00000050\n");
 }
 
-void* existsForSubOne(TXbitPar* par) {
-  return par->mode == kBitModeExist && par->sub == 1 ? par : nullptr;
-}
+void* existsForSubOne(TXbitPar* par) { return par->mode == kBitModeExist && par->sub == 1 ? par : nullptr; }
 
 TEST_F(BitContainers, ExistenceOfIds) {
   EXPECT_TRUE(GLbitExist(0x8000AB01u, 0));

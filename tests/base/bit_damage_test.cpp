@@ -22,8 +22,10 @@ std::vector<Bytes> validEntries() {
   Bytes texels = ramp(64);
   texels[5] = texels[6] = texels[7] = 0;
   for (uint8_t m = 0; m <= 4; ++m) {
-    out.push_back(tools::buildImage({.cls = 2, .width = 8, .height = 8, .texels = texels, .colourIndex = 0, .method = m}));
-    out.push_back(tools::buildImage({.cls = 3, .width = 8, .height = 8, .texels = texels, .colourIndex = 1, .method = m}));
+    out.push_back(
+        tools::buildImage({.cls = 2, .width = 8, .height = 8, .texels = texels, .colourIndex = 0, .method = m}));
+    out.push_back(
+        tools::buildImage({.cls = 3, .width = 8, .height = 8, .texels = texels, .colourIndex = 1, .method = m}));
     out.push_back(tools::buildTexture(
         {.width = 8, .height = 4, .levels = 3, .texels = ramp(32), .given = {}, .colourIndex = 1, .method = m}));
   }
@@ -43,10 +45,9 @@ class BitDamage : public BitTest {
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 5);
     Bytes lookup(768);
     for (size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint8_t>(i);
-    write("colours.bit",
-          tools::writeReleaseBit({{0x900, 0, tools::buildColourLookup(lookup, {rgb, rgb}), {}},
-                                  {tools::colourTableId(0), 0, tools::buildColourTable(rgb), {}},
-                                  {tools::colourTableId(1), 0, tools::buildColourTable(rgb), {}}}));
+    write("colours.bit", tools::writeReleaseBit({{0x900, 0, tools::buildColourLookup(lookup, {rgb, rgb}), {}},
+                                                 {tools::colourTableId(0), 0, tools::buildColourTable(rgb), {}},
+                                                 {tools::colourTableId(1), 0, tools::buildColourTable(rgb), {}}}));
     GLbitFilePath("colours.bit");
     GLbitNoError = true;
   }
@@ -119,7 +120,8 @@ TEST_F(BitDamage, TruncatedAndFlippedContainersAreSkippedOrServedSafely) {
   };
   // Cuts through the header, the table and the name list; the entries' own damage is covered above.
   for (const Bytes& valid : files)
-    for (size_t n = 0; n < valid.size(); n += n < 22 + 17 * 40 ? 3 : 1 + n / 8) probe(Bytes(valid.begin(), valid.begin() + n));
+    for (size_t n = 0; n < valid.size(); n += n < 22 + 17 * 40 ? 3 : 1 + n / 8)
+      probe(Bytes(valid.begin(), valid.begin() + n));
   inEveryFormat([&] {
     for (const Bytes& valid : files) {
       for (int round = 0; round < 25; ++round) {

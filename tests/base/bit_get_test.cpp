@@ -47,8 +47,7 @@ TEST(BitDecode, EveryCodeUnpacksToItsBytes) {
       {"back-reference: longest literal", 2, cat({{0x7F}, sequence(128)}), sequence(128)},
       {"back-reference: shortest run", 2, {0xC0, 'z'}, Bytes(3, 'z')},
       {"back-reference: longest run", 2, {0xFF, 'z'}, Bytes(66, 'z')},
-      {"back-reference: copy as long as its distance", 2, {0x03, 'a', 'b', 'c', 'd', 0x80, 4, 0},
-       bytesOf("abcdabcd")},
+      {"back-reference: copy as long as its distance", 2, {0x03, 'a', 'b', 'c', 'd', 0x80, 4, 0}, bytesOf("abcdabcd")},
       {"back-reference: longest copy", 2, cat({{0x3F}, sequence(64), {0x02}, sequence(3, 64), {0xBF, 67, 0}}),
        cat({sequence(67), sequence(67)})},
       {"back-reference: far copy", 2, cat({{0x00, 'q'}, {0xFF, 0}, {0xFF, 0}, {0x80, 133, 0}}),
@@ -121,11 +120,10 @@ TEST_F(BitTest, AGeneratorThatLoadsIsNotAskedAgainButLaterOnesAreAndAfterLoadRea
   GLbitGenAdd(10, genA);
   GLbitGenAdd(20, genC);
   EXPECT_NE(GLbitGet(0x600, 0, 1, 11), nullptr);
-  const std::vector<std::string> expected = {
-      "a:1:1536", "c:1:1536",                // c asks for 0x601 while it runs:
-      "b:1:1537",                            // only the generator after c is asked
-      "a:4:1537", "c:4:1537", "b:4:1537",    // after-load of 0x601 reaches all
-      "a:4:1536", "c:4:1536", "b:4:1536"};   // and of 0x600
+  const std::vector<std::string> expected = {"a:1:1536", "c:1:1536",              // c asks for 0x601 while it runs:
+                                             "b:1:1537",                          // only the generator after c is asked
+                                             "a:4:1537", "c:4:1537", "b:4:1537",  // after-load of 0x601 reaches all
+                                             "a:4:1536", "c:4:1536", "b:4:1536"};  // and of 0x600
   EXPECT_EQ(calls, expected);
   calls.clear();
   GLbitGet(0x600, 0, 1, 11);  // cached now
@@ -207,7 +205,8 @@ TEST_F(BitTest, DamagedEntriesAreFatalOrNullOnRequest) {
 TEST_F(BitTest, EveryMethodLoadsTheSameEntry) {
   const Bytes data = cat({bytesOf("head"), Bytes(100, 'x'), sequence(50), Bytes(7, 0)});
   std::vector<tools::BitEntry> entries;
-  for (uint8_t m = 0; m <= 4; ++m) entries.push_back({0x100u + m, 0, tools::storeEntry(m, 1, 11, 255, bytesOf("P"), data), {}});
+  for (uint8_t m = 0; m <= 4; ++m)
+    entries.push_back({0x100u + m, 0, tools::storeEntry(m, 1, 11, 255, bytesOf("P"), data), {}});
   write("a.bit", tools::writeReleaseBit(entries));
   GLbitFilePath("a.bit");
   const std::string expected = "P" + std::string(data.begin(), data.end());
@@ -236,9 +235,25 @@ class BitFormats : public BitTest {
         {0x900, 0, tools::buildColourLookup(grey(), {reversed, half}), {}},
         {tools::colourTableId(0), 0, tools::buildColourTable(reversed), {}},
         {tools::colourTableId(1), 0, tools::buildColourTable(half), {}},
-        {0x10, 0, tools::buildImage({.cls = 2, .width = 2, .height = 2, .texels = {10, 20, 30, 40}, .colourIndex = 1}), {}},
-        {0x11, 0, tools::buildImage({.cls = 3, .width = 4, .height = 2, .texels = {0, 0, 7, 8, 9, 0, 0, 0}, .colourIndex = 0, .method = 1}), {}},
-        {0x12, 0, tools::buildTexture({.width = 2, .height = 2, .levels = 2, .texels = {2, 4, 6, 8}, .given = {}, .colourIndex = 1, .method = 2}), {}},
+        {0x10,
+         0,
+         tools::buildImage({.cls = 2, .width = 2, .height = 2, .texels = {10, 20, 30, 40}, .colourIndex = 1}),
+         {}},
+        {0x11,
+         0,
+         tools::buildImage(
+             {.cls = 3, .width = 4, .height = 2, .texels = {0, 0, 7, 8, 9, 0, 0, 0}, .colourIndex = 0, .method = 1}),
+         {}},
+        {0x12,
+         0,
+         tools::buildTexture({.width = 2,
+                              .height = 2,
+                              .levels = 2,
+                              .texels = {2, 4, 6, 8},
+                              .given = {},
+                              .colourIndex = 1,
+                              .method = 2}),
+         {}},
         {0x13, 0, tools::buildImage({.cls = 4, .width = 3, .height = 1, .texels = {0, 1, 2}, .colourIndex = 2}), {}},
     };
     write("a.bit", tools::writeReleaseBit(entries));
@@ -280,8 +295,8 @@ TEST_F(BitFormats, TrueColourWidensImagesAndPicksAnUnusedColourZero) {
     std::vector<uint32_t> texels;  // colours 0, 1, 2
   };
   const Case cases[] = {
-      {0xF800, 0x07E0, 0x001F, 2, {0x01, 0xF800, 0x07E0}},       // colour 0: low bytes 0x00 and 0xE0 taken
-      {0x7C00, 0x03E0, 0x001F, 2, {0x01, 0x7C00, 0x03E0}},       // new masks: converted again
+      {0xF800, 0x07E0, 0x001F, 2, {0x01, 0xF800, 0x07E0}},            // colour 0: low bytes 0x00 and 0xE0 taken
+      {0x7C00, 0x03E0, 0x001F, 2, {0x01, 0x7C00, 0x03E0}},            // new masks: converted again
       {0xFF0000, 0x00FF00, 0x0000FF, 3, {0x01, 0xFF0000, 0x00FF00}},  // three bytes per texel
   };
   for (const Case& c : cases) {

@@ -120,7 +120,7 @@ TEST_F(MemCache, FreeSpaceBeatsEviction) {
 
 struct VictimCase {
   const char* name;
-  std::vector<int> used;   // ms from cache start per item; -1: never marked
+  std::vector<int> used;  // ms from cache start per item; -1: never marked
   std::vector<unsigned> cost;
   unsigned victim;
 };

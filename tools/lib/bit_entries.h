@@ -16,8 +16,8 @@ Bytes runLengthEncode(const Bytes& data);
 // Hand-built method-2 stream for tests and benchmarks; tracks how many bytes it unpacks to.
 class BackRefStream {
  public:
-  BackRefStream& literal(const Bytes& bytes);            // split into codes of at most 64 bytes
-  BackRefStream& run(uint8_t value, unsigned count);     // 3-66 repeats per code
+  BackRefStream& literal(const Bytes& bytes);               // split into codes of at most 64 bytes
+  BackRefStream& run(uint8_t value, unsigned count);        // 3-66 repeats per code
   BackRefStream& copy(uint16_t distance, unsigned length);  // 4-67 bytes per code
   const Bytes& bytes() const { return out_; }
   uint32_t unpackedSize() const { return size_; }
@@ -59,8 +59,8 @@ struct TextureSpec {
   uint16_t height = 0;
   uint16_t levels = 1;
   uint32_t flags = 0;
-  Bytes texels;               // level 0
-  std::vector<Bytes> given;   // levels 1.. when given; box-filtered from the level above otherwise
+  Bytes texels;              // level 0
+  std::vector<Bytes> given;  // levels 1.. when given; box-filtered from the level above otherwise
   uint8_t colourIndex = 255;
   uint8_t method = 0;
 };
