@@ -22,6 +22,8 @@
 
 namespace {
 
+using bitx::u32At;
+
 constexpr size_t kRecordSize = 17;
 constexpr size_t kNameRecordSize = 260;
 constexpr size_t kNameLength = 256;
@@ -50,8 +52,6 @@ bool masterWarning = false;
 bool tracking = false;
 bool trackerAtExit = false;
 std::set<uint32_t> trackedIds;
-
-uint32_t u32At(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 std::string lowerCase(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

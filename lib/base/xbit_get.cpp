@@ -46,8 +46,9 @@ struct Conversion {
 };
 std::array<std::unique_ptr<Conversion>, 256> conversions;
 
-uint16_t u16At(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t u32At(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+using bitx::u16At;
+using bitx::u32At;
+
 void putU16(unsigned char* p, unsigned v) {
   p[0] = static_cast<unsigned char>(v);
   p[1] = static_cast<unsigned char>(v >> 8);

@@ -9,6 +9,10 @@
 
 namespace bitx {
 
+// Little-endian fields of stored data; callers check the bounds first.
+inline uint16_t u16At(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t u32At(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
 struct MergedEntry {
   uint32_t id;
   int file;

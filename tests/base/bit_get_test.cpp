@@ -150,6 +150,42 @@ TEST_F(BitTest, FileEntriesGetAfterLoadCallsAndSubsReuseTheCachedItem) {
   EXPECT_EQ(items, 1);
 }
 
+void* typeAnswer(TXbitPar* par) {
+  if (par->mode != kBitModeType || par->id != 0x801) return nullptr;
+  *par->pKind = 9;
+  *par->pCls = 17;
+  return par;
+}
+
+TEST_F(BitTest, TypeComesFromTheCacheAGeneratorOrTheStoredEntry) {
+  write("a.bit", tools::writeReleaseBit({{0x802, 0, tools::makeStoredEntry(0, 10, 18, 255, {}, bytesOf("lvl")), {}}}));
+  GLbitFilePath("a.bit");
+  GLbitGenAdd(50, typeAnswer);
+  struct Case {
+    unsigned id;
+    bool known;
+    unsigned kind, cls;
+  };
+  GLbitGet(0x802, 0, 10, 18);
+  GLmemFree(0x802, 0);
+  auto* cached = static_cast<uint8_t*>(GLmemAlloc(16, 0x803, 0));
+  cached[1] = 4;
+  cached[2] = 12;
+  const Case cases[] = {{0x801, true, 9, 17}, {0x802, true, 10, 18}, {0x803, true, 4, 12}, {0x804, false, 77, 77}};
+  for (const Case& c : cases) {
+    unsigned kind = 77, cls = 77;
+    EXPECT_EQ(GLbitGetType(c.id, 0, &kind, &cls), c.known) << std::hex << c.id;
+    EXPECT_EQ(kind, c.kind) << std::hex << c.id;
+    EXPECT_EQ(cls, c.cls) << std::hex << c.id;
+  }
+  EXPECT_EQ(GLmemFind(0x802, 0), nullptr);  // not loaded by asking its type
+}
+
+TEST_F(BitTest, TheGeneratorTableHoldsAHundred) {
+  for (int i = 0; i < kBitGenMax; ++i) GLbitGenAdd(i, genA);
+  EXPECT_THROW(GLbitGenAdd(5000, genA), testsupport::CrashError);
+}
+
 // ---- missing entries
 
 TEST_F(BitTest, MissingSamplesAndTexturesGetCachedSubstitutes) {
