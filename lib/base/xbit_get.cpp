@@ -32,6 +32,7 @@ struct Generator {
 std::vector<Generator> generators;
 int firstFunc = -1;
 bool warning = false;
+bool loadingColourTable = false;
 
 enum Format { kFormatNone = 0, kFormatPalettised = 1, kFormatTrueColour = 2 };
 int format = kFormatNone;
@@ -236,6 +237,7 @@ void resetAccess() {
   generators.clear();
   firstFunc = -1;
   warning = false;
+  loadingColourTable = false;
   GLbitNoError = false;
   if (clut) GLmemUnlock(&clut);
   clut = nullptr;
@@ -311,7 +313,17 @@ void* GLbitMakeEntry(unsigned id, unsigned sub, const unsigned char* stored, siz
   const bool widen = format == kFormatTrueColour && image && index != 255;
   ScopedLock colours;
   if (widen) {
-    void* table = GLbitGet(kBitColourTableId + index, 0, 1, 0);
+    // A colour table never needs another one; a stored table that asks for one would recurse for ever.
+    if (loadingColourTable) return damaged(id, sub);
+    loadingColourTable = true;
+    void* table = nullptr;
+    try {
+      table = GLbitGet(kBitColourTableId + index, 0, 1, 0);
+    } catch (...) {
+      loadingColourTable = false;
+      throw;
+    }
+    loadingColourTable = false;
     if (!table) return damaged(id, sub);
     const auto* t = static_cast<const unsigned char*>(table);
     if (GLmemLength(table) < kHeaderSize + kColourTableBytes || t[0] != kHeaderSize) return damaged(id, sub);

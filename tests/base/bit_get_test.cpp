@@ -352,6 +352,25 @@ TEST_F(BitFormats, TrueColourWidensImagesAndPicksAnUnusedColourZero) {
   }
 }
 
+TEST_F(BitTest, AColourTableThatAsksForAColourTableIsDamage) {
+  // Two "colour tables" stored as images that name each other as their colour table.
+  const Bytes texels(4, 1);
+  write("a.bit", tools::writeReleaseBit(
+                     {{tools::colourTableId(1),
+                       0,
+                       tools::buildImage({.cls = 2, .width = 2, .height = 2, .texels = texels, .colourIndex = 2}),
+                       {}},
+                      {tools::colourTableId(2),
+                       0,
+                       tools::buildImage({.cls = 2, .width = 2, .height = 2, .texels = texels, .colourIndex = 1}),
+                       {}}}));
+  GLbitFilePath("a.bit");
+  GLbitSetFormat(0xF800u, 0x07E0u, 0x001Fu);
+  EXPECT_THROW(GLbitGet(tools::colourTableId(1), 0, 0, 2), testsupport::CrashError);
+  GLbitNoError = true;
+  EXPECT_EQ(GLbitGet(tools::colourTableId(2), 0, 0, 2), nullptr);
+}
+
 TEST_F(BitFormats, AFormatChangeFlushesTheCache) {
   void* raw = GLbitGet(0x10, 0, 0, 2);
   EXPECT_EQ(static_cast<uint8_t*>(raw)[3], 1);  // format none: colour index still to apply
