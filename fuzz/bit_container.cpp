@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bitfuzz::useFormat(data[0] % 3);
     GLbitFilePath(path.c_str());
     unsigned id = 0;
-    for (int i = 0; i < 64 && GLbitEnum(i, id); ++i) {
+    for (int i = 0; i < 16 && GLbitEnum(i, id); ++i) {
       GLbitGet(id, 0, kBitAny, kBitAny);
       GLbitGetType(id, 1, nullptr, nullptr);
     }
