@@ -27,7 +27,7 @@ uint32_t u32At(const std::vector<unsigned char>& block, size_t at) {
 
 std::vector<TXconfigFileEntry> flatEntries(const std::vector<unsigned char>& block) {
   std::vector<TXconfigFileEntry> out(u32At(block, 16));
-  std::memcpy(out.data(), block.data() + 20, out.size() * sizeof(TXconfigFileEntry));
+  if (!out.empty()) std::memcpy(out.data(), block.data() + 20, out.size() * sizeof(TXconfigFileEntry));
   return out;
 }
 
