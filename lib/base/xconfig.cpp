@@ -579,6 +579,8 @@ unsigned GLconfigExtRef(unsigned id, unsigned groupCrc, unsigned nameCrc, int in
   return entry && entry->type == kConfigRef ? entry->value : 0;
 }
 
+const unsigned char* GLconfigBlock(unsigned id) { return bankOf(id); }
+
 void configReadExit() {
   banks.clear();
   lastGroup.valid = false;

@@ -56,6 +56,9 @@ const char* GLconfigExtString(unsigned id, unsigned groupCrc, unsigned nameCrc, 
 // A reference entry's group CRC; 0 otherwise.
 unsigned GLconfigExtRef(unsigned id, unsigned groupCrc, unsigned nameCrc, int index);
 
+// The block of the bank of id, or null (tools that print a bank).
+const unsigned char* GLconfigBlock(unsigned id);
+
 // Frees every bank and forgets the last group found.
 void configReadExit();
 
