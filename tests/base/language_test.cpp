@@ -172,4 +172,39 @@ TEST(TextEntryBuilder, RefusesTextsPastTheReachOfItsOffsets) {
   EXPECT_FALSE(tools::buildTextEntry(records));
 }
 
+TEST(TextEntrySource, LinesBecomeRecordsInWindows1252) {
+  std::string error;
+  const auto records = tools::parseTextLines("1 7 Grüße aus Köln\r\n\n1 9 Greetings\n2 12 Café  crème\n", error);
+  ASSERT_TRUE(records) << error;
+  ASSERT_EQ(records->size(), 3u);
+  EXPECT_EQ((*records)[0].key, 1);
+  EXPECT_EQ((*records)[0].language, 7);
+  EXPECT_EQ((*records)[0].text, "Gr\xFC\xDF\x65 aus K\xF6ln");
+  EXPECT_EQ((*records)[2].text, "Caf\xE9  cr\xE8me");
+  // Packed, the entry answers per language.
+  const auto payload = tools::buildTextEntry(*records);
+  ASSERT_TRUE(payload);
+  GLlanguageSet(12);
+  EXPECT_STREQ(GLtextFind(payload->data(), payload->size(), 7, 1), "Greetings");
+  EXPECT_STREQ(GLtextFind(payload->data(), payload->size(), 7, 2), "Caf\xE9  cr\xE8me");
+  GLlanguageReset();
+}
+
+TEST(TextEntrySource, BadLinesAreNamed) {
+  struct Case {
+    const char* source;
+    const char* error;
+  } const cases[] = {
+      {"1 9 ok\n1 9 Ωmega\n", "line 2: a character outside Windows-1252"},
+      {"1 9 ok\n\n1 x text\n", "line 3: expected \"key language text\""},
+      {"70000 9 too big\n", "line 1: expected \"key language text\""},
+      {"1 9\n", "line 1: expected \"key language text\""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(tools::parseTextLines(c.source, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // Text entries: the payload packer and the UTF-8 to Windows-1252 conversion of their texts.
 #include "tools/lib/text_entry.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace tools {
 namespace {
 
@@ -23,7 +26,45 @@ std::optional<unsigned char> windows1252Of(uint32_t codePoint) {
   return std::nullopt;
 }
 
+// A decimal u16 followed by blanks; advances text past both.
+std::optional<uint16_t> takeNumber(std::string_view& text) {
+  uint16_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const size_t used = size_t(end - text.data());
+  if (ec != std::errc() || used == 0 || used == text.size() || (text[used] != ' ' && text[used] != '\t'))
+    return std::nullopt;
+  text.remove_prefix(used);
+  text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
+  return value;
+}
+
 }  // namespace
+
+std::optional<std::vector<TextRecord>> parseTextLines(std::string_view utf8, std::string& error) {
+  std::vector<TextRecord> records;
+  int number = 0;
+  while (!utf8.empty()) {
+    const size_t end = utf8.find('\n');
+    std::string_view line = utf8.substr(0, end);
+    utf8 = end == std::string_view::npos ? std::string_view() : utf8.substr(end + 1);
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    const auto key = takeNumber(line);
+    const auto language = key ? takeNumber(line) : std::nullopt;
+    if (!language) {
+      error = "line " + std::to_string(number) + ": expected \"key language text\"";
+      return std::nullopt;
+    }
+    auto text = utf8ToWindows1252(line);
+    if (!text || text->find('\0') != std::string::npos) {
+      error = "line " + std::to_string(number) + ": a character outside Windows-1252";
+      return std::nullopt;
+    }
+    records.push_back({*key, *language, std::move(*text)});
+  }
+  return records;
+}
 
 std::optional<std::vector<unsigned char>> buildTextEntry(const std::vector<TextRecord>& records) {
   if (records.size() > 0xFFFF) return std::nullopt;
