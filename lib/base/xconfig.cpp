@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,13 @@
 #include "platform/files.h"
 
 namespace {
+
+// D_crash never returns; should a hook ever do so, no half-read bank goes on.
+template <class... Args>
+[[noreturn]] void fatal(const char* format, Args... args) {
+  D_crash(format, args...);
+  std::abort();
+}
 
 // --- bytes ---
 
@@ -54,8 +62,8 @@ void forEachLine(std::string_view text, const char* fileName, Each each) {
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() > size_t(kConfigLineMax)) fatal("%s, Zeile %i: Zeile zu lang", fileName, number);
     line = line.substr(0, line.find('\0'));
-    if (line.size() > size_t(kConfigLineMax)) D_crash("%s, Zeile %i: Zeile zu lang", fileName, number);
     each(line, number);
   }
 }
@@ -162,7 +170,7 @@ TXconfigBank GLconfigParseFlat(std::string_view text, const char* fileName) {
     line = line.substr(0, line.find(';'));
     if (line.find_first_not_of(" \t") == std::string_view::npos) return;
     const auto parsed = parseFlatLine(line);
-    if (!parsed) D_crash("%s, Zeile %i: ungültiger Eintrag", fileName, number);
+    if (!parsed) fatal("%s, Zeile %i: ungültiger Eintrag", fileName, number);
     const uint32_t crc = GLcrc32(parsed->name);
     const auto [it, added] = firstLine.emplace(std::pair(crc, parsed->index), number);
     if (!added) {
@@ -171,7 +179,7 @@ TXconfigBank GLconfigParseFlat(std::string_view text, const char* fileName) {
       return;
     }
     if (entries.size() == kConfigFlatMax)
-      D_crash("%s, Zeile %i: mehr als %i Einträge", fileName, number, int(kConfigFlatMax));
+      fatal("%s, Zeile %i: mehr als %i Einträge", fileName, number, int(kConfigFlatMax));
     entries.push_back({crc, parsed->index, parsed->value});
     bank.names.emplace_back(parsed->name);
   });
@@ -272,7 +280,7 @@ void CXconfigExtParser::addFile(std::string_view text, const char* fileName) {
 
 void CXconfigExtParser::addLine(std::string_view line, const char* fileName, int number) {
   const auto tokens = tokenize(line);
-  if (!tokens) D_crash("%s, Zeile %i: ungültiger Eintrag", fileName, number);
+  if (!tokens) fatal("%s, Zeile %i: ungültiger Eintrag", fileName, number);
   if (tokens->empty()) return;
   if (tokens->size() == 2 && (*tokens)[0].kind == 'w' && (*tokens)[1].kind == ':') {
     beginGroup((*tokens)[0].text, fileName, number);
@@ -284,14 +292,14 @@ void CXconfigExtParser::addLine(std::string_view line, const char* fileName, int
 void CXconfigExtParser::beginGroup(std::string_view name, const char* fileName, int line) {
   const uint32_t crc = nameCrc(name);
   if (groupIndex_.count(crc))
-    D_crash("%s, %i: Gruppe %.*s doppelt definiert", fileName, line, int(name.size()), name.data());
+    fatal("%s, %i: Gruppe %.*s doppelt definiert", fileName, line, int(name.size()), name.data());
   groupIndex_[crc] = groups_.size();
   groups_.push_back({crc, {}, {}});
   open_ = int(groups_.size() - 1);
 }
 
 void CXconfigExtParser::addEntry(const std::vector<Token>& t, const char* fileName, int line) {
-  const auto invalid = [&] { D_crash("%s, Zeile %i: ungültiger Eintrag", fileName, line); };
+  const auto invalid = [&] { fatal("%s, Zeile %i: ungültiger Eintrag", fileName, line); };
   const bool plain = t.size() == 3 && t[0].kind == 'w' && t[1].kind == '=';
   const bool indexed = t.size() == 6 && t[0].kind == 'w' && t[1].kind == '(' && t[2].kind == 'w' &&
                        allDigits(t[2].text) && t[3].kind == ')' && t[4].kind == '=';
@@ -303,7 +311,7 @@ void CXconfigExtParser::addEntry(const std::vector<Token>& t, const char* fileNa
     const auto [end, ec] = std::from_chars(t[2].text.data(), t[2].text.data() + t[2].text.size(), index);
     if (ec != std::errc() || end != t[2].text.data() + t[2].text.size()) invalid();
   }
-  if (open_ < 0) D_crash("%s, Zeile %i: noch keine Gruppe begonnen", fileName, line);
+  if (open_ < 0) fatal("%s, Zeile %i: noch keine Gruppe begonnen", fileName, line);
 
   TXconfigExtEntry entry{nameCrc(t[0].text), index, kConfigInt, 0};
   const char first = value.kind == 'w' ? value.text[0] : 0;
@@ -328,8 +336,7 @@ void CXconfigExtParser::addEntry(const std::vector<Token>& t, const char* fileNa
   }
   Group& group = groups_[size_t(open_)];
   if (!group.keys.emplace(entry.crc, entry.index).second)
-    D_crash("%s, %i: Eintrag %.*s(%i) doppelt vorhanden", fileName, line, int(t[0].text.size()), t[0].text.data(),
-            index);
+    fatal("%s, %i: Eintrag %.*s(%i) doppelt vorhanden", fileName, line, int(t[0].text.size()), t[0].text.data(), index);
   group.entries.push_back(entry);
 }
 
@@ -432,8 +439,8 @@ void GLconfigExtCheckRefs(const unsigned char* block, const std::function<const 
     for (size_t i = 0; i < count; ++i) {
       const unsigned char* e = table + 4 + i * sizeof(TXconfigExtEntry);
       if (getU32(e + 8) != kConfigRef || GLconfigExtGroup(block, getU32(e + 12))) continue;
-      D_crash("%s.%s(%i) zeigt auf unbekannte Gruppe %s", name(groupCrc).c_str(), name(getU32(e)).c_str(),
-              int32_t(getU32(e + 4)), name(getU32(e + 12)).c_str());
+      fatal("%s.%s(%i) zeigt auf unbekannte Gruppe %s", name(groupCrc).c_str(), name(getU32(e)).c_str(),
+            int32_t(getU32(e + 4)), name(getU32(e + 12)).c_str());
     }
   }
 }
@@ -518,9 +525,9 @@ Int truncated(float f) {
 
 void GLconfigRead(unsigned id, const char* path) {
   const auto found = platform::resolveExisting(path ? path : "");
-  if (!found) D_crash("Config-Datei %s nicht gefunden", path ? path : "");
+  if (!found) fatal("Config-Datei %s nicht gefunden", path ? path : "");
   const auto text = readConfigFile(*found);
-  if (!text) D_crash("Config-Datei %s kann nicht geöffnet werden", path);
+  if (!text) fatal("Config-Datei %s kann nicht geöffnet werden", path);
   publishBank(id, GLconfigParseFlat(*text, path));
 }
 
@@ -528,11 +535,11 @@ unsigned GLconfigGet(unsigned id, unsigned nameCrc, int index) { return GLconfig
 
 void GLconfigExtRead(unsigned id, const char* pattern) {
   const auto files = platform::findFiles(pattern ? pattern : "");
-  if (files.empty()) D_crash("Keine passenden Dateien für %s gefunden", pattern ? pattern : "");
+  if (files.empty()) fatal("Keine passenden Dateien für %s gefunden", pattern ? pattern : "");
   CXconfigExtParser parser;
   for (const platform::FoundFile& file : files) {
     const auto text = readConfigFile(file.path);
-    if (!text) D_crash("Config-Datei %s kann nicht geöffnet werden", file.path.c_str());
+    if (!text) fatal("Config-Datei %s kann nicht geöffnet werden", file.path.c_str());
     parser.addFile(*text, file.path.c_str());
   }
   publishBank(id, parser.build());
