@@ -65,16 +65,21 @@ uint32_t getU32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// The whole value file, or nothing when it is missing or unreadable.
-std::optional<std::vector<unsigned char>> readValueFile(const std::string& path) {
+// The first bytes of a value file (at most limit) and its whole length; nothing when it is missing or unreadable.
+struct ValueFile {
+  std::vector<unsigned char> bytes;
+  uint64_t length = 0;
+};
+std::optional<ValueFile> readValueFile(const std::string& path, uint64_t limit) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  const auto length = fs::file_size(path, ec);
-  if (ec || length > kValueHeader + 0xFFFFFFFFull) return std::nullopt;
-  std::vector<unsigned char> bytes(length);
+  ValueFile file;
+  file.length = fs::file_size(path, ec);
+  if (ec) return std::nullopt;
+  file.bytes.resize(size_t(std::min(file.length, limit)));
   std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(length))) return std::nullopt;
-  return bytes;
+  if (!in.read(reinterpret_cast<char*>(file.bytes.data()), std::streamsize(file.bytes.size()))) return std::nullopt;
+  return file;
 }
 
 // Value names of a folder in name order (byte-wise), without their suffix.
@@ -164,8 +169,18 @@ bool GLregistryDecode(const unsigned char* file, size_t length, const char* sour
 bool GLregistryRead(const char* key, const char* value, void* buffer, unsigned* size, unsigned* type) {
   const auto path = valuePath(key, value);
   if (!path || !size) return false;
-  const auto bytes = readValueFile(*path);
-  return bytes && GLregistryDecode(bytes->data(), bytes->size(), path->c_str(), buffer, size, type);
+  // A value larger than the buffer is not read beyond its header.
+  const auto file = readValueFile(*path, kValueHeader + *size);
+  if (!file) return false;
+  if (file->length == file->bytes.size())
+    return GLregistryDecode(file->bytes.data(), file->bytes.size(), path->c_str(), buffer, size, type);
+  const uint32_t stored = getU32(file->bytes.data());
+  if (file->length != kValueHeader + uint64_t(stored)) {
+    D_safelog("xregistry: %s damaged (%llu bytes)\n", path->c_str(), static_cast<unsigned long long>(file->length));
+    return false;
+  }
+  *size = stored;
+  return false;
 }
 
 const char* GLregistryEnum(const char* key, int i) {

@@ -169,11 +169,12 @@ TEST_F(Registry, AWriteCutShortLeavesTheOldValueAndDeleteAllClearsTheStray) {
 
 TEST_F(Registry, DamagedValueFilesReadFalse) {
   const std::string cases[] = {
-      "",                                  // empty
-      std::string("\x04\x00\x00", 3),      // shorter than the header
-      le32(10) + le32(3) + "short",        // cut off
-      le32(2) + le32(3) + "too long",      // trailing bytes
-      le32(0xFFFFFFFF) + le32(3) + "big",  // size beyond the file
+      "",                                         // empty
+      std::string("\x04\x00\x00", 3),             // shorter than the header
+      le32(10) + le32(3) + "short",               // cut off
+      le32(2) + le32(3) + "too long",             // trailing bytes
+      le32(0xFFFFFFFF) + le32(3) + "big",         // size beyond the file
+      le32(5) + le32(3) + std::string(100, 'x'),  // longer than the buffer and than its size says
   };
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(bytes.size());
@@ -183,6 +184,7 @@ TEST_F(Registry, DamagedValueFilesReadFalse) {
     unsigned size = sizeof buffer;
     EXPECT_FALSE(GLregistryRead(nullptr, "Broken", buffer, &size, nullptr));
     EXPECT_EQ(buffer[0], 0x55);
+    EXPECT_EQ(size, sizeof buffer);
   }
 }
 
@@ -217,6 +219,7 @@ TEST_F(RegistryMode, WritesUnderXdgConfigHome) {
 }
 
 TEST_F(RegistryMode, FallsBackToHomeConfig) {
+  env.set("XDG_CONFIG_HOME", "relative/ignored");
   env.set("HOME", temp.file("home"));
   GLregistryInit("Quelm", 1, false);
   EXPECT_TRUE(fs::exists(temp.path() / "home" / ".config" / "Ormadyne" / "Quelm" / "Version.regdat"));
