@@ -2,12 +2,15 @@
 // damaged value files and the two roots.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/xregistry.h"
+#include "debug/lib/libmain.h"
 #include "platform/environment.h"
 #include "platform/settings_root.h"
 #include "support/temp_dir.h"
@@ -33,6 +36,16 @@ std::vector<std::string> listTree(const fs::path& root) {
   for (const auto& entry : fs::recursive_directory_iterator(root)) out.push_back(fs::relative(entry.path(), root));
   std::sort(out.begin(), out.end());
   return out;
+}
+
+std::string logged;
+void captureLog(const char* fmt, ...) {
+  char buffer[1000];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(buffer, sizeof buffer, fmt, args);
+  va_end(args);
+  logged += buffer;
 }
 
 class Registry : public ::testing::Test {
@@ -101,6 +114,14 @@ TEST_F(Registry, ANewKeyMakesItsFolderAndDeleteAllRemovesIt) {
   EXPECT_EQ(GLregistryEnum("Interpreter", 0), nullptr);
 }
 
+TEST_F(Registry, DeleteAllWithoutKeyEmptiesTheApplicationLevelOnly) {
+  ASSERT_TRUE(GLregistryWrite(nullptr, "Config", "c", 1, 3));
+  ASSERT_TRUE(GLregistryWrite("Interpreter", "slot", "s", 1, 3));
+  GLregistryDeleteAll(nullptr);
+  EXPECT_EQ(GLregistryEnum(nullptr, 0), nullptr);
+  EXPECT_STREQ(GLregistryEnum("Interpreter", 0), "slot");
+}
+
 TEST_F(Registry, DeleteAnswersWhetherAValueWasDeleted) {
   EXPECT_FALSE(GLregistryDelete("Interpreter", "missing"));
   ASSERT_TRUE(GLregistryWrite("Interpreter", "slot", "x", 1, 3));
@@ -129,8 +150,11 @@ TEST_F(Registry, NamesThatCouldLeaveTheRootAreRefused) {
   const std::string longName(200, 'n');
   const char* bad[] = {"../x", "a/b", "..\\x", longName.c_str()};
   const auto before = listTree(temp.path());
+  const auto previousLog = D_safelog;
+  D_safelog = captureLog;
   for (const char* name : bad) {
     SCOPED_TRACE(name);
+    logged.clear();
     unsigned size = 4;
     char buffer[4];
     EXPECT_FALSE(GLregistryWrite(nullptr, name, "v", 1, 3));
@@ -140,7 +164,9 @@ TEST_F(Registry, NamesThatCouldLeaveTheRootAreRefused) {
     EXPECT_EQ(GLregistryEnum(name, 0), nullptr);
     EXPECT_FALSE(GLregistryDelete(name, "value"));
     GLregistryDeleteAll(name);
+    EXPECT_NE(logged.find("refused"), std::string::npos);
   }
+  D_safelog = previousLog;
   EXPECT_EQ(listTree(temp.path()), before);
   // ".." is a plain name once it has its suffix.
   ASSERT_TRUE(GLregistryWrite("..", "..", "v", 1, 3));
