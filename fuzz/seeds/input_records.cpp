@@ -1,10 +1,10 @@
 // Seed corpus of the input configuration fuzz target: record streams and store values made by the tools.
+#include "tools/lib/input_records.h"
+
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "tools/lib/input_records.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

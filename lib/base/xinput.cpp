@@ -154,8 +154,8 @@ void markStale() { S().nSort = -1; }
 void addObjects(TXinputDev& d, int index) {
   d.objFirst = S().nObj;
   for (const platform::InputObject& o : d.device->objects()) {
-    const bool axis = o.kind == platform::InputObjectKind::absoluteAxis ||
-                      o.kind == platform::InputObjectKind::relativeAxis;
+    const bool axis =
+        o.kind == platform::InputObjectKind::absoluteAxis || o.kind == platform::InputObjectKind::relativeAxis;
     const int need = axis ? 2 : 1;
     if (S().nObj + need > kMaxObjects) {
       D_safelog("input: object table full, objects of device %i from %u on left out\n", index, o.offset);
@@ -316,8 +316,8 @@ void runEvent(uint16_t entry, int32_t value, uint32_t time, bool toggling) {
   if (k != kModifier) {
     const TXinputSrc& m = s.src[kModifier];
     const bool hasModifier = m.dev >= 0;
-    const bool served = hasModifier ? isDown(m.lastValue) && (S().flagOfs == -1 || S().flagOfs == modifierId(m))
-                                    : S().flagOfs == -1;
+    const bool served =
+        hasModifier ? isDown(m.lastValue) && (S().flagOfs == -1 || S().flagOfs == modifierId(m)) : S().flagOfs == -1;
     if (!served) {
       // The event belongs to another signal: a press is not this source's, a release still ends its hold.
       src.lastValue = isButton(src) && isDown(value) ? 0 : value;
@@ -516,8 +516,8 @@ void evaluate(int sig, float inv, uint32_t now) {
   TXinputSig& s = S().sig[sig];
   if (s.mode != kInputPressed && isButton(s.src[0])) runMadeUp(sig, 0, now);
   if (s.src[1].dev >= 0 && isButton(s.src[1])) runMadeUp(sig, 1, now);
-  S().state[sig] = (s.mode == kInputIntegrated || s.mode == kInputDirect) ? evaluateAxis(s, inv)
-                                                                           : evaluateSwitch(s, inv);
+  S().state[sig] =
+      (s.mode == kInputIntegrated || s.mode == kInputDirect) ? evaluateAxis(s, inv) : evaluateSwitch(s, inv);
 }
 
 // ---- keyboard state
@@ -749,8 +749,8 @@ const char* GLinputObjectEnum(int dev, int i, unsigned& objectClass, unsigned& c
     D_safelog("%i/%i/%i\n", dev, i, int(entry));
     return nullptr;
   }
-  static constexpr unsigned kClass[] = {0, 0x10000, 0x20000, 0x30000, 0x40000, 0x50000, 0x60000, 0x70000,
-                                        0x80000, 0x90000};
+  static constexpr unsigned kClass[] = {0,       0x10000, 0x20000, 0x30000, 0x40000,
+                                        0x50000, 0x60000, 0x70000, 0x80000, 0x90000};
   static constexpr unsigned kKind[] = {1, 2, 8, 4};
   objectClass = kClass[static_cast<int>(o->objectClass)] | kKind[static_cast<int>(o->kind)];
   const bool negative = (entry & kHalfNegative) != 0;

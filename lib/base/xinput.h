@@ -10,8 +10,8 @@ inline constexpr int kInputDevices = 32;
 inline constexpr unsigned kInputNone = 0xFFFFFFFFu;
 
 // Device type codes.
-inline constexpr unsigned kInputTypeKeyboard = 0x1000000, kInputTypeMouse = 0x2000000,
-                          kInputTypeJoystick = 0x3000000, kInputTypeGamepad = 0x4000000;
+inline constexpr unsigned kInputTypeKeyboard = 0x1000000, kInputTypeMouse = 0x2000000, kInputTypeJoystick = 0x3000000,
+                          kInputTypeGamepad = 0x4000000;
 
 // Signal modes.
 enum : int { kInputHeld = 0, kInputPressed = 1, kInputToggle = 2, kInputIntegrated = 3, kInputDirect = 4 };

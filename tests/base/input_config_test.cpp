@@ -296,7 +296,11 @@ const CorruptCase kStreams[] = {
        return s;
      },
      "truncated device record", false},
-    {"no count", [] { return std::vector<uint8_t>{1, 0}; }, "no record count", false},
+    {"no count",
+     [] {
+       return std::vector<uint8_t>{1, 0};
+     },
+     "no record count", false},
     {"unknown GUID",
      [] {
        return tools::makeInputRecords({{"fire", 0, kPadGuid, kKeyA, 0}, {"fire", 1, {0xEE}, 4, 0}},
@@ -304,10 +308,14 @@ const CorruptCase kStreams[] = {
      },
      "not present", true},
     {"object code the device lacks",
-     [] { return tools::makeInputRecords({{"fire", 0, platform::kSystemKeyboardGuid, 0x54, 0}}); },
+     [] {
+       return tools::makeInputRecords({{"fire", 0, platform::kSystemKeyboardGuid, 0x54, 0}});
+     },
      "has no such object", true},
     {"unknown signal name",
-     [] { return tools::makeInputRecords({{"nosuch", 0, platform::kSystemKeyboardGuid, kKeyA, 0}}); },
+     [] {
+       return tools::makeInputRecords({{"nosuch", 0, platform::kSystemKeyboardGuid, kKeyA, 0}});
+     },
      "unknown", true},
 };
 

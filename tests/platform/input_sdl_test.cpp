@@ -1,5 +1,7 @@
 // Input layer, SDL2 backend under the dummy video driver: keys, mouse and a virtual joystick pushed through
 // SDL come out of the layer (and the input module) with the right codes and values.
+#include "platform/input_sdl.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/input_keys.h"
-#include "platform/input_sdl.h"
 
 namespace {
 
@@ -78,11 +79,11 @@ class SdlInputTest : public ::testing::Test {
 
 TEST_F(SdlInputTest, ScancodesMapToTheKeyCodesTheGameUses) {
   const std::pair<SDL_Scancode, int> cases[] = {
-      {SDL_SCANCODE_ESCAPE, 1},     {SDL_SCANCODE_A, 30},      {SDL_SCANCODE_SPACE, 57},
-      {SDL_SCANCODE_LSHIFT, 42},    {SDL_SCANCODE_LGUI, 219},  {SDL_SCANCODE_RGUI, 220},
-      {SDL_SCANCODE_PRINTSCREEN, 183}, {SDL_SCANCODE_UP, 200}, {SDL_SCANCODE_LEFT, 203},
-      {SDL_SCANCODE_RIGHT, 205},    {SDL_SCANCODE_DOWN, 208},  {SDL_SCANCODE_KP_ENTER, 156},
-      {SDL_SCANCODE_RCTRL, 157},    {SDL_SCANCODE_F12, 88},    {SDL_SCANCODE_AUDIOPLAY, 0},
+      {SDL_SCANCODE_ESCAPE, 1},        {SDL_SCANCODE_A, 30},     {SDL_SCANCODE_SPACE, 57},
+      {SDL_SCANCODE_LSHIFT, 42},       {SDL_SCANCODE_LGUI, 219}, {SDL_SCANCODE_RGUI, 220},
+      {SDL_SCANCODE_PRINTSCREEN, 183}, {SDL_SCANCODE_UP, 200},   {SDL_SCANCODE_LEFT, 203},
+      {SDL_SCANCODE_RIGHT, 205},       {SDL_SCANCODE_DOWN, 208}, {SDL_SCANCODE_KP_ENTER, 156},
+      {SDL_SCANCODE_RCTRL, 157},       {SDL_SCANCODE_F12, 88},   {SDL_SCANCODE_AUDIOPLAY, 0},
   };
   for (const auto& [scancode, code] : cases) EXPECT_EQ(platform::keyCodeOfScancode(scancode), code) << scancode;
   // Every mapped key has a name in the shared table.
