@@ -17,7 +17,8 @@ struct SdlDeviceState {
   InputDeviceInfo info;
   std::vector<InputObject> objects;
   std::deque<InputEvent> buffer;
-  uint8_t keys[256] = {};
+  uint8_t keys[256] = {};  // buttons and keys down, by offset
+  std::vector<uint32_t> releaseOnAcquire;
   bool acquired = false;
   bool removed = false;
   // Joysticks and game controllers.
@@ -40,13 +41,15 @@ struct SdlDeviceState {
 
   void push(uint32_t offset, uint32_t data) {
     if (!acquired || removed) return;
+    const InputObject* button = objectAt(offset);
+    if (button && offset < 256 && button->kind == InputObjectKind::pushButton) keys[offset] = data & kDataDown;
     const InputEvent event{offset, data, clock().milliseconds()};
     if (buffer.size() < kInputBufferSize) {
       buffer.push_back(event);
       return;
     }
     // Full: motion joins the last event of its axis; other events are lost.
-    const InputObject* o = objectAt(offset);
+    const InputObject* o = button;
     if (!o || o->kind != InputObjectKind::relativeAxis) return;
     for (auto it = buffer.rbegin(); it != buffer.rend(); ++it)
       if (it->offset == offset) {
@@ -255,8 +258,11 @@ class SdlDevice final : public InputDevice {
   void poll() override {}
   bool acquire() override {
     state_->acquired = input_.focused() && !state_->removed;
-    if (state_->acquired && state_->info.type == InputDeviceType::mouse) SDL_SetRelativeMouseMode(SDL_TRUE);
-    return state_->acquired;
+    if (!state_->acquired) return false;
+    if (state_->info.type == InputDeviceType::mouse) SDL_SetRelativeMouseMode(SDL_TRUE);
+    for (const uint32_t offset : state_->releaseOnAcquire) state_->push(offset, 0);
+    state_->releaseOnAcquire.clear();
+    return true;
   }
   InputRead read(std::span<InputEvent> out, size_t& count, bool peek) override {
     count = 0;
@@ -384,16 +390,18 @@ std::unique_ptr<InputDevice> SdlInput::create(const InputGuid& guid) {
 void SdlInput::setFocus(bool focused) {
   focused_ = focused;
   if (focused) return;
-  // Losing the focus unacquires every device; what was held is released.
-  for (auto* state : {keyboard_.get(), mouse_.get()}) {
-    state->acquired = false;
-    state->buffer.clear();
-    std::fill(std::begin(state->keys), std::end(state->keys), 0);
-  }
-  for (auto& [id, state] : joysticks_) {
-    state->acquired = false;
-    state->buffer.clear();
-  }
+  // Losing the focus unacquires every device. The releases of what was held never come, so they are sent
+  // when the device is acquired again; held signals do not stick.
+  auto unacquire = [](SdlDeviceState& state) {
+    state.acquired = false;
+    state.buffer.clear();
+    for (uint32_t offset = 0; offset < 256; ++offset)
+      if (state.keys[offset]) state.releaseOnAcquire.push_back(offset);
+    std::fill(std::begin(state.keys), std::end(state.keys), 0);
+  };
+  unacquire(*keyboard_);
+  unacquire(*mouse_);
+  for (auto& [id, state] : joysticks_) unacquire(*state);
   if (SDL_GetRelativeMouseMode()) SDL_SetRelativeMouseMode(SDL_FALSE);
 }
 
@@ -430,9 +438,7 @@ bool SdlInput::inputEvent(const SDL_Event& e) {
       if (e.key.repeat) return true;
       const uint8_t code = keyCodeOfScancode(e.key.keysym.scancode);
       if (!code || !keyboard_->acquired) return true;
-      const bool down = e.type == SDL_KEYDOWN;
-      keyboard_->keys[code] = down ? kDataDown : 0;
-      keyboard_->push(code, down ? kDataDown : 0);
+      keyboard_->push(code, e.type == SDL_KEYDOWN ? kDataDown : 0);
       return true;
     }
     case SDL_MOUSEMOTION:

@@ -120,6 +120,11 @@ TEST_F(SdlInputTest, KeysComeOutWithCodesAndWithoutAutoRepeat) {
   ASSERT_TRUE(keyboard->acquire());
   ASSERT_EQ(keyboard->keyboardState(keys), platform::InputRead::ok);
   EXPECT_EQ(keys[219], 0);
+  // The release missed while away comes on acquiring, so a held signal does not stick.
+  const auto released = drain(*keyboard);
+  ASSERT_EQ(released.size(), 1u);
+  EXPECT_EQ(released[0].offset, 219u);
+  EXPECT_EQ(released[0].data, 0u);
 }
 
 TEST_F(SdlInputTest, MouseMotionWheelAndButtonsAtTheMouseFormatOffsets) {
