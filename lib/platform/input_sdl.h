@@ -1,0 +1,46 @@
+// Input layer, SDL2 backend: the system keyboard and mouse and every joystick or game controller, fed by the
+// event pump (events.h); devices count as acquired while the window has the input focus.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "platform/events.h"
+#include "platform/input.h"
+
+namespace platform {
+
+struct SdlDeviceState;
+
+class SdlInput final : public Input, public InputEventSink {
+ public:
+  SdlInput();
+  ~SdlInput() override;
+  void start(void* window) override;
+  std::vector<InputDeviceInfo> devices() override;
+  std::unique_ptr<InputDevice> create(const InputGuid& guid) override;
+  bool inputEvent(const SDL_Event& event) override;
+
+  bool focused() const { return focused_; }
+
+ private:
+  void setFocus(bool focused);
+  std::shared_ptr<SdlDeviceState> joystickState(int32_t instance) const;
+  void axisEvent(int32_t instance, int axis, int32_t raw, bool controller);
+  void buttonEvent(int32_t instance, int button, bool down, bool controller);
+
+  void* window_ = nullptr;
+  bool focused_ = false;
+  std::shared_ptr<SdlDeviceState> keyboard_, mouse_;
+  std::map<int32_t, std::shared_ptr<SdlDeviceState>> joysticks_;  // by SDL instance id
+};
+
+// The SDL key scancode's key code, 0 for none.
+uint8_t keyCodeOfScancode(int scancode);
+
+// Starts SDL's joystick and controller parts, installs the SDL backend in the input layer and as the pump's
+// input sink.
+void installSdlInput();
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+// Input tests: a fixture with the manual clock, scripted keyboard, mouse and joystick, and a log catcher.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/xinput.h"
+#include "base/xtime.h"
+#include "debug/lib/libmain.h"
+#include "platform/clock.h"
+#include "platform/input_keys.h"
+#include "platform/input_scripted.h"
+
+namespace inputtest {
+
+// Collects the log lines written while it lives.
+class LogCatcher {
+ public:
+  LogCatcher() : previous_(D_safelog) {
+    lines().clear();
+    D_safelog = catchLine;
+  }
+  ~LogCatcher() { D_safelog = previous_; }
+  static std::vector<std::string>& lines() {
+    static std::vector<std::string> all;
+    return all;
+  }
+  bool contains(const std::string& part) const {
+    for (const std::string& line : lines())
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  static void catchLine(const char* fmt, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+    lines().push_back(buffer);
+  }
+  void (*previous_)(const char*, ...);
+};
+
+inline constexpr platform::InputGuid kPadGuid = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+inline unsigned key(uint8_t code) { return 0x1000000u | code; }
+inline unsigned mouse(uint32_t object) { return 0x2000000u | object; }
+inline unsigned pad(uint32_t object) { return 0x3000000u | object; }
+
+// Keyboard as device 0, mouse 1, joystick 2; time starts at t0 with one update done (devices acquired).
+class InputTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t t0 = 1000;
+  platform::ManualClock clock{t0};
+  platform::ScopedBackend<platform::Clock> clockScope{platform::clockSeam(), clock};
+  platform::ScriptedInput input;
+  platform::ScopedBackend<platform::Input> inputScope{platform::inputSeam(), input};
+  platform::ScriptedInputDevice* keyboard = nullptr;
+  platform::ScriptedInputDevice* mouseDev = nullptr;
+  platform::ScriptedInputDevice* joystick = nullptr;
+
+  void SetUp() override {
+    GLtimeDelta(0);
+    keyboard = &input.addKeyboard();
+    mouseDev = &input.addMouse();
+    joystick = &input.addJoystick(kPadGuid, "Pad");
+    init();
+  }
+  void TearDown() override { GLtimeDelta(0); }
+
+  void init() {
+    GLinputInit(nullptr, nullptr);
+    for (int i = 0; i < kInputSignals; ++i) {
+      GLinputSigDef(i, "", 0);
+      GLinputSigActive(i, false);
+    }
+    GLinputUpdate();
+  }
+  platform::ScriptedInputDevice& device(int index) {
+    return index == 0 ? *keyboard : (index == 1 ? *mouseDev : *joystick);
+  }
+  // Runs the clock to t0 + at and updates.
+  void updateAt(uint32_t at) {
+    clock.set(t0 + at);
+    GLinputUpdate();
+  }
+  float value(int sig) { return GLinputGet()[sig]; }
+};
+
+}  // namespace inputtest
