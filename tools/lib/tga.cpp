@@ -1,6 +1,7 @@
 // TGA reading with bounded reads, writing, and image comparison.
 #include "tools/lib/tga.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
