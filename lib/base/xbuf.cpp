@@ -102,8 +102,19 @@ void keyedRow(unsigned char* d, const unsigned char* s, int n, int bytes, uint32
   }
 }
 
+template <class Pixel, bool Key0>
+void palRowOf(unsigned char* d, const unsigned char* s, int n, const std::array<uint32_t, 256>& pal) {
+  for (int i = 0; i < n; ++i, d += sizeof(Pixel)) {
+    if (Key0 && s[i] == 0) continue;
+    const Pixel v = static_cast<Pixel>(pal[s[i]]);
+    std::memcpy(d, &v, sizeof v);
+  }
+}
+
 void palRow(unsigned char* d, const unsigned char* s, int n, int bytes, const std::array<uint32_t, 256>& pal,
             bool key0) {
+  if (bytes == 2) return key0 ? palRowOf<uint16_t, true>(d, s, n, pal) : palRowOf<uint16_t, false>(d, s, n, pal);
+  if (bytes == 4) return key0 ? palRowOf<uint32_t, true>(d, s, n, pal) : palRowOf<uint32_t, false>(d, s, n, pal);
   for (int i = 0; i < n; ++i, d += bytes)
     if (!key0 || s[i] != 0) storePixel(d, pal[s[i]], bytes);
 }

@@ -240,7 +240,7 @@ TEST_F(Fonts, FontKeepsItsEntryLocked) {
 }
 
 TEST(Font4x8, DrawsCellsAtEveryDepth) {
-  const unsigned char* a = GLfont4x8Glyphs['A'];
+  const unsigned char* a = GLfont4x8Glyphs[unsigned('A')];
   for (int bpp = 1; bpp <= 4; ++bpp) {
     TXdxhelpColor c = bpp == 1 ? GLdxhelpColor8() : bpp == 2 ? GLdxhelpColor565() : bpp == 3 ? GLdxhelpColor888()
                                                                                           : GLdxhelpColor8888();
