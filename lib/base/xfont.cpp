@@ -130,16 +130,21 @@ int CXfont::width(const char* text, int n) const {
   return pieceWidth(text, 0, textLength(text, n));
 }
 
-void CXfont::convertSlot(int slot) {
-  if (target_.bpp < 2) return;
+// The palette entry of a kind-1 font or of a kind-8 font's own palette (checked), or none.
+TXrenderEntry CXfont::paletteEntry() const {
+  if (paletteNumber_ == 255) return {};
+  const unsigned pid = GLdxhelpPaletteId(paletteNumber_);
+  TXrenderEntry pal = TXrenderEntry::fetch(pid, 0);
+  if (!pal.has(0, 768)) D_crash("Palette #%08x: zu kurz", pid);
+  return pal;
+}
+
+void CXfont::convertSlot(int slot, const TXrenderEntry& pal) {
   const unsigned index = slots_[size_t(slot)];
-  if (paletteNumber_ == 255) {
+  if (!pal.valid()) {
     colors_[size_t(slot)] = target_.convert(index, index, index, 255);
     return;
   }
-  const unsigned pid = GLdxhelpPaletteId(paletteNumber_);
-  const TXrenderEntry pal = TXrenderEntry::fetch(pid, 0);
-  if (!pal.has(0, 768)) D_crash("Palette #%08x: zu kurz", pid);
   colors_[size_t(slot)] = target_.convert(pal.u8(3 * index), pal.u8(3 * index + 1), pal.u8(3 * index + 2), 255);
 }
 
@@ -149,13 +154,14 @@ void CXfont::updateC(const TXdxhelpColor& target) {
   target_ = target;
   converted_ = true;
   if (target_.bpp < 2) return;
-  for (int s = 0; s < 256; ++s) convertSlot(s);
+  const TXrenderEntry pal = paletteEntry();
+  for (int s = 0; s < 256; ++s) convertSlot(s, pal);
 }
 
 void CXfont::color(unsigned char index, int slot) {
   if (kind8_ || slot < 0 || slot > 255) return;
   slots_[size_t(slot)] = index;
-  if (converted_) convertSlot(slot);
+  if (converted_ && target_.bpp >= 2) convertSlot(slot, paletteEntry());
 }
 
 void CXfont::color(const unsigned char* indices, int n, int firstSlot) {

@@ -73,7 +73,8 @@ class CXfont {
   int spacing() const;
   int advance(int glyph, bool last) const;
   void updateC(const TXdxhelpColor& target);
-  void convertSlot(int slot);
+  TXrenderEntry paletteEntry() const;
+  void convertSlot(int slot, const TXrenderEntry& palette);
   void drawGlyph(const CXbuf& buf, int glyph, int x, int y) const;
   int putsDriver(const CXpoint& p, const char* text, size_t n);
   // Lays text out into a box: the pieces to draw and the y below the last line.

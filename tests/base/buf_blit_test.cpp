@@ -211,6 +211,7 @@ TEST_F(BufEntries, ImagesPastEveryEdgeWriteNothingOutside) {
   for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i + 1);
   entries.put(130, 0, tools::imageEntry(5, 4, px, 1, 3, 0));
   entries.put(131, 0, tools::textureEntry(5, 4, px, 0, 3));
+  const Bytes raw(5 * 4 * 4, 0x5A);
   for (const TXdxhelpColor& c : {GLdxhelpColor8(), GLdxhelpColor565(), GLdxhelpColor8888()}) {
     Guarded b(6, 5, c);
     const CXrect clip{-10, -10, 100, 100};
@@ -220,7 +221,7 @@ TEST_F(BufEntries, ImagesPastEveryEdgeWriteNothingOutside) {
       GLblit(*b.buf, clip, p, 130, 0);
       GLblitSolid(*b.buf, clip, p, 131, 0);
       GLblitPal(*b.buf, p, px.data(), 5, 4, 5, 3);
-      GLblit(*b.buf, p, px.data(), 5 * c.bpp, 4, 5, 0);
+      GLblit(*b.buf, p, raw.data(), 5 * c.bpp, 4, 5 * c.bpp, 0);
     }
     EXPECT_TRUE(b.guardsIntact()) << "bpp " << c.bpp;
   }

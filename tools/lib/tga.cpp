@@ -74,7 +74,11 @@ bool readTga(std::span<const unsigned char> data, TgaImage& out, std::string& er
   if (mapped && (mapType != 1 || bits != 8)) return error = "colour-mapped image without an 8-bit map", false;
   if (!mapped && bits != 15 && bits != 16 && bits != 24 && bits != 32) return error = "unsupported pixel size", false;
   if (mapType == 1 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32) return error = "bad map", false;
-  if (uint64_t(w) * h > (uint64_t(1) << 26)) return error = "image too large", false;
+  // A packet of at least two bytes gives at most 128 pixels: larger images cannot be in the data.
+  const uint64_t pixelBytes = mapped ? 1 : (bits + 7) / 8;
+  if (uint64_t(w) * h > (uint64_t(1) << 24)) return error = "image too large", false;
+  if (rle ? uint64_t(w) * h > 64 * uint64_t(data.size()) : uint64_t(w) * h * pixelBytes > data.size())
+    return error = "pixel data cut short", false;
   r.skip(idLength);
   out = TgaImage{};
   out.width = w, out.height = h, out.type = type, out.bits = bits;
