@@ -60,19 +60,27 @@ std::vector<unsigned char> source(int bpp) {
 
 void BM_Keyed16(benchmark::State& state) {
   const auto src = source(2);
-  runBlit(state, GLdxhelpColor565(), [&](CXbuf& b) { GLblit(b, CXpoint{0, 0}, src.data(), kSide * 2, kSide, kSide * 2, 0); });
+  runBlit(state, GLdxhelpColor565(), [&](CXbuf& b) {
+    GLblit(b, CXpoint{0, 0}, src.data(), kSide * 2, kSide, kSide * 2, 0);
+  });
 }
 void BM_Keyed32(benchmark::State& state) {
   const auto src = source(4);
-  runBlit(state, GLdxhelpColor8888(), [&](CXbuf& b) { GLblit(b, CXpoint{0, 0}, src.data(), kSide * 4, kSide, kSide * 4, 0); });
+  runBlit(state, GLdxhelpColor8888(), [&](CXbuf& b) {
+    GLblit(b, CXpoint{0, 0}, src.data(), kSide * 4, kSide, kSide * 4, 0);
+  });
 }
 void BM_Palettised16(benchmark::State& state) {
   const auto src = source(1);
-  runBlit(state, GLdxhelpColor565(), [&](CXbuf& b) { GLblitPal(b, CXpoint{0, 0}, src.data(), kSide, kSide, kSide, 3); });
+  runBlit(state, GLdxhelpColor565(), [&](CXbuf& b) {
+    GLblitPal(b, CXpoint{0, 0}, src.data(), kSide, kSide, kSide, 3);
+  });
 }
 void BM_Palettised32(benchmark::State& state) {
   const auto src = source(1);
-  runBlit(state, GLdxhelpColor8888(), [&](CXbuf& b) { GLblitPal(b, CXpoint{0, 0}, src.data(), kSide, kSide, kSide, 3); });
+  runBlit(state, GLdxhelpColor8888(), [&](CXbuf& b) {
+    GLblitPal(b, CXpoint{0, 0}, src.data(), kSide, kSide, kSide, 3);
+  });
 }
 
 void BM_FontPutsPerGlyph(benchmark::State& state) {

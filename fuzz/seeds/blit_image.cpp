@@ -15,12 +15,9 @@ int main(int argc, char** argv) {
   tools::Bytes px(12 * 9);
   for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i % 7 == 0 ? 0 : i);
   const tools::Bytes seeds[] = {
-      tools::imageEntry(12, 9, px, 1, 3, 0),
-      tools::imageEntry(6, 9, px, 2, 255, 0x0700),
-      tools::imageEntry(3, 9, px, 4, 255, 0x07060504),
-      tools::imageEntry(12, 9, px, 1, 3, 0, 3),
-      tools::textureEntry(12, 9, px, kTexFlagKey0, 3),
-      tools::textureEntry(12, 9, px, 0, 255),
+      tools::imageEntry(12, 9, px, 1, 3, 0),           tools::imageEntry(6, 9, px, 2, 255, 0x0700),
+      tools::imageEntry(3, 9, px, 4, 255, 0x07060504), tools::imageEntry(12, 9, px, 1, 3, 0, 3),
+      tools::textureEntry(12, 9, px, kTexFlagKey0, 3), tools::textureEntry(12, 9, px, 0, 255),
   };
   int n = 0;
   for (const auto& s : seeds) {

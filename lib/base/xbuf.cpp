@@ -145,16 +145,16 @@ void blitBlock(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const uns
   }
 }
 
-void rawBlit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int rowBytes, int rows,
-             int step, RowKind kind, unsigned key) {
+void rawBlit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int rowBytes, int rows, int step,
+             RowKind kind, unsigned key) {
   if (!ready(buf) || data == nullptr) return;
   const int bytes = buf.color.bpp;
   blitBlock(buf, clip, p, static_cast<const unsigned char*>(data), rowBytes / bytes, rows, step, bytes, kind, key,
             nullptr);
 }
 
-void palBlit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int width, int rows,
-             int step, unsigned palette, bool key0) {
+void palBlit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int width, int rows, int step,
+             unsigned palette, bool key0) {
   if (!ready(buf) || data == nullptr || buf.color.bpp < 2) return;
   const auto& pal = GLblitGetPal(buf.color, palette);
   blitBlock(buf, clip, p, static_cast<const unsigned char*>(data), width, rows, step, 1,
@@ -218,13 +218,13 @@ void entryBlit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, unsigned 
     const unsigned char* px = e.payload().data() + t.level0;
     if (e.palette() == 255 || bytes == 1) {
       if (bytes != 1) return;
-      blitBlock(buf, clip, p, px, int(t.width), int(t.height), int(t.width), 1,
-                key0 ? RowKind::keyed : RowKind::solid, 0, nullptr);
+      blitBlock(buf, clip, p, px, int(t.width), int(t.height), int(t.width), 1, key0 ? RowKind::keyed : RowKind::solid,
+                0, nullptr);
       return;
     }
     const auto& pal = GLblitGetPal(buf.color, e.palette());
-    blitBlock(buf, clip, p, px, int(t.width), int(t.height), int(t.width), 1, key0 ? RowKind::palKey0 : RowKind::pal,
-              0, &pal);
+    blitBlock(buf, clip, p, px, int(t.width), int(t.height), int(t.width), 1, key0 ? RowKind::palKey0 : RowKind::pal, 0,
+              &pal);
     return;
   }
   D_safelog("blit: Eintrag #%08x ist kein Bild (Art %u)\n", id, e.kind());
@@ -274,8 +274,8 @@ CXbuf::CXbuf(unsigned bitId, unsigned key) {
   GLrenderEntries().lock(bitId, key);
   entryId_ = bitId, entryKey_ = key, entryLocked_ = true;
   unsigned char* texels = bytes.data() + bytes[0] + t.level0;
-  surface = std::make_shared<platform::Surface>(int(t.width), int(t.height), platform::PixelFormat::indexed8(),
-                                                texels, t.width);
+  surface = std::make_shared<platform::Surface>(int(t.width), int(t.height), platform::PixelFormat::indexed8(), texels,
+                                                t.width);
   create();
 }
 
@@ -359,16 +359,15 @@ void GLblitSolid(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const v
 void GLblit(const CXbuf& buf, const CXpoint& p, const void* data, int rowBytes, int rows, int step, unsigned key) {
   rawBlit(buf, kEverywhere, p, data, rowBytes, rows, step, RowKind::keyed, key);
 }
-void GLblit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int rowBytes, int rows,
-            int step, unsigned key) {
+void GLblit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int rowBytes, int rows, int step,
+            unsigned key) {
   rawBlit(buf, clip, p, data, rowBytes, rows, step, RowKind::keyed, key);
 }
-void GLblitPal(const CXbuf& buf, const CXpoint& p, const void* data, int width, int rows, int step,
-               unsigned palette) {
+void GLblitPal(const CXbuf& buf, const CXpoint& p, const void* data, int width, int rows, int step, unsigned palette) {
   palBlit(buf, kEverywhere, p, data, width, rows, step, palette, true);
 }
-void GLblitPal(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int width, int rows,
-               int step, unsigned palette) {
+void GLblitPal(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int width, int rows, int step,
+               unsigned palette) {
   palBlit(buf, clip, p, data, width, rows, step, palette, true);
 }
 void GLblit(const CXbuf& buf, const CXpoint& p, std::span<const unsigned char> data, int rows) {

@@ -75,19 +75,17 @@ void GLblitSolid(const CXbuf& buf, const CXpoint& p, const void* data, int rowBy
 void GLblitSolid(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int rowBytes, int rows,
                  int step);
 // 8-bit indices through a palette's converted colours (16- and 32-bit buffers).
-void GLblitSolid(const CXbuf& buf, const CXpoint& p, const void* data, int width, int rows, int step,
-                 unsigned palette);
+void GLblitSolid(const CXbuf& buf, const CXpoint& p, const void* data, int width, int rows, int step, unsigned palette);
 void GLblitSolid(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int width, int rows,
                  int step, unsigned palette);
 // Keyed raw rows: pixels equal to key are skipped (8-, 16- and 32-bit buffers).
 void GLblit(const CXbuf& buf, const CXpoint& p, const void* data, int rowBytes, int rows, int step, unsigned key);
-void GLblit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int rowBytes, int rows,
-            int step, unsigned key);
+void GLblit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int rowBytes, int rows, int step,
+            unsigned key);
 // Palettised with index 0 transparent.
-void GLblitPal(const CXbuf& buf, const CXpoint& p, const void* data, int width, int rows, int step,
+void GLblitPal(const CXbuf& buf, const CXpoint& p, const void* data, int width, int rows, int step, unsigned palette);
+void GLblitPal(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int width, int rows, int step,
                unsigned palette);
-void GLblitPal(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int width, int rows,
-               int step, unsigned palette);
 // Run-length rows: per row, a byte with bit 7 set skips (byte & 0x7F) destination bytes, another byte n copies
 // the next n bytes, 0 ends the row.
 void GLblit(const CXbuf& buf, const CXpoint& p, std::span<const unsigned char> data, int rows);

@@ -58,5 +58,5 @@ struct TXdxhelpTexHdr {
   // Reads the header from a payload; false when it is shorter than the header and one level offset.
   bool read(std::span<const unsigned char> payload);
 };
-inline constexpr uint32_t kTexFlagKey0 = 1;      // index 0 is transparent
+inline constexpr uint32_t kTexFlagKey0 = 1;     // index 0 is transparent
 inline constexpr uint32_t kTexFlagTwoByte = 2;  // two bytes per texel (index, alpha)

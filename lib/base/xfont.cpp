@@ -36,7 +36,8 @@ void GLfontPuts4x8(const CXbuf& buf, const CXpoint& p, const char* text, unsigne
     if (x + 4 <= 0) continue;
     const unsigned char* g = GLfont4x8Glyphs[GLfontAnsiToOem[static_cast<unsigned char>(*c)]];
     for (int row = 0; row < 8; ++row)
-      for (int col = 0; col < 4; ++col) putPixel(buf, x + col, p.y + row, (g[row] & (0x80 >> col)) ? colour : background);
+      for (int col = 0; col < 4; ++col)
+        putPixel(buf, x + col, p.y + row, (g[row] & (0x80 >> col)) ? colour : background);
   }
 }
 
@@ -91,7 +92,8 @@ void CXfont::validate() {
   lineHeight_ = int(e.u8(14));
   fixed8_ = int(e.u8(15));
   const size_t texelBytes = size_t(imgW_) * imgH_ * ((imgFlags_ & kTexFlagTwoByte) ? 2 : 1);
-  if (!e.has(kFont8Texels, texelBytes)) D_crash("Zeichensatz #%08x: Bild %ux%u passt nicht in den Eintrag", id_, imgW_, imgH_);
+  if (!e.has(kFont8Texels, texelBytes))
+    D_crash("Zeichensatz #%08x: Bild %ux%u passt nicht in den Eintrag", id_, imgW_, imgH_);
   for (int g = 0; g < kFontGlyphs; ++g) {
     const size_t r = kFont8Glyphs + 12 * size_t(g);
     const uint32_t w = e.u32(r), x = e.u32(r + 4), y = e.u32(r + 8);
@@ -230,8 +232,10 @@ int CXfont::layout(const CXrect& box, const char* text, size_t n, unsigned flags
     const int w = pieceWidth(text, start, end - start);
     const int remaining = boxW - pen - w;
     int x = box.left + pen;
-    if (flags & kFontRight) x += remaining;
-    else if (flags & kFontCentre) x += remaining / 2;
+    if (flags & kFontRight)
+      x += remaining;
+    else if (flags & kFontCentre)
+      x += remaining / 2;
     out->push_back({x, y, start, end - start});
   };
   while (i < n) {

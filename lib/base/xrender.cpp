@@ -64,9 +64,7 @@ struct FillEmpty {
   }
 };
 
-void renderViewMode(int mode) {
-  XRender::viewMode = mode == -1 ? (XRender::viewMode + 1) % 3 : mode;
-}
+void renderViewMode(int mode) { XRender::viewMode = mode == -1 ? (XRender::viewMode + 1) % 3 : mode; }
 int renderGetViewMode() { return XRender::viewMode; }
 
 // Copies between the back buffer and the freeze buffer; nothing without a freeze buffer.
@@ -156,8 +154,8 @@ bool GLrenderInit(HWND hwnd, int driver, int mode, int flags) {
   prepareTable(driver);
   bool started = false;
   for (int j = 0; j < 8 && !started; ++j) {
-    const int drop = kRenderFreeze | ((j & 1) ? kRenderTriple : 0) | ((j & 2) ? kRenderZ32 : 0) |
-                     ((j & 4) ? kRenderTrueColor : 0);
+    const int drop =
+        kRenderFreeze | ((j & 1) ? kRenderTriple : 0) | ((j & 2) ? kRenderZ32 : 0) | ((j & 4) ? kRenderTrueColor : 0);
     started = GLrenderFunc.Init(hwnd, driver, mode, flags & ~drop);
   }
   if (!started) return false;

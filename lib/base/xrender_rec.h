@@ -11,9 +11,9 @@
 #include "platform/surface.h"
 
 struct TXrenderRec {
-  std::vector<std::string> calls;                    // "Name arg arg ..." per call
-  std::function<bool(int flags)> initAnswer;         // Init and InitWindow; null: succeed
-  unsigned width = 64, height = 48;                  // size of the buffers made by Init
+  std::vector<std::string> calls;             // "Name arg arg ..." per call
+  std::function<bool(int flags)> initAnswer;  // Init and InitWindow; null: succeed
+  unsigned width = 64, height = 48;           // size of the buffers made by Init
   platform::PixelFormat format = platform::PixelFormat::rgb565();
   bool stateValid[2] = {true, false};
   unsigned gammaControl = 0;

@@ -66,10 +66,10 @@ bool AviWriter::open(const std::string& path, unsigned width, unsigned height, i
   std::memcpy(h + 96, "strlstrh", 8);
   u32(h + 104, 56);
   std::memcpy(h + 108, "vids", 4);
-  u32(h + 128, 1);             // scale
-  u32(h + 132, uint32_t(rate));  // rate
-  u32(h + 144, frame + 40);    // suggested buffer size
-  u32(h + 148, 0xFFFFFFFFu);   // quality: default
+  u32(h + 128, 1);                            // scale
+  u32(h + 132, uint32_t(rate));               // rate
+  u32(h + 144, frame + 40);                   // suggested buffer size
+  u32(h + 148, 0xFFFFFFFFu);                  // quality: default
   u16(h + 160, width), u16(h + 162, height);  // frame rectangle (0, 0, width, height)
   std::memcpy(h + 164, "strf", 4);
   u32(h + 168, 40);
@@ -101,9 +101,7 @@ bool AviWriter::addFrame(const void* pixels) {
   return !failed_;
 }
 
-uint64_t AviWriter::projectedSize() const {
-  return uint64_t(kHeaderBytes) + moviBytes_ + 8 + 16ull * index_.size();
-}
+uint64_t AviWriter::projectedSize() const { return uint64_t(kHeaderBytes) + moviBytes_ + 8 + 16ull * index_.size(); }
 
 bool AviWriter::close() {
   if (!file_) return true;

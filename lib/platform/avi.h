@@ -35,8 +35,8 @@ class AviWriter {
 
   std::FILE* file_ = nullptr;
   unsigned width_ = 0, height_ = 0;
-  uint32_t moviStart_ = 0;  // offset of the "movi" fourcc
-  uint32_t moviBytes_ = 0;  // chunk bytes written into the movi list
+  uint32_t moviStart_ = 0;       // offset of the "movi" fourcc
+  uint32_t moviBytes_ = 0;       // chunk bytes written into the movi list
   std::vector<uint32_t> index_;  // chunk offsets relative to the "movi" fourcc
   bool failed_ = false;
 };

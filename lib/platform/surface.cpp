@@ -23,13 +23,21 @@ void setDisplayFormat(const PixelFormat& format) { gDisplayFormat = format; }
 void displayModeChanged() { ++gGeneration; }
 
 Surface::Surface(int width, int height, const PixelFormat& format)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format),
-      pitch_(static_cast<unsigned>(width_ * format.bytes())), own_(size_t(pitch_) * height_),
-      pixels_(own_.data()), generation_(gGeneration) {}
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      format_(format),
+      pitch_(static_cast<unsigned>(width_ * format.bytes())),
+      own_(size_t(pitch_) * height_),
+      pixels_(own_.data()),
+      generation_(gGeneration) {}
 
 Surface::Surface(int width, int height, const PixelFormat& format, void* pixels, unsigned pitch)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format), pitch_(pitch),
-      pixels_(static_cast<unsigned char*>(pixels)), generation_(gGeneration) {}
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      format_(format),
+      pitch_(pitch),
+      pixels_(static_cast<unsigned char*>(pixels)),
+      generation_(gGeneration) {}
 
 bool Surface::lost() const { return generation_ != gGeneration; }
 

@@ -23,7 +23,10 @@ struct Guarded {
   std::unique_ptr<CXbuf> buf;
 
   Guarded(int width, int height, const TXdxhelpColor& c)
-      : w(width), h(height), bpp(c.bpp), pitch(unsigned((width + 2 * kGuard) * c.bpp)),
+      : w(width),
+        h(height),
+        bpp(c.bpp),
+        pitch(unsigned((width + 2 * kGuard) * c.bpp)),
         mem(size_t(pitch) * size_t(height + 2 * kGuard), kFill) {
     buf = std::make_unique<CXbuf>(w, h, origin(), pitch, c);
     buf->lock();
@@ -110,8 +113,7 @@ TEST(BufRunLength, SkipByteSkipsAndCountCopies) {
 TEST(BufRunLength, RowsPastTheBufferAndDataAreCut) {
   Guarded b(4, 2, GLdxhelpColor565());
   const unsigned char rows[] = {0xFF, 0x10, 4, 1, 2, 3, 4, 0, 127, 9, 9};
-  for (const CXpoint p : {CXpoint{-3, -1}, CXpoint{2, 1}, CXpoint{-100, 0}, CXpoint{3, 5}})
-    GLblit(*b.buf, p, rows, 40);
+  for (const CXpoint p : {CXpoint{-3, -1}, CXpoint{2, 1}, CXpoint{-100, 0}, CXpoint{3, 5}}) GLblit(*b.buf, p, rows, 40);
   EXPECT_TRUE(b.guardsIntact());
 }
 
@@ -161,8 +163,11 @@ TEST_F(BufEntries, PalettisedImageIsConvertedOpaqueOrWithIndexZeroTransparent) {
     const struct {
       unsigned id;
       bool transparent, zeroDrawn;
-    } cases[] = {{100, false, true}, {100, true, false}, {101, false, true},
-                 {101, true, false}, {102, true, true}};  // a texture without flag 1 is drawn opaque
+    } cases[] = {{100, false, true},
+                 {100, true, false},
+                 {101, false, true},
+                 {101, true, false},
+                 {102, true, true}};  // a texture without flag 1 is drawn opaque
     for (const auto& k : cases) {
       Guarded b(4, 4, c);
       for (int y = 0; y < 4; ++y) std::memset(b.origin() + y * b.pitch, 0x33, size_t(4 * c.bpp));
@@ -331,8 +336,8 @@ TEST(BufSurface, FastBlitCopiesWithAndWithoutColourKey) {
   uint16_t out[8];
   std::memcpy(out, dst.data, 16);
   dst.unlock();
-  EXPECT_EQ(std::vector<uint16_t>(out, out + 8), (std::vector<uint16_t>{0xF81F, 0x3333, 0x7777, 0x7777, 0x7777, 0x1111,
-                                                                         0x7777, 0x3333}));
+  EXPECT_EQ(std::vector<uint16_t>(out, out + 8),
+            (std::vector<uint16_t>{0xF81F, 0x3333, 0x7777, 0x7777, 0x7777, 0x1111, 0x7777, 0x3333}));
 }
 
 TEST(BufDxhelp, MaskAndVertexTables) {

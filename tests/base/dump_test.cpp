@@ -89,10 +89,14 @@ TEST_F(Dumps, DirectColourDumpsReadBackWithThePitchSkipped) {
     std::vector<uint32_t> px;  // top row first
     std::vector<uint32_t> want;
   } cases[] = {
-      {GLdxhelpColor565(), {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0x0821}, {0xF80000, 0x00FC00, 0x0000F8, 0xF8FCF8, 0, 0x080408}},
-      {GLdxhelpColor8888(), {0x01123456, 0x02ABCDEF, 0x03000000, 0x04FFFFFF, 0x05010203, 0x06102030},
+      {GLdxhelpColor565(),
+       {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0x0821},
+       {0xF80000, 0x00FC00, 0x0000F8, 0xF8FCF8, 0, 0x080408}},
+      {GLdxhelpColor8888(),
+       {0x01123456, 0x02ABCDEF, 0x03000000, 0x04FFFFFF, 0x05010203, 0x06102030},
        {0x123456, 0xABCDEF, 0, 0xFFFFFF, 0x010203, 0x102030}},
-      {GLdxhelpColor888(), {0x123456, 0xABCDEF, 0, 0xFFFFFF, 0x010203, 0x102030},
+      {GLdxhelpColor888(),
+       {0x123456, 0xABCDEF, 0, 0xFFFFFF, 0x010203, 0x102030},
        {0x123456, 0xABCDEF, 0, 0xFFFFFF, 0x010203, 0x102030}},
   };
   for (const auto& k : cases) {
@@ -143,10 +147,10 @@ TEST_F(Dumps, CaptureWritesRiffSizesCountsIndexAndWidenedPixels) {
   EXPECT_EQ(f.substr(0, 4), "RIFF");
   EXPECT_EQ(le32(f, 4), f.size() - 8);
   EXPECT_EQ(f.substr(8, 4), "AVI ");
-  EXPECT_EQ(le32(f, 48), 3u);   // avih frames
+  EXPECT_EQ(le32(f, 48), 3u);  // avih frames
   EXPECT_EQ(f.substr(108, 4), "vids");
   EXPECT_EQ(le32(f, 132), 15u);  // rate
-  EXPECT_EQ(le32(f, 140), 3u);  // strh length
+  EXPECT_EQ(le32(f, 140), 3u);   // strh length
   EXPECT_EQ(f.substr(220, 4), "movi");
   EXPECT_EQ(le32(f, 216), 4u + 3 * (8 + 16));
   const size_t idx = 224 + 3 * 24;

@@ -59,8 +59,8 @@ TEST(FontConv, CharactersMapThroughTheOemPage) {
   const struct {
     unsigned char c;
     int glyph;
-  } cases[] = {{'A', 33}, {1, 95}, {'\n', 95}, {223, 137}, {' ', 0}, {'z', 90}, {127, 95},
-               {233, 98},  // e acute -> OEM 130
+  } cases[] = {{'A', 33},  {1, 95},    {'\n', 95}, {223, 137},
+               {' ', 0},   {'z', 90},  {127, 95},  {233, 98},   // e acute -> OEM 130
                {228, 100}, {214, 121}, {191, 136}, {174, 95}};  // registered sign: OEM 169, past the glyphs
   for (const auto& k : cases) EXPECT_EQ(CXfont::conv(k.c), k.glyph) << int(k.c);
 }
@@ -72,7 +72,7 @@ TEST_F(Fonts, WidthAddsSpacingBetweenCharactersOnly) {
     int n;
     bool fixed;
     int width;
-  } cases[] = {{"", -1, false, 0}, {"A", -1, false, 4}, {"AB", -1, false, 9}, {"A B", -1, false, 12},
+  } cases[] = {{"", -1, false, 0},  {"A", -1, false, 4}, {"AB", -1, false, 9}, {"A B", -1, false, 12},
                {"AB", 1, false, 4}, {"AB", -1, true, 8}, {"A B", -1, true, 12}};
   for (const auto& k : cases) {
     f.fixedWidth = k.fixed;
@@ -242,8 +242,10 @@ TEST_F(Fonts, FontKeepsItsEntryLocked) {
 TEST(Font4x8, DrawsCellsAtEveryDepth) {
   const unsigned char* a = GLfont4x8Glyphs[unsigned('A')];
   for (int bpp = 1; bpp <= 4; ++bpp) {
-    TXdxhelpColor c = bpp == 1 ? GLdxhelpColor8() : bpp == 2 ? GLdxhelpColor565() : bpp == 3 ? GLdxhelpColor888()
-                                                                                          : GLdxhelpColor8888();
+    TXdxhelpColor c = bpp == 1   ? GLdxhelpColor8()
+                      : bpp == 2 ? GLdxhelpColor565()
+                      : bpp == 3 ? GLdxhelpColor888()
+                                 : GLdxhelpColor8888();
     std::vector<unsigned char> px(size_t(12 * 10 * bpp), 0);
     CXbuf buf(12, 10, px.data(), unsigned(12 * bpp), c);
     buf.lock();

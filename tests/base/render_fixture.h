@@ -20,7 +20,7 @@ namespace rendertest {
 class CapturedLog {
  public:
   CapturedLog() : previous_(D_safelog) {
-    text() .clear();
+    text().clear();
     D_safelog = capture;
   }
   ~CapturedLog() { D_safelog = previous_; }

@@ -98,9 +98,7 @@ TEST_F(RenderFrontEnd, AnEmptySlotIsAFatalProgrammingError) {
 
 TEST_F(RenderFrontEnd, ViewModeCyclesThroughThreeModesAndStoresOtherValues) {
   ASSERT_TRUE(GLrenderInit(nullptr, driver, 2, 0));
-  const struct {
-    int set, expect;
-  } steps[] = {{-1, 1}, {-1, 2}, {-1, 0}, {5, 5}, {0, 0}, {2, 2}, {-1, 0}};
+  const struct { int set, expect; } steps[] = {{-1, 1}, {-1, 2}, {-1, 0}, {5, 5}, {0, 0}, {2, 2}, {-1, 0}};
   for (const auto& s : steps) {
     GLrenderFunc.ViewMode(s.set);
     EXPECT_EQ(GLrenderFunc.GetViewMode(), s.expect) << "after " << s.set;
@@ -154,8 +152,8 @@ TEST_F(RenderFrontEnd, RegistryQueriesAnswerOutOfRangeAndIgnoreCase) {
     int driver, mode;
     bool ok;
     unsigned w, h;
-  } modes[] = {{driver, 0, true, 640, 480}, {driver, 1, true, 800, 600}, {driver, 2, true, 64, 48},
-               {driver, 3, false, 0, 0},    {driver, -1, false, 0, 0},   {-1, 0, false, 0, 0},
+  } modes[] = {{driver, 0, true, 640, 480},      {driver, 1, true, 800, 600}, {driver, 2, true, 64, 48},
+               {driver, 3, false, 0, 0},         {driver, -1, false, 0, 0},   {-1, 0, false, 0, 0},
                {XRender::nrRend, 0, false, 0, 0}};
   for (const auto& m : modes) {
     w = h = 0;

@@ -26,7 +26,8 @@ class Golden : public ::testing::Test, public rendertest::EntryFixture {
   void SetUp() override {
     entries.put(GLdxhelpPaletteId(3), 0, tools::paletteEntry(tools::testPalette()));
     Bytes img(10 * 8);
-    for (size_t i = 0; i < img.size(); ++i) img[i] = static_cast<unsigned char>((i % 10 + i / 10) % 5 == 0 ? 0 : 20 + i);
+    for (size_t i = 0; i < img.size(); ++i)
+      img[i] = static_cast<unsigned char>((i % 10 + i / 10) % 5 == 0 ? 0 : 20 + i);
     entries.put(0x10, 0, tools::imageEntry(10, 8, img, 1, 3, 0));
     entries.put(0x11, 0, tools::textureEntry(10, 8, img, kTexFlagKey0, 3));
     entries.put(0x20, 0, tools::makeFontKind1(tools::glyphsFrom4x8(1, 1), 8));

@@ -28,7 +28,8 @@ unsigned char pixelAt(const GlyphBitmap& g, int x, int y) {
 }  // namespace
 
 Bytes memoryEntry(unsigned kind, unsigned cls, unsigned palette, uint32_t key, unsigned bpp, const Bytes& payload) {
-  Bytes b = {12, static_cast<unsigned char>(kind), static_cast<unsigned char>(cls), static_cast<unsigned char>(palette)};
+  Bytes b = {12, static_cast<unsigned char>(kind), static_cast<unsigned char>(cls),
+             static_cast<unsigned char>(palette)};
   put32(b, key);
   b.push_back(static_cast<unsigned char>(bpp));
   b.resize(12, 0);

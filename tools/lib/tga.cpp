@@ -25,8 +25,10 @@ class Reader {
     return lo | (u8() << 8);
   }
   void skip(size_t n) {
-    if (n > d_.size() - at_) ok_ = false, at_ = d_.size();
-    else at_ += n;
+    if (n > d_.size() - at_)
+      ok_ = false, at_ = d_.size();
+    else
+      at_ += n;
   }
 
  private:
@@ -70,7 +72,8 @@ bool readTga(std::span<const unsigned char> data, TgaImage& out, std::string& er
   const unsigned w = r.u16(), h = r.u16(), bits = r.u8(), descriptor = r.u8();
   if (!r.ok()) return error = "header cut short", false;
   const bool mapped = type == 1 || type == 9, rle = type == 9 || type == 10;
-  if (type != 1 && type != 2 && type != 9 && type != 10) return error = "unsupported image type " + std::to_string(type), false;
+  if (type != 1 && type != 2 && type != 9 && type != 10)
+    return error = "unsupported image type " + std::to_string(type), false;
   if (mapped && (mapType != 1 || bits != 8)) return error = "colour-mapped image without an 8-bit map", false;
   if (!mapped && bits != 15 && bits != 16 && bits != 24 && bits != 32) return error = "unsupported pixel size", false;
   if (mapType == 1 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32) return error = "bad map", false;

@@ -11,9 +11,9 @@ namespace tools {
 
 struct TgaImage {
   unsigned width = 0, height = 0;
-  std::vector<uint32_t> pixels;   // 0xAARRGGBB, top row first
+  std::vector<uint32_t> pixels;        // 0xAARRGGBB, top row first
   std::vector<unsigned char> indices;  // colour-mapped images: the indices, top row first
-  std::vector<uint32_t> palette;  // colour-mapped images: the map as 0xFFRRGGBB
+  std::vector<uint32_t> palette;       // colour-mapped images: the map as 0xFFRRGGBB
   unsigned type = 0, bits = 0;
 };
 
