@@ -56,6 +56,9 @@ class CXfont {
   int puts(const CXbuf& buf, const CXrect& box, const char* text, unsigned flags, int n = -1);
   int puts(const CXrect& box, const char* text, unsigned flags, int n = -1);
   int puts(const CXpoint& p, const char* text, int n = -1);
+  // Clipped variants: they draw nothing.
+  int puts(const CXbuf&, const CXpoint&, const char*, const CXrect&, int) { return 0; }
+  int puts(const CXpoint&, const char*, const CXrect&, int) { return 0; }
 
   bool fixedWidth = false;
 

@@ -280,3 +280,30 @@ TEST(Font4x8, LongTextsAreDrawnWholeAndClipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FontSource, TextGlyphsBecomeBitmapsAndBadSourcesAreRefused) {
+  std::string err;
+  const auto glyphs = tools::glyphsFromText("# a\nglyph 33 3\n.1.\n2.9\nglyph 0 1\n.\n.\n", 2, err);
+  ASSERT_EQ(glyphs.size(), size_t(kFontGlyphs)) << err;
+  EXPECT_EQ(glyphs[33].width, 3);
+  EXPECT_EQ(glyphs[33].pixels, (Bytes{0, 1, 0, 2, 0, 9}));
+  EXPECT_EQ(glyphs[0].width, 1);
+  EXPECT_EQ(glyphs[1].width, 0);
+  const struct {
+    const char* name;
+    const char* source;
+    const char* error;
+  } bad[] = {{"glyph past the font", "glyph 138 2\n..\n..\n", "line 1"},
+             {"width too big", "glyph 1 256\n", "line 1"},
+             {"rows missing", "glyph 1 2\n..\n", "too few rows"},
+             {"not a glyph line", "glif 1 2\n", "line 1"}};
+  for (const auto& b : bad) {
+    err.clear();
+    EXPECT_TRUE(tools::glyphsFromText(b.source, 2, err).empty()) << b.name;
+    EXPECT_NE(err.find(b.error), std::string::npos) << b.name << ": " << err;
+  }
+}
+
+}  // namespace
