@@ -178,8 +178,9 @@ bool GLscrdumpAVIBegin(unsigned width, unsigned height, int rate, const char* na
   GLscrdumpAVIClose();
   Capture& c = cap();
   c.w = width, c.h = height, c.rate = rate, c.nImage = 0;
+  // Follow-on files are numbered after the given name without ".avi", or as further dumps.
   std::string n = name ? std::string(name) : GLscrdumpGenName(".\\dump", ".avi");
-  c.stem = n.size() > 4 && n.compare(n.size() - 4, 4, ".avi") == 0 ? n.substr(0, n.size() - 4) : n;
+  c.stem = !name ? ".\\dump" : n.size() > 4 && n.compare(n.size() - 4, 4, ".avi") == 0 ? n.substr(0, n.size() - 4) : n;
   if (!openFile(n)) return false;
   c.frame.assign(size_t(width) * height, 0);
   D_addcrash(closeOnCrash, "scrdump avi", false);

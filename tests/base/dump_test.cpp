@@ -179,6 +179,9 @@ TEST_F(Dumps, CaptureGoesOnInTheNextFileAtTheLimit) {
   EXPECT_EQ(le32(testsupport::readFile(dir.file("cap.avi")), 48), 2u);
   EXPECT_EQ(le32(testsupport::readFile(dir.file("cap001.avi")), 48), 2u);
   EXPECT_EQ(le32(testsupport::readFile(dir.file("cap002.avi")), 48), 1u);
+  ASSERT_TRUE(GLscrdumpAVIBegin(1, 1, 15, nullptr));
+  for (int i = 0; i < 3; ++i) GLscrdumpAVIAdd(&px, 4, GLdxhelpColor8888());
+  EXPECT_EQ(GLscrdumpAVIFile(), ".\\dump002.avi");
 }
 
 TXcrashFunc gCrashCallback = nullptr;
