@@ -1,0 +1,42 @@
+// Fuzz target: font entries of both kinds, measured and drawn into a small buffer at every depth.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "base/xfont.h"
+#include "base/xrender_entries.h"
+#include "debug/lib/libmain.h"
+#include "tools/lib/font_entries.h"
+
+namespace {
+
+// A corrupt font is fatal by design: the hook unwinds back to the target instead of ending the process.
+struct Rejected {};
+void reject(const char*, ...) { throw Rejected{}; }
+void quiet(const char*, ...) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  D_crash = reject;
+  D_safelog = quiet;
+  CXrenderEntryMap entries;
+  platform::ScopedBackend<CXrenderEntries> scoped(GLrenderEntrySeam(), entries);
+  entries.put(GLdxhelpPaletteId(3), 0, tools::paletteEntry(tools::testPalette()));
+  entries.put(1, 0, std::vector<unsigned char>(data, data + size));
+  try {
+    CXfont font(1, 3);
+    font.setTab({7, 19});
+    const char* text = "Ab \t\xdf\xe4 wrap me\nnext";
+    for (const TXdxhelpColor& c : {GLdxhelpColor8(), GLdxhelpColor565(), GLdxhelpColor8888()}) {
+      std::vector<unsigned char> px(size_t(24 * 10 * c.bpp));
+      CXbuf buf(24, 10, px.data(), unsigned(24 * c.bpp), c);
+      buf.lock();
+      font.puts(buf, CXpoint{-3, 2}, text);
+      font.puts(buf, CXrect{0, 0, 20, 10}, text, kFontKeepTab);
+      font.height(text, -1, 5, kFontCentre);
+    }
+  } catch (const Rejected&) {
+  }
+  return 0;
+}

@@ -1,0 +1,86 @@
+// Memory surfaces: pixel blocks with a format, pitch, palette and colour key that stand in for display
+// surfaces. A display mode change marks every surface lost until it is restored.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// Pixel format of a surface by channel masks; all masks 0 is the 8-bit palettised format.
+struct PixelFormat {
+  int bits = 16;
+  uint32_t red = 0xF800, green = 0x7E0, blue = 0x1F, alpha = 0;
+  int bytes() const { return (bits + 7) / 8; }
+  bool palettised() const { return red == 0 && green == 0 && blue == 0; }
+  bool operator==(const PixelFormat&) const = default;
+
+  static PixelFormat indexed8() { return {8, 0, 0, 0, 0}; }
+  static PixelFormat rgb565() { return {16, 0xF800, 0x7E0, 0x1F, 0}; }
+  static PixelFormat rgb555() { return {16, 0x7C00, 0x3E0, 0x1F, 0}; }
+  static PixelFormat rgb24() { return {24, 0xFF0000, 0xFF00, 0xFF, 0}; }
+  static PixelFormat rgb32() { return {32, 0xFF0000, 0xFF00, 0xFF, 0}; }
+};
+
+struct SurfaceRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+enum class SurfaceResult { ok, lost, failed };
+
+class Surface {
+ public:
+  // A surface with its own memory, cleared to 0.
+  Surface(int width, int height, const PixelFormat& format);
+  // A surface over memory the caller owns (pitch in bytes).
+  Surface(int width, int height, const PixelFormat& format, void* pixels, unsigned pitch);
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const PixelFormat& format() const { return format_; }
+
+  // Pixel pointer and pitch, or lost while the surface is lost.
+  SurfaceResult lock(unsigned char*& pixels, unsigned& pitch);
+  void unlock() { locked_ = false; }
+  bool locked() const { return locked_; }
+  bool lost() const;
+  // Clears the lost state (the contents are undefined afterwards); false when it stays lost.
+  bool restore();
+  // Test hook: restore keeps failing while set.
+  void holdLost(bool hold) { holdLost_ = hold; }
+
+  void setColorKey(uint32_t key) { colorKey_ = key; }
+  std::optional<uint32_t> colorKey() const { return colorKey_; }
+  std::array<uint32_t, 256>& palette() { return palette_; }
+
+  // Fills a rectangle (clipped to the surface; null = all) with a pixel value of the surface's format.
+  SurfaceResult fill(const SurfaceRect* rect, uint32_t value);
+  // Copies a rectangle of src to (x, y), clipped to both; keyed: pixels equal to src's colour key are skipped.
+  // Both surfaces must have the same bytes per pixel.
+  SurfaceResult bltFast(int x, int y, Surface& src, const SurfaceRect& rect, bool keyed);
+
+ private:
+  int width_, height_;
+  PixelFormat format_;
+  unsigned pitch_;
+  std::vector<unsigned char> own_;
+  unsigned char* pixels_;
+  std::optional<uint32_t> colorKey_;
+  std::array<uint32_t, 256> palette_{};
+  unsigned generation_;
+  bool locked_ = false;
+  bool holdLost_ = false;
+};
+
+// The display: its pixel format (plain off-screen surfaces take it) and the mode-change counter.
+PixelFormat displayFormat();
+void setDisplayFormat(const PixelFormat& format);
+// Marks every surface lost, as a display mode change does.
+void displayModeChanged();
+
+}  // namespace platform
