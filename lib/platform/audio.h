@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,7 +50,7 @@ class Audio {
   virtual AudioCaps caps(bool hardware) = 0;
   virtual int fallbackSources() = 0;
   // Device tuning at start (a value, or none): backends without such knobs ignore it.
-  virtual void tune(float value) = 0;
+  virtual void tune(std::optional<float> value) = 0;
   // A frame groups the changes of one game frame; backends that apply changes at once ignore it.
   virtual void beginFrame() = 0;
   virtual void endFrame() = 0;
@@ -122,7 +123,7 @@ class NullAudio final : public Audio {
   void close() override;
   AudioCaps caps(bool hardware) override;
   int fallbackSources() override { return 0; }
-  void tune(float value) override;
+  void tune(std::optional<float> value) override;
   void beginFrame() override;
   void endFrame() override;
   void setListener(const AudioVec& pos, const AudioVec& vel, const AudioVec& front, const AudioVec& up) override;

@@ -78,9 +78,9 @@ AudioCaps NullAudio::caps(bool hardware) {
   return {};
 }
 
-void NullAudio::tune(float value) {
+void NullAudio::tune(std::optional<float> value) {
   std::lock_guard lock(mutex_);
-  record(format("tune %.2f", value));
+  record(value ? format("tune %.2f", *value) : std::string("tune"));
 }
 
 void NullAudio::beginFrame() {

@@ -20,7 +20,7 @@ class OpenAlAudio final : public Audio {
   void close() override;
   AudioCaps caps(bool hardware) override;
   int fallbackSources() override { return 0; }
-  void tune(float) override {}
+  void tune(std::optional<float>) override {}
   void beginFrame() override {}
   void endFrame() override {}
   void setListener(const AudioVec& pos, const AudioVec& vel, const AudioVec& front, const AudioVec& up) override;
