@@ -54,6 +54,7 @@ enum Site {
 constexpr unsigned kStopped = 0xFFFFFFFFu;
 constexpr unsigned kStartupSample = 0xFFFFFFFEu;
 constexpr uint32_t kEarlyMs = 100;
+constexpr uint32_t kThreadPeriodMs = 50;
 
 // A millisecond time on the wrapping 32-bit clock, or never. Compared by difference, so a clock that starts at 0
 // or passes 0xFFFFFFFF after 49 days keeps its order.
@@ -345,7 +346,7 @@ void TXsoundRepeat::retime(uint32_t now, bool serviced) {
   const uint32_t pos = dev().position(e.sound.voice);
   if (pos >= size) return;
   double restMs = double(size - pos) * e.secondsPerByte / e.pitch * 1000.0;
-  if (serviced && restMs <= kEarlyMs) restMs += double(e.duration) / e.pitch * 1000.0;
+  if (serviced && restMs < kEarlyMs + kThreadPeriodMs / 2) restMs += double(e.duration) / e.pitch * 1000.0;
   next = TXsoundTime::at(now, restMs);
 }
 
@@ -488,7 +489,7 @@ void threadRepeat() {
   SoundState& s = state();
   std::unique_lock wakeLock(s.wakeMutex);
   while (!s.endThread.load()) {
-    s.wake.wait_for(wakeLock, std::chrono::milliseconds(50), [&s] { return s.endThread.load(); });
+    s.wake.wait_for(wakeLock, std::chrono::milliseconds(kThreadPeriodMs), [&s] { return s.endThread.load(); });
     if (s.endThread.load()) break;
     wakeLock.unlock();
     GLsoundThreadCycle(platform::clock().milliseconds());
@@ -810,7 +811,10 @@ TXsoundRepeat* takeChannel(int* handle, int site) {
   for (int i = 0; i < kSoundChannels; ++i) {
     const TXsoundRepeat& c = s.repeat[i];
     const float weight = c.allocated && c.count > 0 ? -(c.volume + c.damp) : -1e10f;
-    if (weight < bestWeight) best = i, bestWeight = weight;
+    // Among equals the first wins, but a channel never allocated goes before one whose owner has not queued yet.
+    const bool better = weight < bestWeight || (best >= 0 && weight == bestWeight && !c.allocated &&
+                                                s.repeat[best].allocated);
+    if (better) best = i, bestWeight = weight;
   }
   if (best < 0) {
     *handle = -1;
@@ -855,6 +859,13 @@ void GLsoundSample(int h, unsigned id, bool now) {
   if (!lock.owns()) return;
   if (now) c->emptyQueue();
   c->addQueue(id, -1);
+}
+
+void GLsoundQueue(int h, unsigned id, int loops) {
+  TXsoundRepeat* c = channel(h);
+  if (!c) return;
+  CXsoundMutex lock(kSiteSample);
+  if (lock.owns()) c->addQueue(id, std::max(loops, -1));
 }
 
 void GLsoundVol(int h, int vol, int pan) {

@@ -55,6 +55,9 @@ void GLsoundClear();
 void GLsoundAlloc(int* handle, bool, bool, bool global);
 void GLsoundAlloc(int* handle, float minDistance, float maxDistance, bool, bool damped, bool global);
 void GLsoundSample(int h, unsigned id, bool now);
+// Queues a sample with a loop count (-1 endless, 0 once, n > 0 n more passes), as GLsoundSample(h, id, false)
+// does with -1.
+void GLsoundQueue(int h, unsigned id, int loops);
 void GLsoundVol(int h, int vol, int pan);
 void GLsoundSpeed(int h, float speed);
 void GLsoundPosition(int h, const TXsoundVec& pos, const TXsoundVec& vel);
