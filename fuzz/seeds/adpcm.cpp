@@ -26,7 +26,7 @@ std::vector<uint8_t> adpcm(uint32_t count) {
 
 std::vector<uint8_t> pcm(uint32_t count) {
   std::vector<uint8_t> p = header(11025, 0, count);
-  for (uint32_t i = 0; i < count; ++i) p.push_back(uint8_t(100 * std::sin(i * 0.1)));
+  for (uint32_t i = 0; i < count; ++i) p.push_back(uint8_t(int8_t(100 * std::sin(i * 0.1))));
   return p;
 }
 

@@ -606,9 +606,9 @@ void GLsoundExit() {
   if (s.thread.joinable()) s.thread.join();
   CXsoundMutex lock(kSiteExit);
   if (!lock.owns()) return;
+  // Owners' handle variables are not written: at exit their objects may already be gone.
   for (TXsoundRepeat& c : s.repeat) {
     c.emptyQueue();
-    dropOwner(c);
     c.reset();
   }
   for (TXsoundOneShot& o : s.oneShots) releaseSound(o.sound);
