@@ -506,8 +506,24 @@ void logCaps(const char* label, const platform::AudioCaps& c) {
 
 // ---- lock ----
 
-CXsoundMutex::CXsoundMutex(int site)
-    : owns_(soundMutex().try_lock_for(std::chrono::milliseconds(lockTimeoutMs.load()))) {
+namespace {
+
+// Waits for the lock by polling try_lock: the library's timed wait (pthread_mutex_clocklock) is not seen by
+// ThreadSanitizer, which would then report every access under the lock. The lock is rarely contended.
+bool lockWithin(std::chrono::milliseconds timeout) {
+  std::recursive_timed_mutex& m = soundMutex();
+  if (m.try_lock()) return true;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (m.try_lock()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CXsoundMutex::CXsoundMutex(int site) : owns_(lockWithin(std::chrono::milliseconds(lockTimeoutMs.load()))) {
   if (!owns_) D_safelog("xsound: timeout (#%i)\n", site);
 }
 
