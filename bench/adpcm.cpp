@@ -20,8 +20,8 @@ const std::vector<unsigned char>& noisyToneCodes() {
     std::normal_distribution<float> noise(0, 1500);
     std::vector<short> tone(size_t(kCodeBytes) * 2);
     for (size_t i = 0; i < tone.size(); ++i)
-      tone[i] = short(std::clamp(12000 * std::sin(2 * M_PI * 1000 * double(i) / 22050) + noise(random), -32768.0,
-                                 32767.0));
+      tone[i] =
+          short(std::clamp(12000 * std::sin(2 * M_PI * 1000 * double(i) / 22050) + noise(random), -32768.0, 32767.0));
     std::vector<unsigned char> out(kCodeBytes);
     GLcompressADPCM16to4bitMono(tone.data(), int(tone.size()), out.data());
     return out;

@@ -10,8 +10,8 @@
 namespace {
 
 std::vector<uint8_t> header(unsigned rate, uint8_t format, uint32_t count) {
-  return {uint8_t(rate), uint8_t(rate >> 8), format, uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16),
-          uint8_t(count >> 24)};
+  return {uint8_t(rate),        uint8_t(rate >> 8),  format, uint8_t(count), uint8_t(count >> 8),
+          uint8_t(count >> 16), uint8_t(count >> 24)};
 }
 
 std::vector<uint8_t> adpcm(uint32_t count) {

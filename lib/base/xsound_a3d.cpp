@@ -256,9 +256,7 @@ void releaseSound(TXsoundVoice& v) {
 
 // ---- channels ----
 
-float TXsoundRepeat::gain() const {
-  return gainOf((global ? state().globalDamp : 0) + volume + (damped ? damp : 0));
-}
+float TXsoundRepeat::gain() const { return gainOf((global ? state().globalDamp : 0) + volume + (damped ? damp : 0)); }
 
 void TXsoundRepeat::emptyQueue() {
   CXsoundMutex lock(kSiteEmptyQueue);
@@ -410,7 +408,7 @@ void TXsoundRepeat::setSpeed(float newSpeed, uint32_t now) {
   // Only outside the last 100 ms of a pass: inside, the thread's service is due or done.
   const TXsoundQueueEntry& e = queue[0];
   const uint32_t pos = dev().position(e.sound.voice);
-  if (pos < e.sound.bytes && double(e.sound.bytes - pos) * e.secondsPerByte / e.pitch * 1000.0 > kEarlyMs)
+  if (pos<e.sound.bytes&& double(e.sound.bytes - pos) * e.secondsPerByte / e.pitch * 1000.0> kEarlyMs)
     retime(now, false);
 }
 
@@ -539,8 +537,8 @@ bool GLsoundSampleParse(std::span<const uint8_t> payload, TXsoundSampleInfo& inf
   if (payload.size() < 7) return false;
   info.rate = uint32_t(payload[0]) | uint32_t(payload[1]) << 8;
   info.format = payload[2];
-  info.count = uint32_t(payload[3]) | uint32_t(payload[4]) << 8 | uint32_t(payload[5]) << 16 |
-               uint32_t(payload[6]) << 24;
+  info.count =
+      uint32_t(payload[3]) | uint32_t(payload[4]) << 8 | uint32_t(payload[5]) << 16 | uint32_t(payload[6]) << 24;
   info.data = payload.subspan(7);
   if (info.rate == 0 || info.format > 1) return false;
   const uint64_t need = info.format == 0 ? uint64_t(info.count) : (uint64_t(info.count) + 1) / 2;
@@ -589,6 +587,10 @@ bool GLsoundInit(void*, TXsoundDampFunc damp) {
   audio.tune(0.25f);
   {
     CXsoundMutex lock(kSitePlay2d);
+    if (!lock.owns()) {
+      audio.close();
+      return false;
+    }
     s.audio = &audio;
     s.dampFunc = damp;
     s.globalDamp = 0;
@@ -828,8 +830,8 @@ TXsoundRepeat* takeChannel(int* handle, int site) {
     const TXsoundRepeat& c = s.repeat[i];
     const float weight = c.allocated && c.count > 0 ? -(c.volume + c.damp) : -1e10f;
     // Among equals the first wins, but a channel never allocated goes before one whose owner has not queued yet.
-    const bool better = weight < bestWeight || (best >= 0 && weight == bestWeight && !c.allocated &&
-                                                s.repeat[best].allocated);
+    const bool better =
+        weight < bestWeight || (best >= 0 && weight == bestWeight && !c.allocated && s.repeat[best].allocated);
     if (better) best = i, bestWeight = weight;
   }
   if (best < 0) {

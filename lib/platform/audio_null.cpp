@@ -97,8 +97,8 @@ void NullAudio::endFrame() {
 void NullAudio::setListener(const AudioVec& pos, const AudioVec& vel, const AudioVec& front, const AudioVec& up) {
   std::lock_guard lock(mutex_);
   listener_ = pos;
-  record(format("listener %g %g %g v %g %g %g f %g %g %g u %g %g %g", pos.x, pos.y, pos.z, vel.x, vel.y, vel.z,
-                front.x, front.y, front.z, up.x, up.y, up.z));
+  record(format("listener %g %g %g v %g %g %g f %g %g %g u %g %g %g", pos.x, pos.y, pos.z, vel.x, vel.y, vel.z, front.x,
+                front.y, front.z, up.x, up.y, up.z));
 }
 
 AudioId NullAudio::createMaster(const AudioFormat& fmt, const uint8_t* data, size_t bytes) {

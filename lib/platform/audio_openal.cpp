@@ -39,8 +39,8 @@ bool OpenAlAudio::open() {
         reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     if (!openLoopback) return false;
     device_ = openLoopback(nullptr);
-    attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY,
-             ALCint(loopbackRate_)};
+    attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+             ALC_FLOAT_SOFT,           ALC_FREQUENCY,   ALCint(loopbackRate_)};
   } else {
     device_ = alcOpenDevice(nullptr);
   }

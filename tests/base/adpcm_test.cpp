@@ -78,7 +78,7 @@ TEST(AdpcmCodec, RepeatedMaximumCodesSaturateAtTheSampleRange) {
     std::vector<short> out(200);
     GLcompressADPCM4to16bitMono(codes.data(), 100, out.data());
     EXPECT_EQ(out.back(), limit);
-      }
+  }
 }
 
 TEST(AdpcmCodec, EightBitOutputIsSixteenBitOver256TowardZero) {

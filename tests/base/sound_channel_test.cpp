@@ -1,6 +1,6 @@
 // Sound channels: taking channels, queues timed by the repeat cycle, the sample cache, bad samples, sound off.
-#include "support/crash_hook.h"
 #include "sound_fixture.h"
+#include "support/crash_hook.h"
 
 namespace {
 
@@ -208,6 +208,22 @@ TEST_F(SoundChannels, TheCacheEvictsTheOldestUnusedSampleAt200Entries) {
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 201u), 1);
 }
 
+TEST_F(SoundChannels, PassingFourMebibytesEvictsTheOldestUnusedSamples) {
+  for (unsigned id = 1; id <= 6; ++id) {
+    samples[id] = soundtest::pcmSample(22050, 1 << 20);
+    GLsoundPlay(id, 0, 0, 0, false);
+    GLsoundClear();
+    GLsoundStep();
+    GLsoundStep();
+    if (id == 4) GLsoundPlay(1, 0, 0, 0, false), GLsoundClear(), GLsoundStep(), GLsoundStep();  // 1 is fresh again
+  }
+  const auto stats = GLsoundStats();
+  EXPECT_LE(stats.cacheBytes, kSoundCacheBytes + (1u << 20));
+  for (unsigned id : {1u, 4u, 5u, 6u}) EXPECT_EQ(std::count(stats.cacheIds.begin(), stats.cacheIds.end(), id), 1) << id;
+  for (unsigned id : {2u, 0xFFFFFFFEu})
+    EXPECT_EQ(std::count(stats.cacheIds.begin(), stats.cacheIds.end(), id), 0) << id;
+}
+
 TEST_F(SoundChannels, TheCacheNeverEvictsAMasterThatAVoicePlays) {
   // The oldest sample is held by a looped channel; then more than 4 MiB of other samples pass through.
   const int h = flatChannel();
@@ -267,12 +283,12 @@ TEST_F(SoundChannels, DamagedSamplesAreFatalWithTheirId) {
     return p;
   };
   const std::vector<std::vector<uint8_t>> damaged = {
-      {0x44, 0xAC, 0, 1},                                   // shorter than the header
-      with(soundtest::header(0, 0, 4), 11),                 // rate 0
-      with(soundtest::header(22050, 2, 4), 11),             // unknown format
-      with(soundtest::header(22050, 0, 10), 16),            // 10 samples, 9 bytes
-      with(soundtest::header(22050, 1, 11), 12),            // 11 codes need 6 bytes
-      with(soundtest::header(22050, 1, 0xFFFFFFFF), 100),   // a count that wraps
+      {0x44, 0xAC, 0, 1},                                  // shorter than the header
+      with(soundtest::header(0, 0, 4), 11),                // rate 0
+      with(soundtest::header(22050, 2, 4), 11),            // unknown format
+      with(soundtest::header(22050, 0, 10), 16),           // 10 samples, 9 bytes
+      with(soundtest::header(22050, 1, 11), 12),           // 11 codes need 6 bytes
+      with(soundtest::header(22050, 1, 0xFFFFFFFF), 100),  // a count that wraps
   };
   unsigned id = 0xABC0;
   for (const auto& payload : damaged) {

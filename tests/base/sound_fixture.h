@@ -20,8 +20,8 @@ namespace soundtest {
 
 // Sample payloads: u16 rate, u8 format, u32 count, data.
 inline std::vector<uint8_t> header(uint32_t rate, uint8_t format, uint32_t count) {
-  return {uint8_t(rate), uint8_t(rate >> 8), format, uint8_t(count), uint8_t(count >> 8), uint8_t(count >> 16),
-          uint8_t(count >> 24)};
+  return {uint8_t(rate),        uint8_t(rate >> 8),  format, uint8_t(count), uint8_t(count >> 8),
+          uint8_t(count >> 16), uint8_t(count >> 24)};
 }
 
 // Format 0: `count` signed 8-bit samples of a ramp.

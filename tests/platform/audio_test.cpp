@@ -1,10 +1,11 @@
 // Audio layer: the null device's clock-driven voices and stream, and the OpenAL backend rendered by loopback.
+#include "platform/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "platform/audio.h"
 #include "platform/audio_openal.h"
 #include "platform/clock.h"
 
@@ -43,7 +44,7 @@ TEST_F(NullAudioTest, PositionsAdvanceWithTheClockTimesThePitch) {
     uint32_t position;
     bool playing;
   } cases[] = {
-      {1.0f, false, 250, 250, true}, {2.0f, false, 250, 500, true},  {0.5f, false, 500, 250, true},
+      {1.0f, false, 250, 250, true},    {2.0f, false, 250, 500, true}, {0.5f, false, 500, 250, true},
       {1.0f, false, 1200, 1000, false}, {1.0f, true, 1200, 200, true}, {2.0f, true, 700, 400, true},
   };
   for (const Case& c : cases) {
