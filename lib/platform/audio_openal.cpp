@@ -31,6 +31,7 @@ OpenAlAudio::OpenAlAudio(Output output, uint32_t loopbackRate) : output_(output)
 OpenAlAudio::~OpenAlAudio() { close(); }
 
 bool OpenAlAudio::open() {
+  std::lock_guard lock(mutex_);
   if (context_) return true;
   std::vector<ALCint> attrs;
   if (output_ == Output::loopback) {
@@ -58,6 +59,7 @@ bool OpenAlAudio::open() {
 }
 
 void OpenAlAudio::close() {
+  std::lock_guard lock(mutex_);
   if (context_) {
     for (auto& [id, v] : voices_) alDeleteSources(1, &v.source);
     voices_.clear();
@@ -75,6 +77,7 @@ void OpenAlAudio::close() {
 }
 
 AudioCaps OpenAlAudio::caps(bool hardware) {
+  std::lock_guard lock(mutex_);
   AudioCaps caps;
   if (!device_ || hardware) return caps;
   ALCint mono = 0, stereo = 0, rate = 0;
@@ -88,6 +91,7 @@ AudioCaps OpenAlAudio::caps(bool hardware) {
 }
 
 void OpenAlAudio::setListener(const AudioVec& pos, const AudioVec& vel, const AudioVec& front, const AudioVec& up) {
+  std::lock_guard lock(mutex_);
   if (!context_) return;
   alListener3f(AL_POSITION, pos.x, pos.y, pos.z);
   alListener3f(AL_VELOCITY, vel.x, vel.y, vel.z);
@@ -96,6 +100,7 @@ void OpenAlAudio::setListener(const AudioVec& pos, const AudioVec& vel, const Au
 }
 
 AudioId OpenAlAudio::createMaster(const AudioFormat& format, const uint8_t* data, size_t bytes) {
+  std::lock_guard lock(mutex_);
   if (!context_ || format.channels != 1 || !validFormat(format) || bytes % format.bytesPerFrame() != 0) return 0;
   ALuint buffer = 0;
   alGetError();
@@ -111,6 +116,7 @@ AudioId OpenAlAudio::createMaster(const AudioFormat& format, const uint8_t* data
 }
 
 void OpenAlAudio::freeMaster(AudioId master) {
+  std::lock_guard lock(mutex_);
   const auto it = buffers_.find(master);
   if (it == buffers_.end()) return;
   alDeleteBuffers(1, &it->second);
@@ -118,6 +124,7 @@ void OpenAlAudio::freeMaster(AudioId master) {
 }
 
 AudioId OpenAlAudio::duplicate(AudioId master) {
+  std::lock_guard lock(mutex_);
   const auto it = buffers_.find(master);
   if (it == buffers_.end()) return 0;
   Voice v;
@@ -133,6 +140,7 @@ AudioId OpenAlAudio::duplicate(AudioId master) {
 }
 
 void OpenAlAudio::releaseVoice(AudioId voice) {
+  std::lock_guard lock(mutex_);
   const auto it = voices_.find(voice);
   if (it == voices_.end()) return;
   alSourceStop(it->second.source);
@@ -162,6 +170,7 @@ void OpenAlAudio::applyPlacement(const Voice& v) {
 void OpenAlAudio::applyGain(const Voice& v) { alSourcef(v.source, AL_GAIN, v.gain * voicesGain_); }
 
 void OpenAlAudio::setFlat(AudioId voice, bool flat) {
+  std::lock_guard lock(mutex_);
   if (Voice* v = find(voice)) {
     v->flat = flat;
     applyPlacement(*v);
@@ -169,6 +178,7 @@ void OpenAlAudio::setFlat(AudioId voice, bool flat) {
 }
 
 void OpenAlAudio::setPan(AudioId voice, float left, float right) {
+  std::lock_guard lock(mutex_);
   if (Voice* v = find(voice)) {
     v->left = left;
     v->right = right;
@@ -177,6 +187,7 @@ void OpenAlAudio::setPan(AudioId voice, float left, float right) {
 }
 
 void OpenAlAudio::setGain(AudioId voice, float gain) {
+  std::lock_guard lock(mutex_);
   if (Voice* v = find(voice)) {
     v->gain = gain;
     applyGain(*v);
@@ -184,11 +195,13 @@ void OpenAlAudio::setGain(AudioId voice, float gain) {
 }
 
 void OpenAlAudio::setPitch(AudioId voice, float pitch) {
+  std::lock_guard lock(mutex_);
   // OpenAL takes pitches above 0 only.
   if (Voice* v = find(voice)) alSourcef(v->source, AL_PITCH, pitch > 0.001f ? pitch : 0.001f);
 }
 
 void OpenAlAudio::setPosition(AudioId voice, const AudioVec& pos) {
+  std::lock_guard lock(mutex_);
   if (Voice* v = find(voice)) {
     v->pos = pos;
     if (!v->flat) applyPlacement(*v);
@@ -196,10 +209,12 @@ void OpenAlAudio::setPosition(AudioId voice, const AudioVec& pos) {
 }
 
 void OpenAlAudio::setVelocity(AudioId voice, const AudioVec& vel) {
+  std::lock_guard lock(mutex_);
   if (Voice* v = find(voice)) alSource3f(v->source, AL_VELOCITY, vel.x, vel.y, vel.z);
 }
 
 void OpenAlAudio::setDistances(AudioId voice, float minDistance, float maxDistance) {
+  std::lock_guard lock(mutex_);
   Voice* v = find(voice);
   if (!v) return;
   if (minDistance >= 0) alSourcef(v->source, AL_REFERENCE_DISTANCE, minDistance);
@@ -207,6 +222,7 @@ void OpenAlAudio::setDistances(AudioId voice, float minDistance, float maxDistan
 }
 
 void OpenAlAudio::play(AudioId voice, bool looped) {
+  std::lock_guard lock(mutex_);
   Voice* v = find(voice);
   if (!v) return;
   alSourcei(v->source, AL_LOOPING, looped ? AL_TRUE : AL_FALSE);
@@ -217,10 +233,12 @@ void OpenAlAudio::play(AudioId voice, bool looped) {
 }
 
 void OpenAlAudio::stop(AudioId voice) {
+  std::lock_guard lock(mutex_);
   if (Voice* v = find(voice)) alSourceStop(v->source);
 }
 
 bool OpenAlAudio::playing(AudioId voice) {
+  std::lock_guard lock(mutex_);
   const Voice* v = find(voice);
   if (!v) return false;
   ALint state = 0;
@@ -229,6 +247,7 @@ bool OpenAlAudio::playing(AudioId voice) {
 }
 
 uint32_t OpenAlAudio::position(AudioId voice) {
+  std::lock_guard lock(mutex_);
   const Voice* v = find(voice);
   if (!v) return 0;
   ALint offset = 0;
@@ -237,6 +256,7 @@ uint32_t OpenAlAudio::position(AudioId voice) {
 }
 
 bool OpenAlAudio::streamOpen(const AudioFormat& format) {
+  std::lock_guard lock(mutex_);
   if (!context_ || !validFormat(format)) return false;
   streamStop();
   alGetError();
@@ -269,6 +289,7 @@ void OpenAlAudio::reclaimStreamBuffers() {
 }
 
 bool OpenAlAudio::streamQueue(const uint8_t* data, size_t bytes) {
+  std::lock_guard lock(mutex_);
   if (!streamSource_ || !data || bytes == 0 || bytes % streamFormat_.bytesPerFrame() != 0) return false;
   reclaimStreamBuffers();
   ALuint buffer = 0;
@@ -289,6 +310,7 @@ bool OpenAlAudio::streamQueue(const uint8_t* data, size_t bytes) {
 }
 
 void OpenAlAudio::streamStop() {
+  std::lock_guard lock(mutex_);
   if (!streamSource_) return;
   alSourceStop(streamSource_);
   alSourcei(streamSource_, AL_BUFFER, 0);
@@ -301,6 +323,7 @@ void OpenAlAudio::streamStop() {
 }
 
 uint64_t OpenAlAudio::streamPosition() {
+  std::lock_guard lock(mutex_);
   if (!streamSource_) return 0;
   reclaimStreamBuffers();
   ALint offset = 0;
@@ -309,6 +332,7 @@ uint64_t OpenAlAudio::streamPosition() {
 }
 
 size_t OpenAlAudio::streamPending() {
+  std::lock_guard lock(mutex_);
   if (!streamSource_) return 0;
   reclaimStreamBuffers();
   ALint offset = 0;
@@ -318,19 +342,23 @@ size_t OpenAlAudio::streamPending() {
 }
 
 void OpenAlAudio::setStreamGain(float gain) {
+  std::lock_guard lock(mutex_);
   if (streamSource_) alSourcef(streamSource_, AL_GAIN, gain);
 }
 
 void OpenAlAudio::setMasterGain(float gain) {
+  std::lock_guard lock(mutex_);
   if (context_) alListenerf(AL_GAIN, gain);
 }
 
 void OpenAlAudio::setVoicesGain(float gain) {
+  std::lock_guard lock(mutex_);
   voicesGain_ = gain;
   for (auto& [id, v] : voices_) applyGain(v);
 }
 
 bool OpenAlAudio::render(float* out, int frames) {
+  std::lock_guard lock(mutex_);
   if (output_ != Output::loopback || !device_ || !context_) return false;
   static const auto renderSamples =
       reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));

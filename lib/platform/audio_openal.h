@@ -64,6 +64,8 @@ class OpenAlAudio final : public Audio {
   Voice* find(AudioId voice);
   void reclaimStreamBuffers();
 
+  // The game's main thread and the sound thread both call in; the music stream needs no sound lock.
+  std::recursive_mutex mutex_;
   Output output_;
   uint32_t loopbackRate_;
   void* device_ = nullptr;
