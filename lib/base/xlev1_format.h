@@ -58,14 +58,13 @@ struct TXlev1 {
   int32_t lightCount;
   int32_t materialCount;
   int32_t navCount;
-  uint32_t
-      section[kLev1SectionCount]; // offsets from the header start, 0 = absent
+  uint32_t section[kLev1SectionCount];  // offsets from the header start, 0 = absent
 };
 
 struct TXlev1OctNode {
   float split[3];
-  int32_t child[8]; // > 0 node, 0 empty cell, bit 31 set: leaf index in the low
-                    // 31 bits
+  int32_t child[8];  // > 0 node, 0 empty cell, bit 31 set: leaf index in the low
+                     // 31 bits
 };
 
 struct TXlev1Leaf {
@@ -172,7 +171,7 @@ struct TXlev1Light {
   float intensity;
   float colour[3];
   float colour2[3];
-  int32_t style; // -1 unstyled, else light layer 1..255
+  int32_t style;  // -1 unstyled, else light layer 1..255
 };
 
 struct TXlev1Flare {
@@ -189,7 +188,7 @@ struct TXlev1VisGroup {
 struct TXlev1FogDistance {
   float colour[3];
   float start, end;
-  float scale; // 1 / (end - start)
+  float scale;  // 1 / (end - start)
   float force[3];
   int32_t rain;
   int32_t sample;
@@ -201,83 +200,63 @@ struct TXlev1Medium {
   TXlev1FogDistance fog;
 };
 
-static_assert(sizeof(TXlev1) == 148 && offsetof(TXlev1, entitySlots) == 32 &&
-              offsetof(TXlev1, lightCount) == 40);
-static_assert(offsetof(TXlev1, section) == 52 &&
-              offsetof(TXlev1, section[kLev1VisGroups]) == 144);
-static_assert(offsetof(TXlev1, section[kLev1Lights]) == 112 &&
-              offsetof(TXlev1, section[kLev1LightList]) == 116);
-static_assert(sizeof(TXlev1OctNode) == 44 &&
-              offsetof(TXlev1OctNode, child) == 12);
-static_assert(sizeof(TXlev1Leaf) == 32 &&
-              offsetof(TXlev1Leaf, lightCount) == 16 &&
+static_assert(sizeof(TXlev1) == 148 && offsetof(TXlev1, entitySlots) == 32 && offsetof(TXlev1, lightCount) == 40);
+static_assert(offsetof(TXlev1, section) == 52 && offsetof(TXlev1, section[kLev1VisGroups]) == 144);
+static_assert(offsetof(TXlev1, section[kLev1Lights]) == 112 && offsetof(TXlev1, section[kLev1LightList]) == 116);
+static_assert(sizeof(TXlev1OctNode) == 44 && offsetof(TXlev1OctNode, child) == 12);
+static_assert(sizeof(TXlev1Leaf) == 32 && offsetof(TXlev1Leaf, lightCount) == 16 &&
               offsetof(TXlev1Leaf, firstLight) == 20);
 static_assert(sizeof(TXlev1Vertex) == 12);
-static_assert(sizeof(TXlev1Material) == 32 &&
-              offsetof(TXlev1Material, friction) == 16 &&
+static_assert(sizeof(TXlev1Material) == 32 && offsetof(TXlev1Material, friction) == 16 &&
               offsetof(TXlev1Material, replacement) == 28);
-static_assert(sizeof(TXlev1Block) == 84 &&
-              offsetof(TXlev1Block, medium) == 32 &&
-              offsetof(TXlev1Block, firstSolid) == 52 &&
-              offsetof(TXlev1Block, boxMin) == 60 &&
+static_assert(sizeof(TXlev1Block) == 84 && offsetof(TXlev1Block, medium) == 32 &&
+              offsetof(TXlev1Block, firstSolid) == 52 && offsetof(TXlev1Block, boxMin) == 60 &&
               offsetof(TXlev1Block, boxMax) == 72);
-static_assert(sizeof(TXlev1Polygon) == 20 &&
-              offsetof(TXlev1Polygon, plane) == 12 &&
+static_assert(sizeof(TXlev1Polygon) == 20 && offsetof(TXlev1Polygon, plane) == 12 &&
               offsetof(TXlev1Polygon, group) == 16);
 static_assert(sizeof(TXlev1Solid) == 24 && offsetof(TXlev1Solid, centre) == 8);
-static_assert(sizeof(TXlev1Border) == 20 && offsetof(TXlev1Border, d) == 12 &&
-              offsetof(TXlev1Border, material) == 16);
+static_assert(sizeof(TXlev1Border) == 20 && offsetof(TXlev1Border, d) == 12 && offsetof(TXlev1Border, material) == 16);
 static_assert(sizeof(TXlev1Portal) == 12);
-static_assert(sizeof(TXlev1TexVertex) == 24 &&
-              offsetof(TXlev1TexVertex, colour) == 12 &&
+static_assert(sizeof(TXlev1TexVertex) == 24 && offsetof(TXlev1TexVertex, colour) == 12 &&
               offsetof(TXlev1TexVertex, lu) == 16);
-static_assert(sizeof(TXlev1NavPoint) == 44 &&
-              offsetof(TXlev1NavPoint, pos) == 20 &&
+static_assert(sizeof(TXlev1NavPoint) == 44 && offsetof(TXlev1NavPoint, pos) == 20 &&
               offsetof(TXlev1NavPoint, firstLink) == 36);
 static_assert(sizeof(TXlev1NavLink) == 12);
-static_assert(sizeof(TXlev1Light) == 68 && offsetof(TXlev1Light, cone) == 24 &&
-              offsetof(TXlev1Light, colour) == 40 &&
+static_assert(sizeof(TXlev1Light) == 68 && offsetof(TXlev1Light, cone) == 24 && offsetof(TXlev1Light, colour) == 40 &&
               offsetof(TXlev1Light, style) == 64);
 static_assert(sizeof(TXlev1Flare) == 16);
 static_assert(sizeof(TXlev1VisGroup) == 8);
-static_assert(sizeof(TXlev1FogDistance) == 52 && sizeof(TXlev1Medium) == 56 &&
-              offsetof(TXlev1Medium, fog) == 4);
-static_assert(offsetof(TXlev1Medium, fog.start) == 16 &&
-              offsetof(TXlev1Medium, fog.scale) == 24 &&
-              offsetof(TXlev1Medium, fog.force) == 28 &&
-              offsetof(TXlev1Medium, fog.rain) == 40 &&
+static_assert(sizeof(TXlev1FogDistance) == 52 && sizeof(TXlev1Medium) == 56 && offsetof(TXlev1Medium, fog) == 4);
+static_assert(offsetof(TXlev1Medium, fog.start) == 16 && offsetof(TXlev1Medium, fog.scale) == 24 &&
+              offsetof(TXlev1Medium, fog.force) == 28 && offsetof(TXlev1Medium, fog.rain) == 40 &&
               offsetof(TXlev1Medium, fog.param2) == 52);
 
 // Record size of each section; 1 for the sections nobody reads.
-inline constexpr uint32_t kLev1RecordSize[kLev1SectionCount] = {
-    44, 32, 12, 32, 84, 20, 24, 4,  4, 20, 12, 24,
-    44, 4,  12, 68, 4,  4,  1,  16, 1, 1,  56, 8};
+inline constexpr uint32_t kLev1RecordSize[kLev1SectionCount] = {44, 32, 12, 32, 84, 20, 24, 4,  4, 20, 12, 24,
+                                                                44, 4,  12, 68, 4,  4,  1,  16, 1, 1,  56, 8};
 // Section name for messages.
 const char *GLlev1SectionName(int section);
 
 // Fatal error: an index outside a table (in all builds).
-[[noreturn]] void GLlev1IndexFault(const char *table, int64_t index,
-                                   uint64_t count);
+[[noreturn]] void GLlev1IndexFault(const char *table, int64_t index, uint64_t count);
 
 // A table of records inside a level: element access checks the index.
-template <class T> class CXlev1Table {
-public:
+template <class T>
+class CXlev1Table {
+ public:
   CXlev1Table() = default;
-  CXlev1Table(T *data, uint32_t count, const char *name)
-      : data_(data), count_(count), name_(name) {}
+  CXlev1Table(T *data, uint32_t count, const char *name) : data_(data), count_(count), name_(name) {}
 
   uint32_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   bool has(int64_t i) const { return i >= 0 && uint64_t(i) < count_; }
   T &operator[](int64_t i) const {
-    if (!has(i))
-      GLlev1IndexFault(name_, i, count_);
+    if (!has(i)) GLlev1IndexFault(name_, i, count_);
     return data_[i];
   }
   // The records first .. first+count-1, checked against this table.
   CXlev1Table range(int64_t first, int64_t count) const {
-    if (count == 0)
-      return CXlev1Table(data_, 0, name_);
+    if (count == 0) return CXlev1Table(data_, 0, name_);
     if (count < 0 || !has(first) || !has(first + count - 1))
       GLlev1IndexFault(name_, first + (count > 0 ? count - 1 : count), count_);
     return CXlev1Table(data_ + first, uint32_t(count), name_);
@@ -286,7 +265,7 @@ public:
   T *end() const { return data_ + count_; }
   const char *name() const { return name_; }
 
-private:
+ private:
   T *data_ = nullptr;
   uint32_t count_ = 0;
   const char *name_ = "";
@@ -295,7 +274,7 @@ private:
 // Read-only view of raw bytes with bounds-checked little-endian loads (for
 // unaligned data).
 class CXlev1Bytes {
-public:
+ public:
   CXlev1Bytes() = default;
   explicit CXlev1Bytes(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   size_t size() const { return bytes_.size(); }
@@ -307,10 +286,10 @@ public:
   uint32_t u32(uint64_t offset) const { return load<uint32_t>(offset); }
   std::span<const uint8_t> span() const { return bytes_; }
 
-private:
-  template <class T> T load(uint64_t offset) const {
-    if (!has(offset, sizeof(T)))
-      GLlev1IndexFault("byte", int64_t(offset), bytes_.size());
+ private:
+  template <class T>
+  T load(uint64_t offset) const {
+    if (!has(offset, sizeof(T))) GLlev1IndexFault("byte", int64_t(offset), bytes_.size());
     T value;
     std::memcpy(&value, bytes_.data() + offset, sizeof(T));
     return value;
@@ -324,7 +303,7 @@ private:
 // outside the block; an offset past the end gives an empty section (the
 // validation pass reports it). The block must be 4-byte aligned.
 class CXlev1View {
-public:
+ public:
   CXlev1View() = default;
   explicit CXlev1View(std::span<uint8_t> bytes);
 
@@ -335,69 +314,27 @@ public:
   uint64_t sectionOffset(int section) const { return offset_[section]; }
   uint64_t sectionExtent(int section) const { return extent_[section]; }
 
-  CXlev1Table<TXlev1OctNode> nodes() const {
-    return table<TXlev1OctNode>(kLev1OctNodes);
-  }
-  CXlev1Table<TXlev1Leaf> leaves() const {
-    return table<TXlev1Leaf>(kLev1Leaves);
-  }
-  CXlev1Table<TXlev1Vertex> vertices() const {
-    return table<TXlev1Vertex>(kLev1Vertices);
-  }
-  CXlev1Table<TXlev1Material> materials() const {
-    return table<TXlev1Material>(kLev1Materials);
-  }
-  CXlev1Table<TXlev1Block> blocks() const {
-    return table<TXlev1Block>(kLev1Blocks);
-  }
-  CXlev1Table<TXlev1Polygon> polygons() const {
-    return table<TXlev1Polygon>(kLev1Polygons);
-  }
-  CXlev1Table<TXlev1Solid> solids() const {
-    return table<TXlev1Solid>(kLev1Solids);
-  }
-  CXlev1Table<int32_t> leafSolids() const {
-    return table<int32_t>(kLev1LeafSolids);
-  }
-  CXlev1Table<int32_t> leafBlocks() const {
-    return table<int32_t>(kLev1LeafBlocks);
-  }
-  CXlev1Table<TXlev1Border> planes() const {
-    return table<TXlev1Border>(kLev1Planes);
-  }
-  CXlev1Table<TXlev1Portal> portals() const {
-    return table<TXlev1Portal>(kLev1Portals);
-  }
-  CXlev1Table<TXlev1TexVertex> texVertices() const {
-    return table<TXlev1TexVertex>(kLev1TexVertices);
-  }
-  CXlev1Table<TXlev1NavPoint> navPoints() const {
-    return table<TXlev1NavPoint>(kLev1NavPoints);
-  }
-  CXlev1Table<int32_t> entityBlocks() const {
-    return table<int32_t>(kLev1EntityBlocks);
-  }
-  CXlev1Table<TXlev1NavLink> navLinks() const {
-    return table<TXlev1NavLink>(kLev1NavLinks);
-  }
-  CXlev1Table<TXlev1Light> lights() const {
-    return table<TXlev1Light>(kLev1Lights);
-  }
-  CXlev1Table<int32_t> lightList() const {
-    return table<int32_t>(kLev1LightList);
-  }
-  CXlev1Table<int32_t> polyOrder() const {
-    return table<int32_t>(kLev1PolyOrder);
-  }
-  CXlev1Table<TXlev1Flare> flares() const {
-    return table<TXlev1Flare>(kLev1Flares);
-  }
-  CXlev1Table<TXlev1Medium> media() const {
-    return table<TXlev1Medium>(kLev1Media);
-  }
-  CXlev1Table<TXlev1VisGroup> visGroups() const {
-    return table<TXlev1VisGroup>(kLev1VisGroups);
-  }
+  CXlev1Table<TXlev1OctNode> nodes() const { return table<TXlev1OctNode>(kLev1OctNodes); }
+  CXlev1Table<TXlev1Leaf> leaves() const { return table<TXlev1Leaf>(kLev1Leaves); }
+  CXlev1Table<TXlev1Vertex> vertices() const { return table<TXlev1Vertex>(kLev1Vertices); }
+  CXlev1Table<TXlev1Material> materials() const { return table<TXlev1Material>(kLev1Materials); }
+  CXlev1Table<TXlev1Block> blocks() const { return table<TXlev1Block>(kLev1Blocks); }
+  CXlev1Table<TXlev1Polygon> polygons() const { return table<TXlev1Polygon>(kLev1Polygons); }
+  CXlev1Table<TXlev1Solid> solids() const { return table<TXlev1Solid>(kLev1Solids); }
+  CXlev1Table<int32_t> leafSolids() const { return table<int32_t>(kLev1LeafSolids); }
+  CXlev1Table<int32_t> leafBlocks() const { return table<int32_t>(kLev1LeafBlocks); }
+  CXlev1Table<TXlev1Border> planes() const { return table<TXlev1Border>(kLev1Planes); }
+  CXlev1Table<TXlev1Portal> portals() const { return table<TXlev1Portal>(kLev1Portals); }
+  CXlev1Table<TXlev1TexVertex> texVertices() const { return table<TXlev1TexVertex>(kLev1TexVertices); }
+  CXlev1Table<TXlev1NavPoint> navPoints() const { return table<TXlev1NavPoint>(kLev1NavPoints); }
+  CXlev1Table<int32_t> entityBlocks() const { return table<int32_t>(kLev1EntityBlocks); }
+  CXlev1Table<TXlev1NavLink> navLinks() const { return table<TXlev1NavLink>(kLev1NavLinks); }
+  CXlev1Table<TXlev1Light> lights() const { return table<TXlev1Light>(kLev1Lights); }
+  CXlev1Table<int32_t> lightList() const { return table<int32_t>(kLev1LightList); }
+  CXlev1Table<int32_t> polyOrder() const { return table<int32_t>(kLev1PolyOrder); }
+  CXlev1Table<TXlev1Flare> flares() const { return table<TXlev1Flare>(kLev1Flares); }
+  CXlev1Table<TXlev1Medium> media() const { return table<TXlev1Medium>(kLev1Media); }
+  CXlev1Table<TXlev1VisGroup> visGroups() const { return table<TXlev1VisGroup>(kLev1VisGroups); }
 
   // Per-leaf and per-block lists.
   CXlev1Table<int32_t> leafSolidsOf(const TXlev1Leaf &leaf) const {
@@ -421,8 +358,7 @@ public:
   CXlev1Table<TXlev1Solid> blockSolids(const TXlev1Block &b) const {
     return solids().range(b.firstSolid, b.solidCount);
   }
-  CXlev1Table<TXlev1TexVertex>
-  polygonTexVertices(const TXlev1Polygon &p) const {
+  CXlev1Table<TXlev1TexVertex> polygonTexVertices(const TXlev1Polygon &p) const {
     return texVertices().range(p.firstTexVertex, p.vertexCount);
   }
 
@@ -430,10 +366,10 @@ public:
   // level's materials, say).
   void borrow(int section, const CXlev1View &from);
 
-private:
-  template <class T> CXlev1Table<T> table(int section) const {
-    return CXlev1Table<T>(reinterpret_cast<T *>(base_[section]),
-                          uint32_t(extent_[section] / sizeof(T)),
+ private:
+  template <class T>
+  CXlev1Table<T> table(int section) const {
+    return CXlev1Table<T>(reinterpret_cast<T *>(base_[section]), uint32_t(extent_[section] / sizeof(T)),
                           GLlev1SectionName(section));
   }
 
@@ -448,20 +384,20 @@ private:
 // properties and strings.
 struct TXlev1EntityRecord {
   uint32_t classKey;
-  uint32_t firstProp; // unit index
+  uint32_t firstProp;  // unit index
   uint32_t propCount;
-  uint32_t geometry; // block - room blocks + 1; 0 = none
+  uint32_t geometry;  // block - room blocks + 1; 0 = none
 };
 struct TXlev1Prop {
   uint32_t key;
-  uint32_t value; // byte offset from byte 4
+  uint32_t value;  // byte offset from byte 4
 };
 static_assert(sizeof(TXlev1EntityRecord) == 16 && sizeof(TXlev1Prop) == 8);
 
 // The accessor over an entity entry (validated first by
 // GLlev1ValidateEntities).
 class CXlev1EntityView {
-public:
+ public:
   CXlev1EntityView() = default;
   explicit CXlev1EntityView(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
@@ -473,7 +409,7 @@ public:
   const char *value(const TXlev1Prop &prop) const;
   std::span<const uint8_t> bytes() const { return bytes_; }
 
-private:
+ private:
   std::span<const uint8_t> bytes_;
 };
 
@@ -482,5 +418,4 @@ private:
 // value. A version other than 20 is left to the loader.
 void GLlev1Validate(uint32_t id, std::span<const uint8_t> level);
 // Validates an entity entry and cross-checks it with its (validated) level.
-void GLlev1ValidateEntities(uint32_t id, std::span<const uint8_t> entities,
-                            const CXlev1View &level);
+void GLlev1ValidateEntities(uint32_t id, std::span<const uint8_t> entities, const CXlev1View &level);
