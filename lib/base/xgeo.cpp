@@ -42,15 +42,17 @@ void interceptPoints(const CXgeoPlane& plane, CXvec3 (&p)[3]) {
   }
 }
 
-// True when a, b, c are finite and their triangle's normal points along n (to within a small angle), that is
-// they really span the plane.
-bool spansPlane(const CXvec3& a, const CXvec3& b, const CXvec3& c, const CXvec3& n) {
+// True when a, b, c really span the plane: not crowded together (twice the triangle's area at least 1e-4), not
+// far out compared with the plane's distance from the origin (tiny components put intercepts out of float
+// range), and their triangle's normal points along n to within a small angle.
+bool spansPlane(const CXvec3& a, const CXvec3& b, const CXvec3& c, const CXgeoPlane& plane) {
+  const Dvec dn(plane.n);
+  const double reach = 1000.0 * (1.0 + std::fabs(plane.d) / std::sqrt(dn.dot(dn)));
   for (const CXvec3* p : {&a, &b, &c})
-    if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z)) return false;
+    if (!(std::fabs(p->x) <= reach && std::fabs(p->y) <= reach && std::fabs(p->z) <= reach)) return false;
   const Dvec cr = Dvec(a - b).cross(Dvec(c - b));
-  const Dvec dn(n);
   const double along = cr.dot(dn);
-  return along * along >= 0.999 * cr.dot(cr) * dn.dot(dn) && cr.dot(cr) > 0.0;
+  return cr.dot(cr) >= 1e-8 && along * along >= 0.999 * cr.dot(cr) * dn.dot(dn);
 }
 
 // The foot of the origin on the plane and two unit tangents t1, t2 with t1 × t2 along n.
@@ -101,7 +103,7 @@ void CXgeoPlane::calcTri(CXvec3& a, CXvec3& b, CXvec3& c) const {
     a = p[0], b = p[1], c = p[2];
   }
   // Planes through the origin make the intercepts coincide; tiny components push them out of reach of floats.
-  if (!anyComponent || !spansPlane(a, b, c, n)) tangentPoints(*this, a, b, c);
+  if (!anyComponent || !spansPlane(a, b, c, *this)) tangentPoints(*this, a, b, c);
   if ((a - b).cross(c - b) * n < 0.0f) std::swap(a, c);
 }
 
