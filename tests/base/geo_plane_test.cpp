@@ -3,10 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "base/xgeo.h"
+#include "base/xlev1_format.h"
 
 namespace {
+
+// Collision hands the touched level plane out as a CXgeoPlane: normal and d must lie where the level stores them.
+static_assert(offsetof(CXgeoPlane, n) == offsetof(TXlev1Border, normal));
+static_assert(offsetof(CXgeoPlane, d) == offsetof(TXlev1Border, d));
+static_assert(sizeof(CXgeoPlane::n) == sizeof(TXlev1Border::normal));
+
+TEST(GeoPlane, LevelPlaneRecordReadsAsAPlane) {
+  const TXlev1Border border{{0.0f, -1.0f, 0.0f}, 4.5f, 7};
+  CXgeoPlane p{};
+  std::memcpy(&p, &border, 4 * sizeof(float));
+  EXPECT_EQ(p.n, CXvec3(0, -1, 0));
+  EXPECT_EQ(p.d, 4.5f);
+}
 
 TEST(GeoPlane, InitNNKeepsTheUnnormalisedNormalAndItsDistance) {
   CXgeoPlane p;
