@@ -293,6 +293,7 @@ class CXmatTransform3 {
   void lRy(float a);
   void lT(const CXvec3& t);
 
+  // The camera must be set before anything that needs O2C.
   // Makes the wanted matrices valid (C2O needs O2C, V2O and O2V need O2C and O2V); does nothing when all already
   // are. Otherwise every wanted matrix is recomputed in the order O2C, O2V, C2O, V2O, W2O.
   void update(unsigned wanted);
