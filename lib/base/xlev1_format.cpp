@@ -387,6 +387,11 @@ void GLlev1Validate(uint32_t id, std::span<const uint8_t> level) {
   Validator(id, view).run();
 }
 
+void GLlev1CheckVersion(const TXlev1 &header) {
+  if (header.version != kLev1Version)
+    D_crash("Falsche Level-Versionsnummer (%i statt %i)", int(header.version), int(kLev1Version));
+}
+
 void GLlev1ValidateEntities(uint32_t id, std::span<const uint8_t> entities, const CXlev1View &level) {
   if (entities.size() < 4) D_crash("Entities #%08x: truncated entry (%zu bytes)", id, entities.size());
   const CXlev1Bytes b(entities);

@@ -417,5 +417,7 @@ class CXlev1EntityView {
 // through D_crash, naming the entry id, the section, the record and the bad
 // value. A version other than 20 is left to the loader.
 void GLlev1Validate(uint32_t id, std::span<const uint8_t> level);
+// Fatal unless the level header carries version 20 ("Falsche Level-Versionsnummer (19 statt 20)").
+void GLlev1CheckVersion(const TXlev1 &header);
 // Validates an entity entry and cross-checks it with its (validated) level.
 void GLlev1ValidateEntities(uint32_t id, std::span<const uint8_t> entities, const CXlev1View &level);
