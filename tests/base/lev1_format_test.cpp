@@ -243,6 +243,14 @@ TEST(Lev1Validation, EntityEntryCorruptions) {
   }
 }
 
+// Found by the fuzzer: an entry of zero bytes (no data pointer at all) is reported, not read.
+TEST(Lev1Validation, EmptyEntryIsTruncated) {
+  const std::string message = crashOf([] { GLlev1Validate(kId, {}); });
+  EXPECT_NE(message.find("truncated entry (0 bytes"), std::string::npos) << message;
+  Built b(tools::lev1OneRoom());
+  EXPECT_NE(crashOf([&] { GLlev1ValidateEntities(kId + 256, {}, b.view); }).find("truncated"), std::string::npos);
+}
+
 TEST(Lev1Validation, OtherVersionIsLeftToTheLoaderMessage) {
   Built b(tools::lev1OneRoom());
   std::vector<uint8_t> bytes = b.out.level;

@@ -161,10 +161,18 @@ struct Box {
   void add(const Box& b) {
     if (b.lo.x <= b.hi.x) add(b.lo), add(b.hi);
   }
+  // Touching counts: the lists of a cell must hold every block a point of the cell can lie in.
   bool meets(const Box& c) const {
     constexpr double t = 1e-3;
     for (int a = 0; a < 3; ++a)
       if (lo[a] > c.hi[a] + t || c.lo[a] > hi[a] + t) return false;
+    return true;
+  }
+  // The boxes share a volume, not just a face.
+  bool overlaps(const Box& c) const {
+    constexpr double t = 1e-3;
+    for (int a = 0; a < 3; ++a)
+      if (lo[a] >= c.hi[a] - t || c.lo[a] >= hi[a] - t) return false;
     return true;
   }
 };
@@ -909,18 +917,34 @@ int Lev1Assembler::octreeNode(const Box& cell, int depth, const std::vector<int>
                               const std::vector<int>& solids, const std::vector<int>& lights) {
   const int index = int(nodes_.size());
   nodes_.emplace_back();
-  const D3 split = (cell.lo + cell.hi) * 0.5;
+  // Axes much shorter than the longest are not split: the split lies at the cell's low side, so every point
+  // takes the upper half and the lower cells stay empty.
+  const double extent = std::max({cell.hi.x - cell.lo.x, cell.hi.y - cell.lo.y, cell.hi.z - cell.lo.z});
+  D3 split = (cell.lo + cell.hi) * 0.5;
+  bool flat[3];
+  for (int a = 0; a < 3; ++a) flat[a] = cell.hi[a] - cell.lo[a] < extent * 0.5;
+  if (flat[0]) split.x = cell.lo.x;
+  if (flat[1]) split.y = cell.lo.y;
+  if (flat[2]) split.z = cell.lo.z;
   nodes_[size_t(index)].split[0] = f(split.x), nodes_[size_t(index)].split[1] = f(split.y);
   nodes_[size_t(index)].split[2] = f(split.z);
   for (int k = 0; k < 8; ++k) {
+    if ((flat[0] && !(k & 1)) || (flat[1] && !(k & 2)) || (flat[2] && !(k & 4))) {
+      nodes_[size_t(index)].child[k] = 0;
+      continue;
+    }
     Box sub;
     sub.lo = {k & 1 ? split.x : cell.lo.x, k & 2 ? split.y : cell.lo.y, k & 4 ? split.z : cell.lo.z};
     sub.hi = {k & 1 ? cell.hi.x : split.x, k & 2 ? cell.hi.y : split.y, k & 4 ? cell.hi.z : split.z};
     std::vector<int> b, s, l;
+    size_t inside = 0;
     for (const int x : blocks)
-      if (blocks_[size_t(x)].box.meets(sub)) b.push_back(x);
+      if (blocks_[size_t(x)].box.meets(sub)) {
+        b.push_back(x);
+        inside += blocks_[size_t(x)].box.overlaps(sub);
+      }
     int32_t child = 0;
-    if (!b.empty()) {
+    if (inside > 0) {
       for (const int x : solids)
         if (solidBoxes_[size_t(x)].meets(sub)) s.push_back(x);
       for (const int x : lights) {
@@ -934,7 +958,7 @@ int Lev1Assembler::octreeNode(const Box& cell, int depth, const std::vector<int>
         if (d2 <= double(light.range) * light.range) l.push_back(x);
       }
       const double size = std::max({sub.hi.x - sub.lo.x, sub.hi.y - sub.lo.y, sub.hi.z - sub.lo.z});
-      if (depth < 7 && (b.size() > 2 || depth == 0) && size > 8) {
+      if (depth < 7 && (inside > 2 || depth == 0) && size > 8) {
         child = octreeNode(sub, depth + 1, b, s, l);
       } else {
         TXlev1Leaf leaf{};
