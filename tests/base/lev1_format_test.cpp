@@ -75,8 +75,47 @@ TEST(Lev1Fixtures, RoomsAreFoundByTheirPoints) {
   EXPECT_EQ(GLlev1FindBlockRaw(b.view, {-1, -64, 128}), -1);  // outside the level box
   EXPECT_EQ(GLlev1SeekRoom(b.view, GLcrc32("room1_0")), 1);
   EXPECT_EQ(GLlev1SeekRoom(b.view, GLcrc32("func_plat")), -1);  // entity blocks are not rooms
-  // A point on the shared face within 0.001 belongs to a block.
-  EXPECT_GE(GLlev1FindBlockRaw(b.view, {256.0005f, -64, 128}), 0);
+  // A point up to 0.001 outside a bounding plane still counts as inside the block.
+  EXPECT_TRUE(GLlev1BlockContains(b.view, 0, {256.0005f, -64, 128}));
+  EXPECT_FALSE(GLlev1BlockContains(b.view, 0, {256.01f, -64, 128}));
+  EXPECT_EQ(GLlev1FindBlockRaw(b.view, {256.0f, -64, 128}), 0);  // the shared face: the first listed block
+}
+
+// The builder checks find faults the validation pass lets through.
+TEST(Lev1Check, FindsBrokenBuilderInvariants) {
+  const struct {
+    const char* name;
+    std::function<void(const CXlev1View&)> corrupt;
+    const char* words;
+  } cases[] = {
+      {"winding",
+       [](const CXlev1View& v) {
+         const TXlev1Polygon& p = v.polygons()[0];
+         std::swap(v.texVertices()[p.firstTexVertex].vertex, v.texVertices()[p.firstTexVertex + 1].vertex);
+       },
+       "drawn polygon 0: winds against its plane"},
+      {"vertex off its plane", [](const CXlev1View& v) { v.vertices()[v.texVertices()[0].vertex].y += 3; },
+       "off its plane"},
+      {"portal facing into its block",
+       [](const CXlev1View& v) {
+         TXlev1Border& plane = v.planes()[v.polygons()[v.portals()[0].polygon].plane];
+         for (float& n : plane.normal) n = -n;
+         plane.d = -plane.d;
+       },
+       "does not face out of the block"},
+      {"octree leaf without its block",
+       [](const CXlev1View& v) {
+         for (TXlev1Leaf& leaf : v.leaves()) leaf.blockCount = 0;
+       },
+       "the octree finds no block"},
+  };
+  for (const auto& c : cases) {
+    Built b(tools::lev1ThreeInARow());
+    c.corrupt(b.view);
+    std::string all;
+    for (const std::string& p : tools::lev1Check(b.view)) all += p + "\n";
+    EXPECT_NE(all.find(c.words), std::string::npos) << c.name << ":\n" << all;
+  }
 }
 
 TEST(Lev1Fixtures, EmptyOctreeCellGivesNoBlockButMovedBlocksAreTried) {
