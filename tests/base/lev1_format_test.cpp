@@ -34,9 +34,16 @@ struct Built {
   tools::Lev1Output out;
   Entry level;
   CXlev1View view;
-  explicit Built(tools::Lev1Builder b) : out(b.build()), level(out.level), view(level.span()) {}
+  explicit Built(tools::Lev1Builder b) : Built(b.build()) {}
+  explicit Built(tools::Lev1Output o) : out(std::move(o)), level(out.level), view(level.span()) {}
   CXlev1EntityView entities() const { return CXlev1EntityView(out.entities); }
 };
+
+// The three-room level, built once: corruption cases each take a fresh copy.
+const tools::Lev1Output& threeRooms() {
+  static const tools::Lev1Output out = tools::lev1ThreeInARow().build();
+  return out;
+}
 
 std::string crashOf(const std::function<void()>& fn) {
   testsupport::ThrowingCrashHook hook;
@@ -110,7 +117,7 @@ TEST(Lev1Check, FindsBrokenBuilderInvariants) {
        "the octree finds no block"},
   };
   for (const auto& c : cases) {
-    Built b(tools::lev1ThreeInARow());
+    Built b(threeRooms());
     c.corrupt(b.view);
     std::string all;
     for (const std::string& p : tools::lev1Check(b.view)) all += p + "\n";
@@ -232,7 +239,7 @@ TEST(Lev1Validation, CorruptionsAreRejectedWithTheirCause) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Built b(tools::lev1ThreeInARow());
+    Built b(threeRooms());
     std::vector<uint8_t> bytes = b.out.level;
     c.corrupt(bytes, b.view);
     Entry e(bytes);
@@ -273,7 +280,7 @@ TEST(Lev1Validation, EntityEntryCorruptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Built b(tools::lev1ThreeInARow());
+    Built b(threeRooms());
     std::vector<uint8_t> bytes = b.out.entities;
     c.corrupt(bytes);
     const std::string message = crashOf([&] { GLlev1ValidateEntities(kId + 256, bytes, b.view); });
