@@ -264,7 +264,7 @@ class Lev1Assembler {
  private:
   struct Poly3 {
     Poly points;
-    int plane;  // index into planes_
+    int plane;  // the solid face it lies on, encodeSolidFace(solid of the block, face)
     bool lightmap;
   };
   struct SolidOut {
@@ -274,7 +274,7 @@ class Lev1Assembler {
   };
   struct PortalOut {
     Poly points;
-    int plane;
+    int plane;  // >= 0 an entry of planes_; -1 - k the block's bounding plane k
     int target;
     int door;
   };
@@ -282,7 +282,6 @@ class Lev1Assembler {
     uint32_t key = 0;
     int medium = -1;
     std::vector<DPlane> bounds;   // room: the brush; entity: its solid's planes
-    int boundsPlane = -1;         // first bounding plane, once stored
     std::vector<Poly3> polygons;  // drawn
     std::vector<PortalOut> portals;
     std::vector<SolidOut> solids;
@@ -348,7 +347,7 @@ class Lev1Assembler {
     v = n.cross(u);
   }
 
-  // A rectangle on a face: edge planes and outline; `bottom` (engine y) anchors a vertical face's opening.
+  // A rectangle on a face plane around a centre: edge planes and outline.
   static Opening rectangle(const DPlane& plane, const D3& centre, const D3& u, const D3& v, double hw, double hh) {
     Opening o;
     const D3 c = centre - plane.n * plane.dist(centre);
@@ -479,7 +478,7 @@ class Lev1Assembler {
       if (pl.dist(c) > 1e-2) return false;
     return true;
   }
-  // Polygon planes are resolved at layout: solid-relative (solid, face) encoded as plane = -(1000000 + ...).
+  // Polygon planes are resolved at layout, when the solids' planes get their table indices.
   void addDrawn(BlockOut& block, Poly p, int solid, int faceIndex) {
     const DPlane& pl = block.solids[solid].planes[faceIndex];
     orient(p, pl.n);
@@ -548,7 +547,6 @@ class Lev1Assembler {
       orient(p, brush.planes[k].n);
       block.polygons.push_back({p, encodeSolidFace(0, int(k)), false});
     }
-    block.boundsPlane = -2;  // shares its solid's planes
     entityBlock_.back() = int(blocks_.size());
     blocks_.push_back(block);
   }
