@@ -78,7 +78,8 @@ namespace {
 template <class Match>
 int findProp(const CXlev1EntityView& entities, uint32_t key, int start, Match match) {
   const int n = entities.count();
-  for (int e = std::max(start + 1, 0); e < n; ++e) {
+  if (start >= n) return -1;
+  for (int e = start < 0 ? 0 : start + 1; e < n; ++e) {
     const TXlev1EntityRecord r = entities.record(e);
     for (uint32_t k = 0; k < r.propCount; ++k) {
       const TXlev1Prop prop = entities.prop(r, k);

@@ -2,6 +2,7 @@
 // rejected with a message naming the fault, and the queries over validated levels.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -341,6 +342,7 @@ TEST(Lev1Entities, FindPropertyAndMidPoint) {
   EXPECT_EQ(GLlev1EntityFindProp(e, targetname, 1), 2);
   EXPECT_EQ(GLlev1EntityFindProp(e, targetname, 2), -1);  // start = N - 1
   EXPECT_EQ(GLlev1EntityFindProp(e, targetname, 7), -1);
+  EXPECT_EQ(GLlev1EntityFindProp(e, targetname, INT_MAX), -1);
   EXPECT_EQ(GLlev1EntityFindProp(e, targetname, -5), 1);          // below -1 searches from entity 0
   EXPECT_EQ(GLlev1EntityFindProp(e, targetname, "lamp", -1), 2);  // case ignored
   EXPECT_EQ(GLlev1EntityFindProp(e, targetname, "nothing", -1), -1);
