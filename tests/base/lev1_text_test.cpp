@@ -10,6 +10,7 @@
 
 #include "base/xcrc32.h"
 #include "base/xlev1_format.h"
+#include "base/xlev1_load.h"
 #include "support/crash_hook.h"
 #include "support/temp_dir.h"
 #include "tools/lib/lev1_cli.h"
@@ -99,6 +100,30 @@ TEST(Lev1Text, BadLinesNameTheirLine) {
       EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
     }
   }
+}
+
+// Rooms of every brush form: a box, a ramp (wedge) and a room given by planes (a slanted-roof hall).
+TEST(Lev1Text, WedgeAndPlaneRoomsPassValidationAndChecks) {
+  const char* const text = R"(material stone texture=0x10001
+room flat box 0 0 0 8192 8192 4096 material=stone
+room ramp wedge 8192 0 0 16384 8192 4096 -x material=stone
+room roof planes -1,0,0,0 1,0,0,-8192 0,-1,0,8192 0,1,0,-16384 0,0,-1,0 1,0,1,-12288 material=stone
+portal flat ramp width=2048 height=1024
+)";
+  Level level(text);
+  testsupport::ThrowingCrashHook hook;
+  EXPECT_NO_THROW(GLlev1Validate(0x3000, level.out.level));
+  for (const std::string& p : tools::lev1Check(level.view)) ADD_FAILURE() << p;
+  ASSERT_EQ(level.view.header().roomBlocks, 3);
+  EXPECT_EQ(level.view.blocks()[1].planeCount, 5);  // the slope cuts away the ceiling and the low side
+  EXPECT_EQ(level.view.blocks()[2].planeCount, 6);
+  EXPECT_EQ(GLlev1FindBlockRaw(level.view, {32, -300, 300}), 2);  // under the high end of the roof
+  EXPECT_EQ(GLlev1FindBlockRaw(level.view, {250, -300, 300}), -1);
+  // The ramp rises towards -x: full height at x = 256 where it meets the flat room, low near x = 512
+  // (engine y grows downwards).
+  EXPECT_EQ(GLlev1FindBlockRaw(level.view, {500, -4, 128}), 1);
+  EXPECT_EQ(GLlev1FindBlockRaw(level.view, {300, -100, 128}), 1);
+  EXPECT_EQ(GLlev1FindBlockRaw(level.view, {500, -100, 128}), -1);
 }
 
 TEST(Lev1Tools, CompileThenListAndCheck) {

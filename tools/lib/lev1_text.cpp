@@ -165,9 +165,19 @@ struct Parser {
       const CXvec3 d = r.direction(r.word(i + 7));
       if (d.y != 0) r.fail("a wedge rises towards +x, -x, +y or -y");
       const int axis = d.x != 0 ? 0 : 2;
-      return lev1WedgePlanes(lo, hi, axis, (d.x + d.z) > 0);
+      return lev1WedgePlanes(lo, hi, axis, (d.x + d.z) < 0);  // the low edge lies opposite the rise
     }
-    r.fail("expected 'box' or 'wedge', found '" + r.word(i) + "'");
+    if (r.word(i) == "planes") {
+      // a,b,c,d per plane: a·x + b·y + c·z + d = 0 in editor axes and units, the normal pointing out.
+      std::vector<Lev1Plane> planes;
+      for (size_t k = i + 1; k < r.size() && r.word(k).find('=') == std::string::npos; ++k) {
+        const auto v = r.numbers(r.word(k), 4);
+        planes.push_back({{v[0], -v[2], v[1]}, v[3] / kUnit});
+      }
+      if (planes.size() < 4) r.fail("a brush needs at least 4 planes");
+      return planes;
+    }
+    r.fail("expected 'box', 'wedge' or 'planes', found '" + r.word(i) + "'");
   }
 
   void room(const LineReader& r) {

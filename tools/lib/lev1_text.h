@@ -8,6 +8,7 @@
 //          [params=<n>,<n>]
 //   room <name> box x0 y0 z0 x1 y1 z1 material=<name> [wall=<length>] [medium=<name>]
 //   room <name> wedge x0 y0 z0 x1 y1 z1 <+x|-x|+y|-y> material=<name> ...   (a ramp rising towards the side)
+//   room <name> planes a,b,c,d a,b,c,d ... material=<name> ...   (a·x + b·y + c·z + d = 0, normals outward)
 //   portal <room> <room> [width=<length>] [height=<length>] [door=<entity label>]
 //   mirror <room> <+x|-x|+y|-y|+z|-z> material=<name> [width=<length>] [height=<length>]
 //   solid <room> box x0 y0 z0 x1 y1 z1 material=<name>
