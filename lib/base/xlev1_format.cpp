@@ -1,6 +1,5 @@
-// Level data as stored: the checked accessors and the validation pass that
-// rejects a corrupt level or entity entry with a fatal error before any engine
-// routine reads it.
+// Level data as stored: the checked accessors and the validation pass that rejects a corrupt level or entity entry
+// with a fatal error before any engine routine reads it.
 #include "base/xlev1_format.h"
 
 #include <algorithm>
@@ -45,8 +44,7 @@ bool finite(const float *values, int count) {
   return true;
 }
 
-// Reports the first fault of one entry: "Level #id: <section> <record>: <what>
-// (<value>)".
+// Reports the first fault of one entry: "Level #id: <section> <record>: <what> (<value>)".
 class Validator {
  public:
   Validator(uint32_t id, const CXlev1View &view) : id_(id), v_(view), h_(view.header()) {}
@@ -111,8 +109,7 @@ class Validator {
       failHeader("room block count above the block count", h_.roomBlocks);
   }
 
-  // Every node is reached exactly once from the root, every child names an
-  // existing node or leaf.
+  // Every node is reached exactly once from the root, every child names an existing node or leaf.
   void octree() const {
     const auto nodes = v_.nodes();
     if (nodes.empty()) fail(kLev1OctNodes, -1, "no root node", 0);
@@ -231,8 +228,7 @@ class Validator {
     }
   }
 
-  // The texture vertices of a block's polygons and portals stay inside the
-  // block's vertex range.
+  // The texture vertices of a block's polygons and portals stay inside the block's vertex range.
   void polygonVertices(uint32_t block, const TXlev1Block &b, int32_t polygon) const {
     const TXlev1Polygon &p = v_.polygons()[polygon];
     for (int32_t k = 0; k < p.vertexCount; ++k) {
@@ -314,8 +310,7 @@ CXlev1View::CXlev1View(std::span<uint8_t> bytes) : bytes_(bytes) {
   if (bytes.size() < sizeof(TXlev1)) D_crash("Level: block of %zu bytes shorter than its header", bytes.size());
   if (reinterpret_cast<uintptr_t>(bytes.data()) % 4) D_crash("Level: block not 4-byte aligned");
   header_ = reinterpret_cast<TXlev1 *>(bytes.data());
-  // Section extents: up to the next higher non-zero offset, else the block's
-  // end.
+  // Section extents: up to the next higher non-zero offset, else the block's end.
   const uint64_t size = bytes.size();
   for (int s = 0; s < kLev1SectionCount; ++s) {
     const uint64_t off = header_->section[s];

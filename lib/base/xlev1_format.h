@@ -1,6 +1,5 @@
-// Level data as stored: the records of the level geometry entry and the entity
-// entry, and the one checked accessor through which the engine reads them in
-// place (sections bounded, indices checked).
+// Level data as stored: the records of the level geometry entry and the entity entry, and the one checked accessor
+// through which the engine reads them in place (sections bounded, indices checked).
 #pragma once
 
 #include <cstddef>
@@ -17,8 +16,7 @@ inline constexpr uint32_t kLev1LightmapLast = 0xC3FFFFFFu;
 inline constexpr uint32_t kLev1LightmapRawOffset = 0x08000000u;
 inline constexpr uint32_t kLev1EntityIdOffset = 256;
 
-// The 24 section offsets of the header, in stored order (header byte 52 + 4 *
-// section).
+// The 24 section offsets of the header, in stored order (header byte 52 + 4 * section).
 enum TXlev1Section : int {
   kLev1OctNodes,
   kLev1Leaves,
@@ -271,8 +269,7 @@ class CXlev1Table {
   const char *name_ = "";
 };
 
-// Read-only view of raw bytes with bounds-checked little-endian loads (for
-// unaligned data).
+// Read-only view of raw bytes with bounds-checked little-endian loads (for unaligned data).
 class CXlev1Bytes {
  public:
   CXlev1Bytes() = default;
@@ -297,11 +294,11 @@ class CXlev1Bytes {
   std::span<const uint8_t> bytes_;
 };
 
-// The accessor over a level-shaped block (a level entry's payload or an
-// entity's private copy). A section runs to the next higher non-zero offset or
-// the block's end; its count is extent / record size. Construction never reads
-// outside the block; an offset past the end gives an empty section (the
-// validation pass reports it). The block must be 4-byte aligned.
+// The accessor over a level-shaped block (a level entry's payload or an entity's private copy). A section runs to the
+// next higher non-zero offset or the block's end; its count is extent / record size. Construction never reads outside
+// the block; an offset past the end gives an empty section (the validation pass reports it). The block must be 4-byte
+// aligned. A block that holds only some tables (an entity's private copy) sets the other offsets to 0 and borrows
+// those tables from its level, so that foreign offsets never cut its own sections short.
 class CXlev1View {
  public:
   CXlev1View() = default;
@@ -362,8 +359,7 @@ class CXlev1View {
     return texVertices().range(p.firstTexVertex, p.vertexCount);
   }
 
-  // Points a section at another block's table (an entity copy shares the
-  // level's materials, say).
+  // Points a section at another block's table (an entity copy shares the level's materials, say).
   void borrow(int section, const CXlev1View &from);
 
  private:
@@ -380,8 +376,7 @@ class CXlev1View {
   uint64_t extent_[kLev1SectionCount] = {};
 };
 
-// Entity entry: u32 count N, then 8-byte units; N records of two units, then
-// properties and strings.
+// Entity entry: u32 count N, then 8-byte units; N records of two units, then properties and strings.
 struct TXlev1EntityRecord {
   uint32_t classKey;
   uint32_t firstProp;  // unit index
@@ -394,8 +389,7 @@ struct TXlev1Prop {
 };
 static_assert(sizeof(TXlev1EntityRecord) == 16 && sizeof(TXlev1Prop) == 8);
 
-// The accessor over an entity entry (validated first by
-// GLlev1ValidateEntities).
+// The accessor over an entity entry (validated first by GLlev1ValidateEntities).
 class CXlev1EntityView {
  public:
   CXlev1EntityView() = default;
@@ -413,9 +407,8 @@ class CXlev1EntityView {
   std::span<const uint8_t> bytes_;
 };
 
-// The validation pass over a level entry's payload: reports the first fault
-// through D_crash, naming the entry id, the section, the record and the bad
-// value. A version other than 20 is left to the loader.
+// The validation pass over a level entry's payload: reports the first fault through D_crash, naming the entry id, the
+// section, the record and the bad value. A version other than 20 is left to the loader.
 void GLlev1Validate(uint32_t id, std::span<const uint8_t> level);
 // Fatal unless the level header carries version 20 ("Falsche Level-Versionsnummer (19 statt 20)").
 void GLlev1CheckVersion(const TXlev1 &header);
