@@ -19,6 +19,7 @@
 namespace {
 
 const char* const kTwoRooms = R"(# two rooms and a door
+level 0x4000
 material stone texture=0x10001
 room a box 0 0 0 8192 8192 4096 material=stone
 room b box 8192 0 0 16384 8192 4096 material=stone wall=128
@@ -131,6 +132,7 @@ TEST(Lev1Tools, CompileThenListAndCheck) {
   dir.write("level.txt", std::string(kTwoRooms));
   std::ostringstream out, err;
   ASSERT_EQ(tools::lvlcMain({dir.file("level.txt"), dir.file("l")}, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("level #00004000"), std::string::npos) << out.str();
   std::ostringstream info, infoErr;
   ASSERT_EQ(tools::lvlinfoMain({"--check", dir.file("l.lev")}, info, infoErr), 0) << infoErr.str();
   const std::string listing = info.str();

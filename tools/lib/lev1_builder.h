@@ -133,6 +133,10 @@ class Lev1Builder {
   // Bakes lightmaps (no shadows) with ids from `idBase` (0xC0000000 .. 0xC3FFFFFF).
   void bakeLightmaps(uint32_t idBase, bool halfIntensity = false, float texel = 16.0f);
 
+  // The level's BIT id L (entities at L + 256), carried for the container writer; 0 when not given.
+  void setLevelId(uint32_t id) { levelId_ = id; }
+  uint32_t levelId() const { return levelId_; }
+
   int roomCount() const { return int(rooms_.size()); }
   int entityCount() const { return int(entities_.size()); }
 
@@ -155,6 +159,7 @@ class Lev1Builder {
   };
   std::vector<Link> navLinks_{};
   std::vector<Lev1Entity> entities_{};
+  uint32_t levelId_ = 0;
   bool bake_ = false;
   bool halfIntensity_ = false;
   uint32_t lightmapBase_ = 0xC0000000u;

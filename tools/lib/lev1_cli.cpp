@@ -70,8 +70,9 @@ int lvlcMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return 1;
   }
   try {
-    const Lev1Output level =
-        lev1ParseDescription(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())).build();
+    const Lev1Builder builder =
+        lev1ParseDescription(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    const Lev1Output level = builder.build();
     bool ok = writeFile(args[1] + ".lev", level.level) && writeFile(args[1] + ".ent", level.entities);
     for (const Lev1Lightmap& lm : level.lightmaps) {
       char name[32];
@@ -82,7 +83,9 @@ int lvlcMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
       err << "lvlc: cannot write " << args[1] << ".*\n";
       return 1;
     }
-    out << args[0] << ": " << level.level.size() << " bytes of level, " << level.entities.size()
+    char id[16];
+    std::snprintf(id, sizeof id, "%08x", builder.levelId());
+    out << args[0] << ": level #" << id << ", " << level.level.size() << " bytes of level, " << level.entities.size()
         << " bytes of entities, " << level.lightmaps.size() << " lightmaps\n";
   } catch (const Lev1Error& e) {
     err << args[0] << ": " << e.what() << "\n";

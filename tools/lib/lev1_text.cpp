@@ -285,7 +285,9 @@ struct Parser {
     if (first > 0) return property(r, text);
     currentEntity = -1;
     const std::string& kind = r.word(0);
-    if (kind == "lightmaps") {
+    if (kind == "level") {
+      builder.setLevelId(r.hex(r.word(1)));
+    } else if (kind == "lightmaps") {
       bool half = false;
       for (size_t i = 2; i < r.size(); ++i) half |= r.word(i) == "half";
       builder.bakeLightmaps(r.hex(r.word(1)), half, r.numberOr("texel", 512) / kUnit);

@@ -2,6 +2,7 @@
 //
 // One item per line, '#' starts a comment; coordinates are editor axes and units (a b c becomes the engine
 // point (a/32, -c/32, b/32); lengths are divided by 32):
+//   level <hex id>       (the level's BIT id L; its entities go to L + 256)
 //   lightmaps <first id> [half] [texel=<length>]
 //   material <name> texture=<hex> [flags=<hex>] [group=<hex>] [friction=<f>] [sound=<n>] [alpha=<n>] [replace=<name>]
 //   medium <name> [content=<n>] [fog=r,g,b] [start=<length>] [end=<length>] [force=a,b,c] [rain=<n>] [sample=<n>]
