@@ -1,0 +1,26 @@
+// Seed corpus of the level entry fuzz target: builder fixtures as {u32 level length, level, entities}.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "tools/lib/lev1_fixtures.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  tools::Lev1Builder (*const fixtures[])() = {tools::lev1OneRoom, tools::lev1ThreeInARow, tools::lev1LShape,
+                                              tools::lev1WithDoor, tools::lev1WithMirror};
+  int n = 0;
+  for (const auto make : fixtures) {
+    const tools::Lev1Output out = make().build();
+    const uint32_t size = uint32_t(out.level.size());
+    std::ofstream file(std::string(argv[1]) + "/level" + std::to_string(n++), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(&size), 4);
+    file.write(reinterpret_cast<const char*>(out.level.data()), std::streamsize(out.level.size()));
+    file.write(reinterpret_cast<const char*>(out.entities.data()), std::streamsize(out.entities.size()));
+  }
+  return 0;
+}

@@ -1,0 +1,6 @@
+// lvlc: compiles a level description into the level, entity and raw lightmap data.
+#include <iostream>
+
+#include "tools/lib/lev1_cli.h"
+
+int main(int argc, char** argv) { return tools::lvlcMain({argv + 1, argv + argc}, std::cout, std::cerr); }

@@ -1,0 +1,7 @@
+// lvlinfo: validates a compiled level with the engine's own pass, lists its tables and, with --check, the
+// builder invariants.
+#include <iostream>
+
+#include "tools/lib/lev1_cli.h"
+
+int main(int argc, char** argv) { return tools::lvlinfoMain({argv + 1, argv + argc}, std::cout, std::cerr); }
