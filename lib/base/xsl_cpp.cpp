@@ -249,6 +249,7 @@ void GLslcppInit() {
   w.initialised = true;
   reserveArena();
   publishTable(w);
+  GLslIdGetCRC32(GLslIdAdd("start"));
   addLoadsaveobject();
   SL_registerStringFunctions();
   for (auto* r : w.registrars) r();

@@ -334,9 +334,9 @@ class SLclass {
       cls_.states = {{kSlStartCrc, 0}};
     }
     cls_.slots[2] = {reinterpret_cast<TXslAnyFunc>(&SL_exitOf<C>), SL_signature<void()>(), 0, 0,
-                     "f_" + cls_.name + "__666exit"};
+                     "fB_" + cls_.name + "__666exit"};
     cls_.slots[3] = {reinterpret_cast<TXslAnyFunc>(&SL_statefindOf<C>), nullptr, 0, 0,
-                     "f_" + cls_.name + "__666statefind"};
+                     "fB_" + cls_.name + "__666statefind"};
     cls_.statefind = &SL_statefindOf<C>;
   }
 

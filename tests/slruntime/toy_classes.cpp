@@ -95,14 +95,10 @@ void registerToyClasses() {
   SLclass<o_toyD, void>("toyD", 8).state<nullptr, &s1_toyD_run>("run").fields(&o_toyD::label).slots(5).add();
 }
 
-void ensureRegistered() {
-  static const bool done = [] {
-    GLslcppAddClassRegistrar(&registerToyClasses);
-    GLslcppInit();
-    return true;
-  }();
-  (void)done;
-}
+// Every program that links the toys registers them when the runtime starts.
+const bool toysRegistrar = (GLslcppAddClassRegistrar(&registerToyClasses), true);
+
+void ensureRegistered() { GLslcppInit(); }
 
 namespace {
 template <class T>
