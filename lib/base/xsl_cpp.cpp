@@ -85,7 +85,7 @@ struct World {
   std::deque<uint32_t> freeIndices;  // reused oldest first, so counters rarely come round
   std::vector<ListEntry> objlist;    // creation order; serials ascending
   uint32_t nextSerial = 1;
-  std::vector<uint32_t> pendingFree;  // blocks of dead objects, released by SL_collect
+  std::vector<uint32_t> pendingFree;            // blocks of dead objects, released by SL_collect
   std::vector<TXslClass> classes{TXslClass{}};  // index 0 = no class
   std::unordered_map<uint32_t, uint32_t> classById;
   std::vector<TXslStateFunc> stateFuncs{nullptr};
@@ -135,7 +135,8 @@ void addLoadsaveobject() {
   c.slots.resize(5);
   const void* voidSig = &slid_detail::signatureTag<void()>;
   c.slots[0] = {reinterpret_cast<TXslAnyFunc>(&emptyState), voidSig, start, kSlStartCrc, "s_loadsaveobject_start"};
-  c.slots[1] = {reinterpret_cast<TXslAnyFunc>(&loadsaveInit), &slid_detail::signatureTag<TXslObject*()>, 0, 0, "fB_loadsaveobject__666init"};
+  c.slots[1] = {reinterpret_cast<TXslAnyFunc>(&loadsaveInit), &slid_detail::signatureTag<TXslObject*()>, 0, 0,
+                "fB_loadsaveobject__666init"};
   c.slots[2] = {reinterpret_cast<TXslAnyFunc>(&loadsaveExit), voidSig, 0, 0, "fB_loadsaveobject__666exit"};
   c.slots[3] = {reinterpret_cast<TXslAnyFunc>(&loadsaveStatefind), nullptr, 0, 0, "fB_loadsaveobject__666statefind"};
   c.slots[4] = {reinterpret_cast<TXslAnyFunc>(&loadsaveInitAfterLoad), voidSig, 0, 0,
@@ -191,8 +192,7 @@ void SL_free(uint32_t offset) {
 
 uint32_t GLslcppClassAdd(TXslClass cls) {
   World& w = world();
-  if (w.classById.count(cls.id))
-    SL_fatal("SL: Klasse %s (%08x) doppelt registriert", cls.name.c_str(), cls.id);
+  if (w.classById.count(cls.id)) SL_fatal("SL: Klasse %s (%08x) doppelt registriert", cls.name.c_str(), cls.id);
   if (cls.size < 7) SL_fatal("SL: Klasse %s: Groesse %u", cls.name.c_str(), cls.size);
   if (cls.slots.size() < 4) SL_fatal("SL: Klasse %s: %zu Slots", cls.name.c_str(), cls.slots.size());
   for (size_t i = 0; i < cls.slots.size(); ++i)
@@ -468,7 +468,6 @@ void GLslcppStepObjects(unsigned time, int from, int to) {
       stepOne(o, time);
     }
   }
-  if (GLslcppJumpCount == 0) SL_collect();
 }
 
 void GLslcppStepObject(TXslObject* o, unsigned time) {

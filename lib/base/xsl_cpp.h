@@ -38,13 +38,13 @@ void SL_free(uint32_t offset);
 
 // The seven header words every script object starts with.
 struct TXslObject {
-  uint32_t vt;         // class index into the class table; 0 = dead / no class
-  uint32_t state;      // index into the table of state functions
-  float stateTime;     // seconds in the current state
-  uint32_t stepTime;   // engine time of the previous step; 0 = never stepped
-  uint32_t flags;      // low byte non-zero: not stepped
-  uint32_t stateCrc;   // CRC-32 of the current state's name
-  uint32_t backrefs;   // vector of the arena offsets of every tracked slot that holds this object
+  uint32_t vt;        // class index into the class table; 0 = dead / no class
+  uint32_t state;     // index into the table of state functions
+  float stateTime;    // seconds in the current state
+  uint32_t stepTime;  // engine time of the previous step; 0 = never stepped
+  uint32_t flags;     // low byte non-zero: not stepped
+  uint32_t stateCrc;  // CRC-32 of the current state's name
+  uint32_t backrefs;  // vector of the arena offsets of every tracked slot that holds this object
 };
 static_assert(sizeof(TXslObject) == 28);
 
@@ -71,9 +71,7 @@ inline TXslObject* SL_resolve(uint32_t handle) {
   return reinterpret_cast<TXslObject*>(GLslArenaBase + e.offset);
 }
 // The handle of an object (the word before its block), 0 for null.
-inline uint32_t SL_handle(const TXslObject* o) {
-  return o ? reinterpret_cast<const uint32_t*>(o)[-1] : 0;
-}
+inline uint32_t SL_handle(const TXslObject* o) { return o ? reinterpret_cast<const uint32_t*>(o)[-1] : 0; }
 
 // ---------------------------------------------------------------- type descriptors
 
@@ -102,16 +100,16 @@ using TXslStateFunc = void (*)(TXslObject*);
 using TXslStateFind = int (*)(uint32_t crc);
 
 struct TXslSlot {
-  TXslAnyFunc fn = nullptr;          // thunk R(TXslObject*, Args...) of the slot's signature
-  const void* signature = nullptr;   // tag of R(Args...), checked by typed calls
-  uint32_t state = 0;                // state-function index of a state entry, else 0
-  uint32_t stateCrc = 0;             // CRC-32 of the state name for a state entry
-  std::string name;                  // function name (listings, debugger)
+  TXslAnyFunc fn = nullptr;         // thunk R(TXslObject*, Args...) of the slot's signature
+  const void* signature = nullptr;  // tag of R(Args...), checked by typed calls
+  uint32_t state = 0;               // state-function index of a state entry, else 0
+  uint32_t stateCrc = 0;            // CRC-32 of the state name for a state entry
+  std::string name;                 // function name (listings, debugger)
 };
 
 struct TXslField {
-  uint32_t word;                 // word number in the object
-  const TXslTypeDescr* td;       // constructed at creation, destructed after the exit chain
+  uint32_t word;            // word number in the object
+  const TXslTypeDescr* td;  // constructed at creation, destructed after the exit chain
 };
 
 struct TXslResetField {
@@ -121,17 +119,17 @@ struct TXslResetField {
 
 // One entry of the class table: method-table header, slots, and what creation and death need.
 struct TXslClass {
-  uint32_t size = 0;                    // object size in words
-  uint32_t parent = 0;                  // class index of the parent, 0 = none
-  std::vector<uint32_t> ancestors;      // class ids of all ancestors, ascending
+  uint32_t size = 0;                // object size in words
+  uint32_t parent = 0;              // class index of the parent, 0 = none
+  std::vector<uint32_t> ancestors;  // class ids of all ancestors, ascending
   int priority = 1;
-  uint32_t id = 0;                      // CRC-32 of the name
+  uint32_t id = 0;  // CRC-32 of the name
   std::string name;
-  std::vector<TXslSlot> slots;          // 0 start, 1 __666init, 2 __666exit, 3 __666statefind, 4.. methods, states
+  std::vector<TXslSlot> slots;  // 0 start, 1 __666init, 2 __666exit, 3 __666statefind, 4.. methods, states
   TXslStateFind statefind = nullptr;
   std::vector<std::pair<uint32_t, int>> states;  // (state CRC, slot), ascending CRC
-  TXslStateFunc exitBody = nullptr;     // this class's own exit code (the kit chains the parents')
-  std::vector<TXslField> fields;        // this class's own fields that need work
+  TXslStateFunc exitBody = nullptr;              // this class's own exit code (the kit chains the parents')
+  std::vector<TXslField> fields;                 // this class's own fields that need work
   std::vector<TXslResetField> resetOnLoad;
 };
 
@@ -163,7 +161,8 @@ TXslObject* SL_create(uint32_t classIndex);
 void SL_die(TXslObject* o);
 void GLslcppDestroyObject(TXslObject* o);
 void GLslcppDestroyAllObjects();
-// Returns dead objects' blocks to the arena; no o_* pointer to a dead object may be used after.
+// Returns dead objects' blocks to the arena: the host calls it at the end of each frame (a safe
+// point: no o_* pointer to a dead object may be used after it). Until then a dead block reads word 0 = 0.
 void SL_collect();
 // State switches.
 void SL_state(TXslObject* o, int slot, uint32_t crc);
@@ -242,8 +241,7 @@ void SL_remove(uint32_t* var, const TXslTypeDescr* td, int index);
 void SL_vector_assign(uint32_t* destination, const uint32_t* source, const TXslTypeDescr* td);
 // Assignment of a value through its descriptor.
 void SL_copy_ur(uint32_t* destination, const uint32_t* source, const TXslTypeDescr* td, int words);
-void SL_copy_ur(uint32_t* destination, const uint32_t* source, TXslPlaceFunc unlink, TXslPlaceFunc relink,
-                int words);
+void SL_copy_ur(uint32_t* destination, const uint32_t* source, TXslPlaceFunc unlink, TXslPlaceFunc relink, int words);
 void SL_initvalue(uint32_t* place, uint32_t value, int words);
 // Vector registry: C++ addresses of the variables that hold a block.
 const std::vector<uint32_t*>& GLslcppVectors();

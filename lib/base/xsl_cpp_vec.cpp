@@ -234,8 +234,7 @@ void SL_copy_ur(uint32_t* destination, const uint32_t* source, const TXslTypeDes
   }
 }
 
-void SL_copy_ur(uint32_t* destination, const uint32_t* source, TXslPlaceFunc unlink, TXslPlaceFunc relink,
-                int words) {
+void SL_copy_ur(uint32_t* destination, const uint32_t* source, TXslPlaceFunc unlink, TXslPlaceFunc relink, int words) {
   if (unlink) unlink(destination);
   std::memmove(destination, source, size_t(std::max(words, 0)) * 4);
   if (relink) relink(destination);

@@ -14,10 +14,10 @@
 namespace {
 
 struct NameTable {
-  std::deque<std::string> texts;     // stable addresses: GLslIdGet's pointers stay valid
-  std::vector<unsigned> offsets;     // id of texts[i], ascending
-  std::vector<unsigned> sorted;      // positions into texts, ordered by text
-  unsigned poolSize = 0;             // bytes used, terminators included
+  std::deque<std::string> texts;                      // stable addresses: GLslIdGet's pointers stay valid
+  std::vector<unsigned> offsets;                      // id of texts[i], ascending
+  std::vector<unsigned> sorted;                       // positions into texts, ordered by text
+  unsigned poolSize = 0;                              // bytes used, terminators included
   std::vector<std::pair<uint32_t, unsigned>> crcmap;  // (CRC, id) in registration order
   std::unordered_map<uint32_t, size_t> crcIndex;      // CRC -> position in crcmap
 

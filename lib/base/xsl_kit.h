@@ -28,10 +28,7 @@ struct SLref {
   SLref(const SLref&) = default;
   SLref& operator=(const SLref& o) { return *this = o.get(); }
   template <class U>
-    requires std::is_base_of_v<T, U>
-  SLref& operator=(const SLref<U>& o) {
-    return *this = static_cast<T*>(o.get());
-  }
+  requires std::is_base_of_v<T, U> SLref& operator=(const SLref<U>& o) { return *this = static_cast<T*>(o.get()); }
   SLref& operator=(T* o) {
     SL_objref_set(&h, o);
     return *this;
@@ -131,8 +128,8 @@ struct SLtraits {
 
 template <class U>
 struct SLtraits<SLref<U>> {
-  static constexpr TXslTypeDescr td{0,          nullptr, nullptr, &SL_objref_clear, &SL_objref_unlink, &SL_objref_relink,
-                                    &SL_objref_assign, 1};
+  static constexpr TXslTypeDescr td{
+      0, nullptr, nullptr, &SL_objref_clear, &SL_objref_unlink, &SL_objref_relink, &SL_objref_assign, 1};
 };
 
 template <int C>
@@ -156,10 +153,12 @@ struct SLtraits<SLarr<U, N>> {
 
 // A record lists the fields that need work: static constexpr auto sl_fields = std::tuple{&r::a, ...}.
 template <class T>
-concept SLrecordWithFields = requires { T::sl_fields; };
+concept SLrecordWithFields = requires {
+  T::sl_fields;
+};
 
 template <class T>
-  requires SLrecordWithFields<T>
+requires SLrecordWithFields<T>
 struct SLtraits<T> {
   template <class Member>
   static uint32_t* at(uint32_t* p, Member mp) {
@@ -221,7 +220,7 @@ R SL_call(const TXslObject* o, SLslot<R(A...)> slot, P&&... args) {
       c->slots[size_t(slot.index)].signature != SL_signature<R(A...)>())
     SL_fatal("SL: Slot %i von %s passt nicht", slot.index, c->name.c_str());
   return reinterpret_cast<R (*)(TXslObject*, A...)>(c->slots[size_t(slot.index)].fn)(const_cast<TXslObject*>(o),
-                                                                                      std::forward<P>(args)...);
+                                                                                     std::forward<P>(args)...);
 }
 template <class T, class Sig, class... P>
 auto SL_call(const SLref<T>& r, SLslot<Sig> slot, P&&... args) {

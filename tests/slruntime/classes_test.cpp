@@ -66,15 +66,15 @@ TEST_F(ClassAudit, ToyTablesKeepParentSlotsAndAppendNewOnes) {
     EXPECT_EQ(e.cls->priority, e.priority) << e.cls->name;
     EXPECT_EQ(e.cls->slots.size(), e.slots) << e.cls->name;
   }
-  EXPECT_EQ(a->slots[4].fn, root->slots[4].fn);             // initAfterLoad inherited
+  EXPECT_EQ(a->slots[4].fn, root->slots[4].fn);  // initAfterLoad inherited
   EXPECT_EQ(a->slots[5].name, "fC_toyA_hit");
-  EXPECT_EQ(b->slots[5].name, "fC_toyB_hit");              // overridden in place
-  EXPECT_EQ(b->slots[6].fn, a->slots[6].fn);               // describe inherited
-  EXPECT_EQ(b->slots[8].fn, a->slots[8].fn);               // state "rest" inherited
-  EXPECT_NE(b->slots[7].fn, a->slots[7].fn);               // state "run" redefined, same slot
+  EXPECT_EQ(b->slots[5].name, "fC_toyB_hit");  // overridden in place
+  EXPECT_EQ(b->slots[6].fn, a->slots[6].fn);   // describe inherited
+  EXPECT_EQ(b->slots[8].fn, a->slots[8].fn);   // state "rest" inherited
+  EXPECT_NE(b->slots[7].fn, a->slots[7].fn);   // state "run" redefined, same slot
   EXPECT_EQ(b->slots[9].name, "fB_toyB_bonus");
   EXPECT_EQ(c->slots[10].name, "s_toyC_idle");
-  EXPECT_EQ(a->slots[0].fn, root->slots[0].fn);            // the empty start is inherited
+  EXPECT_EQ(a->slots[0].fn, root->slots[0].fn);  // the empty start is inherited
   EXPECT_EQ(d->parent, 0u);
   EXPECT_TRUE(d->ancestors.empty());
   ASSERT_EQ(a->resetOnLoad.size(), 1u);
@@ -109,10 +109,10 @@ TEST_F(ClassAudit, IsAAnswersForSelfAncestorsAndNothingElse) {
     uint32_t id;
     bool isA;
   } const cases[] = {
-      {a, A, true},      {a, lso, true},   {a, B, false},  {a, D, false},  {b, B, true},     {b, A, true},
-      {b, lso, true},    {b, C, false},    {c, C, true},   {c, B, true},   {c, A, true},     {c, lso, true},
-      {c, D, false},     {d, D, true},     {d, lso, false}, {d, A, false}, {nullptr, A, false},
-      {nullptr, 0, false}, {dead, A, false}, {SL_resolve(deadHandle), A, false},
+      {a, A, true},  {a, lso, true},      {a, B, false},       {a, D, false},    {b, B, true},
+      {b, A, true},  {b, lso, true},      {b, C, false},       {c, C, true},     {c, B, true},
+      {c, A, true},  {c, lso, true},      {c, D, false},       {d, D, true},     {d, lso, false},
+      {d, A, false}, {nullptr, A, false}, {nullptr, 0, false}, {dead, A, false}, {SL_resolve(deadHandle), A, false},
   };
   for (const Case& k : cases) EXPECT_EQ(GLslcppObjectIsA(k.o, k.id), k.isA) << std::hex << k.id;
   EXPECT_TRUE(GLslcppObjectIsA(c, "toyA"));
@@ -127,7 +127,7 @@ TEST_F(ClassAudit, CreationSetsHeaderWordsAndBuildsFieldsBeforeInit) {
   EXPECT_EQ(c->vt, SLclassIndex<o_toyC>);
   EXPECT_EQ(toys::initSeen().labelCapacity, 24);  // the string was built before init ran
   EXPECT_EQ(c->hits, 5);
-  EXPECT_EQ(c->stateCrc, GLcrc32("run"));          // init switched to "run"
+  EXPECT_EQ(c->stateCrc, GLcrc32("run"));  // init switched to "run"
   EXPECT_EQ(c->state, cls->slots[7].state);
   EXPECT_EQ(c->stepTime, 0u);
   EXPECT_EQ(c->flags, 0u);

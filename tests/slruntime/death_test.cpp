@@ -2,6 +2,17 @@
 // order, repeated destroys and SL_exit during an exit.
 #include "world_fixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SL_TEST_ASAN 1
+#endif
+#endif
+#ifdef SL_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 using Death = SlWorld;
@@ -101,6 +112,21 @@ TEST_F(Death, HandlesOfReusedTableEntriesStayStale) {
   for (const uint32_t h : dead) EXPECT_EQ(SL_resolve(h), nullptr);
   EXPECT_EQ(SL_resolve(SL_handle(alive)), alive);
   EXPECT_EQ(SL_resolve(0), nullptr);
+}
+
+TEST_F(Death, ADeadBlockReturnsToTheArenaOnlyAtTheSafePoint) {
+  o_toyD* d = toys::makeD("d");
+  SL_stateset(d, GLcrc32("run"));
+  toys::makeA("killer");
+  toys::stepActions().emplace_back("killer", [d](o_toyA*) { SL_die(d); });
+  GLslcppStepObjects(1000, 1, 8);
+  EXPECT_EQ(d->vt, 0u);  // held across the pass: a dead object, not freed memory
+  SL_collect();
+#ifdef SL_TEST_ASAN
+  EXPECT_TRUE(__asan_address_is_poisoned(d));
+#endif
+  o_toyD* again = toys::makeD("again");
+  EXPECT_EQ(again, d);  // the block was given back and is reused
 }
 
 }  // namespace

@@ -63,7 +63,12 @@ TEST_F(Errors, StringsFloatsAndObjectsJoinTheText) {
   char handle[16];
   std::snprintf(handle, sizeof handle, "0x%08x", SL_handle(a));
   EXPECT_EQ(got, std::string("Feld 0.500000 ") + handle + " [toyA] toyB");
-  EXPECT_EQ(crashText([] { SL_errbegin(); SL_errobj(nullptr); SL_errend(); }), "0x00000000");
+  EXPECT_EQ(crashText([] {
+              SL_errbegin();
+              SL_errobj(nullptr);
+              SL_errend();
+            }),
+            "0x00000000");
 }
 
 TEST_F(Errors, TheBufferStopsAtItsSize) {
@@ -89,7 +94,11 @@ TEST_F(Errors, IndexAndNullChecksUseTheirTexts) {
       {[&] { (void)arr[3]; }, "SL_index=3(3)"},
       {[] { SL_index(2, static_cast<const uint32_t*>(nullptr)); }, "SL_index=2<0>"},
       {[&] { (void)vec[0]; }, "SL_index=0<0>"},
-      {[&] { vec.grow(2); (void)vec[2]; }, "SL_index=2<2>"},
+      {[&] {
+         vec.grow(2);
+         (void)vec[2];
+       },
+       "SL_index=2<2>"},
       {[&] { (void)a->target->flags; }, "SL_ptr==NULL"},
       {[&] { SL_state(nullptr, 0, 0); }, "SL_ptr==NULL"},
   };

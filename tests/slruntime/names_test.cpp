@@ -11,7 +11,7 @@ TEST(SlNames, CrcOfRegisteredNamesMatchesKnownIds) {
   struct Case {
     const char* name;
     uint32_t crc;
-  } const cases[] = {{"start", 0x9F79558F}, {"base", 0xC0B4FE61}, {"loadsaveobject", 0xF152F713},
+  } const cases[] = {{"start", 0x9F79558F}, {"base", 0xC0B4FE61},       {"loadsaveobject", 0xF152F713},
                      {"name", 0x5E237E06},  {"targetname", 0xDC584509}, {"trig", 0xF58570FC}};
   for (const Case& c : cases) {
     EXPECT_EQ(GLslIdGetCRC32(GLslIdAdd(c.name)), c.crc) << c.name;

@@ -21,32 +21,112 @@ TEST(SlStrings, OperationsKeepCapacityAndLengthRules) {
     std::function<std::string()> run;
     std::string expected;
   } const cases[] = {
-      {"copy cuts to capacity", [] { SLstr<4> d; d = temp("0123456789"); return d.str(); }, "0123"},
-      {"copy of a shorter string", [] { SLstr<8> d = str<8>("longtext"); d = temp("ab"); return d.str(); }, "ab"},
-      {"append stops at capacity", [] { SLstr<6> d = str<6>("abc"); SL_stradd(d, temp("defgh")); return d.str(); },
+      {"copy cuts to capacity",
+       [] {
+         SLstr<4> d;
+         d = temp("0123456789");
+         return d.str();
+       },
+       "0123"},
+      {"copy of a shorter string",
+       [] {
+         SLstr<8> d = str<8>("longtext");
+         d = temp("ab");
+         return d.str();
+       },
+       "ab"},
+      {"append stops at capacity",
+       [] {
+         SLstr<6> d = str<6>("abc");
+         SL_stradd(d, temp("defgh"));
+         return d.str();
+       },
        "abcdef"},
       {"concatenation is cut to 254",
-       [] { return std::to_string(fB_strlen(SL_straddtemp(temp(std::string(200, 'a')), temp(std::string(200, 'b'))))); },
+       [] {
+         return std::to_string(fB_strlen(SL_straddtemp(temp(std::string(200, 'a')), temp(std::string(200, 'b')))));
+       },
        "254"},
       {"int to text", [] { return text(SL_tostring(-5)); }, "-5"},
       {"float to text", [] { return text(SL_tostring(1.5f)); }, "1.500000"},
-      {"mid from 0 for 3", [] { SLstr<9> d; auto s = str<9>("abcdef"); fE_strmid(d, s, 0, 3); return d.str(); }, "ab"},
-      {"mid past the end", [] { SLstr<9> d = str<9>("x"); auto s = str<9>("abc"); fE_strmid(d, s, 5, 2); return d.str(); },
+      {"mid from 0 for 3",
+       [] {
+         SLstr<9> d;
+         auto s = str<9>("abcdef");
+         fE_strmid(d, s, 0, 3);
+         return d.str();
+       },
+       "ab"},
+      {"mid past the end",
+       [] {
+         SLstr<9> d = str<9>("x");
+         auto s = str<9>("abc");
+         fE_strmid(d, s, 5, 2);
+         return d.str();
+       },
        ""},
-      {"mid cut at the source end", [] { SLstr<9> d; auto s = str<9>("abcdef"); fE_strmid(d, s, 4, 9); return d.str(); },
+      {"mid cut at the source end",
+       [] {
+         SLstr<9> d;
+         auto s = str<9>("abcdef");
+         fE_strmid(d, s, 4, 9);
+         return d.str();
+       },
        "def"},
-      {"mid cut to the capacity", [] { SLstr<2> d; auto s = str<9>("abcdef"); fE_strmid(d, s, 2, 4); return d.str(); },
+      {"mid cut to the capacity",
+       [] {
+         SLstr<2> d;
+         auto s = str<9>("abcdef");
+         fE_strmid(d, s, 2, 4);
+         return d.str();
+       },
        "bc"},
-      {"left", [] { SLstr<9> d; auto s = str<9>("abcdef"); fD_strleft(d, s, 3); return d.str(); }, "abc"},
-      {"right", [] { SLstr<9> d; auto s = str<9>("abcdef"); fD_strright(d, s, 2); return d.str(); }, "ef"},
-      {"right longer than the text", [] { SLstr<9> d; auto s = str<9>("abc"); fD_strright(d, s, 5); return d.str(); },
+      {"left",
+       [] {
+         SLstr<9> d;
+         auto s = str<9>("abcdef");
+         fD_strleft(d, s, 3);
+         return d.str();
+       },
        "abc"},
-      {"add char while room", [] { SLstr<3> d = str<3>("ab"); fC_straddchar(d, 'c'); fC_straddchar(d, 'd'); return d.str(); },
+      {"right",
+       [] {
+         SLstr<9> d;
+         auto s = str<9>("abcdef");
+         fD_strright(d, s, 2);
+         return d.str();
+       },
+       "ef"},
+      {"right longer than the text",
+       [] {
+         SLstr<9> d;
+         auto s = str<9>("abc");
+         fD_strright(d, s, 5);
+         return d.str();
+       },
        "abc"},
-      {"upper case by the fixed table", [] { SLstr<8> d = str<8>("\xE4\xF6\xFC\xDF"); fB_strupper(d); return d.str(); },
+      {"add char while room",
+       [] {
+         SLstr<3> d = str<3>("ab");
+         fC_straddchar(d, 'c');
+         fC_straddchar(d, 'd');
+         return d.str();
+       },
+       "abc"},
+      {"upper case by the fixed table",
+       [] {
+         SLstr<8> d = str<8>("\xE4\xF6\xFC\xDF");
+         fB_strupper(d);
+         return d.str();
+       },
        "\xC4\xD6\xDC\xDF"},
       {"upper case of other letters",
-       [] { SLstr<9> d = str<9>("az\xF7\xFF\x9A\xB5"); fB_strupper(d); return d.str(); }, "AZ\xF7\x9F\x8A\xB5"},
+       [] {
+         SLstr<9> d = str<9>("az\xF7\xFF\x9A\xB5");
+         fB_strupper(d);
+         return d.str();
+       },
+       "AZ\xF7\x9F\x8A\xB5"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
 }
@@ -73,7 +153,8 @@ TEST(SlStrings, ComparisonIsByUnsignedBytesThenLength) {
     const char* b;
     int order;  // -1 less, 0 equal, 1 greater
   } const cases[] = {
-      {"abc", "abd", -1}, {"ab", "abc", -1}, {"b", "abc", 1}, {"\xE0", "a", 1}, {"abc", "abc", 0}, {"", "", 0}, {"", "a", -1},
+      {"abc", "abd", -1}, {"ab", "abc", -1}, {"b", "abc", 1}, {"\xE0", "a", 1},
+      {"abc", "abc", 0},  {"", "", 0},       {"", "a", -1},
   };
   for (const Case& c : cases) {
     auto a = str<16>(c.a), b = str<16>(c.b);

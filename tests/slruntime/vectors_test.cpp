@@ -31,8 +31,8 @@ void checkCapacities() {
     SLlocalvec<Words<Stride>> v;
     v.grow(c.count);
     EXPECT_EQ(v.size(), c.count) << "stride " << Stride;
-    EXPECT_EQ(v.off ? SL_vector_header(v.off)->capacity : 0u, c.capacity) << "stride " << Stride << " count "
-                                                                          << c.count;
+    EXPECT_EQ(v.off ? SL_vector_header(v.off)->capacity : 0u, c.capacity)
+        << "stride " << Stride << " count " << c.count;
     if (v.off) {
       EXPECT_EQ(SL_vector_header(v.off)->stride, uint32_t(Stride));
     }

@@ -9,8 +9,8 @@ namespace {
 
 void listClass(uint32_t index, const TXslClass& c) {
   const TXslClass* parent = GLslcppClass(c.parent);
-  std::printf("class %u %s id 0x%08x words %u priority %d parent %s\n", index, c.name.c_str(), c.id, c.size,
-              c.priority, parent ? parent->name.c_str() : "-");
+  std::printf("class %u %s id 0x%08x words %u priority %d parent %s\n", index, c.name.c_str(), c.id, c.size, c.priority,
+              parent ? parent->name.c_str() : "-");
   for (size_t s = 0; s < c.slots.size(); ++s) {
     const TXslSlot& slot = c.slots[s];
     if (slot.state) {
