@@ -1,17 +1,16 @@
 // Script runtime core: the word arena, the object table and object list, the class table,
-// creation and death, state switches, stepping by priority with its guard, and run-time errors.
+// creation and death, state switches and class tests.
 #include "base/xsl_cpp.h"
 
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
 
+#include "base/xsl_cpp_internal.h"
 #include "debug/lib/libmain.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -29,9 +28,9 @@ uint32_t* GLslArenaBase = nullptr;
 uint32_t GLslArenaUsed = 0;
 TXslObjectEntry* GLslObjectTable = nullptr;
 uint32_t GLslObjectTableSize = 0;
-float SL_curdeltatime = 0.0f;
-int GLslcppJumpCount = 0;
-TXslEntryNameFunc SL_entryNameHook = nullptr;
+
+using slcpp_internal::ExitUnwind;
+using slcpp_internal::ListEntry;
 
 namespace {
 
@@ -73,11 +72,6 @@ void reserveArena() {
 
 // ------------------------------------------------------------- objects
 
-struct ListEntry {
-  uint32_t handle;
-  uint32_t serial;
-};
-
 struct World {
   std::vector<TXslObjectEntry> table{TXslObjectEntry{0, 0}};  // entry 0 never used
   std::vector<uint8_t> dying{0};
@@ -114,9 +108,6 @@ long listPosition(const World& w, uint32_t serial) {
   return it - w.objlist.begin();
 }
 
-// A private type: only the guard catches it, and no std::exception handler does.
-struct ExitUnwind {};
-
 // ------------------------------------------------------------- loadsaveobject
 
 void emptyState(TXslObject*) {}
@@ -144,16 +135,6 @@ void addLoadsaveobject() {
   c.statefind = loadsaveStatefind;
   c.states = {{kSlStartCrc, 0}};
   GLslcppClassAdd(std::move(c));
-}
-
-// ------------------------------------------------------------- error text
-
-char errbuf[1000];
-size_t errlen = 0;
-
-void errappend(const char* text) {
-  while (*text && errlen + 1 < sizeof errbuf) errbuf[errlen++] = *text++;
-  errbuf[errlen] = 0;
 }
 
 }  // namespace
@@ -405,156 +386,8 @@ uint32_t GLslcppObjectSerial(const TXslObject* o) {
   return world().serials[indexOf(o)];
 }
 
-// ================================================================= stepping
+namespace slcpp_internal {
 
-[[noreturn]] void SL_exit() {
-  if (GLslcppJumpCount <= 0) SL_fatal("SL_exit ausserhalb eines Schritts");
-  throw ExitUnwind{};
-}
+const std::vector<ListEntry>& objectList() { return world().objlist; }
 
-void GLslcppGuard(void (*fn)(void*), void* context) {
-  ++GLslcppJumpCount;
-  try {
-    fn(context);
-  } catch (const ExitUnwind&) {
-  } catch (...) {
-    --GLslcppJumpCount;
-    throw;
-  }
-  --GLslcppJumpCount;
-}
-
-namespace {
-
-// The time bookkeeping and one guarded call of the state function.
-void stepOne(TXslObject* o, unsigned time) {
-  const bool paused = (time & kSlTimePaused) != 0;
-  if (o->flags & 0xFF) {
-    if (!paused) o->stepTime = time;
-    return;
-  }
-  if (paused) {
-    SL_curdeltatime = 0.0f;
-  } else {
-    SL_curdeltatime = (o->stepTime == 0 || time < o->stepTime) ? 0.0f : float(time - o->stepTime) * 0.001f;
-    o->stateTime += SL_curdeltatime;
-    o->stepTime = time;
-  }
-  const TXslStateFunc fn = GLslcppStateFunc(o->state);
-  if (!fn) SL_fatal("SL: Objekt 0x%08x ohne Zustand", SL_handle(o));
-  SL_guarded([&] { fn(o); });
-}
-
-}  // namespace
-
-void GLslcppStepObjects(unsigned time, int from, int to) {
-  World& w = world();
-  for (int p = from; p <= to; ++p) {
-    uint32_t last = 0;  // serial of the last examined object
-    size_t i = 0;
-    for (;;) {
-      // The next object is the first listed one created after the last examined: deaths and
-      // births during the pass neither skip nor repeat anyone.
-      if (!(i < w.objlist.size() && w.objlist[i].serial > last && (i == 0 || w.objlist[i - 1].serial <= last))) {
-        i = static_cast<size_t>(std::upper_bound(w.objlist.begin(), w.objlist.end(), last,
-                                                 [](uint32_t s, const ListEntry& e) { return s < e.serial; }) -
-                                w.objlist.begin());
-      }
-      if (i >= w.objlist.size()) break;
-      last = w.objlist[i].serial;
-      TXslObject* o = SL_resolve(w.objlist[i].handle);
-      ++i;
-      if (!o || w.classes[o->vt].priority != p) continue;
-      stepOne(o, time);
-    }
-  }
-}
-
-void GLslcppStepObject(TXslObject* o, unsigned time) {
-  if (o && o->vt) stepOne(o, time);
-}
-
-// ================================================================= errors
-
-[[noreturn]] void SL_fatal(const char* fmt, ...) {
-  char text[1200];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
-  D_crash("%s", text);
-  std::abort();
-}
-
-[[noreturn]] void SL_nullptr() { SL_fatal("SL_ptr==NULL"); }
-
-int SL_index(int index, int size) {
-  if (index < 0 || index >= size) SL_fatal("SL_index=%i(%i)", index, size);
-  return index;
-}
-
-int SL_index(int index, const uint32_t* vectorVariable) {
-  const int count = vectorVariable ? SL_vector_size(*vectorVariable) : 0;
-  if (index < 0 || index >= count) SL_fatal("SL_index=%i<%i>", index, count);
-  return index;
-}
-
-void SL_errbegin() {
-  errlen = 0;
-  errbuf[0] = 0;
-}
-
-void SL_errstr(const TXslString* s) {
-  if (!s) return;
-  for (int i = 0; i < s->length && errlen + 1 < sizeof errbuf; ++i) errbuf[errlen++] = s->text()[i];
-  errbuf[errlen] = 0;
-}
-
-void SL_errtext(const char* text) { errappend(text ? text : ""); }
-
-void SL_errint(int value) {
-  char text[300];
-  const char last = errlen ? errbuf[errlen - 1] : 0;
-  const auto u = static_cast<uint32_t>(value);
-  if (last == '*' || last == 'x' || last == '~') --errlen;
-  if (last == '*') {
-    const char* name = SL_entryNameHook ? SL_entryNameHook(u) : nullptr;
-    std::snprintf(text, sizeof text, "#%08x(%s)", u, name ? name : "?");
-  } else if (last == 'x') {
-    std::snprintf(text, sizeof text, "0x%x", u);
-  } else if (last == '~') {
-    const char* name = GLslIdGetFromCRC32(u);
-    std::snprintf(text, sizeof text, "%08x(%s)", u, name ? name : "?");
-  } else {
-    std::snprintf(text, sizeof text, "%i", value);
-  }
-  errbuf[errlen] = 0;
-  errappend(text);
-}
-
-void SL_errfloat(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%f", double(value));
-  errappend(text);
-}
-
-void SL_errobj(const TXslObject* o) {
-  char text[300];
-  std::snprintf(text, sizeof text, "0x%08x", SL_handle(o));
-  errappend(text);
-  const TXslClass* c = GLslcppObjectClass(o);
-  if (c) {
-    const char* name = GLslIdGetFromCRC32(c->id);
-    std::snprintf(text, sizeof text, " [%s]", name ? name : c->name.c_str());
-    errappend(text);
-  }
-}
-
-void SL_errobjtype(uint32_t classId) {
-  const char* name = GLslIdGetFromCRC32(classId);
-  errappend(name ? name : "?");
-}
-
-[[noreturn]] void SL_errend() { SL_fatal("%s", errbuf); }
-
-const char* SL_errtextget() { return errbuf; }
+}  // namespace slcpp_internal

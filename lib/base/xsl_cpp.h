@@ -47,6 +47,8 @@ struct TXslObject {
   uint32_t backrefs;  // vector of the arena offsets of every tracked slot that holds this object
 };
 static_assert(sizeof(TXslObject) == 28);
+static_assert(offsetof(TXslObject, stateTime) == 2 * 4 && offsetof(TXslObject, stepTime) == 3 * 4);
+static_assert(offsetof(TXslObject, stateCrc) == 5 * 4 && offsetof(TXslObject, backrefs) == 6 * 4);
 
 inline constexpr uint32_t kSlStartCrc = 0x9F79558Fu;
 inline constexpr uint32_t kSlTimePaused = 0x80000000u;
