@@ -1,6 +1,5 @@
-// Script runtime: the word arena, object handles, objects and classes, stepping with its guard,
-// dynamic vectors with tracked references, SL strings and the run-time error builders.
-// Laid-out records hold 32-bit handles and arena offsets only; tables outside them hold C++ pointers.
+// Script runtime: word arena, object handles, objects and classes, stepping and its guard, vectors with
+// tracked references, SL strings, run-time errors. Records hold handles and arena offsets, never pointers.
 #pragma once
 
 #include <cstddef>

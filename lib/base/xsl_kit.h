@@ -1,6 +1,16 @@
 // Script class kit: typed fields (references, vectors, strings, arrays), typed method slots and
 // the registration that builds a class's table, ancestor list, statefind, states and descriptors.
-// A class is its o_<class> struct, its functions and one SLclass<...> registration.
+// A class is its o_<class> struct, its functions and one SLclass<...> registration, e.g.:
+//
+//   struct o_door : o_loadsaveobject { int32_t open; SLstr<32> name; SLref<> user; };
+//   static_assert(sizeof(o_door) == 17 * 4 && offsetof(o_door, user) == 16 * 4);
+//   inline constexpr SLslot<void(int)> slot_door_push{5};
+//   SLclass<o_door>("door", 1).init<&fB_door__666init>().exit<&fB_door__666exit>()
+//       .method<&fC_door_push>(slot_door_push).state<&s_door_opening, &s1_door_opening>("opening")
+//       .fields(&o_door::name, &o_door::user).slots(7).add();
+//
+// Records list their fields that need work: static constexpr auto sl_fields = std::tuple{&r_x::ref, ...}.
+// Registration functions are handed to GLslcppAddClassRegistrar and run by GLslcppInit.
 #pragma once
 
 #include <algorithm>

@@ -198,6 +198,45 @@ TEST_F(Vectors, AssignedVectorsAndRecordsGetTheirOwnBlocks) {
   EXPECT_EQ(a->link.who.h, 0u);
 }
 
+TEST_F(Vectors, InsertRemoveAndShrinkConstructAndReleaseElements) {
+  o_toyA* holder = toys::makeA("holder");
+  o_toyA* t = toys::makeA("t");
+  SLvec<SLref<>>& v = holder->friends;
+  v.insert(0);  // an empty vector gets its one element
+  EXPECT_EQ(v.size(), 1);
+  EXPECT_TRUE(registered(&v.off));
+  v[0] = t;
+  v.grow(3);
+  v[3] = t;
+  EXPECT_EQ(backrefs(t), 2);
+  v.shrink(2);  // destructs the last two: one of them held t
+  EXPECT_EQ(backrefs(t), 1);
+  v.remove(1);
+  v.remove(0);  // the last element: block freed
+  EXPECT_EQ(v.off, 0u);
+  EXPECT_FALSE(registered(&v.off));
+  EXPECT_EQ(backrefs(t), 0);
+}
+
+TEST_F(Vectors, CopyThroughADescriptorTracksTheDestination) {
+  o_toyA* a = toys::makeA("a");
+  o_toyA* b = toys::makeA("b");
+  o_toyA* t = toys::makeA("t");
+  o_toyA* u = toys::makeA("u");
+  b->link.who = t;
+  b->link.weight = 4;
+  a->link.who = u;
+  SL_copy_ur(reinterpret_cast<uint32_t*>(&a->link), reinterpret_cast<const uint32_t*>(&b->link),
+             &SLtraits<r_link>::td, 2);
+  EXPECT_EQ(a->link.who.get(), t);
+  EXPECT_EQ(a->link.weight, 4);
+  EXPECT_EQ(backrefs(t), 2);
+  EXPECT_EQ(backrefs(u), 0);
+  SL_copy_ur(&a->target.h, &b->link.who.h, &SL_objref_unlink, &SL_objref_relink, 1);
+  EXPECT_EQ(a->target.get(), t);
+  EXPECT_EQ(backrefs(t), 3);
+}
+
 TEST_F(Vectors, DescriptorsDescribeTheirShapes) {
   EXPECT_EQ(SL_tdwords(&SLtraits<SLstr<64>>::td), 17u);
   EXPECT_EQ(SL_tdwords(&SLtraits<SLarr<SLstr<64>, 10>>::td), 170u);
