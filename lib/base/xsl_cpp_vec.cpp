@@ -289,6 +289,7 @@ void addBackref(TXslObject* target, const uint32_t* slot) {
 }  // namespace
 
 TXslObject* SL_objref_set(uint32_t* slot, TXslObject* o) {
+  if (o && o->vt == 0) o = nullptr;  // a dead object still held by pointer
   const uint32_t handle = SL_handle(o);
   if (!SL_inarena(slot)) {
     *slot = handle;

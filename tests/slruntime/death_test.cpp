@@ -59,6 +59,8 @@ TEST_F(Death, NullsEveryTrackedReferenceAfterTheExitChain) {
   EXPECT_EQ(GLslcppEnumObject(2), last);
   SL_die(victim);  // a dead object is ignored
   EXPECT_TRUE(takeLog().empty());
+  holder->target = victim;  // so is storing it
+  EXPECT_EQ(holder->target.h, 0u);
 }
 
 TEST_F(Death, ExitChainRunsFromTheClassUpToItsRoot) {
