@@ -1,0 +1,8 @@
+# The class lister built with the toy classes, and a check of its listing.
+add_executable(slclasses_toys ${CMAKE_SOURCE_DIR}/tools/cmd/slclasses.cpp ${CMAKE_CURRENT_SOURCE_DIR}/slruntime/toy_classes.cpp)
+target_link_libraries(slclasses_toys PRIVATE quelm_tools)
+target_include_directories(slclasses_toys PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/slruntime)
+add_test(NAME slclasses_lists_toy_classes
+         COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:slclasses_toys>
+                 -DEXPECTED=${CMAKE_CURRENT_SOURCE_DIR}/slruntime/slclasses_toys.expected
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/slruntime/compare_output.cmake)

@@ -1,0 +1,257 @@
+// Dynamic vectors: capacity steps, the registry, references held in moving elements, nested
+// vectors that move with their element, and assignment of vectors and records.
+#include <algorithm>
+
+#include "world_fixture.h"
+
+namespace {
+
+using Vectors = SlWorld;
+
+template <int N>
+struct Words {
+  uint32_t w[N];
+};
+
+bool registered(const uint32_t* var) {
+  const auto& all = GLslcppVectors();
+  return std::find(all.begin(), all.end(), var) != all.end();
+}
+
+int backrefs(const TXslObject* o) { return SL_vector_size(o->backrefs); }
+
+template <int Stride>
+void checkCapacities() {
+  constexpr int g = 1024 / Stride;
+  struct Case {
+    int count;
+    uint32_t capacity;
+  } const cases[] = {{0, 0}, {1, g + 1}, {g + 1, g + 1}, {g + 2, 2 * (g + 1)}};
+  for (const Case& c : cases) {
+    SLlocalvec<Words<Stride>> v;
+    v.grow(c.count);
+    EXPECT_EQ(v.size(), c.count) << "stride " << Stride;
+    EXPECT_EQ(v.off ? SL_vector_header(v.off)->capacity : 0u, c.capacity)
+        << "stride " << Stride << " count " << c.count;
+    if (v.off) {
+      EXPECT_EQ(SL_vector_header(v.off)->stride, uint32_t(Stride));
+    }
+  }
+}
+
+TEST_F(Vectors, CapacityGrowsInStepsOfAboutFourKilobytes) {
+  checkCapacities<1>();
+  checkCapacities<17>();
+  checkCapacities<64>();
+  checkCapacities<1025>();
+}
+
+TEST_F(Vectors, GrowAndShrinkKeepTheBlockUntilTheCapacityChanges) {
+  SLlocalvec<uint32_t> v;
+  v.grow(1);
+  EXPECT_TRUE(registered(&v.off));
+  v[0] = 7;
+  const uint32_t first = v.off;
+  v.grow(1024);  // 1025 elements still fit
+  EXPECT_EQ(v.off, first);
+  v.grow(1);  // 1026: a new block, the elements copied
+  EXPECT_NE(v.off, first);
+  EXPECT_EQ(v[0], 7u);
+  EXPECT_EQ(SL_vector_header(v.off)->capacity, 2050u);
+  v.shrink(1);  // back to 1025: a smaller block
+  EXPECT_EQ(SL_vector_header(v.off)->capacity, 1025u);
+  EXPECT_EQ(v[0], 7u);
+  v.shrink(1025);  // empty: block freed, variable null, registry entry gone
+  EXPECT_EQ(v.off, 0u);
+  EXPECT_FALSE(registered(&v.off));
+  EXPECT_EQ(v.size(), 0);
+}
+
+TEST_F(Vectors, IndexChecksNameTheCount) {
+  SLlocalvec<uint32_t> v;
+  v.grow(3);
+  struct Case {
+    int index;
+    const char* text;
+  } const cases[] = {{3, "SL_index=3<3>"}, {-1, "SL_index=-1<3>"}};
+  for (const Case& c : cases) {
+    try {
+      (void)v[c.index];
+      ADD_FAILURE() << c.index;
+    } catch (const testsupport::CrashError& e) {
+      EXPECT_STREQ(e.what(), c.text);
+    }
+  }
+  SLlocalvec<uint32_t> empty;
+  EXPECT_THROW((void)empty[0], testsupport::CrashError);
+}
+
+TEST_F(Vectors, SettingTheSameReferenceTwiceLeavesOneBackReference) {
+  o_toyA* a = toys::makeA("a");
+  o_toyA* t = toys::makeA("t");
+  a->target = t;
+  a->target = t;
+  EXPECT_EQ(backrefs(t), 1);
+  a->target = a->target;
+  EXPECT_EQ(backrefs(t), 1);
+  a->target = nullptr;
+  EXPECT_EQ(backrefs(t), 0);
+  EXPECT_EQ(t->backrefs, 0u);  // the last back-reference frees the vector
+}
+
+TEST_F(Vectors, ExitPastALocalVectorReleasesIt) {
+  const size_t before = GLslcppVectors().size();
+  o_toyA* t = toys::makeA("t");
+  SL_guarded([t] {
+    SLlocalvec<SLref<>> local;
+    local.grow(3);
+    local[1] = t;  // elements lie in the arena: tracked
+    EXPECT_EQ(backrefs(t), 1);
+    SL_exit();
+  });
+  EXPECT_EQ(GLslcppVectors().size(), before);
+  EXPECT_EQ(backrefs(t), 0);
+}
+
+TEST_F(Vectors, AReferenceInAnElementFollowsItThroughMoves) {
+  o_toyA* holder = toys::makeA("holder");
+  o_toyA* t = toys::makeA("t");
+  SLvec<SLref<>>& v = holder->friends;
+  v.grow(3);
+  v[2] = t;
+  int k = 2;
+  auto check = [&](const char* step) {
+    EXPECT_EQ(v[k].get(), t) << step;
+    ASSERT_EQ(backrefs(t), 1) << step;
+    EXPECT_EQ(SL_arenaword(t->backrefs)[0], SL_arenaoffset(&v[k])) << step;
+  };
+  v.grow(1100);  // reallocating growth
+  check("grow");
+  v.insert(0);
+  k = 3;
+  check("insert before");
+  v.insert(5);  // after it: no move of k
+  check("insert after");
+  v.remove(1);
+  k = 2;
+  check("remove before");
+  v.shrink(v.size() - 4);  // reallocating shrink
+  check("shrink");
+  SL_die(t);
+  EXPECT_EQ(v[k].h, 0u);
+}
+
+TEST_F(Vectors, ANestedVectorStaysRegisteredAtItsNewAddress) {
+  o_toyA* t = toys::makeA("t");
+  SLlocalvec<r_bag> bags;
+  bags.grow(1);
+  bags[0].tag = 42;
+  bags[0].items.grow(2);
+  bags[0].items[1] = t;
+  const uint32_t inner = bags[0].items.off;
+  EXPECT_TRUE(registered(&bags[0].items.off));
+  bags.grow(1100);  // the record moves to a new block
+  EXPECT_TRUE(registered(&bags[0].items.off));
+  bags.insert(0);  // and up by one element
+  EXPECT_EQ(bags[1].tag, 42);
+  EXPECT_EQ(bags[1].items.off, inner);  // the nested block itself does not move
+  EXPECT_TRUE(registered(&bags[1].items.off));
+  EXPECT_EQ(bags[0].items.off, 0u);
+  size_t nested = 0;
+  for (uint32_t* var : GLslcppVectors()) nested += SL_inarena(var) && var != &t->backrefs;
+  EXPECT_EQ(nested, 1u);  // one nested vector, no stale entries
+  EXPECT_TRUE(registered(&bags.off));
+  SL_die(t);
+  EXPECT_EQ(bags[1].items[1].h, 0u);
+}
+
+TEST_F(Vectors, AssignedVectorsAndRecordsGetTheirOwnBlocks) {
+  o_toyA* a = toys::makeA("a");
+  o_toyA* b = toys::makeA("b");
+  o_toyA* t = toys::makeA("t");
+  b->friends.grow(2);
+  b->friends[0] = t;
+  a->friends = b->friends;
+  EXPECT_NE(a->friends.off, b->friends.off);
+  EXPECT_EQ(a->friends.size(), 2);
+  EXPECT_EQ(a->friends[0].get(), t);
+  EXPECT_EQ(backrefs(t), 2);
+
+  b->bag.tag = 9;
+  b->bag.items.grow(1);
+  b->bag.items[0] = t;
+  b->link.who = t;
+  b->link.weight = 3;
+  a->bag = b->bag;
+  a->link = b->link;
+  EXPECT_EQ(a->bag.tag, 9);
+  EXPECT_NE(a->bag.items.off, b->bag.items.off);
+  EXPECT_EQ(a->bag.items[0].get(), t);
+  EXPECT_EQ(a->link.who.get(), t);
+  EXPECT_EQ(a->link.weight, 3);
+  EXPECT_EQ(backrefs(t), 6);
+  SL_die(b);
+  EXPECT_EQ(backrefs(t), 3);  // b's references left with b; a's copies stay
+  SL_die(t);
+  EXPECT_EQ(a->friends[0].h, 0u);
+  EXPECT_EQ(a->bag.items[0].h, 0u);
+  EXPECT_EQ(a->link.who.h, 0u);
+}
+
+TEST_F(Vectors, InsertRemoveAndShrinkConstructAndReleaseElements) {
+  o_toyA* holder = toys::makeA("holder");
+  o_toyA* t = toys::makeA("t");
+  SLvec<SLref<>>& v = holder->friends;
+  v.insert(0);  // an empty vector gets its one element
+  EXPECT_EQ(v.size(), 1);
+  EXPECT_TRUE(registered(&v.off));
+  v[0] = t;
+  v.grow(3);
+  v[3] = t;
+  EXPECT_EQ(backrefs(t), 2);
+  v.shrink(2);  // destructs the last two: one of them held t
+  EXPECT_EQ(backrefs(t), 1);
+  v.remove(1);
+  v.remove(0);  // the last element: block freed
+  EXPECT_EQ(v.off, 0u);
+  EXPECT_FALSE(registered(&v.off));
+  EXPECT_EQ(backrefs(t), 0);
+}
+
+TEST_F(Vectors, CopyThroughADescriptorTracksTheDestination) {
+  o_toyA* a = toys::makeA("a");
+  o_toyA* b = toys::makeA("b");
+  o_toyA* t = toys::makeA("t");
+  o_toyA* u = toys::makeA("u");
+  b->link.who = t;
+  b->link.weight = 4;
+  a->link.who = u;
+  SL_copy_ur(reinterpret_cast<uint32_t*>(&a->link), reinterpret_cast<const uint32_t*>(&b->link),
+             &SLtraits<r_link>::td, 2);
+  EXPECT_EQ(a->link.who.get(), t);
+  EXPECT_EQ(a->link.weight, 4);
+  EXPECT_EQ(backrefs(t), 2);
+  EXPECT_EQ(backrefs(u), 0);
+  SL_copy_ur(&a->target.h, &b->link.who.h, &SL_objref_unlink, &SL_objref_relink, 1);
+  EXPECT_EQ(a->target.get(), t);
+  EXPECT_EQ(backrefs(t), 3);
+}
+
+TEST_F(Vectors, DescriptorsDescribeTheirShapes) {
+  EXPECT_EQ(SL_tdwords(&SLtraits<SLstr<64>>::td), 17u);
+  EXPECT_EQ(SL_tdwords(&SLtraits<SLarr<SLstr<64>, 10>>::td), 170u);
+  EXPECT_EQ(SL_tdwords(&SLtraits<SLvec<SLstr<254>>>::td), 1u);
+  EXPECT_EQ(SL_tdwords(&SLtraits<r_bag>::td), 2u);
+  EXPECT_EQ(SLtraits<SLref<>>::td.destruct, &SL_objref_clear);
+  EXPECT_EQ(objptrdescr.kind, kSlTdVector);
+  // Construction writes string capacities inside arrays and records.
+  SLlocalvec<SLarr<SLstr<24>, 3>> v;
+  v.grow(2);
+  EXPECT_EQ(v[1][2].capacity, 24);
+  EXPECT_EQ(v[1][2].length, 0);
+  std::vector<uint32_t> words(4, 0xFFFFFFFFu);
+  SL_initvalue(words.data(), 32, 3);
+  EXPECT_EQ(words, (std::vector<uint32_t>{32, 32, 32, 0xFFFFFFFFu}));
+}
+
+}  // namespace
