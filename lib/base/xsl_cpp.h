@@ -205,7 +205,7 @@ void SL_errobj(const TXslObject* o);
 void SL_errobjtype(uint32_t classId);
 [[noreturn]] void SL_errend();
 const char* SL_errtextget();
-// Name of a data entry id for '*' in SL_errint; the BIT module installs its lookup, null = no name.
+// Name of a data entry id for '*' in SL_errint: the merged BIT entry list by default; null = no name.
 using TXslEntryNameFunc = const char* (*)(uint32_t id);
 extern TXslEntryNameFunc SL_entryNameHook;
 

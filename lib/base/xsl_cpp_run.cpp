@@ -5,13 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/xbit.h"
 #include "base/xsl_cpp.h"
 #include "base/xsl_cpp_internal.h"
 #include "debug/lib/libmain.h"
 
 float SL_curdeltatime = 0.0f;
 int GLslcppJumpCount = 0;
-TXslEntryNameFunc SL_entryNameHook = nullptr;
+namespace {
+// Entry names come from the merged BIT entry list.
+const char* bitEntryName(uint32_t id) { return GLbitSeek(id); }
+}  // namespace
+
+TXslEntryNameFunc SL_entryNameHook = bitEntryName;
 
 using slcpp_internal::ExitUnwind;
 using slcpp_internal::ListEntry;

@@ -1,6 +1,12 @@
 // Run-time errors of script code: the message builders and the index and null checks.
 #include "world_fixture.h"
 
+#include "base/xbit.h"
+#include "base/xmem.h"
+#include "support/temp_dir.h"
+#include "tools/lib/bit_entries.h"
+#include "tools/lib/bit_writer.h"
+
 namespace {
 
 using Errors = SlWorld;
@@ -33,6 +39,7 @@ TEST_F(Errors, IntegersAreFormattedByTheLastCharacter) {
       {"n=", 42, false, "n=42"},
       {"", -7, false, "-7"},
   };
+  const TXslEntryNameFunc defaultHook = SL_entryNameHook;
   for (const Case& c : cases) {
     SL_entryNameHook = c.hook ? &entryName : nullptr;
     const std::string got = crashText([&] {
@@ -43,7 +50,26 @@ TEST_F(Errors, IntegersAreFormattedByTheLastCharacter) {
     });
     EXPECT_EQ(got, c.text) << c.prefix;
   }
-  SL_entryNameHook = nullptr;
+  SL_entryNameHook = defaultHook;
+}
+
+TEST_F(Errors, EntryIdsAreNamedFromTheOpenContainers) {
+  testsupport::TempDir dir;
+  testsupport::ScopedWorkingDir cwd(dir.path());
+  const tools::Bytes payload{'x'};
+  dir.write("data.bit",
+            tools::writeReleaseBit({{0x2A, 1, tools::makeStoredEntry(0, 1, 11, 255, {}, payload), "tex.bmp"}}));
+  GLmemInit(1024 * 1024);
+  GLbitFilePath("*.bit");
+  const std::string got = crashText([] {
+    SL_errbegin();
+    SL_errtext("bad *");
+    SL_errint(0x2A);
+    SL_errend();
+  });
+  GLbitExit();
+  GLmemExit();
+  EXPECT_EQ(got, "bad #0000002a(tex.bmp)");
 }
 
 TEST_F(Errors, StringsFloatsAndObjectsJoinTheText) {
