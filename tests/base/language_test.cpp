@@ -181,10 +181,11 @@ class TextEntries : public Language {
     GLmemExit();
     Language::TearDown();
   }
-  // A container "texts.bit" holding the payloads as kind 1 entries of the given class, opened.
-  void serve(const std::vector<std::pair<unsigned, std::vector<unsigned char>>>& entries, uint8_t cls = 5) {
+  // A container "texts.bit" holding the payloads as text entries (kind 1, class 5), opened.
+  void serve(const std::vector<std::pair<unsigned, std::vector<unsigned char>>>& entries) {
     std::vector<tools::BitEntry> stored;
-    for (const auto& [id, payload] : entries) stored.push_back({id, 0, tools::makeStoredEntry(0, 1, cls, 255, {}, payload), {}});
+    for (const auto& [id, payload] : entries)
+      stored.push_back({id, 0, tools::makeStoredEntry(0, 1, 5, 255, {}, payload), {}});
     dir.write("texts.bit", tools::writeReleaseBit(stored));
     GLbitFilePath("texts.bit");
   }
