@@ -15,7 +15,9 @@
 #include <optional>
 #include <sstream>
 
+#include "base/xbit.h"
 #include "base/xcrc32.h"
+#include "base/xmem.h"
 #include "debug/lib/libmain.h"
 #include "platform/files.h"
 
@@ -449,7 +451,8 @@ void GLconfigExtCheckRefs(const unsigned char* block, const std::function<const 
 
 namespace {
 
-// The banks this module owns, by id; they are freed only here (exit or replacement).
+// The banks this module owns, by id; they are freed only here (exit or replacement). Each is registered in
+// the memory cache as caller-owned memory under (id, 0), so it is read through GLbitGet like any entry.
 std::map<unsigned, std::vector<unsigned char>> banks;
 
 // The last group found, by (id, group).
@@ -460,18 +463,26 @@ struct LastGroup {
   const unsigned char* table = nullptr;
 } lastGroup;
 
-// Publishing: the one place that hands a bank to the rest of the engine. The memory cache and the name table
-// are not part of the engine yet; when they are, this registers bank.names with GLslIdAdd/GLslIdGetCRC32,
-// releases the old block's cache record and registers the new one with GLmemAlloc(block, id, 0), and
-// bankOf below becomes GLbitGet(id, 0, 1, 11).
+// Publishing: the one place that hands a bank to the rest of the engine. The old bank of the id leaves the
+// cache before its memory goes. The name table is not part of the engine yet; when it is, this registers
+// bank.names with GLslIdAdd/GLslIdGetCRC32.
 void publishBank(unsigned id, TXconfigBank&& bank) {
-  banks[id] = std::move(bank.block);
   lastGroup.valid = false;
+  auto it = banks.find(id);
+  if (it != banks.end()) {
+    GLmemFree(it->second.data());
+    it->second = std::move(bank.block);
+  } else {
+    it = banks.emplace(id, std::move(bank.block)).first;
+  }
+  GLmemAlloc(it->second.data(), id, 0);
 }
 
+// The bank of id as the cache serves it; null for an id this module holds no bank for (lookups of missing
+// things give 0 or null, never an error).
 const unsigned char* bankOf(unsigned id) {
-  const auto it = banks.find(id);
-  return it == banks.end() ? nullptr : it->second.data();
+  if (!banks.count(id)) return nullptr;
+  return static_cast<const unsigned char*>(GLbitGet(id, 0, 1, 11));
 }
 
 // A CRC's text for error messages: from the name table once it is there; until then the CRC in hex.
@@ -589,6 +600,7 @@ unsigned GLconfigExtRef(unsigned id, unsigned groupCrc, unsigned nameCrc, int in
 const unsigned char* GLconfigBlock(unsigned id) { return bankOf(id); }
 
 void configReadExit() {
+  for (auto& [id, block] : banks) GLmemFree(block.data());
   banks.clear();
   lastGroup.valid = false;
 }

@@ -11,7 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "base/xbit.h"
 #include "base/xinput_records.h"
+#include "base/xmem.h"
+#include "base/xregistry.h"
 #include "base/xtime.h"
 #include "debug/lib/libmain.h"
 #include "platform/clock.h"
@@ -82,7 +85,6 @@ struct InputState {
   unsigned char keyDownState[768] = {};
   CheckAxis checkAxis[kCheckAxes] = {};
   int nCheckAxis = 0;
-  TXinputStore store;
   char nameBuffer[kNameMax + 2] = {};
 };
 
@@ -611,18 +613,16 @@ void applyRecords(const std::vector<TXinputRecord>& records) {
   }
 }
 
-bool storeBound(const char* what) {
-  const TXinputStore& store = S().store;
-  if (store.read && store.write && store.enumerate) return true;
-  D_safelog("input: %s: no settings store\n", what);
-  return false;
+// Writes one store value; a failed write is logged and the rest still saved.
+template <class Bytes>
+void saveValue(const char* key, const std::string& name, const Bytes& value) {
+  if (!GLregistryWrite(key, name.c_str(), value.data(), unsigned(value.size()), kRegistryBinary))
+    D_safelog("input: value %s/%s not saved\n", key, name.c_str());
 }
 
 }  // namespace
 
 // ---- interface
-
-void GLinputSetStore(const TXinputStore& store) { S().store = store; }
 
 void GLinputInit(void*, void* window) {
   static bool exitRegistered = false;
@@ -825,30 +825,24 @@ void GLinputDevSetConfig(int dev, float a, float b, float c, float d) {
 }
 
 void GLinputConfigSave() {
-  if (!storeBound("GLinputConfigSave")) return;
-  const TXinputStore& store = S().store;
   for (const TXinputSig& s : S().sig) {
     if (s.name.empty()) continue;
-    const auto value = GLinputSigValue(recordOf(s));
-    store.write("inputSig", s.name.c_str(), value.data(), value.size(), kRegistryBinary);
+    saveValue("inputSig", s.name, GLinputSigValue(recordOf(s)));
   }
   for (const TXinputDev& d : S().dev) {
     if (!d.device) continue;
-    const auto value = GLinputDevValue(recordOf(d));
-    store.write("inputDev", GLinputGuidName(d.guid).c_str(), value.data(), value.size(), kRegistryBinary);
+    saveValue("inputDev", GLinputGuidName(d.guid), GLinputDevValue(recordOf(d)));
   }
 }
 
 void GLinputConfigLoad() {
-  if (!storeBound("GLinputConfigLoad")) return;
-  const TXinputStore& store = S().store;
   // One byte more than a value may have, so that a longer stored value shows as the wrong size.
   uint8_t buffer[kInputSigValueSize + 1];
   for (int i = 0; i < kInputSignals; ++i) {
     const std::string name = S().sig[i].name;
     if (name.empty()) continue;
     unsigned size = sizeof buffer;
-    if (!store.read("inputSig", name.c_str(), buffer, &size, nullptr)) {
+    if (!GLregistryRead("inputSig", name.c_str(), buffer, &size, nullptr)) {
       if (size > sizeof buffer) D_safelog("input: value inputSig/%s skipped: %u bytes\n", name.c_str(), size);
       continue;
     }
@@ -859,11 +853,11 @@ void GLinputConfigLoad() {
     }
   }
   for (int i = 0;; ++i) {
-    const char* listed = store.enumerate("inputDev", i);
+    const char* listed = GLregistryEnum("inputDev", i);
     if (!listed) break;
     const std::string name = listed;
     unsigned size = sizeof buffer;
-    if (!store.read("inputDev", name.c_str(), buffer, &size, nullptr)) {
+    if (!GLregistryRead("inputDev", name.c_str(), buffer, &size, nullptr)) {
       D_safelog("input: value inputDev/%s skipped: unreadable\n", name.c_str());
       continue;
     }
@@ -885,20 +879,21 @@ void GLinputConfigSaveBin(const char* path) {
 }
 
 void GLinputConfigLoadBit(unsigned id) {
-  if (!S().store.bitPayload) {
-    D_safelog("input: GLinputConfigLoadBit: no BIT access\n");
+  // Asked first, so a missing entry is a log line rather than the fatal error of GLbitGet.
+  if (!GLbitGetType(id, 0, nullptr, nullptr)) {
+    D_safelog("input: BIT entry 0x%x missing\n", id);
     return;
   }
-  size_t size = 0;
-  const unsigned char* data = S().store.bitPayload(id, &size);
-  if (!data) {
-    D_safelog("input: BIT entry 0x%x missing\n", id);
+  const auto* entry = static_cast<const unsigned char*>(GLbitGet(id, 0, 1, 11));
+  const size_t length = entry ? GLmemLength(entry) : 0;
+  if (length < sizeof(TXbitEntryHdr) || entry[0] > length) {
+    D_safelog("input: BIT entry 0x%x unreadable\n", id);
     return;
   }
   char source[32];
   std::snprintf(source, sizeof source, "BIT 0x%x", id);
   std::vector<TXinputRecord> records;
-  if (GLinputRecordsRead(data, size, source, records)) applyRecords(records);
+  if (GLinputRecordsRead(entry + entry[0], length - entry[0], source, records)) applyRecords(records);
 }
 
 bool GLinputConfigLoadStream(const unsigned char* data, size_t size, const char* source) {

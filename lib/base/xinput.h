@@ -35,21 +35,13 @@ const char* GLinputObjectEnum(int dev, int i, unsigned& objectClass, unsigned& c
 bool GLinputCheck(int& dev, int& index);
 void GLinputDevGetConfig(int dev, float& a, float& b, float& c, float& d);
 void GLinputDevSetConfig(int dev, float a, float b, float c, float d);
+// Saves the bindings and device settings in the settings store (keys "inputSig" and "inputDev") and loads
+// them from there.
 void GLinputConfigSave();
 void GLinputConfigLoad();
 void GLinputConfigSaveBin(const char* path);
+// Loads the record stream of BIT entry (id, kind 1, class 11).
 void GLinputConfigLoadBit(unsigned id);
 // Applies a record stream (the bytes of a GLinputConfigSaveBin file); a damaged one is refused whole with a log
 // line naming source. False when refused.
 bool GLinputConfigLoadStream(const unsigned char* data, size_t size, const char* source);
-
-// Where the saved configuration lives: the settings store and the BIT entries. Bound at start by the host;
-// unbound, saving and loading log a line and do nothing.
-struct TXinputStore {
-  bool (*write)(const char* key, const char* value, const void* data, unsigned size, unsigned type) = nullptr;
-  bool (*read)(const char* key, const char* value, void* buffer, unsigned* size, unsigned* type) = nullptr;
-  const char* (*enumerate)(const char* key, int i) = nullptr;
-  // Payload of BIT entry (id, kind 1, class 11) and its size; null when missing.
-  const unsigned char* (*bitPayload)(unsigned id, size_t* size) = nullptr;
-};
-void GLinputSetStore(const TXinputStore& store);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/xbit.h"
+#include "base/xmem.h"
 #include "debug/lib/libmain.h"
 #include "platform/user_language.h"
 
@@ -142,4 +144,34 @@ const char* GLtextFindChecked(const unsigned char* payload, size_t size, unsigne
   const char* text = GLtextFind(payload, size, bitId, key);
   if (!text) D_crash("text %x/%i", bitId, key);
   return text;
+}
+
+namespace {
+
+// The payload of text entry bitId and its length; an entry shorter than its header is damaged.
+const unsigned char* textPayload(unsigned bitId, size_t& size) {
+  const auto* entry = static_cast<const unsigned char*>(GLbitGet(bitId, 0, 1, 5));
+  if (!entry) return nullptr;
+  const size_t length = GLmemLength(entry);
+  if (length < sizeof(TXbitEntryHdr) || entry[0] < sizeof(TXbitEntryHdr) || entry[0] > length) {
+    D_crash("text %x damaged", bitId);
+    return nullptr;
+  }
+  size = length - entry[0];
+  return entry + entry[0];
+}
+
+}  // namespace
+
+const char* GLtextGetUnsafe(unsigned bitId, int key) {
+  size_t size = 0;
+  const unsigned char* payload = textPayload(bitId, size);
+  return payload ? GLtextFind(payload, size, bitId, key) : nullptr;
+}
+
+const char* GLtextGet(unsigned bitId, int key) {
+  size_t size = 0;
+  const unsigned char* payload = textPayload(bitId, size);
+  if (!payload) D_crash("text %x/%i", bitId, key);
+  return GLtextFindChecked(payload, size, bitId, key);
 }

@@ -29,3 +29,9 @@ const char* GLlanguageString(int code);
 const char* GLtextFind(const unsigned char* payload, size_t size, unsigned bitId, int key);
 // The same, with a missing key fatal: "text %x/%i".
 const char* GLtextFindChecked(const unsigned char* payload, size_t size, unsigned bitId, int key);
+
+// The text of a key in BIT text entry bitId (kind 1, class 5), by GLtextFind's rules; null when no record has
+// the key. The text lives in the memory cache: valid until the cache makes room.
+const char* GLtextGetUnsafe(unsigned bitId, int key);
+// The same, with a missing key fatal: "text %x/%i".
+const char* GLtextGet(unsigned bitId, int key);

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/xbit.h"
 #include "base/xconfig.h"
 #include "base/xcrc32.h"
+#include "base/xmem.h"
 #include "debug/lib/libmain.h"
 #include "support/crash_hook.h"
 #include "support/temp_dir.h"
@@ -58,10 +60,13 @@ class Config : public ::testing::Test {
     previousLog = D_safelog;
     D_safelog = captureLog;
     logged.clear();
+    GLmemInit(1024 * 1024);
   }
   void TearDown() override {
     D_safelog = previousLog;
     configReadExit();
+    GLbitExit();
+    GLmemExit();
   }
   testsupport::ThrowingCrashHook hook;
   testsupport::TempDir temp;
@@ -180,6 +185,45 @@ TEST_F(Config, FlatFilesAreReadByIdAndReplaced) {
   EXPECT_EQ(fatalOf([] { GLconfigRead(kFlatId, "missing.txt"); }), "Config-Datei missing.txt nicht gefunden");
   std::filesystem::create_directory(temp.path() / "folder.txt");
   EXPECT_EQ(fatalOf([] { GLconfigRead(kFlatId, "folder.txt"); }), "Config-Datei folder.txt kann nicht geöffnet werden");
+}
+
+// Banks are cache entries (id, 0) of kind 1, class 11: served by GLbitGet, replaced by a new read of the id,
+// gone from the cache after configReadExit.
+TEST_F(Config, BanksArePublishedAsCacheEntries) {
+  temp.write("sound.txt", "volume 80\n");
+  temp.write("a.enemy", "grunt:\n hp = 1\n");
+  GLconfigRead(kFlatId, "sound.txt");
+  GLconfigExtRead(kExtId, "*.enemy");
+  for (const unsigned id : {kFlatId, kExtId}) {
+    const auto* entry = static_cast<const unsigned char*>(GLbitGet(id, 0, 1, 11));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry, GLconfigBlock(id));
+    EXPECT_EQ(entry[0], kConfigHeaderSize);
+    EXPECT_EQ(entry[1], 1);
+    EXPECT_EQ(entry[2], 11);
+    unsigned kind = 0, cls = 0;
+    ASSERT_TRUE(GLbitGetType(id, 0, &kind, &cls));
+    EXPECT_EQ(kind, 1u);
+    EXPECT_EQ(cls, 11u);
+  }
+  EXPECT_EQ(GLconfigFlatFind(static_cast<const unsigned char*>(GLbitGet(kFlatId, 0, 1, 11)), GLcrc32("volume"), 0),
+            80u);
+
+  // A new read of the id replaces the cache entry; the old one is no longer registered anywhere.
+  const void* before = GLmemFind(kFlatId, 0);
+  temp.write("sound.txt", "volume 30\n");
+  GLconfigRead(kFlatId, "sound.txt");
+  void* after = GLmemFind(kFlatId, 0);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(GLconfigFlatFind(static_cast<const unsigned char*>(after), GLcrc32("volume"), 0), 30u);
+  GLmemFree(after);
+  EXPECT_EQ(GLmemFind(kFlatId, 0), nullptr) << "the replaced bank " << before << " is still in the cache";
+  GLmemAlloc(after, kFlatId, 0);
+
+  configReadExit();
+  EXPECT_EQ(GLmemFind(kFlatId, 0), nullptr);
+  EXPECT_EQ(GLmemFind(kExtId, 0), nullptr);
+  EXPECT_EQ(GLconfigGet(kFlatId, GLcrc32("volume"), 0), 0u);
 }
 
 constexpr const char* kGruntFile =

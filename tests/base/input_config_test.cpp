@@ -2,11 +2,17 @@
 // and damaged streams and values.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <filesystem>
 
+#include "base/xbit.h"
 #include "base/xinput_records.h"
+#include "base/xmem.h"
+#include "base/xregistry.h"
 #include "input_support.h"
+#include "platform/settings_root.h"
 #include "support/temp_dir.h"
+#include "tools/lib/bit_entries.h"
+#include "tools/lib/bit_writer.h"
 #include "tools/lib/input_records.h"
 
 namespace {
@@ -78,63 +84,43 @@ TEST_F(InputTest, CheckRecordsAnAbsoluteAxisAtFirstSightingAndReportsItsMove) {
 
 // ---- saving and loading
 
-// Stands in for the settings store in these tests: values by key and name, with the store's size rule.
-struct MemoryStore {
-  static std::map<std::string, std::vector<uint8_t>>& values() {
-    static std::map<std::string, std::vector<uint8_t>> all;
-    return all;
-  }
-  static bool write(const char* key, const char* value, const void* data, unsigned size, unsigned) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    values()[std::string(key) + "/" + value].assign(bytes, bytes + size);
-    return true;
-  }
-  static bool read(const char* key, const char* value, void* buffer, unsigned* size, unsigned* type) {
-    const auto it = values().find(std::string(key) + "/" + value);
-    if (it == values().end()) return false;
-    if (it->second.size() > *size) {
-      *size = unsigned(it->second.size());
-      return false;
-    }
-    std::copy(it->second.begin(), it->second.end(), static_cast<uint8_t*>(buffer));
-    *size = unsigned(it->second.size());
-    if (type) *type = kRegistryBinary;
-    return true;
-  }
-  static const char* enumerate(const char* key, int i) {
-    static std::string name;
-    const std::string prefix = std::string(key) + "/";
-    for (const auto& [k, v] : values())
-      if (k.rfind(prefix, 0) == 0 && i-- == 0) return (name = k.substr(prefix.size())).c_str();
-    return nullptr;
-  }
-  static const unsigned char* bit(unsigned id, size_t* size) {
-    if (id != 0x1234) return nullptr;
-    *size = bitPayload().size();
-    return bitPayload().data();
-  }
-  static std::vector<uint8_t>& bitPayload() {
-    static std::vector<uint8_t> payload;
-    return payload;
-  }
-};
-
+// The settings store opened in file mode in a temporary folder, which is also the working folder the BIT
+// containers of a test are opened from.
 class InputConfig : public InputTest {
  protected:
+  static constexpr unsigned kRecordsId = 0x1234;
+  testsupport::TempDir temp;
+  testsupport::ScopedWorkingDir cwd{temp.path()};
+  platform::FolderSettingsRoots roots{temp.path().string()};
+  platform::ScopedBackend<platform::SettingsRoots> rootsScope{platform::settingsRootsSeam(), roots};
+
   void SetUp() override {
     InputTest::SetUp();
-    MemoryStore::values().clear();
-    TXinputStore store;
-    store.write = MemoryStore::write;
-    store.read = MemoryStore::read;
-    store.enumerate = MemoryStore::enumerate;
-    store.bitPayload = MemoryStore::bit;
-    GLinputSetStore(store);
+    GLregistryInit("Quelm", 1, true);
+    GLmemInit(1024 * 1024);
     defineSignals();
   }
   void TearDown() override {
-    GLinputSetStore({});
+    GLbitExit();
+    GLmemExit();
+    GLregistryExit();
     InputTest::TearDown();
+  }
+  // The size of a stored value (0 when there is none).
+  static unsigned storedSize(const char* key, const std::string& value) {
+    unsigned size = 0;
+    GLregistryRead(key, value.c_str(), nullptr, &size, nullptr);
+    return size;
+  }
+  static void store(const char* key, const std::string& value, const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(GLregistryWrite(key, value.c_str(), bytes.data(), unsigned(bytes.size()), kRegistryBinary));
+  }
+  // A container holding the stream as the input entry (kind 1, class 11), opened.
+  void serveRecords(const std::vector<uint8_t>& stream) {
+    const tools::BitEntry entry{kRecordsId, 0, tools::makeStoredEntry(0, 1, 11, 255, {}, stream), {}};
+    temp.write("controls.bit", tools::writeReleaseBit({entry}));
+    GLbitExit();
+    GLbitFilePath("controls.bit");
   }
   void defineSignals() {
     GLinputSigDef(1, "fire", kInputPressed);
@@ -164,6 +150,8 @@ class InputConfig : public InputTest {
     GLinputDevGetConfig(2, s.settings[0], s.settings[1], s.settings[2], s.settings[3]);
     return s;
   }
+  // The bindings of the tool-made records of ToolMadeRecordsLoadWithHalvesModifiersAndSettings.
+  void expectToolBindings();
   // Fresh start: devices opened again, the signals defined but unbound.
   void restart() {
     init();
@@ -175,10 +163,10 @@ TEST_F(InputConfig, TheStoreAndTheBinaryFileGiveBackTheSameBindings) {
   bindSignals();
   const Snapshot saved = snapshot();
   GLinputConfigSave();
-  EXPECT_EQ(MemoryStore::values().at("inputSig/fire").size(), kInputSigValueSize);
-  EXPECT_EQ(MemoryStore::values().at("inputDev/" + GLinputGuidName(kPadGuid)).size(), kInputDevValueSize);
-  testsupport::TempDir dir;
-  GLinputConfigSaveBin(dir.file("controls.bin").c_str());
+  EXPECT_EQ(storedSize("inputSig", "fire"), kInputSigValueSize);
+  EXPECT_EQ(storedSize("inputDev", GLinputGuidName(kPadGuid)), kInputDevValueSize);
+  EXPECT_TRUE(std::filesystem::exists(temp.path() / "files" / "Quelm" / "inputSig.regdir" / "fire.regdat"));
+  GLinputConfigSaveBin("controls.bin");
 
   restart();
   EXPECT_FALSE(snapshot() == saved);
@@ -186,13 +174,13 @@ TEST_F(InputConfig, TheStoreAndTheBinaryFileGiveBackTheSameBindings) {
   EXPECT_TRUE(snapshot() == saved);
 
   restart();
-  const std::string file = testsupport::readFile(dir.file("controls.bin"));
+  const std::string file = testsupport::readFile(temp.file("controls.bin"));
   ASSERT_TRUE(GLinputConfigLoadStream(reinterpret_cast<const uint8_t*>(file.data()), file.size(), "controls.bin"));
   EXPECT_TRUE(snapshot() == saved);
 
   restart();
-  MemoryStore::bitPayload().assign(file.begin(), file.end());
-  GLinputConfigLoadBit(0x1234);
+  serveRecords({file.begin(), file.end()});
+  GLinputConfigLoadBit(kRecordsId);
   EXPECT_TRUE(snapshot() == saved);
 }
 
@@ -211,8 +199,21 @@ TEST_F(InputConfig, ToolMadeRecordsLoadWithHalvesModifiersAndSettings) {
   };
   tools::InputDeviceSettings mouseSettings{platform::kSystemMouseGuid, {2, 3, 4, 5}};
   const auto stream = tools::makeInputRecords({std::begin(bindings), std::end(bindings)}, {mouseSettings});
-  LogCatcher log;
-  ASSERT_TRUE(GLinputConfigLoadStream(stream.data(), stream.size(), "tool"));
+  serveRecords(stream);
+  for (const bool fromBit : {false, true}) {
+    SCOPED_TRACE(fromBit ? "BIT entry" : "stream");
+    restart();
+    LogCatcher log;
+    if (fromBit)
+      GLinputConfigLoadBit(kRecordsId);
+    else
+      ASSERT_TRUE(GLinputConfigLoadStream(stream.data(), stream.size(), "tool"));
+    expectToolBindings();
+    EXPECT_TRUE(log.lines().empty());
+  }
+}
+
+void InputConfig::expectToolBindings() {
   unsigned a, b, c;
   GLinputSigGet(2, a, b, c);
   EXPECT_EQ(a, mouse(0));
@@ -230,7 +231,6 @@ TEST_F(InputConfig, ToolMadeRecordsLoadWithHalvesModifiersAndSettings) {
   float s[4];
   GLinputDevGetConfig(1, s[0], s[1], s[2], s[3]);
   EXPECT_EQ(std::vector<float>(s, s + 4), std::vector<float>({2, 3, 5, 4})) << "c = s3, d = s2";
-  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(InputConfig, AnAbsentDeviceLoadsAsUnbound) {
@@ -339,10 +339,10 @@ INSTANTIATE_TEST_SUITE_P(Input, CorruptStream, ::testing::ValuesIn(kStreams));
 TEST_F(InputConfig, StoreValuesOfTheWrongSizeAreSkipped) {
   bindSignals();
   GLinputConfigSave();
-  MemoryStore::values()["inputSig/fire"].resize(100);
-  MemoryStore::values()["inputSig/turn"].resize(20);
-  MemoryStore::values()["inputDev/" + GLinputGuidName(kPadGuid)].resize(40);
-  MemoryStore::values()["inputDev/junk"] = {1, 2, 3};
+  store("inputSig", "fire", std::vector<uint8_t>(100, 1));
+  store("inputSig", "turn", std::vector<uint8_t>(20, 1));
+  store("inputDev", GLinputGuidName(kPadGuid), std::vector<uint8_t>(40, 0));
+  store("inputDev", "junk", {1, 2, 3});
   restart();
   LogCatcher log;
   GLinputConfigLoad();
@@ -358,14 +358,18 @@ TEST_F(InputConfig, StoreValuesOfTheWrongSizeAreSkipped) {
   EXPECT_TRUE(log.contains("value junk skipped"));
 }
 
-TEST_F(InputConfig, WithoutAStoreSavingAndLoadingOnlyLog) {
-  GLinputSetStore({});
+TEST_F(InputConfig, AClosedStoreOrAMissingEntryChangesNothingAndLogs) {
+  bindSignals();
+  GLregistryExit();
   LogCatcher log;
   GLinputConfigSave();
+  EXPECT_TRUE(log.contains("value inputSig/fire not saved"));
+  restart();
+  const Snapshot unbound = snapshot();
   GLinputConfigLoad();
-  GLinputConfigLoadBit(1);
-  EXPECT_TRUE(log.contains("no settings store"));
-  EXPECT_TRUE(log.contains("no BIT access"));
+  GLinputConfigLoadBit(kRecordsId);
+  EXPECT_TRUE(snapshot() == unbound);
+  EXPECT_TRUE(log.contains("BIT entry 0x1234 missing"));
 }
 
 TEST(InputRecords, RoundTripOfEveryRecordKind) {

@@ -4,10 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "base/xbit.h"
 #include "base/xlanguage.h"
+#include "base/xmem.h"
 #include "platform/environment.h"
 #include "platform/user_language.h"
 #include "support/crash_hook.h"
+#include "support/temp_dir.h"
+#include "tools/lib/bit_entries.h"
+#include "tools/lib/bit_writer.h"
 #include "tools/lib/text_entry.h"
 
 namespace {
@@ -159,6 +164,76 @@ TEST_F(Language, DamagedTextEntriesAreFatal) {
       ADD_FAILURE() << "no fatal error";
     } catch (const CrashError& e) {
       EXPECT_STREQ(e.what(), "text 42 damaged");
+    }
+  }
+}
+
+// Text entries served from a container through the cache.
+class TextEntries : public Language {
+ protected:
+  static constexpr unsigned kTextId = 0x5001;
+  void SetUp() override {
+    Language::SetUp();
+    GLmemInit(1024 * 1024);
+  }
+  void TearDown() override {
+    GLbitExit();
+    GLmemExit();
+    Language::TearDown();
+  }
+  // A container "texts.bit" holding the payloads as text entries (kind 1, class 5), opened.
+  void serve(const std::vector<std::pair<unsigned, std::vector<unsigned char>>>& entries) {
+    std::vector<tools::BitEntry> stored;
+    for (const auto& [id, payload] : entries)
+      stored.push_back({id, 0, tools::makeStoredEntry(0, 1, 5, 255, {}, payload), {}});
+    dir.write("texts.bit", tools::writeReleaseBit(stored));
+    GLbitFilePath("texts.bit");
+  }
+  testsupport::TempDir dir;
+  testsupport::ScopedWorkingDir cwd{dir.path()};
+};
+
+TEST_F(TextEntries, TextsComeFromTheContainerByLanguage) {
+  serve({{kTextId, entry({{1, 7, "Schl\xFCssel"}, {1, 9, "key"}, {2, 12, "cl\xE9"}})}});
+  struct Case {
+    unsigned lang;
+    const char* key1;
+  } const cases[] = {{7, "Schl\xFCssel"}, {9, "key"}, {12, "key"}, {10, "key"}, {0, "Schl\xFCssel"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    GLlanguageSet(c.lang);
+    EXPECT_STREQ(GLtextGet(kTextId, 1), c.key1);
+    EXPECT_STREQ(GLtextGet(kTextId, 2), "cl\xE9");
+    EXPECT_STREQ(GLtextGetUnsafe(kTextId, 2), "cl\xE9");
+  }
+}
+
+TEST_F(TextEntries, AMissingKeyIsFatalOnlyInTheCheckedCall) {
+  serve({{kTextId, entry({{1, 9, "key"}})}});
+  EXPECT_EQ(GLtextGetUnsafe(kTextId, 3), nullptr);
+  try {
+    GLtextGet(kTextId, 3);
+    FAIL() << "no fatal error";
+  } catch (const CrashError& e) {
+    EXPECT_STREQ(e.what(), "text 5001/3");
+  }
+}
+
+TEST_F(TextEntries, DamagedOrEmptyEntriesAreFatal) {
+  auto countPast = entry({{1, 9, "one"}});
+  countPast[0] = 200;
+  serve({{0x10, countPast}, {0x11, {}}});
+  struct Case {
+    unsigned id;
+    const char* message;
+  } const cases[] = {{0x10, "text 10 damaged"}, {0x11, "text 11 damaged"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      GLtextGetUnsafe(c.id, 1);
+      ADD_FAILURE() << "no fatal error";
+    } catch (const CrashError& e) {
+      EXPECT_STREQ(e.what(), c.message);
     }
   }
 }

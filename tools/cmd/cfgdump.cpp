@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/xconfig.h"
+#include "base/xmem.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   }
   const char* target = argv[argc - 1];
   const bool grouped = mode.empty() ? groupedByName(target) : mode == "--grouped";
+  GLmemInit(1024 * 1024);  // banks are published in the memory cache
   if (grouped) {
     GLconfigExtRead(kDumpId, target);
     printGrouped(GLconfigBlock(kDumpId));
@@ -91,5 +93,6 @@ int main(int argc, char** argv) {
     printFlat(GLconfigBlock(kDumpId));
   }
   configReadExit();
+  GLmemExit();
   return 0;
 }
