@@ -18,6 +18,7 @@
 #include "base/xbit.h"
 #include "base/xcrc32.h"
 #include "base/xmem.h"
+#include "base/xsl_id.h"
 #include "debug/lib/libmain.h"
 #include "platform/files.h"
 
@@ -463,10 +464,10 @@ struct LastGroup {
   const unsigned char* table = nullptr;
 } lastGroup;
 
-// Publishing: the one place that hands a bank to the rest of the engine. The old bank of the id leaves the
-// cache before its memory goes. The name table is not part of the engine yet; when it is, this registers
-// bank.names with GLslIdAdd/GLslIdGetCRC32.
+// Publishing: the one place that hands a bank to the rest of the engine. Its names enter the name table so
+// that messages can show them again; the old bank of the id leaves the cache before its memory goes.
 void publishBank(unsigned id, TXconfigBank&& bank) {
+  for (const std::string& name : bank.names) GLslIdGetCRC32(GLslIdAdd(name.c_str()));
   lastGroup.valid = false;
   auto it = banks.find(id);
   if (it != banks.end()) {
@@ -485,12 +486,8 @@ const unsigned char* bankOf(unsigned id) {
   return static_cast<const unsigned char*>(GLbitGet(id, 0, 1, 11));
 }
 
-// A CRC's text for error messages: from the name table once it is there; until then the CRC in hex.
-const char* nameOfCrc(uint32_t crc) {
-  static char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%08x", crc);
-  return buffer;
-}
+// A CRC's text for error messages, from the name table.
+const char* nameOfCrc(uint32_t crc) { return GLslIdGetFromCRC32(crc); }
 
 // A whole configuration file; nothing when it cannot be read.
 std::optional<std::string> readConfigFile(const std::string& path) {

@@ -399,8 +399,8 @@ TEST_F(Config, GroupedErrorsAreFatal) {
 TEST_F(Config, GroupedFilesMissingOrPointingNowhereAreFatal) {
   EXPECT_EQ(fatalOf([] { GLconfigExtRead(kExtId, "*.enemy"); }), "Keine passenden Dateien für *.enemy gefunden");
   temp.write("a.enemy", "grunt:\n next = ghost\n");
-  const std::string message = fatalOf([] { GLconfigExtRead(kExtId, "*.enemy"); });
-  EXPECT_NE(message.find("zeigt auf unbekannte Gruppe"), std::string::npos) << message;
+  // The names come back from the name table, where reading the bank entered them.
+  EXPECT_EQ(fatalOf([] { GLconfigExtRead(kExtId, "*.enemy"); }), "grunt.next(0) zeigt auf unbekannte Gruppe ghost");
   // With the names at hand, the message names group, entry, index and the group looked for.
   CXconfigExtParser parser;
   parser.addFile("grunt:\n hp = 1\n next(2) = ghost\n", "a.enemy");
