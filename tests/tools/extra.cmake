@@ -16,3 +16,10 @@ add_test(NAME bitdump.ExtractsUnpackedAndStoredEntries
 add_test(NAME bitdump.ReportsADamagedFile
          COMMAND sh -c "${make_fixture} && cd ${bitdump_dir} && ! ${bitdump} main.bit damaged.bit 2>&1")
 set_tests_properties(bitdump.ReportsADamagedFile PROPERTIES PASS_REGULAR_EXPRESSION "damaged.bit: damaged")
+
+# cfgdump checks: the engine's readers on small fixtures, names shown from the name table.
+set(config_fixtures ${CMAKE_CURRENT_SOURCE_DIR}/tools/fixtures/config)
+add_test(NAME cfgdump.PrintsAFlatBankWithNames COMMAND $<TARGET_FILE:cfgdump> ${config_fixtures}/sound.txt)
+set_tests_properties(cfgdump.PrintsAFlatBankWithNames PROPERTIES PASS_REGULAR_EXPRESSION "shot\\(0\\) = 3.*step\\(2\\) = 16|step\\(2\\) = 16.*shot\\(0\\) = 3")
+add_test(NAME cfgdump.PrintsGroupedBanksAcrossFiles COMMAND $<TARGET_FILE:cfgdump> "${config_fixtures}/*.enemy")
+set_tests_properties(cfgdump.PrintsGroupedBanksAcrossFiles PROPERTIES PASS_REGULAR_EXPRESSION "grunt:.*reference boss")

@@ -8,6 +8,7 @@
 
 #include "base/xconfig.h"
 #include "base/xmem.h"
+#include "base/xsl_id.h"
 
 namespace {
 
@@ -19,8 +20,9 @@ uint32_t u32(const unsigned char* p) {
   return v;
 }
 
-// A name for a CRC: the CRC itself until the engine keeps the texts of names.
+// A name for a CRC from the name table, which reading the bank filled; the CRC in hex when unknown.
 std::string nameOf(uint32_t crc) {
+  if (const char* name = GLslIdGetFromCRC32(crc)) return name;
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%08x", crc);
   return buffer;
