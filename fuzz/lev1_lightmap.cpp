@@ -9,8 +9,8 @@
 #include "base/xbit.h"
 #include "base/xlev1_load.h"
 #include "base/xmem.h"
-#include "debug/lib/libmain.h"
 #include "bit_fuzz_support.h"
+#include "debug/lib/libmain.h"
 #include "tools/lib/lev1_fixtures.h"
 #include "tools/lib/lev1_testgen.h"
 

@@ -73,8 +73,8 @@ TEST_F(Lev1Load, FixturesLoadThroughTheCacheAndLockBothEntries) {
     tools::Lev1Builder (*make)();
     int rooms;
   } cases[] = {
-      {"one room", tools::lev1OneRoom, 1}, {"three in a row", tools::lev1ThreeInARow, 3},
-      {"L shape", tools::lev1LShape, 3},   {"door", tools::lev1WithDoor, 2},
+      {"one room", tools::lev1OneRoom, 1},  {"three in a row", tools::lev1ThreeInARow, 3},
+      {"L shape", tools::lev1LShape, 3},    {"door", tools::lev1WithDoor, 2},
       {"mirror", tools::lev1WithMirror, 1},
   };
   for (const auto& c : cases) {
@@ -160,9 +160,11 @@ TEST_F(Lev1Load, ValidationRunsAsForFiles) {
     std::vector<const char*> words;
   } cases[] = {
       {"truncated level", [](auto& o) { o.level.resize(100); }, {"00005000", "truncated entry"}},
-      {"polygon plane", [&](auto& o) { setI32(o.level, sectionAt(kLev1Polygons) + 4 * 20 + 12, 99999); },
+      {"polygon plane",
+       [&](auto& o) { setI32(o.level, sectionAt(kLev1Polygons) + 4 * 20 + 12, 99999); },
        {"00005000", "polygon 4", "plane out of range", "99999"}},
-      {"portal target", [&](auto& o) { setI32(o.level, sectionAt(kLev1Portals) + 12 + 4, 42); },
+      {"portal target",
+       [&](auto& o) { setI32(o.level, sectionAt(kLev1Portals) + 12 + 4, 42); },
        {"00005000", "portal 1", "target out of range"}},
       {"unterminated property", [](auto& o) { o.entities.back() = 'x'; }, {"00005100", "unterminated"}},
       {"version 19", [](auto& o) { o.level[0] = 19; }, {"Falsche Level-Versionsnummer (19 statt 20)"}},
@@ -189,7 +191,8 @@ TEST_F(Lev1Load, ValidationRunsAsForFiles) {
     }
     GLbitFileRemove(0);
     GLmemReInit();
-    for (const char* w : c.words) EXPECT_NE(fromGenerator.find(w), std::string::npos) << fromGenerator << " lacks " << w;
+    for (const char* w : c.words)
+      EXPECT_NE(fromGenerator.find(w), std::string::npos) << fromGenerator << " lacks " << w;
     EXPECT_EQ(fromFile, fromGenerator);
   }
   // The untouched level loads from the file as it does from the generator.

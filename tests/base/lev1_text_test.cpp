@@ -141,10 +141,10 @@ TEST(Lev1Tools, CompileToAContainerThenListAndCheck) {
   std::ostringstream info, infoErr;
   ASSERT_EQ(tools::lvlinfoMain({"--check", dir.file("l.bit")}, info, infoErr), 0) << infoErr.str();
   const std::string listing = info.str();
-  for (const char* words : {"level #00004000, entities #00004100", "rooms 2, entity slots 2, lights 1",
-                            "portal polygon", "door 0", "\"Gate One  \"", "\"32 64 -96\"",
-                            "navigation point \"here\" (128, -16, 128)", "box (0, -128, 0) .. (512, 0, 256)",
-                            "check: ok"})
+  for (const char* words :
+       {"level #00004000, entities #00004100", "rooms 2, entity slots 2, lights 1", "portal polygon", "door 0",
+        "\"Gate One  \"", "\"32 64 -96\"", "navigation point \"here\" (128, -16, 128)",
+        "box (0, -128, 0) .. (512, 0, 256)", "check: ok"})
     EXPECT_NE(listing.find(words), std::string::npos) << words << "\n" << listing;
   // The same description compiles to the same bytes.
   ASSERT_EQ(tools::lvlcMain({dir.file("level.txt"), dir.file("again.bit")}, out, err), 0);
@@ -209,7 +209,8 @@ TEST(Lev1Tools, BadCommandLinesAndContainers) {
   EXPECT_EQ(tools::lvlinfoMain({"--level", "zz", "x.bit"}, out, err), 2);
   EXPECT_EQ(tools::lvlcMain({dir.file("missing.txt"), dir.file("x.bit")}, out, err), 1);
   // A description without a level id cannot become a container.
-  dir.write("noid.txt", std::string("material stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"));
+  dir.write("noid.txt",
+            std::string("material stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"));
   std::ostringstream noIdErr;
   EXPECT_EQ(tools::lvlcMain({dir.file("noid.txt"), dir.file("x.bit")}, out, noIdErr), 1);
   EXPECT_NE(noIdErr.str().find("names no level id"), std::string::npos) << noIdErr.str();

@@ -5,13 +5,13 @@
 
 #include <charconv>
 #include <cstdarg>
-#include <ctime>
-#include <filesystem>
-#include <set>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -110,8 +110,7 @@ struct InfoOptions {
 };
 
 // Lists (and checks) a validated level; 1 when the check finds problems.
-int report(const CXlev1View& view, const CXlev1EntityView& entities, bool check, std::ostream& out,
-           std::ostream& err) {
+int report(const CXlev1View& view, const CXlev1EntityView& entities, bool check, std::ostream& out, std::ostream& err) {
   out << lev1Describe(view, entities);
   if (!check) return 0;
   const std::vector<std::string> problems = lev1Check(view);
