@@ -307,11 +307,11 @@ TEST_F(Lev1Lightmaps, OnlyItsIdRangeAndSubZeroWithARawEntry) {
   const uint32_t id = out.lightmaps[0].id;
   EXPECT_TRUE(GLbitExist(id, 0));
   EXPECT_FALSE(GLbitExist(id, 1));
-  EXPECT_FALSE(GLbitExist(0xC4000000u, 0));   // past the range
-  EXPECT_FALSE(GLbitExist(0xC3FFFFFFu, 0));   // in range, but no raw entry
-  EXPECT_EQ(GLbitGet(0xC3FFFFFFu, 0, 4, 12),  // so it becomes the substitute texture
-            GLmemFind(0xC3FFFFFFu, 0));
-  EXPECT_EQ(read<uint16_t>(GLmemFind(0xC3FFFFFFu, 0), 12), 16);
+  EXPECT_FALSE(GLbitExist(0xC4000000u, 0));                  // past the range
+  EXPECT_FALSE(GLbitExist(0xC3FFFFFFu, 0));                  // in range, but no raw entry
+  const void* substitute = GLbitGet(0xC3FFFFFFu, 0, 4, 12);  // so it becomes the substitute texture
+  EXPECT_EQ(substitute, GLmemFind(0xC3FFFFFFu, 0));
+  EXPECT_EQ(read<uint16_t>(substitute, 12), 16);
 }
 
 TEST_F(Lev1Lightmaps, ShortRawEntryThroughTheGeneratorIsFatalNamingItsId) {

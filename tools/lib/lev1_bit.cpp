@@ -6,14 +6,24 @@
 #include "tools/lib/lev1_text.h"
 
 namespace tools {
+namespace {
+
+// Run-length packed where that is smaller (noisy lightmaps are not), else stored.
+Bytes stored(uint8_t kind, uint8_t cls, const Bytes& data) {
+  Bytes packed = makeStoredEntry(1, kind, cls, 255, {}, data);
+  Bytes plain = makeStoredEntry(0, kind, cls, 255, {}, data);
+  return packed.size() < plain.size() ? packed : plain;
+}
+
+}  // namespace
 
 std::vector<BitEntry> lev1BitEntries(const Lev1Output& level, uint32_t levelId, uint32_t stamp,
                                      const std::string& source) {
   std::vector<BitEntry> entries;
-  entries.push_back({levelId, stamp, makeStoredEntry(1, 10, 18, 255, {}, level.level), source});
-  entries.push_back({levelId + kLev1EntityIdOffset, stamp, makeStoredEntry(1, 1, 18, 255, {}, level.entities), source});
+  entries.push_back({levelId, stamp, stored(10, 18, level.level), source});
+  entries.push_back({levelId + kLev1EntityIdOffset, stamp, stored(1, 18, level.entities), source});
   for (const Lev1Lightmap& lm : level.lightmaps)
-    entries.push_back({lm.id + kLev1LightmapRawOffset, stamp, makeStoredEntry(1, 1, 11, 255, {}, lm.raw), source});
+    entries.push_back({lm.id + kLev1LightmapRawOffset, stamp, stored(1, 11, lm.raw), source});
   return entries;
 }
 

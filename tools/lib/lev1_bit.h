@@ -13,8 +13,8 @@
 namespace tools {
 
 // The stored entries of a compiled level: level entry L (kind 10, class 18), entity entry L + 256 (kind 1,
-// class 18) and each raw lightmap at its texture id + 0x08000000 (kind 1, class 11), all run-length packed,
-// stamped `stamp` and named `source` in the name list.
+// class 18) and each raw lightmap at its texture id + 0x08000000 (kind 1, class 11), run-length packed where
+// that is smaller, stamped `stamp` and named `source` in the name list.
 std::vector<BitEntry> lev1BitEntries(const Lev1Output& level, uint32_t levelId, uint32_t stamp,
                                      const std::string& source);
 
