@@ -1,25 +1,51 @@
-// Fuzz target: a raw lightmap entry through the lightmap texture maker, with and without the half-intensity
-// flag; a short entry must be rejected, never read past.
+// Fuzz target: a raw lightmap entry through the lightmap generator, as the renderer asks for it: a level is
+// loaded (light layers set), the input is served as the raw entry and the texture is fetched with GLbitGet,
+// with and without the half-intensity flag. A short entry must be rejected, never read past, and leave no
+// lock behind.
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <vector>
 
-#include "base/xlev1_lightmap.h"
+#include "base/xbit.h"
+#include "base/xlev1_load.h"
+#include "base/xmem.h"
+#include "bit_fuzz_support.h"
 #include "debug/lib/libmain.h"
+#include "tools/lib/lev1_fixtures.h"
+#include "tools/lib/lev1_testgen.h"
 
 namespace {
-struct Rejected {};
-void onCrash(const char*, ...) { throw Rejected{}; }
+
+constexpr uint32_t kLevel = 0x5000;
+constexpr uint32_t kTexture = 0xC0000040u;
+constexpr uint32_t kRaw = kTexture + kLev1LightmapRawOffset;
+
+struct World {
+  tools::Lev1TestEntries served{kLevel, tools::lev1OneRoom().build()};
+  TXlev1Loaded loaded;
+  World() {
+    bitfuzz::setUp();
+    GLbitNoError = false;
+    GLlev1Init();
+    GLlev1Load(kLevel, kLevel + kLev1EntityIdOffset, loaded);
+    for (int i = 0; i < 256; ++i) loaded.layers[i] = {float(i) / 255.0f, 0.5f, 1.0f, uint32_t(i)};
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TXlev1LightLayer layers[256];
-  for (int i = 0; i < 256; ++i) layers[i] = {float(i) / 255.0f, 0.5f, 1.0f, uint32_t(i)};
-  D_crash = onCrash;
+  static World world;
+  world.served.add(kRaw, 1, 11, std::vector<uint8_t>(data, data + size));
+  GLmemFree(kRaw, 0);
+  GLmemFree(kTexture, 0);
+  world.loaded.level.header().flags = size & 1;
   try {
-    const auto tex = GLlev1LightmapMake(0xC8000000u, std::span<const uint8_t>(data, size), layers, size & 1);
-    if (tex.size() < 26) __builtin_trap();
-  } catch (const Rejected&) {
+    const void* tex = GLbitGet(kTexture, 0, 4, 12);
+    if (!tex || GLmemLength(tex) < 26) __builtin_trap();
+  } catch (const bitfuzz::Fatal&) {
   }
+  for (const TXmemNodeInfo& n : GLmemNodes())
+    if (n.id == kRaw && n.used && n.size && (n.lock || n.hardLock)) __builtin_trap();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "base/xvector.h"
 
 struct TXlev1EntityInfo;
+struct TXbitPar;
 
 // Colour of a switchable light layer baked into lightmaps, with the change stamp of its last change.
 struct TXlev1LightLayer {
@@ -18,8 +19,15 @@ struct TXlev1LightLayer {
 
 inline constexpr int kLev1MaxMovedBlocks = 16;
 
-// A loaded level: the validated views of its two entries and its run-time state.
+// A loaded level: the validated views of its two entries and its run-time state. The cache records the
+// addresses of the two entry pointers with their locks, so a record is neither copied nor moved, and a
+// record that goes away while loaded is unloaded first.
 struct TXlev1Loaded {
+  TXlev1Loaded() = default;
+  TXlev1Loaded(const TXlev1Loaded&) = delete;
+  TXlev1Loaded& operator=(const TXlev1Loaded&) = delete;
+  ~TXlev1Loaded();
+
   void* levelEntry = nullptr;
   void* entityEntry = nullptr;
   CXlev1View level;
@@ -33,6 +41,28 @@ struct TXlev1Loaded {
   // Adds a block whose bounding planes moved; a 17th block is refused with a log line.
   bool addMovedBlock(int block);
 };
+
+// The record made current by the last load; null after unload.
+extern TXlev1Loaded* pLoaded;
+// BIT id of the current level.
+extern unsigned GLlev1LoadedBit;
+
+inline constexpr int kLev1ValidatePriority = 9991;
+inline constexpr int kLev1LightmapPriority = 9992;
+
+// Registers the validation pass of level entries and the lightmap texture generator.
+void GLlev1Init();
+// Loads level entry levelId (kind 10, class 18) and entity entry entityId (kind 1, class 18) through the
+// cache, validates the entities against the level and locks both entries. A record still loaded is unloaded
+// first. A level version other than 20 is fatal ("Falsche Level-Versionsnummer (19 statt 20)").
+void GLlev1Load(unsigned levelId, unsigned entityId, TXlev1Loaded& loaded);
+// Unlocks both entries and clears the record; pLoaded becomes null when it was this record.
+void GLlev1Unload(TXlev1Loaded& loaded);
+// BIT generator: after a level entry is loaded, validates it (fatal on the first fault). Returns null.
+void* modifyLev1(TXbitPar* par);
+// BIT generator: makes lightmap texture id (0xC0000000..0xC3FFFFFF) from raw entry id + 0x08000000 with the
+// light layers of the current level; offers nothing without a current level.
+void* genLightmapTexture(TXbitPar* par);
 
 // Leaf of the octree cell holding a point; -1 outside the level box or in an empty cell.
 int GLlev1FindLeaf(const CXlev1View& level, const CXvec3& p);

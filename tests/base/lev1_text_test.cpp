@@ -1,11 +1,12 @@
 // Level descriptions and the level tools: editor axes, verbatim properties, errors with line numbers, the
-// lvlc-then-lvlinfo round trip and the bundled sample level.
+// lvlc-then-lvlinfo round trip through a container file and the bundled sample level.
 #include "tools/lib/lev1_text.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "base/xcrc32.h"
@@ -13,6 +14,8 @@
 #include "base/xlev1_load.h"
 #include "support/crash_hook.h"
 #include "support/temp_dir.h"
+#include "tools/lib/bit_writer.h"
+#include "tools/lib/lev1_bit.h"
 #include "tools/lib/lev1_cli.h"
 #include "tools/lib/lev1_info.h"
 
@@ -127,47 +130,107 @@ portal flat ramp width=2048 height=1024
   EXPECT_EQ(GLlev1FindBlockRaw(level.view, {500, -100, 128}), -1);
 }
 
-TEST(Lev1Tools, CompileThenListAndCheck) {
+// lvlc writes a real container; lvlinfo opens it through the engine's own path and loads the level.
+TEST(Lev1Tools, CompileToAContainerThenListAndCheck) {
   testsupport::TempDir dir;
   dir.write("level.txt", std::string(kTwoRooms));
   std::ostringstream out, err;
-  ASSERT_EQ(tools::lvlcMain({dir.file("level.txt"), dir.file("l")}, out, err), 0) << err.str();
+  ASSERT_EQ(tools::lvlcMain({dir.file("level.txt"), dir.file("l.bit")}, out, err), 0) << err.str();
   EXPECT_NE(out.str().find("level #00004000"), std::string::npos) << out.str();
+  ASSERT_EQ(testsupport::readFile(dir.file("l.bit")).substr(0, 6), std::string("BITP\x02\x01", 6));
   std::ostringstream info, infoErr;
-  ASSERT_EQ(tools::lvlinfoMain({"--check", dir.file("l.lev")}, info, infoErr), 0) << infoErr.str();
+  ASSERT_EQ(tools::lvlinfoMain({"--check", dir.file("l.bit")}, info, infoErr), 0) << infoErr.str();
   const std::string listing = info.str();
-  for (const char* words : {"rooms 2, entity slots 2, lights 1", "portal polygon", "door 0", "\"Gate One  \"",
-                            "\"32 64 -96\"", "navigation point \"here\" (128, -16, 128)", "check: ok"})
+  for (const char* words :
+       {"level #00004000, entities #00004100", "rooms 2, entity slots 2, lights 1", "portal polygon", "door 0",
+        "\"Gate One  \"", "\"32 64 -96\"", "navigation point \"here\" (128, -16, 128)",
+        "box (0, -128, 0) .. (512, 0, 256)", "check: ok"})
     EXPECT_NE(listing.find(words), std::string::npos) << words << "\n" << listing;
+  // The same description compiles to the same bytes.
+  ASSERT_EQ(tools::lvlcMain({dir.file("level.txt"), dir.file("again.bit")}, out, err), 0);
+  EXPECT_EQ(testsupport::readFile(dir.file("again.bit")), testsupport::readFile(dir.file("l.bit")));
+}
+
+TEST(Lev1Tools, ContainerWithLightmapsMakesEveryTexture) {
+  testsupport::TempDir dir;
+  dir.write("level.txt", std::string(kTwoRooms) + "lightmaps 0xC0000000 texel=2048\n");
+  std::ostringstream out, err;
+  ASSERT_EQ(tools::lvlcMain({dir.file("level.txt"), dir.file("l.bit")}, out, err), 0) << err.str();
+  const Level level(std::string(kTwoRooms) + "lightmaps 0xC0000000 texel=2048\n");
+  ASSERT_FALSE(level.out.lightmaps.empty());
+  std::ostringstream info, infoErr;
+  ASSERT_EQ(tools::lvlinfoMain({dir.file("l.bit")}, info, infoErr), 0) << infoErr.str();
+  EXPECT_NE(info.str().find("lightmaps " + std::to_string(level.out.lightmaps.size()) + "\n"), std::string::npos)
+      << info.str();
+  // A raw lightmap shorter than its header says is reported through the lightmap generator.
+  tools::Lev1Output bad = level.out;
+  bad.lightmaps.back().raw.pop_back();
+  ASSERT_TRUE(
+      tools::writeFile(dir.file("bad.bit"), tools::writeReleaseBit(tools::lev1BitEntries(bad, 0x4000, 1, "l.txt"))));
+  std::ostringstream info2, err2;
+  EXPECT_EQ(tools::lvlinfoMain({dir.file("bad.bit")}, info2, err2), 1);
+  EXPECT_NE(err2.str().find("shorter than w, h, n say"), std::string::npos) << err2.str();
 }
 
 TEST(Lev1Tools, ListingACorruptLevelFailsWithTheFatalText) {
   testsupport::TempDir dir;
-  dir.write("level.txt", std::string(kTwoRooms));
-  std::ostringstream out, err;
-  ASSERT_EQ(tools::lvlcMain({dir.file("level.txt"), dir.file("l")}, out, err), 0);
-  std::string bytes = testsupport::readFile(dir.file("l.lev"));
-  bytes.resize(120);
-  dir.write("l.lev", bytes);
-  std::ostringstream info, infoErr;
-  EXPECT_EQ(tools::lvlinfoMain({dir.file("l.lev")}, info, infoErr), 1);
-  EXPECT_NE(infoErr.str().find("truncated entry"), std::string::npos) << infoErr.str();
-  std::ostringstream usage;
-  EXPECT_EQ(tools::lvlinfoMain({}, info, usage), 2);
-  EXPECT_EQ(tools::lvlcMain({dir.file("missing.txt"), dir.file("x")}, info, usage), 1);
+  const Level level(kTwoRooms);
+  const struct {
+    const char* name;
+    std::function<void(tools::Lev1Output&)> corrupt;
+    const char* words;
+  } cases[] = {
+      {"truncated", [](auto& o) { o.level.resize(120); }, "truncated entry"},
+      {"version 19", [](auto& o) { o.level[0] = 19; }, "Falsche Level-Versionsnummer (19 statt 20)"},
+      {"unterminated property", [](auto& o) { o.entities.back() = 'x'; }, "unterminated"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tools::Lev1Output bad = level.out;
+    c.corrupt(bad);
+    // As plain payloads and as a container, with the same fatal text.
+    ASSERT_TRUE(tools::writeFile(dir.file("l.lev"), bad.level));
+    ASSERT_TRUE(tools::writeFile(dir.file("l.ent"), bad.entities));
+    ASSERT_TRUE(
+        tools::writeFile(dir.file("l.bit"), tools::writeReleaseBit(tools::lev1BitEntries(bad, 0x4000, 1, "l.txt"))));
+    for (const char* file : {"l.lev", "l.bit"}) {
+      std::ostringstream info, infoErr;
+      EXPECT_EQ(tools::lvlinfoMain({dir.file(file)}, info, infoErr), 1) << file;
+      EXPECT_NE(infoErr.str().find(c.words), std::string::npos) << file << ": " << infoErr.str();
+    }
+  }
 }
 
-TEST(Lev1Tools, VersionOtherThanTwentyIsReported) {
+TEST(Lev1Tools, BadCommandLinesAndContainers) {
   testsupport::TempDir dir;
-  dir.write("level.txt", std::string(kTwoRooms));
+  const Level level(kTwoRooms);
   std::ostringstream out, err;
-  ASSERT_EQ(tools::lvlcMain({dir.file("level.txt"), dir.file("l")}, out, err), 0);
-  std::string bytes = testsupport::readFile(dir.file("l.lev"));
-  bytes[0] = 19;
-  dir.write("l.lev", bytes);
-  std::ostringstream info, infoErr;
-  EXPECT_EQ(tools::lvlinfoMain({dir.file("l.lev")}, info, infoErr), 1);
-  EXPECT_NE(infoErr.str().find("Falsche Level-Versionsnummer (19 statt 20)"), std::string::npos) << infoErr.str();
+  EXPECT_EQ(tools::lvlinfoMain({}, out, err), 2);
+  EXPECT_EQ(tools::lvlinfoMain({"--level", "zz", "x.bit"}, out, err), 2);
+  EXPECT_EQ(tools::lvlcMain({dir.file("missing.txt"), dir.file("x.bit")}, out, err), 1);
+  // A description without a level id cannot become a container.
+  dir.write("noid.txt",
+            std::string("material stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"));
+  std::ostringstream noIdErr;
+  EXPECT_EQ(tools::lvlcMain({dir.file("noid.txt"), dir.file("x.bit")}, out, noIdErr), 1);
+  EXPECT_NE(noIdErr.str().find("names no level id"), std::string::npos) << noIdErr.str();
+  // Two levels in one container: lvlinfo asks which one.
+  std::vector<tools::BitEntry> entries = tools::lev1BitEntries(level.out, 0x4000, 1, "a.txt");
+  const tools::Lev1Output other = tools::lev1ParseDescription(
+                                      "material stone texture=0x10001\n"
+                                      "room a box 0 0 0 8192 8192 4096 material=stone\n")
+                                      .build();
+  for (tools::BitEntry& e : tools::lev1BitEntries(other, 0x7000, 1, "b.txt")) entries.push_back(std::move(e));
+  ASSERT_TRUE(tools::writeFile(dir.file("two.bit"), tools::writeReleaseBit(entries)));
+  std::ostringstream twoErr;
+  EXPECT_EQ(tools::lvlinfoMain({dir.file("two.bit")}, out, twoErr), 1);
+  EXPECT_NE(twoErr.str().find("holds 2 levels"), std::string::npos) << twoErr.str();
+  std::ostringstream chosen, chosenErr;
+  EXPECT_EQ(tools::lvlinfoMain({"--level", "0x7000", dir.file("two.bit")}, chosen, chosenErr), 0) << chosenErr.str();
+  EXPECT_NE(chosen.str().find("rooms 1, entity slots 0"), std::string::npos) << chosen.str();
+  std::ostringstream missingErr;
+  EXPECT_EQ(tools::lvlinfoMain({"--level", "5000", dir.file("two.bit")}, chosen, missingErr), 1);
+  EXPECT_NE(missingErr.str().find("not found"), std::string::npos) << missingErr.str();
 }
 
 TEST(Lev1Content, SampleLevelBuildsValidatesAndChecks) {

@@ -1,4 +1,4 @@
-// lvlc: compiles a level description into the level, entity and raw lightmap data.
+// lvlc: compiles a level description into a release BIT container (level, entities, raw lightmaps).
 #include <iostream>
 
 #include "tools/lib/lev1_cli.h"

@@ -1,5 +1,5 @@
-// lvlinfo: validates a compiled level with the engine's own pass, lists its tables and, with --check, the
-// builder invariants.
+// lvlinfo: loads a compiled level (a BIT container, or plain level and entity files) with the engine's own
+// validation, lists its tables and, with --check, the builder invariants.
 #include <iostream>
 
 #include "tools/lib/lev1_cli.h"

@@ -1,8 +1,6 @@
-// The level tools' command lines: lvlc compiles a level description, lvlinfo lists and checks a compiled
-// level. The programs in tools/cmd are thin wrappers, so tests run the same code in-process.
-//
-// Until the container writer is available, lvlc writes the payloads as plain files: <prefix>.lev (level),
-// <prefix>.ent (entities) and <prefix>.<id>.lmr (raw lightmaps, named by their texture id).
+// The level tools' command lines: lvlc compiles a level description into a release BIT container, lvlinfo
+// lists and checks a compiled level. The programs in tools/cmd are thin wrappers, so tests run the same code
+// in-process.
 #pragma once
 
 #include <ostream>
@@ -11,9 +9,12 @@
 
 namespace tools {
 
-// lvlc <description.txt> <output prefix>
+// lvlc <description.txt> <output.bit>: the level entry, its entity entry and its raw lightmaps.
 int lvlcMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-// lvlinfo [--check] <level.lev> [<entities.ent>]: a fault ends with exit code 1 and the fatal text.
+// lvlinfo [--check] [--level <hex id>] <level.bit>: opens the container and loads the level as the engine
+// does (it takes over the memory cache and the BIT module for the run).
+// lvlinfo [--check] <level.lev> [<entities.ent>]: the plain payloads.
+// A fault ends with exit code 1 and the fatal text; a bad command line with 2.
 int lvlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tools
