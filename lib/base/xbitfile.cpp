@@ -22,13 +22,10 @@ constexpr size_t kNameMax = sizeof(TXbitFileName::name) - 1;
 
 std::optional<unsigned> fixedStamp;
 
-uint32_t u32At(const unsigned char *p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
-}
+uint32_t u32At(const unsigned char *p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 void putU32(unsigned char *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<unsigned char>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 void putRecord(unsigned char *p, const TXbitFileEntry &e) {
@@ -40,13 +37,10 @@ void putRecord(unsigned char *p, const TXbitFileEntry &e) {
 }
 
 bool seekTo(std::FILE *f, uint64_t offset) {
-  return offset <= uint64_t(std::numeric_limits<off_t>::max()) &&
-         fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+  return offset <= uint64_t(std::numeric_limits<off_t>::max()) && fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
-bool readBytes(std::FILE *f, void *out, size_t size) {
-  return size == 0 || std::fread(out, 1, size, f) == size;
-}
+bool readBytes(std::FILE *f, void *out, size_t size) { return size == 0 || std::fread(out, 1, size, f) == size; }
 bool writeBytes(std::FILE *f, const void *data, size_t size) {
   return size == 0 || std::fwrite(data, 1, size, f) == size;
 }
@@ -56,25 +50,22 @@ uint64_t sizeOf(std::FILE *f) {
   return fstat(fileno(f), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
-} // namespace
+}  // namespace
 
-unsigned GLbitFileStamp(int year, int month, int day, int hour, int minute,
-                        int second) {
-  return unsigned(year - 1980) << 25 | unsigned(month - 1) << 21 |
-         unsigned(day) << 16 | unsigned(hour) << 11 | unsigned(minute) << 5 |
-         unsigned(second / 2);
+unsigned GLbitFileStamp(int year, int month, int day, int hour, int minute, int second) {
+  return unsigned(year - 1980) << 25 | unsigned(month - 1) << 21 | unsigned(day) << 16 | unsigned(hour) << 11 |
+         unsigned(minute) << 5 | unsigned(second / 2);
 }
 
 void GLbitFileSetStamp(std::optional<unsigned> fixed) { fixedStamp = fixed; }
 
 unsigned GLbitFileStampNow() {
-  if (fixedStamp)
-    return *fixedStamp;
+  if (fixedStamp) return *fixedStamp;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return GLbitFileStamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                        local.tm_hour, local.tm_min, local.tm_sec);
+  return GLbitFileStamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                        local.tm_sec);
 }
 
 CXbitFile::CXbitFile(const char *path, int slots, int pageSize, int pages) {
@@ -105,21 +96,15 @@ CXbitFile::CXbitFile(const char *path, int slots, int pageSize, int pages) {
 }
 
 CXbitFile::~CXbitFile() {
-  if (closed_)
-    return;
+  if (closed_) return;
   const bool wasOpen = file_ != nullptr;
-  if (!close() && wasOpen)
-    D_safelog("CXbitFile: %s not written completely: %s\n", path_.c_str(),
-              errText(code_));
+  if (!close() && wasOpen) D_safelog("CXbitFile: %s not written completely: %s\n", path_.c_str(), errText(code_));
 }
 
-bool CXbitFile::create(const std::string &path, uint32_t slots,
-                       uint32_t pageSize, uint32_t pages) {
+bool CXbitFile::create(const std::string &path, uint32_t slots, uint32_t pageSize, uint32_t pages) {
   std::FILE *f = std::fopen(path.c_str(), "wb");
-  if (!f)
-    return false;
-  std::vector<unsigned char> head(
-      kHeaderSize + kRecordSize * slots + (uint64_t(pages) + 7) / 8, 0);
+  if (!f) return false;
+  std::vector<unsigned char> head(kHeaderSize + kRecordSize * slots + (uint64_t(pages) + 7) / 8, 0);
   std::memcpy(head.data(), "BITP\2\0", 6);
   putU32(&head[6], slots);
   putU32(&head[10], 0);
@@ -134,26 +119,20 @@ bool CXbitFile::create(const std::string &path, uint32_t slots,
 bool CXbitFile::load() {
   const uint64_t fileSize = sizeOf(file_);
   unsigned char head[kHeaderSize];
-  if (!seekTo(file_, 0) || !readBytes(file_, head, 6))
-    return fail(kBitFileCannotRead), false;
-  if (std::memcmp(head, "BITP", 4) != 0 || head[4] != 2)
-    return fail(kBitFileNotBit), false;
-  if (head[5] & 1)
-    return fail(kBitFileNotDevelopment), false;
-  if (!readBytes(file_, head + 6, kHeaderSize - 6))
-    return fail(kBitFileCannotRead), false;
+  if (!seekTo(file_, 0) || !readBytes(file_, head, 6)) return fail(kBitFileCannotRead), false;
+  if (std::memcmp(head, "BITP", 4) != 0 || head[4] != 2) return fail(kBitFileNotBit), false;
+  if (head[5] & 1) return fail(kBitFileNotDevelopment), false;
+  if (!readBytes(file_, head + 6, kHeaderSize - 6)) return fail(kBitFileCannotRead), false;
   slots_ = u32At(head + 6);
   const uint32_t used = u32At(head + 10);
   pageSize_ = u32At(head + 14);
   pages_ = u32At(head + 18);
   dataStart_ = kHeaderSize + kRecordSize * slots_ + (uint64_t(pages_) + 7) / 8;
-  if (pageSize_ == 0 || used > slots_ || dataStart_ > fileSize)
-    return fail(kBitFileCannotRead), false;
+  if (pageSize_ == 0 || used > slots_ || dataStart_ > fileSize) return fail(kBitFileCannotRead), false;
 
   std::vector<unsigned char> table(kRecordSize * used);
   bitmap_.assign((uint64_t(pages_) + 7) / 8, 0);
-  if (!readBytes(file_, table.data(), table.size()) ||
-      !seekTo(file_, kHeaderSize + kRecordSize * slots_) ||
+  if (!readBytes(file_, table.data(), table.size()) || !seekTo(file_, kHeaderSize + kRecordSize * slots_) ||
       !readBytes(file_, bitmap_.data(), bitmap_.size()))
     return fail(kBitFileCannotRead), false;
 
@@ -161,20 +140,15 @@ bool CXbitFile::load() {
   table_.reserve(used);
   for (uint32_t i = 0; i < used; ++i) {
     const unsigned char *r = &table[kRecordSize * i];
-    const TXbitFileEntry e{u32At(r), u32At(r + 4), u32At(r + 8), u32At(r + 12),
-                           r[16]};
+    const TXbitFileEntry e{u32At(r), u32At(r + 4), u32At(r + 8), u32At(r + 12), r[16]};
     const uint64_t count = pagesFor(e.size);
     const bool sorted = table_.empty() || table_.back().id < e.id;
-    const bool inside =
-        uint64_t(e.page) + count <= pages_ &&
-        (count == 0 ||
-         dataStart_ + uint64_t(e.page) * pageSize_ + e.size <= fileSize);
-    if (!sorted || !inside)
-      return fail(kBitFileCannotRead), false;
+    const bool inside = uint64_t(e.page) + count <= pages_ &&
+                        (count == 0 || dataStart_ + uint64_t(e.page) * pageSize_ + e.size <= fileSize);
+    if (!sorted || !inside) return fail(kBitFileCannotRead), false;
     for (uint64_t p = e.page; p < e.page + count; ++p) {
       const uint8_t bit = uint8_t(1 << (p & 7));
-      if (!(bitmap_[p >> 3] & bit) || (seen[p >> 3] & bit))
-        return fail(kBitFileCannotRead), false;
+      if (!(bitmap_[p >> 3] & bit) || (seen[p >> 3] & bit)) return fail(kBitFileCannotRead), false;
       seen[p >> 3] |= bit;
     }
     table_.push_back(e);
@@ -184,19 +158,15 @@ bool CXbitFile::load() {
 
 bool CXbitFile::loadNames() {
   const TXbitFileEntry *list = entry(kBitNameListId);
-  if (!list)
-    return true;
+  if (!list) return true;
   unsigned char countBytes[4];
-  if (list->size < 4 ||
-      !seekTo(file_, dataStart_ + uint64_t(list->page) * pageSize_) ||
+  if (list->size < 4 || !seekTo(file_, dataStart_ + uint64_t(list->page) * pageSize_) ||
       !readBytes(file_, countBytes, 4))
     return fail(kBitFileCannotRead), false;
   const uint64_t count = u32At(countBytes);
-  if (4 + count * kNameRecordSize > list->size)
-    return fail(kBitFileCannotRead), false;
+  if (4 + count * kNameRecordSize > list->size) return fail(kBitFileCannotRead), false;
   std::vector<unsigned char> raw(count * kNameRecordSize);
-  if (!readBytes(file_, raw.data(), raw.size()))
-    return fail(kBitFileCannotRead), false;
+  if (!readBytes(file_, raw.data(), raw.size())) return fail(kBitFileCannotRead), false;
   names_.resize(count);
   for (uint64_t i = 0; i < count; ++i) {
     TXbitFileName &n = names_[i];
@@ -209,14 +179,10 @@ bool CXbitFile::loadNames() {
 
 uint32_t CXbitFile::pagesFor(uint64_t len) const {
   const uint64_t count = (len + pageSize_ - 1) / pageSize_;
-  return count > std::numeric_limits<uint32_t>::max()
-             ? std::numeric_limits<uint32_t>::max()
-             : uint32_t(count);
+  return count > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : uint32_t(count);
 }
 
-bool CXbitFile::pageUsed(uint32_t page) const {
-  return page < pages_ && (bitmap_[page >> 3] >> (page & 7) & 1);
-}
+bool CXbitFile::pageUsed(uint32_t page) const { return page < pages_ && (bitmap_[page >> 3] >> (page & 7) & 1); }
 
 void CXbitFile::markPages(uint32_t first, uint32_t count, bool used) {
   for (uint64_t p = first; p < uint64_t(first) + count && p < pages_; ++p) {
@@ -229,8 +195,7 @@ void CXbitFile::markPages(uint32_t first, uint32_t count, bool used) {
 // ties; a run of exactly the right length ends the scan.
 int64_t CXbitFile::alloc(uint64_t len) {
   const uint32_t need = pagesFor(len);
-  if (need == 0)
-    return 0;
+  if (need == 0) return 0;
   int64_t best = -1;
   uint64_t bestLength = std::numeric_limits<uint64_t>::max();
   for (uint32_t page = 0; page < pages_;) {
@@ -239,48 +204,40 @@ int64_t CXbitFile::alloc(uint64_t len) {
       continue;
     }
     const uint32_t start = page;
-    while (page < pages_ && !pageUsed(page))
-      ++page;
+    while (page < pages_ && !pageUsed(page)) ++page;
     const uint64_t run = page - start;
     if (run >= need && run < bestLength) {
       best = start;
       bestLength = run;
-      if (run == need)
-        break;
+      if (run == need) break;
     }
   }
-  if (best >= 0)
-    markPages(uint32_t(best), need, true);
+  if (best >= 0) markPages(uint32_t(best), need, true);
   return best;
 }
 
 const TXbitFileEntry *CXbitFile::entry(unsigned id) const {
-  const auto it = std::lower_bound(
-      table_.begin(), table_.end(), id,
-      [](const TXbitFileEntry &e, unsigned v) { return e.id < v; });
+  const auto it =
+      std::lower_bound(table_.begin(), table_.end(), id, [](const TXbitFileEntry &e, unsigned v) { return e.id < v; });
   return it != table_.end() && it->id == id ? &*it : nullptr;
 }
 
 const char *CXbitFile::name(unsigned id) const {
   for (const TXbitFileName &n : names_)
-    if (n.id == id)
-      return n.name;
+    if (n.id == id) return n.name;
   return nullptr;
 }
 
-bool CXbitFile::place(unsigned id, const void *data, uint64_t len,
-                      unsigned stamp, uint8_t kind) {
-  const auto it = std::lower_bound(
-      table_.begin(), table_.end(), id,
-      [](const TXbitFileEntry &e, unsigned v) { return e.id < v; });
+bool CXbitFile::place(unsigned id, const void *data, uint64_t len, unsigned stamp, uint8_t kind) {
+  const auto it =
+      std::lower_bound(table_.begin(), table_.end(), id, [](const TXbitFileEntry &e, unsigned v) { return e.id < v; });
   const size_t index = size_t(it - table_.begin());
   const bool existed = it != table_.end() && it->id == id;
   const TXbitFileEntry old = existed ? *it : TXbitFileEntry{id, 0, 0, 0, 0};
   if (existed) {
     markPages(old.page, pagesFor(old.size), false);
   } else {
-    if (table_.size() >= slots_)
-      return fail(kBitFileTableFull), false;
+    if (table_.size() >= slots_) return fail(kBitFileTableFull), false;
     table_.insert(it, old);
   }
   const auto undo = [&] {
@@ -300,8 +257,8 @@ bool CXbitFile::place(unsigned id, const void *data, uint64_t len,
     undo();
     return fail(kBitFilePagesFull), false;
   }
-  if (!seekTo(file_, dataStart_ + uint64_t(page) * pageSize_) ||
-      !writeBytes(file_, data, len) || std::fflush(file_) != 0) {
+  if (!seekTo(file_, dataStart_ + uint64_t(page) * pageSize_) || !writeBytes(file_, data, len) ||
+      std::fflush(file_) != 0) {
     markPages(uint32_t(page), pagesFor(len), false);
     undo();
     return fail(kBitFileDiskFull), false;
@@ -312,12 +269,9 @@ bool CXbitFile::place(unsigned id, const void *data, uint64_t len,
 }
 
 void CXbitFile::setName(unsigned id, const char *text) {
-  if (!text)
-    return;
-  auto it = std::find_if(names_.begin(), names_.end(),
-                         [id](const TXbitFileName &n) { return n.id == id; });
-  if (it == names_.end())
-    it = names_.insert(names_.end(), TXbitFileName{id, {}});
+  if (!text) return;
+  auto it = std::find_if(names_.begin(), names_.end(), [id](const TXbitFileName &n) { return n.id == id; });
+  if (it == names_.end()) it = names_.insert(names_.end(), TXbitFileName{id, {}});
   std::memset(it->name, 0, sizeof it->name);
   std::memcpy(it->name, text, strnlen(text, kNameMax));
 }
@@ -326,55 +280,38 @@ int CXbitFile::write(unsigned id, const void *data, int len, const char *name) {
   return write(id, data, len, name, GLbitFileStampNow());
 }
 
-int CXbitFile::write(unsigned id, const void *data, int len, const char *name,
-                     unsigned stamp) {
-  if (code_ != kBitFileOk || !file_)
-    return 0;
+int CXbitFile::write(unsigned id, const void *data, int len, const char *name, unsigned stamp) {
+  if (code_ != kBitFileOk || !file_) return 0;
   GLbitForceUpdate();
-  if (len < 0 || (len > 0 && !data))
-    return fail(kBitFileCannotRead), 0;
-  const uint8_t kind =
-      len > 1 ? static_cast<const unsigned char *>(data)[1] : 0;
-  if (!place(id, data, uint64_t(len), stamp, kind))
-    return 0;
+  if (len < 0 || (len > 0 && !data)) return fail(kBitFileCannotRead), 0;
+  const uint8_t kind = len > 1 ? static_cast<const unsigned char *>(data)[1] : 0;
+  if (!place(id, data, uint64_t(len), stamp, kind)) return 0;
   setName(id, name);
   return 1;
 }
 
-std::FILE *CXbitFile::find(const TXbitFileEntry *e, int *size,
-                           unsigned *stamp) {
-  if (!e || code_ != kBitFileOk || !file_)
-    return nullptr;
-  if (!seekTo(file_, dataStart_ + uint64_t(e->page) * pageSize_))
-    return fail(kBitFileCannotRead), nullptr;
-  if (size)
-    *size = int(e->size);
-  if (stamp)
-    *stamp = e->stamp;
+std::FILE *CXbitFile::find(const TXbitFileEntry *e, int *size, unsigned *stamp) {
+  if (!e || code_ != kBitFileOk || !file_) return nullptr;
+  if (!seekTo(file_, dataStart_ + uint64_t(e->page) * pageSize_)) return fail(kBitFileCannotRead), nullptr;
+  if (size) *size = int(e->size);
+  if (stamp) *stamp = e->stamp;
   return file_;
 }
 
-std::FILE *CXbitFile::find(unsigned id, int *size, unsigned *stamp) {
-  return find(entry(id), size, stamp);
-}
+std::FILE *CXbitFile::find(unsigned id, int *size, unsigned *stamp) { return find(entry(id), size, stamp); }
 
-std::optional<std::vector<unsigned char>> CXbitFile::read(unsigned id,
-                                                          int *size) {
+std::optional<std::vector<unsigned char>> CXbitFile::read(unsigned id, int *size) {
   const TXbitFileEntry *e = entry(id);
-  if (!find(e, nullptr, nullptr))
-    return std::nullopt;
+  if (!find(e, nullptr, nullptr)) return std::nullopt;
   std::vector<unsigned char> out(e->size);
-  if (!readBytes(file_, out.data(), out.size()))
-    return fail(kBitFileCannotRead), std::nullopt;
-  if (size)
-    *size = int(e->size);
+  if (!readBytes(file_, out.data(), out.size())) return fail(kBitFileCannotRead), std::nullopt;
+  if (size) *size = int(e->size);
   return out;
 }
 
 void CXbitFile::del(unsigned id) {
   const TXbitFileEntry *e = entry(id);
-  if (!e || !file_ || lasting())
-    return;
+  if (!e || !file_ || lasting()) return;
   markPages(e->page, pagesFor(e->size), false);
   table_.erase(table_.begin() + (e - table_.data()));
   std::erase_if(names_, [id](const TXbitFileName &n) { return n.id == id; });
@@ -383,20 +320,16 @@ void CXbitFile::del(unsigned id) {
 }
 
 void CXbitFile::del(unsigned lo, unsigned hi) {
-  if (hi < lo)
-    return;
+  if (hi < lo) return;
   std::vector<unsigned> ids;
   for (const TXbitFileEntry &e : table_)
-    if (e.id >= lo && e.id <= hi)
-      ids.push_back(e.id);
-  for (const unsigned id : ids)
-    del(id);
+    if (e.id >= lo && e.id <= hi) ids.push_back(e.id);
+  for (const unsigned id : ids) del(id);
 }
 
 int CXbitFile::err() {
   const int code = code_;
-  if (code >= kBitFileTableFull)
-    code_ = kBitFileOk;
+  if (code >= kBitFileTableFull) code_ = kBitFileOk;
   return code;
 }
 
@@ -404,42 +337,37 @@ const char *CXbitFile::errCode() { return errText(err()); }
 
 const char *CXbitFile::errText(int code) {
   switch (code) {
-  case kBitFileOk:
-    return "kein Fehler";
-  case kBitFileCannotCreate:
-    return "Kann Datei nicht erstellen";
-  case kBitFileNotBit:
-    return "Ist keine gültige BIT-Datei";
-  case kBitFileCannotRead:
-    return "Kann Datei nicht lesen";
-  case kBitFileNotDevelopment:
-    return "BIT-Datei ist nicht im Development-Format";
-  case kBitFileTableFull:
-    return "Maximale Anzahl an BIT-Einträgen erreicht";
-  case kBitFilePagesFull:
-    return "Maximale Anzahl von Seiten belegt";
-  case kBitFileDiskFull:
-    return "Festplatte voll";
-  default:
-    return "unbekannter Fehler";
+    case kBitFileOk:
+      return "kein Fehler";
+    case kBitFileCannotCreate:
+      return "Kann Datei nicht erstellen";
+    case kBitFileNotBit:
+      return "Ist keine gültige BIT-Datei";
+    case kBitFileCannotRead:
+      return "Kann Datei nicht lesen";
+    case kBitFileNotDevelopment:
+      return "BIT-Datei ist nicht im Development-Format";
+    case kBitFileTableFull:
+      return "Maximale Anzahl an BIT-Einträgen erreicht";
+    case kBitFilePagesFull:
+      return "Maximale Anzahl von Seiten belegt";
+    case kBitFileDiskFull:
+      return "Festplatte voll";
+    default:
+      return "unbekannter Fehler";
   }
 }
 
 // The name list, sorted by id, as entry 0xFFFFFFFF; the old list stays when the
 // new one finds no place.
 bool CXbitFile::writeNameList() {
-  if (names_.empty() && !entry(kBitNameListId))
-    return true;
-  std::sort(names_.begin(), names_.end(),
-            [](const TXbitFileName &a, const TXbitFileName &b) {
-              return a.id < b.id;
-            });
+  if (names_.empty() && !entry(kBitNameListId)) return true;
+  std::sort(names_.begin(), names_.end(), [](const TXbitFileName &a, const TXbitFileName &b) { return a.id < b.id; });
   std::vector<unsigned char> list(4 + kNameRecordSize * names_.size(), 0);
   putU32(list.data(), uint32_t(names_.size()));
   for (size_t i = 0; i < names_.size(); ++i) {
     putU32(&list[4 + kNameRecordSize * i], names_[i].id);
-    std::memcpy(&list[8 + kNameRecordSize * i], names_[i].name,
-                sizeof names_[i].name);
+    std::memcpy(&list[8 + kNameRecordSize * i], names_[i].name, sizeof names_[i].name);
   }
   return place(kBitNameListId, list.data(), list.size(), 0, 1);
 }
@@ -450,18 +378,15 @@ bool CXbitFile::writeMeta() {
   putU32(&meta[4], uint32_t(table_.size()));
   putU32(&meta[8], pageSize_);
   putU32(&meta[12], pages_);
-  for (size_t i = 0; i < table_.size(); ++i)
-    putRecord(&meta[16 + kRecordSize * i], table_[i]);
+  for (size_t i = 0; i < table_.size(); ++i) putRecord(&meta[16 + kRecordSize * i], table_[i]);
   if (!seekTo(file_, 6) || !writeBytes(file_, meta.data(), meta.size()) ||
-      !writeBytes(file_, bitmap_.data(), bitmap_.size()) ||
-      std::fflush(file_) != 0)
+      !writeBytes(file_, bitmap_.data(), bitmap_.size()) || std::fflush(file_) != 0)
     return fail(kBitFileDiskFull), false;
   return true;
 }
 
 bool CXbitFile::close() {
-  if (closed_)
-    return closeResult_;
+  if (closed_) return closeResult_;
   closed_ = true;
   bool ok = file_ && !lasting();
   if (file_) {
@@ -469,21 +394,17 @@ bool CXbitFile::close() {
       ok = writeNameList() && ok;
       ok = writeMeta() && ok;
     }
-    if (std::fclose(file_) != 0)
-      ok = false;
+    if (std::fclose(file_) != 0) ok = false;
     file_ = nullptr;
   }
   closeResult_ = ok;
   return ok;
 }
 
-bool GLbitWrite(const char *path, unsigned id, const void *data, unsigned len,
-                const char *name) {
+bool GLbitWrite(const char *path, unsigned id, const void *data, unsigned len, const char *name) {
   CXbitFile file(path, 10000, 4096, 100000);
-  if (file.err() != kBitFileOk)
-    return false;
-  const bool written = len <= unsigned(std::numeric_limits<int>::max()) &&
-                       file.write(id, data, int(len), name);
+  if (file.err() != kBitFileOk) return false;
+  const bool written = len <= unsigned(std::numeric_limits<int>::max()) && file.write(id, data, int(len), name);
   const bool closed = file.close();
   return written && closed;
 }
@@ -500,11 +421,10 @@ constexpr int kMaxLiterals = 64;
 // so the farthest candidate in the window is met first, as the window scan
 // meets it.
 class PrefixChains {
-public:
+ public:
   PrefixChains(const unsigned char *in, int len) : in_(in), len_(len) {
     int bits = 4;
-    while (bits < 16 && (1 << bits) < len)
-      ++bits;
+    while (bits < 16 && (1 << bits) < len) ++bits;
     shift_ = 32 - bits;
     head_.assign(size_t(1) << bits, -1);
     tail_.assign(size_t(1) << bits, -1);
@@ -528,36 +448,29 @@ public:
   // limited to its distance, 67 bytes and the input left; 0 when none reaches 4
   // bytes.
   int longest(int here, int window, int &distance) {
-    if (here + 4 > len_)
-      return 0;
+    if (here + 4 > len_) return 0;
     const unsigned h = hash(here);
     int c = head_[h];
-    while (c >= 0 && c < here - window)
-      c = next_[size_t(c)];
+    while (c >= 0 && c < here - window) c = next_[size_t(c)];
     head_[h] = c;
-    if (c < 0)
-      tail_[h] = -1;
+    if (c < 0) tail_[h] = -1;
     int best = 0;
     const int left = std::min(kMaxCopy, len_ - here);
     for (; c >= 0 && c < here; c = next_[size_t(c)]) {
       const int limit = std::min(here - c, left);
-      if (limit <= best || limit < 4 ||
-          std::memcmp(in_ + c, in_ + here, 4) != 0)
-        continue;
+      if (limit <= best || limit < 4 || std::memcmp(in_ + c, in_ + here, 4) != 0) continue;
       int n = 4;
-      while (n < limit && in_[c + n] == in_[here + n])
-        ++n;
+      while (n < limit && in_[c + n] == in_[here + n]) ++n;
       if (n > best) {
         best = n;
         distance = here - c;
       }
-      if (n == limit)
-        break;
+      if (n == limit) break;
     }
     return best;
   }
 
-private:
+ private:
   unsigned hash(int at) const {
     uint32_t v;
     std::memcpy(&v, in_ + at, 4);
@@ -571,22 +484,18 @@ private:
   std::vector<int> head_, tail_, next_;
 };
 
-} // namespace
+}  // namespace
 
-int GLcompressBackPack(int /*base*/, unsigned char *out, size_t outCapacity,
-                       int len, const unsigned char *in, int window,
-                       void (*progress)(int)) {
-  if (len <= 0)
-    return 0;
-  if (outCapacity < GLcompressBackPackBound(size_t(len)))
-    return -1;
+int GLcompressBackPack(int /*base*/, unsigned char *out, size_t outCapacity, int len, const unsigned char *in,
+                       int window, void (*progress)(int)) {
+  if (len <= 0) return 0;
+  if (outCapacity < GLcompressBackPackBound(size_t(len))) return -1;
   window = std::clamp(window, 0, kBackPackMaxWindow);
   PrefixChains chains(in, len);
   size_t o = 0;
   int pending = 0, pendingAt = 0;
   const auto flush = [&] {
-    if (!pending)
-      return;
+    if (!pending) return;
     out[o++] = static_cast<unsigned char>(pending - 1);
     std::memcpy(out + o, in + pendingAt, size_t(pending));
     o += size_t(pending);
@@ -594,12 +503,10 @@ int GLcompressBackPack(int /*base*/, unsigned char *out, size_t outCapacity,
   };
   unsigned steps = 0;
   for (int here = 0; here < len;) {
-    if (progress && (++steps & 255) == 0)
-      progress(int(int64_t(here) * 100 / len));
+    if (progress && (++steps & 255) == 0) progress(int(int64_t(here) * 100 / len));
     const int runLimit = std::min(len - here, kMaxRun);
     int run = 1;
-    while (run < runLimit && in[here + run] == in[here])
-      ++run;
+    while (run < runLimit && in[here + run] == in[here]) ++run;
     int match = 0, distance = 0;
     if (run <= kMaxRun - 1 && window > 0) {
       chains.insertUpTo(here);
@@ -618,11 +525,9 @@ int GLcompressBackPack(int /*base*/, unsigned char *out, size_t outCapacity,
         here += match;
       }
     } else {
-      if (!pending)
-        pendingAt = here;
+      if (!pending) pendingAt = here;
       ++here;
-      if (++pending == kMaxLiterals)
-        flush();
+      if (++pending == kMaxLiterals) flush();
     }
   }
   flush();

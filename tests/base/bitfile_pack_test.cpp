@@ -16,8 +16,7 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes pack(const Bytes &in, int window) {
   Bytes out(GLcompressBackPackBound(in.size()));
-  const int n = GLcompressBackPack(0, out.data(), out.size(), int(in.size()),
-                                   in.data(), window, nullptr);
+  const int n = GLcompressBackPack(0, out.data(), out.size(), int(in.size()), in.data(), window, nullptr);
   EXPECT_GE(n, 0);
   out.resize(size_t(std::max(n, 0)));
   return out;
@@ -25,8 +24,7 @@ Bytes pack(const Bytes &in, int window) {
 
 Bytes unpack(Bytes packed, size_t size) {
   Bytes out(size);
-  EXPECT_TRUE(
-      GLbitUnpack(2, packed.data(), packed.size(), out.data(), out.size()));
+  EXPECT_TRUE(GLbitUnpack(2, packed.data(), packed.size(), out.data(), out.size()));
   return out;
 }
 
@@ -63,8 +61,7 @@ Bytes windowScanPack(const Bytes &in, int window) {
   const int len = int(in.size());
   std::vector<unsigned char> pending;
   const auto flush = [&] {
-    if (pending.empty())
-      return;
+    if (pending.empty()) return;
     out.push_back(static_cast<unsigned char>(pending.size() - 1));
     out.insert(out.end(), pending.begin(), pending.end());
     pending.clear();
@@ -72,21 +69,18 @@ Bytes windowScanPack(const Bytes &in, int window) {
   window = std::min(window, 65535);
   for (int here = 0; here < len;) {
     int r = 1;
-    while (r < std::min(len - here, 66) && in[here + r] == in[here])
-      ++r;
+    while (r < std::min(len - here, 66) && in[here + r] == in[here]) ++r;
     int match = 0, distance = 0;
     if (r <= 65) {
       for (int c = std::max(0, here - window); c < here; ++c) {
         const int limit = std::min({here - c, 67, len - here});
         int n = 0;
-        while (n < limit && in[c + n] == in[here + n])
-          ++n;
+        while (n < limit && in[c + n] == in[here + n]) ++n;
         if (n > match) {
           match = n;
           distance = here - c;
         }
-        if (n == limit)
-          break;
+        if (n == limit) break;
       }
     }
     if (r > 2 || match > 3) {
@@ -103,8 +97,7 @@ Bytes windowScanPack(const Bytes &in, int window) {
       }
     } else {
       pending.push_back(in[here++]);
-      if (pending.size() == 64)
-        flush();
+      if (pending.size() == 64) flush();
     }
   }
   flush();
@@ -114,8 +107,7 @@ Bytes windowScanPack(const Bytes &in, int window) {
 Bytes randomBytes(unsigned seed, size_t size, unsigned alphabet) {
   std::mt19937 random(seed);
   Bytes out(size);
-  for (auto &b : out)
-    b = static_cast<unsigned char>(random() % alphabet);
+  for (auto &b : out) b = static_cast<unsigned char>(random() % alphabet);
   return out;
 }
 
@@ -126,19 +118,17 @@ Bytes textureLike(unsigned seed, size_t size, size_t row) {
   while (out.size() < size) {
     const size_t n = std::min<size_t>(size - out.size(), 1 + random() % 80);
     switch (random() % 4) {
-    case 0:
-      out.insert(out.end(), n, static_cast<unsigned char>(random() % 8));
-      break;
-    case 1:
-      if (out.size() >= row) {
-        for (size_t i = 0; i < n; ++i)
-          out.push_back(out[out.size() - row]);
+      case 0:
+        out.insert(out.end(), n, static_cast<unsigned char>(random() % 8));
         break;
-      }
-      [[fallthrough]];
-    default:
-      for (size_t i = 0; i < n; ++i)
-        out.push_back(static_cast<unsigned char>(random() % 16));
+      case 1:
+        if (out.size() >= row) {
+          for (size_t i = 0; i < n; ++i) out.push_back(out[out.size() - row]);
+          break;
+        }
+        [[fallthrough]];
+      default:
+        for (size_t i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(random() % 16));
     }
   }
   return out;
@@ -146,8 +136,7 @@ Bytes textureLike(unsigned seed, size_t size, size_t row) {
 
 Bytes repeat(const std::string &unit, size_t times) {
   Bytes out;
-  for (size_t i = 0; i < times; ++i)
-    out.insert(out.end(), unit.begin(), unit.end());
+  for (size_t i = 0; i < times; ++i) out.insert(out.end(), unit.begin(), unit.end());
   return out;
 }
 
@@ -159,8 +148,7 @@ struct PackCase {
 
 std::vector<PackCase> packCases() {
   Bytes distance4 = {1, 2, 3, 4};
-  for (int i = 0; i < 67; ++i)
-    distance4.push_back(distance4[size_t(i)]);
+  for (int i = 0; i < 67; ++i) distance4.push_back(distance4[size_t(i)]);
   Bytes longerThanWindow = randomBytes(4, 300, 256);
   const Bytes tail(longerThanWindow.begin(), longerThanWindow.begin() + 100);
   longerThanWindow.insert(longerThanWindow.end(), tail.begin(), tail.end());
@@ -193,8 +181,7 @@ TEST(BackPack, RoundTripsThroughTheDecoder) {
 TEST(BackPack, RoundTripsSeededRandomInputs) {
   for (unsigned seed = 0; seed < 40; ++seed) {
     SCOPED_TRACE(seed);
-    const Bytes in = seed % 2 ? randomBytes(seed, 1 + seed * 97, 1 + seed % 7)
-                              : textureLike(seed, 5000, 1 + seed);
+    const Bytes in = seed % 2 ? randomBytes(seed, 1 + seed * 97, 1 + seed % 7) : textureLike(seed, 5000, 1 + seed);
     const Bytes packed = pack(in, int(1 + seed * 331 % 70000));
     expectWellFormed(packed, in.size());
     EXPECT_EQ(unpack(packed, in.size()), in);
@@ -203,15 +190,13 @@ TEST(BackPack, RoundTripsSeededRandomInputs) {
 
 TEST(BackPack, MatchesAPlainWindowScan) {
   for (const PackCase &c : packCases()) {
-    if (c.input.size() > 5000)
-      continue; // the 64K window is covered by the round trip only
+    if (c.input.size() > 5000) continue;  // the 64K window is covered by the round trip only
     SCOPED_TRACE(c.what);
     EXPECT_EQ(pack(c.input, c.window), windowScanPack(c.input, c.window));
   }
   for (unsigned seed = 0; seed < 60; ++seed) {
     SCOPED_TRACE(seed);
-    const Bytes in = seed % 3 ? randomBytes(seed, 50 + seed * 37, 2 + seed % 5)
-                              : textureLike(seed, 3000, 8 + seed);
+    const Bytes in = seed % 3 ? randomBytes(seed, 50 + seed * 37, 2 + seed % 5) : textureLike(seed, 3000, 8 + seed);
     const int window = int(1 + (seed * 53) % 700);
     EXPECT_EQ(pack(in, window), windowScanPack(in, window));
   }
@@ -220,11 +205,8 @@ TEST(BackPack, MatchesAPlainWindowScan) {
 TEST(BackPack, GoldenBytes) {
   // A copy never runs past its distance, so "abcd" three times is two copies of
   // 4, the second from the farthest match; then a run.
-  EXPECT_EQ(pack(Bytes{'a', 'b', 'c', 'd', 'a', 'b', 'c', 'd', 'a', 'b', 'c',
-                       'd', 'x', 'x', 'x', 'x'},
-                 4096),
-            (Bytes{0x03, 'a', 'b', 'c', 'd', 0x80, 0x04, 0x00, 0x80, 0x08, 0x00,
-                   0xC1, 'x'}));
+  EXPECT_EQ(pack(Bytes{'a', 'b', 'c', 'd', 'a', 'b', 'c', 'd', 'a', 'b', 'c', 'd', 'x', 'x', 'x', 'x'}, 4096),
+            (Bytes{0x03, 'a', 'b', 'c', 'd', 0x80, 0x04, 0x00, 0x80, 0x08, 0x00, 0xC1, 'x'}));
   // Two literals, a run of four, a literal, a copy of 6.
   EXPECT_EQ(pack(Bytes{1, 1, 2, 2, 2, 2, 3, 1, 2, 2, 2, 2, 3}, 4096),
             (Bytes{0x01, 1, 1, 0xC1, 2, 0x00, 3, 0x82, 0x06, 0x00}));
@@ -233,9 +215,7 @@ TEST(BackPack, GoldenBytes) {
 TEST(BackPack, RefusesTooSmallAnOutput) {
   const Bytes in = randomBytes(9, 200, 256);
   Bytes out(GLcompressBackPackBound(in.size()) - 1);
-  EXPECT_EQ(GLcompressBackPack(0, out.data(), out.size(), int(in.size()),
-                               in.data(), 4096, nullptr),
-            -1);
+  EXPECT_EQ(GLcompressBackPack(0, out.data(), out.size(), int(in.size()), in.data(), 4096, nullptr), -1);
 }
 
 TEST(BackPack, ReportsProgress) {
@@ -243,11 +223,10 @@ TEST(BackPack, ReportsProgress) {
   seen.clear();
   const Bytes in = randomBytes(11, 4000, 256);
   Bytes out(GLcompressBackPackBound(in.size()));
-  GLcompressBackPack(0, out.data(), out.size(), int(in.size()), in.data(), 4096,
-                     [](int p) { seen.push_back(p); });
+  GLcompressBackPack(0, out.data(), out.size(), int(in.size()), in.data(), 4096, [](int p) { seen.push_back(p); });
   ASSERT_FALSE(seen.empty());
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   EXPECT_LE(seen.back(), 100);
 }
 
-} // namespace
+}  // namespace
