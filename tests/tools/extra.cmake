@@ -16,3 +16,37 @@ add_test(NAME bitdump.ExtractsUnpackedAndStoredEntries
 add_test(NAME bitdump.ReportsADamagedFile
          COMMAND sh -c "${make_fixture} && cd ${bitdump_dir} && ! ${bitdump} main.bit damaged.bit 2>&1")
 set_tests_properties(bitdump.ReportsADamagedFile PROPERTIES PASS_REGULAR_EXPRESSION "damaged.bit: damaged")
+
+# bitmake checks: one manifest built in both forms lists and extracts the same; builds are reproducible;
+# bad manifests are reported with their line.
+set(bitmake_dir ${CMAKE_CURRENT_BINARY_DIR}/bitmake)
+set(bitmake $<TARGET_FILE:bitmake>)
+set(demo_manifest ${CMAKE_SOURCE_DIR}/content/demo/demo.manifest)
+set(make_tone "mkdir -p ${bitmake_dir} && $<TARGET_FILE:wavtone> ${bitmake_dir}/tone.wav 8000 300 50 16")
+set(strip_path "sed 's| /[^ ]*[.]bit | |'")
+
+add_test(NAME bitmake.ReleaseAndDevelopmentFormsHoldTheSameEntries
+         COMMAND sh -c "${make_tone} && cd ${bitmake_dir} && \
+${bitmake} --stamp 946684800 -I . -o rel.bit ${demo_manifest} && \
+${bitmake} --dev --stamp 946684800 -I . -o dev.bit ${demo_manifest} && \
+${bitdump} rel.bit | ${strip_path} > rel.txt && ${bitdump} dev.bit | ${strip_path} > dev.txt && \
+cmp rel.txt dev.txt && test $(wc -l < rel.txt) = 6 && \
+for id in 0x10001 0x10002 0x10003 0xffff0300 0xffff0400; do \
+${bitdump} -x $id rel.bit > rel.x && ${bitdump} -x $id dev.bit > dev.x && cmp rel.x dev.x || exit 1; done")
+
+add_test(NAME bitmake.TwoRunsWriteIdenticalFiles
+         COMMAND sh -c "${make_tone} && cd ${bitmake_dir} && export SOURCE_DATE_EPOCH=1000000000 && \
+${bitmake} --release --window 300 -I . -o a.bit ${demo_manifest} && ${bitmake} --dev -I . -o a.dev ${demo_manifest} && \
+sleep 2 && \
+${bitmake} --release --window 300 -I . -o b.bit ${demo_manifest} && ${bitmake} --dev -I . -o b.dev ${demo_manifest} && \
+cmp a.bit b.bit && cmp a.dev b.dev")
+
+add_test(NAME bitmake.ReportsABadManifestLine
+         COMMAND sh -c "mkdir -p ${bitmake_dir} && cd ${bitmake_dir} && \
+printf '; comment\\n1 - - - auto one.txt carve one.txt\\n' > bad.manifest && ! ${bitmake} -o bad.bit bad.manifest 2>&1 && test ! -e bad.bit")
+set_tests_properties(bitmake.ReportsABadManifestLine PROPERTIES PASS_REGULAR_EXPRESSION "bad.manifest:2: unknown maker 'carve'")
+
+add_test(NAME content.TheDemoContainerIsBuiltBesideTheProgram
+         COMMAND ${bitdump} ${CMAKE_BINARY_DIR}/bit/demo.bit)
+set_tests_properties(content.TheDemoContainerIsBuiltBesideTheProgram PROPERTIES PASS_REGULAR_EXPRESSION
+  "00010001    4    12 [^\n]*demo.wall.pgm\n00010002    0     2 [^\n]*\n00010003    2     9 [^\n]*\nffff0300    5    13 [^\n]*\nffff0400    1     0 ")
