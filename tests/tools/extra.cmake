@@ -22,11 +22,12 @@ set_tests_properties(bitdump.ReportsADamagedFile PROPERTIES PASS_REGULAR_EXPRESS
 set(bitmake_dir ${CMAKE_CURRENT_BINARY_DIR}/bitmake)
 set(bitmake $<TARGET_FILE:bitmake>)
 set(demo_manifest ${CMAKE_SOURCE_DIR}/content/demo/demo.manifest)
-set(make_tone "mkdir -p ${bitmake_dir} && $<TARGET_FILE:wavtone> ${bitmake_dir}/tone.wav 8000 300 50 16")
+# Each check works in its own folder, so CTest may run them side by side.
+set(make_tone "$<TARGET_FILE:wavtone> tone.wav 8000 300 50 16")
 set(strip_path "sed 's| /[^ ]*[.]bit | |'")
 
 add_test(NAME bitmake.ReleaseAndDevelopmentFormsHoldTheSameEntries
-         COMMAND sh -c "${make_tone} && cd ${bitmake_dir} && \
+         COMMAND sh -c "mkdir -p ${bitmake_dir}/forms && cd ${bitmake_dir}/forms && ${make_tone} && \
 ${bitmake} --stamp 946684800 -I . -o rel.bit ${demo_manifest} && \
 ${bitmake} --dev --stamp 946684800 -I . -o dev.bit ${demo_manifest} && \
 ${bitdump} rel.bit | ${strip_path} > rel.txt && ${bitdump} dev.bit | ${strip_path} > dev.txt && \
@@ -35,7 +36,7 @@ for id in 0x10001 0x10002 0x10003 0xffff0300 0xffff0400; do \
 ${bitdump} -x $id rel.bit > rel.x && ${bitdump} -x $id dev.bit > dev.x && cmp rel.x dev.x || exit 1; done")
 
 add_test(NAME bitmake.TwoRunsWriteIdenticalFiles
-         COMMAND sh -c "${make_tone} && cd ${bitmake_dir} && export SOURCE_DATE_EPOCH=1000000000 && \
+         COMMAND sh -c "mkdir -p ${bitmake_dir}/repro && cd ${bitmake_dir}/repro && ${make_tone} && export SOURCE_DATE_EPOCH=1000000000 && \
 ${bitmake} --release --window 300 -I . -o a.bit ${demo_manifest} && ${bitmake} --dev -I . -o a.dev ${demo_manifest} && \
 sleep 2 && \
 ${bitmake} --release --window 300 -I . -o b.bit ${demo_manifest} && ${bitmake} --dev -I . -o b.dev ${demo_manifest} && \

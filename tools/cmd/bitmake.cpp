@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
 
   try {
     const tools::Bytes text = tools::readSource(manifest);
-    const auto entries = tools::parseManifest(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                                              manifest);
+    const auto entries =
+        tools::parseManifest(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), manifest);
     tools::BuildOptions options;
     options.sourceDirs.push_back(std::filesystem::path(manifest).parent_path().string());
     if (options.sourceDirs.back().empty()) options.sourceDirs.back() = ".";

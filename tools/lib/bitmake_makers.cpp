@@ -11,9 +11,7 @@
 namespace tools {
 namespace {
 
-[[noreturn]] void bad(const std::string& what, const std::string& why) {
-  throw std::runtime_error(what + ": " + why);
-}
+[[noreturn]] void bad(const std::string& what, const std::string& why) { throw std::runtime_error(what + ": " + why); }
 
 const std::string& only(const MakerInput& in) {
   if (in.sources.size() != 1) throw std::runtime_error("one source expected");

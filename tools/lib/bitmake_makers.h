@@ -15,7 +15,7 @@
 namespace tools {
 
 struct MakerInput {
-  std::vector<std::string> sources;           // the source word split at ',', each resolved to a path
+  std::vector<std::string> sources;            // the source word split at ',', each resolved to a path
   std::map<std::string, std::string> options;  // key=value words after the source
   // An option as a number (decimal, or hexadecimal after "0x" or '$'); throws on a bad value.
   unsigned number(const std::string& key, unsigned fallback) const;

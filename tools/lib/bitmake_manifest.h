@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/lib/bit_writer.h"
 #include "tools/lib/bit_entries.h"
+#include "tools/lib/bit_writer.h"
 #include "tools/lib/bitmake_makers.h"
 
 namespace tools {

@@ -11,9 +11,7 @@
 namespace tools {
 namespace {
 
-[[noreturn]] void bad(const std::string& what, const std::string& why) {
-  throw std::runtime_error(what + ": " + why);
-}
+[[noreturn]] void bad(const std::string& what, const std::string& why) { throw std::runtime_error(what + ": " + why); }
 
 // Reads the header and text fields of a Netpbm file.
 class PnmReader {
@@ -55,7 +53,9 @@ class PnmReader {
   size_t pos_ = 2;
 };
 
-uint32_t u32le(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
+uint32_t u32le(const Bytes& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
 uint16_t u16le(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
 void put16(Bytes& out, unsigned v) {

@@ -22,7 +22,7 @@ Picture parsePicture(const Bytes& file, const std::string& what);
 
 struct Sound {
   unsigned rate = 0;
-  unsigned bits = 8;  // 8 (unsigned in the file) or 16 (signed)
+  unsigned bits = 8;             // 8 (unsigned in the file) or 16 (signed)
   std::vector<int16_t> samples;  // mono; 8-bit samples as -128..127
 };
 
