@@ -7,6 +7,7 @@
 
 #include "base/xbitdata.h"
 #include "bit_fixture.h"
+#include "tools/lib/data_pack.h"
 
 namespace {
 
@@ -43,23 +44,7 @@ TEST(BitDataPattern, FileNamesGiveIdsOrAreSkipped) {
     EXPECT_EQ(GLbitGenDataMatch(c.pattern, c.name, c.base, c.weights), c.id) << c.pattern << " " << c.name;
 }
 
-Bytes packFile(uint32_t magic, const std::vector<std::pair<uint32_t, std::string>>& parts, uint32_t countDelta = 0) {
-  Bytes out(8);
-  std::vector<std::array<uint32_t, 3>> records;
-  for (const auto& [id, text] : parts) {
-    records.push_back({id, uint32_t(out.size()), uint32_t(text.size())});
-    out.insert(out.end(), text.begin(), text.end());
-  }
-  auto put = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-  };
-  for (const auto& r : records)
-    for (const uint32_t v : r) put(v);
-  const uint32_t count = uint32_t(parts.size()) + countDelta;
-  std::memcpy(out.data(), &magic, 4);
-  std::memcpy(out.data() + 4, &count, 4);
-  return out;
-}
+Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // A part that carries its own header: {12, kind, class, 255, ...} then the text.
 std::string withHeader(uint8_t kind, uint8_t cls, const std::string& text) {
@@ -114,9 +99,12 @@ TEST_F(BitData, AMissingListLeavesTheGeneratorEmpty) {
 }
 
 TEST_F(BitData, PackPartsAreServedAtTheirOffsets) {
-  write("g00000001.raw", packFile(256, {{0x50, withHeader(1, 5, "fifty")}, {0x51, withHeader(2, 9, "fifty-one")}}));
-  write("g00000002.raw", packFile(255, {{0x60, withHeader(1, 5, "sixty")}}));
-  write("g00000003.raw", packFile(256, {{0x70, withHeader(1, 5, "seventy")}}, 1000));
+  write("g00000001.raw",
+        tools::makeDataPack({{0x50, bytes(withHeader(1, 5, "fifty"))}, {0x51, bytes(withHeader(2, 9, "fifty-one"))}}));
+  write("g00000002.raw", tools::makeDataPack({{0x60, bytes(withHeader(1, 5, "sixty"))}}, 255));
+  Bytes tooMany = tools::makeDataPack({{0x70, bytes(withHeader(1, 5, "seventy"))}});
+  tooMany[5] = 3;  // 769 records claimed
+  write("g00000003.raw", tooMany);
   write("dataliste.txt", "g########.raw 0 1\n");
   GLbitGenAddData("dataliste.txt");
   EXPECT_EQ(ids(), (std::vector<uint32_t>{0x50, 0x51}));
