@@ -51,3 +51,12 @@ add_test(NAME content.TheDemoContainerIsBuiltBesideTheProgram
          COMMAND ${bitdump} ${CMAKE_BINARY_DIR}/bit/demo.bit)
 set_tests_properties(content.TheDemoContainerIsBuiltBesideTheProgram PROPERTIES PASS_REGULAR_EXPRESSION
   "00010001    4    12 [^\n]*demo.wall.pgm\n00010002    0     2 [^\n]*\n00010003    2     9 [^\n]*\nffff0300    5    13 [^\n]*\nffff0400    1     0 ")
+
+# The editor-tool batch build through bitmake, with the test converter library beside a copy of bitmake.
+add_test(NAME bitmake.EditorBatchBuildListsAndWritesEntries
+         COMMAND sh -c "rm -rf ${bitmake_dir}/editor && mkdir -p ${bitmake_dir}/editor && cd ${bitmake_dir}/editor && \
+cp ${bitmake} $<TARGET_FILE:qv7r_converter_plain> . && \
+printf '#out.bit 100-1ff\\nTEXT src.txt 1\\n' > lev1bits.txt && printf '100 hello\\n101 world\\n' > src.txt && \
+./bitmake --editor lev1bits.txt --pack 2>/dev/null && ${bitdump} out.bit")
+set_tests_properties(bitmake.EditorBatchBuildListsAndWritesEntries PROPERTIES PASS_REGULAR_EXPRESSION
+  "00000100 TEXT src.txt\n00000101 TEXT src.txt\n.*00000100    1    11      0    255 [^\n]*src.txt\n00000101 ")

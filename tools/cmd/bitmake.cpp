@@ -1,6 +1,7 @@
 // bitmake: builds a BIT container (release or development form) from a manifest of entries and their
 // sources; the content build runs it for every container under content/.
 #include <charconv>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -11,7 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/xbit.h"
 #include "base/xbitfile.h"
+#include "base/xmem.h"
+#include "base/xqv7r_sim.h"
+#include "debug/lib/libmain.h"
 #include "tools/lib/bitmake_manifest.h"
 #include "tools/lib/bitmake_sources.h"
 
@@ -20,12 +25,16 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: bitmake [--release | --dev] [--window N] [--stamp EPOCH] [-I DIR]... -o OUT.bit MANIFEST\n"
+               "       bitmake --editor DEFINITIONS [--pack] [--force-debug]\n"
                "       bitmake --makers\n"
                "  --release      packed form (default); --dev: development form\n"
                "  --window N     packer window, 1-65535 (default %d)\n"
                "  --stamp EPOCH  entry stamps from these seconds since 1970 (UTC); SOURCE_DATE_EPOCH does the same;\n"
                "                 without either the stamps are local time now\n"
-               "  -I DIR         another folder to find sources in (after the manifest's own)\n",
+               "  -I DIR         another folder to find sources in (after the manifest's own)\n"
+               "  --editor F     runs the editor-tool batch build of definition file F (lev1bits.txt) with the\n"
+               "                 converter libraries beside this program, listing each entry; --pack packs\n"
+               "                 entries over 1000 bytes; --force-debug takes the \"-d\" libraries\n",
                tools::kDefaultPackWindow);
   return 2;
 }
@@ -43,6 +52,33 @@ uint32_t stampOfEpoch(long long seconds) {
   return GLbitFileStamp(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
 
+void printLog(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::vprintf(fmt, args);
+  va_end(args);
+}
+
+void printInfo(int, const char* text) { std::fprintf(stderr, "%s\n", text); }
+
+// The batch builder: converts every simulated entry into the development containers its definitions name.
+int runEditor(const std::string& definitions, bool pack, bool forceDebug) {
+  D_safelog = printLog;
+  GLmemInit(32 * 1024 * 1024);
+  GLbitFilePath("!*.bit");
+  GLbitFilePath("bit\\*.bit");
+  GLqv7rSimInit(definitions.c_str(), printInfo, forceDebug);
+  const char* error = GLqv7rSimWriteRaw(true, nullptr, pack);
+  GLqv7rSimExit();
+  GLbitExit();
+  GLmemExit();
+  if (error) {
+    std::fprintf(stderr, "bitmake: %s\n", error);
+    return 1;
+  }
+  return 0;
+}
+
 int listMakers() {
   for (const tools::MakerEntry& m : tools::allMakers()) std::printf("%-12s %s\n", m.name, m.help);
   return 0;
@@ -55,7 +91,8 @@ int main(int argc, char** argv) {
   int window = tools::kDefaultPackWindow;
   std::optional<long long> epoch;
   std::vector<std::string> dirs;
-  std::string out, manifest;
+  std::string out, manifest, editor;
+  bool pack = false, forceDebug = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -63,6 +100,12 @@ int main(int argc, char** argv) {
       dev = false;
     } else if (arg == "--dev") {
       dev = true;
+    } else if (arg == "--editor" && hasValue) {
+      editor = argv[++i];
+    } else if (arg == "--pack") {
+      pack = true;
+    } else if (arg == "--force-debug") {
+      forceDebug = true;
     } else if (arg == "--makers") {
       return listMakers();
     } else if (arg == "--window" && hasValue) {
@@ -81,6 +124,7 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
+  if (!editor.empty()) return manifest.empty() && out.empty() ? runEditor(editor, pack, forceDebug) : usage();
   if (out.empty() || manifest.empty()) return usage();
   if (!epoch)
     if (const char* env = std::getenv("SOURCE_DATE_EPOCH")) {
