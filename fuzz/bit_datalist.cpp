@@ -25,17 +25,22 @@ void writeFile(const char* name, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    bitfuzz::setUp();
+  static const bool ready = (bitfuzz::setUp(), true);
+  static const std::string dir = [] {
     char pattern[] = "/tmp/quelm-fuzz-data-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir && chdir(dir) == 0;
+    const char* made = mkdtemp(pattern);
+    return std::string(made ? made : "");
   }();
-  if (!ready) return 0;
-  if (size < 4) return 0;
+  (void)ready;
+  if (dir.empty() || size < 4) return 0;
+  // The list's patterns are relative to the working folder: work in the temporary one for this input only,
+  // as libFuzzer reads corpus paths relative to the folder it started in.
+  char previous[4096];
+  if (!getcwd(previous, sizeof previous) || chdir(dir.c_str()) != 0) return 0;
   const uint8_t* end = data + size;
   const uint8_t* list = data + 4;
-  const uint8_t* pack = list + std::min<size_t>(size_t(data[0] | data[1] << 8), size_t(end - list));
+  // Lists of at most 1 KB: every line searches the folder, and long lists only repeat short ones.
+  const uint8_t* pack = list + std::min<size_t>({size_t(data[0] | data[1] << 8), size_t(end - list), 1024});
   const uint8_t* loose = pack + std::min<size_t>(size_t(data[2] | data[3] << 8), size_t(end - pack));
   const uint8_t* listEnd = pack;
   const uint8_t* packEnd = loose;
@@ -44,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeFile("a.dat", loose, size_t(end - loose));
   try {
     GLbitGenAddData("dataliste.txt");
-    for (const TXbitGenData& part : GLbitGenDataList()) {
+    // At most 16 parts per input keep runs short; a pack can list thousands.
+    const auto& parts = GLbitGenDataList();
+    for (size_t i = 0; i < parts.size() && i < 16; ++i) {
+      const TXbitGenData& part = parts[i];
       GLbitGet(part.id, 0, kBitAny, kBitAny);
       unsigned kind = 0, cls = 0;
       GLbitGetType(part.id, 0, &kind, &cls);
@@ -53,5 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const bitfuzz::Fatal&) {
   }
   GLbitGenRemoveData();
+  // Removed, not rewritten: truncating a file that was just written makes the file system flush it on close.
+  for (const char* name : {"dataliste.txt", "g00000001.raw", "a.dat"}) unlink(name);
+  if (chdir(previous) != 0) std::abort();
   return 0;
 }
