@@ -179,6 +179,25 @@ TEST_F(BitFile, ANameListWithoutRoomFailsTheClose) {
   EXPECT_EQ(f.entry(kBitNameListId), nullptr);
 }
 
+TEST_F(BitFile, ANameListThatNoLongerFitsKeepsTheOldOne) {
+  {
+    CXbitFile f(path().c_str(), 8, 64, 7);
+    ASSERT_EQ(put(f, 1, storedOfSize(64, 1), "one"), 1);
+    ASSERT_TRUE(f.close());  // one page of data, five of names, one free
+  }
+  {
+    CXbitFile f(path().c_str(), 1, 1, 1);
+    ASSERT_EQ(put(f, 2, storedOfSize(64, 2), "two"), 1);
+    EXPECT_FALSE(f.close()) << "two names need nine pages";
+    EXPECT_EQ(f.err(), kBitFilePagesFull);
+  }
+  CXbitFile f(path().c_str(), 1, 1, 1);
+  ASSERT_EQ(f.err(), kBitFileOk);
+  EXPECT_STREQ(f.name(1), "one");
+  EXPECT_EQ(f.name(2), nullptr);
+  EXPECT_EQ(f.read(2), storedOfSize(64, 2));
+}
+
 TEST_F(BitFile, TheDestructorClosesAndLogsAFailure) {
   {
     CXbitFile f(path().c_str(), 8, 64, 2);
