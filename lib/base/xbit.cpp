@@ -236,7 +236,11 @@ void noteRead(const MergedEntry& e) {
       std::fclose(log);
     }
   }
-  if (tracking) trackedIds.insert(e.id);
+  trackId(e.id);
+}
+
+void trackId(uint32_t id) {
+  if (tracking) trackedIds.insert(id);
 }
 
 }  // namespace bitx

@@ -110,8 +110,8 @@ void GLbitSetFormat(unsigned clutId);
 void GLbitSetFormat(unsigned redMask, unsigned greenMask, unsigned blueMask);
 
 // Turns a stored entry (what a container record points at) into the cached entry (id, 0), as GLbitGet
-// does after reading it: unpack, convert, after-load generators.
-void* GLbitMakeEntry(unsigned id, unsigned sub, const unsigned char* stored, size_t size);
+// does after reading it: unpack, convert, after-load generators (left to GLbitGet when a generator makes it).
+void* GLbitMakeEntry(unsigned id, unsigned sub, const unsigned char* stored, size_t size, bool runAfterLoad = true);
 
 // ---- packing methods
 

@@ -301,7 +301,7 @@ void* GLbitGet(unsigned id, unsigned sub, unsigned kind, unsigned cls) {
   return GLbitMakeEntry(id, sub, stored.data(), stored.size());
 }
 
-void* GLbitMakeEntry(unsigned id, unsigned sub, const unsigned char* stored, size_t size) {
+void* GLbitMakeEntry(unsigned id, unsigned sub, const unsigned char* stored, size_t size, bool runAfterLoad) {
   if (size < kStoredHeader) return damaged(id, sub);
   const unsigned method = stored[0], kind = stored[1], cls = stored[2], index = stored[3];
   const uint64_t unpacked = u32At(stored + 4), prefix = u16At(stored + 8);
@@ -364,7 +364,7 @@ void* GLbitMakeEntry(unsigned id, unsigned sub, const unsigned char* stored, siz
   }
   if (headerSize) std::memcpy(out, &hdr, kHeaderSize);
   colours.release();
-  afterLoad(firstFunc + 1, id, 0, out);
+  if (runAfterLoad) afterLoad(firstFunc + 1, id, 0, out);
   GLmemEndCost(out);
   GLmemUse(out);
   return out;

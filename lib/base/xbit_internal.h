@@ -28,6 +28,8 @@ const MergedEntry* lookup(uint32_t id);
 bool readStored(const MergedEntry& e, std::vector<unsigned char>& out, size_t limit);
 // The "master.log" line and the id tracking for an entry read from a file.
 void noteRead(const MergedEntry& e);
+// Records an id for "bitused.txt" while tracking is on (entries read from containers or loose files).
+void trackId(uint32_t id);
 // Asks the generators after the running one; the first non-null answer.
 void* askGenerators(TXbitPar& par);
 // Drops the generators, the display format and the flags of the entry access.

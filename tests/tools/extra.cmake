@@ -23,3 +23,46 @@ add_test(NAME cfgdump.PrintsAFlatBankWithNames COMMAND $<TARGET_FILE:cfgdump> ${
 set_tests_properties(cfgdump.PrintsAFlatBankWithNames PROPERTIES PASS_REGULAR_EXPRESSION "shot\\(0\\) = 3.*step\\(2\\) = 16|step\\(2\\) = 16.*shot\\(0\\) = 3")
 add_test(NAME cfgdump.PrintsGroupedBanksAcrossFiles COMMAND $<TARGET_FILE:cfgdump> "${config_fixtures}/*.enemy")
 set_tests_properties(cfgdump.PrintsGroupedBanksAcrossFiles PROPERTIES PASS_REGULAR_EXPRESSION "grunt:.*reference boss")
+# bitmake checks: one manifest built in both forms lists and extracts the same; builds are reproducible;
+# bad manifests are reported with their line.
+set(bitmake_dir ${CMAKE_CURRENT_BINARY_DIR}/bitmake)
+set(bitmake $<TARGET_FILE:bitmake>)
+set(demo_manifest ${CMAKE_SOURCE_DIR}/content/demo/demo.manifest)
+# Each check works in its own folder, so CTest may run them side by side.
+set(make_tone "$<TARGET_FILE:wavtone> tone.wav 8000 300 50 16")
+set(strip_path "sed 's| /[^ ]*[.]bit | |'")
+
+add_test(NAME bitmake.ReleaseAndDevelopmentFormsHoldTheSameEntries
+         COMMAND sh -c "mkdir -p ${bitmake_dir}/forms && cd ${bitmake_dir}/forms && ${make_tone} && \
+${bitmake} --stamp 946684800 -I . -o rel.bit ${demo_manifest} && \
+${bitmake} --dev --stamp 946684800 -I . -o dev.bit ${demo_manifest} && \
+${bitdump} rel.bit | ${strip_path} > rel.txt && ${bitdump} dev.bit | ${strip_path} > dev.txt && \
+cmp rel.txt dev.txt && test $(wc -l < rel.txt) = 6 && \
+for id in 0x10001 0x10002 0x10003 0xffff0300 0xffff0400; do \
+${bitdump} -x $id rel.bit > rel.x && ${bitdump} -x $id dev.bit > dev.x && cmp rel.x dev.x || exit 1; done")
+
+add_test(NAME bitmake.TwoRunsWriteIdenticalFiles
+         COMMAND sh -c "mkdir -p ${bitmake_dir}/repro && cd ${bitmake_dir}/repro && ${make_tone} && export SOURCE_DATE_EPOCH=1000000000 && \
+${bitmake} --release --window 300 -I . -o a.bit ${demo_manifest} && ${bitmake} --dev -I . -o a.dev ${demo_manifest} && \
+sleep 2 && \
+${bitmake} --release --window 300 -I . -o b.bit ${demo_manifest} && ${bitmake} --dev -I . -o b.dev ${demo_manifest} && \
+cmp a.bit b.bit && cmp a.dev b.dev")
+
+add_test(NAME bitmake.ReportsABadManifestLine
+         COMMAND sh -c "mkdir -p ${bitmake_dir} && cd ${bitmake_dir} && \
+printf '; comment\\n1 - - - auto one.txt carve one.txt\\n' > bad.manifest && ! ${bitmake} -o bad.bit bad.manifest 2>&1 && test ! -e bad.bit")
+set_tests_properties(bitmake.ReportsABadManifestLine PROPERTIES PASS_REGULAR_EXPRESSION "bad.manifest:2: unknown maker 'carve'")
+
+add_test(NAME content.TheDemoContainerIsBuiltBesideTheProgram
+         COMMAND ${bitdump} ${CMAKE_BINARY_DIR}/bit/demo.bit)
+set_tests_properties(content.TheDemoContainerIsBuiltBesideTheProgram PROPERTIES PASS_REGULAR_EXPRESSION
+  "00010001    4    12 [^\n]*demo.wall.pgm\n00010002    0     2 [^\n]*\n00010003    2     9 [^\n]*\nffff0300    5    13 [^\n]*\nffff0400    1     0 ")
+
+# The editor-tool batch build through bitmake, with the test converter library beside a copy of bitmake.
+add_test(NAME bitmake.EditorBatchBuildListsAndWritesEntries
+         COMMAND sh -c "rm -rf ${bitmake_dir}/editor && mkdir -p ${bitmake_dir}/editor && cd ${bitmake_dir}/editor && \
+cp ${bitmake} $<TARGET_FILE:qv7r_converter_plain> . && \
+printf '#out.bit 100-1ff\\nTEXT src.txt 1\\n' > lev1bits.txt && printf '100 hello\\n101 world\\n' > src.txt && \
+./bitmake --editor lev1bits.txt --pack 2>/dev/null && ${bitdump} out.bit")
+set_tests_properties(bitmake.EditorBatchBuildListsAndWritesEntries PROPERTIES PASS_REGULAR_EXPRESSION
+  "00000100 TEXT src.txt\n00000101 TEXT src.txt\n.*00000100    1    11      0    255 [^\n]*src.txt\n00000101 ")

@@ -2,9 +2,11 @@
 #include "tools/lib/bit_entries.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "base/xbit.h"
+#include "base/xbitfile.h"
 
 namespace tools {
 namespace {
@@ -113,8 +115,17 @@ Bytes packRunsAndLiterals(const Bytes& data) {
   return s.bytes();
 }
 
+Bytes backPack(const Bytes& data, int window) {
+  if (data.size() > size_t(std::numeric_limits<int>::max()) - (data.size() + 63) / 64)
+    throw std::invalid_argument("too much data to pack");
+  Bytes out(GLcompressBackPackBound(data.size()));
+  const int n = GLcompressBackPack(0, out.data(), out.size(), int(data.size()), data.data(), window, nullptr);
+  out.resize(size_t(n));
+  return out;
+}
+
 Bytes makeStoredEntry(uint8_t method, uint8_t kind, uint8_t cls, uint8_t colourIndex, const Bytes& prefix,
-                      const Bytes& data, std::optional<uint32_t> unpackedDataSize) {
+                      const Bytes& data, std::optional<uint32_t> unpackedDataSize, int window) {
   Bytes packed;
   uint32_t dataSize = static_cast<uint32_t>(data.size());
   switch (method) {
@@ -127,9 +138,8 @@ Bytes makeStoredEntry(uint8_t method, uint8_t kind, uint8_t cls, uint8_t colourI
       break;
     case 2:
     case 3:
-      if (!unpackedDataSize) throw std::invalid_argument("methods 2 and 3 need the unpacked size");
-      packed = data;
-      dataSize = *unpackedDataSize;
+      packed = unpackedDataSize ? data : backPack(data, window);
+      dataSize = unpackedDataSize.value_or(dataSize);
       if (method == 3) GLbitScramble(packed.data(), packed.size());
       break;
     default:
@@ -145,12 +155,9 @@ Bytes makeStoredEntry(uint8_t method, uint8_t kind, uint8_t cls, uint8_t colourI
   return out;
 }
 
-Bytes storeEntry(uint8_t method, uint8_t kind, uint8_t cls, uint8_t colourIndex, const Bytes& prefix,
-                 const Bytes& data) {
-  if (method == 2 || method == 3)
-    return makeStoredEntry(method, kind, cls, colourIndex, prefix, packRunsAndLiterals(data),
-                           static_cast<uint32_t>(data.size()));
-  return makeStoredEntry(method, kind, cls, colourIndex, prefix, data);
+Bytes storeEntry(uint8_t method, uint8_t kind, uint8_t cls, uint8_t colourIndex, const Bytes& prefix, const Bytes& data,
+                 int window) {
+  return makeStoredEntry(method, kind, cls, colourIndex, prefix, data, std::nullopt, window);
 }
 
 Bytes runCodeRows(uint16_t width, uint16_t height, const Bytes& texels) {

@@ -27,18 +27,25 @@ class BackRefStream {
   uint32_t size_ = 0;
 };
 
-// A method-2 stream of runs and literals only (no copies): enough for fixtures; the real packer is the
-// development writer's.
+// A method-2 stream of runs and literals only (no copies), for hand-made fixtures.
 Bytes packRunsAndLiterals(const Bytes& data);
 
-// A stored entry. Methods 0 and 4 store data, 1 run-length encodes it; 2 and 3 take a packed stream and
-// need the size it unpacks to (3 is then scrambled).
-Bytes makeStoredEntry(uint8_t method, uint8_t kind, uint8_t cls, uint8_t colourIndex, const Bytes& prefix,
-                      const Bytes& data, std::optional<uint32_t> unpackedDataSize = std::nullopt);
+// The packer's window when a caller names none: small enough to keep builds fast.
+inline constexpr int kDefaultPackWindow = 4096;
 
-// A stored entry whose data is packed by method (2 and 3 through packRunsAndLiterals).
-Bytes storeEntry(uint8_t method, uint8_t kind, uint8_t cls, uint8_t colourIndex, const Bytes& prefix,
-                 const Bytes& data);
+// A method-2 stream made by the engine's back-reference packer.
+Bytes backPack(const Bytes& data, int window = kDefaultPackWindow);
+
+// A stored entry. Methods 0 and 4 store data, 1 run-length encodes it, 2 and 3 pack it with the
+// back-reference packer (3 is then scrambled). Given the size it unpacks to, data is taken as an already
+// packed stream instead.
+Bytes makeStoredEntry(uint8_t method, uint8_t kind, uint8_t cls, uint8_t colourIndex, const Bytes& prefix,
+                      const Bytes& data, std::optional<uint32_t> unpackedDataSize = std::nullopt,
+                      int window = kDefaultPackWindow);
+
+// A stored entry whose data is packed by method.
+Bytes storeEntry(uint8_t method, uint8_t kind, uint8_t cls, uint8_t colourIndex, const Bytes& prefix, const Bytes& data,
+                 int window = kDefaultPackWindow);
 
 struct ImageSpec {
   uint8_t cls = 2;  // 2 and 4 plain, 3 run-coded

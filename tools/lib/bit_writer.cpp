@@ -2,8 +2,11 @@
 #include "tools/lib/bit_writer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+
+#include "base/xbitfile.h"
 
 namespace tools {
 namespace {
@@ -98,6 +101,29 @@ Bytes writeDevBitFixture(std::vector<BitEntry> entries, const DevLayout& layout)
     out.insert(out.end(), entries[i].stored.begin(), entries[i].stored.end());
   }
   return out;
+}
+
+std::string writeDevBitFile(const std::string& path, const std::vector<BitEntry>& entries, const DevLayout& layout) {
+  const uint32_t page = std::max<uint32_t>(layout.pageSize, 1);
+  uint64_t pages = layout.pages;
+  if (!pages) {
+    uint64_t names = 4;
+    for (const BitEntry& e : entries) {
+      pages += (e.stored.size() + page - 1) / page;
+      if (!e.name.empty()) names += 260;
+    }
+    pages += (names + page - 1) / page;
+  }
+  const uint64_t slots = std::max<uint64_t>(layout.slots, entries.size() + 1);
+  if (pages > 0x7FFFFFFF || slots > 0x7FFFFFFF) return "container too large";
+  std::remove(path.c_str());
+  CXbitFile file(path.c_str(), int(slots), int(page), int(pages));
+  if (file.err()) return CXbitFile::errText(file.err());
+  for (const BitEntry& e : entries)
+    if (!file.write(e.id, e.stored.data(), int(e.stored.size()), e.name.empty() ? nullptr : e.name.c_str(), e.stamp))
+      return file.errCode();
+  if (!file.close()) return file.errCode();
+  return {};
 }
 
 bool writeFile(const std::string& path, const Bytes& bytes) {

@@ -32,6 +32,14 @@ struct DevLayout {
 };
 Bytes writeDevBitFixture(std::vector<BitEntry> entries, const DevLayout& layout = {});
 
+// Development form through the engine's editor: a new file (an old one is replaced) with these sizes
+// (pages 0: just enough), each entry written with its own stamp and name. The engine's error text, or
+// empty on success.
+std::string writeDevBitFile(const std::string& path, const std::vector<BitEntry>& entries, const DevLayout& layout);
+
+// The sizes the engine's one-entry writer creates containers with.
+inline constexpr DevLayout kStandardDevLayout{10000, 4096, 100000};
+
 // Writes bytes to a file; false on failure.
 bool writeFile(const std::string& path, const Bytes& bytes);
 

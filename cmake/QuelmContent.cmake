@@ -1,0 +1,33 @@
+# Content build: turns the manifests under content/ into BIT containers in bit/ beside the program.
+#
+# quelm_content(<name> [GENERATED <file> COMMAND <command...>])
+#   builds bit/<name>.bit from content/<name>/<name>.manifest with bitmake (release form, fixed stamps, so two
+#   builds give the same bytes). GENERATED names a source made at build time by COMMAND into
+#   <build>/content/<name>/<file>; "@OUT@" in the command stands for that path.
+function(quelm_content name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GENERATED" "COMMAND")
+  set(src ${CMAKE_SOURCE_DIR}/content/${name})
+  set(gen ${CMAKE_BINARY_DIR}/content/${name})
+  set(out ${CMAKE_BINARY_DIR}/bit/${name}.bit)
+  file(GLOB sources CONFIGURE_DEPENDS ${src}/*)
+  set(generated "")
+  if(arg_GENERATED)
+    set(generated ${gen}/${arg_GENERATED})
+    list(TRANSFORM arg_COMMAND REPLACE "@OUT@" ${generated})
+    list(GET arg_COMMAND 0 tool)
+    add_custom_command(OUTPUT ${generated}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${gen}
+                       COMMAND ${arg_COMMAND}
+                       DEPENDS ${tool}
+                       COMMENT "Generating content/${name}/${arg_GENERATED}" VERBATIM)
+  endif()
+  # 2000-01-01 00:00:00 UTC: content stamps never depend on when it was built.
+  add_custom_command(OUTPUT ${out}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bit
+                     COMMAND bitmake --release --stamp 946684800 -I ${gen} -o ${out} ${src}/${name}.manifest
+                     DEPENDS bitmake ${sources} ${generated}
+                     COMMENT "Building bit/${name}.bit" VERBATIM)
+  add_custom_target(content_${name} ALL DEPENDS ${out})
+endfunction()
+
+quelm_content(demo GENERATED tone.wav COMMAND wavtone @OUT@ 11025 440 300 8)
