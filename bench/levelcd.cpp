@@ -29,7 +29,8 @@ struct World {
     tools::Lev1Builder b = tools::lev1Grid(8, 8);
     for (int e = 0; e < 8; ++e) {
       const CXvec3 lo{256.0f * float(e) + 100, -40, 100};
-      b.addEntity({.className = "func_plat", .geometry = tools::lev1BoxPlanes(lo, lo + CXvec3{40, 32, 40}),
+      b.addEntity({.className = "func_plat",
+                   .geometry = tools::lev1BoxPlanes(lo, lo + CXvec3{40, 32, 40}),
                    .material = "metal"});
     }
     return b;
@@ -140,8 +141,8 @@ void BM_solidListBodyBox(benchmark::State& state) {
         eachSolid(w, [&](const TXlev1Border* planes, int count) {
           bool reaches = true;
           for (int i = 0; i < count && reaches; ++i)
-            reaches = planes[i].normal[0] * p.x + planes[i].normal[1] * p.y + planes[i].normal[2] * p.z +
-                          planes[i].d <= r;
+            reaches =
+                planes[i].normal[0] * p.x + planes[i].normal[1] * p.y + planes[i].normal[2] * p.z + planes[i].d <= r;
           n += reaches;
           return 1.0f;
         });

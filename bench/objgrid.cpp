@@ -40,8 +40,7 @@ World& world() {
 }
 
 bool overlaps(const TXobjlistEntry& e, const CXvec3& lo, const CXvec3& hi) {
-  return e.min.x <= hi.x && e.max.x >= lo.x && e.min.y <= hi.y && e.max.y >= lo.y && e.min.z <= hi.z &&
-         e.max.z >= lo.z;
+  return e.min.x <= hi.x && e.max.x >= lo.x && e.min.y <= hi.y && e.max.y >= lo.y && e.min.z <= hi.z && e.max.z >= lo.z;
 }
 
 template <class Query>
@@ -129,7 +128,9 @@ void BM_CDboxMove1(benchmark::State& state) {
   World& w = world();
   ratio(
       state,
-      [&](const CXvec3& p, const CXvec3& d) { return w.grid.CDboxMove(p - kBody, p + kBody, d, false, nullptr, nullptr); },
+      [&](const CXvec3& p, const CXvec3& d) {
+        return w.grid.CDboxMove(p - kBody, p + kBody, d, false, nullptr, nullptr);
+      },
       [&](const CXvec3& p, const CXvec3& d) {
         float best = 1;
         const CXvec3 lo = p - kBody, hi = p + kBody;

@@ -18,8 +18,9 @@ struct TXforcefield {
   float force[3];
   float falloff;  // weight lost per unit of distance from the centre
 };
-static_assert(sizeof(TXforcefield) == 56 && offsetof(TXforcefield, sphere) == 16 && offsetof(TXforcefield, half) == 28 &&
-              offsetof(TXforcefield, force) == 40 && offsetof(TXforcefield, falloff) == 52);
+static_assert(sizeof(TXforcefield) == 56 && offsetof(TXforcefield, sphere) == 16 &&
+              offsetof(TXforcefield, half) == 28 && offsetof(TXforcefield, force) == 40 &&
+              offsetof(TXforcefield, falloff) == 52);
 
 inline constexpr int kForcefieldSlots = 100;
 

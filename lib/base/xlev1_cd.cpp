@@ -420,14 +420,13 @@ float GLlev1CDlineThroughLevel(const TXlev1Loaded& level, const CXvec3& start, c
   return best;
 }
 
-float GLlev1CDplaneInSphere(const CXlev1View& level, const TXlev1Polygon& polygon, const CXvec3& centre,
-                            float radius, float limit, unsigned mask) {
+float GLlev1CDplaneInSphere(const CXlev1View& level, const TXlev1Polygon& polygon, const CXvec3& centre, float radius,
+                            float limit, unsigned mask) {
   const TXlev1Border& pl = level.planes()[polygon.plane];
   if (pl.material < 0) return limit;
   {
     const TXlev1Material& mat = level.materials()[pl.material];
-    if ((mat.flags & kLev1MatNeverSolid) || ((mat.flags & kLev1MatInvisible) && !(mask & mat.groupMask)))
-      return limit;
+    if ((mat.flags & kLev1MatNeverSolid) || ((mat.flags & kLev1MatInvisible) && !(mask & mat.groupMask))) return limit;
   }
   const float signedDist = planeDist(pl, centre);
   const float g = std::fabs(signedDist);
@@ -485,8 +484,7 @@ bool GLlev1CDplaneInBox(const CXlev1View& level, const TXlev1Polygon& polygon, c
   if (pl.material < 0) return false;
   {
     const TXlev1Material& mat = level.materials()[pl.material];
-    if ((mat.flags & kLev1MatNeverSolid) || ((mat.flags & kLev1MatInvisible) && !(mask & mat.groupMask)))
-      return false;
+    if ((mat.flags & kLev1MatNeverSolid) || ((mat.flags & kLev1MatInvisible) && !(mask & mat.groupMask))) return false;
   }
   const auto tv = level.polygonTexVertices(polygon);
   if (tv.empty() || tv.size() > uint32_t(kLev1MaxPolygonVertices)) return false;
@@ -498,7 +496,8 @@ bool GLlev1CDplaneInBox(const CXlev1View& level, const TXlev1Polygon& polygon, c
     const TXlev1Vertex& v = verts[tv[i].vertex];
     poly[i] = {v.x, v.y, v.z};
     unsigned code = 0;
-    for (int a = 0; a < 3; ++a) code |= (poly[i][a] < min[a] ? 1u : 0u) << (2 * a) | (poly[i][a] > max[a] ? 2u : 0u) << (2 * a);
+    for (int a = 0; a < 3; ++a)
+      code |= (poly[i][a] < min[a] ? 1u : 0u) << (2 * a) | (poly[i][a] > max[a] ? 2u : 0u) << (2 * a);
     if (code == 0) return true;
     common &= code;
   }

@@ -96,8 +96,8 @@ bool GLlev1CDplaneInBox(const CXlev1View& level, const TXlev1Polygon& polygon, c
                         unsigned mask);
 // Distance from the sphere surface to the polygon (negative: the sphere reaches into it); `limit` when the plane
 // does not collide.
-float GLlev1CDplaneInSphere(const CXlev1View& level, const TXlev1Polygon& polygon, const CXvec3& centre,
-                            float radius, float limit, unsigned mask);
+float GLlev1CDplaneInSphere(const CXlev1View& level, const TXlev1Polygon& polygon, const CXvec3& centre, float radius,
+                            float limit, unsigned mask);
 
 // Fraction of `move` an axis-aligned ellipsoid can travel before it touches a colliding solid of the level or of
 // an entity; 1.0 for none (then `plane` stays untouched). `entity` always gets the entity hit or -1.

@@ -73,7 +73,7 @@ float checkCollide(const TXlev1Border* planes, int count, const CXvec3&, const C
       const TXlev1Border& p = planes[i];
       const float m = p.normal[0] * move.x + p.normal[1] * move.y + p.normal[2] * move.z;
       const float a = planeDist(p, centres[k]) - radii[k];  // start clearance
-      const float b = a + m;                                 // end clearance
+      const float b = a + m;                                // end clearance
       if (a >= 0.001f && b >= 0.001f) {
         separated = true;
       } else if (m <= -0.00001f) {

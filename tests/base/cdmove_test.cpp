@@ -145,8 +145,7 @@ bool bodyInsideWall(const Level& lv, const CXvec3& c, const CXvec3& radii) {
       const TXlev1Solid& s = solids[list[i]];
       if (!GLlev1SolidCollides(lv.view(), s, kAll)) continue;
       const auto planes = lv.view().planes().range(s.firstPlane, s.planeCount);
-      if (GLlev1CDsphereInSolid(planes.begin(), int(planes.size()), centres[j], centres[j], r[j] - 0.002f))
-        return true;
+      if (GLlev1CDsphereInSolid(planes.begin(), int(planes.size()), centres[j], centres[j], r[j] - 0.002f)) return true;
     }
   }
   return false;
@@ -188,8 +187,8 @@ TEST(Lev1EllipseMove, ChainedSlidingSweepsNeverPassAWall) {
         for (int s = 1; s <= samples; ++s) {
           const CXvec3 p = c + (end - c) * (float(s) / float(samples));
           ASSERT_FALSE(bodyInsideWall(lv, p, radii))
-              << "seed " << seed << " body " << body << " sweep " << sweep << " at " << p.x << " " << p.y << " "
-              << p.z << " radii " << radii.x << " " << radii.y << " " << radii.z;
+              << "seed " << seed << " body " << body << " sweep " << sweep << " at " << p.x << " " << p.y << " " << p.z
+              << " radii " << radii.x << " " << radii.y << " " << radii.z;
         }
         c = end;
         touching = t < 1.0f;

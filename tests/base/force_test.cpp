@@ -45,21 +45,45 @@ TEST(Forcefield, QueryAndFindTable) {
          GLforcefieldAdd(boxField(p, 1, {0, 2, 0}, false));
          GLforcefieldAdd(boxField(p, 1, {0, 0, 3}));
        },
-       p, {1, 2, 0}, 2},
+       p,
+       {1, 2, 0},
+       2},
       {"a field whose weight is <= 0 does nothing",
-       [&] { GLforcefieldAdd(boxField(p, 3, {1, 0, 0}, false, 0.5f)); }, p + CXvec3{2, 0, 0}, {5, 5, 5}, -1},
+       [&] {
+         GLforcefieldAdd(boxField(p, 3, {1, 0, 0}, false, 0.5f));
+       },
+       p + CXvec3{2, 0, 0},
+       {5, 5, 5},
+       -1},
       {"radial, weighted by the distance",
-       [&] { GLforcefieldAdd(sphereField(p, 3, {0, 0, 3}, true, 0.25f)); }, p + CXvec3{2, 0, 0}, {6.5f, 5, 5}, 0},
-      {"radial at its centre pushes nothing", [&] { GLforcefieldAdd(sphereField(p, 3, {0, 0, 3}, true)); }, p,
-       {5, 5, 5}, 0},
+       [&] {
+         GLforcefieldAdd(sphereField(p, 3, {0, 0, 3}, true, 0.25f));
+       },
+       p + CXvec3{2, 0, 0},
+       {6.5f, 5, 5},
+       0},
+      {"radial at its centre pushes nothing",
+       [&] {
+         GLforcefieldAdd(sphereField(p, 3, {0, 0, 3}, true));
+       },
+       p,
+       {5, 5, 5},
+       0},
       {"equal strengths: the first in the cell list",
        [&] {
          GLforcefieldAdd(boxField(p, 1, {0, 1, 0}));
          GLforcefieldAdd(boxField(p, 1, {1, 0, 0}));
        },
-       p, {6, 6, 5}, 1},
-      {"past the level box", [&] { GLforcefieldAdd(boxField({99, 50, 50}, 5, {1, 0, 0})); }, {101, 50, 50},
-       {5, 5, 5}, -1},
+       p,
+       {6, 6, 5},
+       1},
+      {"past the level box",
+       [&] {
+         GLforcefieldAdd(boxField({99, 50, 50}, 5, {1, 0, 0}));
+       },
+       {101, 50, 50},
+       {5, 5, 5},
+       -1},
       {"setting a larger radius re-enters the grid",
        [&] {
          const int s = GLforcefieldAdd(sphereField(p, 1, {1, 0, 0}));
@@ -68,7 +92,9 @@ TEST(Forcefield, QueryAndFindTable) {
          f.radius = 9;
          GLforcefieldSet(s, f);
        },
-       p + CXvec3{8, 0, 0}, {6, 5, 5}, 0},
+       p + CXvec3{8, 0, 0},
+       {6, 5, 5},
+       0},
       {"remove then add reuses the slot",
        [&] {
          GLforcefieldAdd(boxField(p, 1, {1, 0, 0}));
@@ -76,13 +102,17 @@ TEST(Forcefield, QueryAndFindTable) {
          GLforcefieldRemove(s);
          EXPECT_EQ(GLforcefieldAdd(boxField(p, 1, {0, 0, 1})), s);
        },
-       p, {6, 5, 6}, 1},
+       p,
+       {6, 5, 6},
+       1},
       {"the 101st field is refused",
        [&] {
          for (int i = 0; i < kForcefieldSlots; ++i) ASSERT_EQ(GLforcefieldAdd(boxField({10, 10, 10}, 1, {0, 0, 0})), i);
          EXPECT_EQ(GLforcefieldAdd(boxField(p, 1, {1, 0, 0})), -1);
        },
-       p, {5, 5, 5}, -1},
+       p,
+       {5, 5, 5},
+       -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -145,7 +145,8 @@ TEST(ObjlistEntries, StaleAndRepeatedEntriesAreHandled) {
 
 TEST(ObjlistLine, TheNearerOfTwoBoxesInOneCellWins) {
   Grid grid;
-  TXobjlistEntry nearBox = box({3.2f, 3.4f, 3.4f}, {3.3f, 3.6f, 3.6f}), farBox = box({3.7f, 3.4f, 3.4f}, {3.8f, 3.6f, 3.6f});
+  TXobjlistEntry nearBox = box({3.2f, 3.4f, 3.4f}, {3.3f, 3.6f, 3.6f}),
+                 farBox = box({3.7f, 3.4f, 3.4f}, {3.8f, 3.6f, 3.6f});
   grid.g.insert(&nearBox, false);
   grid.g.insert(&farBox, false);  // listed first in the cell
   TXobjlistEntry* hit = nullptr;

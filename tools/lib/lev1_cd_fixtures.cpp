@@ -12,7 +12,8 @@ namespace {
 
 void addKindsMaterials(Lev1Builder& b) {
   b.addMaterial({.name = "stone", .texture = 0x00010001});
-  b.addMaterial({.name = "masked", .texture = 0x00010002, .flags = kLev1MatInvisible, .groupMask = kLev1FixtureGroupMask});
+  b.addMaterial(
+      {.name = "masked", .texture = 0x00010002, .flags = kLev1MatInvisible, .groupMask = kLev1FixtureGroupMask});
   b.addMaterial({.name = "ghost", .texture = 0x00010003, .flags = kLev1MatNeverSolid});
 }
 
@@ -44,15 +45,17 @@ Lev1Builder lev1RandomLevel(uint32_t seed) {
     const float length = std::round(uni(5, 9));
     const std::string name = "r" + std::to_string(r);
     const float wall = uni(0.1f, 1.0f);
-    b.addRoom({.name = name, .planes = lev1BoxPlanes({x, -height, 0}, {x + length, 0, depth}), .wall = wall,
+    b.addRoom({.name = name,
+               .planes = lev1BoxPlanes({x, -height, 0}, {x + length, 0, depth}),
+               .wall = wall,
                .material = "stone"});
     if (r > 0) b.addPortal({.roomA = "r" + std::to_string(r - 1), .roomB = name, .width = 1.5f, .height = 1.8f});
     // Pillars of random thickness standing on the floor.
     const int pillars = int(rng() % 3);
     for (int p = 0; p < pillars; ++p) {
       const float t = uni(0.1f, 1.0f), px = uni(x + 1.5f, x + length - 2.5f), pz = uni(1.5f, depth - 2.5f);
-      b.addSolid({.room = name, .planes = lev1BoxPlanes({px, -height + 0.5f, pz}, {px + t, 0, pz + t}),
-                  .material = "stone"});
+      b.addSolid(
+          {.room = name, .planes = lev1BoxPlanes({px, -height + 0.5f, pz}, {px + t, 0, pz + t}), .material = "stone"});
     }
     // An overhang from the ceiling in every other room.
     if (r % 2 == 1) {

@@ -56,7 +56,8 @@ int lvlprobeMain(const std::vector<std::string>& args, std::ostream& out, std::o
   if (args.size() < 2) return usage();
   const std::string& query = args[1];
   const size_t want = query == "leaf" ? 3 : query == "solids" || query == "line" ? 6 : query == "ellipse" ? 9 : 0;
-  if (want == 0 || args.size() < want + 2 || args.size() > want + 3 || (query != "line" && query != "ellipse" && args.size() != want + 2))
+  if (want == 0 || args.size() < want + 2 || args.size() > want + 3 ||
+      (query != "line" && query != "ellipse" && args.size() != want + 2))
     return usage();
   std::vector<float> v(want);
   for (size_t i = 0; i < want; ++i)
@@ -94,15 +95,18 @@ int lvlprobeMain(const std::vector<std::string>& args, std::ostream& out, std::o
       int entity = -1;
       const float t = GLlev1CDlineThroughLevel(level, a, {v[3], v[4], v[5]}, m, &plane, &entity, nullptr);
       out << "line t=" << fmt(t);
-      if (t < 1) out << " plane=" << fmt(plane.normal[0]) << "," << fmt(plane.normal[1]) << "," << fmt(plane.normal[2])
-                     << "," << fmt(plane.d) << " material=" << plane.material;
+      if (t < 1)
+        out << " plane=" << fmt(plane.normal[0]) << "," << fmt(plane.normal[1]) << "," << fmt(plane.normal[2]) << ","
+            << fmt(plane.d) << " material=" << plane.material;
       out << "\n";
     } else {
       CXgeoPlane plane{{0, 0, 0}, 0, 0};
       int entity = -1;
-      const float t = GLlev1CDellipseMove(level, a, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}, m, &plane, &entity, nullptr);
+      const float t =
+          GLlev1CDellipseMove(level, a, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}, m, &plane, &entity, nullptr);
       out << "ellipse t=" << fmt(t);
-      if (t < 1) out << " plane=" << fmt(plane.n.x) << "," << fmt(plane.n.y) << "," << fmt(plane.n.z) << "," << fmt(plane.d);
+      if (t < 1)
+        out << " plane=" << fmt(plane.n.x) << "," << fmt(plane.n.y) << "," << fmt(plane.n.z) << "," << fmt(plane.d);
       out << " inside=" << GLlev1CDellipseInLevel(level, a, {v[3], v[4], v[5]}, m) << "\n";
     }
   } catch (const Fatal& e) {
