@@ -79,6 +79,7 @@ void ratio(benchmark::State& state, Level level, Scan scan) {
   state.counters["query_ns"] = l / double(state.iterations());
   state.counters["scan_ns"] = s / double(state.iterations());
   state.counters["query_to_scan"] = l / s;
+  state.counters["solids"] = double(world().loaded.level.solids().size());
 }
 
 // Every colliding static solid, as the scans see them.

@@ -205,3 +205,26 @@ TEST(Lev1CDPolygons, PlaneInBoxAndInSphere) {
 }
 
 }  // namespace
+
+namespace {
+
+// More entities on one segment than the candidate list holds: the nearest still wins.
+TEST(Lev1CDLine, KeepsTheNearestOfManyEntityCandidates) {
+  tools::Lev1Builder b;
+  b.addMaterial({.name = "stone", .texture = 0x00010001});
+  b.addRoom(
+      {.name = "long", .planes = tools::lev1BoxPlanes({0, -8, 0}, {120, 0, 8}), .wall = 0.5f, .material = "stone"});
+  for (int i = 0; i < 105; ++i) {
+    const float x = 110.0f - float(i);  // the last entity is the nearest
+    b.addEntity(
+        {.className = "crate", .geometry = tools::lev1BoxPlanes({x, -3, 3}, {x + 0.5f, -2, 5}), .material = "stone"});
+  }
+  Level lv(b);
+  for (int i = 0; i < 105; ++i) lv.entity(i);
+  int entity = -7;
+  const float t = GLlev1CDlineThroughLevel(lv.loaded, {1, -2.5f, 4}, {118, 0, 0}, kAll, nullptr, &entity, nullptr);
+  EXPECT_EQ(entity, 104);
+  EXPECT_NEAR(t, 5.0f / 118, 1e-5);
+}
+
+}  // namespace
