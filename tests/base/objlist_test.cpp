@@ -415,3 +415,35 @@ TEST(ObjlistOracle, QueriesEqualALinearScan) {
 }
 
 }  // namespace
+
+namespace {
+
+// A filter that removes entries while CDboxMove asks it: removed ones are never asked about or returned.
+CXobjlist* filterGrid = nullptr;
+std::vector<TXobjlistEntry*> asked;
+TXobjlistEntry* removeOnAsk = nullptr;
+TXobjlistEntry* accept = nullptr;
+bool removingFilter(TXobjlistEntry* e) {
+  asked.push_back(e);
+  if (removeOnAsk) filterGrid->remove(std::exchange(removeOnAsk, nullptr));
+  return e == accept;
+}
+
+TEST(ObjlistBoxMove, FiltersThatRemoveEntriesAreSafe) {
+  Grid grid;
+  filterGrid = &grid.g;
+  // Three boxes ahead of the mover along +x, walked in cell order: a, b, c.
+  TXobjlistEntry a = box({3, 1, 1}, {3.5f, 2, 2}), b = box({4, 1, 1}, {4.5f, 2, 2}), c = box({5, 1, 1}, {5.5f, 2, 2});
+  for (TXobjlistEntry* e : {&a, &b, &c}) grid.g.insert(e, false);
+  asked.clear();
+  removeOnAsk = &b;  // asked about a, it removes b
+  accept = &c;
+  TXobjlistEntry* hit = nullptr;
+  const float t = grid.g.CDboxMove({1, 1, 1}, {2, 2, 2}, {4, 0, 0}, false, &hit, removingFilter);
+  EXPECT_FLOAT_EQ(t, 0.75f);
+  EXPECT_EQ(hit, &c);
+  EXPECT_EQ(asked, (std::vector<TXobjlistEntry*>{&a, &c}));
+  EXPECT_FALSE(grid.g.contains(&b));
+}
+
+}  // namespace
