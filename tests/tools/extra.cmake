@@ -66,3 +66,16 @@ printf '#out.bit 100-1ff\\nTEXT src.txt 1\\n' > lev1bits.txt && printf '100 hell
 ./bitmake --editor lev1bits.txt --pack 2>/dev/null && ${bitdump} out.bit")
 set_tests_properties(bitmake.EditorBatchBuildListsAndWritesEntries PROPERTIES PASS_REGULAR_EXPRESSION
   "00000100 TEXT src.txt\n00000101 TEXT src.txt\n.*00000100    1    11      0    255 [^\n]*src.txt\n00000101 ")
+# lvlprobe checks: the sample level compiled by lvlc, probed at its hall and the metal block in it.
+set(lvlprobe_dir ${CMAKE_CURRENT_BINARY_DIR}/lvlprobe)
+set(make_sample "mkdir -p ${lvlprobe_dir} && $<TARGET_FILE:lvlc> ${CMAKE_SOURCE_DIR}/content/levels/sample.txt ${lvlprobe_dir}/sample >/dev/null")
+set(lvlprobe "$<TARGET_FILE:lvlprobe> ${lvlprobe_dir}/sample.lev")
+add_test(NAME lvlprobe.LeafAndSolids
+         COMMAND sh -c "${make_sample} && ${lvlprobe} leaf 128 -64 60 && ${lvlprobe} leaf -5 0 0 && ${lvlprobe} solids 100 -30 100 150 -10 150")
+set_tests_properties(lvlprobe.LeafAndSolids PROPERTIES PASS_REGULAR_EXPRESSION "leaf [0-9]+\nleaf -1\nsolids [1-9][0-9]*:")
+add_test(NAME lvlprobe.LineHitsTheBlock COMMAND sh -c "${make_sample} && ${lvlprobe} line 100 -20 128 40 0 0")
+set_tests_properties(lvlprobe.LineHitsTheBlock PROPERTIES PASS_REGULAR_EXPRESSION "line t=0.3 plane=-1,0,0,112")
+add_test(NAME lvlprobe.EllipseStopsAtTheBlock COMMAND sh -c "${make_sample} && ${lvlprobe} ellipse 100 -20 128 1 1 1 40 0 0")
+set_tests_properties(lvlprobe.EllipseStopsAtTheBlock PROPERTIES PASS_REGULAR_EXPRESSION "ellipse t=0.275 plane=-1,0,0,112 inside=-2")
+add_test(NAME lvlprobe.RejectsABadCommand COMMAND sh -c "${make_sample} && ${lvlprobe} line 1 2 x 4 5 6")
+set_tests_properties(lvlprobe.RejectsABadCommand PROPERTIES WILL_FAIL TRUE)

@@ -1,0 +1,121 @@
+// lvlprobe: reads and validates a compiled level, then answers one collision query on it.
+#include "tools/lib/lev1_probe.h"
+
+#include <charconv>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "base/xlev1_cd.h"
+#include "base/xlev1_format.h"
+#include "debug/lib/libmain.h"
+
+namespace tools {
+namespace {
+
+struct Fatal : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+void throwFatal(const char* fmt, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  throw Fatal(text);
+}
+
+bool number(const std::string& s, float& v) {
+  const char* end = s.data() + s.size();
+  return std::from_chars(s.data(), end, v).ptr == end;
+}
+bool mask(const std::string& s, unsigned& m) {
+  const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+  const char* begin = s.data() + (hex ? 2 : 0);
+  const char* end = s.data() + s.size();
+  return std::from_chars(begin, end, m, hex ? 16 : 10).ptr == end;
+}
+
+std::string fmt(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", double(v));
+  return text;
+}
+
+}  // namespace
+
+int lvlprobeMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const auto usage = [&] {
+    err << "usage: lvlprobe <level.lev> leaf x y z | solids x0 y0 z0 x1 y1 z1 | line sx sy sz dx dy dz [mask] |"
+           " ellipse cx cy cz rx ry rz mx my mz [mask]\n";
+    return 2;
+  };
+  if (args.size() < 2) return usage();
+  const std::string& query = args[1];
+  const size_t want = query == "leaf" ? 3 : query == "solids" || query == "line" ? 6 : query == "ellipse" ? 9 : 0;
+  if (want == 0 || args.size() < want + 2 || args.size() > want + 3 ||
+      (query != "line" && query != "ellipse" && args.size() != want + 2))
+    return usage();
+  std::vector<float> v(want);
+  for (size_t i = 0; i < want; ++i)
+    if (!number(args[i + 2], v[i])) return usage();
+  unsigned m = ~0u;
+  if (args.size() == want + 3 && !mask(args.back(), m)) return usage();
+
+  std::ifstream in(args[0], std::ios::binary);
+  if (!in) {
+    err << "lvlprobe: cannot read " << args[0] << "\n";
+    return 1;
+  }
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint32_t> aligned((bytes.size() + 3) / 4);
+  if (!bytes.empty()) std::memcpy(aligned.data(), bytes.data(), bytes.size());
+  const std::span<uint8_t> span(reinterpret_cast<uint8_t*>(aligned.data()), bytes.size());
+  void (*previous)(const char*, ...) = D_crash;
+  D_crash = throwFatal;
+  try {
+    GLlev1Validate(0, span);
+    TXlev1Loaded level;
+    level.level = CXlev1View(span);
+    GLlev1CheckVersion(level.level.header());
+    const CXvec3 a{v[0], v[1], v[2]};
+    if (query == "leaf") {
+      out << "leaf " << GLlev1GetLeafIndex(level.level, a) << "\n";
+    } else if (query == "solids") {
+      std::vector<int> list(10000);
+      const int n = GLlev1GetSolidList(level.level, a, {v[3], v[4], v[5]}, list.data(), 10000);
+      out << "solids " << n << ":";
+      for (int i = 0; i < n; ++i) out << " " << list[size_t(i)];
+      out << "\n";
+    } else if (query == "line") {
+      TXlev1Border plane{};
+      int entity = -1;
+      const float t = GLlev1CDlineThroughLevel(level, a, {v[3], v[4], v[5]}, m, &plane, &entity, nullptr);
+      out << "line t=" << fmt(t);
+      if (t < 1)
+        out << " plane=" << fmt(plane.normal[0]) << "," << fmt(plane.normal[1]) << "," << fmt(plane.normal[2]) << ","
+            << fmt(plane.d) << " material=" << plane.material;
+      out << "\n";
+    } else {
+      CXgeoPlane plane{{0, 0, 0}, 0, 0};
+      int entity = -1;
+      const float t =
+          GLlev1CDellipseMove(level, a, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}, m, &plane, &entity, nullptr);
+      out << "ellipse t=" << fmt(t);
+      if (t < 1)
+        out << " plane=" << fmt(plane.n.x) << "," << fmt(plane.n.y) << "," << fmt(plane.n.z) << "," << fmt(plane.d);
+      out << " inside=" << GLlev1CDellipseInLevel(level, a, {v[3], v[4], v[5]}, m) << "\n";
+    }
+  } catch (const Fatal& e) {
+    D_crash = previous;
+    err << "lvlprobe: " << e.what() << "\n";
+    return 1;
+  }
+  D_crash = previous;
+  return 0;
+}
+
+}  // namespace tools

@@ -1,0 +1,18 @@
+// lvlprobe's command line: collision queries (leaf, solids, line, ellipse) on a compiled level, so that a level's
+// collision can be checked by hand or by CTest. Tests run the same code in-process.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// lvlprobe <level.lev> leaf x y z
+// lvlprobe <level.lev> solids x0 y0 z0 x1 y1 z1
+// lvlprobe <level.lev> line sx sy sz dx dy dz [mask]
+// lvlprobe <level.lev> ellipse cx cy cz rx ry rz mx my mz [mask]
+// Exit code 0, 1 for a level that cannot be read or fails validation, 2 for a bad command line.
+int lvlprobeMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace tools
