@@ -216,14 +216,14 @@ TXsoundVoice getSound(unsigned id) {
   }
   evictForRoom();
   // A missing sample comes back as the container module's silent default; null only under GLbitNoError.
-  const void* entry = GLbitGet(id, 0, 2, 9);
-  if (!entry) {
+  const void* stored = GLbitGet(id, 0, 2, 9);
+  if (!stored) {
     D_safelog("xsound: sample %x not found\n", id);
     return {};
   }
   // The entry is read here and not kept: the decoded copy lives in the audio device.
   TXsoundSampleInfo info;
-  if (!GLsoundSampleParse(GLsoundSamplePayload(entry, GLmemLength(entry)), info)) D_crash("sample %x damaged", id);
+  if (!GLsoundSampleParse(GLsoundSamplePayload(stored, GLmemLength(stored)), info)) D_crash("sample %x damaged", id);
   const std::vector<uint8_t> pcm = GLsoundSampleDecode(info);
   const platform::AudioFormat format{info.rate, uint16_t(info.format == 1 ? 16 : 8), 1};
   const AudioId master = dev().createMaster(format, pcm.data(), pcm.size());

@@ -102,4 +102,17 @@ TEST(SoundSamplePayload, IsFoundBehindTheHeaderOfSampleEntriesOnly) {
   EXPECT_TRUE(GLsoundSamplePayload(nullptr, 0).empty());
 }
 
+TEST(SoundSampleBuilder, StoresAdpcmWithTheEncodersPadInAnEvenCount) {
+  const std::vector<uint8_t> p = soundtest::adpcmSample(8000, 3);
+  ASSERT_EQ(p.size(), 7u + 2u);
+  TXsoundSampleInfo info;
+  ASSERT_TRUE(GLsoundSampleParse(p, info));
+  EXPECT_EQ(info.rate, 8000u);
+  EXPECT_EQ(info.format, 1);
+  EXPECT_EQ(info.count, 4u);
+  const std::vector<uint8_t> pcm = GLsoundSampleDecode(info);
+  ASSERT_EQ(pcm.size(), 8u);
+  EXPECT_EQ(pcm[0] | pcm[1] << 8, 0) << "the leading pad sample";
+}
+
 }  // namespace
