@@ -18,7 +18,9 @@ void putU32(Bytes& out, uint32_t v) {
   putU16(out, v & 0xFFFF);
   putU16(out, v >> 16);
 }
-void putTag(Bytes& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void putTag(Bytes& out, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 }  // namespace
 
