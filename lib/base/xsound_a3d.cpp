@@ -743,8 +743,8 @@ void GLsoundPlay(unsigned id, int vol, int pan, int freq, bool global) {
   play2d(id, std::min(vol, 0), std::clamp(pan, -10000, 10000), freq, global);
 }
 
-void GLsoundPlay(unsigned id, const CXvec3& pos, const CXvec3&, float minDistance, float maxDistance, int vol,
-                 int freq, bool global) {
+void GLsoundPlay(unsigned id, const CXvec3& pos, const CXvec3&, float minDistance, float maxDistance, int vol, int freq,
+                 bool global) {
   if (!running()) return;
   CXsoundMutex lock(kSitePlay3d);
   if (!lock.owns()) return;

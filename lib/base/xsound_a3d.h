@@ -41,8 +41,8 @@ void GLsoundGlobalVolume(float dB);
 // One-shots: volume in hundredths of a dB (0 full, -10000 silent), pan -10000..10000, freq in Hz (0: the
 // sample's own rate).
 void GLsoundPlay(unsigned id, int vol, int pan, int freq, bool global);
-void GLsoundPlay(unsigned id, const CXvec3& pos, const CXvec3& vel, float minDistance, float maxDistance,
-                 int vol, int freq, bool global);
+void GLsoundPlay(unsigned id, const CXvec3& pos, const CXvec3& vel, float minDistance, float maxDistance, int vol,
+                 int freq, bool global);
 bool GLsoundIsPlaying(unsigned id);
 bool GLsoundIsPlaying(unsigned id, int percent);
 void GLsoundStop(unsigned id);

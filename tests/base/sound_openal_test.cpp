@@ -21,7 +21,11 @@ TEST(SoundOnOpenAl, PlaysTwoDimensionalThreeDimensionalAndQueuedSamplesHeadless)
   testsupport::ScopedWorkingDir cwd(dir.path());
   std::vector<tools::BitEntry> entries;
   for (uint32_t id = 1; id <= 4; ++id)
-    entries.push_back({id, 1, tools::buildSample({.rate = 22050, .pcm8 = {}, .pcm16 = tools::toneSamples(22050, 440, 100), .method = 2}), {}});
+    entries.push_back(
+        {id,
+         1,
+         tools::buildSample({.rate = 22050, .pcm8 = {}, .pcm16 = tools::toneSamples(22050, 440, 100), .method = 2}),
+         {}});
   ASSERT_TRUE(tools::writeFile(dir.file("sounds.bit"), tools::writeReleaseBit(entries)));
   GLmemInit(8 << 20);
   GLbitFilePath("sounds.bit");

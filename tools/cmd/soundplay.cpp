@@ -101,9 +101,7 @@ SoundingTest start(const Options& o, int& channel) {
     case Mode::queued:
       GLsoundAlloc(&channel, false, false, false);
       GLsoundQueue(channel, o.id, o.loops);
-      return [](unsigned, int h) {
-        return GLsoundChannelInfo(h).queueCount > 0 || GLsoundStats().draining > 0;
-      };
+      return [](unsigned, int h) { return GLsoundChannelInfo(h).queueCount > 0 || GLsoundStats().draining > 0; };
   }
   return [](unsigned id, int) { return GLsoundIsPlaying(id, 100); };
 }
@@ -133,8 +131,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     GLsoundStep();
     ended = !sounding(o.id, channel);
-    elapsedMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)
-                        .count());
+    elapsedMs =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count());
   }
   GLsoundFree(channel);
   GLsoundExit();
