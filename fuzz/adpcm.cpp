@@ -1,4 +1,4 @@
-// Fuzz target: sample payloads through the damage check and the decoders, and raw code streams.
+// Fuzz target: sample payloads through the damage check and the decoders, entry headers, and raw code streams.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A master holds exactly `count` samples of its width.
     if (pcm.size() != size_t(info.count) * (info.format == 1 ? 2 : 1)) __builtin_trap();
   }
+  // The same bytes as a whole entry in memory: the payload lies inside it or is empty.
+  const std::span<const uint8_t> inEntry = GLsoundSamplePayload(data, size);
+  if (!inEntry.empty() && (inEntry.data() < data || inEntry.data() + inEntry.size() > data + size)) __builtin_trap();
   // Any byte stream is a valid code stream: both decoders must stay inside their buffers.
   std::vector<short> wide(size * 2);
   std::vector<signed char> narrow(size * 2);

@@ -14,7 +14,10 @@
 #include <mutex>
 #include <thread>
 
+#include "base/xbit.h"
 #include "base/xcompress_adpcm.h"
+#include "base/xlanguage.h"
+#include "base/xmem.h"
 #include "base/xoptions.h"
 #include "debug/lib/libmain.h"
 #include "platform/clock.h"
@@ -106,7 +109,7 @@ struct TXsoundCacheEntry {
 };
 
 float gainOf(float dB) { return std::exp2(-dB / 6.0f); }
-AudioVec handed(const TXsoundVec& v) { return {v.x, -v.y, -v.z}; }
+AudioVec handed(const CXvec3& v) { return {v.x, -v.y, -v.z}; }
 std::pair<float, float> panPair(float p) { return p >= 0 ? std::pair{1 - p, 1.0f} : std::pair{1.0f, 1 + p}; }
 
 struct TXsoundRepeat {
@@ -117,7 +120,7 @@ struct TXsoundRepeat {
   TXsoundTime next;
   bool flat = true, damped = false, global = false;
   float volume = 0, damp = 0, pan = 0, speed = 1;
-  TXsoundVec position, velocity;
+  CXvec3 position{}, velocity{};
   float minDistance = -1, maxDistance = -1;
   int* owner = nullptr;
 
@@ -132,7 +135,7 @@ struct TXsoundRepeat {
   void retime(uint32_t now, bool serviced);
   void setVolAndPan(float dB, float pan);
   void setSpeed(float speed, uint32_t now);
-  void setPosition(const TXsoundVec& pos, const TXsoundVec& vel);
+  void setPosition(const CXvec3& pos, const CXvec3& vel);
 };
 
 struct SoundState {
@@ -144,11 +147,9 @@ struct SoundState {
   std::array<TXsoundRepeat, kSoundChannels> repeat;
   std::vector<TXsoundVoice> draining;  // last sources of queues, left to play out
   TXsoundDampFunc dampFunc = nullptr;
-  TXsoundVec posListener;
+  CXvec3 posListener{};
   float globalDamp = 0;
-  TXsoundSampleSource source;
   TXsoundAmbientHook ambientHook = nullptr;
-  TXsoundTextFunc textFunc = nullptr;
   bool threadEnabled = true;
   std::thread thread;
   std::mutex wakeMutex;
@@ -172,16 +173,6 @@ bool running() { return state().audio != nullptr; }
 bool validHandle(int h) { return h >= 0 && h < kSoundChannels; }
 
 // ---- samples and the cache ----
-
-// The container module's stand-in for a missing sample: 256 silent samples at 22050 Hz.
-std::span<const uint8_t> defaultSample(unsigned) {
-  static const std::array<uint8_t, 7 + 256> payload = [] {
-    std::array<uint8_t, 7 + 256> p{};
-    p[0] = 22050 & 0xFF, p[1] = 22050 >> 8, p[2] = 0, p[3] = 0, p[4] = 1;  // rate, format 0, count 256
-    return p;
-  }();
-  return payload;
-}
 
 TXsoundCacheEntry* cacheFind(unsigned id) {
   for (auto& e : state().cache)
@@ -224,9 +215,15 @@ TXsoundVoice getSound(unsigned id) {
     return duplicateOf(*e);
   }
   evictForRoom();
-  const std::span<const uint8_t> payload = s.source ? s.source(id) : defaultSample(id);
+  // A missing sample comes back as the container module's silent default; null only under GLbitNoError.
+  const void* stored = GLbitGet(id, 0, 2, 9);
+  if (!stored) {
+    D_safelog("xsound: sample %x not found\n", id);
+    return {};
+  }
+  // The entry is read here and not kept: the decoded copy lives in the audio device.
   TXsoundSampleInfo info;
-  if (!GLsoundSampleParse(payload, info)) D_crash("sample %x damaged", id);
+  if (!GLsoundSampleParse(GLsoundSamplePayload(stored, GLmemLength(stored)), info)) D_crash("sample %x damaged", id);
   const std::vector<uint8_t> pcm = GLsoundSampleDecode(info);
   const platform::AudioFormat format{info.rate, uint16_t(info.format == 1 ? 16 : 8), 1};
   const AudioId master = dev().createMaster(format, pcm.data(), pcm.size());
@@ -412,8 +409,8 @@ void TXsoundRepeat::setSpeed(float newSpeed, uint32_t now) {
     retime(now, false);
 }
 
-void TXsoundRepeat::setPosition(const TXsoundVec& pos, const TXsoundVec& vel) {
-  const auto moved = [](const TXsoundVec& a, const TXsoundVec& b) {
+void TXsoundRepeat::setPosition(const CXvec3& pos, const CXvec3& vel) {
+  const auto moved = [](const CXvec3& a, const CXvec3& b) {
     return std::fabs(a.x - b.x) >= 0.001f || std::fabs(a.y - b.y) >= 0.001f || std::fabs(a.z - b.z) >= 0.001f;
   };
   const AudioId v = count > 0 ? queue[0].sound.voice : 0;
@@ -467,13 +464,8 @@ void play2d(unsigned id, int vol, int pan, int freq, bool global) {
 }
 
 void showNoSoundNotice() {
-  const TXsoundTextFunc text = state().textFunc;
-  const char* body = text ? text(2) : nullptr;
-  const char* caption = text ? text(1 << 16 | 2) : nullptr;
-  platform::notifier().show(body ? body
-                                 : "Sorry, but I could not initialize DirectSound. There will be no sound effects "
-                                   "during the game.",
-                            caption ? caption : "Warning!", platform::NoticeIcon::error);
+  platform::notifier().show(GLlanguageString(GLlanguageCode(2, 0)), GLlanguageString(GLlanguageCode(2, 1)),
+                            platform::NoticeIcon::error);
 }
 
 void raiseThreadPriority(std::thread& t) {
@@ -564,12 +556,14 @@ std::vector<uint8_t> GLsoundSampleDecode(const TXsoundSampleInfo& info) {
   return pcm;
 }
 
-void GLsoundSetSampleSource(TXsoundSampleSource source) {
-  CXsoundMutex lock(kSiteGetSound);
-  if (lock.owns()) state().source = std::move(source);
+std::span<const uint8_t> GLsoundSamplePayload(const void* entry, size_t entryBytes) {
+  const auto* p = static_cast<const uint8_t*>(entry);
+  if (!p || entryBytes < sizeof(TXbitEntryHdr) || p[0] < sizeof(TXbitEntryHdr) || p[0] > entryBytes) return {};
+  const auto* hdr = static_cast<const TXbitEntryHdr*>(entry);
+  if (hdr->kind != 2 || hdr->cls != 9) return {};
+  return {p + p[0], entryBytes - p[0]};
 }
 void GLsoundSetAmbientHook(TXsoundAmbientHook hook) { state().ambientHook = hook; }
-void GLsoundSetTextSource(TXsoundTextFunc text) { state().textFunc = text; }
 void GLsoundThreadEnable(bool enable) { state().threadEnabled = enable; }
 
 // ---- start and stop ----
@@ -711,7 +705,7 @@ void GLsoundStep() {
 
 // ---- listener and global volume ----
 
-void GLsoundListener(const TXsoundVec& pos, const TXsoundVec& vel, const TXsoundVec& front, const TXsoundVec& up) {
+void GLsoundListener(const CXvec3& pos, const CXvec3& vel, const CXvec3& front, const CXvec3& up) {
   if (!running()) return;
   CXsoundMutex lock(kSiteListener);
   if (!lock.owns()) return;
@@ -749,8 +743,8 @@ void GLsoundPlay(unsigned id, int vol, int pan, int freq, bool global) {
   play2d(id, std::min(vol, 0), std::clamp(pan, -10000, 10000), freq, global);
 }
 
-void GLsoundPlay(unsigned id, const TXsoundVec& pos, const TXsoundVec&, float minDistance, float maxDistance, int vol,
-                 int freq, bool global) {
+void GLsoundPlay(unsigned id, const CXvec3& pos, const CXvec3&, float minDistance, float maxDistance, int vol, int freq,
+                 bool global) {
   if (!running()) return;
   CXsoundMutex lock(kSitePlay3d);
   if (!lock.owns()) return;
@@ -759,7 +753,7 @@ void GLsoundPlay(unsigned id, const TXsoundVec& pos, const TXsoundVec&, float mi
   if (dx * dx + dy * dy + dz * dz > maxDistance * maxDistance || oneShotRefused(id)) return;
   const TXsoundVoice sound = getSound(id);
   if (!sound.voice) return;
-  TXsoundVec where = pos;
+  CXvec3 where = pos;
   float attenuation = -float(std::min(vol, 0)) * 0.01f;
   if (s.dampFunc) attenuation += s.dampFunc(s.posListener, where);
   s.oneShots.push_back({sound, id, true, attenuation, global});
@@ -902,7 +896,7 @@ void GLsoundSpeed(int h, float speed) {
   if (lock.owns()) c->setSpeed(speed, platform::clock().milliseconds());
 }
 
-void GLsoundPosition(int h, const TXsoundVec& pos, const TXsoundVec& vel) {
+void GLsoundPosition(int h, const CXvec3& pos, const CXvec3& vel) {
   TXsoundRepeat* c = channel(h);
   if (!c) return;
   CXsoundMutex lock(kSitePosition);

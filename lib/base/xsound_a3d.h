@@ -4,19 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
+#include "base/xvector.h"
 #include "platform/audio.h"
 
-// Engine-space vector as the sound calls take it (three floats, the layout of the engine's vector type).
-struct TXsoundVec {
-  float x = 0, y = 0, z = 0;
-};
-
 // Occlusion between listener and source: attenuation in dB, 0 when nothing is in between.
-using TXsoundDampFunc = float (*)(TXsoundVec& listener, TXsoundVec& source);
+using TXsoundDampFunc = float (*)(CXvec3& listener, CXvec3& source);
 
 inline constexpr int kSoundChannels = 32;
 inline constexpr int kSoundOneShots = 32;
@@ -24,14 +19,16 @@ inline constexpr int kSoundQueueLength = 4;
 inline constexpr int kSoundCacheEntries = 200;
 inline constexpr uint32_t kSoundCacheBytes = 0x400000;
 
-// Start and stop. GLsoundInit is false with "nosound" in GLOPTIONS or without an audio device (after a notice).
+// Start and stop. GLsoundInit is false with "nosound" in GLOPTIONS or without an audio device (after the
+// language's no-sound notice through the notifier). Samples are BIT entries (kind 2, class 9) read through
+// GLbitGet, so the memory cache must be running; a missing one plays as the container module's silent default.
 bool GLsoundInit(void* window, TXsoundDampFunc damp);
 void GLsoundExit();
 bool GLsoundAvailable();
 // Once a frame: ambient update, one-shot bookkeeping, the channel pass.
 void GLsoundStep();
 
-void GLsoundListener(const TXsoundVec& pos, const TXsoundVec& vel, const TXsoundVec& front, const TXsoundVec& up);
+void GLsoundListener(const CXvec3& pos, const CXvec3& vel, const CXvec3& front, const CXvec3& up);
 void GLsoundListenerOptGet(float* a, float* b, float* c);
 void GLsoundListenerOptSet(float a, float b, float c);
 void GLsoundMaxRepeat(int n);
@@ -44,8 +41,8 @@ void GLsoundGlobalVolume(float dB);
 // One-shots: volume in hundredths of a dB (0 full, -10000 silent), pan -10000..10000, freq in Hz (0: the
 // sample's own rate).
 void GLsoundPlay(unsigned id, int vol, int pan, int freq, bool global);
-void GLsoundPlay(unsigned id, const TXsoundVec& pos, const TXsoundVec& vel, float minDistance, float maxDistance,
-                 int vol, int freq, bool global);
+void GLsoundPlay(unsigned id, const CXvec3& pos, const CXvec3& vel, float minDistance, float maxDistance, int vol,
+                 int freq, bool global);
 bool GLsoundIsPlaying(unsigned id);
 bool GLsoundIsPlaying(unsigned id, int percent);
 void GLsoundStop(unsigned id);
@@ -60,7 +57,7 @@ void GLsoundSample(int h, unsigned id, bool now);
 void GLsoundQueue(int h, unsigned id, int loops);
 void GLsoundVol(int h, int vol, int pan);
 void GLsoundSpeed(int h, float speed);
-void GLsoundPosition(int h, const TXsoundVec& pos, const TXsoundVec& vel);
+void GLsoundPosition(int h, const CXvec3& pos, const CXvec3& vel);
 void GLsoundFree(int h);
 void GLsoundRelease(int h);
 
@@ -97,16 +94,12 @@ bool GLsoundSampleParse(std::span<const uint8_t> payload, TXsoundSampleInfo& inf
 // PCM as a master holds it: format 0 as unsigned 8-bit, format 1 as 16-bit little-endian, `count` samples.
 std::vector<uint8_t> GLsoundSampleDecode(const TXsoundSampleInfo& info);
 
-// Where samples come from: the payload of a sample entry by id (the container module's default sample for a
-// missing one). The payload is read at once and not kept. Null restores the built-in silent default sample.
-using TXsoundSampleSource = std::function<std::span<const uint8_t>(unsigned id)>;
-void GLsoundSetSampleSource(TXsoundSampleSource source);
+// The payload of the sample entry of a BIT entry in memory (header length in its first byte, `entryBytes` in
+// all): empty when the entry is not a sample (kind 2, class 9) or too short for its header.
+std::span<const uint8_t> GLsoundSamplePayload(const void* entry, size_t entryBytes);
 // Called first in GLsoundStep with the listener position (ambient sources).
-using TXsoundAmbientHook = void (*)(TXsoundVec& listener);
+using TXsoundAmbientHook = void (*)(CXvec3& listener);
 void GLsoundSetAmbientHook(TXsoundAmbientHook hook);
-// The texts of the no-sound notice by language code ((row << 16) | block); null restores English.
-using TXsoundTextFunc = const char* (*)(int code);
-void GLsoundSetTextSource(TXsoundTextFunc text);
 
 // Inspection (tests and developer displays).
 struct TXsoundChannelInfo {

@@ -1,4 +1,5 @@
 // Sound channels: taking channels, queues timed by the repeat cycle, the sample cache, bad samples, sound off.
+#include "base/xlanguage.h"
 #include "sound_fixture.h"
 #include "support/crash_hook.h"
 
@@ -258,7 +259,7 @@ TEST_F(SoundChannels, ACacheOfSamplesAllInUsePassesItsBoundsWithALogLine) {
 
 TEST_F(SoundChannels, AnOddCountAdpcmSampleDecodesToExactlyItsSamples) {
   for (uint32_t count : {999u, 1000u, 1u}) {
-    const std::vector<uint8_t> payload = soundtest::adpcmSample(1000, count);
+    const std::vector<uint8_t> payload = soundtest::rawAdpcmPayload(1000, count);
     TXsoundSampleInfo info;
     ASSERT_TRUE(GLsoundSampleParse(payload, info));
     const std::vector<uint8_t> pcm = GLsoundSampleDecode(info);
@@ -349,19 +350,21 @@ TEST_F(SoundChannels, WithoutADeviceANoticeIsShownAndSoundStaysOff) {
   GLsoundExit();
   platform::NullAudio none(false);
   platform::ScopedBackend<platform::Audio> scoped(platform::audioSeam(), none);
+  GLlanguageSet(kLanguageEnglish);
   EXPECT_FALSE(GLsoundInit(nullptr, nullptr));
   EXPECT_FALSE(GLsoundAvailable());
-  GLsoundSetTextSource([](int code) -> const char* {
-    return code == 2 ? "DirectSound konnte nicht initialisiert werden." : code == (1 << 16 | 2) ? "Warnung!" : nullptr;
-  });
+  GLlanguageSet(kLanguageGerman);
   EXPECT_FALSE(GLsoundInit(nullptr, nullptr));
-  GLsoundSetTextSource(nullptr);
+  GLlanguageReset();
   const auto shown = notices.notices();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].text,
             "Sorry, but I could not initialize DirectSound. There will be no sound effects during the game.");
   EXPECT_EQ(shown[0].caption, "Warning!");
   EXPECT_EQ(shown[0].icon, platform::NoticeIcon::error);
+  EXPECT_EQ(shown[1].text,
+            "DirectSound konnte nicht initialisiert werden. Soundeffekte während des Spieles sind abgeschaltet "
+            "worden.");
   EXPECT_EQ(shown[1].caption, "Warnung!");
 }
 

@@ -1,9 +1,11 @@
-// Test fixture for the sound module: set-up, tear-down and log capture.
+// Test fixture for the sound module: set-up, tear-down, the sample generator and log capture.
 #include "sound_fixture.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
+#include "base/xmem.h"
 #include "debug/lib/libmain.h"
 
 namespace soundtest {
@@ -20,6 +22,34 @@ void captureLog(const char* fmt, ...) {
   va_end(args);
   std::lock_guard lock(logMutex);
   logLines.emplace_back(buffer);
+}
+
+// The fixture whose samples the generator serves.
+std::map<unsigned, std::vector<uint8_t>>* served = nullptr;
+
+// Makes a sample entry in the cache, as the container module would, from the payload of `samples`.
+void* serveSample(TXbitPar* par) {
+  if (!served || par->sub != 0) return nullptr;
+  const auto it = served->find(par->id);
+  if (it == served->end()) return nullptr;
+  switch (par->mode) {
+    case kBitModeExist:
+      return par;
+    case kBitModeType:
+      if (par->pKind) *par->pKind = 2;
+      if (par->pCls) *par->pCls = 9;
+      return par;
+    case kBitModeLoad: {
+      const std::vector<uint8_t>& payload = it->second;
+      auto* p = static_cast<uint8_t*>(GLmemAlloc(unsigned(12 + payload.size()), par->id, par->sub));
+      const TXbitEntryHdr hdr{12, 2, 9, 255, 0, 1, {}};
+      std::memcpy(p, &hdr, sizeof hdr);
+      std::memcpy(p + 12, payload.data(), payload.size());
+      return p;
+    }
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace
@@ -48,16 +78,9 @@ bool LogCapture::contains(const std::string& text) const {
 void SoundTest::SetUp() {
   dampValue = 0;
   GLsoundThreadEnable(false);
-  GLsoundSetSampleSource([this](unsigned id) -> std::span<const uint8_t> {
-    const auto it = samples.find(id);
-    if (it != samples.end()) return it->second;
-    static const std::vector<uint8_t> silent = [] {
-      std::vector<uint8_t> p = header(22050, 0, 256);
-      p.resize(p.size() + 256);
-      return p;
-    }();
-    return silent;
-  });
+  GLmemInit(32 << 20);
+  served = &samples;
+  GLbitGenAdd(kGeneratorPriority, serveSample);
   ASSERT_TRUE(GLsoundInit(nullptr, &damp));
   // The start-up one-shot (256 silent samples) plays out and leaves the table.
   GLsoundStep();
@@ -68,7 +91,9 @@ void SoundTest::SetUp() {
 
 void SoundTest::TearDown() {
   GLsoundExit();
-  GLsoundSetSampleSource(nullptr);
+  GLbitExit();
+  GLmemExit();
+  served = nullptr;
   GLsoundSetAmbientHook(nullptr);
   GLsoundLockTimeout(10000);
   GLsoundThreadEnable(true);

@@ -174,10 +174,10 @@ TEST_F(SoundThread, TheRealThreadAdvancesAQueueWithoutFramesAndExitJoinsIt) {
 }
 
 TEST_F(SoundThread, AmbientHookRunsFirstInEachFrameWithTheListener) {
-  static TXsoundVec seen;
+  static CXvec3 seen;
   static int calls = 0;
   calls = 0;
-  GLsoundSetAmbientHook([](TXsoundVec& listener) {
+  GLsoundSetAmbientHook([](CXvec3& listener) {
     seen = listener;
     ++calls;
   });

@@ -7,6 +7,7 @@
 
 #include "base/xbit.h"
 #include "base/xbitfile.h"
+#include "base/xcompress_adpcm.h"
 
 namespace tools {
 namespace {
@@ -221,17 +222,18 @@ Bytes buildTexture(const TextureSpec& spec) {
 }
 
 Bytes buildSample(const SampleSpec& spec) {
-  const bool wide = spec.pcm8.empty();
-  Bytes header;
-  putU16(header, spec.rate);
-  header.push_back(wide ? 1 : 0);
-  putU32(header, static_cast<uint32_t>(wide ? spec.pcm16.size() : spec.pcm8.size()));
+  const bool adpcm = spec.pcm8.empty();
   Bytes data;
-  if (wide) {
-    for (const int16_t s : spec.pcm16) putU16(data, static_cast<uint16_t>(s));
+  if (adpcm) {
+    data.resize((spec.pcm16.size() + 1) / 2);
+    GLcompressADPCM16to4bitMono(spec.pcm16.data(), static_cast<int>(spec.pcm16.size()), data.data());
   } else {
     for (const int8_t s : spec.pcm8) data.push_back(static_cast<uint8_t>(s));
   }
+  Bytes header;
+  putU16(header, spec.rate);
+  header.push_back(adpcm ? 1 : 0);
+  putU32(header, static_cast<uint32_t>(adpcm ? data.size() * 2 : data.size()));
   return storeEntry(spec.method, 2, 9, 255, header, data);
 }
 

@@ -75,11 +75,12 @@ Bytes buildTexture(const TextureSpec& spec);
 
 struct SampleSpec {
   uint16_t rate = 22050;
-  std::vector<int8_t> pcm8;
-  std::vector<int16_t> pcm16;  // used when pcm8 is empty
+  std::vector<int8_t> pcm8;    // format 0: stored as they are
+  std::vector<int16_t> pcm16;  // used when pcm8 is empty: format 1, ADPCM-coded
   uint8_t method = 0;
 };
-// Kind 2 class 9: u16 rate, u8 format (0 8-bit signed, 1 16-bit), u32 sample count, then the data.
+// Kind 2 class 9: u16 rate, u8 format (0 8-bit signed PCM, 1 4-bit ADPCM), u32 sample count, then the data.
+// An odd ADPCM input gets the encoder's leading zero sample, which the stored (even) count includes.
 Bytes buildSample(const SampleSpec& spec);
 
 inline constexpr uint32_t colourTableId(unsigned index) { return 0xFFFF0400u + index; }

@@ -1,0 +1,58 @@
+// samplewav: writes a sample entry of BIT containers as a WAV file, decoded as the game decodes it, so that it
+// can be heard with any audio player.
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "base/xbit.h"
+#include "base/xmem.h"
+#include "base/xsound_a3d.h"
+#include "tools/lib/sample_sources.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: samplewav id out.wav [!]file...\n"
+               "  writes sample entry id (kind 2, class 9) of the merged containers as a WAV file\n");
+  return 2;
+}
+
+bool parseId(std::string_view text, unsigned& id) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id, base);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  unsigned id = 0;
+  if (argc < 4 || !parseId(argv[1], id)) return usage();
+  GLmemInit(32 << 20);
+  for (int i = 3; i < argc; ++i) GLbitFilePath(argv[i]);
+  GLbitNoError = true;
+  const void* entry = GLbitGet(id, 0, 2, 9);
+  if (!entry) {
+    std::fprintf(stderr, "samplewav: no entry %x\n", id);
+    return 1;
+  }
+  std::string error;
+  const tools::Bytes wav = tools::sampleWav(GLsoundSamplePayload(entry, GLmemLength(entry)), error);
+  if (wav.empty()) {
+    std::fprintf(stderr, "samplewav: entry %x: %s\n", id, error.c_str());
+    return 1;
+  }
+  if (!tools::writeFile(argv[2], wav)) {
+    std::fprintf(stderr, "samplewav: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  GLbitExit();
+  GLmemExit();
+  return 0;
+}
