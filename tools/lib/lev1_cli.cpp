@@ -21,6 +21,7 @@
 #include "base/xmem.h"
 #include "debug/lib/libmain.h"
 #include "tools/lib/bit_writer.h"
+#include "tools/lib/engine_session.h"
 #include "tools/lib/lev1_bit.h"
 #include "tools/lib/lev1_info.h"
 
@@ -43,27 +44,6 @@ uint32_t stampOf(const std::string& path) {
   localtime_r(&st.st_mtime, &t);
   return bitStamp(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
-
-// A fatal error of the engine's validation, caught so the tool can report it and exit.
-struct Fatal : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-void throwFatal(const char* fmt, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
-  throw Fatal(text);
-}
-class FatalHook {
- public:
-  FatalHook() : previous_(D_crash) { D_crash = throwFatal; }
-  ~FatalHook() { D_crash = previous_; }
-
- private:
-  void (*previous_)(const char*, ...);
-};
 
 std::string stem(const std::string& path) {
   const size_t dot = path.rfind('.');
@@ -137,35 +117,17 @@ int infoPlain(const InfoOptions& o, std::ostream& out, std::ostream& err) {
   if (!levelBytes.empty()) std::memcpy(aligned.data(), levelBytes.data(), levelBytes.size());
   const std::span<uint8_t> level(reinterpret_cast<uint8_t*>(aligned.data()), levelBytes.size());
   try {
-    FatalHook hook;
+    ThrowOnFatal hook;
     GLlev1Validate(0, level);
     const CXlev1View view(level);
     GLlev1CheckVersion(view.header());
     GLlev1ValidateEntities(kLev1EntityIdOffset, entityBytes, view);
     return report(view, CXlev1EntityView(entityBytes), o.check, out, err);
-  } catch (const Fatal& e) {
+  } catch (const FatalError& e) {
     err << "lvlinfo: " << e.what() << "\n";
     return 1;
   }
 }
-
-// The cache and the BIT module for one listing of a container; shut down on every way out.
-class EngineSession {
- public:
-  EngineSession() {
-    GLmemInit(kCacheSize);
-    GLbitNoError = false;
-  }
-  ~EngineSession() {
-    GLbitExit();
-    GLmemExit();
-  }
-  EngineSession(const EngineSession&) = delete;
-  EngineSession& operator=(const EngineSession&) = delete;
-
- private:
-  static constexpr unsigned kCacheSize = 32u << 20;
-};
 
 // The level ids of a container: entries of kind 10, class 18.
 std::vector<uint32_t> levelIds() {
@@ -187,24 +149,9 @@ int infoBit(const InfoOptions& o, std::ostream& out, std::ostream& err) {
   }
   const EngineSession session;
   try {
-    FatalHook hook;
-    GLbitFilePath(o.files[0].c_str());
-    if (!GLbitFileEnum(0)) {
-      err << "lvlinfo: cannot open " << o.files[0] << " as a BIT container\n";
-      return 1;
-    }
-    uint32_t levelId = o.levelId;
-    if (!levelId) {
-      const std::vector<uint32_t> ids = levelIds();
-      if (ids.size() != 1) {
-        err << "lvlinfo: " << o.files[0] << " holds " << ids.size() << " levels; choose one with --level <hex id>\n";
-        return 1;
-      }
-      levelId = ids[0];
-    }
-    GLlev1Init();
+    ThrowOnFatal hook;
     TXlev1Loaded loaded;
-    GLlev1Load(levelId, levelId + kLev1EntityIdOffset, loaded);
+    const uint32_t levelId = lev1LoadContainer(o.files[0], o.levelId, loaded);
     char line[64];
     std::snprintf(line, sizeof line, "level #%08x, entities #%08x\n", levelId, levelId + kLev1EntityIdOffset);
     out << line;
@@ -224,7 +171,7 @@ int infoBit(const InfoOptions& o, std::ostream& out, std::ostream& err) {
     out << "lightmaps " << lightmaps.size() << "\n";
     const int result = report(loaded.level, loaded.entities, o.check, out, err);
     return missing ? 1 : result;
-  } catch (const Fatal& e) {
+  } catch (const FatalError& e) {
     err << "lvlinfo: " << e.what() << "\n";
     return 1;
   }
@@ -237,6 +184,20 @@ bool isContainer(const std::string& path) {
 }
 
 }  // namespace
+
+uint32_t lev1LoadContainer(const std::string& path, uint32_t levelId, TXlev1Loaded& loaded) {
+  GLbitFilePath(path.c_str());
+  if (!GLbitFileEnum(0)) throw FatalError("cannot open " + path + " as a BIT container");
+  if (!levelId) {
+    const std::vector<uint32_t> ids = levelIds();
+    if (ids.size() != 1)
+      throw FatalError(path + " holds " + std::to_string(ids.size()) + " levels; choose one with --level <hex id>");
+    levelId = ids[0];
+  }
+  GLlev1Init();
+  GLlev1Load(levelId, levelId + kLev1EntityIdOffset, loaded);
+  return levelId;
+}
 
 int lvlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   InfoOptions o;

@@ -3,9 +3,12 @@
 // in-process.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
+
+struct TXlev1Loaded;
 
 namespace tools {
 
@@ -16,5 +19,9 @@ int lvlcMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
 // lvlinfo [--check] <level.lev> [<entities.ent>]: the plain payloads.
 // A fault ends with exit code 1 and the fatal text; a bad command line with 2.
 int lvlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Opens a level container through the engine's own path and loads its level (levelId 0: the only one in it)
+// with its entities. Needs an EngineSession and ThrowOnFatal; a fault throws FatalError. Returns the level id.
+uint32_t lev1LoadContainer(const std::string& path, uint32_t levelId, TXlev1Loaded& loaded);
 
 }  // namespace tools

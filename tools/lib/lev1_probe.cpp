@@ -1,4 +1,4 @@
-// lvlprobe: reads and validates a compiled level, then answers one collision query on it.
+// lvlprobe: loads a compiled level container as the engine does, then answers one collision query on it.
 #include "tools/lib/lev1_probe.h"
 
 #include <charconv>
@@ -11,22 +11,12 @@
 
 #include "base/xlev1_cd.h"
 #include "base/xlev1_format.h"
-#include "debug/lib/libmain.h"
+#include "base/xlev1_load.h"
+#include "tools/lib/engine_session.h"
+#include "tools/lib/lev1_cli.h"
 
 namespace tools {
 namespace {
-
-struct Fatal : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-void throwFatal(const char* fmt, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
-  throw Fatal(text);
-}
 
 bool number(const std::string& s, float& v) {
   const char* end = s.data() + s.size();
@@ -49,7 +39,7 @@ std::string fmt(float v) {
 
 int lvlprobeMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const auto usage = [&] {
-    err << "usage: lvlprobe <level.lev> leaf x y z | solids x0 y0 z0 x1 y1 z1 | line sx sy sz dx dy dz [mask] |"
+    err << "usage: lvlprobe <level.bit> leaf x y z | solids x0 y0 z0 x1 y1 z1 | line sx sy sz dx dy dz [mask] |"
            " ellipse cx cy cz rx ry rz mx my mz [mask]\n";
     return 2;
   };
@@ -65,22 +55,11 @@ int lvlprobeMain(const std::vector<std::string>& args, std::ostream& out, std::o
   unsigned m = ~0u;
   if (args.size() == want + 3 && !mask(args.back(), m)) return usage();
 
-  std::ifstream in(args[0], std::ios::binary);
-  if (!in) {
-    err << "lvlprobe: cannot read " << args[0] << "\n";
-    return 1;
-  }
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<uint32_t> aligned((bytes.size() + 3) / 4);
-  if (!bytes.empty()) std::memcpy(aligned.data(), bytes.data(), bytes.size());
-  const std::span<uint8_t> span(reinterpret_cast<uint8_t*>(aligned.data()), bytes.size());
-  void (*previous)(const char*, ...) = D_crash;
-  D_crash = throwFatal;
+  const EngineSession session;
   try {
-    GLlev1Validate(0, span);
+    ThrowOnFatal hook;
     TXlev1Loaded level;
-    level.level = CXlev1View(span);
-    GLlev1CheckVersion(level.level.header());
+    lev1LoadContainer(args[0], 0, level);
     const CXvec3 a{v[0], v[1], v[2]};
     if (query == "leaf") {
       out << "leaf " << GLlev1GetLeafIndex(level.level, a) << "\n";
@@ -109,12 +88,10 @@ int lvlprobeMain(const std::vector<std::string>& args, std::ostream& out, std::o
         out << " plane=" << fmt(plane.n.x) << "," << fmt(plane.n.y) << "," << fmt(plane.n.z) << "," << fmt(plane.d);
       out << " inside=" << GLlev1CDellipseInLevel(level, a, {v[3], v[4], v[5]}, m) << "\n";
     }
-  } catch (const Fatal& e) {
-    D_crash = previous;
+  } catch (const FatalError& e) {
     err << "lvlprobe: " << e.what() << "\n";
     return 1;
   }
-  D_crash = previous;
   return 0;
 }
 

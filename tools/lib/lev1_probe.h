@@ -8,10 +8,10 @@
 
 namespace tools {
 
-// lvlprobe <level.lev> leaf x y z
-// lvlprobe <level.lev> solids x0 y0 z0 x1 y1 z1
-// lvlprobe <level.lev> line sx sy sz dx dy dz [mask]
-// lvlprobe <level.lev> ellipse cx cy cz rx ry rz mx my mz [mask]
+// lvlprobe <level.bit> leaf x y z
+// lvlprobe <level.bit> solids x0 y0 z0 x1 y1 z1
+// lvlprobe <level.bit> line sx sy sz dx dy dz [mask]
+// lvlprobe <level.bit> ellipse cx cy cz rx ry rz mx my mz [mask]
 // Exit code 0, 1 for a level that cannot be read or fails validation, 2 for a bad command line.
 int lvlprobeMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
