@@ -66,7 +66,10 @@ uint32_t FolderCdAudio::lengthMs(const TrackFile& t) const {
 
 CdTmsf FolderCdAudio::tmsf(int n, uint64_t frame) const {
   const TrackFile* t = track(n);
-  return CdTmsf::at(n, t && t->audio ? frame * 1000 / t->format.rate : 0);
+  if (!t || !t->audio) return CdTmsf::start(n);
+  const uint64_t cdFrames = frame * kCdFramesPerSecond / t->format.rate, seconds = cdFrames / kCdFramesPerSecond;
+  return {uint8_t(n), uint8_t(std::min<uint64_t>(seconds / 60, 255)), uint8_t(seconds % 60),
+          uint8_t(cdFrames % kCdFramesPerSecond)};
 }
 
 bool FolderCdAudio::open() {
