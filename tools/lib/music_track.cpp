@@ -193,7 +193,12 @@ bool parseNoteList(std::string_view text, MusicTrackSpec& spec, std::string& err
     std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
     ++lineNo;
-    if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    // A comment starts with '#' at the line start or after a blank ("C#5" is a note).
+    for (size_t i = 0; i < line.size(); ++i)
+      if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+        line = line.substr(0, i);
+        break;
+      }
     const auto w = words(line);
     if (w.empty()) continue;
     bool ok = w.size() == 2;
