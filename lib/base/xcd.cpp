@@ -74,8 +74,9 @@ void GLcdPlay(int track) {
   if (!state.opened) return;
   if (state.playing && drive().currentTrack() == track) return;
   const int n = tracksPresent();
-  const bool ok = track >= 1 && track <= 255 &&
-                  drive().play(CdTmsf::start(track), track < n ? std::optional(CdTmsf::start(track + 1)) : std::nullopt);
+  const bool ok =
+      track >= 1 && track <= 255 &&
+      drive().play(CdTmsf::start(track), track < n ? std::optional(CdTmsf::start(track + 1)) : std::nullopt);
   // Only a play that started counts: a failed one would otherwise look like a track that ran out, every frame.
   state.playing = ok;
   if (ok) {

@@ -36,8 +36,7 @@ class WavDecoder final : public TrackDecoder {
 
 }  // namespace
 
-std::unique_ptr<TrackDecoder> openTrackDecoder(TrackKind kind, std::unique_ptr<ByteSource> source,
-                                               std::string& error) {
+std::unique_ptr<TrackDecoder> openTrackDecoder(TrackKind kind, std::unique_ptr<ByteSource> source, std::string& error) {
   if (!source) {
     error = "cannot open";
     return nullptr;

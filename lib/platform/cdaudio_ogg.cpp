@@ -82,8 +82,8 @@ class OggDecoder final : public TrackDecoder {
     size_t done = 0;
     while (done < frames) {
       int section = 0;
-      const long got = ov_read(&file_, reinterpret_cast<char*>(out + done * width), int((frames - done) * width), 0,
-                               2, 1, &section);
+      const long got =
+          ov_read(&file_, reinterpret_cast<char*>(out + done * width), int((frames - done) * width), 0, 2, 1, &section);
       // A gap in the data: go on with what follows, unless the stream is nothing but gaps.
       if (got == OV_HOLE && ++holes_ < 64) continue;
       if (got < 0) {

@@ -27,8 +27,8 @@ class CdDriveTest : public ::testing::Test {
 
   size_t count(const std::string& prefix) {
     const auto calls = drive.calls();
-    return size_t(std::count_if(calls.begin(), calls.end(),
-                                [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+    return size_t(
+        std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
   }
   std::string lastPlay() {
     for (const auto& c : drive.calls() | std::views::reverse)

@@ -52,7 +52,11 @@ TEST_F(MixerTest, PercentOfTheControlRange) {
       {"whole unsigned word", {0, 0, 0xFFFFFFFF, MixerUnits::unsignedValue}, 0x80000000, 50, 50, 0x7FFFFFFF},
       {"signed -100..100", {0, s32(-100), 100, MixerUnits::signedValue}, s32(0), 50, 25, s32(-50)},
       {"signed below zero", {0, s32(-10000), s32(-5000), MixerUnits::signedValue}, s32(-6000), 80, 10, s32(-9500)},
-      {"whole signed word", {0, s32(INT32_MIN), INT32_MAX, MixerUnits::signedValue}, s32(INT32_MAX), 100, 0,
+      {"whole signed word",
+       {0, s32(INT32_MIN), INT32_MAX, MixerUnits::signedValue},
+       s32(INT32_MAX),
+       100,
+       0,
        s32(INT32_MIN)},
       {"maximum equal to minimum", {0, 5, 5, MixerUnits::unsignedValue}, 5, 0, 60, 5},
       {"signed maximum equal to minimum", {0, s32(-3), s32(-3), MixerUnits::signedValue}, s32(-3), 0, 60, s32(-3)},
@@ -110,7 +114,9 @@ TEST_F(MixerTest, DestinationIsSpeakersElseHeadphonesElseMonitorActiveOnly) {
     std::vector<MixerLine> destinations;
     int chosen;
   } cases[] = {
-      {"speakers first", {{1, MixerLineKind::monitor}, {2, MixerLineKind::headphones}, {3, MixerLineKind::speakers}}, 3},
+      {"speakers first",
+       {{1, MixerLineKind::monitor}, {2, MixerLineKind::headphones}, {3, MixerLineKind::speakers}},
+       3},
       {"headphones without speakers", {{1, MixerLineKind::monitor}, {2, MixerLineKind::headphones}}, 2},
       {"an inactive speakers line is passed over",
        {{1, MixerLineKind::speakers, false}, {2, MixerLineKind::monitor}},

@@ -132,9 +132,10 @@ TEST(TrackDecoders, OggRefusesWhatIsNotVorbis) {
 TEST(NoteLists, ReadNotesRestsAndSettingsAndNameTheBadLine) {
   tools::MusicTrackSpec spec;
   std::string error;
-  ASSERT_TRUE(tools::parseNoteList("# tune\nrate 11025\nchannels 1\nvolume 0.5\nA4 250\nC#5 125  # sharp\n"
-                                   "Bb3 500\n- 100\n\nc4 20\n",
-                                   spec, error))
+  ASSERT_TRUE(
+      tools::parseNoteList("# tune\nrate 11025\nchannels 1\nvolume 0.5\nA4 250\nC#5 125  # sharp\n"
+                           "Bb3 500\n- 100\n\nc4 20\n",
+                           spec, error))
       << error;
   EXPECT_EQ(spec.rate, 11025u);
   EXPECT_EQ(spec.channels, 1);

@@ -14,12 +14,18 @@ namespace {
 const char* modeName(std::optional<platform::CdMode> mode) {
   if (!mode) return "error";
   switch (*mode) {
-    case platform::CdMode::notReady: return "not ready";
-    case platform::CdMode::stopped: return "stopped";
-    case platform::CdMode::playing: return "playing";
-    case platform::CdMode::seeking: return "seeking";
-    case platform::CdMode::paused: return "paused";
-    case platform::CdMode::open: return "open";
+    case platform::CdMode::notReady:
+      return "not ready";
+    case platform::CdMode::stopped:
+      return "stopped";
+    case platform::CdMode::playing:
+      return "playing";
+    case platform::CdMode::seeking:
+      return "seeking";
+    case platform::CdMode::paused:
+      return "paused";
+    case platform::CdMode::open:
+      return "open";
   }
   return "?";
 }

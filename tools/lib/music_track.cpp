@@ -10,7 +10,6 @@
 #include <cstring>
 #include <numbers>
 
-
 namespace tools {
 namespace {
 
@@ -27,7 +26,8 @@ std::vector<float> renderSamples(const MusicTrackSpec& spec) {
   std::vector<float> out(frames, 0.0f);
   uint64_t startMs = 0;
   for (const MusicNote& n : spec.notes) {
-    const uint64_t from = startMs * spec.rate / 1000, to = std::min<uint64_t>(frames, (startMs + n.ms) * spec.rate / 1000);
+    const uint64_t from = startMs * spec.rate / 1000,
+                   to = std::min<uint64_t>(frames, (startMs + n.ms) * spec.rate / 1000);
     startMs += n.ms;
     if (n.rest) continue;
     const double hz = 440.0 * std::pow(2.0, n.semitones / 12.0);
@@ -115,8 +115,10 @@ bool parsePitch(std::string_view name, int& semitones) {
   if (letter < 'A' || letter > 'G') return false;
   int pitch = kFromC[letter - 'A'];
   size_t i = 1;
-  if (name[i] == '#') ++pitch, ++i;
-  else if (name[i] == 'b') --pitch, ++i;
+  if (name[i] == '#')
+    ++pitch, ++i;
+  else if (name[i] == 'b')
+    --pitch, ++i;
   int octave = 0;
   const auto [end, ec] = std::from_chars(name.data() + i, name.data() + name.size(), octave);
   if (ec != std::errc() || end != name.data() + name.size() || octave < 0 || octave > 8) return false;
@@ -211,8 +213,7 @@ bool parseNoteList(std::string_view text, MusicTrackSpec& spec, std::string& err
     } else if (ok) {
       MusicNote note;
       note.rest = w[0] == "-";
-      ok = (note.rest || parsePitch(w[0], note.semitones)) && number(w[1], note.ms) && note.ms > 0 &&
-           note.ms <= 60000;
+      ok = (note.rest || parsePitch(w[0], note.semitones)) && number(w[1], note.ms) && note.ms > 0 && note.ms <= 60000;
       if (ok) spec.notes.push_back(note);
     }
     if (!ok) {

@@ -34,7 +34,8 @@ std::vector<uint8_t> wavFile(const std::vector<uint8_t>& pcm, uint32_t rate, uin
 std::vector<uint8_t> makeMusicTrack(const MusicTrackSpec& spec, MusicFileFormat format);
 
 // Reads a note list: lines "rate N", "channels N", "volume F" and notes such as "A4 250", "C#5 125", "Bb3 500",
-// "- 250" (a rest); '#' at a line start or after a blank starts a comment. False with a message naming the line on a bad line.
+// "- 250" (a rest); '#' at a line start or after a blank starts a comment. False with a message naming the line on a
+// bad line.
 bool parseNoteList(std::string_view text, MusicTrackSpec& spec, std::string& error);
 
 }  // namespace tools
