@@ -13,8 +13,6 @@
 namespace platform {
 namespace {
 
-constexpr int kMaxTracks = 99;
-
 // "trackNN.ogg" / "trackNN.wav" in any case: the track number and kind.
 std::optional<std::pair<int, TrackKind>> trackName(std::string name) {
   for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));

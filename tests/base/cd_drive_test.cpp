@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ranges>
 
 #include "base/xcd.h"
 #include "platform/cdaudio_scripted.h"
@@ -31,9 +30,10 @@ class CdDriveTest : public ::testing::Test {
         std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
   }
   std::string lastPlay() {
-    for (const auto& c : drive.calls() | std::views::reverse)
-      if (c.rfind("play", 0) == 0) return c;
-    return "";
+    const auto calls = drive.calls();
+    const auto it =
+        std::find_if(calls.rbegin(), calls.rend(), [](const std::string& c) { return c.rfind("play", 0) == 0; });
+    return it == calls.rend() ? "" : *it;
   }
 
   platform::ManualClock clock{5000};
