@@ -55,6 +55,7 @@ bool OpenAlAudio::open() {
     return false;
   }
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  alListenerf(AL_GAIN, masterGain_);
   return true;
 }
 
@@ -268,6 +269,7 @@ bool OpenAlAudio::streamOpen(const AudioFormat& format) {
   alSourcei(streamSource_, AL_SOURCE_RELATIVE, AL_TRUE);
   alSourcef(streamSource_, AL_ROLLOFF_FACTOR, 0.0f);
   alSource3f(streamSource_, AL_POSITION, 0, 0, 0);
+  alSourcef(streamSource_, AL_GAIN, streamGain_);
   streamFormat_ = format;
   streamPlayedBytes_ = 0;
   streamQueuedBytes_ = 0;
@@ -343,11 +345,13 @@ size_t OpenAlAudio::streamPending() {
 
 void OpenAlAudio::setStreamGain(float gain) {
   std::lock_guard lock(mutex_);
+  streamGain_ = gain;
   if (streamSource_) alSourcef(streamSource_, AL_GAIN, gain);
 }
 
 void OpenAlAudio::setMasterGain(float gain) {
   std::lock_guard lock(mutex_);
+  masterGain_ = gain;
   if (context_) alListenerf(AL_GAIN, gain);
 }
 

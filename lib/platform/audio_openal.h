@@ -74,6 +74,8 @@ class OpenAlAudio final : public Audio {
   std::unordered_map<AudioId, unsigned> buffers_;
   std::unordered_map<AudioId, Voice> voices_;
   float voicesGain_ = 1;
+  // Gains set while there is no context or no stream are kept and applied when they come.
+  float masterGain_ = 1, streamGain_ = 1;
   // The stream: one source fed with buffers; played bytes of unqueued buffers are counted.
   unsigned streamSource_ = 0;
   AudioFormat streamFormat_;

@@ -203,4 +203,19 @@ TEST_F(OpenAlLoopback, TheStreamCountsPlayedFrames) {
   EXPECT_EQ(audio.streamPending(), 0u);
 }
 
+TEST_F(OpenAlLoopback, StreamGainSetBeforeTheStreamOpensIsKept) {
+  // The mixer sets the music line whenever the user moves it, also while no track is playing.
+  std::vector<int16_t> tone(size_t(kRate / 10) * 2);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(20000 * std::sin(i * 0.1));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(tone.data());
+  for (const float gain : {0.0f, 1.0f}) {
+    audio.setStreamGain(gain);
+    ASSERT_TRUE(audio.streamOpen({kRate, 16, 2}));
+    ASSERT_TRUE(audio.streamQueue(bytes, tone.size() * 2));
+    const auto [l, r] = render(kRate / 40);
+    EXPECT_EQ(l + r > 1.0, gain > 0) << gain << ": " << l + r;
+    audio.streamStop();
+  }
+}
+
 }  // namespace
