@@ -239,11 +239,14 @@ bool GLspr3GetMoveVector(unsigned id, float ta, float tb, float rangeStart, floa
     return false;
   }
   CXvec3 ra, rb, rs, re;
-  bool ok = rootAt(v, a, ra) & rootAt(v, b, rb);
+  // Every root is looked up (each one missing leaves its term zero) before the result is judged.
+  const bool foundA = rootAt(v, a, ra), foundB = rootAt(v, b, rb);
+  bool ok = foundA && foundB;
   if (a <= b) {
     out = rb - ra;
   } else {
-    ok = ok & rootAt(v, rangeStart, rs) & rootAt(v, rangeEnd, re);
+    const bool foundS = rootAt(v, rangeStart, rs), foundE = rootAt(v, rangeEnd, re);
+    ok = ok && foundS && foundE;
     out = rb - rs + re - ra;
   }
   return ok;
