@@ -54,6 +54,10 @@ class Reporter {
     D_crash("%s #%08x: %s: %s (%" PRId64 ")", type_, id_, record.c_str(), what, value);
     __builtin_unreachable();
   }
+  [[noreturn]] void failFloat(const std::string& record, const char* what, float value) const {
+    D_crash("%s #%08x: %s: %s (%g)", type_, id_, record.c_str(), what, double(value));
+    __builtin_unreachable();
+  }
   // length bytes from offset lie inside the entry.
   void inside(const std::string& record, const char* what, uint64_t offset, uint64_t length) const {
     if (!b_.has(offset, length)) fail(record, what, int64_t(offset));
@@ -218,7 +222,7 @@ class Spr3Validator {
   void run() {
     if (!v_.valid()) r_.fail("header", "entry shorter than its header", int64_t(v_.bytes().size()));
     const TXspr3 h = v_.header();
-    if (!std::isfinite(h.duration) || !(h.duration > 0)) r_.fail("header", "duration not above 0", int64_t(h.duration));
+    if (!std::isfinite(h.duration) || !(h.duration > 0)) r_.failFloat("header", "duration not above 0", h.duration);
     if (!finite(h.boxMin, 6)) r_.fail("header", "box not finite", 0);
     if (h.varCount > kSpr3MaxVariables) r_.fail("header", "variable count", h.varCount);
     if (h.frameCount < 1) r_.fail("header", "frame count", h.frameCount);
@@ -249,7 +253,7 @@ class Spr3Validator {
     const uint32_t at = v_.frameOffset(f);
     r_.inside(rec, "offset past the end of the entry", at, sizeof(TXspr3Frame));
     const float time = v_.frameTime(f);
-    if (!std::isfinite(time) || time < last) r_.fail(rec, "frame time not finite or below the previous one", int64_t(time));
+    if (!std::isfinite(time) || time < last) r_.failFloat(rec, "frame time not finite or below the previous one", time);
     const uint32_t parts = v_.partCount(f);
     if (parts > kSpr3MaxParts) r_.fail(rec, "part count", parts);
     uint64_t p = uint64_t(at) + kSpr3PartsAt;
