@@ -87,8 +87,8 @@ void BM_SpriteLine(benchmark::State& state) {
   at.init(CXmat4::_I, nullptr);
   float d;
   for (auto _ : state)
-    benchmark::DoNotOptimize(GLspr3CDlineSprite(tools::kSampleFigureId, 0.3f, at, CXvec3(0, -200, 5),
-                                                CXvec3(0, 100, 5), 0, nullptr, nullptr, &d));
+    benchmark::DoNotOptimize(GLspr3CDlineSprite(tools::kSampleFigureId, 0.3f, at, CXvec3(0, -200, 5), CXvec3(0, 100, 5),
+                                                0, nullptr, nullptr, &d));
 }
 BENCHMARK(BM_SpriteLine);
 

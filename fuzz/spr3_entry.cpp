@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)GLspr3CDlineSprite(kFigureId, t, at, CXvec3(-100, -50, 0), CXvec3(100, 30, 0), 0, nullptr, partCallback,
                                  &f);
         (void)GLspr3CDlineSpriteMaterial(kFigureId, t, at, CXvec3(0, -100, 0), CXvec3(0, 100, 0), 0, nullptr);
-        (void)GLspr3CDlineSpriteCheck(kFigureId, t, at, CXvec3(0, -100, 0), CXvec3(0, 100, 0), 0, nullptr,
-                                      partCallback, &f, 0);
+        (void)GLspr3CDlineSpriteCheck(kFigureId, t, at, CXvec3(0, -100, 0), CXvec3(0, 100, 0), 0, nullptr, partCallback,
+                                      &f, 0);
         const unsigned keys[] = {1, 0x104};
         CXvec3 out[2];
         GLspr3CalcCheck(kFigureId, t, at, 2, keys, out, 0, nullptr);

@@ -90,8 +90,10 @@ class StreamCheck {
         normals_(normalCount) {}
 
   bool block(const TXobj3BlockInfo& info) {
-    if (info.material >= materials_) r_.fail(where(info.index), "material index at or above the material count", info.material);
-    if (info.textured && texSets_ == 0) r_.fail(where(info.index), "textured block without texture sets", info.material);
+    if (info.material >= materials_)
+      r_.fail(where(info.index), "material index at or above the material count", info.material);
+    if (info.textured && texSets_ == 0)
+      r_.fail(where(info.index), "textured block without texture sets", info.material);
     block_ = info;
     runCodes_ = 0;
     return true;
@@ -173,8 +175,8 @@ class Obj3Validator {
   void sub(const TXobj3& h, uint32_t l, uint32_t s) {
     const std::string rec = format("lod %u sub %u", l, s);
     const TXobj3Sub sub = v_.sub(l, s);
-    const uint32_t words[6] = {sub.lightCache, sub.stream, sub.vertexSet, sub.vertexNormals, sub.faceNormals,
-                               sub.texSets};
+    const uint32_t words[6] = {sub.lightCache,    sub.stream,      sub.vertexSet,
+                               sub.vertexNormals, sub.faceNormals, sub.texSets};
     const uint32_t need[6] = {4, 4, sizeof(TXobj3VertexSet), 2, 2, 4 * h.texSetCount};
     for (int w = 0; w < 6; ++w) r_.inside(rec, "offset past the end of the entry", words[w], need[w]);
 

@@ -313,16 +313,16 @@ struct TXobj3BlockInfo {
   uint8_t runs;
   uint8_t material;
   uint8_t kind;
-  bool textured;  // each code carries a texture-coordinate index
+  bool textured;         // each code carries a texture-coordinate index
   uint32_t normalWidth;  // bytes per vertex-normal index (1 or 2)
 };
 
 // One stream code with the cursors in force after it.
 struct TXobj3Code {
   uint16_t vertex;
-  uint8_t flags;  // high byte of the code
-  int32_t tex;    // texture-coordinate index, -1 when the block is untextured
-  int32_t face;   // face-normal list entry taken last (-1 = none yet)
+  uint8_t flags;         // high byte of the code
+  int32_t tex;           // texture-coordinate index, -1 when the block is untextured
+  int32_t face;          // face-normal list entry taken last (-1 = none yet)
   int32_t vertexNormal;  // vertex-normal list entry taken last (-1 = none yet)
   uint32_t normalAt;     // byte offset of that entry's index
 };

@@ -84,9 +84,8 @@ void toPart(CXmatTransform3& t, const CXvec3& start, const CXvec3& end, CXvec3& 
 
 // Walks the mesh parts of the current pose; test(meshView, s, e) returns the answer or miss.
 template <class Test>
-unsigned forEachPart(unsigned id, float time, const CXmatTransform3& placement, const CXvec3& start,
-                     const CXvec3& end, int varCount, const TXspr3Var* vars, TXspr3PartCallback partCallback,
-                     unsigned miss, Test test) {
+unsigned forEachPart(unsigned id, float time, const CXmatTransform3& placement, const CXvec3& start, const CXvec3& end,
+                     int varCount, const TXspr3Var* vars, TXspr3PartCallback partCallback, unsigned miss, Test test) {
   const void* entry = nullptr;
   const CXspr3View v = GLspr3GetSpr3(id, &entry);
   if (!v.valid()) return miss;
@@ -127,8 +126,8 @@ void GLobj3UnpackVertices(const CXobj3View& v, const TXobj3Sub& sub, std::vector
       const uint32_t w = b.u32(at + 4ull * i);
       for (int k = 0; k < 3; ++k) q[k] = float((w >> (10 * k)) & 0x3FF);
     }
-    out[i] = CXvec3(q[0] * vs.scale[0] + vs.offset[0], q[1] * vs.scale[1] + vs.offset[1],
-                    q[2] * vs.scale[2] + vs.offset[2]);
+    out[i] =
+        CXvec3(q[0] * vs.scale[0] + vs.offset[0], q[1] * vs.scale[1] + vs.offset[1], q[2] * vs.scale[2] + vs.offset[2]);
   }
 }
 
@@ -177,18 +176,16 @@ unsigned GLspr3CDlineObjectMaterial(unsigned meshId, const CXvec3& start, const 
 unsigned GLspr3CDlineSprite(unsigned id, float time, const CXmatTransform3& placement, const CXvec3& start,
                             const CXvec3& end, int varCount, const TXspr3Var* vars, TXspr3PartCallback partCallback,
                             float* distance) {
-  return forEachPart(id, time, placement, start, end, varCount, vars, partCallback, kSpr3NoHit,
-                     [distance](unsigned mesh, const CXvec3& s, const CXvec3& e) {
-                       return GLspr3CDlineObject(mesh, s, e, distance);
-                     });
+  return forEachPart(
+      id, time, placement, start, end, varCount, vars, partCallback, kSpr3NoHit,
+      [distance](unsigned mesh, const CXvec3& s, const CXvec3& e) { return GLspr3CDlineObject(mesh, s, e, distance); });
 }
 
 unsigned GLspr3CDlineSpriteMaterial(unsigned id, float time, const CXmatTransform3& placement, const CXvec3& start,
                                     const CXvec3& end, int varCount, const TXspr3Var* vars) {
-  return forEachPart(id, time, placement, start, end, varCount, vars, nullptr, 0u,
-                     [](unsigned mesh, const CXvec3& s, const CXvec3& e) {
-                       return GLspr3CDlineObjectMaterial(mesh, s, e);
-                     });
+  return forEachPart(
+      id, time, placement, start, end, varCount, vars, nullptr, 0u,
+      [](unsigned mesh, const CXvec3& s, const CXvec3& e) { return GLspr3CDlineObjectMaterial(mesh, s, e); });
 }
 
 unsigned GLspr3CDlineSpriteCheck(unsigned id, float time, const CXmatTransform3& placement, const CXvec3& start,

@@ -43,8 +43,8 @@ class Spr3Anim : public spr3test::Spr3Test {
     Spr3Builder b;
     b.duration(duration);
     for (int f = 0; f < frames; ++f)
-      b.frame({0.25f * float(f),
-               {Spr3Record::marker(0, kSpr3MarkRoot, 0, {tools::spr3Translate(0, 10.0f * float(f))})}});
+      b.frame(
+          {0.25f * float(f), {Spr3Record::marker(0, kSpr3MarkRoot, 0, {tools::spr3Translate(0, 10.0f * float(f))})}});
     return b;
   }
   uint32_t frameAt(float t) { return GLspr3CurrentFrame(GLspr3GetSpr3(kFig), t); }
@@ -55,10 +55,10 @@ TEST_F(Spr3Anim, CurrentFrame) {
   const struct {
     float t;
     uint32_t frame;
-  } cases[] = {{0.0f, 0},       {0.25f, 1},       {std::nextafter(0.25f, 0.0f), 0},
-               {0.5f, 2},       {0.74f, 2},       {0.75f, 3},
-               {0.99f, 3},      {1.0f, 0},        {-0.1f, 3},
-               {-1.0f, 0},      {1e6f + 0.5f, 2}, {2.25f, 1}};
+  } cases[] = {{0.0f, 0},  {0.25f, 1},       {std::nextafter(0.25f, 0.0f), 0},
+               {0.5f, 2},  {0.74f, 2},       {0.75f, 3},
+               {0.99f, 3}, {1.0f, 0},        {-0.1f, 3},
+               {-1.0f, 0}, {1e6f + 0.5f, 2}, {2.25f, 1}};
   for (const auto& c : cases) EXPECT_EQ(frameAt(c.t), c.frame) << c.t;
   served().spr3(kFig, timeline(1.0f, 1).build());
   for (const float t : {0.0f, 0.5f, 3.7f, -2.0f}) EXPECT_EQ(frameAt(t), 0u) << t;
@@ -70,8 +70,9 @@ TEST_F(Spr3Anim, PartMatricesComposeAThreeLevelChain) {
   const std::vector<Spr3Op> c = {tools::spr3Translate(2, 3), tools::spr3Rotate(2, 0.7f)};
   Spr3Builder builder;
   builder.mesh(kMesh);
-  builder.frame({0, {Spr3Record::part(0, 0, 0, a), Spr3Record::part(1, 0, 0, b), Spr3Record::marker(2, 1, 5, c),
-                     Spr3Record::marker(1, 2, 9, {tools::spr3Translate(0, 4)})}});
+  builder.frame({0,
+                 {Spr3Record::part(0, 0, 0, a), Spr3Record::part(1, 0, 0, b), Spr3Record::marker(2, 1, 5, c),
+                  Spr3Record::marker(1, 2, 9, {tools::spr3Translate(0, 4)})}});
   served().spr3(kFig, builder.build());
   const CXspr3View v = GLspr3GetSpr3(kFig);
   CXmatTransform3 base;
@@ -111,8 +112,9 @@ TEST_F(Spr3Anim, VariablesMapByKeyLaterCallerWinsAndHighSlotsStayUnmapped) {
   Spr3Builder b;
   b.mesh(kMesh);
   b.variable(kKey, uint8_t(kSpr3OpTranslate | 2));  // slot 0: translate y
-  b.frame({0, {Spr3Record::part(0, 0, 0, {tools::spr3Variable(0, 5.0f)}),
-               Spr3Record::part(0, 0, 0, {tools::spr3Variable(4, 3.0f)})}});
+  b.frame({0,
+           {Spr3Record::part(0, 0, 0, {tools::spr3Variable(0, 5.0f)}),
+            Spr3Record::part(0, 0, 0, {tools::spr3Variable(4, 3.0f)})}});
   served().spr3(kFig, b.build());
   const CXspr3View v = GLspr3GetSpr3(kFig);
   CXmatTransform3 base;
@@ -131,7 +133,8 @@ TEST_F(Spr3Anim, VariablesMapByKeyLaterCallerWinsAndHighSlotsStayUnmapped) {
 TEST_F(Spr3Anim, FaceCameraRotateLeavesOnlyTheCameraMatrixValid) {
   Spr3Builder b;
   b.mesh(kMesh);
-  b.frame({0, {Spr3Record::part(0, 0, 0, {tools::spr3Translate(0, 5), tools::spr3Scale(1, 2), tools::spr3FaceCamera()})}});
+  b.frame(
+      {0, {Spr3Record::part(0, 0, 0, {tools::spr3Translate(0, 5), tools::spr3Scale(1, 2), tools::spr3FaceCamera()})}});
   served().spr3(kFig, b.build());
   CXmatCamera cam;
   cam.setW2c(CXmat4(CXmat3::Ry(0.8f), CXvec3(0, 0, 100)));
@@ -213,7 +216,7 @@ TEST_F(Spr3Anim, SequenceShotAndSoundQueries) {
   EXPECT_EQ(GLspr3CountShots(kFig, 0, 10), 0);
 
   served().spr3(kFig, timeline().shot(0.25f).shot(0.5f).build());  // T = 1: shots, no sounds
-  EXPECT_EQ(GLspr3CountShots(kFig, 0.25f, 0.5f), 1);  // t0 counts, t1 does not
+  EXPECT_EQ(GLspr3CountShots(kFig, 0.25f, 0.5f), 1);               // t0 counts, t1 does not
   EXPECT_EQ(GLspr3CountShots(kFig, 0.25f, 0.25f), 0);
   EXPECT_EQ(GLspr3CountShots(kFig, 0.5f, 0.25f), 0);
   EXPECT_EQ(GLspr3CountShots(kFig, 1.25f, 1.5f), 0);  // times are not wrapped

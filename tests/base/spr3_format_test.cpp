@@ -30,8 +30,10 @@ TEST_F(Spr3Format, SampleModelsPassTheLoadValidation) {
     uint32_t id;
     Bytes data;
     bool obj3;
-  } cases[] = {{1, tools::spr3SampleCrate(32).build(), true},  {2, tools::spr3SampleCrate(16).build(), true},
-               {3, tools::spr3SampleCrate(10).build(), true},  {4, tools::spr3SampleSphere(16).build(), true},
+  } cases[] = {{1, tools::spr3SampleCrate(32).build(), true},
+               {2, tools::spr3SampleCrate(16).build(), true},
+               {3, tools::spr3SampleCrate(10).build(), true},
+               {4, tools::spr3SampleSphere(16).build(), true},
                {5, tools::spr3SampleFigure().build(), false}};
   for (const auto& c : cases) {
     if (c.obj3)
@@ -102,7 +104,8 @@ TEST_F(Spr3Format, CorruptAnimatedObjectsAreRejectedNamingTheFault) {
       {"marker kind 4", [&](Bytes& b) { b[record0 + 2] = 4; }, {"marker kind (4)"}},
       {"variable count 17", [](Bytes& b) { put32(b, 44, 17); }, {"variable count (17)"}},
       {"extension pair past the end", [&](Bytes& b) { put32(b, ext + 4, 1000000); }, {"extension", "past the end"}},
-      {"extension table count past the pairs", [&](Bytes& b) { put32(b, ext + 12, uint32_t(b.size())); },
+      {"extension table count past the pairs",
+       [&](Bytes& b) { put32(b, ext + 12, uint32_t(b.size())); },
        {"extension table 2", "past the end"}},
   };
   for (const auto& c : cases) {

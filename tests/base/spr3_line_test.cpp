@@ -60,12 +60,12 @@ TEST_F(Spr3Line, TrianglesAnswerAlikeInAllVertexFormats) {
     CXvec3 start, end;
     uint32_t key;
   } rays[] = {
-      {{0, -32, -100}, {0, -32, 100}, kCrateKey},   // through the box
-      {{10, -5, -100}, {10, -5, -90}, kCrateKey},   // ends before it: the whole line counts
-      {{0, -32, 100}, {0, -32, 200}, kCrateKey},    // the box lies behind the start
-      {{100, -32, -100}, {100, -32, 100}, 0},       // misses
-      {{-31, -1, -100}, {-31, -1, 100}, kCrateKey}, // near a corner
-      {{-40, -70, 0}, {40, -70, 0}, 0},             // parallel to the faces it passes, below the box
+      {{0, -32, -100}, {0, -32, 100}, kCrateKey},    // through the box
+      {{10, -5, -100}, {10, -5, -90}, kCrateKey},    // ends before it: the whole line counts
+      {{0, -32, 100}, {0, -32, 200}, kCrateKey},     // the box lies behind the start
+      {{100, -32, -100}, {100, -32, 100}, 0},        // misses
+      {{-31, -1, -100}, {-31, -1, 100}, kCrateKey},  // near a corner
+      {{-40, -70, 0}, {40, -70, 0}, 0},              // parallel to the faces it passes, below the box
   };
   for (const uint32_t format : {32u, 16u, 10u}) {
     served().obj3(kMesh, tools::spr3SampleCrate(format).build());
@@ -75,11 +75,13 @@ TEST_F(Spr3Line, TrianglesAnswerAlikeInAllVertexFormats) {
 
 TEST_F(Spr3Line, KeyZeroBlockWithWideTextureIndicesIsSteppedOver) {
   tools::Obj3Geometry g;
-  g.vertices = {{-10, -10, 0}, {10, -10, 0}, {10, 10, 0}, {-10, 10, 0},
+  g.vertices = {{-10, -10, 0},  {10, -10, 0},  {10, 10, 0},  {-10, 10, 0},
                 {-10, -10, 10}, {10, -10, 10}, {10, 10, 10}, {-10, 10, 10}};
   g.uvs.resize(300, {0.5f, 0.5f});
-  g.triangles = {{{0, 1, 2}, {256, 257, 258}, 0}, {{0, 2, 3}, {259, 260, 299}, 0},
-                 {{4, 5, 6}, {0, 0, 0}, 1},       {{4, 6, 7}, {0, 0, 0}, 1}};
+  g.triangles = {{{0, 1, 2}, {256, 257, 258}, 0},
+                 {{0, 2, 3}, {259, 260, 299}, 0},
+                 {{4, 5, 6}, {0, 0, 0}, 1},
+                 {{4, 6, 7}, {0, 0, 0}, 1}};
   tools::Obj3Builder b;
   tools::Obj3MaterialSpec hidden = tools::obj3Material("", 0x00200001);
   hidden.key = 0;
@@ -142,8 +144,9 @@ TEST_F(Spr3Line, SpriteHitInSecondPartCallsBackOnlyForMarkersBeforeIt) {
   calledKeys.clear();
   float distance = 0;
   const CXmatTransform3 at = placement(CXvec3(100, 0, 0));
-  EXPECT_EQ(GLspr3CDlineSprite(kFig, 0, at, CXvec3(100, -200, 5), CXvec3(100, 100, 5), 0, nullptr, recordPart, &distance),
-            1u);
+  EXPECT_EQ(
+      GLspr3CDlineSprite(kFig, 0, at, CXvec3(100, -200, 5), CXvec3(100, 100, 5), 0, nullptr, recordPart, &distance),
+      1u);
   EXPECT_EQ(calledKeys, std::vector<int>{1});
   EXPECT_EQ(locksSeen, before + 1);
   EXPECT_EQ(hardLocks(), before);
@@ -172,11 +175,11 @@ TEST_F(Spr3Line, CheckSpheresNearestAlongTheSegmentWithMask) {
     float fraction;
   } cases[] = {
       {{-100, 20, 0}, {100, 20, 0}, 0, 3, 0.5f},
-      {{-100, 20, 0}, {100, 20, 0}, 0x80000, 16, 0.75f},        // key 3 masked
-      {{-100, 20, 0}, {100, 20, 0}, 0xFFFFFFFF, 16, 0.75f},     // key 16 never masked
-      {{-100, 20, 0}, {-50, 20, 0}, 0, kSpr3NoHit, 2.0f},       // the line would pass, the segment ends before
-      {{5, 20, 0}, {200, 20, 5}, 0, 3, 0.0f},                   // starts inside: clamped to the start
-      {{-100, 31, 0}, {100, 31, 0}, 0, kSpr3NoHit, 2.0f},       // passes above
+      {{-100, 20, 0}, {100, 20, 0}, 0x80000, 16, 0.75f},     // key 3 masked
+      {{-100, 20, 0}, {100, 20, 0}, 0xFFFFFFFF, 16, 0.75f},  // key 16 never masked
+      {{-100, 20, 0}, {-50, 20, 0}, 0, kSpr3NoHit, 2.0f},    // the line would pass, the segment ends before
+      {{5, 20, 0}, {200, 20, 5}, 0, 3, 0.0f},                // starts inside: clamped to the start
+      {{-100, 31, 0}, {100, 31, 0}, 0, kSpr3NoHit, 2.0f},    // passes above
   };
   for (const auto& c : cases) {
     calledKeys.clear();

@@ -1,5 +1,7 @@
 // Model descriptions and figures: the sample content compiles and passes the load validation, description errors
 // name their line, figure sampling lays sequences back to back with a closing frame, and op words list decoded.
+#include "tools/lib/spr3_text.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include "spr3_fixture.h"
 #include "tools/lib/spr3_figure.h"
 #include "tools/lib/spr3_info.h"
-#include "tools/lib/spr3_text.h"
 
 namespace {
 

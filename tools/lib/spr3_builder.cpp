@@ -208,8 +208,7 @@ class SubWriter {
       for (const Obj3Triangle& t : g_.triangles)
         if (t.material == m) mine.push_back(&t);
       for (size_t i = 0; i < mine.size(); ++i, ++tri)
-        for (int k = 0; k < 3; ++k)
-          code(mine[i]->v[k], mine[i]->uv[k], i + 1 == mine.size() && k == 2, k == 2, m, tri);
+        for (int k = 0; k < 3; ++k) code(mine[i]->v[k], mine[i]->uv[k], i + 1 == mine.size() && k == 2, k == 2, m, tri);
     }
     for (const Obj3Run& r : g_.runs) {
       if (r.v.size() < 3) throw std::invalid_argument("obj3: a fan or strip needs three vertices");
@@ -356,7 +355,8 @@ Obj3Builder& Obj3Builder::sphere(uint32_t id, const CXvec3& c, float radius) {
 }
 
 Bytes Obj3Builder::build() const {
-  if (lods_.empty() || lods_.size() > size_t(kObj3MaxLods)) throw std::invalid_argument("obj3: 1 to 8 levels of detail");
+  if (lods_.empty() || lods_.size() > size_t(kObj3MaxLods))
+    throw std::invalid_argument("obj3: 1 to 8 levels of detail");
   const size_t subCount = lods_[0].subs.size();
   for (const Lod& l : lods_)
     if (l.sharesWith < 0 && l.subs.size() != subCount)
@@ -568,7 +568,8 @@ Bytes Spr3Builder::build() const {
         continue;
       }
       const auto& b = *meshBoxes_[o.mesh];
-      for (int c = 0; c < 8; ++c) add(m * CXvec3(c & 1 ? b[1].x : b[0].x, c & 2 ? b[1].y : b[0].y, c & 4 ? b[1].z : b[0].z));
+      for (int c = 0; c < 8; ++c)
+        add(m * CXvec3(c & 1 ? b[1].x : b[0].x, c & 2 ? b[1].y : b[0].y, c & 4 ? b[1].z : b[0].z));
     }
   }
   if (lo.x > hi.x) lo = hi = CXvec3(0, 0, 0);

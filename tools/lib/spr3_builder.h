@@ -17,8 +17,8 @@ namespace tools {
 // ---- static meshes
 
 struct Obj3MaterialSpec {
-  std::string name;               // surface key = CRC-32 of the name
-  std::optional<uint32_t> key;    // given key (0 allowed) in place of the name's
+  std::string name;             // surface key = CRC-32 of the name
+  std::optional<uint32_t> key;  // given key (0 allowed) in place of the name's
   std::array<float, 3> colour{1, 1, 1};
   float alpha = 1.0f;
   float power = 0.0f;

@@ -14,13 +14,20 @@ constexpr int kChannels = 7;
 
 float baseValue(const Spr3FigurePart& p, int c) {
   switch (c) {
-    case 0: return p.translate.x;
-    case 1: return p.translate.y;
-    case 2: return p.translate.z;
-    case 3: return p.rotate.y;
-    case 4: return p.rotate.x;
-    case 5: return p.rotate.z;
-    default: return p.scale;
+    case 0:
+      return p.translate.x;
+    case 1:
+      return p.translate.y;
+    case 2:
+      return p.translate.z;
+    case 3:
+      return p.rotate.y;
+    case 4:
+      return p.rotate.x;
+    case 5:
+      return p.rotate.z;
+    default:
+      return p.scale;
   }
 }
 

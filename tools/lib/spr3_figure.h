@@ -15,12 +15,12 @@ enum class Spr3Channel { Tx, Ty, Tz, Ry, Rx, Rz, Scale };
 
 struct Spr3FigurePart {
   std::string name;
-  std::string parent;    // empty: the object itself
-  int markerKind = -1;   // -1 mesh part, else 0 motion root, 1 check point, 2 part callback, 3 merge callback
-  uint8_t mesh = 0;      // mesh slot
-  uint8_t sub = 0;       // sub-object (marker: key)
+  std::string parent;   // empty: the object itself
+  int markerKind = -1;  // -1 mesh part, else 0 motion root, 1 check point, 2 part callback, 3 merge callback
+  uint8_t mesh = 0;     // mesh slot
+  uint8_t sub = 0;      // sub-object (marker: key)
   uint8_t texKey = 0;
-  uint8_t alpha = 255;   // merge callback: its argument
+  uint8_t alpha = 255;  // merge callback: its argument
   CXvec3 translate{0, 0, 0};
   CXvec3 rotate{0, 0, 0};  // radians about x, y, z
   float scale = 1.0f;      // check points: the radius

@@ -39,8 +39,8 @@ Spr3Builder spr3SampleFigure() {
     Spr3FrameSpec frame{t, {}};
     frame.records.push_back(Spr3Record::marker(0, kSpr3MarkRoot, 0, {spr3Translate(2, 10.0f * float(f % 4))}));
     frame.records.push_back(Spr3Record::part(0, 0, 0, {spr3Translate(2, 10.0f * float(f % 4))}));
-    frame.records.push_back(Spr3Record::part(2, 0, 0, {spr3Translate(1, -64), spr3Scale(0, 0.5f), spr3Scale(1, 0.5f),
-                                                       spr3Scale(2, 0.5f)}));
+    frame.records.push_back(
+        Spr3Record::part(2, 0, 0, {spr3Translate(1, -64), spr3Scale(0, 0.5f), spr3Scale(1, 0.5f), spr3Scale(2, 0.5f)}));
     frame.records.push_back(Spr3Record::marker(3, kSpr3MarkCheck, 1, {spr3Translate(1, -32), spr3Scale(2, 24)}));
     frame.records.push_back(Spr3Record::marker(2, kSpr3MarkPart, 4, {spr3Translate(1, -32)}));
     b.frame(frame);

@@ -35,7 +35,8 @@ std::string spr3DescribeOp(uint32_t word) {
   if (code & kSpr3OpVariable) prefix = fmt("variable slot %u, unmapped: ", (code >> 1) & 31);
   const uint32_t kind = code & kSpr3OpKindMask;
   if (kind == kSpr3OpRotate && (code & kSpr3OpAxisMask) == kSpr3OpAxisSpecial) return prefix + "face camera";
-  if ((code & kSpr3OpAxisMask) == kSpr3OpAxisSpecial || kind > kSpr3OpRotate) return prefix + fmt("skip (code 0x%02x)", code);
+  if ((code & kSpr3OpAxisMask) == kSpr3OpAxisSpecial || kind > kSpr3OpRotate)
+    return prefix + fmt("skip (code 0x%02x)", code);
   const char* name = kind == kSpr3OpTranslate ? "translate" : kind == kSpr3OpScale ? "scale" : "rotate";
   return prefix + fmt("%s %s %g", name, axis, value);
 }
@@ -67,8 +68,8 @@ std::string spr3DescribeObj3(const CXobj3View& v) {
         void triangle(const TXobj3Code&, const TXobj3Code&, const TXobj3Code&) { ++triangles; }
       } count;
       GLobj3WalkStream(v, sub, count);
-      o << fmt("    sub %u: %u vertices format %u box (%g, %g, %g)-(%g, %g, %g), %d blocks, %d triangles\n", s, vs.count,
-               vs.format, vs.boxMin[0], vs.boxMin[1], vs.boxMin[2], vs.boxMax[0], vs.boxMax[1], vs.boxMax[2],
+      o << fmt("    sub %u: %u vertices format %u box (%g, %g, %g)-(%g, %g, %g), %d blocks, %d triangles\n", s,
+               vs.count, vs.format, vs.boxMin[0], vs.boxMin[1], vs.boxMin[2], vs.boxMax[0], vs.boxMax[1], vs.boxMax[2],
                count.blocks, count.triangles);
       for (uint32_t t = 0; t < h.texSetCount; ++t) {
         const TXobj3TextureBlock tb = v.textureSet(sub, t);
@@ -86,7 +87,8 @@ std::string spr3DescribeSpr3(const CXspr3View& v, std::optional<float> at) {
            h.flags, h.duration, h.boxMin[0], h.boxMin[1], h.boxMin[2], h.boxMax[0], h.boxMax[1], h.boxMax[2],
            h.meshCount, h.varCount, h.frameCount);
   for (uint32_t m = 0; m < h.meshCount; ++m) o << fmt("  mesh %u: %08x\n", m, v.meshId(m));
-  for (uint32_t i = 0; i < h.varCount; ++i) o << fmt("  variable %u: key %08x op 0x%02x\n", i, h.vars[i].key, h.vars[i].op);
+  for (uint32_t i = 0; i < h.varCount; ++i)
+    o << fmt("  variable %u: key %08x op 0x%02x\n", i, h.vars[i].key, h.vars[i].op);
   for (uint32_t f = 0; f < h.frameCount; ++f) {
     uint32_t offs[kSpr3MaxParts];
     const int n = v.partOffsets(f, offs);
@@ -96,7 +98,8 @@ std::string spr3DescribeSpr3(const CXspr3View& v, std::optional<float> at) {
       if (p.marker())
         o << fmt("    %d: %s key %u, parent %u", i + 1, kMarker[p.texKey & 3], p.sub, p.parent);
       else
-        o << fmt("    %d: mesh %u sub %u tex %u alpha %u, parent %u", i + 1, p.mesh, p.sub, p.texKey, p.alpha, p.parent);
+        o << fmt("    %d: mesh %u sub %u tex %u alpha %u, parent %u", i + 1, p.mesh, p.sub, p.texKey, p.alpha,
+                 p.parent);
       for (int k = 0; k < p.ops(); ++k) o << (k ? "; " : ": ") << spr3DescribeOp(v.op(offs[i], k));
       o << "\n";
     }

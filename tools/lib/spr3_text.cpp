@@ -339,11 +339,12 @@ class Parser {
       } else {
         need(w, 5);
         static const std::map<std::string, Spr3Channel> channels = {
-            {"tx", Spr3Channel::Tx}, {"ty", Spr3Channel::Ty}, {"tz", Spr3Channel::Tz}, {"rx", Spr3Channel::Rx},
+            {"tx", Spr3Channel::Tx}, {"ty", Spr3Channel::Ty}, {"tz", Spr3Channel::Tz},  {"rx", Spr3Channel::Rx},
             {"ry", Spr3Channel::Ry}, {"rz", Spr3Channel::Rz}, {"s", Spr3Channel::Scale}};
         const auto c = channels.find(w[2]);
         if (c == channels.end()) throw Fail{"unknown channel '" + w[2] + "'"};
-        const bool degrees = c->second == Spr3Channel::Rx || c->second == Spr3Channel::Ry || c->second == Spr3Channel::Rz;
+        const bool degrees =
+            c->second == Spr3Channel::Rx || c->second == Spr3Channel::Ry || c->second == Spr3Channel::Rz;
         const Spr3Key key{number(w[3]), number(w[4]) * (degrees ? float(M_PI / 180.0) : 1.0f)};
         Spr3Track* track = nullptr;
         for (Spr3Track& t : s.tracks)
@@ -372,8 +373,8 @@ std::vector<BitEntry> spr3Entries(const std::vector<ModelEntry>& models) {
   std::vector<BitEntry> out;
   for (const ModelEntry& m : models)
     out.push_back({m.id, 0,
-                   makeStoredEntry(0, uint8_t(m.figure ? kSpr3Kind : kObj3Kind), uint8_t(m.figure ? kSpr3Class : kObj3Class),
-                                   255, {}, m.data),
+                   makeStoredEntry(0, uint8_t(m.figure ? kSpr3Kind : kObj3Kind),
+                                   uint8_t(m.figure ? kSpr3Class : kObj3Class), 255, {}, m.data),
                    m.name});
   return out;
 }
