@@ -17,9 +17,10 @@ struct Served {
   uint8_t kind, cls;
   Bytes data;
 };
+// Never destroyed: a generator object in static storage may outlive any other static.
 std::map<uint32_t, Served>& served() {
-  static std::map<uint32_t, Served> table;
-  return table;
+  static auto* table = new std::map<uint32_t, Served>;
+  return *table;
 }
 
 void* generate(TXbitPar* par) {
