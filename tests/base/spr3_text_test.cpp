@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "base/xcrc32.h"
 #include "base/xspr3_anim.h"
 #include "spr3_fixture.h"
+#include "support/temp_dir.h"
 #include "tools/lib/spr3_figure.h"
 #include "tools/lib/spr3_info.h"
 
@@ -125,6 +127,30 @@ TEST(Spr3Listing, OpWordsDecode) {
   EXPECT_EQ(tools::spr3DescribeOp(tools::Spr3Op{0x20, 1}.word()), "skip (code 0x20)");
   EXPECT_EQ(tools::spr3DescribeOp(tools::spr3Variable(1, 1).word()).rfind("variable slot 1, unmapped: translate y", 0),
             0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Spr3Tools, MdlcWritesAContainerThatMdlinfoValidatesAndLists) {
+  testsupport::TempDir dir;
+  const std::string source =
+      (std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "content" / "models" / "sample.txt").string();
+  const std::string bit = (std::filesystem::path(dir.path()) / "models.bit").string();
+  std::ostringstream out, err;
+  ASSERT_EQ(tools::mdlcMain({source, bit}, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("00050100 spr3 walker"), std::string::npos);
+
+  std::ostringstream list, listErr;
+  ASSERT_EQ(tools::mdlinfoMain({"--at", "1.35", bit, "00050100"}, list, listErr), 0) << listErr.str();
+  EXPECT_NE(list.str().find("at 1.35: frame 13"), std::string::npos) << list.str();
+  EXPECT_NE(list.str().find("motion root key 0 at (0, 0, 18)"), std::string::npos) << list.str();
+  EXPECT_NE(list.str().find("rotate x"), std::string::npos);
+
+  std::ostringstream none, noneErr;
+  EXPECT_EQ(tools::mdlcMain({bit + ".missing", bit}, none, noneErr), 1);
+  EXPECT_EQ(tools::mdlinfoMain({"--at", "x", bit}, none, noneErr), 2);
 }
 
 }  // namespace

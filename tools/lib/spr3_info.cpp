@@ -194,6 +194,12 @@ int mdlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
     only = id;
   }
   GLmemInit(32 * 1024 * 1024);
+  struct Shutdown {
+    ~Shutdown() {
+      GLbitExit();
+      GLmemExit();
+    }
+  } shutdown;  // on every way out, a fatal error thrown by a test's hook included
   GLspr3Init();
   GLbitFilePath(files[0].c_str());
   if (!GLbitFileEnum(0) || GLbitFileDamaged(0)) {
@@ -210,8 +216,6 @@ int mdlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
       out << fmt("%08x ", id) << spr3DescribeSpr3(GLspr3GetSpr3(id), at);
     }
   }
-  GLbitExit();
-  GLmemExit();
   return 0;
 }
 
