@@ -1,0 +1,112 @@
+// Fuzz target: a static mesh and an animated object through the load validation; what passes is then line-tested
+// and queried at a few times, which must never read outside it.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "base/xbit.h"
+#include "base/xmem.h"
+#include "base/xspr3_anim.h"
+#include "base/xspr3_format.h"
+#include "base/xspr3_line.h"
+#include "debug/lib/libmain.h"
+#include "tools/lib/spr3_testgen.h"
+
+namespace {
+
+constexpr uint32_t kMeshId = 0x00300001;  // the id the seed figures name
+constexpr uint32_t kFigureId = 0x00300010;
+
+bool validated = false;
+struct Rejected {};
+
+void onCrash(const char* fmt, ...) {
+  // A mesh slot naming an entry of another kind is a fatal error of the data, not a hole in the validation.
+  const bool wrongKind = std::string_view(fmt).find("not %u/%u") != std::string_view::npos;
+  if (validated && !wrongKind) __builtin_trap();
+  throw Rejected{};
+}
+void quiet(const char*, ...) {}
+
+void partCallback(int, const CXmatTransform3&) {}
+
+tools::Spr3TestEntries& served() {
+  static bool ready = [] {
+    GLmemInit(32 * 1024 * 1024);
+    GLspr3Init();
+    GLbitNoError = true;
+    return true;
+  }();
+  (void)ready;
+  static tools::Spr3TestEntries entries;
+  return entries;
+}
+
+bool load(uint32_t id, unsigned kind, unsigned cls) {
+  validated = false;
+  try {
+    GLbitGet(id, 0, kind, cls);
+  } catch (const Rejected&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // u32 mesh length, the mesh's data, then the figure's data.
+  if (size < 4) return 0;
+  uint32_t meshSize;
+  std::memcpy(&meshSize, data, 4);
+  if (meshSize > size - 4) return 0;
+  D_crash = onCrash;
+  D_safelog = quiet;
+  tools::Spr3TestEntries& entries = served();
+  entries.obj3(kMeshId, tools::Bytes(data + 4, data + 4 + meshSize));
+  entries.spr3(kFigureId, tools::Bytes(data + 4 + meshSize, data + size));
+
+  const bool meshOk = load(kMeshId, kObj3Kind, kObj3Class);
+  const bool figureOk = meshOk && load(kFigureId, kSpr3Kind, kSpr3Class);
+  validated = true;
+  try {
+    if (meshOk) {
+      float distance;
+      (void)GLspr3CDlineObject(kMeshId, CXvec3(-100, -50, -100), CXvec3(100, 30, 100), &distance);
+      (void)GLspr3CDlineObjectMaterial(kMeshId, CXvec3(-100, -50, -100), CXvec3(100, 30, 100));
+      CXvec3 lo, hi;
+      GLspr3GetObjSize(kMeshId, 0, lo, hi);
+    }
+    if (figureOk) {
+      CXmatCamera cam;
+      cam.setW2c(CXmat4::_I);
+      CXmatTransform3 at;
+      at.init(CXmat4::_I, &cam);
+      for (const float t : {0.0f, 0.3f, 7.9f, -1.0f}) {
+        float f;
+        (void)GLspr3CDlineSprite(kFigureId, t, at, CXvec3(-100, -50, 0), CXvec3(100, 30, 0), 0, nullptr, partCallback,
+                                 &f);
+        (void)GLspr3CDlineSpriteMaterial(kFigureId, t, at, CXvec3(0, -100, 0), CXvec3(0, 100, 0), 0, nullptr);
+        (void)GLspr3CDlineSpriteCheck(kFigureId, t, at, CXvec3(0, -100, 0), CXvec3(0, 100, 0), 0, nullptr, partCallback,
+                                      &f, 0);
+        const unsigned keys[] = {1, 0x104};
+        CXvec3 out[2];
+        GLspr3CalcCheck(kFigureId, t, at, 2, keys, out, 0, nullptr);
+        CXmat4 m = CXmat4::_I;
+        GLspr3GetMatrix(kFigureId, t, m, 1, 1);
+      }
+      CXvec3 move;
+      (void)GLspr3GetMoveVector(kFigureId, 0.1f, 0.9f, 0.0f, 1.0f, move);
+      TXspr3SoundFrame frames[4];
+      (void)GLspr3GetSound(kFigureId, 0.0f, 1.0f, frames, 4);
+      (void)GLspr3CountShots(kFigureId, 0.0f, 1.0f);
+      float s, e;
+      unsigned flags;
+      (void)GLspr3GetSequence(kFigureId, 0, s, e, flags);
+    }
+  } catch (const Rejected&) {
+  }
+  validated = false;
+  return 0;
+}
