@@ -159,7 +159,7 @@ TEST_F(BitTest, DamagedContainersAreSkipped) {
   };
   write("bit/z.bit", tools::writeReleaseBit({dataEntry(0x99, "other", kOld)}));
   for (const Case& c : cases) {
-    bittest::logText().clear();
+    capture.clear();
     write("bit/a.bit", c.bytes);
     GLbitFilePath("bit\\*.bit");
     EXPECT_TRUE(GLbitFileDamaged(0)) << c.name;

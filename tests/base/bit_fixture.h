@@ -14,25 +14,12 @@
 #include "debug/lib/libmain.h"
 #include "platform/clock.h"
 #include "support/crash_hook.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tools/lib/bit_entries.h"
 #include "tools/lib/bit_writer.h"
 
 namespace bittest {
-
-inline std::string& logText() {
-  static std::string text;
-  return text;
-}
-
-inline void captureLog(const char* fmt, ...) {
-  char line[1024];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(line, sizeof line, fmt, args);
-  va_end(args);
-  logText() += line;
-}
 
 inline tools::Bytes bytesOf(const std::string& s) { return tools::Bytes(s.begin(), s.end()); }
 
@@ -54,21 +41,16 @@ class BitTest : public ::testing::Test {
   platform::ManualClock clock{1000};
   platform::ScopedBackend<platform::Clock> scoped{platform::clockSeam(), clock};
   testsupport::ThrowingCrashHook crash;
-  void (*previousLog)(const char*, ...) = D_safelog;
+  testsupport::LogCapture capture;
 
-  void SetUp() override {
-    logText().clear();
-    D_safelog = captureLog;
-    GLmemInit(4 * 1024 * 1024);
-  }
+  void SetUp() override { GLmemInit(4 * 1024 * 1024); }
   void TearDown() override {
     GLbitExit();
     GLmemExit();
-    D_safelog = previousLog;
   }
 
   void write(const std::string& relative, const tools::Bytes& bytes) const { dir.write(relative, bytes); }
-  static std::string log() { return logText(); }
+  std::string log() const { return capture.text(); }
 };
 
 }  // namespace bittest

@@ -13,6 +13,7 @@
 #include "base/xmem.h"
 #include "debug/lib/libmain.h"
 #include "support/crash_hook.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -44,26 +45,10 @@ std::string fatalOf(Call call) {
   return "";
 }
 
-std::string logged;
-void captureLog(const char* fmt, ...) {
-  char buffer[1000];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(buffer, sizeof buffer, fmt, args);
-  va_end(args);
-  logged += buffer;
-}
-
 class Config : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previousLog = D_safelog;
-    D_safelog = captureLog;
-    logged.clear();
-    GLmemInit(1024 * 1024);
-  }
+  void SetUp() override { GLmemInit(1024 * 1024); }
   void TearDown() override {
-    D_safelog = previousLog;
     configReadExit();
     GLbitExit();
     GLmemExit();
@@ -71,7 +56,7 @@ class Config : public ::testing::Test {
   testsupport::ThrowingCrashHook hook;
   testsupport::TempDir temp;
   testsupport::ScopedWorkingDir cwd{temp.path()};
-  void (*previousLog)(const char*, ...) = nullptr;
+  testsupport::LogCapture log;
 };
 
 TEST_F(Config, FlatLinesInEveryForm) {
@@ -142,7 +127,7 @@ TEST_F(Config, FlatDuplicatesKeepTheFirstAndLogTheLater) {
   const TXconfigBank bank = GLconfigParseFlat("gain 1\nother 5\ngain 2\n", "sound.txt");
   EXPECT_EQ(GLconfigFlatFind(bank.block.data(), GLcrc32("gain"), 0), 1u);
   EXPECT_EQ(flatEntries(bank.block).size(), 2u);
-  EXPECT_NE(logged.find("sound.txt, Zeile 3"), std::string::npos) << logged;
+  EXPECT_TRUE(log.contains("sound.txt, Zeile 3")) << log.text();
 }
 
 TEST_F(Config, FlatErrorsAreFatal) {

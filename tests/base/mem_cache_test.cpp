@@ -10,6 +10,7 @@
 #include "debug/lib/libmain.h"
 #include "platform/clock.h"
 #include "support/crash_hook.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -17,33 +18,18 @@ constexpr unsigned kCache = 256 * 1024;
 constexpr unsigned kSlot = 16 * 1024;  // an item that fills exactly one 16 KB node
 constexpr unsigned kItem = kSlot - 32;
 
-std::string logText;
-void captureLog(const char* fmt, ...) {
-  char line[512];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(line, sizeof line, fmt, args);
-  va_end(args);
-  logText += line;
-}
-
 class MemCache : public ::testing::Test {
  protected:
   platform::ManualClock clock{1000};
   platform::ScopedBackend<platform::Clock> scoped{platform::clockSeam(), clock};
   testsupport::ThrowingCrashHook crash;
-  void (*previousLog)(const char*, ...) = D_safelog;
+  testsupport::LogCapture log;
 
   void SetUp() override {
-    logText.clear();
-    D_safelog = captureLog;
     GLmemInit(kCache);
     GLmemStatClear();
   }
-  void TearDown() override {
-    GLmemExit();
-    D_safelog = previousLog;
-  }
+  void TearDown() override { GLmemExit(); }
 
   static std::vector<TXmemNodeInfo> freeNodes() {
     std::vector<TXmemNodeInfo> out;
@@ -204,8 +190,8 @@ TEST_F(MemCache, WhenEveryRunIsLockedTheCacheFlushesAndThenFailsFatally) {
     EXPECT_STREQ(e.what(), "out of cache memory [16352/77/88]");
   }
   EXPECT_EQ(GLmemStat.flush, 1u);
-  EXPECT_NE(logText.find("PANIC in GLmemAlloc(00003fe0,00000077,00000088):\nPANIC flush and retry...\n"
-                         "PANIC CRASH - failed again!\n"),
+  EXPECT_NE(log.text().find("PANIC in GLmemAlloc(00003fe0,00000077,00000088):\nPANIC flush and retry...\n"
+                            "PANIC CRASH - failed again!\n"),
             std::string::npos);
   EXPECT_EQ(GLmemFind(1, 0), nullptr);  // the unlocked items went in the flush
   EXPECT_NE(GLmemFind(0, 0), nullptr);

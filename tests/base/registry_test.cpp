@@ -13,6 +13,7 @@
 #include "debug/lib/libmain.h"
 #include "platform/environment.h"
 #include "platform/settings_root.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -36,16 +37,6 @@ std::vector<std::string> listTree(const fs::path& root) {
   for (const auto& entry : fs::recursive_directory_iterator(root)) out.push_back(fs::relative(entry.path(), root));
   std::sort(out.begin(), out.end());
   return out;
-}
-
-std::string logged;
-void captureLog(const char* fmt, ...) {
-  char buffer[1000];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(buffer, sizeof buffer, fmt, args);
-  va_end(args);
-  logged += buffer;
 }
 
 class Registry : public ::testing::Test {
@@ -150,11 +141,9 @@ TEST_F(Registry, NamesThatCouldLeaveTheRootAreRefused) {
   const std::string longName(200, 'n');
   const char* bad[] = {"../x", "a/b", "..\\x", longName.c_str()};
   const auto before = listTree(temp.path());
-  const auto previousLog = D_safelog;
-  D_safelog = captureLog;
   for (const char* name : bad) {
     SCOPED_TRACE(name);
-    logged.clear();
+    testsupport::LogCapture log;
     unsigned size = 4;
     char buffer[4];
     EXPECT_FALSE(GLregistryWrite(nullptr, name, "v", 1, 3));
@@ -164,9 +153,8 @@ TEST_F(Registry, NamesThatCouldLeaveTheRootAreRefused) {
     EXPECT_EQ(GLregistryEnum(name, 0), nullptr);
     EXPECT_FALSE(GLregistryDelete(name, "value"));
     GLregistryDeleteAll(name);
-    EXPECT_NE(logged.find("refused"), std::string::npos);
+    EXPECT_TRUE(log.contains("refused"));
   }
-  D_safelog = previousLog;
   EXPECT_EQ(listTree(temp.path()), before);
   // ".." is a plain name once it has its suffix.
   ASSERT_TRUE(GLregistryWrite("..", "..", "v", 1, 3));

@@ -11,19 +11,6 @@
 namespace soundtest {
 namespace {
 
-std::mutex logMutex;
-std::vector<std::string> logLines;
-
-void captureLog(const char* fmt, ...) {
-  char buffer[1000];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(buffer, sizeof buffer, fmt, args);
-  va_end(args);
-  std::lock_guard lock(logMutex);
-  logLines.emplace_back(buffer);
-}
-
 // The fixture whose samples the generator serves.
 std::map<unsigned, std::vector<uint8_t>>* served = nullptr;
 
@@ -55,25 +42,6 @@ void* serveSample(TXbitPar* par) {
 }  // namespace
 
 float SoundTest::dampValue = 0;
-
-LogCapture::LogCapture() : previous_(D_safelog) {
-  std::lock_guard lock(logMutex);
-  logLines.clear();
-  D_safelog = captureLog;
-}
-
-LogCapture::~LogCapture() { D_safelog = previous_; }
-
-std::vector<std::string> LogCapture::lines() const {
-  std::lock_guard lock(logMutex);
-  return logLines;
-}
-
-bool LogCapture::contains(const std::string& text) const {
-  for (const std::string& line : lines())
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
 
 void SoundTest::SetUp() {
   dampValue = 0;

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/notifier.h"
+#include "support/log_capture.h"
 #include "tools/lib/bit_entries.h"
 
 namespace soundtest {
@@ -59,17 +60,7 @@ inline std::vector<uint8_t> rawAdpcmPayload(uint32_t rate, uint32_t count) {
   return p;
 }
 
-// Log lines written through D_safelog while a LogCapture lives.
-class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  std::vector<std::string> lines() const;
-  bool contains(const std::string& text) const;
-
- private:
-  void (*previous_)(const char*, ...);
-};
+using testsupport::LogCapture;
 
 // Sound running on the null device with the repeat thread off; the memory cache running and a generator that
 // serves `samples` (payloads by id) to GLbitGet as sample entries; clock at `startMs`.

@@ -184,11 +184,11 @@ TEST_F(Spr3Anim, MoveVector) {
   // Across the wrap: root(0.25) - root(0) + root(0.99) - root(0.75).
   EXPECT_TRUE(GLspr3GetMoveVector(kFig, 0.75f, 1.25f, 0.0f, 0.99f, out));
   EXPECT_EQ(out, CXvec3(10, 0, 0));
-  bittest::logText().clear();
+  capture.clear();
   out = CXvec3(1, 1, 1);
   EXPECT_FALSE(GLspr3GetMoveVector(kFig, 0.5f, 1.25f, 0.0f, 0.4f, out));
   EXPECT_EQ(out, CXvec3(0, 0, 0));
-  EXPECT_EQ(bittest::logText(), "getmovevector: bit 00302000, range 0.000 to 0.400, ta 0.500, tb 0.250\n");
+  EXPECT_EQ(log(), "getmovevector: bit 00302000, range 0.000 to 0.400, ta 0.500, tb 0.250\n");
 
   Spr3Builder noRoot;
   noRoot.frame({0, {Spr3Record::marker(0, 1, 0, {tools::spr3Translate(0, 3)})}});
@@ -243,11 +243,11 @@ TEST_F(Spr3Anim, SizesAndObjectSizeOutOfRange) {
   GLspr3GetObjSize(kMesh, 0, lo, hi);
   EXPECT_EQ(lo, CXvec3(-32, -64, -32));
   EXPECT_EQ(hi, CXvec3(32, 0, 32));
-  bittest::logText().clear();
+  capture.clear();
   GLspr3GetObjSize(kMesh, 1, lo, hi);
   EXPECT_EQ(lo, CXvec3(0, 0, 0));
   EXPECT_EQ(hi, CXvec3(0, 0, 0));
-  EXPECT_NE(bittest::logText().find("sub-object 1"), std::string::npos);
+  EXPECT_NE(log().find("sub-object 1"), std::string::npos);
 
   // The figure's header box covers its parts over all frames.
   served().spr3(kFig, tools::spr3SampleFigure().build());
