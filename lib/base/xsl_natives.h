@@ -1,0 +1,159 @@
+// Native functions that script code calls: f<L>_<name>, where L is 'A' plus the number of 32-bit arguments
+// (a method's object counts). SL strings come as TXslString& of any capacity, vectors as r_vector&, records
+// by reference, objects as handles. The conversion helpers every wrapper shares are here too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string_view>
+
+#include "base/xsl_cpp.h"
+
+// ---------------------------------------------------------------- the naming rule
+
+template <class R, class... A>
+consteval int SL_nativeArity(R (*)(A...)) {
+  return int(sizeof...(A));
+}
+// True when the name is f<L>_<something> with L = 'A' + arity.
+consteval bool SL_nativeNameFits(std::string_view name, int arity) {
+  return name.size() > 3 && name[0] == 'f' && name[2] == '_' && name[1] - 'A' == arity;
+}
+struct TXslNativeName {
+  std::string_view name;
+  int arity;
+};
+template <size_t N>
+consteval bool SL_nativeNamesFit(const TXslNativeName (&names)[N]) {
+  for (const TXslNativeName& n : names)
+    if (!SL_nativeNameFits(n.name, n.arity)) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- shared records and conversions
+
+struct r_vector {
+  float x, y, z;
+};
+static_assert(sizeof(r_vector) == 12);
+
+// An object's state as scripts keep it: state-function index, seconds in the state, state name CRC.
+struct r_objectstate {
+  uint32_t state;
+  float time;
+  uint32_t crc;
+};
+static_assert(sizeof(r_objectstate) == 12);
+
+struct r_date {
+  int32_t day, month, year;
+};
+
+inline constexpr float kSlDegToRad = 0.017453292f;
+inline constexpr float kSlRadToDeg = 57.295776f;
+
+// An SL string as a zero-terminated text for the engine (256 bytes).
+struct TXslCText {
+  char text[256];
+  explicit TXslCText(const TXslString& s);
+  operator const char*() const { return text; }
+};
+// An engine text back into an SL string, cut to its capacity: 1; no text: length 0 and 0.
+int SL_textback(TXslString& s, const char* text);
+inline int SL_flag(bool b) { return b ? 1 : 0; }
+// The live object a handle names; null or dead ends with "SL_ptr==NULL".
+TXslObject* SL_object(uint32_t handle);
+
+// ---------------------------------------------------------------- random and math
+
+int fB_random(int n);
+float fC_fpow(float x, float y);
+float fB_sin(float degrees);
+float fB_cos(float degrees);
+float fB_asin(float x);
+float fB_acos(float x);
+
+// ---------------------------------------------------------------- vectors
+
+void fC_vecrotx(r_vector& v, float degrees);
+void fC_vecroty(r_vector& v, float degrees);
+void fC_vecrotz(r_vector& v, float degrees);
+float fB_veclen(r_vector& v);
+float fC_vecangle(float x, float y);
+float fC_vecangle2(float x, float y);
+
+// ---------------------------------------------------------------- strings
+
+int fB_calccrc32(TXslString& s);
+
+// ---------------------------------------------------------------- objects
+
+uint32_t fB_objectenum(int index);
+int fC_objectis(uint32_t object, uint32_t classId);
+void fB_objectkill(uint32_t object);
+int fB_objectflagget(uint32_t object);
+void fC_objectflagset(uint32_t object, int flags);
+int fB_objectpriority(uint32_t object);
+void fC_objectstateget(uint32_t object, r_objectstate& state);
+void fC_objectstateset(uint32_t object, const r_objectstate& state);
+void fA_objectincnoexit();
+void fA_objectdecnoexit();
+
+// ---------------------------------------------------------------- text files
+
+inline constexpr int kSlTextFiles = 16;
+// Mode 0 read, 1 write, other append. A handle 1 .. kSlTextFiles, 0 when the file cannot be opened.
+int fC_textfileopen(TXslString& path, int mode);
+void fB_textfileclose(int handle);
+// One line (newline kept) cut to the capacity; the rest comes with the next read. 0 at the end.
+int fC_textfileread(int handle, TXslString& line);
+int fC_textfilewrite(int handle, TXslString& text);
+// Closes every open text file (end of program, tests).
+void GLslTextFilesCloseAll();
+
+// ---------------------------------------------------------------- debugger stubs
+
+int fB_debugbrowsesync(int);
+int fA_debugbrowsecount();
+int fC_debugbrowseexpand(int, int);
+int fB_debugbrowsecollapse(int);
+int fD_debugbrowseline(int, TXslString&, int);
+int fB_debugbrowsetype(int);
+int fC_debugbrowsegetvalue(int, TXslString&);
+int fC_debugbrowsesetvalue(int, TXslString&);
+int fB_profilefind(TXslString&);
+int fC_profiledescription(int, TXslString&);
+void fC_profilevalue(int, TXslString& out);
+
+// ---------------------------------------------------------------- options, language, config banks, texts
+
+int fB_optionsget(TXslString& name);
+void fC_optionsset(TXslString& name, int value);
+int fA_getlanguage();
+int fB_setlanguage(int language);
+int fD_configget(uint32_t bank, uint32_t nameCrc, int index);
+int fC_config2hasgroup(uint32_t bank, uint32_t groupCrc);
+int fE_config2hasvalue(uint32_t bank, uint32_t groupCrc, uint32_t nameCrc, int index);
+int fE_config2getfixed(uint32_t bank, uint32_t groupCrc, uint32_t nameCrc, int index);
+float fE_config2getfloat(uint32_t bank, uint32_t groupCrc, uint32_t nameCrc, int index);
+int fF_config2getstring(uint32_t bank, uint32_t groupCrc, uint32_t nameCrc, int index, TXslString& out);
+uint32_t fE_config2getref(uint32_t bank, uint32_t groupCrc, uint32_t nameCrc, int index);
+// The localised text of a key in a text entry, into out; 0 and empty when there is none.
+int fD_textget(TXslString& out, uint32_t entry, int key);
+// Where fD_textget finds texts: the data entries by default; tests put their own source in.
+using TXslTextSource = const char* (*)(uint32_t entry, int key);
+void GLslSetTextSource(TXslTextSource source);
+
+// ---------------------------------------------------------------- data
+
+int fB_bitpreload(uint32_t id);
+void fB_bitloadwarning(int on);
+
+// ---------------------------------------------------------------- misc
+
+// Local date as day, month 1-12, full year; returns the year.
+int fB_getcurrentdate(r_date& date);
+using TXslDateClock = std::time_t (*)();
+void GLslSetDateClock(TXslDateClock clock);  // null: the system clock
+void fC_setgray(r_vector& colour, float value);
