@@ -1,7 +1,11 @@
 // World image: round trips of the toy world, word-for-word resaves, refusals that keep the running world,
 // random mutations, saves refused for vectors outside the world, and the settings-store calls.
 #include <cstdarg>
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 
@@ -346,6 +350,61 @@ TEST_F(ImageStore, MissingOrBrokenValueIsRefusedAndKeepsTheWorld) {
   ASSERT_TRUE(GLregistryWrite("Interpreter", "s2", broken, sizeof broken, 3));
   EXPECT_FALSE(GLslcppLoadFromStore("s2"));
   EXPECT_EQ(GLslcppObjectCount(), 5);
+}
+
+// ---------------------------------------------------------------- slimage
+
+struct ToolRun {
+  int status;
+  std::string out;
+};
+ToolRun runSlimage(const std::filesystem::path& file) {
+  const std::string command = std::string(QUELM_TEST_BINARY_DIR) + "/slimage_toys " + file.string() + " 2>&1";
+  ToolRun r{-1, ""};
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+  r.status = WEXITSTATUS(pclose(p));
+  return r;
+}
+
+void writeWords(const std::filesystem::path& file, const std::vector<uint32_t>& words, size_t count) {
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(words.data()), std::streamsize(count * 4));
+}
+
+TEST_F(Image, SlimagePrintsASavedWorldAndNamesTheFaultOfACutOne) {
+  toys::buildWorld();
+  const std::vector<uint32_t> image = save();
+  testsupport::TempDir temp;
+  writeWords(temp.path() / "world.img", image, image.size());
+  ToolRun r = runSlimage(temp.path() / "world.img");
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* line : {"object 0: toyA, 22 words, state run", "object 2: toyC, 24 words, state idle",
+                           "object 4: toyE, 12 words, state watch", "fixup 0: ref in object: object 1 word 15 -> object 0",
+                           "vector in object", "\nok\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+
+  // The same image inside a settings value file.
+  std::vector<uint32_t> value{uint32_t(image.size() * 4), 3};
+  value.insert(value.end(), image.begin(), image.end());
+  writeWords(temp.path() / "s1", value, value.size());
+  r = runSlimage(temp.path() / "s1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\nok\n"), std::string::npos) << r.out;
+
+  writeWords(temp.path() / "cut.img", image, image.size() / 2);
+  r = runSlimage(temp.path() / "cut.img");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("fault:"), std::string::npos) << r.out;
+  std::vector<uint32_t> cut(image.begin(), image.begin() + long(image.size() / 2));
+  cut[0] = uint32_t(cut.size() - 1);
+  writeWords(temp.path() / "cut2.img", cut, cut.size());
+  r = runSlimage(temp.path() / "cut2.img");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("fault: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("object 0: toyA"), std::string::npos) << r.out;
 }
 
 }  // namespace
