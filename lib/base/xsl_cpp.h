@@ -312,7 +312,7 @@ struct TXslImageLayout {
   std::string fault;  // the first fault, empty when the image is sound
 };
 inline constexpr uint32_t kSlImageVectorMaxWords = 1u << 20;  // capacity x stride of one vector
-inline constexpr uint32_t kSlImageTotalMaxWords = 1u << 24;   // all vectors' capacity x stride together
+inline constexpr uint32_t kSlImageTotalMaxWords = 1u << 26;   // all vectors' blocks together, as loaded
 
 // The world as an image of little-endian words: objects, vectors, fix-ups. False (with a log line) when a
 // registered vector variable or a tracked slot lies outside every object and vector.

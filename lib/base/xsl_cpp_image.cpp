@@ -322,7 +322,7 @@ class Checker {
       if (elements < 1 || elements > capacity) return fail("Vektor %u: Anzahl %u, Kapazitaet %u", j, elements, capacity);
       const uint64_t reserved = uint64_t(capacity) * stride;
       if (reserved > kSlImageVectorMaxWords) return fail("Vektor %u: %u x %u Worte zu gross", j, capacity, stride);
-      total += reserved;
+      total += uint64_t(SL_vector_capacity_for(elements, stride)) * stride;
       if (total > kSlImageTotalMaxWords) return fail("Vektor %u: Vektoren zusammen zu gross", j);
       if (uint64_t(n) != 3 + uint64_t(elements) * stride) return fail("Vektor %u: Laenge %u passt nicht", j, n);
       if (!need(pos_, size_t(n) + 1, "Vektor")) return false;
@@ -490,9 +490,12 @@ bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
   }
   std::vector<uint32_t> elements;
   elements.reserve(l.vectors.size());
+  // Each vector gets the capacity the runtime gives its count, not the saved one.
   for (const TXslImageVector& v : l.vectors) {
-    const uint32_t block = SL_alloc(3 + v.capacity * v.stride);
+    const uint32_t capacity = SL_vector_capacity_for(v.count, v.stride);
+    const uint32_t block = SL_alloc(3 + capacity * v.stride);
     std::memcpy(SL_arenaword(block), words + v.pos + 1, (3 + size_t(v.count) * v.stride) * 4);
+    SL_vector_header(block + 3)->capacity = capacity;
     elements.push_back(block + 3);
   }
   auto placeOf = [&](const TXslImageFixup& f) {
