@@ -157,3 +157,49 @@ int fB_getcurrentdate(r_date& date);
 using TXslDateClock = std::time_t (*)();
 void GLslSetDateClock(TXslDateClock clock);  // null: the system clock
 void fC_setgray(r_vector& colour, float value);
+
+// ---------------------------------------------------------------- script transform
+
+class CXmatTransform3;
+// The transform the matrix natives build (object to world), also used by model checks and 3D text.
+CXmatTransform3& GLslcppTransform();
+void fA_vecmatinit();
+void fB_vecmatrotx(float degrees);
+void fB_vecmatroty(float degrees);
+void fB_vecmatrotz(float degrees);
+void fB_vecmatmove(r_vector& v);
+void fB_vecmatscale(float k);
+void fB_vecmatscalexyz(r_vector& v);
+void fC_vecmatshearx(float a, float b);
+void fC_vecmatsheary(float a, float b);
+void fC_vecmatshearz(float a, float b);
+
+// ---------------------------------------------------------------- sound
+
+int fA_soundavailable();
+void fE_soundlistener(r_vector& pos, r_vector& vel, r_vector& front, r_vector& up);
+void fD_soundoptionget(float& a, float& b, float& c);
+void fD_soundoptionset(float a, float b, float c);
+void fB_soundglobalvolume(int percent);
+void fB_soundplay(uint32_t id);
+void fB_soundplaynoglobal(uint32_t id);
+void fD_soundplayvol(uint32_t id, int vol, int pan);
+void fD_soundplayvolnoglobal(uint32_t id, int vol, int pan);
+void fC_soundplayfreq(uint32_t id, int freq);
+void fE_soundplayx(uint32_t id, int vol, int pan, int freq);
+void fF_soundplay3d(uint32_t id, r_vector& pos, r_vector& vel, float minDistance, float maxDistance);
+void fH_soundplay3dx(uint32_t id, r_vector& pos, r_vector& vel, float minDistance, float maxDistance, int vol,
+                     int freq);
+int fB_soundisplaying(uint32_t id);
+int fC_soundhasplayed(uint32_t id, int percent);
+void fB_soundstop(uint32_t id);
+void fB_soundmaxrepeat(int n);
+void fD_soundalloc(int& handle, int a, int b);
+void fC_soundsample(int handle, uint32_t id);
+void fC_soundsamplequeue(int handle, uint32_t id);
+void fD_soundvol(int handle, int vol, int pan);
+void fC_soundspeed(int handle, float speed);
+void fD_soundposition(int handle, r_vector& pos, r_vector& vel);
+void fB_soundfree(int handle);
+void fB_soundrelease(int handle);
+void fA_soundclear();
