@@ -203,3 +203,25 @@ void fD_soundposition(int handle, r_vector& pos, r_vector& vel);
 void fB_soundfree(int handle);
 void fB_soundrelease(int handle);
 void fA_soundclear();
+
+// ---------------------------------------------------------------- input signals and keys
+
+// Key codes are 0x1000000 + scan code.
+void fA_sigclear();
+void fD_sigdef(int sig, TXslString& name, int mode);
+void fC_sigassign1(int sig, uint32_t src);
+void fD_sigassign1f(int sig, uint32_t src, uint32_t flag);
+void fD_sigassign2(int sig, uint32_t src1, uint32_t src2);
+void fE_sigassign2f(int sig, uint32_t src1, uint32_t src2, uint32_t flag);
+void fC_sigactive(int sig, int active);
+float fB_sigquery(int sig);
+void fE_sigget(int sig, uint32_t& src1, uint32_t& src2, uint32_t& src3);
+int fB_keydown(uint32_t key);
+int fB_keypushed(uint32_t key);
+int fD_inputdevenum(int index, TXslString& name, uint32_t& type);
+void fF_inputdevgetcfg(int dev, float& a, float& b, float& c, float& d);
+void fF_inputdevsetcfg(int dev, float a, float b, float c, float d);
+void fA_inputcfgsave();
+void fA_inputcfgload();
+void fB_inputcfgsavebin(TXslString& path);
+void fB_inputcfgloadbit(uint32_t id);
