@@ -16,8 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int fixed = 0;
     float f = 0;
     switch (plan & 3) {
-      case 0: fB_configloadfixed(fixed); break;
-      case 1: fB_configloadfloat(f); break;
+      case 0:
+        fB_configloadfixed(fixed);
+        break;
+      case 1:
+        fB_configloadfloat(f);
+        break;
       case 2:
         fB_configloadstring(*wide.s());
         if (wide.length > 254) __builtin_trap();

@@ -129,7 +129,8 @@ struct Located {
 };
 
 Located locate(const std::vector<Block>& blocks, uint32_t offset) {
-  auto it = std::upper_bound(blocks.begin(), blocks.end(), offset, [](uint32_t o, const Block& b) { return o < b.start; });
+  auto it =
+      std::upper_bound(blocks.begin(), blocks.end(), offset, [](uint32_t o, const Block& b) { return o < b.start; });
   if (it == blocks.begin()) return {false, false, 0, 0};
   --it;
   if (offset >= it->end) return {false, false, 0, 0};
@@ -225,8 +226,8 @@ bool GLslcppSave(std::vector<uint32_t>& image) {
     *out++ = f.offset;
     *out++ = f.target;
     // Every word a fix-up fills is written as 0: one world, one image.
-    const uint32_t place = f.kind == 0 || f.kind == 2 ? objectPos[f.container] + 1 + f.offset
-                                                      : vectorPos[f.container] + 4 + f.offset;
+    const uint32_t place =
+        f.kind == 0 || f.kind == 2 ? objectPos[f.container] + 1 + f.offset : vectorPos[f.container] + 4 + f.offset;
     image[place] = 0;
     // A back-reference vector's elements are rebuilt by the loader.
     if (f.kind == 2 && f.offset == 6) {
@@ -319,7 +320,8 @@ class Checker {
       if (!need(pos_, 4, "Vektor")) return false;
       const uint32_t n = w_[pos_], stride = w_[pos_ + 1], capacity = w_[pos_ + 2], elements = w_[pos_ + 3];
       if (stride < 1) return fail("Vektor %u: Schrittweite 0", j);
-      if (elements < 1 || elements > capacity) return fail("Vektor %u: Anzahl %u, Kapazitaet %u", j, elements, capacity);
+      if (elements < 1 || elements > capacity)
+        return fail("Vektor %u: Anzahl %u, Kapazitaet %u", j, elements, capacity);
       const uint64_t reserved = uint64_t(capacity) * stride;
       if (reserved > kSlImageVectorMaxWords) return fail("Vektor %u: %u x %u Worte zu gross", j, capacity, stride);
       total += uint64_t(SL_vector_capacity_for(elements, stride)) * stride;
@@ -381,7 +383,8 @@ class Checker {
       if (f.kind == 0 || f.kind == 1) ++backrefCount[f.target];
       if (f.kind != 0 && f.kind != 2) continue;
       const TypeMap& m = classMap(l_.objects[f.container].classIndex);
-      if (m.kind[f.offset] != (f.kind == 0 ? kRef : kVec)) return fail("Fixup in Objekt %u: Wort %u passt nicht", f.container, f.offset);
+      if (m.kind[f.offset] != (f.kind == 0 ? kRef : kVec))
+        return fail("Fixup in Objekt %u: Wort %u passt nicht", f.container, f.offset);
       if (f.kind == 2) {
         vectorType_[f.target] = m.vec[f.offset];
         if (f.offset == 6) backrefVector[f.container] = f.target;
@@ -401,7 +404,8 @@ class Checker {
     }
     for (size_t j = 0; j < vecs; ++j) {
       if (!vectorType_[j]) return fail("Vektor %zu ohne Variable in einem Objekt", j);
-      if (l_.vectors[j].stride != SL_tdwords(vectorType_[j]->inner)) return fail("Vektor %zu: Schrittweite passt nicht", j);
+      if (l_.vectors[j].stride != SL_tdwords(vectorType_[j]->inner))
+        return fail("Vektor %zu: Schrittweite passt nicht", j);
     }
     for (const TXslImageFixup& f : l_.fixups) {
       if (f.kind != 1 && f.kind != 3) continue;

@@ -1,8 +1,8 @@
 // Natives: named options, the interface language, configuration banks and localised texts.
+#include "base/xbit.h"
 #include "base/xconfig.h"
 #include "base/xlanguage.h"
 #include "base/xmem.h"
-#include "base/xbit.h"
 #include "base/xoptions.h"
 #include "base/xsl_natives.h"
 

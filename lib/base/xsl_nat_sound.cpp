@@ -56,8 +56,8 @@ void fD_soundplayvolnoglobal(uint32_t id, int vol, int pan) { GLsoundPlay(id, vo
 void fC_soundplayfreq(uint32_t id, int freq) { GLsoundPlay(id, 0, 0, freq, true); }
 void fE_soundplayx(uint32_t id, int vol, int pan, int freq) { GLsoundPlay(id, vol, pan, freq, true); }
 void fF_soundplay3d(uint32_t id, r_vector& pos, r_vector& vel, float minDistance, float maxDistance) {
-  GLsoundPlay(id, vec(pos), vec(vel), orDefault(minDistance, kMinDistance), orDefault(maxDistance, kMaxDistance), 0,
-              0, true);
+  GLsoundPlay(id, vec(pos), vec(vel), orDefault(minDistance, kMinDistance), orDefault(maxDistance, kMaxDistance), 0, 0,
+              true);
 }
 void fH_soundplay3dx(uint32_t id, r_vector& pos, r_vector& vel, float minDistance, float maxDistance, int vol,
                      int freq) {

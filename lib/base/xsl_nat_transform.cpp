@@ -7,16 +7,11 @@
 
 namespace {
 constexpr TXslNativeName kNames[] = {
-    {"fA_vecmatinit", SL_nativeArity(&fA_vecmatinit)},
-    {"fB_vecmatrotx", SL_nativeArity(&fB_vecmatrotx)},
-    {"fB_vecmatroty", SL_nativeArity(&fB_vecmatroty)},
-    {"fB_vecmatrotz", SL_nativeArity(&fB_vecmatrotz)},
-    {"fB_vecmatmove", SL_nativeArity(&fB_vecmatmove)},
-    {"fB_vecmatscale", SL_nativeArity(&fB_vecmatscale)},
-    {"fB_vecmatscalexyz", SL_nativeArity(&fB_vecmatscalexyz)},
-    {"fC_vecmatshearx", SL_nativeArity(&fC_vecmatshearx)},
-    {"fC_vecmatsheary", SL_nativeArity(&fC_vecmatsheary)},
-    {"fC_vecmatshearz", SL_nativeArity(&fC_vecmatshearz)},
+    {"fA_vecmatinit", SL_nativeArity(&fA_vecmatinit)},         {"fB_vecmatrotx", SL_nativeArity(&fB_vecmatrotx)},
+    {"fB_vecmatroty", SL_nativeArity(&fB_vecmatroty)},         {"fB_vecmatrotz", SL_nativeArity(&fB_vecmatrotz)},
+    {"fB_vecmatmove", SL_nativeArity(&fB_vecmatmove)},         {"fB_vecmatscale", SL_nativeArity(&fB_vecmatscale)},
+    {"fB_vecmatscalexyz", SL_nativeArity(&fB_vecmatscalexyz)}, {"fC_vecmatshearx", SL_nativeArity(&fC_vecmatshearx)},
+    {"fC_vecmatsheary", SL_nativeArity(&fC_vecmatsheary)},     {"fC_vecmatshearz", SL_nativeArity(&fC_vecmatshearz)},
 };
 static_assert(SL_nativeNamesFit(kNames));
 

@@ -5,9 +5,9 @@
 
 namespace {
 constexpr TXslNativeName kNames[] = {
-    {"fC_vecrotx", SL_nativeArity(&fC_vecrotx)},     {"fC_vecroty", SL_nativeArity(&fC_vecroty)},
-    {"fC_vecrotz", SL_nativeArity(&fC_vecrotz)},     {"fB_veclen", SL_nativeArity(&fB_veclen)},
-    {"fC_vecangle", SL_nativeArity(&fC_vecangle)},   {"fC_vecangle2", SL_nativeArity(&fC_vecangle2)},
+    {"fC_vecrotx", SL_nativeArity(&fC_vecrotx)},   {"fC_vecroty", SL_nativeArity(&fC_vecroty)},
+    {"fC_vecrotz", SL_nativeArity(&fC_vecrotz)},   {"fB_veclen", SL_nativeArity(&fB_veclen)},
+    {"fC_vecangle", SL_nativeArity(&fC_vecangle)}, {"fC_vecangle2", SL_nativeArity(&fC_vecangle2)},
 };
 static_assert(SL_nativeNamesFit(kNames));
 

@@ -1,8 +1,8 @@
 // World image: round trips of the toy world, word-for-word resaves, refusals that keep the running world,
 // random mutations, saves refused for vectors outside the world, and the settings-store calls.
-#include <cstdarg>
 #include <sys/wait.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,9 +46,7 @@ class Image : public SlWorld {
     EXPECT_TRUE(GLslcppSave(image)) << gLogged;
     return image;
   }
-  static bool load(const std::vector<uint32_t>& image) {
-    return GLslcppLoad(nullptr, image.data(), image.size() * 4);
-  }
+  static bool load(const std::vector<uint32_t>& image) { return GLslcppLoad(nullptr, image.data(), image.size() * 4); }
   static TXslImageLayout layoutOf(const std::vector<uint32_t>& image) {
     TXslImageLayout l;
     EXPECT_TRUE(GLslcppImageCheck(nullptr, image.data(), image.size(), l)) << l.fault;
@@ -285,10 +283,18 @@ TEST_F(ImageRefusal, RandomWordMutationsAreRefusedOrLoadAndSaveAgain) {
     for (int k = 0; k < changes; ++k) {
       uint32_t& word = image[rng() % image.size()];
       switch (rng() % 4) {
-        case 0: word = rng(); break;
-        case 1: word += 1; break;
-        case 2: word -= 1; break;
-        default: word ^= 1u << (rng() % 32); break;
+        case 0:
+          word = rng();
+          break;
+        case 1:
+          word += 1;
+          break;
+        case 2:
+          word -= 1;
+          break;
+        default:
+          word ^= 1u << (rng() % 32);
+          break;
       }
     }
     if (!load(image)) continue;
@@ -382,8 +388,8 @@ TEST_F(Image, SlimagePrintsASavedWorldAndNamesTheFaultOfACutOne) {
   ToolRun r = runSlimage(temp.path() / "world.img");
   EXPECT_EQ(r.status, 0) << r.out;
   for (const char* line : {"object 0: toyA, 22 words, state run", "object 2: toyC, 24 words, state idle",
-                           "object 4: toyE, 12 words, state watch", "fixup 0: ref in object: object 1 word 15 -> object 0",
-                           "vector in object", "\nok\n"})
+                           "object 4: toyE, 12 words, state watch",
+                           "fixup 0: ref in object: object 1 word 15 -> object 0", "vector in object", "\nok\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 
   // The same image inside a settings value file.

@@ -49,9 +49,9 @@ TEST(NativeMath, DegreesInAndOut) {
     float arg, want;
   };
   const Case cases[] = {
-      {fB_sin, 0, 0},    {fB_sin, 90, 1},   {fB_sin, 30, 0.5f}, {fB_sin, -90, -1},  {fB_cos, 0, 1},
+      {fB_sin, 0, 0},     {fB_sin, 90, 1},   {fB_sin, 30, 0.5f}, {fB_sin, -90, -1},   {fB_cos, 0, 1},
       {fB_cos, 60, 0.5f}, {fB_cos, 180, -1}, {fB_asin, 1, 90},   {fB_asin, 0.5f, 30}, {fB_asin, -1, -90},
-      {fB_acos, 1, 0},   {fB_acos, 0, 90},  {fB_acos, -1, 180},
+      {fB_acos, 1, 0},    {fB_acos, 0, 90},  {fB_acos, -1, 180},
   };
   for (const Case& c : cases) EXPECT_NEAR(c.fn(c.arg), c.want, 1e-4f) << c.arg;
   EXPECT_FLOAT_EQ(fC_fpow(2, 10), 1024);
@@ -64,10 +64,9 @@ TEST(NativeVectors, VecAngleOverTheOctants) {
     float x, y, want;
   };
   const Case cases[] = {
-      {1, 0, 0},         {1, 1, 45},        {0, 1, 90},        {-1, 0, 180},       {0, -1, 270},
-      {2, 1, 22.5f},     {1, 2, 67.5f},     {-1, 2, 112.5f},   {-2, 1, 157.5f},    {-2, -1, 202.5f},
-      {-1, -2, 247.5f},  {1, -2, 292.5f},   {2, -1, 337.5f},   {-1, 1, 135},       {-1, -1, 225},
-      {1, -1, 315},      {0, 0, 0},
+      {1, 0, 0},       {1, 1, 45},      {0, 1, 90},      {-1, 0, 180},     {0, -1, 270},     {2, 1, 22.5f},
+      {1, 2, 67.5f},   {-1, 2, 112.5f}, {-2, 1, 157.5f}, {-2, -1, 202.5f}, {-1, -2, 247.5f}, {1, -2, 292.5f},
+      {2, -1, 337.5f}, {-1, 1, 135},    {-1, -1, 225},   {1, -1, 315},     {0, 0, 0},
   };
   for (const Case& c : cases) EXPECT_NEAR(fC_vecangle(c.x, c.y), c.want, 1e-4f) << c.x << "," << c.y;
   EXPECT_NEAR(fC_vecangle2(0, 1), 90, 1e-4f);
@@ -141,7 +140,9 @@ TEST(NativeOptions, OptionsByScriptName) {
   GLoptionsReset();
 }
 
-const char* fakeText(uint32_t entry, int key) { return entry == 7 && key == 2 ? "Hallo Welt, ein langer Text" : nullptr; }
+const char* fakeText(uint32_t entry, int key) {
+  return entry == 7 && key == 2 ? "Hallo Welt, ein langer Text" : nullptr;
+}
 
 TEST(NativeTexts, TextGetCutsAndEmpties) {
   GLslSetTextSource(&fakeText);
