@@ -225,3 +225,18 @@ void fA_inputcfgsave();
 void fA_inputcfgload();
 void fB_inputcfgsavebin(TXslString& path);
 void fB_inputcfgloadbit(uint32_t id);
+
+// ---------------------------------------------------------------- render
+
+struct D3DTLVERTEX;
+int fA_renderheight();
+int fA_renderwidth();
+void fB_rendersettexture(uint32_t id);
+// Three points as a triangle list; four points drawn as the given primitive type.
+void fB_renderpoint3(D3DTLVERTEX (&points)[3]);
+void fC_renderpoint4(D3DTLVERTEX (&points)[4], int type);
+void fB_renderviewmode(int mode);
+int fA_renderhasgamma();
+void fC_rendergetgamma(int& brightness, int& gamma);
+void fC_rendersetgamma(int brightness, int gamma);
+void fB_rendersetfilter(int level);
