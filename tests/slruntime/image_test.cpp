@@ -162,8 +162,28 @@ TEST_F(Image, ImageShowsFixupsForEveryReferenceAndVector) {
   EXPECT_EQ(vars, l.vectors.size());
   // alpha: target, link.who, friends x2, bag item, shelf items x3, gamma.buddy, beta.target.
   EXPECT_EQ(refs, 10u);
-  // Object word 1 and every fix-up place are written as 0.
-  for (const TXslImageObject& o : l.objects) EXPECT_EQ(image[o.pos + 2], 0u);
+  // Object words 1 and 3 and every fix-up place are written as 0: one world, one image.
+  for (const TXslImageObject& o : l.objects) {
+    EXPECT_EQ(image[o.pos + 1 + 1], 0u);
+    EXPECT_EQ(image[o.pos + 1 + 3], 0u);
+  }
+  for (const TXslImageFixup& f : l.fixups) {
+    const size_t place = f.kind == 0 || f.kind == 2 ? l.objects[f.container].pos + 1 + f.offset
+                                                    : l.vectors[f.container].pos + 4 + f.offset;
+    EXPECT_EQ(image[place], 0u) << f.kind << " " << f.container << " " << f.offset;
+  }
+  // The two runs: references per target object in list order, then one entry per vector in order.
+  for (size_t k = 0; k < l.fixups.size(); ++k) {
+    if (k < refs) {
+      EXPECT_LE(l.fixups[k].kind, 1u);
+      if (k > 0) {
+        EXPECT_LE(l.fixups[k - 1].target, l.fixups[k].target);
+      }
+    } else {
+      EXPECT_GE(l.fixups[k].kind, 2u);
+      EXPECT_EQ(l.fixups[k].target, k - refs);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- refusals
@@ -272,6 +292,19 @@ TEST_F(ImageRefusal, FaultsOfObjectsVectorsAndFixups) {
       {"fix-up count", "Fixup-Zahl", [&](auto& i) { i[fixupPos(0) - 1] += 1; }},
   };
   for (const Case& c : cases) expectRefused(with(c.change), c.fault, c.what);
+}
+
+TEST_F(ImageRefusal, SavedCapacitiesAreNotTrusted) {
+  std::vector<uint32_t> image = valid_;
+  for (const TXslImageVector& v : layout_.vectors) image[v.pos + 2] = v.count;  // as tight as allowed
+  ASSERT_TRUE(load(image)) << gLogged;
+  for (uint32_t* var : GLslcppVectors()) {
+    const TXslVectorHeader* h = SL_vector_header(*var);
+    EXPECT_EQ(h->capacity, SL_vector_capacity_for(h->count, h->stride));
+  }
+  // Growing the loaded vectors (more references to one object) works as in a fresh world.
+  for (int i = 0; i < 40; ++i) toys::makeA("ref")->target = GLslcppEnumObject(0);
+  EXPECT_EQ(SL_vector_size(GLslcppEnumObject(0)->backrefs), 43);
 }
 
 TEST_F(ImageRefusal, RandomWordMutationsAreRefusedOrLoadAndSaveAgain) {
