@@ -240,3 +240,14 @@ int fA_renderhasgamma();
 void fC_rendergetgamma(int& brightness, int& gamma);
 void fC_rendersetgamma(int brightness, int gamma);
 void fB_rendersetfilter(int level);
+
+// ---------------------------------------------------------------- blits
+
+// Image entry id at (x, y) on the current blit buffer: solid or with its transparent colour; "scr" forms
+// clip to 0, 0, 640, 480, "clip" forms to the given rectangle (left, top, right, bottom).
+void fD_blitsolid(uint32_t id, int x, int y);
+void fD_blitsolidscr(uint32_t id, int x, int y);
+void fH_blitsolidclip(uint32_t id, int x, int y, int left, int top, int right, int bottom);
+void fD_blittransp(uint32_t id, int x, int y);
+void fD_blittranspscr(uint32_t id, int x, int y);
+void fH_blittranspclip(uint32_t id, int x, int y, int left, int top, int right, int bottom);
