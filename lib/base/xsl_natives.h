@@ -251,3 +251,20 @@ void fH_blitsolidclip(uint32_t id, int x, int y, int left, int top, int right, i
 void fD_blittransp(uint32_t id, int x, int y);
 void fD_blittranspscr(uint32_t id, int x, int y);
 void fH_blittranspclip(uint32_t id, int x, int y, int left, int top, int right, int bottom);
+
+// ---------------------------------------------------------------- fonts
+
+inline constexpr int kSlFontSlots = 10;
+class CXfont;
+// The font a script made in a slot, null when none (or the slot is out of range).
+CXfont* GLslcppFontSlot(int slot);
+void fC_fontcreate(int slot, uint32_t id);
+void fD_fontcreatepal(int slot, uint32_t id, uint32_t palette);
+void fB_fontdestroy(int slot);
+int fC_fontstrwidth(int slot, TXslString& text);
+int fB_fontstrheight(int slot);
+int fE_fontparaheight(int slot, TXslString& text, int width, int flags);
+int fE_fontputs(int slot, int x, int y, TXslString& text);
+void fD_fontcolor(int slot, int index, int colourSlot);
+void fF_fontputs4x8(int x, int y, TXslString& text, uint32_t colour, uint32_t background);
+void fC_fontsetscale(float x, float y);
