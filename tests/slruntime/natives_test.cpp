@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "base/xlanguage.h"
 #include "base/xoptions.h"
 #include "base/xrandom.h"
 #include "base/xsl_natives.h"
@@ -138,6 +139,13 @@ TEST(NativeOptions, OptionsByScriptName) {
   EXPECT_EQ(fB_optionsget(sl(name)), 3);
   EXPECT_EQ(GLoptionsGet("difficulty"), 3);
   GLoptionsReset();
+}
+
+TEST(NativeLanguage, SetAndGetTheLanguage) {
+  EXPECT_EQ(fB_setlanguage(7), 1);
+  EXPECT_EQ(fA_getlanguage(), 7);
+  EXPECT_EQ(fB_setlanguage(3), 0) << "a language without texts of its own";
+  GLlanguageReset();
 }
 
 const char* fakeText(uint32_t entry, int key) {
