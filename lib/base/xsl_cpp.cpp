@@ -243,7 +243,7 @@ void GLslcppRunExitChain(TXslObject* o, uint32_t classIndex) {
     if (c->exitBody) c->exitBody(o);
 }
 
-TXslObject* SL_create(uint32_t classIndex) {
+TXslObject* slcpp_internal::createBare(uint32_t classIndex) {
   GLslcppInit();
   World& w = world();
   const TXslClass* c = GLslcppClass(classIndex);
@@ -267,6 +267,15 @@ TXslObject* SL_create(uint32_t classIndex) {
   GLslArenaBase[offset - 1] = handle;
   auto* o = reinterpret_cast<TXslObject*>(GLslArenaBase + offset);
   o->vt = classIndex;
+  w.serials[index] = w.nextSerial++;
+  w.dying[index] = 0;
+  w.objlist.push_back({handle, w.serials[index]});
+  return o;
+}
+
+TXslObject* SL_create(uint32_t classIndex) {
+  TXslObject* o = slcpp_internal::createBare(classIndex);
+  const TXslClass* c = GLslcppClass(classIndex);
   o->state = c->slots[0].state;
   o->stateCrc = kSlStartCrc;
   // Strings and vectors of every class in the chain, the root's first.
@@ -274,9 +283,6 @@ TXslObject* SL_create(uint32_t classIndex) {
   for (const TXslClass* k = c; k; k = GLslcppClass(k->parent)) chain.push_back(k);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     for (const TXslField& f : (*it)->fields) SL_cvector(reinterpret_cast<uint32_t*>(o) + f.word, f.td);
-  w.serials[index] = w.nextSerial++;
-  w.dying[index] = 0;
-  w.objlist.push_back({handle, w.serials[index]});
   return o;
 }
 

@@ -288,3 +288,41 @@ void fD_strchrset(TXslString* s, int pos, int byte);
 void fC_straddchar(TXslString* s, int byte);
 void fB_strupper(TXslString* s);
 void SL_registerStringFunctions();
+
+// ---------------------------------------------------------------- world image
+
+// A parsed world image: where each record starts (word positions in the image) and what the check found.
+struct TXslImageObject {
+  uint32_t pos;         // position of its size word
+  uint32_t size;        // words
+  uint32_t classIndex;  // in the running class table
+  int stateSlot;        // the slot its saved state name finds
+};
+struct TXslImageVector {
+  uint32_t pos;  // position of its n word
+  uint32_t stride, capacity, count;
+};
+struct TXslImageFixup {
+  uint32_t kind, container, offset, target;
+};
+struct TXslImageLayout {
+  std::vector<TXslImageObject> objects;
+  std::vector<TXslImageVector> vectors;
+  std::vector<TXslImageFixup> fixups;
+  std::string fault;  // the first fault, empty when the image is sound
+};
+inline constexpr uint32_t kSlImageVectorMaxWords = 1u << 20;  // capacity x stride of one vector
+inline constexpr uint32_t kSlImageTotalMaxWords = 1u << 26;   // all vectors' blocks together, as loaded
+
+// The world as an image of little-endian words: objects, vectors, fix-ups. False (with a log line) when a
+// registered vector variable or a tracked slot lies outside every object and vector.
+bool GLslcppSave(std::vector<uint32_t>& image);
+// Checks an image of `count` words against the running classes (tables: zero-terminated class indices the
+// image may name, null = every registered class). True when sound; else layout.fault names the first fault.
+bool GLslcppImageCheck(const uint32_t* tables, const uint32_t* words, size_t count, TXslImageLayout& layout);
+// Checks the image (size in bytes) and, only when it is sound, replaces the world with it. A refused image
+// is logged and leaves the running world untouched.
+bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes);
+// The image as value `name` of key "Interpreter" in the settings store (type 3).
+bool GLslcppSaveToStore(const char* name);
+bool GLslcppLoadFromStore(const char* name);

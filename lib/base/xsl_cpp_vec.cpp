@@ -5,6 +5,10 @@
 #include <unordered_map>
 
 #include "base/xsl_cpp.h"
+#include "base/xsl_cpp_internal.h"
+
+slcpp_internal::ProbeFunc slcpp_internal::probe = nullptr;
+using slcpp_internal::probe;
 
 namespace {
 
@@ -95,6 +99,7 @@ void SL_cvector(uint32_t* place, const TXslTypeDescr* td) {
     if (td->construct) td->construct(place);
   } else if (td->kind & kSlTdVector) {
     *place = 0;
+    if (probe) return probe(place, td);
     SL_grow(place, td, int(td->kind & ~kSlTdVector), true);
   } else {
     const uint32_t w = SL_tdwords(td->inner);
@@ -119,6 +124,7 @@ void SL_uvector(uint32_t* place, const TXslTypeDescr* td) {
   if (td->kind == 0) {
     if (td->unlink) td->unlink(place);
   } else if (td->kind & kSlTdVector) {
+    if (probe) return probe(place, td);
     if (*place) SL_vector_unregister(place);
   } else if (needsMoveWork(td->inner)) {
     const uint32_t w = SL_tdwords(td->inner);
@@ -306,7 +312,10 @@ void SL_objref_clear(uint32_t* slot) {
   if (*slot && SL_inarena(slot)) dropBackref(*slot, slot);
 }
 
-void SL_objref_unlink(uint32_t* slot) { SL_objref_clear(slot); }
+void SL_objref_unlink(uint32_t* slot) {
+  if (probe) return probe(slot, nullptr);
+  SL_objref_clear(slot);
+}
 
 void SL_objref_relink(uint32_t* slot) {
   if (!*slot || !SL_inarena(slot)) return;

@@ -1,0 +1,96 @@
+// World image speed: save and load of 10,000 objects holding 30,000 references, per object, against a plain
+// copy of the same image.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/xrandom.h"
+#include "base/xsl_kit.h"
+
+namespace {
+
+struct o_benchimage : o_loadsaveobject {
+  int32_t value;
+  SLref<> a, b, c;
+};
+
+void s1_benchimage_idle(o_benchimage*) {}
+
+void registerBenchClass() {
+  SLclass<o_benchimage>("benchimage", 1)
+      .state<nullptr, &s1_benchimage_idle>("idle")
+      .fields(&o_benchimage::a, &o_benchimage::b, &o_benchimage::c)
+      .add();
+}
+const bool registrar = (GLslcppAddClassRegistrar(&registerBenchClass), true);
+
+constexpr int kObjects = 10000;
+
+void makeWorld() {
+  GLslcppInit();
+  GLslcppDestroyAllObjects();
+  std::vector<o_benchimage*> objects;
+  for (int i = 0; i < kObjects; ++i) {
+    objects.push_back(SL_new<o_benchimage>());
+    objects.back()->value = i;
+  }
+  GLrandomSeed(5);
+  for (o_benchimage* o : objects) {
+    o->a = objects[size_t(GLrandom() % kObjects)];
+    o->b = objects[size_t(GLrandom() % kObjects)];
+    o->c = objects[size_t(GLrandom() % kObjects)];
+  }
+}
+
+void BM_ImageSave(benchmark::State& state) {
+  makeWorld();
+  std::vector<uint32_t> image;
+  for (auto _ : state) {
+    GLslcppSave(image);
+    benchmark::DoNotOptimize(image.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kObjects);
+  state.counters["bytes"] = double(image.size() * 4);
+  GLslcppDestroyAllObjects();
+}
+BENCHMARK(BM_ImageSave)->Unit(benchmark::kMillisecond);
+
+void BM_ImageLoad(benchmark::State& state) {
+  makeWorld();
+  std::vector<uint32_t> image;
+  GLslcppSave(image);
+  for (auto _ : state) {
+    if (!GLslcppLoad(nullptr, image.data(), image.size() * 4)) state.SkipWithError("image refused");
+  }
+  state.SetItemsProcessed(state.iterations() * kObjects);
+  GLslcppDestroyAllObjects();
+}
+BENCHMARK(BM_ImageLoad)->Unit(benchmark::kMillisecond);
+
+void BM_ImageCheckOnly(benchmark::State& state) {
+  makeWorld();
+  std::vector<uint32_t> image;
+  GLslcppSave(image);
+  TXslImageLayout layout;
+  for (auto _ : state) benchmark::DoNotOptimize(GLslcppImageCheck(nullptr, image.data(), image.size(), layout));
+  state.SetItemsProcessed(state.iterations() * kObjects);
+  GLslcppDestroyAllObjects();
+}
+BENCHMARK(BM_ImageCheckOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ImageMemcpy(benchmark::State& state) {
+  makeWorld();
+  std::vector<uint32_t> image, copy;
+  GLslcppSave(image);
+  copy.resize(image.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), image.data(), image.size() * 4);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kObjects);
+  GLslcppDestroyAllObjects();
+}
+BENCHMARK(BM_ImageMemcpy)->Unit(benchmark::kMillisecond);
+
+}  // namespace
