@@ -37,7 +37,7 @@ static_assert(SL_nativeNamesFit(kNames));
 constexpr float kMinDistance = 5.0f;
 constexpr float kMaxDistance = 150.0f;
 
-TXsoundVec vec(const r_vector& v) { return {v.x, v.y, v.z}; }
+CXvec3 vec(const r_vector& v) { return {v.x, v.y, v.z}; }
 float orDefault(float v, float fallback) { return v == 0.0f ? fallback : v; }
 }  // namespace
 

@@ -38,7 +38,7 @@ class SoundNatives : public SoundTest {
 
 TEST_F(SoundNatives, OneShotFormsMatchTheirDirectCalls) {
   static r_vector pos{10, 0, 4}, vel{0, 0, 0};
-  const TXsoundVec p{10, 0, 4}, v{};
+  const CXvec3 p{10, 0, 4}, v{0, 0, 0};
   struct Case {
     const char* what;
     std::function<void()> native, direct;
