@@ -7,18 +7,22 @@
 #include <vector>
 
 #include "base/xfont.h"
+#include "base/xmem.h"
+#include "tools/lib/bit_entries.h"
+#include "tools/lib/engine_session.h"
 #include "tools/lib/font_entries.h"
+#include "tools/lib/render_testgen.h"
 
 namespace {
 
 constexpr int kSide = 256;
 
 struct Setup {
-  CXrenderEntryMap entries;
-  platform::ScopedBackend<CXrenderEntries> scoped{GLrenderEntrySeam(), entries};
+  tools::EngineSession session{4u << 20};
+  tools::StoredTestEntries entries;
   Setup() {
-    entries.put(GLdxhelpPaletteId(3), 0, tools::paletteEntry(tools::testPalette()));
-    entries.put(0x20, 0, tools::makeFontKind1(tools::glyphsFrom4x8(2, 1), 16));
+    entries.serve(GLdxhelpPaletteId(3), tools::buildColourTable(tools::testPalette()));
+    entries.serve(0x20, tools::makeFontKind1(tools::glyphsFrom4x8(2, 1), 16));
   }
 };
 

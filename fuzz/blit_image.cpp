@@ -1,13 +1,17 @@
-// Fuzz target: image entries (kind 0 and textures) blitted opaque and transparent, clipped and not, into small
-// buffers of every depth; the sanitizers catch any write outside them.
+// Fuzz target: stored image entries (kind 0 and textures), loaded through the BIT module in the palettised-free or
+// the 16-bit true-colour format, blitted opaque and transparent, clipped and not, into small buffers of every
+// depth; the sanitizers catch any write outside them.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "base/xbit.h"
 #include "base/xbuf.h"
-#include "base/xrender_entries.h"
+#include "base/xmem.h"
 #include "debug/lib/libmain.h"
+#include "tools/lib/bit_entries.h"
 #include "tools/lib/font_entries.h"
+#include "tools/lib/render_testgen.h"
 
 namespace {
 
@@ -21,10 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   D_crash = reject;
   D_safelog = quiet;
   if (size < 2) return 0;
-  CXrenderEntryMap entries;
-  platform::ScopedBackend<CXrenderEntries> scoped(GLrenderEntrySeam(), entries);
-  entries.put(GLdxhelpPaletteId(data[0]), 0, tools::paletteEntry(tools::testPalette()));
-  entries.put(1, 0, std::vector<unsigned char>(data + 1, data + size));
+  static const bool cache = (GLmemInit(4u << 20), true);
+  (void)cache;
+  // Byte 0: the colour table served (low 7 bits) and, with bit 7, the 16-bit true-colour display format.
+  try {
+    if (data[0] & 0x80)
+      GLbitSetFormat(0xF800, 0x07E0, 0x001F);
+    else
+      GLbitSetFormat();
+  } catch (const Rejected&) {
+  }
+  tools::StoredTestEntries entries;
+  entries.serve(GLdxhelpPaletteId(data[0] & 0x7F), tools::buildColourTable(tools::testPalette()));
+  entries.serve(1, tools::Bytes(data + 1, data + size));
   const int dx = int(int8_t(data[1])) % 20;
   for (const TXdxhelpColor& c : {GLdxhelpColor8(), GLdxhelpColor565(), GLdxhelpColor8888()}) {
     std::vector<unsigned char> px(size_t(16 * 12 * c.bpp));

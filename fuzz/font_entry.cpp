@@ -1,12 +1,16 @@
-// Fuzz target: font entries of both kinds, measured and drawn into a small buffer at every depth.
+// Fuzz target: stored font entries of both kinds, loaded through the BIT module, measured and drawn into a small
+// buffer at every depth.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "base/xbit.h"
 #include "base/xfont.h"
-#include "base/xrender_entries.h"
+#include "base/xmem.h"
 #include "debug/lib/libmain.h"
+#include "tools/lib/bit_entries.h"
 #include "tools/lib/font_entries.h"
+#include "tools/lib/render_testgen.h"
 
 namespace {
 
@@ -20,10 +24,11 @@ void quiet(const char*, ...) {}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   D_crash = reject;
   D_safelog = quiet;
-  CXrenderEntryMap entries;
-  platform::ScopedBackend<CXrenderEntries> scoped(GLrenderEntrySeam(), entries);
-  entries.put(GLdxhelpPaletteId(3), 0, tools::paletteEntry(tools::testPalette()));
-  entries.put(1, 0, std::vector<unsigned char>(data, data + size));
+  static const bool cache = (GLmemInit(4u << 20), true);
+  (void)cache;
+  tools::StoredTestEntries entries;
+  entries.serve(GLdxhelpPaletteId(3), tools::buildColourTable(tools::testPalette()));
+  entries.serve(1, tools::Bytes(data, data + size));
   try {
     CXfont font(1, 3);
     font.setTab({7, 19});

@@ -1,4 +1,4 @@
-// Seed corpus of the font fuzz target: fonts of both kinds from the 4x8 glyphs, made by the tools library.
+// Seed corpus of the font fuzz target: stored fonts of both kinds from the 4x8 glyphs, made by the tools library.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
       tools::makeFontKind1(tools::glyphsFrom4x8(1, 1), 8),
       tools::makeFontKind8(tools::glyphsFrom4x8(1, 5), 8, 0, 3, kTexFlagKey0),
       tools::makeFontKind8(tools::glyphsFrom4x8(1, 5), 8, 4, 255, 0),
+      tools::makeFontKind1(tools::glyphsFrom4x8(2, 1), 16, 2),
   };
   int n = 0;
   for (const auto& s : seeds)

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <deque>
 
+#include "base/xbit.h"
+#include "base/xmem.h"
 #include "base/xrender_entries.h"
 #include "debug/lib/libmain.h"
 
@@ -185,16 +187,26 @@ void runLengthBlit(const CXbuf& buf, const CXrect& clipIn, const CXpoint& p, std
   }
 }
 
-// Images of BIT entries.
+// Kind and class to fetch an entry as: what GLbitGetType knows, else an image (so a missing one is reported).
+void entryType(unsigned id, unsigned key, unsigned& kind, unsigned& cls) {
+  kind = 0, cls = kBitAny;
+  if (!GLbitGetType(id, key, &kind, &cls)) kind = 0, cls = kBitAny;
+  if (kind == 4) cls = 12;
+}
+
+// Images of BIT entries; the entry stays locked while it is drawn (converting a palette may allocate).
 void entryBlit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, unsigned id, unsigned key, bool transparent) {
   if (!ready(buf)) return;
-  const TXrenderEntry e = TXrenderEntry::fetch(id, key);
+  unsigned kind, cls;
+  entryType(id, key, kind, cls);
+  const CXrenderEntry e(id, key, kind, cls);
+  if (!e.valid()) return;
   const int bytes = buf.color.bpp;
   if (e.kind() == 0) {
+    if (e.cls() == 3) return;  // run-coded images are not drawn
     const unsigned w = e.u16(0), h = e.u16(2);
     const unsigned ebpp = e.palette() == 255 ? std::max(e.bpp(), 1u) : 1;
     if (!e.has(24, size_t(w) * h * ebpp)) D_crash("Bild #%08x: %ux%u Pixel passen nicht in den Eintrag", id, w, h);
-    if (e.cls() == 3) return;  // run-coded images are not drawn
     const unsigned char* px = e.payload().data() + 24;
     if (e.palette() == 255 || bytes == 1) {
       if (int(ebpp) != bytes) {
@@ -266,14 +278,16 @@ CXbuf::CXbuf(int w, int h, const TXdxhelpColor& c) {
 }
 
 CXbuf::CXbuf(unsigned bitId, unsigned key) {
-  const auto bytes = GLrenderEntries().get(bitId, key);
-  const TXrenderEntry e(bitId, bytes);
+  texEntry_ = static_cast<unsigned char*>(GLbitGet(bitId, key, 4, 12));
+  if (!texEntry_) return;  // missing, with GLbitNoError: a buffer without surface
+  const size_t length = GLmemLength(texEntry_);
+  const size_t head = length >= 12 ? texEntry_[0] : 0;
   TXdxhelpTexHdr t;
-  if (!e.valid() || e.kind() != 4 || !t.read(e.payload()) || !e.has(t.level0, size_t(t.width) * t.height))
+  if (length < 12 || head < 12 || head > length || texEntry_[1] != 4 || !t.read({texEntry_ + head, length - head}) ||
+      t.level0 > length - head || size_t(t.width) * t.height > length - head - t.level0)
     D_crash("Textur #%08x.%08x fehlt oder ist beschädigt", key, bitId);
-  GLrenderEntries().lock(bitId, key);
-  entryId_ = bitId, entryKey_ = key, entryLocked_ = true;
-  unsigned char* texels = bytes.data() + bytes[0] + t.level0;
+  GLmemLock(&texEntry_);
+  unsigned char* texels = texEntry_ + head + t.level0;
   surface = std::make_shared<platform::Surface>(int(t.width), int(t.height), platform::PixelFormat::indexed8(), texels,
                                                 t.width);
   create();
@@ -281,7 +295,8 @@ CXbuf::CXbuf(unsigned bitId, unsigned key) {
 
 CXbuf::~CXbuf() {
   if (data) unlock();
-  if (entryLocked_) GLrenderEntries().unlock(entryId_, entryKey_);
+  surface.reset();
+  if (texEntry_) GLmemUnlock(&texEntry_);
 }
 
 void CXbuf::create() {
@@ -406,7 +421,7 @@ const std::array<uint32_t, 256>& GLblitGetPal(const TXdxhelpColor& color, unsign
   for (const auto& p : palettes())
     if (p.number == palette && p.color == color) return p.colors;
   const unsigned id = GLdxhelpPaletteId(palette);
-  const TXrenderEntry e = TXrenderEntry::fetch(id, 0);
+  const CXrenderEntry e(id, 0, 1, 0);
   if (!e.has(0, 768)) D_crash("Palette #%08x: zu kurz (%zu Bytes)", id, e.payload().size());
   TXdxhelpPalette conv;
   conv.color = color;
@@ -416,3 +431,24 @@ const std::array<uint32_t, 256>& GLblitGetPal(const TXdxhelpColor& color, unsign
 }
 
 void GLblitFlushPalettes() { palettes().clear(); }
+
+void* GLbufCreateTexture(int width, int height, unsigned flags, unsigned id, unsigned key, unsigned palette) {
+  if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF || size_t(width) * size_t(height) > 0xFFFF0000u)
+    D_crash("GLbufCreateTexture #%08x: %ix%i", id, width, height);
+  const unsigned texels = unsigned(width) * unsigned(height);
+  auto* e = static_cast<unsigned char*>(GLmemAlloc(texels + 26, id, key));
+  GLmemUse(e);
+  const TXbitEntryHdr hdr{12, 4, 12, static_cast<uint8_t>(palette), 0, 1, {}};
+  std::memcpy(e, &hdr, sizeof hdr);
+  unsigned char* t = e + 12;
+  const auto put = [&t](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) *t++ = static_cast<unsigned char>(v >> (8 * i));
+  };
+  put(unsigned(width), 2);
+  put(unsigned(height), 2);
+  put(1, 2);
+  put(flags, 4);
+  put(14, 4);
+  std::memset(e + 26, 0, texels);
+  return e;
+}

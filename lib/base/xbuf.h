@@ -62,9 +62,12 @@ class CXbuf {
  private:
   void create();
   void fillAt(const platform::SurfaceRect* rect, unsigned colour);
-  unsigned entryId_ = 0, entryKey_ = 0;
-  bool entryLocked_ = false;
+  unsigned char* texEntry_ = nullptr;  // the texture entry, locked in the cache while the buffer lives
 };
+
+// An empty one-level 8-bit texture entry (kind 4, class 12) of width x height zero texels in the cache under
+// (id, key), found by GLbitGet like any other texture; the texels start 26 bytes into the returned entry.
+void* GLbufCreateTexture(int width, int height, unsigned flags, unsigned id, unsigned key, unsigned palette);
 
 // Surface format <-> colour record.
 platform::PixelFormat GLbufFormat(const TXdxhelpColor& color);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/xbit.h"
 #include "base/xrender.h"
 #include "debug/lib/libmain.h"
 
@@ -45,8 +46,19 @@ void GLfontPuts4x8(const CXpoint& p, const char* text, unsigned colour, unsigned
   if (CXfont::curDefault) GLfontPuts4x8(*CXfont::curDefault, p, text, colour, background);
 }
 
-CXfont::CXfont(unsigned bitId, unsigned palette) : id_(bitId) {
-  entry_ = TXrenderEntry::fetch(bitId, 0);
+namespace {
+
+// A font entry that is not of kind 1 is fetched as kind 8.
+bool askedKind1(unsigned bitId) {
+  unsigned kind = 8;
+  return GLbitGetType(bitId, 0, &kind, nullptr) && kind == 1;
+}
+
+}  // namespace
+
+CXfont::CXfont(unsigned bitId, unsigned palette)
+    : id_(bitId), entry_(bitId, 0, askedKind1(bitId) ? 1 : 8, askedKind1(bitId) ? 6 : 16) {
+  if (!entry_.valid()) D_crash("Zeichensatz #%08x fehlt", bitId);
   if (entry_.kind() == 1) {
     paletteNumber_ = palette;
   } else if (entry_.kind() == 8) {
@@ -56,15 +68,14 @@ CXfont::CXfont(unsigned bitId, unsigned palette) : id_(bitId) {
     D_crash("Zeichensatz #%08x: Eintrag der Art %u ist kein Zeichensatz", bitId, entry_.kind());
   }
   validate();
-  GLrenderEntries().lock(bitId, 0);
   for (int i = 0; i < 256; ++i) slots_[size_t(i)] = static_cast<unsigned char>(i);
 }
 
-CXfont::~CXfont() { GLrenderEntries().unlock(id_, 0); }
+CXfont::~CXfont() = default;
 
 // Every glyph must lie inside the entry; a font that does not is fatal.
 void CXfont::validate() {
-  const TXrenderEntry& e = entry_;
+  const CXrenderEntry& e = entry_;
   if (!kind8_) {
     if (!e.has(0, 2 + 4 * kFontGlyphs)) D_crash("Zeichensatz #%08x: Kopf zu kurz", id_);
     lineHeight_ = int(e.u8(0));
@@ -133,15 +144,16 @@ int CXfont::width(const char* text, int n) const {
 }
 
 // The palette entry of a kind-1 font or of a kind-8 font's own palette (checked), or none.
-TXrenderEntry CXfont::paletteEntry() const {
-  if (paletteNumber_ == 255) return {};
-  const unsigned pid = GLdxhelpPaletteId(paletteNumber_);
-  TXrenderEntry pal = TXrenderEntry::fetch(pid, 0);
-  if (!pal.has(0, 768)) D_crash("Palette #%08x: zu kurz", pid);
-  return pal;
+CXrenderEntry CXfont::paletteEntry() const {
+  if (paletteNumber_ == 255) return CXrenderEntry();
+  return CXrenderEntry(GLdxhelpPaletteId(paletteNumber_), 0, 1, 0);
 }
 
-void CXfont::convertSlot(int slot, const TXrenderEntry& pal) {
+void CXfont::checkPalette(const CXrenderEntry& pal) const {
+  if (paletteNumber_ != 255 && pal.valid() && !pal.has(0, 768)) D_crash("Palette #%08x: zu kurz", pal.id());
+}
+
+void CXfont::convertSlot(int slot, const CXrenderEntry& pal) {
   const unsigned index = slots_[size_t(slot)];
   if (!pal.valid()) {
     colors_[size_t(slot)] = target_.convert(index, index, index, 255);
@@ -156,14 +168,19 @@ void CXfont::updateC(const TXdxhelpColor& target) {
   target_ = target;
   converted_ = true;
   if (target_.bpp < 2) return;
-  const TXrenderEntry pal = paletteEntry();
+  const CXrenderEntry pal = paletteEntry();
+  checkPalette(pal);
   for (int s = 0; s < 256; ++s) convertSlot(s, pal);
 }
 
 void CXfont::color(unsigned char index, int slot) {
   if (kind8_ || slot < 0 || slot > 255) return;
   slots_[size_t(slot)] = index;
-  if (converted_ && target_.bpp >= 2) convertSlot(slot, paletteEntry());
+  if (converted_ && target_.bpp >= 2) {
+    const CXrenderEntry pal = paletteEntry();
+    checkPalette(pal);
+    convertSlot(slot, pal);
+  }
 }
 
 void CXfont::color(const unsigned char* indices, int n, int firstSlot) {

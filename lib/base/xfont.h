@@ -76,8 +76,9 @@ class CXfont {
   int spacing() const;
   int advance(int glyph, bool last) const;
   void updateC(const TXdxhelpColor& target);
-  TXrenderEntry paletteEntry() const;
-  void convertSlot(int slot, const TXrenderEntry& palette);
+  CXrenderEntry paletteEntry() const;
+  void checkPalette(const CXrenderEntry& palette) const;
+  void convertSlot(int slot, const CXrenderEntry& palette);
   void drawGlyph(const CXbuf& buf, int glyph, int x, int y) const;
   int putsDriver(const CXpoint& p, const char* text, size_t n);
   // Lays text out into a box: the pieces to draw and the y below the last line.
@@ -85,7 +86,7 @@ class CXfont {
   int pieceWidth(const char* text, size_t start, size_t len) const;
 
   unsigned id_;
-  TXrenderEntry entry_;
+  CXrenderEntry entry_;  // locked while the font lives
   bool kind8_ = false;
   unsigned paletteNumber_ = 255;
   int lineHeight_ = 0, maxWidth_ = 0, fixed8_ = 0;

@@ -1,57 +1,42 @@
-// Entry source of the 2D code and the bounded entry view.
+// Locked, bounded view of one cached BIT entry for the 2D code.
 #include "base/xrender_entries.h"
 
+#include "base/xbit.h"
+#include "base/xmem.h"
 #include "debug/lib/libmain.h"
 
-namespace {
-
-// Until the memory cache is wired in, no entries exist.
-class NoEntries final : public CXrenderEntries {
- public:
-  std::span<unsigned char> get(unsigned, unsigned) override { return {}; }
-  void lock(unsigned, unsigned) override {}
-  void unlock(unsigned, unsigned) override {}
-};
-
-}  // namespace
-
-platform::Seam<CXrenderEntries>& GLrenderEntrySeam() {
-  static NoEntries none;
-  static platform::Seam<CXrenderEntries> seam(none);
-  return seam;
+CXrenderEntry::CXrenderEntry(unsigned id, unsigned sub, unsigned kind, unsigned cls) : id_(id) {
+  auto* p = static_cast<unsigned char*>(GLbitGet(id, sub, kind, cls));
+  if (!p) return;
+  const size_t length = GLmemLength(p);
+  if (length < 12 || p[0] < 12 || p[0] > length) D_crash("BIT entry #%08x.%08x damaged", sub, id);
+  entry_ = p;
+  length_ = length;
+  GLmemLock(&entry_);
 }
 
-std::span<unsigned char> CXrenderEntryMap::get(unsigned id, unsigned sub) {
-  const auto it = entries_.find({id, sub});
-  if (it == entries_.end()) return {};
-  return it->second;
+CXrenderEntry::~CXrenderEntry() {
+  if (entry_) GLmemUnlock(&entry_);
 }
 
-int CXrenderEntryMap::locks(unsigned id, unsigned sub) const {
-  const auto it = locks_.find({id, sub});
-  return it == locks_.end() ? 0 : it->second;
+std::span<const unsigned char> CXrenderEntry::payload() const {
+  if (!valid()) return {};
+  return {entry_ + entry_[0], payloadSize()};
 }
 
-TXrenderEntry::TXrenderEntry(unsigned id, std::span<const unsigned char> bytes) : id_(id), bytes_(bytes) {
-  if (bytes.size() < 12 || bytes[0] < 12 || bytes[0] > bytes.size()) return;
-  payload_ = bytes.subspan(bytes[0]);
-  valid_ = true;
+uint32_t CXrenderEntry::key() const {
+  if (!valid()) return 0;
+  return entry_[4] | (entry_[5] << 8) | (entry_[6] << 16) | (uint32_t(entry_[7]) << 24);
 }
 
-TXrenderEntry TXrenderEntry::fetch(unsigned id, unsigned sub) {
-  TXrenderEntry e(id, GLrenderEntries().get(id, sub));
-  if (!e.valid()) D_crash("BIT entry #%08x.%08x fehlt oder ist beschädigt", sub, id);
-  return e;
+unsigned CXrenderEntry::u16(size_t off) const {
+  if (!has(off, 2)) return 0;
+  const unsigned char* p = entry_ + entry_[0] + off;
+  return p[0] | (p[1] << 8);
 }
 
-uint32_t TXrenderEntry::key() const {
-  if (bytes_.size() < 8) return 0;
-  return bytes_[4] | (bytes_[5] << 8) | (bytes_[6] << 16) | (uint32_t(bytes_[7]) << 24);
-}
-
-unsigned TXrenderEntry::u16(size_t off) const { return has(off, 2) ? payload_[off] | (payload_[off + 1] << 8) : 0; }
-
-uint32_t TXrenderEntry::u32(size_t off) const {
+uint32_t CXrenderEntry::u32(size_t off) const {
   if (!has(off, 4)) return 0;
-  return payload_[off] | (payload_[off + 1] << 8) | (payload_[off + 2] << 16) | (uint32_t(payload_[off + 3]) << 24);
+  const unsigned char* p = entry_ + entry_[0] + off;
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
 }

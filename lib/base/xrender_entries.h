@@ -1,69 +1,49 @@
-// Where the 2D code (blits, fonts, palettes) gets BIT entries in memory form: a 12-byte entry header, then the
-// payload. The memory cache serves them once it is wired in; tests and tools install an in-memory source.
+// Locked, bounded view of one BIT entry in the memory cache (12-byte entry header, then the payload), through
+// which the 2D code (blits, fonts, palettes) reads images, textures, fonts and colour tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <span>
-#include <utility>
-#include <vector>
 
-#include "platform/seam.h"
-
-class CXrenderEntries {
+class CXrenderEntry {
  public:
-  virtual ~CXrenderEntries() = default;
-  // The whole entry (header and payload), or empty when there is none.
-  virtual std::span<unsigned char> get(unsigned id, unsigned sub) = 0;
-  // Keeps the entry in memory (and at its address) until the matching unlock.
-  virtual void lock(unsigned id, unsigned sub) = 0;
-  virtual void unlock(unsigned id, unsigned sub) = 0;
-};
-
-platform::Seam<CXrenderEntries>& GLrenderEntrySeam();
-inline CXrenderEntries& GLrenderEntries() { return GLrenderEntrySeam().get(); }
-
-// Entries held in memory, with lock counts (tests, tools, fuzzers).
-class CXrenderEntryMap final : public CXrenderEntries {
- public:
-  void put(unsigned id, unsigned sub, std::vector<unsigned char> bytes) { entries_[{id, sub}] = std::move(bytes); }
-  void remove(unsigned id, unsigned sub) { entries_.erase({id, sub}); }
-  std::span<unsigned char> get(unsigned id, unsigned sub) override;
-  void lock(unsigned id, unsigned sub) override { ++locks_[{id, sub}]; }
-  void unlock(unsigned id, unsigned sub) override { --locks_[{id, sub}]; }
-  int locks(unsigned id, unsigned sub) const;
-
- private:
-  std::map<std::pair<unsigned, unsigned>, std::vector<unsigned char>> entries_;
-  std::map<std::pair<unsigned, unsigned>, int> locks_;
-};
-
-// Bounded view of one entry: header fields and little-endian payload reads that check the length.
-class TXrenderEntry {
- public:
-  TXrenderEntry() = default;
-  TXrenderEntry(unsigned id, std::span<const unsigned char> bytes);
-  // Fetches (id, sub); a missing entry or one too short for its header is fatal, naming the id.
-  static TXrenderEntry fetch(unsigned id, unsigned sub);
+  // No entry.
+  CXrenderEntry() = default;
+  // Fetches (id, sub) with GLbitGet as kind/cls and keeps it locked in the cache while the view lives. A missing
+  // entry gives an empty view when GLbitNoError is set (GLbitGet is fatal otherwise); an entry too short for its
+  // header is fatal, naming the id.
+  CXrenderEntry(unsigned id, unsigned sub, unsigned kind, unsigned cls);
+  ~CXrenderEntry();
+  // The cache records the address of the locked pointer, so a view never moves.
+  CXrenderEntry(const CXrenderEntry&) = delete;
+  CXrenderEntry& operator=(const CXrenderEntry&) = delete;
 
   unsigned id() const { return id_; }
-  bool valid() const { return valid_; }
-  unsigned kind() const { return bytes_.size() > 1 ? bytes_[1] : 255; }
-  unsigned cls() const { return bytes_.size() > 2 ? bytes_[2] : 255; }
-  unsigned palette() const { return bytes_.size() > 3 ? bytes_[3] : 255; }
+  // False for no entry, and after a wipe of the cache took the entry away.
+  bool valid() const { return entry_ != nullptr; }
+  unsigned kind() const { return valid() ? entry_[1] : 255; }
+  unsigned cls() const { return valid() ? entry_[2] : 255; }
+  unsigned palette() const { return valid() ? entry_[3] : 255; }
   uint32_t key() const;
-  unsigned bpp() const { return bytes_.size() > 8 ? bytes_[8] : 0; }
-  std::span<const unsigned char> payload() const { return payload_; }
+  unsigned bpp() const { return valid() ? entry_[8] : 0; }
+  std::span<const unsigned char> payload() const;
+  // Writable payload (the texels of a texture buffer).
+  unsigned char* payloadData() const { return valid() ? entry_ + entry_[0] : nullptr; }
   // Payload reads; out of range gives 0.
-  unsigned u8(size_t off) const { return off < payload_.size() ? payload_[off] : 0; }
+  unsigned u8(size_t off) const { return has(off, 1) ? entry_[entry_[0] + off] : 0; }
   unsigned u16(size_t off) const;
   uint32_t u32(size_t off) const;
   // True when [off, off + len) lies inside the payload.
-  bool has(size_t off, size_t len) const { return off <= payload_.size() && len <= payload_.size() - off; }
+  bool has(size_t off, size_t len) const {
+    const size_t n = payloadSize();
+    return valid() && off <= n && len <= n - off;
+  }
 
  private:
+  size_t payloadSize() const { return valid() ? length_ - entry_[0] : 0; }
+
   unsigned id_ = 0;
-  bool valid_ = false;
-  std::span<const unsigned char> bytes_;
-  std::span<const unsigned char> payload_;
+  unsigned char* entry_ = nullptr;  // locked in the cache; nulled by a wipe
+  size_t length_ = 0;
 };

@@ -7,11 +7,22 @@
 #include <vector>
 
 #include "render_fixture.h"
+#include "tools/lib/bit_entries.h"
 #include "tools/lib/font_entries.h"
 
 namespace {
 
 using tools::Bytes;
+
+// Stored kind-0 image of 8-bit texels with colour table `palette`.
+Bytes image(uint16_t w, uint16_t h, const Bytes& texels, uint8_t palette, uint8_t cls = 2) {
+  return tools::buildImage({.cls = cls, .width = w, .height = h, .texels = texels, .colourIndex = palette});
+}
+// Stored one-level kind-4 texture.
+Bytes texture(uint16_t w, uint16_t h, const Bytes& texels, uint32_t flags, uint8_t palette) {
+  return tools::buildTexture(
+      {.width = w, .height = h, .flags = flags, .texels = texels, .given = {}, .colourIndex = palette});
+}
 
 // A buffer over memory with guard rows and columns around it, so writes outside show up.
 struct Guarded {
@@ -147,7 +158,7 @@ TEST(BufClip, ClippedRawBlitCutsToTheRectangle) {
 
 class BufEntries : public ::testing::Test, public rendertest::EntryFixture {
  protected:
-  void SetUp() override { entries.put(GLdxhelpPaletteId(3), 0, tools::paletteEntry(tools::testPalette())); }
+  void SetUp() override { entries.serve(GLdxhelpPaletteId(3), tools::buildColourTable(tools::testPalette())); }
   static uint32_t palColour(const TXdxhelpColor& c, unsigned i) {
     const Bytes rgb = tools::testPalette();
     return c.convert(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
@@ -156,9 +167,9 @@ class BufEntries : public ::testing::Test, public rendertest::EntryFixture {
 
 TEST_F(BufEntries, PalettisedImageIsConvertedOpaqueOrWithIndexZeroTransparent) {
   const Bytes px = {0, 5, 7, 0};
-  entries.put(100, 0, tools::imageEntry(2, 2, px, 1, 3, 0));
-  entries.put(101, 0, tools::textureEntry(2, 2, px, kTexFlagKey0, 3));
-  entries.put(102, 0, tools::textureEntry(2, 2, px, 0, 3));
+  entries.serve(100, image(2, 2, px, 3));
+  entries.serve(101, texture(2, 2, px, kTexFlagKey0, 3));
+  entries.serve(102, texture(2, 2, px, 0, 3));
   for (const TXdxhelpColor& c : {GLdxhelpColor565(), GLdxhelpColor8888()}) {
     const struct {
       unsigned id;
@@ -185,25 +196,44 @@ TEST_F(BufEntries, PalettisedImageIsConvertedOpaqueOrWithIndexZeroTransparent) {
   }
 }
 
-TEST_F(BufEntries, DirectColourImageUsesItsColourKeyAndRunCodedImagesDrawNothing) {
-  const Bytes px = {0x34, 0x12, 0x1F, 0xF8, 0x1F, 0xF8, 0x78, 0x56};  // 565, key 0xF81F
-  entries.put(110, 0, tools::imageEntry(2, 2, px, 2, 255, 0xF81F));
-  entries.put(111, 0, tools::imageEntry(2, 2, px, 2, 255, 0xF81F, 3));
+TEST_F(BufEntries, PackedEntriesDrawAsStoredOnes) {
+  Bytes px(6 * 5);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i % 4 == 0 ? 9 : i);
+  for (uint8_t method : {0, 1, 2, 3}) {
+    entries.serve(
+        105, tools::buildImage({.cls = 2, .width = 6, .height = 5, .texels = px, .colourIndex = 3, .method = method}));
+    Guarded b(6, 5, GLdxhelpColor565());
+    GLblitSolid(*b.buf, CXpoint{0, 0}, 105, 0);
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(b.at(i % 6, i / 6), palColour(GLdxhelpColor565(), px[size_t(i)])) << i;
+  }
+}
+
+// In the true-colour display format images arrive converted to 16-bit pixels; colour 0 becomes a pixel value
+// no visible colour has, and that value is the image's colour key.
+TEST_F(BufEntries, ConvertedImageUsesItsColourKeyAndRunCodedImagesDrawNothing) {
+  GLbitSetFormat(0xF800, 0x07E0, 0x001F);
+  entries.serve(110, image(2, 2, {5, 0, 0, 7}, 3));
+  entries.serve(111, image(2, 2, {5, 0, 0, 7}, 3, 3));
   Guarded b(4, 4, GLdxhelpColor565());
   GLblit(*b.buf, CXpoint{0, 0}, 110, 0);
-  EXPECT_EQ(b.at(0, 0), 0x1234u);
+  EXPECT_EQ(b.at(0, 0), palColour(GLdxhelpColor565(), 5));
   EXPECT_EQ(b.at(1, 0), 0u);
-  EXPECT_EQ(b.at(1, 1), 0x5678u);
+  EXPECT_EQ(b.at(0, 1), 0u);
+  EXPECT_EQ(b.at(1, 1), palColour(GLdxhelpColor565(), 7));
+  const auto* entry = static_cast<const TXbitEntryHdr*>(GLbitGet(110, 0, 0, 2));
+  EXPECT_EQ(entry->texelBytes, 2);
   GLblitSolid(*b.buf, CXpoint{2, 2}, 110, 0);
-  EXPECT_EQ(b.at(3, 2), 0xF81Fu);
+  EXPECT_EQ(b.at(3, 2), entry->colour0) << "opaque: colour 0 drawn as its key value";
+  EXPECT_EQ(b.at(2, 2), palColour(GLdxhelpColor565(), 5));
   b.clear();
   GLblit(*b.buf, CXpoint{0, 0}, 111, 0);
   GLblitSolid(*b.buf, CXpoint{0, 0}, 111, 0);
   EXPECT_EQ(b.at(0, 0), 0u);
+  GLbitSetFormat();
 }
 
 TEST_F(BufEntries, EightBitBufferTakesIndicesUnconverted) {
-  entries.put(120, 0, tools::textureEntry(2, 1, {0, 9}, kTexFlagKey0, 3));
+  entries.serve(120, texture(2, 1, {0, 9}, kTexFlagKey0, 3));
   Guarded b(2, 1, GLdxhelpColor8());
   std::memset(b.origin(), 4, 2);
   GLblit(*b.buf, CXpoint{0, 0}, 120, 0);
@@ -214,8 +244,8 @@ TEST_F(BufEntries, EightBitBufferTakesIndicesUnconverted) {
 TEST_F(BufEntries, ImagesPastEveryEdgeWriteNothingOutside) {
   Bytes px(5 * 4);
   for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i + 1);
-  entries.put(130, 0, tools::imageEntry(5, 4, px, 1, 3, 0));
-  entries.put(131, 0, tools::textureEntry(5, 4, px, 0, 3));
+  entries.serve(130, image(5, 4, px, 3));
+  entries.serve(131, texture(5, 4, px, 0, 3));
   const Bytes raw(5 * 4 * 4, 0x5A);
   for (const TXdxhelpColor& c : {GLdxhelpColor8(), GLdxhelpColor565(), GLdxhelpColor8888()}) {
     Guarded b(6, 5, c);
@@ -232,10 +262,13 @@ TEST_F(BufEntries, ImagesPastEveryEdgeWriteNothingOutside) {
   }
 }
 
+// Stored entries whose image header promises more texels than the entry holds.
 TEST_F(BufEntries, ImageLargerThanItsEntryIsFatalNamingTheId) {
-  Bytes e = tools::imageEntry(8, 8, Bytes(10, 1), 1, 3, 0);
-  entries.put(0x4711, 0, e);
-  entries.put(0x4712, 0, tools::textureEntry(8, 8, Bytes(10, 1), 0, 3));
+  Bytes header(24, 0);
+  header[0] = 8, header[2] = 8;
+  entries.serve(0x4711, tools::makeStoredEntry(0, 0, 2, 3, header, Bytes(10, 1)));
+  const Bytes texHeader = {8, 0, 8, 0, 1, 0, 0, 0, 0, 0, 14, 0, 0, 0};
+  entries.serve(0x4712, tools::makeStoredEntry(0, 4, 12, 3, texHeader, Bytes(10, 1)));
   Guarded b(4, 4, GLdxhelpColor565());
   for (unsigned id : {0x4711u, 0x4712u, 0x4713u}) {
     try {
@@ -249,6 +282,14 @@ TEST_F(BufEntries, ImageLargerThanItsEntryIsFatalNamingTheId) {
   }
 }
 
+TEST_F(BufEntries, MissingImageDrawsNothingWhenMissingEntriesAreAllowed) {
+  GLbitNoError = true;
+  Guarded b(4, 4, GLdxhelpColor565());
+  GLblit(*b.buf, CXpoint{0, 0}, 0x4714, 0);
+  EXPECT_EQ(b.at(0, 0), 0u);
+  GLbitNoError = false;
+}
+
 TEST_F(BufEntries, PaletteCacheKeysByTheWholeFormat) {
   const auto& p565 = GLblitGetPal(GLdxhelpColor565(), 3);
   const auto& p555 = GLblitGetPal(GLdxhelpColor555(), 3);
@@ -259,18 +300,47 @@ TEST_F(BufEntries, PaletteCacheKeysByTheWholeFormat) {
 }
 
 TEST_F(BufEntries, TextureBufferKeepsItsEntryLockedWhileItLives) {
-  entries.put(140, 2, tools::textureEntry(3, 2, {1, 2, 3, 4, 5, 6}, 0, 3));
+  entries.serve(140, texture(3, 2, {1, 2, 3, 4, 5, 6}, 0, 3));
+  unsigned char* entry = nullptr;
   {
     CXbuf b(140u, 2u);
-    EXPECT_EQ(entries.locks(140, 2), 1);
+    entry = static_cast<unsigned char*>(GLmemFind(140, 0));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(locks(140, 0), 1);
     EXPECT_EQ(b.width, 3);
     EXPECT_EQ(b.height, 2);
     ASSERT_FALSE(b.lock());
     EXPECT_EQ(b.data[4], 5);
     b.data[0] = 9;
+    GLmemFlush();  // a locked entry survives a flush
+    EXPECT_EQ(GLmemFind(140, 0), entry);
   }
-  EXPECT_EQ(entries.locks(140, 2), 0);
-  EXPECT_EQ(entries.get(140, 2)[26], 9);
+  EXPECT_EQ(locks(140, 0), 0);
+  EXPECT_EQ(entry[12 + 14], 9);
+}
+
+TEST_F(BufEntries, CreatedTextureIsFoundAsATextureAndDrawn) {
+  auto* e = static_cast<unsigned char*>(GLbufCreateTexture(3, 2, kTexFlagKey0, 0x150, 7, 3));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(GLmemFind(0x150, 7), e);
+  EXPECT_GE(GLmemLength(e), 3u * 2u + 26u);
+  const Bytes head(e, e + 26);
+  EXPECT_EQ(head, (Bytes{12, 4, 12, 3, 0, 0, 0, 0, 1, head[9], head[10], head[11], 3,
+                         0,  2, 0,  1, 0, 1, 0, 0, 0, 14,      0,        0,        0}));
+  EXPECT_EQ(Bytes(e + 26, e + 32), Bytes(6, 0));
+  EXPECT_EQ(GLbitGet(0x150, 7, 4, 12), e) << "the texture cache finds it like any other texture";
+  e[26 + 1] = 5;  // texel (1, 0)
+  {
+    CXbuf over(0x150u, 7u);
+    ASSERT_FALSE(over.lock());
+    EXPECT_EQ(over.width, 3);
+    EXPECT_EQ(over.data[1], 5);
+  }
+  Guarded b(3, 2, GLdxhelpColor565());
+  for (int y = 0; y < 2; ++y) std::memset(b.origin() + y * b.pitch, 0x33, 6);
+  GLblit(*b.buf, CXpoint{0, 0}, 0x150, 7);
+  EXPECT_EQ(b.at(0, 0), 0x3333u) << "index 0 transparent";
+  EXPECT_EQ(b.at(1, 0), palColour(GLdxhelpColor565(), 5));
 }
 
 TEST(BufSurface, MemoryBuffersFillTheirColourRecord) {

@@ -8,6 +8,7 @@
 
 #include "base/xfont.h"
 #include "render_fixture.h"
+#include "tools/lib/bit_entries.h"
 #include "tools/lib/font_entries.h"
 
 namespace {
@@ -28,9 +29,9 @@ std::vector<GlyphBitmap> blockGlyphs(unsigned char ink, bool emptySpace) {
 class Fonts : public ::testing::Test, public rendertest::EntryFixture {
  protected:
   void SetUp() override {
-    entries.put(GLdxhelpPaletteId(3), 0, tools::paletteEntry(tools::testPalette()));
-    entries.put(kFont1, 0, tools::makeFontKind1(blockGlyphs(1, false), 2));
-    entries.put(kFont8, 0, tools::makeFontKind8(blockGlyphs(5, true), 2, 6, 3, kTexFlagKey0));
+    entries.serve(GLdxhelpPaletteId(3), tools::buildColourTable(tools::testPalette()));
+    entries.serve(kFont1, tools::makeFontKind1(blockGlyphs(1, false), 2));
+    entries.serve(kFont8, tools::makeFontKind8(blockGlyphs(5, true), 2, 6, 3, kTexFlagKey0));
     GLrenderRecReset();
   }
   void TearDown() override { CXfont::curDefault = nullptr; }
@@ -198,7 +199,7 @@ TEST_F(Fonts, DriverDrawnTextSetsStatesAndDrawsAFanPerGlyph) {
 }
 
 TEST_F(Fonts, OpaqueKindEightFontBlendsOneZero) {
-  entries.put(kFont8 + 1, 0, tools::makeFontKind8(blockGlyphs(5, true), 2, 6, 3, 0));
+  entries.serve(kFont8 + 1, tools::makeFontKind8(blockGlyphs(5, true), 2, 6, 3, 0));
   GLrenderRecRegister();
   GLrenderInit(0u);
   ASSERT_TRUE(GLrenderInit(nullptr, GLrenderFind("REC"), 2, 0));
@@ -211,16 +212,17 @@ TEST_F(Fonts, OpaqueKindEightFontBlendsOneZero) {
 }
 
 TEST_F(Fonts, CorruptFontsAreFatalNamingTheId) {
-  Bytes cut = tools::makeFontKind1(blockGlyphs(1, false), 2);
+  // Payloads that unpack fine but whose glyphs or image run past the entry.
+  Bytes cut = tools::fontKind1Payload(blockGlyphs(1, false), 2);
   cut.resize(cut.size() - 3);
-  entries.put(0xABC1, 0, cut);
-  Bytes outside = tools::makeFontKind8(blockGlyphs(5, true), 2, 6, 3, 0);
-  outside[12 + 16 + 12 * 40 + 4] = 127;  // glyph 40 at x 127 with width 4
-  entries.put(0xABC2, 0, outside);
-  Bytes shortImage = tools::makeFontKind8(blockGlyphs(5, true), 2, 6, 3, 0);
-  shortImage.resize(12 + kFont8Texels + 10);
-  entries.put(0xABC3, 0, shortImage);
-  entries.put(0xABC4, 0, tools::imageEntry(1, 1, {1}, 1, 3, 0));
+  entries.serve(0xABC1, tools::storeEntry(0, 1, 6, 255, {}, cut));
+  Bytes outside = tools::fontKind8Payload(blockGlyphs(5, true), 2, 6, 0);
+  outside[16 + 12 * 40 + 4] = 127;  // glyph 40 at x 127 with width 4
+  entries.serve(0xABC2, tools::storeEntry(0, 8, 16, 3, {}, outside));
+  Bytes shortImage = tools::fontKind8Payload(blockGlyphs(5, true), 2, 6, 0);
+  shortImage.resize(kFont8Texels + 10);
+  entries.serve(0xABC3, tools::storeEntry(0, 8, 16, 3, {}, shortImage));
+  entries.serve(0xABC4, tools::buildImage({.cls = 2, .width = 1, .height = 1, .texels = {1}, .colourIndex = 3}));
   for (unsigned id : {0xABC1u, 0xABC2u, 0xABC3u, 0xABC4u, 0xABC5u}) {
     try {
       CXfont f(id, 3);
@@ -234,9 +236,11 @@ TEST_F(Fonts, CorruptFontsAreFatalNamingTheId) {
 TEST_F(Fonts, FontKeepsItsEntryLocked) {
   {
     CXfont f(kFont1, 3);
-    EXPECT_EQ(entries.locks(kFont1, 0), 1);
+    EXPECT_EQ(locks(kFont1, 0), 1);
+    GLmemFlush();  // a locked font survives a flush
+    EXPECT_EQ(f.width("AB"), 4 + 1 + 4);
   }
-  EXPECT_EQ(entries.locks(kFont1, 0), 0);
+  EXPECT_EQ(locks(kFont1, 0), 0);
 }
 
 TEST(Font4x8, DrawsCellsAtEveryDepth) {

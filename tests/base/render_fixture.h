@@ -1,18 +1,21 @@
-// Shared fixtures of the render, blit, font and dump tests: in-memory entries, a throwing crash hook, a captured
-// log and the recording driver.
+// Shared fixtures of the render, blit, font and dump tests: entries served through the BIT module from memory,
+// a throwing crash hook, a captured log and the recording driver.
 #pragma once
 
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
+#include "base/xbit.h"
 #include "base/xbuf.h"
+#include "base/xmem.h"
 #include "base/xrender.h"
-#include "base/xrender_entries.h"
 #include "base/xrender_rec.h"
 #include "debug/lib/libmain.h"
 #include "platform/surface.h"
 #include "support/crash_hook.h"
+#include "tools/lib/engine_session.h"
+#include "tools/lib/render_testgen.h"
 
 namespace rendertest {
 
@@ -41,19 +44,28 @@ class CapturedLog {
   void (*previous_)(const char*, ...);
 };
 
-// Entries in memory, palettes forgotten between tests, the display back at 565.
+// A memory cache and the BIT module, stored entries served from memory, palettes forgotten between tests, the
+// display back at 565 and no display format for the entries.
 class EntryFixture {
  public:
-  EntryFixture() : scoped_(GLrenderEntrySeam(), entries) {
+  EntryFixture() {
     GLblitFlushPalettes();
     platform::setDisplayFormat(platform::PixelFormat::rgb565());
   }
   ~EntryFixture() { GLblitFlushPalettes(); }
-  CXrenderEntryMap entries;
-  testsupport::ThrowingCrashHook crash;
+  // Lock count of the cache item (id, sub); -1 when there is none.
+  static int locks(unsigned id, unsigned sub) {
+    for (const TXmemNodeInfo& n : GLmemNodes())
+      if (n.used && n.size && n.id == id && n.sub == sub) return n.lock;
+    return -1;
+  }
 
  private:
-  platform::ScopedBackend<CXrenderEntries> scoped_;
+  tools::EngineSession session_{4u << 20};
+
+ public:
+  tools::StoredTestEntries entries;
+  testsupport::ThrowingCrashHook crash;
 };
 
 }  // namespace rendertest

@@ -10,6 +10,7 @@
 #include "base/xscrdump.h"
 #include "render_fixture.h"
 #include "support/temp_dir.h"
+#include "tools/lib/bit_entries.h"
 #include "tools/lib/font_entries.h"
 #include "tools/lib/tga.h"
 
@@ -24,14 +25,16 @@ fs::path outputDir() { return fs::path(QUELM_TEST_BINARY_DIR) / "golden-out"; }
 class Golden : public ::testing::Test, public rendertest::EntryFixture {
  protected:
   void SetUp() override {
-    entries.put(GLdxhelpPaletteId(3), 0, tools::paletteEntry(tools::testPalette()));
+    entries.serve(GLdxhelpPaletteId(3), tools::buildColourTable(tools::testPalette()));
     Bytes img(10 * 8);
     for (size_t i = 0; i < img.size(); ++i)
       img[i] = static_cast<unsigned char>((i % 10 + i / 10) % 5 == 0 ? 0 : 20 + i);
-    entries.put(0x10, 0, tools::imageEntry(10, 8, img, 1, 3, 0));
-    entries.put(0x11, 0, tools::textureEntry(10, 8, img, kTexFlagKey0, 3));
-    entries.put(0x20, 0, tools::makeFontKind1(tools::glyphsFrom4x8(1, 1), 8));
-    entries.put(0x21, 0, tools::makeFontKind8(tools::glyphsFrom4x8(1, 200), 8, 0, 3, kTexFlagKey0));
+    entries.serve(0x10, tools::buildImage({.cls = 2, .width = 10, .height = 8, .texels = img, .colourIndex = 3}));
+    entries.serve(0x11,
+                  tools::buildTexture(
+                      {.width = 10, .height = 8, .flags = kTexFlagKey0, .texels = img, .given = {}, .colourIndex = 3}));
+    entries.serve(0x20, tools::makeFontKind1(tools::glyphsFrom4x8(1, 1), 8));
+    entries.serve(0x21, tools::makeFontKind8(tools::glyphsFrom4x8(1, 200), 8, 0, 3, kTexFlagKey0));
     GLrenderRecReset();
     GLrenderRecRegister();
     GLrenderInit(0u);

@@ -1,4 +1,4 @@
-// Builders of image, texture, palette and font entries in memory form.
+// Builders of font entries and their glyph sources.
 #include "tools/lib/font_entries.h"
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/xfont.h"
+#include "tools/lib/bit_entries.h"
 
 namespace tools {
 namespace {
@@ -26,39 +27,6 @@ unsigned char pixelAt(const GlyphBitmap& g, int x, int y) {
 }
 
 }  // namespace
-
-Bytes memoryEntry(unsigned kind, unsigned cls, unsigned palette, uint32_t key, unsigned bpp, const Bytes& payload) {
-  Bytes b = {12, static_cast<unsigned char>(kind), static_cast<unsigned char>(cls),
-             static_cast<unsigned char>(palette)};
-  put32(b, key);
-  b.push_back(static_cast<unsigned char>(bpp));
-  b.resize(12, 0);
-  b.insert(b.end(), payload.begin(), payload.end());
-  return b;
-}
-
-Bytes imageEntry(unsigned width, unsigned height, const Bytes& pixels, unsigned bpp, unsigned palette, uint32_t key,
-                 unsigned cls) {
-  Bytes p;
-  put16(p, width);
-  put16(p, height);
-  p.resize(24, 0);
-  p.insert(p.end(), pixels.begin(), pixels.end());
-  return memoryEntry(0, cls, palette, key, bpp, p);
-}
-
-Bytes textureEntry(unsigned width, unsigned height, const Bytes& texels, uint32_t flags, unsigned palette) {
-  Bytes p;
-  put16(p, width);
-  put16(p, height);
-  put16(p, 1);
-  put32(p, flags);
-  put32(p, 14);
-  p.insert(p.end(), texels.begin(), texels.end());
-  return memoryEntry(4, 12, palette, 0, 1, p);
-}
-
-Bytes paletteEntry(const Bytes& rgb) { return memoryEntry(1, 0, 255, 0, 1, rgb); }
 
 Bytes testPalette() {
   Bytes rgb(768);
@@ -117,7 +85,7 @@ std::vector<GlyphBitmap> glyphsFromText(const std::string& source, int lineHeigh
   return out;
 }
 
-Bytes makeFontKind1(const std::vector<GlyphBitmap>& glyphs, int lineHeight) {
+Bytes fontKind1Payload(const std::vector<GlyphBitmap>& glyphs, int lineHeight) {
   Bytes p;
   int maxWidth = 0;
   for (const auto& g : glyphs) maxWidth = std::max(maxWidth, g.width);
@@ -147,11 +115,14 @@ Bytes makeFontKind1(const std::vector<GlyphBitmap>& glyphs, int lineHeight) {
       p.push_back(0);
     }
   }
-  return memoryEntry(1, 6, 255, 0, 1, p);
+  return p;
 }
 
-Bytes makeFontKind8(const std::vector<GlyphBitmap>& glyphs, int lineHeight, int fixedWidth, unsigned palette,
-                    uint32_t flags) {
+Bytes makeFontKind1(const std::vector<GlyphBitmap>& glyphs, int lineHeight, uint8_t method) {
+  return storeEntry(method, 1, 6, 255, {}, fontKind1Payload(glyphs, lineHeight));
+}
+
+Bytes fontKind8Payload(const std::vector<GlyphBitmap>& glyphs, int lineHeight, int fixedWidth, uint32_t flags) {
   // Glyphs go into rows of an image 128 texels wide.
   const unsigned imgW = 128;
   std::vector<std::pair<unsigned, unsigned>> at(kFontGlyphs);
@@ -182,7 +153,13 @@ Bytes makeFontKind8(const std::vector<GlyphBitmap>& glyphs, int lineHeight, int 
       for (int gx = 0; gx < glyphs[n].width; ++gx)
         p[kFont8Texels + size_t(at[n].second + unsigned(gy)) * imgW + at[n].first + unsigned(gx)] =
             pixelAt(glyphs[n], gx, gy);
-  return memoryEntry(8, 16, palette, 0, 1, p);
+  return p;
+}
+
+Bytes makeFontKind8(const std::vector<GlyphBitmap>& glyphs, int lineHeight, int fixedWidth, unsigned palette,
+                    uint32_t flags, uint8_t method) {
+  return storeEntry(method, 8, 16, static_cast<uint8_t>(palette), {},
+                    fontKind8Payload(glyphs, lineHeight, fixedWidth, flags));
 }
 
 }  // namespace tools

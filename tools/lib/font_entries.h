@@ -1,25 +1,18 @@
-// Builders of 2D entries in memory form (12-byte entry header, then payload) for tests, fuzz seeds and tools:
-// images, textures, palettes and the fonts of both kinds (from glyph bitmaps or the 4x8 glyphs scaled).
+// Builders of font entries in stored form (what a container record points at) for tests, fuzz seeds and tools:
+// both kinds, from glyph bitmaps or the 4x8 glyphs scaled.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "tools/lib/bit_writer.h"
+
 namespace tools {
 
-using Bytes = std::vector<unsigned char>;
+// Images, textures, colour tables and lookups come from the stored-entry builders of bit_entries.h (buildImage,
+// buildTexture, buildColourTable, buildColourLookup); this file adds the fonts and their glyph sources.
 
-// An entry: header {12, kind, class, palette, key (u32), bytes per texel}, then the payload.
-Bytes memoryEntry(unsigned kind, unsigned cls, unsigned palette, uint32_t key, unsigned bpp, const Bytes& payload);
-
-// Kind-0 image of width x height pixels of bpp bytes; palette 255 = direct colour with colour key `key`.
-Bytes imageEntry(unsigned width, unsigned height, const Bytes& pixels, unsigned bpp, unsigned palette, uint32_t key,
-                 unsigned cls = 2);
-// Kind-4 texture with one level of 8-bit texels.
-Bytes textureEntry(unsigned width, unsigned height, const Bytes& texels, uint32_t flags, unsigned palette);
-// Colour table (kind 1, class 0) of 256 triplets red, green, blue.
-Bytes paletteEntry(const Bytes& rgb);
 // A palette of test colours: index i = (i * 37, i * 91, i * 13) mod 256; 0 black.
 Bytes testPalette();
 
@@ -36,10 +29,15 @@ std::vector<GlyphBitmap> glyphsFrom4x8(int scale, unsigned char ink);
 // characters '1'..'9' (slots); missing glyphs stay empty. Errors go to `error` and give an empty list.
 std::vector<GlyphBitmap> glyphsFromText(const std::string& source, int lineHeight, std::string& error);
 
-// Run-length font (kind 1, class 6).
-Bytes makeFontKind1(const std::vector<GlyphBitmap>& glyphs, int lineHeight);
-// Image font (kind 8, class 16): glyph records at 16, texels at 1672, so the entry is also the glyph texture.
+// The payloads (what follows the entry header in memory) of the two font kinds.
+Bytes fontKind1Payload(const std::vector<GlyphBitmap>& glyphs, int lineHeight);
+Bytes fontKind8Payload(const std::vector<GlyphBitmap>& glyphs, int lineHeight, int fixedWidth, uint32_t flags);
+
+// Run-length font (kind 1, class 6), stored by packing method `method`.
+Bytes makeFontKind1(const std::vector<GlyphBitmap>& glyphs, int lineHeight, uint8_t method = 0);
+// Image font (kind 8, class 16): glyph records at 16, texels at 1672 (the one level offset), so the entry is
+// also the glyph texture; palette = colour table number of the texels, 255 none.
 Bytes makeFontKind8(const std::vector<GlyphBitmap>& glyphs, int lineHeight, int fixedWidth, unsigned palette,
-                    uint32_t flags);
+                    uint32_t flags, uint8_t method = 0);
 
 }  // namespace tools
