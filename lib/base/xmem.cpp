@@ -405,15 +405,19 @@ void GLmemFlush() {
 void GLmemLock(void** pp) {
   if (!cache.block || !pp || !*pp) return;
   const auto* p = static_cast<const std::byte*>(*pp);
-  for (uint32_t off = cache.area; node(off).size; off += node(off).size) {
-    TXmemNode& n = node(off);
-    if (!n.used || p < dataOf(off) || p >= dataOf(off) + n.length) continue;
-    if (cache.lockCount == kMemLockMax) D_crash("GLmemLock: all %u lock records in use", kMemLockMax);
-    ++n.lock;
-    cache.locks[cache.lockCount++] = {off, static_cast<uint32_t>(p - (cache.block.get() + off)), pp};
-    recordUsage(off);
-    return;
+  // Most locks name an item's start, found through the hash chain; a pointer into an item needs the walk.
+  uint32_t off = nodeOfData(p);
+  if (!off) {
+    for (off = cache.area; node(off).size; off += node(off).size) {
+      const TXmemNode& n = node(off);
+      if (n.used && p >= dataOf(off) && p < dataOf(off) + n.length) break;
+    }
+    if (!node(off).size) return;
   }
+  if (cache.lockCount == kMemLockMax) D_crash("GLmemLock: all %u lock records in use", kMemLockMax);
+  ++node(off).lock;
+  cache.locks[cache.lockCount++] = {off, static_cast<uint32_t>(p - (cache.block.get() + off)), pp};
+  recordUsage(off);
 }
 
 void GLmemUnlock(void** pp) {

@@ -8,6 +8,7 @@
 #include "base/xdxhelp.h"
 #include "base/xsl_natives.h"
 #include "render_fixture.h"
+#include "tools/lib/bit_entries.h"
 #include "tools/lib/font_entries.h"
 
 namespace {
@@ -28,10 +29,10 @@ class BlitNatives : public ::testing::Test, public rendertest::EntryFixture {
  protected:
   static constexpr unsigned kImage = 130;
   void SetUp() override {
-    entries.put(GLdxhelpPaletteId(3), 0, tools::paletteEntry(tools::testPalette()));
+    entries.serve(GLdxhelpPaletteId(3), tools::buildColourTable(tools::testPalette()));
     Bytes px(5 * 4);
     for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(i % 3 == 0 ? 0 : i);
-    entries.put(kImage, 0, tools::imageEntry(5, 4, px, 1, 3, 0));
+    entries.serve(kImage, tools::buildImage({.cls = 2, .width = 5, .height = 4, .texels = px, .colourIndex = 3}));
   }
   void TearDown() override { GLblitBuf(nullptr); }
   // The pixels that fn draws on a fresh target of the size.

@@ -9,6 +9,7 @@
 #include "base/xsl_kit.h"
 #include "base/xsl_natives.h"
 #include "render_fixture.h"
+#include "tools/lib/bit_entries.h"
 #include "tools/lib/font_entries.h"
 
 namespace {
@@ -21,10 +22,10 @@ constexpr unsigned kFont = 0x100;
 class FontNatives : public ::testing::Test, public rendertest::EntryFixture {
  protected:
   void SetUp() override {
-    entries.put(GLdxhelpPaletteId(3), 0, tools::paletteEntry(tools::testPalette()));
+    entries.serve(GLdxhelpPaletteId(3), tools::buildColourTable(tools::testPalette()));
     std::vector<GlyphBitmap> g(kFontGlyphs);
     for (size_t i = 0; i < g.size(); ++i) g[i] = {int(2 + i % 3), Bytes(size_t(2 * (2 + i % 3)), 1)};
-    entries.put(kFont, 0, tools::makeFontKind1(g, 2));
+    entries.serve(kFont, tools::makeFontKind1(g, 2));
   }
   void TearDown() override {
     for (int s = 0; s < kSlFontSlots; ++s) fB_fontdestroy(s);
