@@ -72,7 +72,9 @@ constexpr MakerEntry kFontMakers[] = {
      "(kind 1 class 6 or kind 8 class 16)"},
 };
 
-uint32_t rgbAt(const Bytes& rgb, size_t i) { return uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2]; }
+uint32_t rgbAt(const Bytes& rgb, size_t i) {
+  return uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+}
 
 // The palette index nearest to a colour (indices 1-255; index 0 is magenta's, the transparent colour).
 unsigned char nearest(uint32_t rgb, const Bytes& palette) {

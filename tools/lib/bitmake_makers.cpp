@@ -159,7 +159,8 @@ constexpr MakerEntry kBaseMakers[] = {
     {"lookup", makeLookup, "lookup PPM,PPM0[,PPM1...]: lookup palette and the remap of each colour table"},
     {"image", makeImage,
      "image PGM|TGA|PPM[,PALETTE.ppm] [class=2|3|4]: 2D image of colour indices, magenta index 0 (kind 0)"},
-    {"texture", makeTexture, "texture PGM|TGA|PPM[,PALETTE.ppm] [levels=N] [flags=N]: texture of colour indices (kind 4)"},
+    {"texture", makeTexture,
+     "texture PGM|TGA|PPM[,PALETTE.ppm] [levels=N] [flags=N]: texture of colour indices (kind 4)"},
     {"sample", makeSample,
      "sample WAV|tone|noise [format=0|1] [rate=N ms=N hz=N amplitude=N seed=N]: 8-bit PCM or ADPCM (kind 2 class 9)"},
 };

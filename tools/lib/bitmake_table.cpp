@@ -10,7 +10,8 @@ const std::vector<MakerEntry>& allMakers() {
   static const std::vector<MakerEntry> all = [] {
     std::vector<MakerEntry> out;
     for (const std::span<const MakerEntry> group :
-         {baseMakers(), textMakers(), levelMakers(), modelMakers(), fontMakers()}) out.insert(out.end(), group.begin(), group.end());
+         {baseMakers(), textMakers(), levelMakers(), modelMakers(), fontMakers()})
+      out.insert(out.end(), group.begin(), group.end());
     return out;
   }();
   return all;

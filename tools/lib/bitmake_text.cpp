@@ -15,8 +15,7 @@ MadePayload makeText(const MakerInput& in) {
   const std::string& path = in.path(0);
   const Bytes file = readSource(path);
   std::string error;
-  const auto records =
-      parseTextLines(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), error);
+  const auto records = parseTextLines(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), error);
   if (!records) throw std::runtime_error(path + ": " + error);
   const auto payload = buildTextEntry(*records);
   if (!payload) throw std::runtime_error(path + ": the texts pass the reach of 16-bit offsets");
