@@ -112,3 +112,24 @@ set_tests_properties(lvlprobe.LeafAndSolids PROPERTIES FIXTURES_REQUIRED lvlprob
 set_tests_properties(lvlprobe.LineHitsTheBlock PROPERTIES FIXTURES_REQUIRED lvlprobe_sample)
 set_tests_properties(lvlprobe.EllipseStopsAtTheBlock PROPERTIES FIXTURES_REQUIRED lvlprobe_sample)
 set_tests_properties(lvlprobe.RejectsABadCommand PROPERTIES FIXTURES_REQUIRED lvlprobe_sample)
+
+# imgbit and fontbake: the image and font makers from the command line, read back by bitdump.
+set(makers_dir ${CMAKE_CURRENT_BINARY_DIR}/makers)
+add_test(NAME imgbit.MakesAnImageOfNearestColoursWithMagentaTransparent
+         COMMAND sh -c "mkdir -p ${makers_dir}/imgbit && cd ${makers_dir}/imgbit && \
+awk 'BEGIN { print \"P3 256 1 255\"; for (i = 0; i < 256; i++) print i, i, i }' > grey.ppm && \
+printf 'P3 3 1 255\\n255 0 255 40 40 40 200 201 199\\n' > pic.ppm && \
+$<TARGET_FILE:imgbit> 0x44 pic.ppm,grey.ppm pic.bit && ${bitdump} pic.bit && ${bitdump} -x 0x44 pic.bit | od -An -tu1 -j36")
+set_tests_properties(imgbit.MakesAnImageOfNearestColoursWithMagentaTransparent PROPERTIES PASS_REGULAR_EXPRESSION
+  "00000044    0     2 [^\n]* pic.ppm\n +0  40 200\n")
+add_test(NAME imgbit.ReportsAMissingPalette
+         COMMAND sh -c "mkdir -p ${makers_dir}/imgbit2 && cd ${makers_dir}/imgbit2 && \
+printf 'P3 1 1 255\\n1 2 3\\n' > pic.ppm && ! $<TARGET_FILE:imgbit> 1 pic.ppm out.bit 2>&1 && test ! -e out.bit")
+set_tests_properties(imgbit.ReportsAMissingPalette PROPERTIES PASS_REGULAR_EXPRESSION
+  "^imgbit: pic.ppm: a true-colour picture needs a palette PPM")
+add_test(NAME fontbake.BakesTheDemoGlyphsAndTheScaled4x8Glyphs
+         COMMAND sh -c "mkdir -p ${makers_dir}/fontbake && cd ${makers_dir}/fontbake && \
+$<TARGET_FILE:fontbake> 0x30 ${CMAKE_SOURCE_DIR}/content/demo/demo.glyphs demo.bit height=8 && \
+$<TARGET_FILE:fontbake> 0x31 4x8 big.bit kind=8 scale=3 && ${bitdump} demo.bit big.bit")
+set_tests_properties(fontbake.BakesTheDemoGlyphsAndTheScaled4x8Glyphs PROPERTIES PASS_REGULAR_EXPRESSION
+  "00000030    1     6 [^\n]* demo.glyphs\n00000031    8    16 [^\n]* 4x8")
