@@ -4,6 +4,7 @@
 #include <climits>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "base/xfont.h"
 #include "tools/lib/bitmake_makers.h"
@@ -121,7 +122,13 @@ Picture colourIndices(const std::string& path, const std::string& palettePath) {
   if (palettePath.empty()) bad(path, "a true-colour picture needs a palette PPM as its second source");
   const Picture pal = parsePicture(readSource(palettePath), palettePath);
   if (pal.channels != 3 || size_t(pal.width) * pal.height < 256) bad(palettePath, "a palette needs 256 PPM pixels");
-  for (const uint32_t c : colours) out.samples.push_back(nearest(c, pal.samples));
+  // Pictures hold few distinct colours: each is searched once.
+  std::unordered_map<uint32_t, unsigned char> found;
+  for (const uint32_t c : colours) {
+    const auto [it, added] = found.try_emplace(c & 0xFFFFFF, 0);
+    if (added) it->second = nearest(c, pal.samples);
+    out.samples.push_back(it->second);
+  }
   return out;
 }
 
