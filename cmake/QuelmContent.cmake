@@ -31,3 +31,5 @@ function(quelm_content name)
 endfunction()
 
 quelm_content(demo GENERATED tone.wav COMMAND wavtone @OUT@ 11025 440 300 8)
+quelm_content(levels)
+quelm_content(models)

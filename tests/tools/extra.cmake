@@ -39,8 +39,8 @@ add_test(NAME bitmake.ReleaseAndDevelopmentFormsHoldTheSameEntries
 ${bitmake} --stamp 946684800 -I . -o rel.bit ${demo_manifest} && \
 ${bitmake} --dev --stamp 946684800 -I . -o dev.bit ${demo_manifest} && \
 ${bitdump} rel.bit | ${strip_path} > rel.txt && ${bitdump} dev.bit | ${strip_path} > dev.txt && \
-cmp rel.txt dev.txt && test $(wc -l < rel.txt) = 6 && \
-for id in 0x10001 0x10002 0x10003 0xffff0300 0xffff0400; do \
+cmp rel.txt dev.txt && test $(wc -l < rel.txt) = 10 && \
+for id in 0x10001 0x10002 0x10003 0x10004 0x10005 0x10006 0x10007 0xffff0300 0xffff0400; do \
 ${bitdump} -x $id rel.bit > rel.x && ${bitdump} -x $id dev.bit > dev.x && cmp rel.x dev.x || exit 1; done")
 
 add_test(NAME bitmake.TwoRunsWriteIdenticalFiles
@@ -58,7 +58,30 @@ set_tests_properties(bitmake.ReportsABadManifestLine PROPERTIES PASS_REGULAR_EXP
 add_test(NAME content.TheDemoContainerIsBuiltBesideTheProgram
          COMMAND ${bitdump} ${CMAKE_BINARY_DIR}/bit/demo.bit)
 set_tests_properties(content.TheDemoContainerIsBuiltBesideTheProgram PROPERTIES PASS_REGULAR_EXPRESSION
-  "00010001    4    12 [^\n]*demo.wall.pgm\n00010002    0     2 [^\n]*\n00010003    2     9 [^\n]*\nffff0300    5    13 [^\n]*\nffff0400    1     0 ")
+  "00010001    4    12 [^\n]*demo.wall.pgm\n00010002    0     2 [^\n]*\n00010003    2     9 [^\n]*\n00010004    2     9 [^\n]*\n\
+00010005    1     5 [^\n]*\n00010006    1     6 [^\n]*\n00010007    8    16 [^\n]*\nffff0300    5    13 [^\n]*\nffff0400    1     0 ")
+
+# The level and model containers of the content build pass the engine's checks.
+add_test(NAME content.TheLevelContainerPassesTheLevelChecks
+         COMMAND $<TARGET_FILE:lvlinfo> --check ${CMAKE_BINARY_DIR}/bit/levels.bit)
+set_tests_properties(content.TheLevelContainerPassesTheLevelChecks PROPERTIES PASS_REGULAR_EXPRESSION
+  "level #00003000.*\ncheck: ok")
+add_test(NAME content.TheModelContainerHoldsTheMeshesAndTheFigure
+         COMMAND $<TARGET_FILE:mdlinfo> ${CMAKE_BINARY_DIR}/bit/models.bit)
+set_tests_properties(content.TheModelContainerHoldsTheMeshesAndTheFigure PROPERTIES PASS_REGULAR_EXPRESSION
+  "00050001 obj3: [^\n]*2 levels of detail.*00050012 obj3: .*00050100 spr3: [^\n]*3 meshes")
+
+# bitmake makes an ADPCM tone entry without a WAV file; it decodes to a WAV and plays 2D, 3D and queued on
+# the null device.
+add_test(NAME bitmake.MakesAnAdpcmToneThatPlays
+         COMMAND sh -c "mkdir -p ${bitmake_dir}/adpcm && cd ${bitmake_dir}/adpcm && \
+printf '0x20 - - - 0 beep sample tone rate=8000 hz=500 ms=120 format=1\\n' > tone.manifest && \
+${bitmake} -o tone.bit tone.manifest && ${bitdump} -x 0x20 tone.bit | od -An -tu1 -j12 -N7 && \
+$<TARGET_FILE:samplewav> 0x20 tone.wav tone.bit && test $(wc -c < tone.wav) = $((44 + 2 * 960)) && \
+export ALSOFT_DRIVERS=null && $<TARGET_FILE:soundplay> 0x20 tone.bit && \
+$<TARGET_FILE:soundplay> -3d 1,0,0 0x20 tone.bit && $<TARGET_FILE:soundplay> -queue 1 0x20 tone.bit")
+set_tests_properties(bitmake.MakesAnAdpcmToneThatPlays PROPERTIES PASS_REGULAR_EXPRESSION
+  " 64  31   1 192   3   0   0\n.*played \\(2d\\).*played \\(3d\\).*played \\(queue")
 
 # The editor-tool batch build through bitmake, with the test converter library beside a copy of bitmake.
 add_test(NAME bitmake.EditorBatchBuildListsAndWritesEntries
@@ -89,3 +112,24 @@ set_tests_properties(lvlprobe.LeafAndSolids PROPERTIES FIXTURES_REQUIRED lvlprob
 set_tests_properties(lvlprobe.LineHitsTheBlock PROPERTIES FIXTURES_REQUIRED lvlprobe_sample)
 set_tests_properties(lvlprobe.EllipseStopsAtTheBlock PROPERTIES FIXTURES_REQUIRED lvlprobe_sample)
 set_tests_properties(lvlprobe.RejectsABadCommand PROPERTIES FIXTURES_REQUIRED lvlprobe_sample)
+
+# imgbit and fontbake: the image and font makers from the command line, read back by bitdump.
+set(makers_dir ${CMAKE_CURRENT_BINARY_DIR}/makers)
+add_test(NAME imgbit.MakesAnImageOfNearestColoursWithMagentaTransparent
+         COMMAND sh -c "mkdir -p ${makers_dir}/imgbit && cd ${makers_dir}/imgbit && \
+awk 'BEGIN { print \"P3 256 1 255\"; for (i = 0; i < 256; i++) print i, i, i }' > grey.ppm && \
+printf 'P3 3 1 255\\n255 0 255 40 40 40 200 201 199\\n' > pic.ppm && \
+$<TARGET_FILE:imgbit> 0x44 pic.ppm,grey.ppm pic.bit && ${bitdump} pic.bit && ${bitdump} -x 0x44 pic.bit | od -An -tu1 -j36")
+set_tests_properties(imgbit.MakesAnImageOfNearestColoursWithMagentaTransparent PROPERTIES PASS_REGULAR_EXPRESSION
+  "00000044    0     2 [^\n]* pic.ppm\n +0  40 200\n")
+add_test(NAME imgbit.ReportsAMissingPalette
+         COMMAND sh -c "mkdir -p ${makers_dir}/imgbit2 && cd ${makers_dir}/imgbit2 && \
+printf 'P3 1 1 255\\n1 2 3\\n' > pic.ppm && ! $<TARGET_FILE:imgbit> 1 pic.ppm out.bit 2>&1 && test ! -e out.bit")
+set_tests_properties(imgbit.ReportsAMissingPalette PROPERTIES PASS_REGULAR_EXPRESSION
+  "^imgbit: pic.ppm: a true-colour picture needs a palette PPM")
+add_test(NAME fontbake.BakesTheDemoGlyphsAndTheScaled4x8Glyphs
+         COMMAND sh -c "mkdir -p ${makers_dir}/fontbake && cd ${makers_dir}/fontbake && \
+$<TARGET_FILE:fontbake> 0x30 ${CMAKE_SOURCE_DIR}/content/demo/demo.glyphs demo.bit height=8 && \
+$<TARGET_FILE:fontbake> 0x31 4x8 big.bit kind=8 scale=3 && ${bitdump} demo.bit big.bit")
+set_tests_properties(fontbake.BakesTheDemoGlyphsAndTheScaled4x8Glyphs PROPERTIES PASS_REGULAR_EXPRESSION
+  "00000030    1     6 [^\n]* demo.glyphs\n00000031    8    16 [^\n]* 4x8")

@@ -2,6 +2,7 @@
 #include "tools/lib/bitmake_manifest.h"
 
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -47,6 +48,7 @@ std::vector<std::string> splitSources(const std::string& word) {
   return out;
 }
 
+// The path of a source, or "" when no folder holds it (a maker may take the word itself, like "tone").
 std::string resolve(const std::string& source, const std::vector<std::string>& dirs) {
   namespace fs = std::filesystem;
   if (fs::path(source).is_absolute()) return source;
@@ -55,7 +57,7 @@ std::string resolve(const std::string& source, const std::vector<std::string>& d
     std::error_code ec;
     if (fs::exists(candidate, ec)) return candidate.string();
   }
-  throw std::runtime_error(source + ": not found");
+  return {};
 }
 
 }  // namespace
@@ -124,13 +126,25 @@ Bytes storePayload(const MadePayload& made, const ManifestEntry& entry, int wind
 std::vector<BitEntry> buildEntries(const std::vector<ManifestEntry>& manifest, const BuildOptions& options,
                                    const std::string& what) {
   std::vector<BitEntry> out;
+  std::set<uint32_t> ids;
+  for (const ManifestEntry& e : manifest) ids.insert(e.id);
   for (const ManifestEntry& e : manifest) {
     try {
       MakerInput in;
+      in.id = e.id;
+      in.words = e.sources;
       for (const std::string& s : e.sources) in.sources.push_back(resolve(s, options.sourceDirs));
       in.options = e.options;
-      const MadePayload made = findMaker(e.maker)->make(in);
+      MadePayload made = findMaker(e.maker)->make(in);
       out.push_back({e.id, options.stamp, storePayload(made, e, options.window), e.name});
+      for (BitEntry& extra : made.also) {
+        if (!ids.insert(extra.id).second) {
+          char id[16];
+          std::snprintf(id, sizeof id, "%08x", extra.id);
+          throw std::runtime_error(std::string("entry ") + id + " made twice");
+        }
+        out.push_back({extra.id, options.stamp, std::move(extra.stored), e.name});
+      }
     } catch (const std::exception& ex) {
       throw std::runtime_error(what + ":" + std::to_string(e.line) + ": " + ex.what());
     }

@@ -9,7 +9,9 @@ namespace tools {
 const std::vector<MakerEntry>& allMakers() {
   static const std::vector<MakerEntry> all = [] {
     std::vector<MakerEntry> out;
-    for (const std::span<const MakerEntry> group : {baseMakers()}) out.insert(out.end(), group.begin(), group.end());
+    for (const std::span<const MakerEntry> group :
+         {baseMakers(), textMakers(), levelMakers(), modelMakers(), fontMakers()})
+      out.insert(out.end(), group.begin(), group.end());
     return out;
   }();
   return all;
