@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@
 #include "support/crash_hook.h"
 #include "support/temp_dir.h"
 #include "tools/lib/bitmake_manifest.h"
+#include "tools/lib/bit_entries.h"
 #include "tools/lib/font_entries.h"
+#include "tools/lib/render_testgen.h"
 #include "tools/lib/sample_sources.h"
 #include "tools/lib/tga.h"
 
@@ -210,20 +213,21 @@ TEST_F(BitmakeMakers, ToneAndNoiseSamplesNeedNoWavFile) {
   for (const auto& c : cases) EXPECT_NE(errorOf(c.line).find(c.error), std::string::npos) << c.line;
 }
 
-// The 2D code reads entries through the render entry seam: the cache's entries copied there.
+// The 2D code reads its entries through GLbitGet: the fonts from the built container, the colour table the
+// image font names from a served stored entry.
 class FontReadBack : public BitmakeMakers {
  protected:
   void SetUp() override {
     BitmakeMakers::SetUp();
     platform::setDisplayFormat(platform::PixelFormat::rgb565());
+    served.emplace();
+    served->serve(GLdxhelpPaletteId(3), tools::buildColourTable(tools::testPalette()));
   }
-  void put(unsigned id, unsigned kind, unsigned cls) {
-    const Bytes e = loaded(id, kind, cls);
-    ASSERT_FALSE(e.empty()) << id;
-    entries.put(id, 0, e);
+  void TearDown() override {
+    served.reset();
+    BitmakeMakers::TearDown();
   }
-  CXrenderEntryMap entries;
-  platform::ScopedBackend<CXrenderEntries> scoped{GLrenderEntrySeam(), entries};
+  std::optional<tools::StoredTestEntries> served;
 };
 
 TEST_F(FontReadBack, FontsFromAGlyphSourceAndTheScaled4x8Glyphs) {
@@ -232,9 +236,6 @@ TEST_F(FontReadBack, FontsFromAGlyphSourceAndTheScaled4x8Glyphs) {
   serve(
       "0x50 - - - auto - font small.glyphs height=2\n"
       "0x51 - - - auto - font 4x8 kind=8 scale=2 palette=3 flags=1\n");
-  put(0x50, 1, 6);
-  put(0x51, 8, 16);
-  entries.put(GLdxhelpPaletteId(3), 0, tools::paletteEntry(tools::testPalette()));
   CXfont small(0x50, 3), big(0x51, 3);
   EXPECT_EQ(small.lineHeight(), 2);
   EXPECT_EQ(small.width("I"), 3);

@@ -46,9 +46,12 @@ MadePayload makeFont(const MakerInput& in) {
     glyphs = glyphsFromText(std::string(file.begin(), file.end()), height, error);
     if (!error.empty()) bad(path, error);
   }
-  Bytes entry;
+  MadePayload out;
   if (kind == 1) {
-    entry = makeFontKind1(glyphs, height);
+    out.kind = 1;
+    out.cls = 6;
+    out.colourIndex = 255;
+    out.data = fontKind1Payload(glyphs, height);
   } else {
     const unsigned fixed = in.number("fixed", 0), palette = in.number("palette", 0);
     if (fixed > 255) bad(word, "fixed must be 0-255");
@@ -56,14 +59,12 @@ MadePayload makeFont(const MakerInput& in) {
     int widest = 0;
     for (const GlyphBitmap& g : glyphs) widest = std::max(widest, g.width);
     if (widest > 128) bad(word, "a glyph wider than 128 does not fit the glyph texture");
-    entry = makeFontKind8(glyphs, height, int(fixed), palette, in.number("flags", 0));
-    if (entry.size() - kFont8Texels - 12 > 128u * 65535u) bad(word, "glyph texture too high");
+    out.kind = 8;
+    out.cls = 16;
+    out.colourIndex = static_cast<uint8_t>(palette);
+    out.data = fontKind8Payload(glyphs, height, int(fixed), in.number("flags", 0));
+    if (out.data.size() - kFont8Texels > 128u * 65535u) bad(word, "glyph texture too high");
   }
-  MadePayload out;
-  out.kind = entry[1];
-  out.cls = entry[2];
-  out.colourIndex = entry[3];
-  out.data.assign(entry.begin() + 12, entry.end());
   return out;
 }
 
