@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/xbit.h"
+#include "base/xrender.h"
 #include "base/xsl_natives.h"
 #include "base/xspr3_anim.h"
 #include "base/xspr3_format.h"
@@ -24,6 +25,7 @@ constexpr TXslNativeName kNames[] = {
     {"fB_spr3getpics", SL_nativeArity(&fB_spr3getpics)},
     {"fB_spr3getduration", SL_nativeArity(&fB_spr3getduration)},
     {"fD_spr3getboundingbox", SL_nativeArity(&fD_spr3getboundingbox)},
+    {"fB_spr3preload", SL_nativeArity(&fB_spr3preload)},
 };
 static_assert(SL_nativeNamesFit(kNames));
 
@@ -36,6 +38,32 @@ bool isType(uint32_t id, unsigned kind, unsigned cls) {
 }
 bool isSpr3(uint32_t id) { return isType(id, kSpr3Kind, kSpr3Class); }
 bool isObj3(uint32_t id) { return isType(id, kObj3Kind, kObj3Class); }
+bool exists(uint32_t id) { return GLbitGetType(id, 0, nullptr, nullptr); }
+
+// Texture ids from 0x80000000 on (65536 of them) name animations: the ids from the one with the low byte cleared
+// upwards, as long as they exist, at most 256.
+constexpr uint32_t kAnimatedTextures = 0x80000000u;
+constexpr uint32_t kAnimatedTextureRange = 65536;
+constexpr uint32_t kMaxAnimationPictures = 256;
+
+int preloadMesh(uint32_t id) {
+  const CXobj3View v = GLspr3GetObj3(id);
+  const uint32_t materials = v.header().materialCount;
+  int n = 0;
+  for (uint32_t m = 0; m < materials; ++m) {
+    const uint32_t t = v.material(m).texture;
+    if (t == 0) continue;
+    if (t < kAnimatedTextures || t - kAnimatedTextures >= kAnimatedTextureRange) {
+      GLrenderFunc.StateTexture(t, 0);
+      ++n;
+      continue;
+    }
+    const uint32_t first = t & ~0xFFu;
+    for (uint32_t k = 0; k < kMaxAnimationPictures && exists(first + k); ++k, ++n)
+      GLrenderFunc.StateTexture(first + k, 0);
+  }
+  return n;
+}
 
 // True for an animated model; anything else is logged under the native's name.
 bool modelOk(uint32_t id, const char* native) {
@@ -138,4 +166,16 @@ int fD_spr3getboundingbox(uint32_t id, r_vector& min, r_vector& max) {
   min = {s.offset[0], s.offset[1], s.offset[2]};
   max = {top * s.scale[0] + s.offset[0], top * s.scale[1] + s.offset[1], top * s.scale[2] + s.offset[2]};
   return 1;
+}
+
+// An animated model's meshes are preloaded one level deep: a mesh table naming an animated model (itself, say)
+// cannot loop.
+int fB_spr3preload(uint32_t id) {
+  if (isObj3(id)) return preloadMesh(id);
+  if (!isSpr3(id)) return 0;
+  const CXspr3View v = GLspr3GetSpr3(id);
+  const uint32_t meshes = v.meshCount();
+  for (uint32_t slot = 0; slot < meshes; ++slot)
+    if (isObj3(v.meshId(slot))) preloadMesh(v.meshId(slot));
+  return int(meshes);
 }

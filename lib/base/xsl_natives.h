@@ -291,6 +291,9 @@ int fD_spr3countshots(uint32_t id, float t0, float t1);
 int fB_spr3getpics(uint32_t id);
 float fB_spr3getduration(uint32_t id);
 int fD_spr3getboundingbox(uint32_t id, r_vector& min, r_vector& max);
+// Hands the textures of a static mesh, or of each mesh an animated model names, to the render driver; returns
+// the textures handed over for a mesh, the mesh count for an animated model, 0 for other ids.
+int fB_spr3preload(uint32_t id);
 
 // ---------------------------------------------------------------- force fields
 

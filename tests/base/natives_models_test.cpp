@@ -4,13 +4,19 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "base/xcrc32.h"
+#include "base/xrender.h"
+#include "base/xrender_rec.h"
 #include "base/xsl_natives.h"
 #include "base/xspr3_anim.h"
 #include "base/xspr3_line.h"
 #include "base/xvector.h"
 #include "spr3_fixture.h"
+#include "tools/lib/spr3_builder.h"
 
 namespace {
 
@@ -214,6 +220,48 @@ TEST_F(ModelNatives, PicturesDurationAndBoxesFromTheEntries) {
   EXPECT_EQ(mn.x, 7);
   EXPECT_EQ(mx.z, 7);
   EXPECT_FALSE(log().empty());
+}
+
+// A mesh with an animated texture (pictures 0x80001200 .. 0x80001202 exist), an untextured and a plain material.
+tools::Obj3Builder texturedMesh() {
+  tools::Obj3Builder b;
+  b.material(tools::obj3Material("anim", 0x80001203));
+  b.material(tools::obj3Material("bare", 0));
+  b.material(tools::obj3Material("plain", 0x00200007));
+  b.textureSet({.key = 0, .packed = false});
+  b.lod(std::numeric_limits<float>::infinity(), {tools::obj3Box(CXvec3(-1, -1, -1), CXvec3(1, 1, 1))});
+  return b;
+}
+
+TEST_F(ModelNatives, PreloadHandsTheTexturesToTheDriver) {
+  GLrenderRecReset();
+  GLrenderRecRegister();
+  GLrenderInit(0u);
+  ASSERT_TRUE(GLrenderInit(nullptr, GLrenderFind("REC"), 2, 0));
+  constexpr uint32_t kMesh = 0x00302a00;
+  served().obj3(kMesh, texturedMesh().build());
+  for (uint32_t k = 0; k < 3; ++k) served().serve(0x80001200 + k, 1, 11, tools::Bytes(4, 0));
+  const struct {
+    uint32_t id;
+    int result;
+    std::vector<std::string> textures;
+  } cases[] = {
+      {kMesh,
+       4,
+       {"StateTexture 80001200 0", "StateTexture 80001201 0", "StateTexture 80001202 0", "StateTexture 00200007 0"}},
+      {kSampleCrateId, 1, {"StateTexture 00200001 0"}},
+      {kSampleFigureId, 1, {"StateTexture 00200001 0"}},
+      {kData, 0, {}},
+      {kAbsent, 0, {}},
+  };
+  for (const auto& c : cases) {
+    GLrenderRec().calls.clear();
+    EXPECT_EQ(fB_spr3preload(c.id), c.result) << std::hex << c.id;
+    EXPECT_EQ(GLrenderRec().callsNamed("StateTexture"), c.textures) << std::hex << c.id;
+  }
+  GLrenderExit();
+  GLrenderRecUnregister();
+  GLrenderRecReset();
 }
 
 }  // namespace
