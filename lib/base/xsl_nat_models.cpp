@@ -80,6 +80,10 @@ bool countOk(int n, const char* native, const char* what) {
 void calcCheck(uint32_t id, float time, int n, const uint32_t* keys, r_vector* out, int varCount,
                const TXspr3Var* vars) {
   if (n == 0) return;
+  if (!keys || !out || (varCount > 0 && !vars)) {
+    D_safelog("spr3calccheck: #%08x: an array is missing\n", id);
+    return;
+  }
   std::vector<CXvec3> found(size_t(n), CXvec3(0, 0, 0));
   GLspr3CalcCheck(id, time, GLslcppTransform(), n, keys, found.data(), varCount, vars);
   for (int i = 0; i < n; ++i) out[i] = rvec(found[size_t(i)]);

@@ -271,7 +271,7 @@ void fC_fontsetscale(float x, float y);
 
 // ---------------------------------------------------------------- models (spr3)
 
-// Model ids are BIT entry ids; a bad id, count or array gives 0 (outputs untouched) and a log line. Times are
+// Model ids are BIT entry ids; a bad id, count or missing array gives 0 (outputs untouched) and a log line. Times are
 // seconds; check and line queries place the model with the script transform.
 inline constexpr int kSlMaxModelList = 256;  // most check keys or variables one call passes
 struct TXspr3Var;

@@ -161,6 +161,11 @@ TEST_F(ModelNatives, BadIdsAndCountsDoNothingAndLog) {
          fH_spr3calccheckvar(kSampleFigureId, 0, 1, keys, &v, -1, nullptr);
          return 0;
        }},
+      {"calccheckvar, no variables for a count",
+       [&](r_vector& v) {
+         fH_spr3calccheckvar(kSampleFigureId, 0, 1, keys, &v, 2, nullptr);
+         return 0;
+       }},
       {"move vector, a mesh", [](r_vector& v) { return fG_spr3getmovevector(kSampleCrateId, 0, 0.5f, 0, 1, v); }},
       {"line, a data entry",
        [](r_vector& v) {
