@@ -268,3 +268,63 @@ int fE_fontputs(int slot, int x, int y, TXslString& text);
 void fD_fontcolor(int slot, int index, int colourSlot);
 void fF_fontputs4x8(int x, int y, TXslString& text, uint32_t colour, uint32_t background);
 void fC_fontsetscale(float x, float y);
+
+// ---------------------------------------------------------------- models (spr3)
+
+// Model ids are BIT entry ids; a bad id, count or missing array gives 0 (outputs untouched) and a log line. Times are
+// seconds; check and line queries place the model with the script transform.
+inline constexpr int kSlMaxModelList = 256;  // most check keys or variables one call passes
+struct TXspr3Var;
+void fE_spr3getsize(uint32_t id, float time, r_vector& min, r_vector& max);
+int fD_spr3doescheckexist(uint32_t id, float time, uint32_t key);
+void fF_spr3calccheck(uint32_t id, float time, int n, const uint32_t* keys, r_vector* out);
+void fH_spr3calccheckvar(uint32_t id, float time, int n, const uint32_t* keys, r_vector* out, int varCount,
+                         const TXspr3Var* vars);
+int fG_spr3getmovevector(uint32_t id, float ta, float tb, float rangeStart, float rangeEnd, r_vector& out);
+// Key of the part hit (0xFFFFFFFF none); distance along the line from start.
+uint32_t fF_spr3cdlinesprite(uint32_t id, float time, r_vector& start, r_vector& end, float& distance);
+uint32_t fE_spr3cdlinespritemat(uint32_t id, float time, r_vector& start, r_vector& end);
+int fF_spr3getsequence(uint32_t id, uint32_t key, float& start, float& end, uint32_t& flags);
+int fD_spr3countshots(uint32_t id, float t0, float t1);
+// Read from the entry itself: picture count and duration of an animated model (0 otherwise); its header box,
+// or for a static mesh the box its first vertex set can hold (1 when written, else 0).
+int fB_spr3getpics(uint32_t id);
+float fB_spr3getduration(uint32_t id);
+int fD_spr3getboundingbox(uint32_t id, r_vector& min, r_vector& max);
+// Hands the textures of a static mesh, or of each mesh an animated model names, to the render driver; returns
+// the textures handed over for a mesh, the mesh count for an animated model, 0 for other ids.
+int fB_spr3preload(uint32_t id);
+
+// ---------------------------------------------------------------- force fields
+
+// Slots 0 .. 99; a slot out of range does nothing (0, -1 or false) and logs; a free slot does nothing.
+struct TXforcefield;
+// Takes a slot with an empty field (no force) for the script to fill; -1 when all are in use.
+int fA_forcefieldadd();
+void fC_forcefieldget(int slot, TXforcefield& field);
+void fC_forcefieldset(int slot, const TXforcefield& field);
+void fB_forcefieldremove(int slot);
+int fC_forcefieldin(int slot, r_vector& point);
+// The slot of the strongest field at the point, -1 when none.
+int fB_forcefieldfind(r_vector& point);
+
+// ---------------------------------------------------------------- object grid
+
+// The grid entry of an object is its words 7-15 (an `objlistentry`); objects go in the global grid GLobjlist.
+// A null or dead handle, an object too small to hold an entry, or a grid not set up: nothing done, 0, a log line.
+// Reference arrays are slots of object handles, filled through SL_objref_set.
+void fC_objlistinsert(uint32_t object, int single);
+void fB_objlistremove(uint32_t object);
+int fB_objlistispoint(uint32_t object);
+void fD_objlistresize(uint32_t object, r_vector& min, r_vector& max);
+void fC_objlistmove(uint32_t object, r_vector& delta);
+// The owner of an entry whose box meets the box, 0 when none.
+uint32_t fC_objlistcdbox(r_vector& min, r_vector& max);
+// The first n slots are nulled, then filled with the objects listed in the cells the box meets (at most n);
+// returns the count. n <= 0 finds nothing.
+int fE_objlistfindarea(r_vector& min, r_vector& max, uint32_t* refs, int n);
+// The same with the object's own entry as the box (the object itself among the finds).
+int fD_objlistfind(uint32_t object, uint32_t* refs, int n);
+// The first n slots nulled, then the objects whose entries contain the point, in grid order, at most n;
+// returns the count.
+int fD_objlistfindpoint(r_vector& point, uint32_t* refs, int n);
