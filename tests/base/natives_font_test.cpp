@@ -120,7 +120,15 @@ TEST_F(FontNatives, SixColoursFixedPitchAndTabsActAsOnTheFont) {
   CXfont direct(kFont, 3);
   CXfont& slot = *GLslcppFontSlot(3);
 
-  // Colours: the glyph pixels use slot 1.
+  // Colours: the glyph pixels use slot 1, which a count of 1 from slot 0 leaves alone.
+  fJ_fontcolor6(3, 9, 7, 5, 4, 3, 2, 1, 0);
+  {
+    TwoBuffers t;
+    CXfont::curDefault = &t.bufA;
+    fE_fontputs(3, 0, 0, text("ab"));
+    EXPECT_EQ(std::count(t.a.begin(), t.a.end(), 7), 0) << "only the first index is taken";
+    EXPECT_NE(std::count(t.a.begin(), t.a.end(), 1), 0);
+  }
   fJ_fontcolor6(3, 9, 7, 5, 4, 3, 2, 2, 0);
   const unsigned char two[] = {9, 7};
   direct.color(two, 2, 0);
