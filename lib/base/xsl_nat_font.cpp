@@ -85,12 +85,18 @@ void fG_fonttabs(int slot, int count, int t0, int t1, int t2, int t3) {
   CXfont* f = font("fonttabs", slot);
   if (!f) return;
   switch (count) {
-    case 0: return f->setTab({});
-    case 1: return f->setTab({t0});
-    case 2: return f->setTab({t0, t1});
-    case 3: return f->setTab({t0, t1, t2});
-    case 4: return f->setTab({t0, t1, t2, t3});
-    default: D_safelog("fonttabs: count %i not in 0..4\n", count);
+    case 0:
+      return f->setTab({});
+    case 1:
+      return f->setTab({t0});
+    case 2:
+      return f->setTab({t0, t1});
+    case 3:
+      return f->setTab({t0, t1, t2});
+    case 4:
+      return f->setTab({t0, t1, t2, t3});
+    default:
+      D_safelog("fonttabs: count %i not in 0..4\n", count);
   }
 }
 int fG_fontputspara(int slot, int x, int y, TXslString& text, int width, int flags) {

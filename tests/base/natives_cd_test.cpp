@@ -40,9 +40,7 @@ TEST_F(CdNatives, QueriesGiveTheModulesAnswers) {
   ASSERT_EQ(fA_cdinit(), 1);
   EXPECT_EQ(fA_cdtracks(), 4);
   EXPECT_EQ(fA_cdlength(), 9000);
-  const struct {
-    int track, length, audio;
-  } tracks[] = {{1, 0, 0}, {2, 3000, 1}, {3, 2000, 1}, {4, 4000, 1}};
+  const struct { int track, length, audio; } tracks[] = {{1, 0, 0}, {2, 3000, 1}, {3, 2000, 1}, {4, 4000, 1}};
   for (const auto& t : tracks) {
     EXPECT_EQ(fB_cdtracklength(t.track), t.length) << "track " << t.track;
     EXPECT_EQ(fB_cdtracklength(t.track), GLcdLength(t.track)) << "track " << t.track;
@@ -82,7 +80,10 @@ TEST_F(CdNatives, WithoutADriveNothingReachesItAndAllGiveZero) {
   const size_t opens = none.calls().size();  // the first call and the new try
   EXPECT_EQ(opens, 2u);
   const std::function<int()> natives[] = {
-      fA_cdchanged, fA_cdtracks, fA_cdlength, [] { return fB_cdtracklength(2); },
+      fA_cdchanged,
+      fA_cdtracks,
+      fA_cdlength,
+      [] { return fB_cdtracklength(2); },
       [] { return fB_cdaudiotrack(2); },
       [] { return fB_cdplay(2), 0; },
       [] { return fA_cdstop(), 0; },

@@ -12,8 +12,8 @@
 #include "base/xfont.h"
 #include "base/xsl_kit.h"
 #include "base/xsl_natives.h"
-#include "render_fixture.h"
 #include "input_support.h"
+#include "render_fixture.h"
 #include "support/crash_hook.h"
 #include "tools/lib/font_entries.h"
 
@@ -171,8 +171,16 @@ TEST_F(FontNatives, SixColoursFixedPitchAndTabsActAsOnTheFont) {
   const struct {
     int count, t[4];
     void (*direct)(CXfont&);
-  } tabs[] = {{2, {20, 40, 99, 99}, [](CXfont& f) { f.setTab({20, 40}); }},
-              {4, {8, 16, 24, 32}, [](CXfont& f) { f.setTab({8, 16, 24, 32}); }},
+  } tabs[] = {{2,
+               {20, 40, 99, 99},
+               [](CXfont& f) {
+                 f.setTab({20, 40});
+               }},
+              {4,
+               {8, 16, 24, 32},
+               [](CXfont& f) {
+                 f.setTab({8, 16, 24, 32});
+               }},
               {1, {30, 5, 5, 5}, [](CXfont& f) { f.setTab({30}); }},
               {0, {30, 5, 5, 5}, [](CXfont& f) { f.setTab({}); }}};
   for (const auto& c : tabs) {

@@ -126,8 +126,8 @@ TEST_F(InputNatives, ObjectEnumerationMatchesTheModuleAndCodesFindTheirIndexAgai
   const struct {
     uint32_t code;
     int index;
-  } cases[] = {{mouse(2), 0}, {mouse(0), 1}, {mouse(12), 6}, {mouse(1), 1}, {mouse(3), 0}, {mouse(5), 3},
-               {mouse(0xFF0), 0}, {pad(4), 3}, {pad(6), 2}, {kInputNone, 0}};
+  } cases[] = {{mouse(2), 0}, {mouse(0), 1},     {mouse(12), 6}, {mouse(1), 1}, {mouse(3), 0},
+               {mouse(5), 3}, {mouse(0xFF0), 0}, {pad(4), 3},    {pad(6), 2},   {kInputNone, 0}};
   for (const auto& c : cases) EXPECT_EQ(fB_siggetobj(c.code), c.index) << std::hex << c.code;
 }
 
