@@ -218,6 +218,14 @@ float fB_sigquery(int sig);
 void fE_sigget(int sig, uint32_t& src1, uint32_t& src2, uint32_t& src3);
 int fB_keydown(uint32_t key);
 int fB_keypushed(uint32_t key);
+// The key code of the last key pushed in this update, 0 when none was.
+uint32_t fA_keypushedlast();
+// Index of the device object with that input object code ((device + 1) << 24 | object code), 0 when none.
+int fB_siggetobj(uint32_t code);
+// Object i of device dev: name, class and code; 1, or 0 (name empty, class and code 0) past the end.
+int fF_inputobjenum(int dev, int index, TXslString& name, uint32_t& objectClass, uint32_t& code);
+// The n-th defined signal: name, number, mode and active flag (0/1); 1, or 0 (all cleared) past the last.
+int fF_inputsigenum(int n, TXslString& name, int& sig, int& mode, int& active);
 int fD_inputdevenum(int index, TXslString& name, uint32_t& type);
 void fF_inputdevgetcfg(int dev, float& a, float& b, float& c, float& d);
 void fF_inputdevsetcfg(int dev, float a, float b, float c, float d);
@@ -265,7 +273,17 @@ int fC_fontstrwidth(int slot, TXslString& text);
 int fB_fontstrheight(int slot);
 int fE_fontparaheight(int slot, TXslString& text, int width, int flags);
 int fE_fontputs(int slot, int x, int y, TXslString& text);
+// Clipped drawing: the font's clipped form, which draws nothing and returns 0. Rectangle left, top, right, bottom.
+int fI_fontputsclip(int slot, int x, int y, TXslString& text, int left, int top, int right, int bottom);
 void fD_fontcolor(int slot, int index, int colourSlot);
+// The first n (0..6) of six palette indices into colour slots firstSlot, firstSlot + 1, ...
+void fJ_fontcolor6(int slot, int i0, int i1, int i2, int i3, int i4, int i5, int n, int firstSlot);
+// Fixed pitch on (flag non-zero) or off.
+void fC_fontfixed(int slot, int flag);
+// The first count (0..4) of four tab stops, pixels from the left edge of a paragraph.
+void fG_fonttabs(int slot, int count, int t0, int t1, int t2, int t3);
+// Word-wrapped into a box of that width at (x, y) with the paragraph flags; returns the y below the last line.
+int fG_fontputspara(int slot, int x, int y, TXslString& text, int width, int flags);
 void fF_fontputs4x8(int x, int y, TXslString& text, uint32_t colour, uint32_t background);
 void fC_fontsetscale(float x, float y);
 
@@ -328,3 +346,27 @@ int fD_objlistfind(uint32_t object, uint32_t* refs, int n);
 // The first n slots nulled, then the objects whose entries contain the point, in grid order, at most n;
 // returns the count.
 int fD_objlistfindpoint(r_vector& point, uint32_t* refs, int n);
+// ---------------------------------------------------------------- CD audio
+
+// Each first asks GLcdInit() and does nothing (0) without a drive. cdinit: 1 with a drive, else a new try.
+int fA_cdinit();
+int fA_cdchanged();
+int fA_cdtracks();
+int fA_cdlength();
+// Tracks are numbered 1 .. fA_cdtracks(); another number does nothing and gives 0.
+int fB_cdtracklength(int track);
+int fB_cdaudiotrack(int track);
+void fB_cdplay(int track);
+void fA_cdstop();
+void fA_cdopen();
+void fA_cdclose();
+void fA_cdpause();
+void fA_cdresume();
+
+// ---------------------------------------------------------------- mixer
+
+// Lines 0 output, 1 sound, 2 music, in percent; another line does nothing and gives 0.
+int fB_mixergetdefault(int line);
+int fB_mixerget(int line);
+// Percent held to 0 .. 100.
+void fC_mixerset(int line, int percent);

@@ -1,8 +1,14 @@
 // Input natives: the assign forms against the sources they set, signal values and keys through the scripted
-// keyboard, device enumeration and configuration.
+// keyboard, the last key pushed, object and signal enumeration, object codes back to indices, device
+// configuration, and bad signal and device numbers refused with a log line.
+#include <functional>
+#include <string>
+
 #include "base/xsl_kit.h"
 #include "base/xsl_natives.h"
 #include "input_support.h"
+#include "platform/input.h"
+#include "support/crash_hook.h"
 
 namespace {
 
@@ -78,6 +84,124 @@ TEST_F(InputNatives, DevicesAndTheirConfiguration) {
   EXPECT_EQ(b, db);
   EXPECT_EQ(c, dc);
   EXPECT_EQ(d, dd);
+}
+
+TEST_F(InputNatives, LastKeyPushedIsTheLaterOfAnUpdateAndClearsWithTheNext) {
+  EXPECT_EQ(fA_keypushedlast(), 0u);
+  keyboard->press(platform::kKeyA, t0 + 3);
+  keyboard->press(platform::kKeySpace, t0 + 6);
+  updateAt(10);
+  EXPECT_EQ(fA_keypushedlast(), key(platform::kKeySpace));
+  keyboard->release(platform::kKeySpace, t0 + 12);
+  updateAt(20);
+  EXPECT_EQ(fA_keypushedlast(), 0u) << "a release pushes nothing";
+  keyboard->press(platform::kKeyEscape, t0 + 25);
+  updateAt(30);
+  EXPECT_EQ(fA_keypushedlast(), key(platform::kKeyEscape));
+  updateAt(40);
+  EXPECT_EQ(fA_keypushedlast(), 0u);
+}
+
+TEST_F(InputNatives, ObjectEnumerationMatchesTheModuleAndCodesFindTheirIndexAgain) {
+  for (int dev = 0; dev < 3; ++dev) {
+    SLstr<64> name;
+    uint32_t cls = 99, code = 99;
+    int i = 0;
+    for (; fF_inputobjenum(dev, i, *name.s(), cls, code); ++i) {
+      unsigned dcls = 0, dcode = 0;
+      const char* direct = GLinputObjectEnum(dev, i, dcls, dcode);
+      ASSERT_NE(direct, nullptr) << dev << "/" << i;
+      EXPECT_EQ(name.str(), direct) << dev << "/" << i;
+      EXPECT_EQ(cls, dcls) << dev << "/" << i;
+      EXPECT_EQ(code, dcode) << dev << "/" << i;
+      EXPECT_EQ(fB_siggetobj(uint32_t(dev + 1) << 24 | code), i) << dev << "/" << i << " " << direct;
+    }
+    EXPECT_GT(i, 2) << dev;
+    EXPECT_EQ(name.length, 0) << "past the end the name is emptied";
+    EXPECT_EQ(cls, 0u);
+    EXPECT_EQ(code, 0u);
+  }
+  // The mouse: -X (code 2) is object 0, +X (code 0) object 1, button 0 (code 12) object 6; a bound relative axis
+  // may carry the integrate bit.
+  const struct {
+    uint32_t code;
+    int index;
+  } cases[] = {{mouse(2), 0}, {mouse(0), 1},     {mouse(12), 6}, {mouse(1), 1}, {mouse(3), 0},
+               {mouse(5), 3}, {mouse(0xFF0), 0}, {pad(4), 3},    {pad(6), 2},   {kInputNone, 0}};
+  for (const auto& c : cases) EXPECT_EQ(fB_siggetobj(c.code), c.index) << std::hex << c.code;
+}
+
+TEST_F(InputNatives, SignalEnumerationInNumberOrder) {
+  SLstr<16> name;
+  name = "turn";
+  fD_sigdef(700, *name.s(), kInputDirect);
+  fC_sigactive(700, 0);
+  name = "jump";
+  fD_sigdef(3, *name.s(), kInputPressed);
+  int sig = -1, mode = -1, active = -1;
+  ASSERT_EQ(fF_inputsigenum(0, *name.s(), sig, mode, active), 1);
+  EXPECT_EQ(name.str(), "jump");
+  EXPECT_EQ(sig, 3);
+  EXPECT_EQ(mode, kInputPressed);
+  EXPECT_EQ(active, 1);
+  ASSERT_EQ(fF_inputsigenum(1, *name.s(), sig, mode, active), 1);
+  EXPECT_EQ(name.str(), "turn");
+  EXPECT_EQ(sig, 700);
+  EXPECT_EQ(mode, kInputDirect);
+  EXPECT_EQ(active, 0);
+  SLstr<2> shortName;
+  ASSERT_EQ(fF_inputsigenum(1, *shortName.s(), sig, mode, active), 1);
+  EXPECT_EQ(shortName.str(), "tu") << "cut to the capacity";
+  for (const int n : {2, -1}) {
+    EXPECT_EQ(fF_inputsigenum(n, *name.s(), sig, mode, active), 0) << n;
+    EXPECT_EQ(name.length, 0) << n;
+    EXPECT_EQ(sig, 0) << n;
+    EXPECT_EQ(mode, 0) << n;
+    EXPECT_EQ(active, 0) << n;
+  }
+}
+
+TEST_F(InputNatives, BadSignalAndDeviceNumbersDoNothingAndLog) {
+  testsupport::ThrowingCrashHook hook;
+  SLstr<16> name;
+  name = "x";
+  for (const int sig : {-1, kInputSignals, 0x7FFFFFFF}) {
+    uint32_t a = 0, b = 0, c = 0;
+    const std::function<void()> calls[] = {
+        [&] { fD_sigdef(sig, *name.s(), kInputHeld); },
+        [&] { fC_sigassign1(sig, key(platform::kKeyA)); },
+        [&] { fD_sigassign1f(sig, key(platform::kKeyA), key(platform::kKeyLeftShift)); },
+        [&] { fD_sigassign2(sig, key(platform::kKeyA), mouse(12)); },
+        [&] { fE_sigassign2f(sig, key(platform::kKeyA), mouse(12), key(platform::kKeyLeftShift)); },
+        [&] { fC_sigactive(sig, 1); },
+        [&] { EXPECT_EQ(fB_sigquery(sig), 0.0f); },
+        [&] { fE_sigget(sig, a, b, c); },
+    };
+    for (size_t i = 0; i < std::size(calls); ++i) {
+      LogCatcher log;
+      EXPECT_NO_THROW(calls[i]()) << "signal " << sig << " call " << i;
+      EXPECT_TRUE(log.contains("signal " + std::to_string(sig))) << "signal " << sig << " call " << i;
+    }
+    EXPECT_EQ(a, kInputNone);
+    EXPECT_EQ(b, kInputNone);
+    EXPECT_EQ(c, kInputNone);
+  }
+  for (const int dev : {-1, 3, kInputDevices, 1000}) {
+    LogCatcher log;
+    uint32_t cls = 7, code = 7;
+    EXPECT_EQ(fF_inputobjenum(dev, 0, *name.s(), cls, code), 0) << dev;
+    EXPECT_EQ(name.length, 0) << dev;
+    EXPECT_EQ(cls, 0u);
+    EXPECT_TRUE(log.contains("no input device " + std::to_string(dev))) << dev;
+  }
+  for (const uint32_t code : {0u, 0x04000000u, 0x21000001u}) {
+    LogCatcher log;
+    EXPECT_EQ(fB_siggetobj(code), 0) << std::hex << code;
+    EXPECT_EQ(LogCatcher::lines().size(), 1u) << std::hex << code;
+  }
+  LogCatcher quiet;
+  EXPECT_EQ(fB_siggetobj(kInputNone), 0);
+  EXPECT_TRUE(LogCatcher::lines().empty()) << "an unbound source is no fault";
 }
 
 }  // namespace
