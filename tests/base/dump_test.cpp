@@ -128,7 +128,7 @@ TEST_F(Dumps, UnwritablePlacesGiveFalseALogLineAndNoCapture) {
   const uint16_t px[4] = {};
   EXPECT_FALSE(GLscrdumpDumpTGA(px, 2, 2, 4, GLdxhelpColor565(), "missing/dir/shot.tga"));
   EXPECT_NE(log.text().find("shot.tga"), std::string::npos);
-  log.text().clear();
+  log.clear();
   EXPECT_FALSE(GLscrdumpAVIBegin(2, 2, 15, "missing/dir/cap.avi"));
   EXPECT_FALSE(GLscrdumpAVIActive());
   EXPECT_NE(log.text().find("cap.avi"), std::string::npos);

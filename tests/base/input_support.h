@@ -14,38 +14,12 @@
 #include "platform/clock.h"
 #include "platform/input_keys.h"
 #include "platform/input_scripted.h"
+#include "support/log_capture.h"
 
 namespace inputtest {
 
 // Collects the log lines written while it lives.
-class LogCatcher {
- public:
-  LogCatcher() : previous_(D_safelog) {
-    lines().clear();
-    D_safelog = catchLine;
-  }
-  ~LogCatcher() { D_safelog = previous_; }
-  static std::vector<std::string>& lines() {
-    static std::vector<std::string> all;
-    return all;
-  }
-  bool contains(const std::string& part) const {
-    for (const std::string& line : lines())
-      if (line.find(part) != std::string::npos) return true;
-    return false;
-  }
-
- private:
-  static void catchLine(const char* fmt, ...) {
-    char buffer[1024];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
-    va_end(args);
-    lines().push_back(buffer);
-  }
-  void (*previous_)(const char*, ...);
-};
+using LogCatcher = testsupport::LogCapture;
 
 inline constexpr platform::InputGuid kPadGuid = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 

@@ -119,7 +119,7 @@ TEST_F(CdNatives, TrackNumbersOffTheDiscAreRefusedAndLogged) {
     fB_cdplay(track);
     EXPECT_EQ(count(drive, "play"), 0u) << track;
     EXPECT_FALSE(GLcdState().playing) << track;
-    EXPECT_EQ(LogCatcher::lines().size(), 3u) << track;
+    EXPECT_EQ(log.lines().size(), 3u) << track;
     EXPECT_TRUE(log.contains("cdplay: track " + std::to_string(track))) << track;
   }
   drive.setTracks({});  // no disc: no track is valid

@@ -72,7 +72,7 @@ TEST_F(FontNatives, SlotsMeasuresAndDrawingMatchTheFont) {
   fC_fontcreate(-1, kFont);
   fC_fontcreate(kSlFontSlots, kFont);
   EXPECT_EQ(GLslcppFontSlot(kSlFontSlots), nullptr);
-  EXPECT_EQ(inputtest::LogCatcher::lines().size(), 2u);
+  EXPECT_EQ(log.lines().size(), 2u);
 }
 
 TEST_F(FontNatives, EmptyOrUnknownSlotsDrawNothingGiveZeroAndLog) {
@@ -148,7 +148,7 @@ TEST_F(FontNatives, SixColoursFixedPitchAndTabsActAsOnTheFont) {
     inputtest::LogCatcher log;
     fJ_fontcolor6(3, 20, 20, 20, 20, 20, 20, 7, 0);
     fJ_fontcolor6(3, 20, 20, 20, 20, 20, 20, -1, 0);
-    EXPECT_EQ(inputtest::LogCatcher::lines().size(), 2u) << "counts outside 0..6";
+    EXPECT_EQ(log.lines().size(), 2u) << "counts outside 0..6";
     TwoBuffers t;
     CXfont::curDefault = &t.bufA;
     fE_fontputs(3, 0, 0, text("ab"));
@@ -197,7 +197,7 @@ TEST_F(FontNatives, SixColoursFixedPitchAndTabsActAsOnTheFont) {
   inputtest::LogCatcher log;
   fG_fonttabs(3, 5, 1, 2, 3, 4);
   fG_fonttabs(3, -1, 1, 2, 3, 4);
-  EXPECT_EQ(inputtest::LogCatcher::lines().size(), 2u) << "counts outside 0..4";
+  EXPECT_EQ(log.lines().size(), 2u) << "counts outside 0..4";
 }
 
 TEST_F(FontNatives, ParagraphsWrapLikeTheFontAndMeasureAsParaheight) {

@@ -197,11 +197,11 @@ TEST_F(InputNatives, BadSignalAndDeviceNumbersDoNothingAndLog) {
   for (const uint32_t code : {0u, 0x04000000u, 0x21000001u}) {
     LogCatcher log;
     EXPECT_EQ(fB_siggetobj(code), 0) << std::hex << code;
-    EXPECT_EQ(LogCatcher::lines().size(), 1u) << std::hex << code;
+    EXPECT_EQ(log.lines().size(), 1u) << std::hex << code;
   }
   LogCatcher quiet;
   EXPECT_EQ(fB_siggetobj(kInputNone), 0);
-  EXPECT_TRUE(LogCatcher::lines().empty()) << "an unbound source is no fault";
+  EXPECT_TRUE(quiet.lines().empty()) << "an unbound source is no fault";
 }
 
 }  // namespace

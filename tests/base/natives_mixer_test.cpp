@@ -68,7 +68,7 @@ TEST_F(MixerNatives, LinesOutsideTheThreeAreRefusedAndLogged) {
     EXPECT_EQ(fB_mixergetdefault(line), 0) << line;
     fC_mixerset(line, 50);
     EXPECT_TRUE(mixer.sets.empty()) << line;
-    EXPECT_EQ(LogCatcher::lines().size(), 3u) << line;
+    EXPECT_EQ(log.lines().size(), 3u) << line;
     EXPECT_TRUE(log.contains("mixerset: mixer line " + std::to_string(line))) << line;
   }
 }

@@ -14,35 +14,13 @@
 #include "debug/lib/libmain.h"
 #include "platform/surface.h"
 #include "support/crash_hook.h"
+#include "support/log_capture.h"
 #include "tools/lib/engine_session.h"
 #include "tools/lib/render_testgen.h"
 
 namespace rendertest {
 
-// Collects D_safelog lines while alive.
-class CapturedLog {
- public:
-  CapturedLog() : previous_(D_safelog) {
-    text().clear();
-    D_safelog = capture;
-  }
-  ~CapturedLog() { D_safelog = previous_; }
-  static std::string& text() {
-    static std::string t;
-    return t;
-  }
-
- private:
-  static void capture(const char* fmt, ...) {
-    char buf[2048];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    text() += buf;
-  }
-  void (*previous_)(const char*, ...);
-};
+using CapturedLog = testsupport::LogCapture;
 
 // A memory cache and the BIT module, stored entries served from memory, palettes forgotten between tests, the
 // display back at 565 and no display format for the entries.
