@@ -10,21 +10,11 @@
 #include "base/xbit.h"
 #include "base/xmem.h"
 #include "debug/lib/libmain.h"
+#include "tools/lib/engine_session.h"
 
 namespace bitfuzz {
 
-struct Fatal : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-inline void throwingCrash(const char* fmt, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
-  throw Fatal(text);
-}
+using Fatal = tools::FatalError;
 
 inline void quietLog(const char*, ...) {}
 
@@ -48,7 +38,7 @@ inline void* colours(TXbitPar* par) {
 }
 
 inline void setUp() {
-  D_crash = throwingCrash;
+  static tools::ThrowOnFatal throwOnFatal;  // for the whole run
   D_safelog = quietLog;
   GLmemInit(16 * 1024 * 1024);
   GLbitGenAdd(1, colours);

@@ -12,7 +12,7 @@ namespace tools {
 namespace {
 
 void throwFatal(const char* fmt, ...) {
-  char text[1024];
+  char text[4000];
   va_list args;
   va_start(args, fmt);
   std::vsnprintf(text, sizeof text, fmt, args);
