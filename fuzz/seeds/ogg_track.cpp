@@ -9,11 +9,11 @@
 namespace {
 
 std::vector<uint8_t> track(uint32_t rate, uint16_t channels, uint32_t ms) {
-  tools::MusicTrackSpec spec;
-  spec.rate = rate;
-  spec.channels = channels;
-  spec.notes = {{0, false, ms}, {-12, false, ms}};
-  return tools::makeMusicTrack(spec, tools::MusicFileFormat::ogg);
+  tools::MusicTrackSpec desc;
+  desc.rate = rate;
+  desc.channels = channels;
+  desc.notes = {{0, false, ms}, {-12, false, ms}};
+  return tools::makeMusicTrack(desc, tools::MusicFileFormat::ogg);
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 namespace {
 
 std::vector<uint8_t> track(uint16_t bits, uint16_t channels, uint32_t ms) {
-  tools::MusicTrackSpec spec;
-  spec.rate = 8000;
-  spec.bits = bits;
-  spec.channels = channels;
-  spec.notes = {{0, false, ms}, {0, true, 10}, {5, false, ms}};
-  return tools::makeMusicTrack(spec, tools::MusicFileFormat::wav);
+  tools::MusicTrackSpec desc;
+  desc.rate = 8000;
+  desc.bits = bits;
+  desc.channels = channels;
+  desc.notes = {{0, false, ms}, {0, true, 10}, {5, false, ms}};
+  return tools::makeMusicTrack(desc, tools::MusicFileFormat::wav);
 }
 
 }  // namespace

@@ -19,13 +19,13 @@ using tools::MusicFileFormat;
 
 tools::MusicTrackSpec notes(std::initializer_list<uint32_t> lengths, uint32_t rate, uint16_t channels,
                             uint16_t bits = 16) {
-  tools::MusicTrackSpec spec;
-  spec.rate = rate;
-  spec.channels = channels;
-  spec.bits = bits;
+  tools::MusicTrackSpec desc;
+  desc.rate = rate;
+  desc.channels = channels;
+  desc.bits = bits;
   int pitch = 0;
-  for (const uint32_t ms : lengths) spec.notes.push_back({pitch++, false, ms});
-  return spec;
+  for (const uint32_t ms : lengths) desc.notes.push_back({pitch++, false, ms});
+  return desc;
 }
 
 // music/: no track 1 (data), 2 WAV 1234 ms stereo, 3 Ogg 1500 ms mono, no track 4, 5 WAV 8-bit mono 800 ms.

@@ -13,12 +13,12 @@ namespace {
 using platform::TrackKind;
 
 std::vector<uint8_t> sampleWav(uint16_t bits = 16, uint16_t channels = 2, uint32_t ms = 100) {
-  tools::MusicTrackSpec spec;
-  spec.rate = 8000;
-  spec.bits = bits;
-  spec.channels = channels;
-  spec.notes = {{0, false, ms}};
-  return tools::makeMusicTrack(spec, tools::MusicFileFormat::wav);
+  tools::MusicTrackSpec desc;
+  desc.rate = 8000;
+  desc.bits = bits;
+  desc.channels = channels;
+  desc.notes = {{0, false, ms}};
+  return tools::makeMusicTrack(desc, tools::MusicFileFormat::wav);
 }
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -87,12 +87,12 @@ TEST(TrackDecoders, LengthFormatAndSeekingOfWavAndOgg) {
                {tools::MusicFileFormat::ogg, TrackKind::ogg, 16, 1},
                {tools::MusicFileFormat::ogg, TrackKind::ogg, 16, 2}};
   for (const Case& c : cases) {
-    tools::MusicTrackSpec spec;
-    spec.rate = 22050;
-    spec.bits = c.bits;
-    spec.channels = c.channels;
-    spec.notes = {{0, false, 300}, {0, true, 200}, {7, false, 233}};
-    const std::vector<uint8_t> file = tools::makeMusicTrack(spec, c.file);
+    tools::MusicTrackSpec desc;
+    desc.rate = 22050;
+    desc.bits = c.bits;
+    desc.channels = c.channels;
+    desc.notes = {{0, false, 300}, {0, true, 200}, {7, false, 233}};
+    const std::vector<uint8_t> file = tools::makeMusicTrack(desc, c.file);
     std::string error;
     auto decoder = open(c.kind, file, error);
     ASSERT_TRUE(decoder) << error;
@@ -122,34 +122,34 @@ TEST(TrackDecoders, OggRefusesWhatIsNotVorbis) {
   std::string error;
   EXPECT_FALSE(open(TrackKind::ogg, sampleWav(), error));
   EXPECT_EQ(error, "not an Ogg Vorbis stream");
-  tools::MusicTrackSpec spec;
-  spec.notes = {{0, false, 200}};
-  std::vector<uint8_t> file = tools::makeMusicTrack(spec, tools::MusicFileFormat::ogg);
+  tools::MusicTrackSpec desc;
+  desc.notes = {{0, false, 200}};
+  std::vector<uint8_t> file = tools::makeMusicTrack(desc, tools::MusicFileFormat::ogg);
   file.resize(60);  // the first header page cut short
   EXPECT_FALSE(open(TrackKind::ogg, file, error));
 }
 
 TEST(NoteLists, ReadNotesRestsAndSettingsAndNameTheBadLine) {
-  tools::MusicTrackSpec spec;
+  tools::MusicTrackSpec desc;
   std::string error;
   ASSERT_TRUE(
       tools::parseNoteList("# tune\nrate 11025\nchannels 1\nvolume 0.5\nA4 250\nC#5 125  # sharp\n"
                            "Bb3 500\n- 100\n\nc4 20\n",
-                           spec, error))
+                           desc, error))
       << error;
-  EXPECT_EQ(spec.rate, 11025u);
-  EXPECT_EQ(spec.channels, 1);
-  EXPECT_FLOAT_EQ(spec.volume, 0.5f);
-  ASSERT_EQ(spec.notes.size(), 5u);
+  EXPECT_EQ(desc.rate, 11025u);
+  EXPECT_EQ(desc.channels, 1);
+  EXPECT_FLOAT_EQ(desc.volume, 0.5f);
+  ASSERT_EQ(desc.notes.size(), 5u);
   const int semitones[] = {0, 4, -11, 0, -9};
   const uint32_t ms[] = {250, 125, 500, 100, 20};
   for (size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(spec.notes[i].ms, ms[i]) << i;
+    EXPECT_EQ(desc.notes[i].ms, ms[i]) << i;
     if (i != 3) {
-      EXPECT_EQ(spec.notes[i].semitones, semitones[i]) << i;
+      EXPECT_EQ(desc.notes[i].semitones, semitones[i]) << i;
     }
   }
-  EXPECT_TRUE(spec.notes[3].rest);
+  EXPECT_TRUE(desc.notes[3].rest);
   struct Case {
     const char* text;
     const char* error;

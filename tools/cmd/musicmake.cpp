@@ -17,15 +17,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  tools::MusicTrackSpec spec;
+  tools::MusicTrackSpec desc;
   std::string error;
-  if (!tools::parseNoteList(text, spec, error)) {
+  if (!tools::parseNoteList(text, desc, error)) {
     std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
     return 1;
   }
   const std::string out = argv[2];
   const bool wav = out.size() > 4 && out.compare(out.size() - 4, 4, ".wav") == 0;
-  const auto bytes = tools::makeMusicTrack(spec, wav ? tools::MusicFileFormat::wav : tools::MusicFileFormat::ogg);
+  const auto bytes = tools::makeMusicTrack(desc, wav ? tools::MusicFileFormat::wav : tools::MusicFileFormat::ogg);
   std::ofstream file(out, std::ios::binary);
   file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   if (bytes.empty() || !file) {

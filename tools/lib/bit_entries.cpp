@@ -183,58 +183,58 @@ Bytes runCodeRows(uint16_t width, uint16_t height, const Bytes& texels) {
   return out;
 }
 
-Bytes buildImage(const ImageSpec& spec) {
-  if (spec.texels.size() != size_t(spec.width) * spec.height) throw std::invalid_argument("image texel count");
+Bytes buildImage(const ImageSpec& desc) {
+  if (desc.texels.size() != size_t(desc.width) * desc.height) throw std::invalid_argument("image texel count");
   Bytes header;
-  putU16(header, spec.width);
-  putU16(header, spec.height);
+  putU16(header, desc.width);
+  putU16(header, desc.height);
   header.resize(24, 0);
-  const Bytes data = spec.cls == 3 ? runCodeRows(spec.width, spec.height, spec.texels) : spec.texels;
-  return storeEntry(spec.method, 0, spec.cls, spec.colourIndex, header, data);
+  const Bytes data = desc.cls == 3 ? runCodeRows(desc.width, desc.height, desc.texels) : desc.texels;
+  return storeEntry(desc.method, 0, desc.cls, desc.colourIndex, header, data);
 }
 
-Bytes buildTexture(const TextureSpec& spec) {
-  if (spec.texels.size() != size_t(spec.width) * spec.height) throw std::invalid_argument("texture texel count");
-  std::vector<Bytes> levels = {spec.texels};
-  unsigned w = spec.width, h = spec.height;
-  for (unsigned l = 1; l < spec.levels; ++l) {
+Bytes buildTexture(const TextureSpec& desc) {
+  if (desc.texels.size() != size_t(desc.width) * desc.height) throw std::invalid_argument("texture texel count");
+  std::vector<Bytes> levels = {desc.texels};
+  unsigned w = desc.width, h = desc.height;
+  for (unsigned l = 1; l < desc.levels; ++l) {
     const unsigned hw = (w + 1) / 2, hh = (h + 1) / 2;
-    Bytes next = l - 1 < spec.given.size() ? spec.given[l - 1] : halve(levels.back(), w, h);
+    Bytes next = l - 1 < desc.given.size() ? desc.given[l - 1] : halve(levels.back(), w, h);
     if (next.size() != size_t(hw) * hh) throw std::invalid_argument("texture level size");
     levels.push_back(std::move(next));
     w = hw;
     h = hh;
   }
   Bytes header;
-  putU16(header, spec.width);
-  putU16(header, spec.height);
-  putU16(header, spec.levels);
-  putU32(header, spec.flags);
-  uint32_t at = 10 + 4u * spec.levels;
+  putU16(header, desc.width);
+  putU16(header, desc.height);
+  putU16(header, desc.levels);
+  putU32(header, desc.flags);
+  uint32_t at = 10 + 4u * desc.levels;
   Bytes data;
   for (const Bytes& level : levels) {
     putU32(header, at);
     at += static_cast<uint32_t>(level.size());
     data.insert(data.end(), level.begin(), level.end());
   }
-  const uint8_t cls = spec.kind == 8 ? 16 : 12;
-  return storeEntry(spec.method, spec.kind, cls, spec.colourIndex, header, data);
+  const uint8_t cls = desc.kind == 8 ? 16 : 12;
+  return storeEntry(desc.method, desc.kind, cls, desc.colourIndex, header, data);
 }
 
-Bytes buildSample(const SampleSpec& spec) {
-  const bool adpcm = spec.pcm8.empty();
+Bytes buildSample(const SampleSpec& desc) {
+  const bool adpcm = desc.pcm8.empty();
   Bytes data;
   if (adpcm) {
-    data.resize((spec.pcm16.size() + 1) / 2);
-    GLcompressADPCM16to4bitMono(spec.pcm16.data(), static_cast<int>(spec.pcm16.size()), data.data());
+    data.resize((desc.pcm16.size() + 1) / 2);
+    GLcompressADPCM16to4bitMono(desc.pcm16.data(), static_cast<int>(desc.pcm16.size()), data.data());
   } else {
-    for (const int8_t s : spec.pcm8) data.push_back(static_cast<uint8_t>(s));
+    for (const int8_t s : desc.pcm8) data.push_back(static_cast<uint8_t>(s));
   }
   Bytes header;
-  putU16(header, spec.rate);
+  putU16(header, desc.rate);
   header.push_back(adpcm ? 1 : 0);
   putU32(header, static_cast<uint32_t>(adpcm ? data.size() * 2 : data.size()));
-  return storeEntry(spec.method, 2, 9, 255, header, data);
+  return storeEntry(desc.method, 2, 9, 255, header, data);
 }
 
 Bytes buildColourTable(const Bytes& rgb768) {

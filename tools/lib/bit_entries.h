@@ -56,7 +56,7 @@ struct ImageSpec {
   uint8_t method = 0;
 };
 // Kind 0 image: the 24-byte image header is the prefix.
-Bytes buildImage(const ImageSpec& spec);
+Bytes buildImage(const ImageSpec& desc);
 // The row codes of a class-3 image: 1-127 texels follow; 0x80|n with one byte skips n texels of index 0.
 Bytes runCodeRows(uint16_t width, uint16_t height, const Bytes& texels);
 
@@ -71,7 +71,7 @@ struct TextureSpec {
   uint8_t colourIndex = 255;
   uint8_t method = 0;
 };
-Bytes buildTexture(const TextureSpec& spec);
+Bytes buildTexture(const TextureSpec& desc);
 
 struct SampleSpec {
   uint16_t rate = 22050;
@@ -81,7 +81,7 @@ struct SampleSpec {
 };
 // Kind 2 class 9: u16 rate, u8 format (0 8-bit signed PCM, 1 4-bit ADPCM), u32 sample count, then the data.
 // An odd ADPCM input gets the encoder's leading zero sample, which the stored (even) count includes.
-Bytes buildSample(const SampleSpec& spec);
+Bytes buildSample(const SampleSpec& desc);
 
 inline constexpr uint32_t colourTableId(unsigned index) { return 0xFFFF0400u + index; }
 // Kind 1 class 0: 256 red, green, blue triples.

@@ -144,12 +144,12 @@ MadePayload makeSample(const MakerInput& in) {
   const bool wav = !(what == "tone" || what == "noise");
   const unsigned format = in.number("format", wav && s.bits == 16 ? 1 : 0);
   if (format > 1) bad(what, "format must be 0 (8-bit PCM) or 1 (ADPCM)");
-  SampleSpec spec{.rate = uint16_t(s.rate), .pcm8 = {}, .pcm16 = {}, .method = 0};
+  SampleSpec desc{.rate = uint16_t(s.rate), .pcm8 = {}, .pcm16 = {}, .method = 0};
   if (format == 0)
-    spec.pcm8 = toPcm8(s.samples);
+    desc.pcm8 = toPcm8(s.samples);
   else
-    spec.pcm16 = s.samples;
-  return payloadOf(buildSample(spec));
+    desc.pcm16 = s.samples;
+  return payloadOf(buildSample(desc));
 }
 
 constexpr MakerEntry kBaseMakers[] = {

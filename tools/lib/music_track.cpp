@@ -19,26 +19,26 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 // Samples in -1..1 per frame (mono); channels are copies.
-std::vector<float> renderSamples(const MusicTrackSpec& spec) {
+std::vector<float> renderSamples(const MusicTrackSpec& desc) {
   uint64_t totalMs = 0;
-  for (const MusicNote& n : spec.notes) totalMs += n.ms;
-  const uint64_t frames = (totalMs * spec.rate + 999) / 1000;
+  for (const MusicNote& n : desc.notes) totalMs += n.ms;
+  const uint64_t frames = (totalMs * desc.rate + 999) / 1000;
   std::vector<float> out(frames, 0.0f);
   uint64_t startMs = 0;
-  for (const MusicNote& n : spec.notes) {
-    const uint64_t from = startMs * spec.rate / 1000,
-                   to = std::min<uint64_t>(frames, (startMs + n.ms) * spec.rate / 1000);
+  for (const MusicNote& n : desc.notes) {
+    const uint64_t from = startMs * desc.rate / 1000,
+                   to = std::min<uint64_t>(frames, (startMs + n.ms) * desc.rate / 1000);
     startMs += n.ms;
     if (n.rest) continue;
     const double hz = 440.0 * std::pow(2.0, n.semitones / 12.0);
-    const double fade = spec.rate * 0.01;
+    const double fade = desc.rate * 0.01;
     for (uint64_t i = from; i < to; ++i) {
-      const double t = double(i - from) / spec.rate;
+      const double t = double(i - from) / desc.rate;
       const double phase = 2 * std::numbers::pi * hz * t;
       // Fundamental plus two odd harmonics: a mellow square.
       const double wave = std::sin(phase) + std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5;
       const double envelope = std::min({1.0, double(i - from) / fade, double(to - i) / fade});
-      out[i] = float(spec.volume * wave * envelope);
+      out[i] = float(desc.volume * wave * envelope);
     }
   }
   return out;
@@ -147,14 +147,14 @@ bool number(std::string_view s, T& v) {
 
 }  // namespace
 
-std::vector<uint8_t> renderMusicPcm(const MusicTrackSpec& spec) {
-  const std::vector<float> samples = renderSamples(spec);
+std::vector<uint8_t> renderMusicPcm(const MusicTrackSpec& desc) {
+  const std::vector<float> samples = renderSamples(desc);
   std::vector<uint8_t> pcm;
-  pcm.reserve(samples.size() * spec.channels * (spec.bits / 8));
+  pcm.reserve(samples.size() * desc.channels * (desc.bits / 8));
   for (const float s : samples) {
     const float c = std::clamp(s, -1.0f, 1.0f);
-    for (uint16_t ch = 0; ch < spec.channels; ++ch) {
-      if (spec.bits == 8)
+    for (uint16_t ch = 0; ch < desc.channels; ++ch) {
+      if (desc.bits == 8)
         pcm.push_back(uint8_t(std::lround(128 + c * 127)));
       else
         put16(pcm, uint16_t(int16_t(std::lround(c * 32767))));
@@ -183,12 +183,12 @@ std::vector<uint8_t> wavFile(const std::vector<uint8_t>& pcm, uint32_t rate, uin
   return out;
 }
 
-std::vector<uint8_t> makeMusicTrack(const MusicTrackSpec& spec, MusicFileFormat format) {
-  if (format == MusicFileFormat::wav) return wavFile(renderMusicPcm(spec), spec.rate, spec.channels, spec.bits);
-  return encodeOgg(renderSamples(spec), spec.rate, spec.channels);
+std::vector<uint8_t> makeMusicTrack(const MusicTrackSpec& desc, MusicFileFormat format) {
+  if (format == MusicFileFormat::wav) return wavFile(renderMusicPcm(desc), desc.rate, desc.channels, desc.bits);
+  return encodeOgg(renderSamples(desc), desc.rate, desc.channels);
 }
 
-bool parseNoteList(std::string_view text, MusicTrackSpec& spec, std::string& error) {
+bool parseNoteList(std::string_view text, MusicTrackSpec& desc, std::string& error) {
   int lineNo = 0;
   while (!text.empty()) {
     const size_t nl = text.find('\n');
@@ -205,23 +205,23 @@ bool parseNoteList(std::string_view text, MusicTrackSpec& spec, std::string& err
     if (w.empty()) continue;
     bool ok = w.size() == 2;
     if (ok && w[0] == "rate") {
-      ok = number(w[1], spec.rate) && spec.rate >= 8000 && spec.rate <= 96000;
+      ok = number(w[1], desc.rate) && desc.rate >= 8000 && desc.rate <= 96000;
     } else if (ok && w[0] == "channels") {
-      ok = number(w[1], spec.channels) && spec.channels >= 1 && spec.channels <= 2;
+      ok = number(w[1], desc.channels) && desc.channels >= 1 && desc.channels <= 2;
     } else if (ok && w[0] == "volume") {
-      ok = number(w[1], spec.volume) && spec.volume > 0 && spec.volume <= 1;
+      ok = number(w[1], desc.volume) && desc.volume > 0 && desc.volume <= 1;
     } else if (ok) {
       MusicNote note;
       note.rest = w[0] == "-";
       ok = (note.rest || parsePitch(w[0], note.semitones)) && number(w[1], note.ms) && note.ms > 0 && note.ms <= 60000;
-      if (ok) spec.notes.push_back(note);
+      if (ok) desc.notes.push_back(note);
     }
     if (!ok) {
       error = "line " + std::to_string(lineNo) + ": cannot read \"" + std::string(line) + "\"";
       return false;
     }
   }
-  if (spec.notes.empty()) {
+  if (desc.notes.empty()) {
     error = "no notes";
     return false;
   }

@@ -333,12 +333,12 @@ Obj3Builder& Obj3Builder::billboard(bool on) {
   flags_ = on ? flags_ | kObj3FlagBillboard : flags_ & ~kObj3FlagBillboard;
   return *this;
 }
-int Obj3Builder::material(const Obj3MaterialSpec& spec) {
-  materials_.push_back(spec);
+int Obj3Builder::material(const Obj3MaterialSpec& desc) {
+  materials_.push_back(desc);
   return int(materials_.size() - 1);
 }
-Obj3Builder& Obj3Builder::textureSet(const Obj3TextureSetSpec& spec) {
-  sets_.push_back(spec);
+Obj3Builder& Obj3Builder::textureSet(const Obj3TextureSetSpec& desc) {
+  sets_.push_back(desc);
   return *this;
 }
 int Obj3Builder::lod(float switchSize, std::vector<Obj3Geometry> subs) {

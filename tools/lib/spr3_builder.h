@@ -73,9 +73,9 @@ struct Obj3TextureSetSpec {
 class Obj3Builder {
  public:
   Obj3Builder& billboard(bool on = true);
-  int material(const Obj3MaterialSpec& spec);
+  int material(const Obj3MaterialSpec& desc);
   // Every sub-object carries one texture set per call, made from its geometry's uvs.
-  Obj3Builder& textureSet(const Obj3TextureSetSpec& spec);
+  Obj3Builder& textureSet(const Obj3TextureSetSpec& desc);
   // A level of detail with its sub-objects (all levels need the same count); the first should have +infinity.
   int lod(float switchSize, std::vector<Obj3Geometry> subs);
   // A level that shares the sub-object records of an earlier one.

@@ -259,17 +259,17 @@ class Parser {
       need(w, 2);
       MeshState& m = mesh(k);
       const Options o(w, 2);
-      Obj3MaterialSpec spec = obj3Material(w[1]);
-      if (const std::string* v = o.get("texture")) spec.texture = hex(*v);
-      if (const std::string* v = o.get("flags")) spec.flags = hex(*v);
-      if (const std::string* v = o.get("key")) spec.key = hex(*v);
-      if (const std::string* v = o.get("alpha")) spec.alpha = number(*v);
+      Obj3MaterialSpec desc = obj3Material(w[1]);
+      if (const std::string* v = o.get("texture")) desc.texture = hex(*v);
+      if (const std::string* v = o.get("flags")) desc.flags = hex(*v);
+      if (const std::string* v = o.get("key")) desc.key = hex(*v);
+      if (const std::string* v = o.get("alpha")) desc.alpha = number(*v);
       if (const std::string* v = o.get("colour")) {
         const CXvec3 c = triple(*v);
-        spec.colour = {c.x, c.y, c.z};
+        desc.colour = {c.x, c.y, c.z};
       }
       if (m.materials.size() >= 255) throw Fail{"more than 255 materials"};
-      m.materials[w[1]] = m.builder.material(spec);
+      m.materials[w[1]] = m.builder.material(desc);
     } else if (k == "texset") {
       need(w, 2);
       mesh(k).builder.textureSet({hex(w[1]), Options(w, 2).has("packed")});
