@@ -8,6 +8,7 @@
 #include "base/xbit.h"
 #include "base/xmem.h"
 #include "base/xsound_a3d.h"
+#include "tools/lib/number_text.h"
 #include "tools/lib/sample_sources.h"
 
 namespace {
@@ -20,13 +21,9 @@ int usage() {
 }
 
 bool parseId(std::string_view text, unsigned& id) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id, base);
-  return ec == std::errc() && end == text.data() + text.size();
+  const auto value = tools::parseUnsigned(text);
+  if (value) id = *value;
+  return value.has_value();
 }
 
 }  // namespace

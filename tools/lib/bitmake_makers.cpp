@@ -9,6 +9,7 @@
 
 #include "tools/lib/bit_entries.h"
 #include "tools/lib/bitmake_sources.h"
+#include "tools/lib/number_text.h"
 #include "tools/lib/sample_sources.h"
 
 namespace tools {
@@ -176,20 +177,9 @@ const std::string& MakerInput::path(size_t i) const {
 unsigned MakerInput::number(const std::string& key, unsigned fallback) const {
   const auto it = options.find(key);
   if (it == options.end()) return fallback;
-  std::string_view text = it->second;
-  int base = 10;
-  if (text.starts_with("0x") || text.starts_with("0X")) {
-    text.remove_prefix(2);
-    base = 16;
-  } else if (text.starts_with('$')) {
-    text.remove_prefix(1);
-    base = 16;
-  }
-  unsigned value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-    throw std::runtime_error("option " + key + "=" + it->second + " is not a number");
-  return value;
+  const auto value = parseUnsigned(it->second, true);
+  if (!value) throw std::runtime_error("option " + key + "=" + it->second + " is not a number");
+  return *value;
 }
 
 std::span<const MakerEntry> baseMakers() { return kBaseMakers; }

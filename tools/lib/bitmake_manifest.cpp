@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "tools/lib/bit_entries.h"
+#include "tools/lib/number_text.h"
 
 namespace tools {
 namespace {
@@ -26,17 +27,8 @@ std::vector<std::string> words(std::string_view line) {
 }
 
 std::optional<uint32_t> number(std::string_view text, uint32_t max) {
-  int base = 10;
-  if (text.starts_with("0x") || text.starts_with("0X")) {
-    text.remove_prefix(2);
-    base = 16;
-  } else if (text.starts_with('$')) {
-    text.remove_prefix(1);
-    base = 16;
-  }
-  uint32_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
+  const auto value = parseUnsigned(text, true);
+  if (!value || *value > max) return std::nullopt;
   return value;
 }
 

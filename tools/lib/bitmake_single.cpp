@@ -8,21 +8,20 @@
 
 #include "base/xbitfile.h"
 #include "tools/lib/bitmake_manifest.h"
+#include "tools/lib/number_text.h"
 
 namespace tools {
 
 int runSingleMaker(std::string_view program, const std::string& maker, const std::vector<std::string>& args,
                    std::ostream& err) {
   if (args.size() < 3) return 2;
-  std::string_view idText = args[0];
-  int base = 10;
-  if (idText.starts_with("0x") || idText.starts_with("0X")) idText.remove_prefix(2), base = 16;
-  ManifestEntry entry;
-  const auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), entry.id, base);
-  if (idText.empty() || ec != std::errc() || end != idText.data() + idText.size() || entry.id == 0xFFFFFFFFu) {
+  const auto id = parseUnsigned(args[0]);
+  if (!id || *id == 0xFFFFFFFFu) {
     err << program << ": bad id '" << args[0] << "'\n";
     return 2;
   }
+  ManifestEntry entry;
+  entry.id = *id;
   entry.maker = maker;
   std::stringstream sources(args[1]);
   for (std::string part; std::getline(sources, part, ',');)
