@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "base/xcompress_adpcm.h"
+#include "sound/xcompress_adpcm.h"
 
 namespace {
 

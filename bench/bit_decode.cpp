@@ -5,8 +5,8 @@
 #include <cstring>
 #include <random>
 
-#include "base/xbit.h"
-#include "tools/lib/bit_entries.h"
+#include "data/xbit.h"
+#include "tools/lib/bit/bit_entries.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/xbit.h"
-#include "base/xmem.h"
-#include "tools/lib/bit_entries.h"
-#include "tools/lib/bit_writer.h"
+#include "core/xmem.h"
+#include "data/xbit.h"
+#include "tools/lib/bit/bit_entries.h"
+#include "tools/lib/bit/bit_writer.h"
 
 namespace {
 

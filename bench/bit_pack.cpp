@@ -5,9 +5,9 @@
 #include <chrono>
 #include <random>
 
-#include "base/xbit.h"
-#include "base/xbitfile.h"
-#include "tools/lib/bit_entries.h"
+#include "data/xbit.h"
+#include "data/xbitfile.h"
+#include "tools/lib/bit/bit_entries.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "base/xfont.h"
-#include "base/xmem.h"
-#include "tools/lib/bit_entries.h"
-#include "tools/lib/engine_session.h"
-#include "tools/lib/font_entries.h"
-#include "tools/lib/render_testgen.h"
+#include "core/xmem.h"
+#include "render/xfont.h"
+#include "tools/lib/bit/bit_entries.h"
+#include "tools/lib/bit/engine_session.h"
+#include "tools/lib/render/font_entries.h"
+#include "tools/lib/render/render_testgen.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "base/xconfig.h"
-#include "base/xcrc32.h"
+#include "core/xcrc32.h"
+#include "data/xconfig.h"
 
 namespace {
 

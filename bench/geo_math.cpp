@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "base/xgeo.h"
-#include "base/xvector.h"
+#include "math/xgeo.h"
+#include "math/xvector.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "base/xinput.h"
-#include "base/xtime.h"
+#include "core/xtime.h"
+#include "input/xinput.h"
 #include "platform/clock.h"
 #include "platform/input_keys.h"
 #include "platform/input_scripted.h"

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "base/xlev1_format.h"
-#include "base/xlev1_load.h"
-#include "tools/lib/lev1_fixtures.h"
+#include "level/xlev1_format.h"
+#include "level/xlev1_load.h"
+#include "tools/lib/level/lev1_fixtures.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "base/xlev1_cd.h"
-#include "base/xlev1_cd_internal.h"
-#include "tools/lib/lev1_cd_fixtures.h"
-#include "tools/lib/lev1_fixtures.h"
+#include "level/xlev1_cd.h"
+#include "level/xlev1_cd_internal.h"
+#include "tools/lib/level/lev1_cd_fixtures.h"
+#include "tools/lib/level/lev1_fixtures.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "base/xobjlist.h"
+#include "level/xobjlist.h"
 
 namespace {
 

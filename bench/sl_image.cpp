@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/xrandom.h"
-#include "base/xsl_kit.h"
+#include "core/xrandom.h"
+#include "script/xsl_kit.h"
 
 namespace {
 

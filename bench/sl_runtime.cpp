@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "base/xsl_kit.h"
+#include "script/xsl_kit.h"
 
 namespace {
 

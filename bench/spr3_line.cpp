@@ -5,12 +5,12 @@
 #include <chrono>
 #include <cmath>
 
-#include "base/xbit.h"
-#include "base/xmem.h"
-#include "base/xspr3_line.h"
-#include "base/xspr3_tess.h"
-#include "tools/lib/spr3_fixtures.h"
-#include "tools/lib/spr3_testgen.h"
+#include "core/xmem.h"
+#include "data/xbit.h"
+#include "model/xspr3_line.h"
+#include "model/xspr3_tess.h"
+#include "tools/lib/model/spr3_fixtures.h"
+#include "tools/lib/model/spr3_testgen.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Benchmark: the cost of reading the engine clock, real and fixed-step.
 #include <benchmark/benchmark.h>
 
-#include "base/xtime.h"
+#include "core/xtime.h"
 
 static void BM_timeGetReal(benchmark::State& state) {
   GLtimeDelta(0);

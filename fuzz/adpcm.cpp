@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "base/xcompress_adpcm.h"
-#include "base/xsound_a3d.h"
+#include "sound/xcompress_adpcm.h"
+#include "sound/xsound_a3d.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> payload(data, size);

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/xbitdata.h"
 #include "bit_fuzz_support.h"
+#include "data/xbitdata.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "base/xbit.h"
-#include "base/xmem.h"
+#include "core/xmem.h"
+#include "data/xbit.h"
 #include "debug/lib/libmain.h"
-#include "tools/lib/engine_session.h"
+#include "tools/lib/bit/engine_session.h"
 
 namespace bitfuzz {
 

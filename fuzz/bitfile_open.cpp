@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "base/xbitfile.h"
 #include "bit_fuzz_support.h"
+#include "data/xbitfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = (bitfuzz::setUp(), true);

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/lib/bit_writer.h"
-#include "tools/lib/bitmake_manifest.h"
-#include "tools/lib/font_entries.h"
+#include "tools/lib/bit/bit_writer.h"
+#include "tools/lib/bitmake/bitmake_manifest.h"
+#include "tools/lib/render/font_entries.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/xbit.h"
-#include "base/xbuf.h"
-#include "base/xmem.h"
+#include "core/xmem.h"
+#include "data/xbit.h"
 #include "debug/lib/libmain.h"
-#include "tools/lib/bit_entries.h"
-#include "tools/lib/font_entries.h"
-#include "tools/lib/render_testgen.h"
+#include "render/xbuf.h"
+#include "tools/lib/bit/bit_entries.h"
+#include "tools/lib/render/font_entries.h"
+#include "tools/lib/render/render_testgen.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "base/xconfig.h"
+#include "data/xconfig.h"
 #include "debug/lib/libmain.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/lib/font_entries.h"
+#include "tools/lib/render/font_entries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

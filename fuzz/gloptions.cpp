@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/xoptions.h"
+#include "core/xoptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte says where the variable's value ends and the word looked for begins.

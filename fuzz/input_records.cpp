@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/xinput.h"
-#include "base/xinput_records.h"
 #include "debug/lib/libmain.h"
+#include "input/xinput.h"
+#include "input/xinput_records.h"
 #include "platform/input_scripted.h"
 
 namespace {

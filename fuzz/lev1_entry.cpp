@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "base/xlev1_format.h"
-#include "base/xlev1_load.h"
 #include "debug/lib/libmain.h"
-#include "tools/lib/lev1_info.h"
+#include "level/xlev1_format.h"
+#include "level/xlev1_load.h"
+#include "tools/lib/level/lev1_info.h"
 
 namespace {
 

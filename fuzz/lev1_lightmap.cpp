@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/xbit.h"
-#include "base/xlev1_load.h"
-#include "base/xmem.h"
 #include "bit_fuzz_support.h"
+#include "core/xmem.h"
+#include "data/xbit.h"
 #include "debug/lib/libmain.h"
-#include "tools/lib/lev1_fixtures.h"
-#include "tools/lib/lev1_testgen.h"
+#include "level/xlev1_load.h"
+#include "tools/lib/level/lev1_fixtures.h"
+#include "tools/lib/level/lev1_testgen.h"
 
 namespace {
 

@@ -7,6 +7,12 @@
 #include <vector>
 
 #include "platform/cdaudio_decoder.h"
+#include "platform/desktop.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  platform::registerOggDecoder();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/xregistry.h"
+#include "core/xregistry.h"
 #include "debug/lib/libmain.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/xsl_config_records.h"
-#include "base/xsl_kit.h"
+#include "script/xsl_config_records.h"
+#include "script/xsl_kit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8) return 0;

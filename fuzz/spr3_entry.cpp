@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "base/xbit.h"
-#include "base/xmem.h"
-#include "base/xspr3_anim.h"
-#include "base/xspr3_format.h"
-#include "base/xspr3_line.h"
+#include "core/xmem.h"
+#include "data/xbit.h"
 #include "debug/lib/libmain.h"
-#include "tools/lib/spr3_testgen.h"
+#include "model/xspr3_anim.h"
+#include "model/xspr3_format.h"
+#include "model/xspr3_line.h"
+#include "tools/lib/model/spr3_testgen.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "base/xlanguage.h"
+#include "data/xlanguage.h"
 #include "debug/lib/libmain.h"
 
 namespace {

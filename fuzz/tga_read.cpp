@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "tools/lib/tga.h"
+#include "tools/lib/render/tga.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tools::TgaImage img;

@@ -2,10 +2,10 @@
 #include <cstdio>
 
 #include "debug/lib/libmain.h"
-#include "platform/notifier.h"
+#include "platform/desktop.h"
 
 int main(int, char**) {
-  platform::installDesktopNotifier();
+  platform::installDesktopBackends();
   std::puts("Quelm: the engine services are built, but the game cannot start yet (no world, renderer or level).");
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/xcompress_adpcm.h"
+#include "sound/xcompress_adpcm.h"
 
 namespace {
 

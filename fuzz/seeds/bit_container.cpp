@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/lib/bit_entries.h"
-#include "tools/lib/bit_writer.h"
+#include "tools/lib/bit/bit_entries.h"
+#include "tools/lib/bit/bit_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

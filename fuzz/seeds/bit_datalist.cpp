@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/lib/data_pack.h"
+#include "tools/lib/bit/data_pack.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/lib/bit_entries.h"
+#include "tools/lib/bit/bit_entries.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

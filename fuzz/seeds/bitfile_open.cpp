@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/lib/bit_entries.h"
-#include "tools/lib/bit_writer.h"
-#include "tools/lib/bitmake_sources.h"
+#include "tools/lib/bit/bit_entries.h"
+#include "tools/lib/bit/bit_writer.h"
+#include "tools/lib/bitmake/bitmake_sources.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/lib/bitmake_sources.h"
+#include "tools/lib/bitmake/bitmake_sources.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "base/xdxhelp.h"
-#include "tools/lib/bit_entries.h"
+#include "render/xdxhelp.h"
+#include "tools/lib/bit/bit_entries.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

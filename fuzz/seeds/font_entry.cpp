@@ -3,8 +3,8 @@
 #include <fstream>
 #include <string>
 
-#include "base/xdxhelp.h"
-#include "tools/lib/font_entries.h"
+#include "render/xdxhelp.h"
+#include "tools/lib/render/font_entries.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

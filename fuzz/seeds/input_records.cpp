@@ -1,5 +1,5 @@
 // Seed corpus of the input configuration fuzz target: record streams and store values made by the tools.
-#include "tools/lib/input_records.h"
+#include "tools/lib/input/input_records.h"
 
 #include <cstdio>
 #include <fstream>

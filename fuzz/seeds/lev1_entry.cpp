@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "tools/lib/lev1_fixtures.h"
+#include "tools/lib/level/lev1_fixtures.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/lib/music_track.h"
+#include "tools/lib/sound/music_track.h"
 
 namespace {
 

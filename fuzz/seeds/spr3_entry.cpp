@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "tools/lib/spr3_fixtures.h"
+#include "tools/lib/model/spr3_fixtures.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,5 +1,5 @@
 // Seed corpus of the text-entry fuzz target: entries made by the tools' packer.
-#include "tools/lib/text_entry.h"
+#include "tools/lib/text/text_entry.h"
 
 #include <cstdio>
 #include <fstream>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "base/xscrdump.h"
+#include "render/xscrdump.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,13 +1,12 @@
-// Audio layer: the backend slot; the game's default is the OpenAL Soft device.
+// Audio layer: the backend slot. The default is the null device; programs that play sound install the
+// OpenAL Soft device (installDesktopBackends).
 #include "platform/audio.h"
-
-#include "platform/audio_openal.h"
 
 namespace platform {
 
 Seam<Audio>& audioSeam() {
-  static OpenAlAudio real;
-  static Seam<Audio> seam(real);
+  static NullAudio headless;
+  static Seam<Audio> seam(headless);
   return seam;
 }
 

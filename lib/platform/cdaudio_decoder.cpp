@@ -1,11 +1,13 @@
 // CD-audio layer: the WAV decoder and the choice of decoder.
 #include "platform/cdaudio_decoder.h"
 
+#include <atomic>
+
 namespace platform {
 
-std::unique_ptr<TrackDecoder> openOggDecoder(std::unique_ptr<ByteSource> source, std::string& error);
-
 namespace {
+
+std::atomic<OggDecoderOpener> oggOpener{nullptr};
 
 class WavDecoder final : public TrackDecoder {
  public:
@@ -41,10 +43,16 @@ std::unique_ptr<TrackDecoder> openTrackDecoder(TrackKind kind, std::unique_ptr<B
     error = "cannot open";
     return nullptr;
   }
-  if (kind == TrackKind::ogg) return openOggDecoder(std::move(source), error);
+  if (kind == TrackKind::ogg) {
+    if (const OggDecoderOpener open = oggOpener.load()) return open(std::move(source), error);
+    error = "Ogg Vorbis tracks are not supported by this program";
+    return nullptr;
+  }
   WavInfo info;
   if (!readWavHeader(*source, info, error)) return nullptr;
   return std::make_unique<WavDecoder>(std::move(source), info);
 }
+
+void setOggDecoderOpener(OggDecoderOpener opener) { oggOpener.store(opener); }
 
 }  // namespace platform

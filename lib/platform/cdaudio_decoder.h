@@ -29,4 +29,9 @@ enum class TrackKind { wav, ogg };
 // Null with the reason in `error` when the bytes are not a track we play (Ogg: mono or stereo, one format).
 std::unique_ptr<TrackDecoder> openTrackDecoder(TrackKind kind, std::unique_ptr<ByteSource> source, std::string& error);
 
+// The Ogg Vorbis decoder lives with the real backends (libvorbisfile); a program that plays Ogg tracks
+// registers it (registerOggDecoder in platform/desktop.h). Without it an Ogg track is refused with a reason.
+using OggDecoderOpener = std::unique_ptr<TrackDecoder> (*)(std::unique_ptr<ByteSource> source, std::string& error);
+void setOggDecoderOpener(OggDecoderOpener opener);
+
 }  // namespace platform

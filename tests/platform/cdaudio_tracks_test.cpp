@@ -5,10 +5,14 @@
 #include <functional>
 
 #include "platform/cdaudio_decoder.h"
+#include "platform/desktop.h"
 #include "platform/wav_reader.h"
-#include "tools/lib/music_track.h"
+#include "tools/lib/sound/music_track.h"
 
 namespace {
+
+// Ogg tracks play through the real decoder in these tests.
+[[maybe_unused]] const bool oggDecoderRegistered = (platform::registerOggDecoder(), true);
 
 using platform::TrackKind;
 

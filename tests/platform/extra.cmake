@@ -27,3 +27,5 @@ set_tests_properties(cdplay.PlaysATrackToItsEndHeadless PROPERTIES ENVIRONMENT "
 set_tests_properties(soundplay.PlaysAnAdpcmTone2d3dAndQueued PROPERTIES FIXTURES_REQUIRED sound_fixtures)
 set_tests_properties(soundplay.RefusesAMissingEntry PROPERTIES FIXTURES_REQUIRED sound_fixtures)
 set_tests_properties(samplewav.WritesTheDecodedSamples PROPERTIES FIXTURES_REQUIRED sound_fixtures)
+# The real backends (SDL2 input, OpenAL Soft, Ogg Vorbis) are tested here beside the headless ones.
+target_link_libraries(test_platform PRIVATE quelm_platform_real quelm_tools_music)

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "base/xinput.h"
-#include "base/xtime.h"
+#include "core/xtime.h"
+#include "input/xinput.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/input_keys.h"

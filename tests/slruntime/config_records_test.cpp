@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "base/xregistry.h"
-#include "base/xsl_config_records.h"
+#include "core/xregistry.h"
+#include "script/xsl_config_records.h"
 #include "support/crash_hook.h"
 #include "support/temp_dir.h"
 #include "toy_classes.h"

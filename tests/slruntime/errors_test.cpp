@@ -1,11 +1,10 @@
 // Run-time errors of script code: the message builders and the index and null checks.
-#include "world_fixture.h"
-
-#include "base/xbit.h"
-#include "base/xmem.h"
+#include "core/xmem.h"
+#include "data/xbit.h"
 #include "support/temp_dir.h"
-#include "tools/lib/bit_entries.h"
-#include "tools/lib/bit_writer.h"
+#include "tools/lib/bit/bit_entries.h"
+#include "tools/lib/bit/bit_writer.h"
+#include "world_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <random>
 
-#include "base/xregistry.h"
+#include "core/xregistry.h"
 #include "debug/lib/libmain.h"
 #include "support/temp_dir.h"
 #include "toy_world.h"

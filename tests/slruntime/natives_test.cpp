@@ -3,10 +3,10 @@
 #include <cmath>
 #include <fstream>
 
-#include "base/xlanguage.h"
-#include "base/xoptions.h"
-#include "base/xrandom.h"
-#include "base/xsl_natives.h"
+#include "core/xoptions.h"
+#include "core/xrandom.h"
+#include "data/xlanguage.h"
+#include "natives/xsl_natives.h"
 #include "support/temp_dir.h"
 #include "world_fixture.h"
 

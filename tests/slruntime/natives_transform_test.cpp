@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "base/xsl_natives.h"
-#include "base/xvector.h"
+#include "math/xvector.h"
+#include "natives/xsl_natives.h"
 
 namespace {
 

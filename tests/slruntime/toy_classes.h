@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/xsl_kit.h"
+#include "script/xsl_kit.h"
 
 struct r_link {
   SLref<> who;

@@ -1,7 +1,7 @@
 // Test support: a fatal-error hook that throws, so fatal paths can be tested in the test process.
 #pragma once
 
-#include "tools/lib/engine_session.h"
+#include "tools/lib/bit/engine_session.h"
 
 namespace testsupport {
 

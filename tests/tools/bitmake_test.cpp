@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "base/xbit.h"
-#include "base/xmem.h"
+#include "core/xmem.h"
+#include "data/xbit.h"
 #include "support/temp_dir.h"
-#include "tools/lib/bitmake_manifest.h"
-#include "tools/lib/bitmake_sources.h"
+#include "tools/lib/bitmake/bitmake_manifest.h"
+#include "tools/lib/bitmake/bitmake_sources.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/xbit.h"
-#include "base/xmem.h"
-#include "tools/lib/number_text.h"
+#include "core/xmem.h"
+#include "data/xbit.h"
+#include "tools/lib/text/number_text.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "base/xbit.h"
-#include "base/xbitfile.h"
-#include "base/xmem.h"
-#include "base/xqv7r_sim.h"
+#include "core/xmem.h"
+#include "data/xbit.h"
+#include "data/xbitfile.h"
+#include "data/xqv7r_sim.h"
 #include "debug/lib/libmain.h"
-#include "tools/lib/bitmake_manifest.h"
-#include "tools/lib/bitmake_sources.h"
+#include "tools/lib/bitmake/bitmake_manifest.h"
+#include "tools/lib/bitmake/bitmake_sources.h"
 
 namespace {
 

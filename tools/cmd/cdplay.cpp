@@ -6,8 +6,9 @@
 #include <cstring>
 #include <thread>
 
-#include "base/xcd.h"
 #include "platform/cdaudio_folder.h"
+#include "platform/desktop.h"
+#include "sound/xcd.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DIR TRACK\n", argv[0]);
     return 2;
   }
+  platform::installDesktopBackends();
   platform::FolderCdAudio drive(argv[1]);
   platform::cdAudioSeam().install(&drive);
   if (!GLcdInit()) {

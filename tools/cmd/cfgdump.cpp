@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/xconfig.h"
-#include "base/xmem.h"
-#include "base/xsl_id.h"
+#include "core/xmem.h"
+#include "core/xsl_id.h"
+#include "data/xconfig.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/lib/bitmake_single.h"
+#include "tools/lib/bitmake/bitmake_single.h"
 
 int main(int argc, char** argv) {
   const int code = tools::runSingleMaker("fontbake", "font", {argv + 1, argv + argc}, std::cerr);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/xinput.h"
-#include "base/xtime.h"
+#include "core/xtime.h"
+#include "input/xinput.h"
 #include "platform/events.h"
 #include "platform/input_keys.h"
 #include "platform/input_sdl.h"

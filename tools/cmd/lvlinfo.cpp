@@ -2,6 +2,6 @@
 // validation, lists its tables and, with --check, the builder invariants.
 #include <iostream>
 
-#include "tools/lib/lev1_cli.h"
+#include "tools/lib/level/lev1_cli.h"
 
 int main(int argc, char** argv) { return tools::lvlinfoMain({argv + 1, argv + argc}, std::cout, std::cerr); }

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "tools/lib/music_track.h"
+#include "tools/lib/sound/music_track.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

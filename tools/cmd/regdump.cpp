@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/xregistry.h"
+#include "core/xregistry.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "base/xbit.h"
-#include "base/xmem.h"
-#include "base/xsound_a3d.h"
-#include "tools/lib/number_text.h"
-#include "tools/lib/sample_sources.h"
+#include "core/xmem.h"
+#include "data/xbit.h"
+#include "sound/xsound_a3d.h"
+#include "tools/lib/sound/sample_sources.h"
+#include "tools/lib/text/number_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/xsl_cpp.h"
+#include "script/xsl_cpp.h"
 
 namespace {
 

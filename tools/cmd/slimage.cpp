@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/xregistry.h"
-#include "base/xsl_cpp.h"
+#include "core/xregistry.h"
+#include "script/xsl_cpp.h"
 
 namespace {
 

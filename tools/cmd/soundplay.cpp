@@ -9,9 +9,10 @@
 #include <thread>
 #include <type_traits>
 
-#include "base/xbit.h"
-#include "base/xmem.h"
-#include "base/xsound_a3d.h"
+#include "core/xmem.h"
+#include "data/xbit.h"
+#include "platform/desktop.h"
+#include "sound/xsound_a3d.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ SoundingTest start(const Options& o, int& channel) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) return usage();
+  platform::installDesktopBackends();
   GLmemInit(32 << 20);
   for (int i = o.firstFile; i < argc; ++i) GLbitFilePath(argv[i]);
   if (!GLbitExist(o.id, 0)) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/lib/tga.h"
+#include "tools/lib/render/tga.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "tools/lib/bitmake_sources.h"
+#include "tools/lib/bitmake/bitmake_sources.h"
 
 namespace {
 

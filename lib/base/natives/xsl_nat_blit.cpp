@@ -1,0 +1,26 @@
+// Natives: image entries blitted onto the current blit buffer, unclipped, clipped to the 640 x 480 screen or
+// to a given rectangle.
+#include "natives/xsl_natives.h"
+#include "render/xbuf.h"
+
+namespace {
+constexpr TXslNativeName kNames[] = {
+    {"fD_blitsolid", SL_nativeArity(&fD_blitsolid)},         {"fD_blitsolidscr", SL_nativeArity(&fD_blitsolidscr)},
+    {"fH_blitsolidclip", SL_nativeArity(&fH_blitsolidclip)}, {"fD_blittransp", SL_nativeArity(&fD_blittransp)},
+    {"fD_blittranspscr", SL_nativeArity(&fD_blittranspscr)}, {"fH_blittranspclip", SL_nativeArity(&fH_blittranspclip)},
+};
+static_assert(SL_nativeNamesFit(kNames));
+
+constexpr CXrect kScreen{0, 0, 640, 480};
+}  // namespace
+
+void fD_blitsolid(uint32_t id, int x, int y) { GLblitSolid(CXpoint{x, y}, id, 0); }
+void fD_blitsolidscr(uint32_t id, int x, int y) { GLblitSolid(kScreen, CXpoint{x, y}, id, 0); }
+void fH_blitsolidclip(uint32_t id, int x, int y, int left, int top, int right, int bottom) {
+  GLblitSolid(CXrect{left, top, right, bottom}, CXpoint{x, y}, id, 0);
+}
+void fD_blittransp(uint32_t id, int x, int y) { GLblit(CXpoint{x, y}, id, 0); }
+void fD_blittranspscr(uint32_t id, int x, int y) { GLblit(kScreen, CXpoint{x, y}, id, 0); }
+void fH_blittranspclip(uint32_t id, int x, int y, int left, int top, int right, int bottom) {
+  GLblit(CXrect{left, top, right, bottom}, CXpoint{x, y}, id, 0);
+}

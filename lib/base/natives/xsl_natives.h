@@ -1,0 +1,372 @@
+// Native functions that script code calls: f<L>_<name>, where L is 'A' plus the number of 32-bit arguments
+// (a method's object counts). SL strings come as TXslString& of any capacity, vectors as r_vector&, records
+// by reference, objects as handles. The conversion helpers every wrapper shares are here too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string_view>
+
+#include "script/xsl_cpp.h"
+
+// ---------------------------------------------------------------- the naming rule
+
+template <class R, class... A>
+consteval int SL_nativeArity(R (*)(A...)) {
+  return int(sizeof...(A));
+}
+// True when the name is f<L>_<something> with L = 'A' + arity.
+consteval bool SL_nativeNameFits(std::string_view name, int arity) {
+  return name.size() > 3 && name[0] == 'f' && name[2] == '_' && name[1] - 'A' == arity;
+}
+struct TXslNativeName {
+  std::string_view name;
+  int arity;
+};
+template <size_t N>
+consteval bool SL_nativeNamesFit(const TXslNativeName (&names)[N]) {
+  for (const TXslNativeName& n : names)
+    if (!SL_nativeNameFits(n.name, n.arity)) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- shared records and conversions
+
+struct r_vector {
+  float x, y, z;
+};
+static_assert(sizeof(r_vector) == 12);
+
+// An object's state as scripts keep it: state-function index, seconds in the state, state name CRC.
+struct r_objectstate {
+  uint32_t state;
+  float time;
+  uint32_t crc;
+};
+static_assert(sizeof(r_objectstate) == 12);
+
+struct r_date {
+  int32_t day, month, year;
+};
+
+inline constexpr float kSlDegToRad = 0.017453292f;
+inline constexpr float kSlRadToDeg = 57.295776f;
+
+// An SL string as a zero-terminated text for the engine (256 bytes).
+struct TXslCText {
+  char text[256];
+  explicit TXslCText(const TXslString& s);
+  operator const char*() const { return text; }
+};
+// An engine text back into an SL string, cut to its capacity: 1; no text: length 0 and 0.
+int SL_textback(TXslString& s, const char* text);
+inline int SL_flag(bool b) { return b ? 1 : 0; }
+// The live object a handle names; null or dead ends with "SL_ptr==NULL".
+TXslObject* SL_object(uint32_t handle);
+
+// ---------------------------------------------------------------- random and math
+
+int fB_random(int n);
+float fC_fpow(float x, float y);
+float fB_sin(float degrees);
+float fB_cos(float degrees);
+float fB_asin(float x);
+float fB_acos(float x);
+
+// ---------------------------------------------------------------- vectors
+
+void fC_vecrotx(r_vector& v, float degrees);
+void fC_vecroty(r_vector& v, float degrees);
+void fC_vecrotz(r_vector& v, float degrees);
+float fB_veclen(r_vector& v);
+float fC_vecangle(float x, float y);
+float fC_vecangle2(float x, float y);
+
+// ---------------------------------------------------------------- strings
+
+int fB_calccrc32(TXslString& s);
+
+// ---------------------------------------------------------------- objects
+
+uint32_t fB_objectenum(int index);
+int fC_objectis(uint32_t object, uint32_t classId);
+void fB_objectkill(uint32_t object);
+int fB_objectflagget(uint32_t object);
+void fC_objectflagset(uint32_t object, int flags);
+int fB_objectpriority(uint32_t object);
+void fC_objectstateget(uint32_t object, r_objectstate& state);
+void fC_objectstateset(uint32_t object, const r_objectstate& state);
+void fA_objectincnoexit();
+void fA_objectdecnoexit();
+
+// ---------------------------------------------------------------- text files
+
+inline constexpr int kSlTextFiles = 16;
+// Mode 0 read, 1 write, other append. A handle 1 .. kSlTextFiles, 0 when the file cannot be opened.
+int fC_textfileopen(TXslString& path, int mode);
+void fB_textfileclose(int handle);
+// One line (newline kept) cut to the capacity; the rest comes with the next read. 0 at the end.
+int fC_textfileread(int handle, TXslString& line);
+int fC_textfilewrite(int handle, TXslString& text);
+// Closes every open text file (end of program, tests).
+void GLslTextFilesCloseAll();
+
+// ---------------------------------------------------------------- debugger stubs
+
+int fB_debugbrowsesync(int);
+int fA_debugbrowsecount();
+int fC_debugbrowseexpand(int, int);
+int fB_debugbrowsecollapse(int);
+int fD_debugbrowseline(int, TXslString&, int);
+int fB_debugbrowsetype(int);
+int fC_debugbrowsegetvalue(int, TXslString&);
+int fC_debugbrowsesetvalue(int, TXslString&);
+int fB_profilefind(TXslString&);
+int fC_profiledescription(int, TXslString&);
+void fC_profilevalue(int, TXslString& out);
+
+// ---------------------------------------------------------------- options, language, config banks, texts
+
+int fB_optionsget(TXslString& name);
+void fC_optionsset(TXslString& name, int value);
+int fA_getlanguage();
+int fB_setlanguage(int language);
+int fD_configget(uint32_t bank, uint32_t nameCrc, int index);
+int fC_config2hasgroup(uint32_t bank, uint32_t groupCrc);
+int fE_config2hasvalue(uint32_t bank, uint32_t groupCrc, uint32_t nameCrc, int index);
+int fE_config2getfixed(uint32_t bank, uint32_t groupCrc, uint32_t nameCrc, int index);
+float fE_config2getfloat(uint32_t bank, uint32_t groupCrc, uint32_t nameCrc, int index);
+int fF_config2getstring(uint32_t bank, uint32_t groupCrc, uint32_t nameCrc, int index, TXslString& out);
+uint32_t fE_config2getref(uint32_t bank, uint32_t groupCrc, uint32_t nameCrc, int index);
+// The localised text of a key in a text entry, into out; 0 and empty when there is none.
+int fD_textget(TXslString& out, uint32_t entry, int key);
+// Where fD_textget finds texts: the data entries by default; tests put their own source in.
+using TXslTextSource = const char* (*)(uint32_t entry, int key);
+void GLslSetTextSource(TXslTextSource source);
+
+// ---------------------------------------------------------------- data
+
+int fB_bitpreload(uint32_t id);
+void fB_bitloadwarning(int on);
+
+// ---------------------------------------------------------------- misc
+
+// Local date as day, month 1-12, full year; returns the year.
+int fB_getcurrentdate(r_date& date);
+using TXslDateClock = std::time_t (*)();
+void GLslSetDateClock(TXslDateClock clock);  // null: the system clock
+void fC_setgray(r_vector& colour, float value);
+
+// ---------------------------------------------------------------- script transform
+
+class CXmatTransform3;
+// The transform the matrix natives build (object to world), also used by model checks and 3D text.
+CXmatTransform3& GLslcppTransform();
+void fA_vecmatinit();
+void fB_vecmatrotx(float degrees);
+void fB_vecmatroty(float degrees);
+void fB_vecmatrotz(float degrees);
+void fB_vecmatmove(r_vector& v);
+void fB_vecmatscale(float k);
+void fB_vecmatscalexyz(r_vector& v);
+void fC_vecmatshearx(float a, float b);
+void fC_vecmatsheary(float a, float b);
+void fC_vecmatshearz(float a, float b);
+
+// ---------------------------------------------------------------- sound
+
+int fA_soundavailable();
+void fE_soundlistener(r_vector& pos, r_vector& vel, r_vector& front, r_vector& up);
+void fD_soundoptionget(float& a, float& b, float& c);
+void fD_soundoptionset(float a, float b, float c);
+void fB_soundglobalvolume(int percent);
+void fB_soundplay(uint32_t id);
+void fB_soundplaynoglobal(uint32_t id);
+void fD_soundplayvol(uint32_t id, int vol, int pan);
+void fD_soundplayvolnoglobal(uint32_t id, int vol, int pan);
+void fC_soundplayfreq(uint32_t id, int freq);
+void fE_soundplayx(uint32_t id, int vol, int pan, int freq);
+void fF_soundplay3d(uint32_t id, r_vector& pos, r_vector& vel, float minDistance, float maxDistance);
+void fH_soundplay3dx(uint32_t id, r_vector& pos, r_vector& vel, float minDistance, float maxDistance, int vol,
+                     int freq);
+int fB_soundisplaying(uint32_t id);
+int fC_soundhasplayed(uint32_t id, int percent);
+void fB_soundstop(uint32_t id);
+void fB_soundmaxrepeat(int n);
+void fD_soundalloc(int& handle, int a, int b);
+void fC_soundsample(int handle, uint32_t id);
+void fC_soundsamplequeue(int handle, uint32_t id);
+void fD_soundvol(int handle, int vol, int pan);
+void fC_soundspeed(int handle, float speed);
+void fD_soundposition(int handle, r_vector& pos, r_vector& vel);
+void fB_soundfree(int handle);
+void fB_soundrelease(int handle);
+void fA_soundclear();
+
+// ---------------------------------------------------------------- input signals and keys
+
+// Key codes are 0x1000000 + scan code.
+void fA_sigclear();
+void fD_sigdef(int sig, TXslString& name, int mode);
+void fC_sigassign1(int sig, uint32_t src);
+void fD_sigassign1f(int sig, uint32_t src, uint32_t flag);
+void fD_sigassign2(int sig, uint32_t src1, uint32_t src2);
+void fE_sigassign2f(int sig, uint32_t src1, uint32_t src2, uint32_t flag);
+void fC_sigactive(int sig, int active);
+float fB_sigquery(int sig);
+void fE_sigget(int sig, uint32_t& src1, uint32_t& src2, uint32_t& src3);
+int fB_keydown(uint32_t key);
+int fB_keypushed(uint32_t key);
+// The key code of the last key pushed in this update, 0 when none was.
+uint32_t fA_keypushedlast();
+// Index of the device object with that input object code ((device + 1) << 24 | object code), 0 when none.
+int fB_siggetobj(uint32_t code);
+// Object i of device dev: name, class and code; 1, or 0 (name empty, class and code 0) past the end.
+int fF_inputobjenum(int dev, int index, TXslString& name, uint32_t& objectClass, uint32_t& code);
+// The n-th defined signal: name, number, mode and active flag (0/1); 1, or 0 (all cleared) past the last.
+int fF_inputsigenum(int n, TXslString& name, int& sig, int& mode, int& active);
+int fD_inputdevenum(int index, TXslString& name, uint32_t& type);
+void fF_inputdevgetcfg(int dev, float& a, float& b, float& c, float& d);
+void fF_inputdevsetcfg(int dev, float a, float b, float c, float d);
+void fA_inputcfgsave();
+void fA_inputcfgload();
+void fB_inputcfgsavebin(TXslString& path);
+void fB_inputcfgloadbit(uint32_t id);
+
+// ---------------------------------------------------------------- render
+
+struct D3DTLVERTEX;
+int fA_renderheight();
+int fA_renderwidth();
+void fB_rendersettexture(uint32_t id);
+// Three points as a triangle list; four points drawn as the given primitive type.
+void fB_renderpoint3(D3DTLVERTEX (&points)[3]);
+void fC_renderpoint4(D3DTLVERTEX (&points)[4], int type);
+void fB_renderviewmode(int mode);
+int fA_renderhasgamma();
+void fC_rendergetgamma(int& brightness, int& gamma);
+void fC_rendersetgamma(int brightness, int gamma);
+void fB_rendersetfilter(int level);
+
+// ---------------------------------------------------------------- blits
+
+// Image entry id at (x, y) on the current blit buffer: solid or with its transparent colour; "scr" forms
+// clip to 0, 0, 640, 480, "clip" forms to the given rectangle (left, top, right, bottom).
+void fD_blitsolid(uint32_t id, int x, int y);
+void fD_blitsolidscr(uint32_t id, int x, int y);
+void fH_blitsolidclip(uint32_t id, int x, int y, int left, int top, int right, int bottom);
+void fD_blittransp(uint32_t id, int x, int y);
+void fD_blittranspscr(uint32_t id, int x, int y);
+void fH_blittranspclip(uint32_t id, int x, int y, int left, int top, int right, int bottom);
+
+// ---------------------------------------------------------------- fonts
+
+inline constexpr int kSlFontSlots = 10;
+class CXfont;
+// The font a script made in a slot, null when none (or the slot is out of range).
+CXfont* GLslcppFontSlot(int slot);
+void fC_fontcreate(int slot, uint32_t id);
+void fD_fontcreatepal(int slot, uint32_t id, uint32_t palette);
+void fB_fontdestroy(int slot);
+int fC_fontstrwidth(int slot, TXslString& text);
+int fB_fontstrheight(int slot);
+int fE_fontparaheight(int slot, TXslString& text, int width, int flags);
+int fE_fontputs(int slot, int x, int y, TXslString& text);
+// Clipped drawing: the font's clipped form, which draws nothing and returns 0. Rectangle left, top, right, bottom.
+int fI_fontputsclip(int slot, int x, int y, TXslString& text, int left, int top, int right, int bottom);
+void fD_fontcolor(int slot, int index, int colourSlot);
+// The first n (0..6) of six palette indices into colour slots firstSlot, firstSlot + 1, ...
+void fJ_fontcolor6(int slot, int i0, int i1, int i2, int i3, int i4, int i5, int n, int firstSlot);
+// Fixed pitch on (flag non-zero) or off.
+void fC_fontfixed(int slot, int flag);
+// The first count (0..4) of four tab stops, pixels from the left edge of a paragraph.
+void fG_fonttabs(int slot, int count, int t0, int t1, int t2, int t3);
+// Word-wrapped into a box of that width at (x, y) with the paragraph flags; returns the y below the last line.
+int fG_fontputspara(int slot, int x, int y, TXslString& text, int width, int flags);
+void fF_fontputs4x8(int x, int y, TXslString& text, uint32_t colour, uint32_t background);
+void fC_fontsetscale(float x, float y);
+
+// ---------------------------------------------------------------- models (spr3)
+
+// Model ids are BIT entry ids; a bad id, count or missing array gives 0 (outputs untouched) and a log line. Times are
+// seconds; check and line queries place the model with the script transform.
+inline constexpr int kSlMaxModelList = 256;  // most check keys or variables one call passes
+struct TXspr3Var;
+void fE_spr3getsize(uint32_t id, float time, r_vector& min, r_vector& max);
+int fD_spr3doescheckexist(uint32_t id, float time, uint32_t key);
+void fF_spr3calccheck(uint32_t id, float time, int n, const uint32_t* keys, r_vector* out);
+void fH_spr3calccheckvar(uint32_t id, float time, int n, const uint32_t* keys, r_vector* out, int varCount,
+                         const TXspr3Var* vars);
+int fG_spr3getmovevector(uint32_t id, float ta, float tb, float rangeStart, float rangeEnd, r_vector& out);
+// Key of the part hit (0xFFFFFFFF none); distance along the line from start.
+uint32_t fF_spr3cdlinesprite(uint32_t id, float time, r_vector& start, r_vector& end, float& distance);
+uint32_t fE_spr3cdlinespritemat(uint32_t id, float time, r_vector& start, r_vector& end);
+int fF_spr3getsequence(uint32_t id, uint32_t key, float& start, float& end, uint32_t& flags);
+int fD_spr3countshots(uint32_t id, float t0, float t1);
+// Read from the entry itself: picture count and duration of an animated model (0 otherwise); its header box,
+// or for a static mesh the box its first vertex set can hold (1 when written, else 0).
+int fB_spr3getpics(uint32_t id);
+float fB_spr3getduration(uint32_t id);
+int fD_spr3getboundingbox(uint32_t id, r_vector& min, r_vector& max);
+// Hands the textures of a static mesh, or of each mesh an animated model names, to the render driver; returns
+// the textures handed over for a mesh, the mesh count for an animated model, 0 for other ids.
+int fB_spr3preload(uint32_t id);
+
+// ---------------------------------------------------------------- force fields
+
+// Slots 0 .. 99; a slot out of range does nothing (0, -1 or false) and logs; a free slot does nothing.
+struct TXforcefield;
+// Takes a slot with an empty field (no force) for the script to fill; -1 when all are in use.
+int fA_forcefieldadd();
+void fC_forcefieldget(int slot, TXforcefield& field);
+void fC_forcefieldset(int slot, const TXforcefield& field);
+void fB_forcefieldremove(int slot);
+int fC_forcefieldin(int slot, r_vector& point);
+// The slot of the strongest field at the point, -1 when none.
+int fB_forcefieldfind(r_vector& point);
+
+// ---------------------------------------------------------------- object grid
+
+// The grid entry of an object is its words 7-15 (an `objlistentry`); objects go in the global grid GLobjlist.
+// A null or dead handle, an object too small to hold an entry, or a grid not set up: nothing done, 0, a log line.
+// Reference arrays are slots of object handles, filled through SL_objref_set.
+void fC_objlistinsert(uint32_t object, int single);
+void fB_objlistremove(uint32_t object);
+int fB_objlistispoint(uint32_t object);
+void fD_objlistresize(uint32_t object, r_vector& min, r_vector& max);
+void fC_objlistmove(uint32_t object, r_vector& delta);
+// The owner of an entry whose box meets the box, 0 when none.
+uint32_t fC_objlistcdbox(r_vector& min, r_vector& max);
+// The first n slots are nulled, then filled with the objects listed in the cells the box meets (at most n);
+// returns the count. n <= 0 finds nothing.
+int fE_objlistfindarea(r_vector& min, r_vector& max, uint32_t* refs, int n);
+// The same with the object's own entry as the box (the object itself among the finds).
+int fD_objlistfind(uint32_t object, uint32_t* refs, int n);
+// The first n slots nulled, then the objects whose entries contain the point, in grid order, at most n;
+// returns the count.
+int fD_objlistfindpoint(r_vector& point, uint32_t* refs, int n);
+// ---------------------------------------------------------------- CD audio
+
+// Each first asks GLcdInit() and does nothing (0) without a drive. cdinit: 1 with a drive, else a new try.
+int fA_cdinit();
+int fA_cdchanged();
+int fA_cdtracks();
+int fA_cdlength();
+// Tracks are numbered 1 .. fA_cdtracks(); another number does nothing and gives 0.
+int fB_cdtracklength(int track);
+int fB_cdaudiotrack(int track);
+void fB_cdplay(int track);
+void fA_cdstop();
+void fA_cdopen();
+void fA_cdclose();
+void fA_cdpause();
+void fA_cdresume();
+
+// ---------------------------------------------------------------- mixer
+
+// Lines 0 output, 1 sound, 2 music, in percent; another line does nothing and gives 0.
+int fB_mixergetdefault(int line);
+int fB_mixerget(int line);
+// Percent held to 0 .. 100.
+void fC_mixerset(int line, int percent);

@@ -1,0 +1,454 @@
+// 2D buffers over surfaces and the sprite blits into them. Every blit clips to the buffer (and to a clip
+// rectangle where given), so nothing is written outside the locked pixels.
+#include "render/xbuf.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "core/xmem.h"
+#include "data/xbit.h"
+#include "debug/lib/libmain.h"
+#include "render/xrender_entries.h"
+
+namespace {
+
+constexpr int kLockRetries = 4;
+const CXbuf* gBlitBuf = nullptr;
+
+struct TXblitPalette {
+  unsigned number;
+  TXdxhelpColor color;
+  std::array<uint32_t, 256> colors;
+};
+std::deque<TXblitPalette>& palettes() {
+  static std::deque<TXblitPalette> p;
+  return p;
+}
+
+// A source block placed in a buffer: the visible part, in destination and source coordinates.
+struct Placed {
+  int dx, dy;  // first destination pixel
+  int sx, sy;  // first source pixel and row
+  int w, h;    // visible pixels and rows
+};
+
+CXrect bufRect(const CXbuf& buf) { return {0, 0, buf.width, buf.height}; }
+
+CXrect intersect(const CXrect& a, const CXrect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+// Places a w x h block at p inside clip; false when nothing is visible.
+bool place(const CXrect& clip, const CXpoint& p, int w, int h, Placed& out) {
+  if (w <= 0 || h <= 0) return false;
+  if (p.x >= clip.right || p.y >= clip.bottom) return false;
+  if (int64_t(p.x) + w <= clip.left || int64_t(p.y) + h <= clip.top) return false;
+  const int x0 = std::max(p.x, clip.left), y0 = std::max(p.y, clip.top);
+  const int x1 = static_cast<int>(std::min<int64_t>(int64_t(p.x) + w, clip.right));
+  const int y1 = static_cast<int>(std::min<int64_t>(int64_t(p.y) + h, clip.bottom));
+  out = {x0, y0, x0 - p.x, y0 - p.y, x1 - x0, y1 - y0};
+  return out.w > 0 && out.h > 0;
+}
+
+bool ready(const CXbuf& buf) { return buf.data != nullptr && buf.color.bpp > 0; }
+
+unsigned char* dest(const CXbuf& buf, int x, int y) {
+  return buf.data + size_t(y) * buf.pitch + size_t(x) * unsigned(buf.color.bpp);
+}
+
+void storePixel(unsigned char* d, uint32_t v, int bytes) { std::memcpy(d, &v, size_t(bytes)); }
+
+// 16-bit keyed row: pixels are compared two at a time; a leading pixel goes alone when both ends sit at
+// 2 mod 4, a trailing odd pixel alone.
+void keyedRow16(unsigned char* d, const unsigned char* s, int n, uint16_t key) {
+  auto one = [&] {
+    uint16_t v;
+    std::memcpy(&v, s, 2);
+    if (v != key) std::memcpy(d, &v, 2);
+    d += 2, s += 2, --n;
+  };
+  if (n > 0 && (reinterpret_cast<uintptr_t>(d) & 3) == 2 && (reinterpret_cast<uintptr_t>(s) & 3) == 2) one();
+  for (; n >= 2; n -= 2, d += 4, s += 4) {
+    uint16_t v[2];
+    std::memcpy(v, s, 4);
+    const bool a = v[0] != key, b = v[1] != key;
+    if (a && b)
+      std::memcpy(d, v, 4);
+    else if (a)
+      std::memcpy(d, &v[0], 2);
+    else if (b)
+      std::memcpy(d + 2, &v[1], 2);
+  }
+  if (n == 1) one();
+}
+
+void keyedRow(unsigned char* d, const unsigned char* s, int n, int bytes, uint32_t key) {
+  switch (bytes) {
+    case 1:
+      for (int i = 0; i < n; ++i)
+        if (s[i] != uint8_t(key)) d[i] = s[i];
+      break;
+    case 2:
+      keyedRow16(d, s, n, uint16_t(key));
+      break;
+    case 4:
+      for (int i = 0; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, s + 4 * i, 4);
+        if (v != key) std::memcpy(d + 4 * i, &v, 4);
+      }
+      break;
+    default:
+      break;  // 24-bit buffers take no keyed rows
+  }
+}
+
+template <class Pixel, bool Key0>
+void palRowOf(unsigned char* d, const unsigned char* s, int n, const std::array<uint32_t, 256>& pal) {
+  for (int i = 0; i < n; ++i, d += sizeof(Pixel)) {
+    if (Key0 && s[i] == 0) continue;
+    const Pixel v = static_cast<Pixel>(pal[s[i]]);
+    std::memcpy(d, &v, sizeof v);
+  }
+}
+
+void palRow(unsigned char* d, const unsigned char* s, int n, int bytes, const std::array<uint32_t, 256>& pal,
+            bool key0) {
+  if (bytes == 2) return key0 ? palRowOf<uint16_t, true>(d, s, n, pal) : palRowOf<uint16_t, false>(d, s, n, pal);
+  if (bytes == 4) return key0 ? palRowOf<uint32_t, true>(d, s, n, pal) : palRowOf<uint32_t, false>(d, s, n, pal);
+  for (int i = 0; i < n; ++i, d += bytes)
+    if (!key0 || s[i] != 0) storePixel(d, pal[s[i]], bytes);
+}
+
+enum class RowKind { solid, keyed, pal, palKey0 };
+
+// The one block copier: a source of `w` pixels x `rows` rows, `step` bytes apart, into buf inside clip.
+void blitBlock(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const unsigned char* src, int w, int rows,
+               int step, int srcBytes, RowKind kind, uint32_t key, const std::array<uint32_t, 256>* pal) {
+  Placed pl;
+  if (!ready(buf) || !place(intersect(clip, bufRect(buf)), p, w, rows, pl)) return;
+  const int bytes = buf.color.bpp;
+  for (int r = 0; r < pl.h; ++r) {
+    const unsigned char* s = src + size_t(pl.sy + r) * size_t(step) + size_t(pl.sx) * size_t(srcBytes);
+    unsigned char* d = dest(buf, pl.dx, pl.dy + r);
+    switch (kind) {
+      case RowKind::solid:
+        std::memmove(d, s, size_t(pl.w) * bytes);
+        break;
+      case RowKind::keyed:
+        keyedRow(d, s, pl.w, bytes, key);
+        break;
+      case RowKind::pal:
+      case RowKind::palKey0:
+        palRow(d, s, pl.w, bytes, *pal, kind == RowKind::palKey0);
+        break;
+    }
+  }
+}
+
+void rawBlit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int rowBytes, int rows, int step,
+             RowKind kind, unsigned key) {
+  if (!ready(buf) || data == nullptr) return;
+  const int bytes = buf.color.bpp;
+  blitBlock(buf, clip, p, static_cast<const unsigned char*>(data), rowBytes / bytes, rows, step, bytes, kind, key,
+            nullptr);
+}
+
+void palBlit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int width, int rows, int step,
+             unsigned palette, bool key0) {
+  if (!ready(buf) || data == nullptr || buf.color.bpp < 2) return;
+  const auto& pal = GLblitGetPal(buf.color, palette);
+  blitBlock(buf, clip, p, static_cast<const unsigned char*>(data), width, rows, step, 1,
+            key0 ? RowKind::palKey0 : RowKind::pal, 0, &pal);
+}
+
+void runLengthBlit(const CXbuf& buf, const CXrect& clipIn, const CXpoint& p, std::span<const unsigned char> data,
+                   int rows) {
+  if (!ready(buf)) return;
+  const CXrect clip = intersect(clipIn, bufRect(buf));
+  const int64_t bytes = buf.color.bpp;
+  const int64_t left = clip.left * bytes, right = clip.right * bytes;
+  size_t i = 0;
+  for (int r = 0; r < rows && i < data.size(); ++r) {
+    const int64_t y = int64_t(p.y) + r;
+    const bool rowVisible = y >= clip.top && y < clip.bottom;
+    int64_t x = p.x * bytes;
+    while (i < data.size()) {
+      const unsigned c = data[i++];
+      if (c == 0) break;
+      if (c & 0x80) {
+        x += c & 0x7F;
+        continue;
+      }
+      for (unsigned k = 0; k < c && i < data.size(); ++k, ++i, ++x)
+        if (rowVisible && x >= left && x < right) buf.data[size_t(y) * buf.pitch + size_t(x)] = data[i];
+    }
+  }
+}
+
+// Kind and class to fetch an entry as: what GLbitGetType knows, else an image (so a missing one is reported).
+void entryType(unsigned id, unsigned key, unsigned& kind, unsigned& cls) {
+  kind = 0, cls = kBitAny;
+  if (!GLbitGetType(id, key, &kind, &cls)) kind = 0, cls = kBitAny;
+  if (kind == 4) cls = 12;
+}
+
+// Images of BIT entries; the entry stays locked while it is drawn (converting a palette may allocate).
+void entryBlit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, unsigned id, unsigned key, bool transparent) {
+  if (!ready(buf)) return;
+  unsigned kind, cls;
+  entryType(id, key, kind, cls);
+  const CXrenderEntry e(id, key, kind, cls);
+  if (!e.valid()) return;
+  const int bytes = buf.color.bpp;
+  if (e.kind() == 0) {
+    if (e.cls() == 3) return;  // run-coded images are not drawn
+    const unsigned w = e.u16(0), h = e.u16(2);
+    const unsigned ebpp = e.palette() == 255 ? std::max(e.bpp(), 1u) : 1;
+    if (!e.has(24, size_t(w) * h * ebpp)) D_crash("Bild #%08x: %ux%u Pixel passen nicht in den Eintrag", id, w, h);
+    const unsigned char* px = e.payload().data() + 24;
+    if (e.palette() == 255 || bytes == 1) {
+      if (int(ebpp) != bytes) {
+        D_safelog("blit: Bild #%08x hat %u Bytes pro Pixel, der Puffer %i\n", id, ebpp, bytes);
+        return;
+      }
+      blitBlock(buf, clip, p, px, int(w), int(h), int(w * ebpp), bytes, transparent ? RowKind::keyed : RowKind::solid,
+                ebpp == 1 && e.palette() != 255 ? 0 : e.key(), nullptr);
+      return;
+    }
+    const auto& pal = GLblitGetPal(buf.color, e.palette());
+    blitBlock(buf, clip, p, px, int(w), int(h), int(w), 1, transparent ? RowKind::palKey0 : RowKind::pal, 0, &pal);
+    return;
+  }
+  if (e.kind() == 4) {
+    TXdxhelpTexHdr t;
+    if (!t.read(e.payload()) || !e.has(t.level0, size_t(t.width) * t.height))
+      D_crash("Textur #%08x: %ux%u Texel passen nicht in den Eintrag", id, t.width, t.height);
+    if (t.flags & kTexFlagTwoByte) return;
+    const bool key0 = transparent && (t.flags & kTexFlagKey0);
+    const unsigned char* px = e.payload().data() + t.level0;
+    if (e.palette() == 255 || bytes == 1) {
+      if (bytes != 1) return;
+      blitBlock(buf, clip, p, px, int(t.width), int(t.height), int(t.width), 1, key0 ? RowKind::keyed : RowKind::solid,
+                0, nullptr);
+      return;
+    }
+    const auto& pal = GLblitGetPal(buf.color, e.palette());
+    blitBlock(buf, clip, p, px, int(t.width), int(t.height), int(t.width), 1, key0 ? RowKind::palKey0 : RowKind::pal, 0,
+              &pal);
+    return;
+  }
+  D_safelog("blit: Eintrag #%08x ist kein Bild (Art %u)\n", id, e.kind());
+}
+
+const CXrect kEverywhere{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+
+}  // namespace
+
+platform::PixelFormat GLbufFormat(const TXdxhelpColor& c) {
+  if (c.palettised()) return platform::PixelFormat::indexed8();
+  const int bits = c.bpp > 0 ? c.bpp * 8 : 16;
+  return {bits, c.redMask(), c.greenMask(), c.blueMask(), c.alphaMask()};
+}
+
+TXdxhelpColor GLbufColor(const platform::PixelFormat& f) {
+  if (f.palettised()) return TXdxhelpColor::fromMasks(0, 0, 0, 0, 8);
+  return TXdxhelpColor::fromMasks(f.red, f.green, f.blue, f.alpha, f.bits);
+}
+
+CXbuf::CXbuf(int w, int h, unsigned long) {
+  surface = std::make_shared<platform::Surface>(w, h, platform::displayFormat());
+  create();
+}
+
+CXbuf::CXbuf(std::shared_ptr<platform::Surface> s) : surface(std::move(s)) { create(); }
+
+CXbuf::CXbuf(int w, int h, void* pixels, unsigned p)
+    : CXbuf(w, h, pixels, p, TXdxhelpColor::fromMasks(0, 0, 0, 0, 8)) {}
+
+CXbuf::CXbuf(int w, int h, void* pixels, unsigned p, const TXdxhelpColor& c) {
+  surface = std::make_shared<platform::Surface>(w, h, GLbufFormat(c), pixels, p);
+  create();
+}
+
+CXbuf::CXbuf(int w, int h, const TXdxhelpColor& c) {
+  surface = std::make_shared<platform::Surface>(w, h, GLbufFormat(c));
+  create();
+}
+
+CXbuf::CXbuf(unsigned bitId, unsigned key) {
+  texEntry_ = static_cast<unsigned char*>(GLbitGet(bitId, key, 4, 12));
+  if (!texEntry_) return;  // missing, with GLbitNoError: a buffer without surface
+  const size_t length = GLmemLength(texEntry_);
+  const size_t head = length >= 12 ? texEntry_[0] : 0;
+  TXdxhelpTexHdr t;
+  if (length < 12 || head < 12 || head > length || texEntry_[1] != 4 || !t.read({texEntry_ + head, length - head}) ||
+      t.level0 > length - head || size_t(t.width) * t.height > length - head - t.level0)
+    D_crash("Textur #%08x.%08x fehlt oder ist beschädigt", key, bitId);
+  GLmemLock(&texEntry_);
+  unsigned char* texels = texEntry_ + head + t.level0;
+  surface = std::make_shared<platform::Surface>(int(t.width), int(t.height), platform::PixelFormat::indexed8(), texels,
+                                                t.width);
+  create();
+}
+
+CXbuf::~CXbuf() {
+  if (data) unlock();
+  surface.reset();
+  if (texEntry_) GLmemUnlock(&texEntry_);
+}
+
+void CXbuf::create() {
+  if (!surface) return;
+  width = surface->width();
+  height = surface->height();
+  color = GLbufColor(surface->format());
+}
+
+bool CXbuf::lock() {
+  data = nullptr;
+  if (!surface) return false;
+  bool restored = false;
+  for (int i = 0; i < kLockRetries; ++i) {
+    unsigned char* p = nullptr;
+    unsigned pt = 0;
+    const auto r = surface->lock(p, pt);
+    if (r == platform::SurfaceResult::ok) {
+      data = p, pitch = pt;
+      return restored;
+    }
+    if (r != platform::SurfaceResult::lost) break;
+    restored = true;
+    surface->restore();
+  }
+  D_safelog("CXbuf: Fläche bleibt verloren\n");
+  return restored;
+}
+
+void CXbuf::unlock() {
+  if (surface) surface->unlock();
+  data = nullptr;
+}
+
+void CXbuf::transp(unsigned colour) {
+  if (surface) surface->setColorKey(colour);
+}
+
+void CXbuf::blit(const CXpoint& dst, CXbuf& src, const CXrect& r, bool transparent) {
+  if (!surface || !src.surface) return;
+  surface->bltFast(dst.x, dst.y, *src.surface, {r.left, r.top, r.right, r.bottom}, transparent);
+}
+
+void CXbuf::fillAt(const platform::SurfaceRect* rect, unsigned colour) {
+  if (!surface) return;
+  for (int i = 0; i < kLockRetries; ++i) {
+    if (surface->fill(rect, colour) != platform::SurfaceResult::lost) return;
+    surface->restore();
+  }
+  D_safelog("CXbuf: Fläche bleibt verloren\n");
+}
+
+void CXbuf::fill(const CXrect& r, unsigned colour) {
+  const platform::SurfaceRect sr{r.left, r.top, r.right, r.bottom};
+  fillAt(&sr, colour);
+}
+
+void CXbuf::fill(unsigned colour) { fillAt(nullptr, colour); }
+
+void GLblitSolid(const CXbuf& buf, const CXpoint& p, const void* data, int rowBytes, int rows, int step) {
+  rawBlit(buf, kEverywhere, p, data, rowBytes, rows, step, RowKind::solid, 0);
+}
+void GLblitSolid(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int rowBytes, int rows,
+                 int step) {
+  rawBlit(buf, clip, p, data, rowBytes, rows, step, RowKind::solid, 0);
+}
+void GLblitSolid(const CXbuf& buf, const CXpoint& p, const void* data, int width, int rows, int step,
+                 unsigned palette) {
+  palBlit(buf, kEverywhere, p, data, width, rows, step, palette, false);
+}
+void GLblitSolid(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int width, int rows,
+                 int step, unsigned palette) {
+  palBlit(buf, clip, p, data, width, rows, step, palette, false);
+}
+void GLblit(const CXbuf& buf, const CXpoint& p, const void* data, int rowBytes, int rows, int step, unsigned key) {
+  rawBlit(buf, kEverywhere, p, data, rowBytes, rows, step, RowKind::keyed, key);
+}
+void GLblit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int rowBytes, int rows, int step,
+            unsigned key) {
+  rawBlit(buf, clip, p, data, rowBytes, rows, step, RowKind::keyed, key);
+}
+void GLblitPal(const CXbuf& buf, const CXpoint& p, const void* data, int width, int rows, int step, unsigned palette) {
+  palBlit(buf, kEverywhere, p, data, width, rows, step, palette, true);
+}
+void GLblitPal(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int width, int rows, int step,
+               unsigned palette) {
+  palBlit(buf, clip, p, data, width, rows, step, palette, true);
+}
+void GLblit(const CXbuf& buf, const CXpoint& p, std::span<const unsigned char> data, int rows) {
+  runLengthBlit(buf, kEverywhere, p, data, rows);
+}
+void GLblit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, std::span<const unsigned char> data, int rows) {
+  runLengthBlit(buf, clip, p, data, rows);
+}
+void GLblitSolid(const CXbuf& buf, const CXpoint& p, unsigned bitId, unsigned key) {
+  entryBlit(buf, kEverywhere, p, bitId, key, false);
+}
+void GLblitSolid(const CXbuf& buf, const CXrect& clip, const CXpoint& p, unsigned bitId, unsigned key) {
+  entryBlit(buf, clip, p, bitId, key, false);
+}
+void GLblit(const CXbuf& buf, const CXpoint& p, unsigned bitId, unsigned key) {
+  entryBlit(buf, kEverywhere, p, bitId, key, true);
+}
+void GLblit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, unsigned bitId, unsigned key) {
+  entryBlit(buf, clip, p, bitId, key, true);
+}
+void GLblitSolid(const CXpoint& p, unsigned bitId, unsigned key) {
+  if (gBlitBuf) GLblitSolid(*gBlitBuf, p, bitId, key);
+}
+void GLblitSolid(const CXrect& clip, const CXpoint& p, unsigned bitId, unsigned key) {
+  if (gBlitBuf) GLblitSolid(*gBlitBuf, clip, p, bitId, key);
+}
+void GLblit(const CXpoint& p, unsigned bitId, unsigned key) {
+  if (gBlitBuf) GLblit(*gBlitBuf, p, bitId, key);
+}
+void GLblit(const CXrect& clip, const CXpoint& p, unsigned bitId, unsigned key) {
+  if (gBlitBuf) GLblit(*gBlitBuf, clip, p, bitId, key);
+}
+void GLblitBuf(const CXbuf* buf) { gBlitBuf = buf; }
+
+const std::array<uint32_t, 256>& GLblitGetPal(const TXdxhelpColor& color, unsigned palette) {
+  for (const auto& p : palettes())
+    if (p.number == palette && p.color == color) return p.colors;
+  const unsigned id = GLdxhelpPaletteId(palette);
+  const CXrenderEntry e(id, 0, 1, 0);
+  if (!e.has(0, 768)) D_crash("Palette #%08x: zu kurz (%zu Bytes)", id, e.payload().size());
+  TXdxhelpPalette conv;
+  conv.color = color;
+  conv.loadPal(e.payload().first(768));
+  palettes().push_back({palette, color, conv.colors});
+  return palettes().back().colors;
+}
+
+void GLblitFlushPalettes() { palettes().clear(); }
+
+void* GLbufCreateTexture(int width, int height, unsigned flags, unsigned id, unsigned key, unsigned palette) {
+  if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF || size_t(width) * size_t(height) > 0xFFFF0000u)
+    D_crash("GLbufCreateTexture #%08x: %ix%i", id, width, height);
+  const unsigned texels = unsigned(width) * unsigned(height);
+  auto* e = static_cast<unsigned char*>(GLmemAlloc(texels + 26, id, key));
+  GLmemUse(e);
+  const TXbitEntryHdr hdr{12, 4, 12, static_cast<uint8_t>(palette), 0, 1, {}};
+  std::memcpy(e, &hdr, sizeof hdr);
+  unsigned char* t = e + 12;
+  const auto put = [&t](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) *t++ = static_cast<unsigned char>(v >> (8 * i));
+  };
+  put(unsigned(width), 2);
+  put(unsigned(height), 2);
+  put(1, 2);
+  put(flags, 4);
+  put(14, 4);
+  std::memset(e + 26, 0, texels);
+  return e;
+}

@@ -1,0 +1,36 @@
+// Recording render driver: fills every slot, logs each call with its arguments and answers as the test sets.
+// Its back and front buffers are memory surfaces, so 2D drawing and dumps can be checked pixel by pixel.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+#include "render/xrendertypes.h"
+
+struct TXrenderRec {
+  std::vector<std::string> calls;             // "Name arg arg ..." per call
+  std::function<bool(int flags)> initAnswer;  // Init and InitWindow; null: succeed
+  unsigned width = 64, height = 48;           // size of the buffers made by Init
+  platform::PixelFormat format = platform::PixelFormat::rgb565();
+  bool stateValid[2] = {true, false};
+  unsigned gammaControl = 0;
+  int brightness = 0, gamma = 0;
+  std::shared_ptr<platform::Surface> back, front;
+  int modeCount = 3;  // modes listed: 640x480, 800x600, 64x48
+
+  // The calls whose name starts with prefix.
+  std::vector<std::string> callsNamed(const std::string& prefix) const;
+};
+
+// The recorder's state (one driver runs at a time).
+TXrenderRec& GLrenderRec();
+// Lists the recording driver "REC" in every enumeration from now on; Unregister stops it.
+void GLrenderRecRegister();
+void GLrenderRecUnregister();
+// Clears the log and restores the default answers.
+void GLrenderRecReset();
+// The driver's table, every slot filled.
+TXrenderFunc GLrenderRecTable();

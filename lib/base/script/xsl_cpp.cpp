@@ -1,0 +1,399 @@
+// Script runtime core: the word arena, the object table and object list, the class table,
+// creation and death, state switches and class tests.
+#include "script/xsl_cpp.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+
+#include "debug/lib/libmain.h"
+#include "script/xsl_cpp_internal.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELM_ASAN 1
+#endif
+#endif
+#ifdef QUELM_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+uint32_t* GLslArenaBase = nullptr;
+uint32_t GLslArenaUsed = 0;
+TXslObjectEntry* GLslObjectTable = nullptr;
+uint32_t GLslObjectTableSize = 0;
+
+using slcpp_internal::ExitUnwind;
+using slcpp_internal::ListEntry;
+
+namespace {
+
+// ------------------------------------------------------------- arena blocks
+// Every block has two words before it: its size in words and a tag (an object's handle, else 0).
+
+constexpr uint32_t kArenaWords = 1u << 28;  // 1 GiB of address space, committed on use
+constexpr uint32_t kBlockHeader = 2;
+
+std::unordered_map<uint32_t, std::vector<uint32_t>>& freeBlocks() {
+  static std::unordered_map<uint32_t, std::vector<uint32_t>> lists;
+  return lists;
+}
+
+void poison(uint32_t offset, uint32_t words) {
+#ifdef QUELM_ASAN
+  ASAN_POISON_MEMORY_REGION(GLslArenaBase + offset, size_t(words) * 4);
+#else
+  (void)offset, (void)words;
+#endif
+}
+
+void unpoison(uint32_t offset, uint32_t words) {
+#ifdef QUELM_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(GLslArenaBase + offset, size_t(words) * 4);
+#else
+  (void)offset, (void)words;
+#endif
+}
+
+void reserveArena() {
+  if (GLslArenaBase) return;
+  void* p = mmap(nullptr, size_t(kArenaWords) * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                 -1, 0);
+  if (p == MAP_FAILED) SL_fatal("SL: Speicherbereich nicht reserviert");
+  GLslArenaBase = static_cast<uint32_t*>(p);
+  GLslArenaUsed = 2;  // offset 0 names nothing
+}
+
+// ------------------------------------------------------------- objects
+
+struct World {
+  std::vector<TXslObjectEntry> table{TXslObjectEntry{0, 0}};  // entry 0 never used
+  std::vector<uint8_t> dying{0};
+  std::vector<uint32_t> serials{0};
+  std::deque<uint32_t> freeIndices;  // reused oldest first, so counters rarely come round
+  std::vector<ListEntry> objlist;    // creation order; serials ascending
+  uint32_t nextSerial = 1;
+  std::vector<uint32_t> pendingFree;            // blocks of dead objects, released by SL_collect
+  std::vector<TXslClass> classes{TXslClass{}};  // index 0 = no class
+  std::unordered_map<uint32_t, uint32_t> classById;
+  std::vector<TXslStateFunc> stateFuncs{nullptr};
+  std::vector<std::string> stateNames{""};
+  std::vector<void (*)()> registrars;
+  bool initialised = false;
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+void publishTable(World& w) {
+  GLslObjectTable = w.table.data();
+  GLslObjectTableSize = static_cast<uint32_t>(w.table.size());
+}
+
+uint32_t indexOf(const TXslObject* o) { return SL_handle(o) & kSlHandleIndexMask; }
+
+// Position of a listed object in objlist (by its serial), or -1.
+long listPosition(const World& w, uint32_t serial) {
+  const auto it = std::lower_bound(w.objlist.begin(), w.objlist.end(), serial,
+                                   [](const ListEntry& e, uint32_t s) { return e.serial < s; });
+  if (it == w.objlist.end() || it->serial != serial) return -1;
+  return it - w.objlist.begin();
+}
+
+// ------------------------------------------------------------- loadsaveobject
+
+void emptyState(TXslObject*) {}
+TXslObject* loadsaveInit(TXslObject* o) { return o; }
+void loadsaveInitAfterLoad(TXslObject*) {}
+void loadsaveExit(TXslObject* o) { GLslcppRunExitChain(o, kSlClassLoadsaveobject); }
+int loadsaveStatefind(uint32_t crc) { return crc == kSlStartCrc ? 0 : -1; }
+
+void addLoadsaveobject() {
+  TXslClass c;
+  c.name = "loadsaveobject";
+  c.id = GLcrc32(c.name);
+  c.size = 7;
+  c.priority = 1;
+  const uint32_t start = GLslcppStateFuncAdd(emptyState, "s_loadsaveobject_start");
+  c.slots.resize(5);
+  const void* voidSig = &slid_detail::signatureTag<void()>;
+  c.slots[0] = {reinterpret_cast<TXslAnyFunc>(&emptyState), voidSig, start, kSlStartCrc, "s_loadsaveobject_start"};
+  c.slots[1] = {reinterpret_cast<TXslAnyFunc>(&loadsaveInit), &slid_detail::signatureTag<TXslObject*()>, 0, 0,
+                "fB_loadsaveobject__666init"};
+  c.slots[2] = {reinterpret_cast<TXslAnyFunc>(&loadsaveExit), voidSig, 0, 0, "fB_loadsaveobject__666exit"};
+  c.slots[3] = {reinterpret_cast<TXslAnyFunc>(&loadsaveStatefind), nullptr, 0, 0, "fB_loadsaveobject__666statefind"};
+  c.slots[4] = {reinterpret_cast<TXslAnyFunc>(&loadsaveInitAfterLoad), voidSig, 0, 0,
+                "fB_loadsaveobject_initAfterLoad"};
+  c.statefind = loadsaveStatefind;
+  c.states = {{kSlStartCrc, 0}};
+  GLslcppClassAdd(std::move(c));
+}
+
+}  // namespace
+
+// ================================================================= arena
+
+uint32_t SL_alloc(uint32_t words) {
+  reserveArena();
+  if (words == 0) words = 1;
+  auto& lists = freeBlocks();
+  const auto it = lists.find(words);
+  uint32_t offset;
+  if (it != lists.end() && !it->second.empty()) {
+    offset = it->second.back();
+    it->second.pop_back();
+    unpoison(offset - kBlockHeader, words + kBlockHeader);
+  } else {
+    if (uint64_t(GLslArenaUsed) + words + kBlockHeader > kArenaWords) SL_fatal("SL: Speicher voll (%u Worte)", words);
+    offset = GLslArenaUsed + kBlockHeader;
+    GLslArenaUsed += words + kBlockHeader;
+  }
+  GLslArenaBase[offset - 2] = words;
+  GLslArenaBase[offset - 1] = 0;
+  std::memset(GLslArenaBase + offset, 0, size_t(words) * 4);
+  return offset;
+}
+
+void SL_free(uint32_t offset) {
+  if (!offset) return;
+  const uint32_t words = GLslArenaBase[offset - 2];
+  freeBlocks()[words].push_back(offset);
+  poison(offset - kBlockHeader, words + kBlockHeader);
+}
+
+// ================================================================= classes
+
+uint32_t GLslcppClassAdd(TXslClass cls) {
+  World& w = world();
+  if (w.classById.count(cls.id)) SL_fatal("SL: Klasse %s (%08x) doppelt registriert", cls.name.c_str(), cls.id);
+  if (cls.size < 7) SL_fatal("SL: Klasse %s: Groesse %u", cls.name.c_str(), cls.size);
+  if (cls.slots.size() < 4) SL_fatal("SL: Klasse %s: %zu Slots", cls.name.c_str(), cls.slots.size());
+  for (size_t i = 0; i < cls.slots.size(); ++i)
+    if (!cls.slots[i].fn) SL_fatal("SL: Klasse %s: Slot %zu leer", cls.name.c_str(), i);
+  if (cls.parent >= w.classes.size()) SL_fatal("SL: Klasse %s: Elternklasse fehlt", cls.name.c_str());
+  GLslIdGetCRC32(GLslIdAdd(cls.name.c_str()));
+  const uint32_t index = static_cast<uint32_t>(w.classes.size());
+  w.classById.emplace(cls.id, index);
+  w.classes.push_back(std::move(cls));
+  return index;
+}
+
+const TXslClass* GLslcppClass(uint32_t index) {
+  const World& w = world();
+  return index == 0 || index >= w.classes.size() ? nullptr : &w.classes[index];
+}
+
+uint32_t GLslcppClassCount() { return static_cast<uint32_t>(world().classes.size() - 1); }
+
+uint32_t GLslcppClassFind(uint32_t id) {
+  const World& w = world();
+  const auto it = w.classById.find(id);
+  return it == w.classById.end() ? 0 : it->second;
+}
+
+uint32_t GLslcppStateFuncAdd(TXslStateFunc fn, const char* name) {
+  World& w = world();
+  for (size_t i = 1; i < w.stateFuncs.size(); ++i)
+    if (w.stateFuncs[i] == fn) return static_cast<uint32_t>(i);
+  w.stateFuncs.push_back(fn);
+  w.stateNames.emplace_back(name ? name : "");
+  return static_cast<uint32_t>(w.stateFuncs.size() - 1);
+}
+
+TXslStateFunc GLslcppStateFunc(uint32_t index) {
+  const World& w = world();
+  return index < w.stateFuncs.size() ? w.stateFuncs[index] : nullptr;
+}
+
+const char* GLslcppStateFuncName(uint32_t index) {
+  const World& w = world();
+  return index < w.stateNames.size() ? w.stateNames[index].c_str() : "";
+}
+
+void GLslcppAddClassRegistrar(void (*registerClasses)()) {
+  World& w = world();
+  w.registrars.push_back(registerClasses);
+  if (w.initialised) registerClasses();
+}
+
+void GLslcppInit() {
+  World& w = world();
+  if (w.initialised) return;
+  w.initialised = true;
+  reserveArena();
+  publishTable(w);
+  GLslIdGetCRC32(GLslIdAdd("start"));
+  addLoadsaveobject();
+  SL_registerStringFunctions();
+  for (auto* r : w.registrars) r();
+}
+
+// ================================================================= object world
+
+void GLslcppRunExitChain(TXslObject* o, uint32_t classIndex) {
+  for (const TXslClass* c = GLslcppClass(classIndex); c; c = GLslcppClass(c->parent))
+    if (c->exitBody) c->exitBody(o);
+}
+
+TXslObject* slcpp_internal::createBare(uint32_t classIndex) {
+  GLslcppInit();
+  World& w = world();
+  const TXslClass* c = GLslcppClass(classIndex);
+  if (!c) SL_fatal("SL_create: Klasse %u unbekannt", classIndex);
+  uint32_t index;
+  if (w.freeIndices.size() > 64 || (!w.freeIndices.empty() && w.table.size() > kSlHandleIndexMask)) {
+    index = w.freeIndices.front();
+    w.freeIndices.pop_front();
+  } else {
+    if (w.table.size() > kSlHandleIndexMask) SL_fatal("SL_create: zu viele Objekte");
+    index = static_cast<uint32_t>(w.table.size());
+    w.table.push_back({0, 1});
+    w.dying.push_back(0);
+    w.serials.push_back(0);
+    publishTable(w);
+  }
+  const uint32_t offset = SL_alloc(c->size);
+  TXslObjectEntry& e = w.table[index];
+  e.offset = offset;
+  const uint32_t handle = (e.counter << kSlHandleIndexBits) | index;
+  GLslArenaBase[offset - 1] = handle;
+  auto* o = reinterpret_cast<TXslObject*>(GLslArenaBase + offset);
+  o->vt = classIndex;
+  w.serials[index] = w.nextSerial++;
+  w.dying[index] = 0;
+  w.objlist.push_back({handle, w.serials[index]});
+  return o;
+}
+
+TXslObject* SL_create(uint32_t classIndex) {
+  TXslObject* o = slcpp_internal::createBare(classIndex);
+  const TXslClass* c = GLslcppClass(classIndex);
+  o->state = c->slots[0].state;
+  o->stateCrc = kSlStartCrc;
+  // Strings and vectors of every class in the chain, the root's first.
+  std::vector<const TXslClass*> chain;
+  for (const TXslClass* k = c; k; k = GLslcppClass(k->parent)) chain.push_back(k);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const TXslField& f : (*it)->fields) SL_cvector(reinterpret_cast<uint32_t*>(o) + f.word, f.td);
+  return o;
+}
+
+namespace {
+
+// Everything after the exit chain: own fields, incoming refs, the list, the handle.
+void finishDestroy(World& w, TXslObject* o, uint32_t index) {
+  for (const TXslClass* k = GLslcppObjectClass(o); k; k = GLslcppClass(k->parent))
+    for (const TXslField& f : k->fields) SL_dvector(reinterpret_cast<uint32_t*>(o) + f.word, f.td);
+  if (o->backrefs) {
+    const TXslVectorHeader* h = SL_vector_header(o->backrefs);
+    const uint32_t* slots = GLslArenaBase + o->backrefs;
+    for (uint32_t i = 0; i < h->count; ++i) GLslArenaBase[slots[i]] = 0;
+    SL_free(o->backrefs - 3);
+    SL_vector_unregister(&o->backrefs);
+    o->backrefs = 0;
+  }
+  const long pos = listPosition(w, w.serials[index]);
+  if (pos >= 0) w.objlist.erase(w.objlist.begin() + pos);
+  TXslObjectEntry& e = w.table[index];
+  w.pendingFree.push_back(e.offset);
+  e.offset = 0;
+  e.counter = (e.counter + 1) & (0xFFFFFFFFu >> kSlHandleIndexBits);
+  w.dying[index] = 0;
+  w.serials[index] = 0;
+  w.freeIndices.push_back(index);
+  o->vt = 0;
+}
+
+}  // namespace
+
+void SL_die(TXslObject* o) {
+  if (!o || o->vt == 0) return;
+  World& w = world();
+  const uint32_t index = indexOf(o);
+  if (w.dying[index]) return;
+  w.dying[index] = 1;
+  bool unwinding = false;
+  try {
+    const TXslClass* c = GLslcppObjectClass(o);
+    reinterpret_cast<void (*)(TXslObject*)>(c->slots[2].fn)(o);
+  } catch (const ExitUnwind&) {
+    unwinding = true;
+  }
+  finishDestroy(w, o, index);
+  if (unwinding) throw ExitUnwind{};
+}
+
+void GLslcppDestroyObject(TXslObject* o) { SL_die(o); }
+
+void GLslcppDestroyAllObjects() {
+  World& w = world();
+  while (!w.objlist.empty()) SL_die(SL_resolve(w.objlist.front().handle));
+  SL_collect();
+}
+
+void SL_collect() {
+  World& w = world();
+  for (const uint32_t offset : w.pendingFree) SL_free(offset);
+  w.pendingFree.clear();
+}
+
+void SL_state(TXslObject* o, int slot, uint32_t crc) {
+  if (!o) SL_nullptr();
+  const TXslClass* c = GLslcppObjectClass(o);
+  if (!c || slot < 0 || size_t(slot) >= c->slots.size() || !c->slots[size_t(slot)].state)
+    SL_fatal("SL_state: Slot %i ist kein Zustand", slot);
+  o->state = c->slots[size_t(slot)].state;
+  o->stateTime = 0.0f;
+  o->stateCrc = crc;
+}
+
+void SL_stateset(TXslObject* o, TXslStateFind statefind, uint32_t crc) {
+  if (!o) SL_nullptr();
+  const int slot = statefind ? statefind(crc) : -1;
+  if (slot >= 0) SL_state(o, slot, crc);
+}
+
+TXslObject* GLslcppEnumObject(int index) {
+  const World& w = world();
+  if (index < 0 || size_t(index) >= w.objlist.size()) return nullptr;
+  return SL_resolve(w.objlist[size_t(index)].handle);
+}
+
+int GLslcppObjectCount() { return static_cast<int>(world().objlist.size()); }
+
+const TXslClass* GLslcppObjectClass(const TXslObject* o) { return o ? GLslcppClass(o->vt) : nullptr; }
+
+bool GLslcppObjectIsA(const TXslObject* o, uint32_t classId) {
+  const TXslClass* c = GLslcppObjectClass(o);
+  if (!c) return false;
+  if (c->id == classId) return true;
+  return std::binary_search(c->ancestors.begin(), c->ancestors.end(), classId);
+}
+
+bool GLslcppObjectIsA(const TXslObject* o, const char* className) {
+  return GLslcppObjectIsA(o, GLslIdGetCRC32Fast(className));
+}
+
+uint32_t GLslcppObjectType(const TXslObject* o) {
+  const TXslClass* c = GLslcppObjectClass(o);
+  return c ? c->id : 0;
+}
+
+uint32_t GLslcppObjectSerial(const TXslObject* o) {
+  if (!o || !o->vt) return 0;
+  return world().serials[indexOf(o)];
+}
+
+namespace slcpp_internal {
+
+const std::vector<ListEntry>& objectList() { return world().objlist; }
+
+}  // namespace slcpp_internal

@@ -1,0 +1,115 @@
+// ADPCM sample codec: the IMA ADPCM quantiser and reconstruction over packed 4-bit code streams.
+#include "sound/xcompress_adpcm.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::array<int, 89> stepsizeTable = {
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+
+static_assert(stepsizeTable[0] == 7 && stepsizeTable[88] == 32767 && stepsizeTable[87] == 29794);
+
+constexpr std::array<int, 16> indexTable = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+
+int clampSample(int v) { return std::clamp(v, -32768, 32767); }
+int clampIndex(int i) { return std::clamp(i, 0, 88); }
+
+}  // namespace
+
+unsigned GLcompressADPCMEncodeStep(TXadpcmState& state, int sample) {
+  const int step = stepsizeTable[state.index];
+  int diff = sample - state.predicted;
+  unsigned code = 0;
+  if (diff < 0) {
+    code = 8;
+    diff = -diff;
+  }
+  int delta = step >> 3;
+  if (diff >= step) {
+    code |= 4;
+    diff -= step;
+    delta += step;
+  }
+  if (diff >= step >> 1) {
+    code |= 2;
+    diff -= step >> 1;
+    delta += step >> 1;
+  }
+  if (diff >= step >> 2) {
+    code |= 1;
+    delta += step >> 2;
+  }
+  state.predicted = clampSample((code & 8) ? state.predicted - delta : state.predicted + delta);
+  state.index = clampIndex(state.index + indexTable[code]);
+  return code;
+}
+
+int GLcompressADPCMDecodeStep(TXadpcmState& state, unsigned code) {
+  code &= 15;
+  const int step = stepsizeTable[state.index];
+  int delta = step >> 3;
+  if (code & 4) delta += step;
+  if (code & 2) delta += step >> 1;
+  if (code & 1) delta += step >> 2;
+  state.predicted = clampSample((code & 8) ? state.predicted - delta : state.predicted + delta);
+  state.index = clampIndex(state.index + indexTable[code]);
+  return state.predicted;
+}
+
+namespace {
+
+// Shared by both encoders: `at(i)` gives input sample i as a 16-bit value.
+template <class Sample>
+int encode(int n, unsigned char* out, Sample at) {
+  if (n <= 0) return 0;
+  TXadpcmState state;
+  int bytes = 0;
+  int i = 0;
+  if (n & 1) {
+    const unsigned lead = GLcompressADPCMEncodeStep(state, 0);
+    const unsigned first = GLcompressADPCMEncodeStep(state, at(0));
+    out[bytes++] = static_cast<unsigned char>(lead | first << 4);
+    i = 1;
+  }
+  for (; i < n; i += 2) {
+    const unsigned lo = GLcompressADPCMEncodeStep(state, at(i));
+    const unsigned hi = GLcompressADPCMEncodeStep(state, at(i + 1));
+    out[bytes++] = static_cast<unsigned char>(lo | hi << 4);
+  }
+  return bytes;
+}
+
+template <class Out, class Convert>
+void decode(const unsigned char* in, int n, Out* out, Convert convert) {
+  TXadpcmState state;
+  for (int i = 0; i < n; ++i) {
+    out[2 * i] = convert(GLcompressADPCMDecodeStep(state, in[i] & 15u));
+    out[2 * i + 1] = convert(GLcompressADPCMDecodeStep(state, in[i] >> 4));
+  }
+}
+
+}  // namespace
+
+int GLcompressADPCM16to4bitMono(const short* in, int n, unsigned char* out) {
+  return encode(n, out, [in](int i) { return int(in[i]); });
+}
+
+int GLcompressADPCM8to4bitMono(const signed char* in, int n, unsigned char* out) {
+  return encode(n, out, [in](int i) { return int(in[i]) * 256; });
+}
+
+void GLcompressADPCM4to16bitMono(const unsigned char* in, int n, short* out) {
+  decode(in, n, out, [](int v) { return static_cast<short>(v); });
+}
+
+void GLcompressADPCM4to8bitMono(const unsigned char* in, int n, signed char* out) {
+  // Integer division truncates toward zero, as the 8-bit output must.
+  decode(in, n, out, [](int v) { return static_cast<signed char>(v / 256); });
+}

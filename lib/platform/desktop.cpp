@@ -1,0 +1,22 @@
+// Desktop backends: installs the real devices into the layers' backend slots.
+#include "platform/desktop.h"
+
+#include "platform/audio.h"
+#include "platform/audio_openal.h"
+#include "platform/cdaudio_decoder.h"
+#include "platform/notifier.h"
+
+namespace platform {
+
+std::unique_ptr<TrackDecoder> openOggDecoder(std::unique_ptr<ByteSource> source, std::string& error);
+
+void registerOggDecoder() { setOggDecoderOpener(&openOggDecoder); }
+
+void installDesktopBackends() {
+  static OpenAlAudio openal;
+  audioSeam().install(&openal);
+  registerOggDecoder();
+  installDesktopNotifier();
+}
+
+}  // namespace platform

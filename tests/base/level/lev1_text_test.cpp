@@ -1,0 +1,258 @@
+// Level descriptions and the level tools: editor axes, verbatim properties, errors with line numbers, the
+// lvlc-then-lvlinfo round trip through a container file and the bundled sample level.
+#include "tools/lib/level/lev1_text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "core/xcrc32.h"
+#include "level/xlev1_format.h"
+#include "level/xlev1_load.h"
+#include "support/crash_hook.h"
+#include "support/temp_dir.h"
+#include "tools/lib/bit/bit_writer.h"
+#include "tools/lib/level/lev1_bit.h"
+#include "tools/lib/level/lev1_cli.h"
+#include "tools/lib/level/lev1_info.h"
+
+namespace {
+
+const char* const kTwoRooms = R"(# two rooms and a door
+level 0x4000
+material stone texture=0x10001
+room a box 0 0 0 8192 8192 4096 material=stone
+room b box 8192 0 0 16384 8192 4096 material=stone wall=128
+portal a b door=gate
+light 4096 4096 2048 range=6000 style=0
+nav here 4096 4096 512 values=7,8
+nav there 12288 4096 512
+link here there
+entity gate func_door box 8000 3000 256 8400 5000 3000 material=stone
+  targetname   Gate One  
+  origin 32 64 -96
+entity start info_player_start
+)";
+
+struct Level {
+  tools::Lev1Output out;
+  std::vector<uint32_t> words;
+  CXlev1View view;
+  explicit Level(std::string_view text) : out(tools::lev1ParseDescription(text).build()), words(out.level.size() / 4) {
+    std::memcpy(words.data(), out.level.data(), out.level.size());
+    view = CXlev1View({reinterpret_cast<uint8_t*>(words.data()), out.level.size()});
+  }
+};
+
+TEST(Lev1Text, EditorAxesBecomeEngineAxes) {
+  const CXvec3 p = tools::lev1EditorPoint(32, 64, 96);
+  EXPECT_EQ(p, CXvec3(1, -3, 2));
+  Level level(kTwoRooms);
+  const TXlev1& h = level.view.header();
+  EXPECT_FLOAT_EQ(h.boxMin[1], -128);  // 4096 editor units up is y = -128
+  EXPECT_FLOAT_EQ(h.boxMax[0], 512);
+  EXPECT_FLOAT_EQ(h.boxMax[2], 256);
+  const TXlev1NavPoint& nav = level.view.navPoints()[0];
+  EXPECT_STREQ(nav.name, "here");
+  EXPECT_FLOAT_EQ(nav.pos[0], 128);
+  EXPECT_FLOAT_EQ(nav.pos[1], -16);
+  EXPECT_FLOAT_EQ(nav.pos[2], 128);
+  EXPECT_EQ(nav.value1, 7);
+  EXPECT_EQ(nav.value2, 8);
+  EXPECT_EQ(level.view.lights()[0].style, -1);
+  EXPECT_FLOAT_EQ(level.view.lights()[0].range, 6000.0f / 32);
+}
+
+TEST(Lev1Text, PropertiesAreStoredVerbatimAndDoorsByLabel) {
+  Level level(kTwoRooms);
+  const CXlev1EntityView e(level.out.entities);
+  ASSERT_EQ(e.count(), 2);
+  const TXlev1EntityRecord gate = e.record(0);
+  EXPECT_EQ(gate.classKey, GLcrc32("func_door"));
+  EXPECT_EQ(gate.geometry, 1u);
+  EXPECT_EQ(e.prop(gate, 0).key, GLcrc32("targetname"));
+  EXPECT_STREQ(e.value(e.prop(gate, 0)), "Gate One  ");  // inner and trailing blanks kept
+  EXPECT_STREQ(e.value(e.prop(gate, 1)), "32 64 -96");   // vectors stay in editor axes
+  EXPECT_EQ(e.record(1).propCount, 0u);
+  for (const TXlev1Portal& p : level.view.portals()) EXPECT_EQ(p.door, 0);
+}
+
+TEST(Lev1Text, BadLinesNameTheirLine) {
+  const struct {
+    const char* text;
+    const char* words;
+  } cases[] = {
+      {"material m texture=zz", "line 1: not a hexadecimal number: 'zz'"},
+      {"\n\nroom r box 0 0 0 1 1 material=m", "line 3: not a number"},
+      {"room r box 0 0 0 0 8 8 material=m", "line 1: the box is empty"},
+      {"bogus 1 2 3", "line 1: unknown item 'bogus'"},
+      {"  key value", "line 1: a property line outside an entity"},
+      {"light 0 0 0 style=256", "line 1: style not 0..255"},
+      {"mirror r sideways material=m", "line 1: not a direction"},
+      {"entity x door\nentity x door", "line 2: entity label 'x' used twice"},
+      {"portal a b door=nobody", "unknown door entity 'nobody'"},
+      {"light 1 2 nan", "line 1: not a number"},
+  };
+  for (const auto& c : cases) {
+    try {
+      tools::lev1ParseDescription(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const tools::Lev1Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Rooms of every brush form: a box, a ramp (wedge) and a room given by planes (a slanted-roof hall).
+TEST(Lev1Text, WedgeAndPlaneRoomsPassValidationAndChecks) {
+  const char* const text = R"(material stone texture=0x10001
+room flat box 0 0 0 8192 8192 4096 material=stone
+room ramp wedge 8192 0 0 16384 8192 4096 -x material=stone
+room roof planes -1,0,0,0 1,0,0,-8192 0,-1,0,8192 0,1,0,-16384 0,0,-1,0 1,0,1,-12288 material=stone
+portal flat ramp width=2048 height=1024
+)";
+  Level level(text);
+  testsupport::ThrowingCrashHook hook;
+  EXPECT_NO_THROW(GLlev1Validate(0x3000, level.out.level));
+  for (const std::string& p : tools::lev1Check(level.view)) ADD_FAILURE() << p;
+  ASSERT_EQ(level.view.header().roomBlocks, 3);
+  EXPECT_EQ(level.view.blocks()[1].planeCount, 5);  // the slope cuts away the ceiling and the low side
+  EXPECT_EQ(level.view.blocks()[2].planeCount, 6);
+  EXPECT_EQ(GLlev1FindBlockRaw(level.view, {32, -300, 300}), 2);  // under the high end of the roof
+  EXPECT_EQ(GLlev1FindBlockRaw(level.view, {250, -300, 300}), -1);
+  // The ramp rises towards -x: full height at x = 256 where it meets the flat room, low near x = 512
+  // (engine y grows downwards).
+  EXPECT_EQ(GLlev1FindBlockRaw(level.view, {500, -4, 128}), 1);
+  EXPECT_EQ(GLlev1FindBlockRaw(level.view, {300, -100, 128}), 1);
+  EXPECT_EQ(GLlev1FindBlockRaw(level.view, {500, -100, 128}), -1);
+}
+
+// lvlc writes a real container; lvlinfo opens it through the engine's own path and loads the level.
+TEST(Lev1Tools, CompileToAContainerThenListAndCheck) {
+  testsupport::TempDir dir;
+  dir.write("level.txt", std::string(kTwoRooms));
+  std::ostringstream out, err;
+  ASSERT_EQ(tools::lvlcMain({dir.file("level.txt"), dir.file("l.bit")}, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("level #00004000"), std::string::npos) << out.str();
+  ASSERT_EQ(testsupport::readFile(dir.file("l.bit")).substr(0, 6), std::string("BITP\x02\x01", 6));
+  std::ostringstream info, infoErr;
+  ASSERT_EQ(tools::lvlinfoMain({"--check", dir.file("l.bit")}, info, infoErr), 0) << infoErr.str();
+  const std::string listing = info.str();
+  for (const char* words :
+       {"level #00004000, entities #00004100", "rooms 2, entity slots 2, lights 1", "portal polygon", "door 0",
+        "\"Gate One  \"", "\"32 64 -96\"", "navigation point \"here\" (128, -16, 128)",
+        "box (0, -128, 0) .. (512, 0, 256)", "check: ok"})
+    EXPECT_NE(listing.find(words), std::string::npos) << words << "\n" << listing;
+  // The same description compiles to the same bytes.
+  ASSERT_EQ(tools::lvlcMain({dir.file("level.txt"), dir.file("again.bit")}, out, err), 0);
+  EXPECT_EQ(testsupport::readFile(dir.file("again.bit")), testsupport::readFile(dir.file("l.bit")));
+}
+
+TEST(Lev1Tools, ContainerWithLightmapsMakesEveryTexture) {
+  testsupport::TempDir dir;
+  dir.write("level.txt", std::string(kTwoRooms) + "lightmaps 0xC0000000 texel=2048\n");
+  std::ostringstream out, err;
+  ASSERT_EQ(tools::lvlcMain({dir.file("level.txt"), dir.file("l.bit")}, out, err), 0) << err.str();
+  const Level level(std::string(kTwoRooms) + "lightmaps 0xC0000000 texel=2048\n");
+  ASSERT_FALSE(level.out.lightmaps.empty());
+  std::ostringstream info, infoErr;
+  ASSERT_EQ(tools::lvlinfoMain({dir.file("l.bit")}, info, infoErr), 0) << infoErr.str();
+  EXPECT_NE(info.str().find("lightmaps " + std::to_string(level.out.lightmaps.size()) + "\n"), std::string::npos)
+      << info.str();
+  // A raw lightmap shorter than its header says is reported through the lightmap generator.
+  tools::Lev1Output bad = level.out;
+  bad.lightmaps.back().raw.pop_back();
+  ASSERT_TRUE(
+      tools::writeFile(dir.file("bad.bit"), tools::writeReleaseBit(tools::lev1BitEntries(bad, 0x4000, 1, "l.txt"))));
+  std::ostringstream info2, err2;
+  EXPECT_EQ(tools::lvlinfoMain({dir.file("bad.bit")}, info2, err2), 1);
+  EXPECT_NE(err2.str().find("shorter than w, h, n say"), std::string::npos) << err2.str();
+}
+
+TEST(Lev1Tools, ListingACorruptLevelFailsWithTheFatalText) {
+  testsupport::TempDir dir;
+  const Level level(kTwoRooms);
+  const struct {
+    const char* name;
+    std::function<void(tools::Lev1Output&)> corrupt;
+    const char* words;
+  } cases[] = {
+      {"truncated", [](auto& o) { o.level.resize(120); }, "truncated entry"},
+      {"version 19", [](auto& o) { o.level[0] = 19; }, "Falsche Level-Versionsnummer (19 statt 20)"},
+      {"unterminated property", [](auto& o) { o.entities.back() = 'x'; }, "unterminated"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tools::Lev1Output bad = level.out;
+    c.corrupt(bad);
+    // As plain payloads and as a container, with the same fatal text.
+    ASSERT_TRUE(tools::writeFile(dir.file("l.lev"), bad.level));
+    ASSERT_TRUE(tools::writeFile(dir.file("l.ent"), bad.entities));
+    ASSERT_TRUE(
+        tools::writeFile(dir.file("l.bit"), tools::writeReleaseBit(tools::lev1BitEntries(bad, 0x4000, 1, "l.txt"))));
+    for (const char* file : {"l.lev", "l.bit"}) {
+      std::ostringstream info, infoErr;
+      EXPECT_EQ(tools::lvlinfoMain({dir.file(file)}, info, infoErr), 1) << file;
+      EXPECT_NE(infoErr.str().find(c.words), std::string::npos) << file << ": " << infoErr.str();
+    }
+  }
+}
+
+TEST(Lev1Tools, BadCommandLinesAndContainers) {
+  testsupport::TempDir dir;
+  const Level level(kTwoRooms);
+  std::ostringstream out, err;
+  EXPECT_EQ(tools::lvlinfoMain({}, out, err), 2);
+  EXPECT_EQ(tools::lvlinfoMain({"--level", "zz", "x.bit"}, out, err), 2);
+  EXPECT_EQ(tools::lvlcMain({dir.file("missing.txt"), dir.file("x.bit")}, out, err), 1);
+  // A description without a level id cannot become a container.
+  dir.write("noid.txt",
+            std::string("material stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"));
+  std::ostringstream noIdErr;
+  EXPECT_EQ(tools::lvlcMain({dir.file("noid.txt"), dir.file("x.bit")}, out, noIdErr), 1);
+  EXPECT_NE(noIdErr.str().find("names no level id"), std::string::npos) << noIdErr.str();
+  // Two levels in one container: lvlinfo asks which one.
+  std::vector<tools::BitEntry> entries = tools::lev1BitEntries(level.out, 0x4000, 1, "a.txt");
+  const tools::Lev1Output other = tools::lev1ParseDescription(
+                                      "material stone texture=0x10001\n"
+                                      "room a box 0 0 0 8192 8192 4096 material=stone\n")
+                                      .build();
+  for (tools::BitEntry& e : tools::lev1BitEntries(other, 0x7000, 1, "b.txt")) entries.push_back(std::move(e));
+  ASSERT_TRUE(tools::writeFile(dir.file("two.bit"), tools::writeReleaseBit(entries)));
+  std::ostringstream twoErr;
+  EXPECT_EQ(tools::lvlinfoMain({dir.file("two.bit")}, out, twoErr), 1);
+  EXPECT_NE(twoErr.str().find("holds 2 levels"), std::string::npos) << twoErr.str();
+  std::ostringstream chosen, chosenErr;
+  EXPECT_EQ(tools::lvlinfoMain({"--level", "0x7000", dir.file("two.bit")}, chosen, chosenErr), 0) << chosenErr.str();
+  EXPECT_NE(chosen.str().find("rooms 1, entity slots 0"), std::string::npos) << chosen.str();
+  std::ostringstream missingErr;
+  EXPECT_EQ(tools::lvlinfoMain({"--level", "5000", dir.file("two.bit")}, chosen, missingErr), 1);
+  EXPECT_NE(missingErr.str().find("not found"), std::string::npos) << missingErr.str();
+}
+
+TEST(Lev1Content, SampleLevelBuildsValidatesAndChecks) {
+  const std::filesystem::path sample = std::filesystem::path(QUELM_SOURCE_DIR) / "content" / "levels" / "sample.txt";
+  const std::string text = testsupport::readFile(sample);
+  ASSERT_FALSE(text.empty()) << sample;
+  Level level(text);
+  testsupport::ThrowingCrashHook hook;
+  EXPECT_NO_THROW(GLlev1Validate(0x2000, level.out.level));
+  EXPECT_NO_THROW(GLlev1ValidateEntities(0x2100, level.out.entities, level.view));
+  for (const std::string& p : tools::lev1Check(level.view)) ADD_FAILURE() << p;
+  EXPECT_EQ(level.view.header().roomBlocks, 4);
+  EXPECT_FALSE(level.out.lightmaps.empty());
+  bool mirror = false, door = false;
+  const auto blocks = level.view.blocks();
+  for (uint32_t b = 0; b < blocks.size(); ++b)
+    for (const TXlev1Portal& p : level.view.blockPortals(blocks[b])) {
+      mirror |= p.target == int32_t(b);
+      door |= p.door >= 0;
+    }
+  EXPECT_TRUE(mirror);
+  EXPECT_TRUE(door);
+}
+
+}  // namespace

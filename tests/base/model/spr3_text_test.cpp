@@ -1,0 +1,155 @@
+// Model descriptions and figures: the sample content compiles and passes the load validation, description errors
+// name their line, figure sampling lays sequences back to back with a closing frame, and op words list decoded.
+#include "tools/lib/model/spr3_text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/xcrc32.h"
+#include "model/xspr3_anim.h"
+#include "spr3_fixture.h"
+#include "support/temp_dir.h"
+#include "tools/lib/model/spr3_figure.h"
+#include "tools/lib/model/spr3_info.h"
+
+namespace {
+
+using spr3test::crashOf;
+
+class Spr3Text : public spr3test::Spr3Test {};
+
+std::string sampleText() {
+  const auto path = std::filesystem::path(QUELM_SOURCE_DIR) / "content" / "models" / "sample.txt";
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(Spr3Text, SampleContentCompilesAndPassesTheLoadValidation) {
+  const std::vector<tools::ModelEntry> models = tools::spr3ParseDescription(sampleText());
+  ASSERT_EQ(models.size(), 6u);
+  for (const tools::ModelEntry& m : models) {
+    if (m.figure)
+      served().spr3(m.id, m.data);
+    else
+      served().obj3(m.id, m.data);
+    EXPECT_EQ(crashOf([&] { GLbitGet(m.id, 0, m.figure ? 7 : 9, m.figure ? 15 : 17); }), "") << m.name;
+  }
+  const uint32_t walker = models.back().id;
+  float start, end;
+  unsigned flags;
+  ASSERT_TRUE(GLspr3GetSequence(walker, GLcrc32("walk"), start, end, flags));
+  EXPECT_EQ(start, 1.0f);
+  EXPECT_EQ(end, 2.0f);
+  ASSERT_TRUE(GLspr3GetSequence(walker, GLcrc32("attack"), start, end, flags));
+  EXPECT_EQ(GLspr3CountShots(walker, start, end), 1);
+  CXvec3 move;
+  ASSERT_TRUE(GLspr3GetMoveVector(walker, 1.0f, 1.5f, 1.0f, 1.99f, move));
+  EXPECT_NEAR(move.z, 30.0f, 0.01f);
+  // The crate's two levels differ in vertex format and answer alike.
+  const uint32_t crate = models.front().id;
+  EXPECT_EQ(GLspr3GetObj3(crate).vertexSet(GLspr3GetObj3(crate).sub(1, 0)).format, 10u);
+}
+
+TEST(Spr3TextErrors, NameTheirLine) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"mesh 0x1 a\n  material m\n  box 0 0 0 1 1 1\n", "line 3: a shape before the first 'lod'"},
+      {"mesh 0x1 a\nlod inf\n  box 0 0 0 1 1\n", "line 3: 'box' needs 6 values"},
+      {"mesh zz a\n", "line 1: not a hex number"},
+      {"mesh 0x1 a\n  material m\nlod inf\n box 0 0 0 1 1 1 material=x\n", "line 4: unknown material 'x'"},
+      {"mesh 0x1 a\n  material m\nlod inf\n box 0 0 0 1 1 1 format=12\n", "line 4: format must be"},
+      {"figure 0x2 f\n  part a - mesh=0\n", "line 2: not a whole number from 0 to -1"},
+      {"figure 0x2 f\n  uses 0x1\n  part a b mesh=0\n  part b - mesh=0\n", "end: figure: part 'a' before its parent"},
+      {"figure 0x2 f\n  sequence s length=1\n  key a q 0 1\n", "line 3: unknown channel 'q'"},
+      {"figure 0x2 f\n  sequence s length=1\n  key a tx 0.5 1\n  key a tx 0.2 1\n", "line 4: key times must ascend"},
+      {"shot 1\n", "line 1: 'shot' outside a figure"},
+      {"teapot\n", "line 1: unknown item 'teapot'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      tools::spr3ParseDescription(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const tools::Spr3TextError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Spr3Figure, SequencesBackToBackSampledWithAClosingFrame) {
+  tools::Spr3Figure f;
+  f.mesh(0x10);
+  f.rate(4);
+  tools::Spr3FigurePart body, root;
+  body.name = "body";
+  root.name = "root";
+  root.markerKind = kSpr3MarkRoot;
+  f.part(body).part(root);
+  tools::Spr3SequenceSpec a, b;
+  a.name = "a";
+  a.length = 1.0f;
+  a.tracks.push_back({"body", tools::Spr3Channel::Tx, {{0, 0}, {1, 8}}});
+  b.name = "b";
+  b.length = 0.5f;
+  b.shots = {0.25f};
+  b.sounds = {{0.0f, 0x33}};
+  f.sequence(a).sequence(b);
+  const tools::Bytes bytes = f.builder().build();
+  const CXspr3View v(bytes);
+  EXPECT_EQ(v.duration(), 1.5f);
+  ASSERT_EQ(v.frameCount(), 7u);  // 4 + 2 + closing
+  const float times[] = {0, 0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f};
+  for (uint32_t i = 0; i < 7; ++i) EXPECT_FLOAT_EQ(v.frameTime(i), times[i]);
+  uint32_t offs[2];
+  v.partOffsets(2, offs);
+  EXPECT_NEAR(GLspr3OpValue(v.op(offs[0], 0)), 4.0f, 1e-3);  // interpolated halfway
+  v.partOffsets(5, offs);
+  EXPECT_NEAR(GLspr3OpValue(v.op(offs[0], 0)), 0.0f, 1e-3);  // not keyed in b: the base value
+  uint32_t count, offset;
+  ASSERT_TRUE(v.table(1, count, offset));
+  EXPECT_FLOAT_EQ(v.shot(offset, 0), 1.25f);
+  ASSERT_TRUE(v.table(2, count, offset));
+  EXPECT_FLOAT_EQ(v.sound(offset, 0).time, 1.0f);
+  ASSERT_TRUE(v.table(0, count, offset));
+  EXPECT_EQ(v.sequence(offset, 1).key, GLcrc32("b"));
+  EXPECT_FLOAT_EQ(v.sequence(offset, 1).start, 1.0f);
+}
+
+TEST(Spr3Listing, OpWordsDecode) {
+  EXPECT_EQ(tools::spr3DescribeOp(tools::spr3Translate(1, 12.5f).word()), "translate y 12.5");
+  EXPECT_EQ(tools::spr3DescribeOp(tools::spr3Scale(2, 2).word()), "scale z 2");
+  EXPECT_EQ(tools::spr3DescribeOp(tools::spr3FaceCamera().word()), "face camera");
+  EXPECT_EQ(tools::spr3DescribeOp(tools::Spr3Op{0x20, 1}.word()), "skip (code 0x20)");
+  EXPECT_EQ(tools::spr3DescribeOp(tools::spr3Variable(1, 1).word()).rfind("variable slot 1, unmapped: translate y", 0),
+            0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Spr3Tools, MdlcWritesAContainerThatMdlinfoValidatesAndLists) {
+  testsupport::TempDir dir;
+  const std::string source = (std::filesystem::path(QUELM_SOURCE_DIR) / "content" / "models" / "sample.txt").string();
+  const std::string bit = (std::filesystem::path(dir.path()) / "models.bit").string();
+  std::ostringstream out, err;
+  ASSERT_EQ(tools::mdlcMain({source, bit}, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("00050100 spr3 walker"), std::string::npos);
+
+  std::ostringstream list, listErr;
+  ASSERT_EQ(tools::mdlinfoMain({"--at", "1.35", bit, "00050100"}, list, listErr), 0) << listErr.str();
+  EXPECT_NE(list.str().find("at 1.35: frame 13"), std::string::npos) << list.str();
+  EXPECT_NE(list.str().find("motion root key 0 at (0, 0, 18)"), std::string::npos) << list.str();
+  EXPECT_NE(list.str().find("rotate x"), std::string::npos);
+
+  std::ostringstream none, noneErr;
+  EXPECT_EQ(tools::mdlcMain({bit + ".missing", bit}, none, noneErr), 1);
+  EXPECT_EQ(tools::mdlinfoMain({"--at", "x", bit}, none, noneErr), 2);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Sound natives: each one-shot form against the direct call it stands for (same voice state), the 3D
+// distance defaults, and the channel forms by handle.
+#include <functional>
+
+#include "../sound/sound_fixture.h"
+#include "natives/xsl_natives.h"
+
+namespace {
+
+using soundtest::SoundTest;
+
+constexpr unsigned kId = 0x501;
+
+class SoundNatives : public SoundTest {
+ protected:
+  void SetUp() override {
+    samples[kId] = soundtest::pcmSample(1000, 1000);
+    SoundTest::SetUp();
+  }
+  // The voice the last one-shot started.
+  platform::NullAudio::Voice lastShot() {
+    const auto shots = GLsoundStats().oneShots;
+    EXPECT_FALSE(shots.empty());
+    return shots.empty() ? platform::NullAudio::Voice{} : audio.voice(shots.back().voice);
+  }
+  void expectSame(const platform::NullAudio::Voice& a, const platform::NullAudio::Voice& b, const char* what) {
+    EXPECT_EQ(a.playing, b.playing) << what;
+    EXPECT_EQ(a.flat, b.flat) << what;
+    EXPECT_FLOAT_EQ(a.gain, b.gain) << what;
+    EXPECT_FLOAT_EQ(a.left, b.left) << what;
+    EXPECT_FLOAT_EQ(a.right, b.right) << what;
+    EXPECT_FLOAT_EQ(a.pitch, b.pitch) << what;
+    EXPECT_FLOAT_EQ(a.minDistance, b.minDistance) << what;
+    EXPECT_FLOAT_EQ(a.maxDistance, b.maxDistance) << what;
+    EXPECT_FLOAT_EQ(a.pos.x, b.pos.x) << what;
+  }
+};
+
+TEST_F(SoundNatives, OneShotFormsMatchTheirDirectCalls) {
+  static r_vector pos{10, 0, 4}, vel{0, 0, 0};
+  const CXvec3 p{10, 0, 4}, v{0, 0, 0};
+  struct Case {
+    const char* what;
+    std::function<void()> native, direct;
+  };
+  const Case cases[] = {
+      {"play", [] { fB_soundplay(kId); }, [] { GLsoundPlay(kId, 0, 0, 0, true); }},
+      {"playnoglobal", [] { fB_soundplaynoglobal(kId); }, [] { GLsoundPlay(kId, 0, 0, 0, true); }},
+      {"playvol", [] { fD_soundplayvol(kId, -600, 5000); }, [] { GLsoundPlay(kId, -600, 5000, 0, true); }},
+      {"playvolnoglobal", [] { fD_soundplayvolnoglobal(kId, -600, -5000); },
+       [] { GLsoundPlay(kId, -600, -5000, 0, true); }},
+      {"playfreq", [] { fC_soundplayfreq(kId, 2000); }, [] { GLsoundPlay(kId, 0, 0, 2000, true); }},
+      {"playx", [] { fE_soundplayx(kId, -300, 2000, 500); }, [] { GLsoundPlay(kId, -300, 2000, 500, true); }},
+      {"play3d defaults", [] { fF_soundplay3d(kId, pos, vel, 0, 0); },
+       [&] { GLsoundPlay(kId, p, v, 5.0f, 150.0f, 0, 0, true); }},
+      {"play3d", [] { fF_soundplay3d(kId, pos, vel, 2, 40); }, [&] { GLsoundPlay(kId, p, v, 2, 40, 0, 0, true); }},
+      {"play3dx", [] { fH_soundplay3dx(kId, pos, vel, 0, 60, -600, 2000); },
+       [&] { GLsoundPlay(kId, p, v, 5.0f, 60, -600, 2000, true); }},
+  };
+  fB_soundglobalvolume(600);  // 6 dB down for global sounds
+  for (const Case& c : cases) {
+    c.native();
+    const auto byNative = lastShot();
+    GLsoundClear();
+    c.direct();
+    expectSame(byNative, lastShot(), c.what);
+    GLsoundClear();
+  }
+  EXPECT_EQ(fA_soundavailable(), 1);
+}
+
+TEST_F(SoundNatives, PlayingStopAndChannels) {
+  fB_soundplay(kId);
+  EXPECT_EQ(fB_soundisplaying(kId), 1);
+  EXPECT_EQ(fC_soundhasplayed(kId, 0), 0);
+  fB_soundstop(kId);
+  EXPECT_EQ(fB_soundisplaying(kId), 0);
+  EXPECT_EQ(fC_soundhasplayed(kId, 0), 1);
+
+  // Channels: the native forms and the direct calls leave two channels alike.
+  int byNative = -1, direct = -1;
+  fD_soundalloc(byNative, 0, 0);
+  GLsoundAlloc(&direct, false, false, true);
+  ASSERT_GE(byNative, 0);
+  ASSERT_GE(direct, 0);
+  fC_soundsample(byNative, kId);
+  GLsoundSample(direct, kId, true);
+  fC_soundsamplequeue(byNative, kId);
+  GLsoundSample(direct, kId, false);
+  fD_soundvol(byNative, -600, 3000);
+  GLsoundVol(direct, -600, 3000);
+  fC_soundspeed(byNative, 2.0f);
+  GLsoundSpeed(direct, 2.0f);
+  const TXsoundChannelInfo n = GLsoundChannelInfo(byNative), d = GLsoundChannelInfo(direct);
+  EXPECT_TRUE(n.allocated);
+  EXPECT_EQ(n.queueCount, d.queueCount);
+  for (int i = 0; i < kSoundQueueLength; ++i) {
+    EXPECT_EQ(n.ids[i], d.ids[i]);
+    EXPECT_EQ(n.loops[i], d.loops[i]);
+  }
+  EXPECT_FLOAT_EQ(n.volume, d.volume);
+  EXPECT_FLOAT_EQ(n.pan, d.pan);
+  EXPECT_FLOAT_EQ(n.speed, d.speed);
+  fB_soundfree(byNative);
+  EXPECT_FALSE(GLsoundChannelInfo(byNative).allocated);
+
+  float a = 0, b = 0, c = 0, da = 1, db = 1, dc = 1;
+  fD_soundoptionset(1.5f, 2.0f, 0.5f);
+  fD_soundoptionget(a, b, c);
+  GLsoundListenerOptGet(&da, &db, &dc);
+  EXPECT_EQ(a, da);
+  EXPECT_EQ(b, db);
+  EXPECT_EQ(c, dc);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Golden images: 64 x 48 frames of the recording driver in 16 and 8 bits with blits and both font kinds, dumped
+// through the driver's Dump slot and compared pixel by pixel with tests/base/render/golden. UPDATE_GOLDENS=1 rewrites
+// them; a mismatch leaves the actual image and a diff in the build folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "render/xfont.h"
+#include "render/xscrdump.h"
+#include "render_fixture.h"
+#include "support/temp_dir.h"
+#include "tools/lib/bit/bit_entries.h"
+#include "tools/lib/render/font_entries.h"
+#include "tools/lib/render/tga.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tools::Bytes;
+
+fs::path goldenDir() { return fs::path(__FILE__).parent_path() / "golden"; }
+fs::path outputDir() { return fs::path(QUELM_TEST_BINARY_DIR) / "golden-out"; }
+
+class Golden : public ::testing::Test, public rendertest::EntryFixture {
+ protected:
+  void SetUp() override {
+    entries.serve(GLdxhelpPaletteId(3), tools::buildColourTable(tools::testPalette()));
+    Bytes img(10 * 8);
+    for (size_t i = 0; i < img.size(); ++i)
+      img[i] = static_cast<unsigned char>((i % 10 + i / 10) % 5 == 0 ? 0 : 20 + i);
+    entries.serve(0x10, tools::buildImage({.cls = 2, .width = 10, .height = 8, .texels = img, .colourIndex = 3}));
+    entries.serve(0x11,
+                  tools::buildTexture(
+                      {.width = 10, .height = 8, .flags = kTexFlagKey0, .texels = img, .given = {}, .colourIndex = 3}));
+    entries.serve(0x20, tools::makeFontKind1(tools::glyphsFrom4x8(1, 1), 8));
+    entries.serve(0x21, tools::makeFontKind8(tools::glyphsFrom4x8(1, 200), 8, 0, 3, kTexFlagKey0));
+    GLrenderRecReset();
+    GLrenderRecRegister();
+    GLrenderInit(0u);
+  }
+  void TearDown() override {
+    GLrenderExit();
+    GLrenderRecUnregister();
+    GLrenderRecReset();
+  }
+
+  void drawScene(uint32_t background, uint32_t ink4x8) {
+    std::unique_ptr<CXbuf> back = GLrenderFunc.GetBackBuffer();
+    ASSERT_NE(back, nullptr);
+    back->fill(background);
+    back->lock();
+    GLblitSolid(*back, CXpoint{2, 2}, 0x10, 0);
+    GLblit(*back, CXpoint{14, 2}, 0x10, 0);
+    GLblit(*back, CXpoint{58, 44}, 0x11, 0);  // cut at the corner
+    GLblit(*back, CXrect{0, 0, 40, 48}, CXpoint{34, 2}, 0x11, 0);
+    CXfont f1(0x20, 3);
+    f1.color(9, 1);
+    f1.puts(*back, CXpoint{2, 12}, "Quelm 1!");
+    CXfont f8(0x21, 0);
+    f8.puts(*back, CXrect{2, 22, 62, 48}, "Wrap at 60 px", 0);
+    GLfontPuts4x8(*back, CXpoint{1, 40}, "4x8 \xe4\xf6\xfc\xdf", ink4x8, background);
+    back->unlock();
+    GLrenderFunc.Swap(0, 0);
+  }
+
+  void check(const std::string& name) {
+    GLrenderFunc.Dump();
+    const fs::path actual = fs::current_path() / "dump001.tga";
+    const fs::path golden = goldenDir() / (name + ".tga");
+    if (std::getenv("UPDATE_GOLDENS")) {
+      fs::create_directories(goldenDir());
+      fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
+      return;
+    }
+    tools::TgaImage want, got;
+    std::string err;
+    ASSERT_TRUE(tools::readTgaFile(actual.string(), got, err)) << err;
+    ASSERT_TRUE(tools::readTgaFile(golden.string(), want, err)) << err << " (UPDATE_GOLDENS=1 writes it)";
+    std::vector<uint32_t> diff;
+    const size_t bad = tools::compareImages(got, want, diff);
+    if (bad) {
+      fs::create_directories(outputDir());
+      fs::copy_file(actual, outputDir() / (name + "-actual.tga"), fs::copy_options::overwrite_existing);
+      tools::writeTgaFile((outputDir() / (name + "-diff.tga")).string(), got.width, got.height, diff);
+    }
+    EXPECT_EQ(bad, 0u) << "pixels differ from " << golden << "; see " << outputDir();
+  }
+
+  testsupport::TempDir dir;
+  testsupport::ScopedWorkingDir cwd{dir.path()};
+};
+
+TEST_F(Golden, SixteenBitFrame) {
+  GLrenderRec().format = platform::PixelFormat::rgb565();
+  ASSERT_TRUE(GLrenderInit(nullptr, GLrenderFind("REC"), 2, 0));
+  drawScene(0x2104, 0xFFE0);
+  check("frame16");
+}
+
+TEST_F(Golden, EightBitFrame) {
+  GLrenderRec().format = platform::PixelFormat::indexed8();
+  ASSERT_TRUE(GLrenderInit(nullptr, GLrenderFind("REC"), 2, 0));
+  const Bytes rgb = tools::testPalette();
+  for (size_t i = 0; i < 256; ++i)
+    GLrenderRec().front->palette()[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+  drawScene(17, 201);
+  check("frame8");
+}
+
+}  // namespace

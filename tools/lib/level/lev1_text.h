@@ -1,0 +1,35 @@
+// Level descriptions: the text format that lvlc compiles, read into a level builder.
+//
+// One item per line, '#' starts a comment; coordinates are editor axes and units (a b c becomes the engine
+// point (a/32, -c/32, b/32); lengths are divided by 32):
+//   level <hex id>       (the level's BIT id L; its entities go to L + 256)
+//   lightmaps <first id> [half] [texel=<length>]
+//   material <name> texture=<hex> [flags=<hex>] [group=<hex>] [friction=<f>] [sound=<n>] [alpha=<n>] [replace=<name>]
+//   medium <name> [content=<n>] [fog=r,g,b] [start=<length>] [end=<length>] [force=a,b,c] [rain=<n>] [sample=<n>]
+//          [params=<n>,<n>]
+//   room <name> box x0 y0 z0 x1 y1 z1 material=<name> [wall=<length>] [medium=<name>]
+//   room <name> wedge x0 y0 z0 x1 y1 z1 <+x|-x|+y|-y> material=<name> ...   (a ramp rising towards the side)
+//   room <name> planes a,b,c,d a,b,c,d ... material=<name> ...   (a·x + b·y + c·z + d = 0, normals outward)
+//   portal <room> <room> [width=<length>] [height=<length>] [door=<entity label>]
+//   mirror <room> <+x|-x|+y|-y|+z|-z> material=<name> [width=<length>] [height=<length>]
+//   solid <room> box x0 y0 z0 x1 y1 z1 material=<name>
+//   light x y z [range=<length>] [intensity=<f>] [colour=r,g,b] [style=<0..255>] [flare=<hex>,<size1>,<size10>]
+//   nav <name> x y z [values=<n>,<n>]
+//   link <nav name> <nav name>
+//   entity <label> <class> [box x0 y0 z0 x1 y1 z1 material=<name>]
+//     <key> <value>      (indented lines after an entity: its properties, the value stored verbatim)
+#pragma once
+
+#include <string_view>
+
+#include "tools/lib/level/lev1_builder.h"
+
+namespace tools {
+
+// Throws Lev1Error "line <n>: ..." for a line it cannot read.
+Lev1Builder lev1ParseDescription(std::string_view text);
+
+// Editor axes to engine axes: (a, b, c) -> (a/32, -c/32, b/32).
+CXvec3 lev1EditorPoint(float a, float b, float c);
+
+}  // namespace tools

@@ -1,0 +1,56 @@
+// Model descriptions: the text format that mdlc compiles into model entries. Engine units and axes (y down).
+//
+// One item per line, '#' starts a comment, indentation is free; items belong to the last mesh, figure or sequence:
+//   mesh <hex id> <name>
+//     billboard
+//     material <name> [texture=<hex>] [flags=<hex>] [colour=r,g,b] [alpha=<f>] [key=<hex>]
+//     texset <hex key> [packed]
+//     lod <switch size|inf>               (starts a level of detail; its shapes follow)
+//     share <lod index>                   (a level of detail sharing an earlier one's sub-object records)
+//     box x0 y0 z0 x1 y1 z1 [shape options]      wedge x0 y0 z0 x1 y1 z1 [..]
+//     cylinder <radius> <height> <segments> [..]  sphere <radius> <level 0..3> [..]  quad <width> <height> [..]
+//       shape options: material=<name> format=<32|16|10> smooth|flat   (each shape is one sub-object)
+//     collide <id> x y z <radius>
+//   figure <hex id> <name>
+//     rate <frames a second>
+//     uses <mesh name or hex id>          (the next mesh slot)
+//     part <name> <parent|-> mesh=<name or slot> [sub=<n>] [tex=<n>] [alpha=<n>] [t=x,y,z] [r=x,y,z] [s=<f>]
+//     root <name> <parent|-> [t=x,y,z]
+//     check <name> <parent|-> key=<n> radius=<f> [t=x,y,z]
+//     callback <name> <parent|-> key=<n> [t=x,y,z]
+//     merge <name> <parent|-> key=<n> arg=<n> [t=x,y,z]
+//     variable <hex key> op=<hex>
+//     sequence <name> length=<seconds> [flags=<hex>]
+//       key <part> <tx|ty|tz|rx|ry|rz|s> <time> <value>   (rotations in degrees)
+//       shot <time>
+//       sound <time> <hex id> [value=<f>] [flags=<hex>]
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/lib/bit/bit_writer.h"
+
+namespace tools {
+
+class Spr3TextError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ModelEntry {
+  uint32_t id = 0;
+  std::string name;
+  bool figure = false;  // spr3, else obj3
+  Bytes data;           // the entry data
+};
+
+// Throws Spr3TextError "line <n>: ..." for a line it cannot read or a model the builders reject.
+std::vector<ModelEntry> spr3ParseDescription(std::string_view text);
+
+// The stored entries (kind 9/17 or 7/15) for a container.
+std::vector<BitEntry> spr3Entries(const std::vector<ModelEntry>& models);
+
+}  // namespace tools
