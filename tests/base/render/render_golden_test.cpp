@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using tools::Bytes;
 
-fs::path goldenDir() { return fs::path(__FILE__).parent_path() / "golden"; }
+fs::path goldenDir() { return fs::path(QUELM_SOURCE_DIR) / "tests" / "base" / "render" / "golden"; }
 fs::path outputDir() { return fs::path(QUELM_TEST_BINARY_DIR) / "golden-out"; }
 
 class Golden : public ::testing::Test, public rendertest::EntryFixture {
