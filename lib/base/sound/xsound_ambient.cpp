@@ -124,18 +124,21 @@ void drive(TXsoundAmbient& a) {
     a.changed = true;
   }
   if (a.channel < 0) return;
+  // Samples first: a channel with an empty queue ignores volume, speed and position, so a new channel would
+  // otherwise start its first frame at full volume.
+  if (a.changed) {
+    if (a.switchSample) {
+      GLsoundSample(a.channel, a.switchSample, true);
+      a.switchSample = 0;
+    }
+    GLsoundSample(a.channel, a.loopSample, false);
+    a.changed = false;
+  }
   // A positional channel applies the distance itself.
   const int v = a.positional ? a.volume : a.heardVolume;
   GLsoundVol(a.channel, v - kFullVolume, 0);
   GLsoundSpeed(a.channel, a.speed);
   if (a.positional) GLsoundPosition(a.channel, a.position, a.velocity);
-  if (!a.changed) return;
-  if (a.switchSample) {
-    GLsoundSample(a.channel, a.switchSample, true);
-    a.switchSample = 0;
-  }
-  GLsoundSample(a.channel, a.loopSample, false);
-  a.changed = false;
 }
 
 }  // namespace
