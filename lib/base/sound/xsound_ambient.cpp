@@ -16,7 +16,7 @@ struct TXambientCandidate {
 
 struct AmbientState {
   CXobjlist grid;
-  TXsoundAmbient amb[kSoundAmbientRecords] = {};
+  TXsoundAmbient amb[kSoundAmbientRecords];  // every channel -1 from the start
   int maxSources = 0;
   bool doUpdate = true;
 };
@@ -43,10 +43,7 @@ int indexOf(const TXobjlistEntry* e) {
 static_assert(offsetof(TXsoundAmbient, entry) == 0);
 
 void clearRecords() {
-  for (TXsoundAmbient& a : state().amb) {
-    a = TXsoundAmbient{};
-    a.channel = -1;
-  }
+  for (TXsoundAmbient& a : state().amb) a = TXsoundAmbient{};
 }
 
 // Lets every held channel play out what is queued; the channel module forgets the record as its owner.
@@ -179,12 +176,9 @@ int GLsoundAmbientAdd(uint32_t id, const CXvec3& pos, bool, float minDistance, f
     a.loopSample = id;
     a.changed = true;
     a.position = pos;
-    a.velocity = {0, 0, 0};
     a.volume = vol;
     a.minDistance = minDistance;
     a.maxDistance = maxDistance;
-    a.speed = 1.0f;
-    a.channel = -1;
     setBox(a);
     s.grid.insert(&a.entry, false);
     return i;
@@ -228,7 +222,6 @@ void GLsoundAmbientRemove(int h) {
   // Released, not left looping: the channel module would otherwise keep writing into a reused record.
   if (a->channel >= 0) GLsoundRelease(a->channel);
   *a = TXsoundAmbient{};
-  a->channel = -1;
 }
 
 void GLsoundAmbientUpdate(const CXvec3& listener) {
@@ -248,11 +241,7 @@ void GLsoundAmbientUpdate(const CXvec3& listener) {
 void GLsoundAmbientUpdate(bool enable) { state().doUpdate = enable; }
 
 TXsoundAmbient GLsoundAmbientInfo(int h) {
-  if (h < 0 || h >= kSoundAmbientRecords) {
-    TXsoundAmbient none{};
-    none.channel = -1;
-    return none;
-  }
+  if (h < 0 || h >= kSoundAmbientRecords) return {};
   return state().amb[h];
 }
 

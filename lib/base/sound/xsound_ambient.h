@@ -13,18 +13,18 @@ inline constexpr int kSoundAmbientRecords = 500;
 // One source. Its channel word is the handle variable the channel module keeps: it writes -1 there when it
 // takes the channel away.
 struct TXsoundAmbient {
-  TXobjlistEntry entry;  // position plus and minus the max distance, linked into every cell it meets
-  bool inUse;
-  bool positional;
-  uint32_t switchSample;  // started at once on the next update (0 = none)
-  uint32_t loopSample;    // queued behind it, looping
-  bool changed;           // the samples must go to the channel
-  CXvec3 position, velocity;
-  int volume;  // hundredths of a dB above -10000 (10000 = full); odd: not damped by occlusion
-  float minDistance, maxDistance;
-  float speed;
-  int heardVolume;  // after distance and occlusion, this frame
-  int channel;      // -1 = none
+  TXobjlistEntry entry{};  // position plus and minus the max distance, linked into every cell it meets
+  bool inUse = false;
+  bool positional = false;
+  uint32_t switchSample = 0;  // started at once on the next update (0 = none)
+  uint32_t loopSample = 0;    // queued behind it, looping
+  bool changed = false;       // the samples must go to the channel
+  CXvec3 position{0, 0, 0}, velocity{0, 0, 0};
+  int volume = 0;  // hundredths of a dB above -10000 (10000 = full); odd: not damped by occlusion
+  float minDistance = 0, maxDistance = 0;
+  float speed = 1;
+  int heardVolume = 0;  // after distance and occlusion, this frame
+  int channel = -1;     // none
 };
 
 // Sets the grid up over the level box (all records free) and hooks the update into GLsoundStep; at most n

@@ -284,6 +284,19 @@ TEST_F(SoundAmbient, BadHandlesAndAFullTableAreRefused) {
   EXPECT_TRUE(log.contains("500"));
 }
 
+TEST_F(SoundAmbient, InitExitAndClearLeaveOtherOwnersChannelsAlone) {
+  GLsoundAmbientExit();
+  int mine = -1;
+  GLsoundAlloc(&mine, false, false, false);
+  ASSERT_EQ(mine, 0) << "the channel a zeroed record would name";
+  GLsoundAmbientInit(kBoxMin, kBoxMax, 4);
+  GLsoundAmbientClear();
+  GLsoundAmbientExit();
+  EXPECT_EQ(mine, 0);
+  EXPECT_TRUE(allocated(0));
+  GLsoundFree(mine);
+}
+
 TEST_F(SoundAmbient, MoreSourcesThanChannelsAreClamped) {
   log.clear();
   GLsoundAmbientInit(kBoxMin, kBoxMax, 40);
