@@ -204,6 +204,20 @@ void fB_soundfree(int handle);
 void fB_soundrelease(int handle);
 void fA_soundclear();
 
+// ---------------------------------------------------------------- ambient sound
+
+void fA_soundambientclear();
+// The flag goes into bit 0 of the volume (set: not damped by occlusion); distances 0 take 5.0 and 150.0.
+int fG_soundambientadd(uint32_t id, r_vector& pos, int flag, float minDistance, float maxDistance, int vol);
+void fD_soundambientpos(int handle, r_vector& pos, r_vector& vel);
+void fC_soundambientvolume(int handle, int vol);
+// bit: the sample to switch to at once; bitqueue: the loop sample behind it.
+void fC_soundambientbit(int handle, uint32_t id);
+void fC_soundambientbitqueue(int handle, uint32_t id);
+void fC_soundambientspeed(int handle, float speed);
+void fB_soundambientremove(int handle);
+void fB_soundambientupdate(int flag);
+
 // ---------------------------------------------------------------- input signals and keys
 
 // Key codes are 0x1000000 + scan code.
