@@ -333,19 +333,19 @@ void ParseSetupInfBytes(std::string bytes, SetupScript& script, std::optional<un
   }
 }
 
-void ParseSetupInf(const std::string& baseFolder, SetupScript& script) {
+void ParseSetupInf(const std::string& baseFolder, SetupScript& script, std::optional<unsigned> language) {
   const std::string path = baseFolder + "/setup.inf";
   const auto found = platform::resolveExisting(path);
   std::ifstream in;
   std::error_code ec;
   if (found && std::filesystem::is_regular_file(*found, ec)) in.open(*found, std::ios::binary);
-  if (!in) {
+  if (!in.is_open()) {
     D_safelog("%s\n", path.c_str());
     SetupError("ParseSetupInf", "SETUP.INF not found");
   }
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  ParseSetupInfBytes(std::move(bytes).str(), script);
+  ParseSetupInfBytes(std::move(bytes).str(), script, language);
 }
 
 void InitDefaultPaths(const StringTable& strings, const std::string& baseFolder, bool system,

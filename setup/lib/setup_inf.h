@@ -90,7 +90,7 @@ struct InfCursor {
 };
 
 // Reads "<baseFolder>/setup.inf" (fatal when missing) and parses it into script.
-void ParseSetupInf(const std::string& baseFolder, SetupScript& script);
+void ParseSetupInf(const std::string& baseFolder, SetupScript& script, std::optional<unsigned> language = std::nullopt);
 // Parses a file's bytes (unscrambling them first when they are scrambled); fatal on an invalid line. The
 // user's language comes from the user-language layer unless one is given.
 void ParseSetupInfBytes(std::string bytes, SetupScript& script, std::optional<unsigned> language = std::nullopt);
