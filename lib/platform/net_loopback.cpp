@@ -2,14 +2,19 @@
 #include "platform/net_loopback.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
 // ---------------------------------------------------------------- endpoint
 
-std::vector<std::string> NetLoopback::connections() { return {NetFabric::kConnectionName}; }
+std::vector<std::string> NetLoopback::connections() {
+  ++calls_;
+  return {NetFabric::kConnectionName};
+}
 
 NetId NetLoopback::host(int connection, const NetGuid& application, const std::string& name, int maxPlayers) {
+  ++calls_;
   if (connection != 0) return 0;
   leave();
   NetFabric::Session s{fabric_.newInstance(), application, name, std::max(maxPlayers, 0), {}};
@@ -20,12 +25,14 @@ NetId NetLoopback::host(int connection, const NetGuid& application, const std::s
 }
 
 bool NetLoopback::search(int connection, const NetGuid& application) {
+  ++calls_;
   if (connection != 0) return false;
   searching_ = application;
   return true;
 }
 
 std::vector<NetSessionInfo> NetLoopback::sessions() {
+  ++calls_;
   std::vector<NetSessionInfo> out;
   if (!searching_) return out;
   for (const NetFabric::Session& s : fabric_.sessions_)
@@ -34,6 +41,7 @@ std::vector<NetSessionInfo> NetLoopback::sessions() {
 }
 
 NetJoin NetLoopback::join(const NetGuid& instance, const std::string& name) {
+  ++calls_;
   if (session_ && *session_ == instance) return NetJoin::joined;
   if (pendingJoin_ != instance) {
     leave();
@@ -51,6 +59,7 @@ NetJoin NetLoopback::join(const NetGuid& instance, const std::string& name) {
 }
 
 std::vector<NetPlayerInfo> NetLoopback::players() {
+  ++calls_;
   std::vector<NetPlayerInfo> out;
   if (NetFabric::Session* s = session_ ? fabric_.find(*session_) : nullptr)
     for (const NetFabric::Member& m : s->members) out.push_back({m.id, m.name});
@@ -58,6 +67,7 @@ std::vector<NetPlayerInfo> NetLoopback::players() {
 }
 
 NetSend NetLoopback::rename(const std::string& name) {
+  ++calls_;
   NetFabric::Session* s = session_ ? fabric_.find(*session_) : nullptr;
   if (!s) return NetSend::refused;
   if (loseSends_) return NetSend::lost;
@@ -71,6 +81,7 @@ NetSend NetLoopback::rename(const std::string& name) {
 }
 
 void NetLoopback::leave() {
+  ++calls_;
   pendingJoin_.reset();
   if (!session_) return;
   const NetGuid instance = *session_;
@@ -80,6 +91,7 @@ void NetLoopback::leave() {
 }
 
 void NetLoopback::reset() {
+  ++calls_;
   leave();
   searching_.reset();
   queue_.clear();
@@ -89,6 +101,7 @@ void NetLoopback::reset() {
 uint32_t NetLoopback::maxMessageSize() { return fabric_.maxMessage_; }
 
 NetSend NetLoopback::send(NetId to, std::span<const uint8_t> bytes) {
+  ++calls_;
   ++sendCalls_;
   NetFabric::Session* s = session_ ? fabric_.find(*session_) : nullptr;
   if (!s) return NetSend::refused;
@@ -122,7 +135,7 @@ std::vector<std::string> NetLoopback::takeNotes() { return std::exchange(notes_,
 // ---------------------------------------------------------------- fabric
 
 NetLoopback& NetFabric::endpoint() {
-  endpoints_.push_back(std::make_unique<NetLoopback>(*this, int(endpoints_.size())));
+  endpoints_.push_back(std::make_unique<NetLoopback>(*this));
   return *endpoints_.back();
 }
 
@@ -178,8 +191,7 @@ void NetFabric::remove(const NetGuid& instance, NetId id) {
   if (!s) return;
   std::erase_if(s->members, [&](const Member& m) { return m.id == id; });
   for (const Member& m : s->members) m.endpoint->queue_.push_back({NetEventKind::playerLeft, id, {}});
-  if (s->members.empty())
-    std::erase_if(sessions_, [&](const Session& x) { return x.instance == instance; });
+  if (s->members.empty()) std::erase_if(sessions_, [&](const Session& x) { return x.instance == instance; });
 }
 
 }  // namespace platform

@@ -17,7 +17,7 @@ class NetFabric;
 
 class NetLoopback final : public Net {
  public:
-  NetLoopback(NetFabric& fabric, int index) : fabric_(fabric), index_(index) {}
+  explicit NetLoopback(NetFabric& fabric) : fabric_(fabric) {}
 
   std::vector<std::string> connections() override;
   NetId host(int connection, const NetGuid& application, const std::string& name, int maxPlayers) override;
@@ -37,8 +37,9 @@ class NetLoopback final : public Net {
   // Test view.
   size_t queued() const { return queue_.size(); }
   bool inSession() const { return session_.has_value(); }
-  // Counts every call of send(), whatever became of it.
+  // Counts the calls of send(), whatever became of them, and of every other operation but poll() and notes.
   uint64_t sendCalls() const { return sendCalls_; }
+  uint64_t calls() const { return calls_; }
   void setLoseSends(bool lose) { loseSends_ = lose; }
 
  private:
@@ -46,7 +47,6 @@ class NetLoopback final : public Net {
   void note(std::string text) { notes_.push_back(std::move(text)); }
 
   NetFabric& fabric_;
-  int index_;
   std::optional<NetGuid> searching_;
   std::optional<NetGuid> session_;
   NetId id_ = kNetNoId;
@@ -54,6 +54,7 @@ class NetLoopback final : public Net {
   bool joinReleased_ = false;
   bool loseSends_ = false;
   uint64_t sendCalls_ = 0;
+  uint64_t calls_ = 0;
   std::deque<NetEvent> queue_;
   std::vector<std::string> notes_;
 };
