@@ -98,7 +98,7 @@ void NetLoopback::reset() {
   loseSends_ = false;
 }
 
-uint32_t NetLoopback::maxMessageSize() { return fabric_.maxMessage_; }
+uint32_t NetLoopback::maxMessageSize() { return maxMessage_ ? maxMessage_ : fabric_.maxMessage_; }
 
 NetSend NetLoopback::send(NetId to, std::span<const uint8_t> bytes) {
   ++calls_;
@@ -106,7 +106,7 @@ NetSend NetLoopback::send(NetId to, std::span<const uint8_t> bytes) {
   NetFabric::Session* s = session_ ? fabric_.find(*session_) : nullptr;
   if (!s) return NetSend::refused;
   if (loseSends_) return NetSend::lost;
-  if (to == kNetNoId || bytes.size() > fabric_.maxMessage_) {
+  if (to == kNetNoId || bytes.size() > maxMessageSize()) {
     note("send of " + std::to_string(bytes.size()) + " bytes to " + std::to_string(to) + " refused");
     return NetSend::refused;
   }

@@ -41,6 +41,8 @@ class NetLoopback final : public Net {
   uint64_t sendCalls() const { return sendCalls_; }
   uint64_t calls() const { return calls_; }
   void setLoseSends(bool lose) { loseSends_ = lose; }
+  // This endpoint's own largest message in place of the fabric's (0: the fabric's).
+  void setMaxMessageSize(uint32_t bytes) { maxMessage_ = bytes; }
 
  private:
   friend class NetFabric;
@@ -53,6 +55,7 @@ class NetLoopback final : public Net {
   std::optional<NetGuid> pendingJoin_;
   bool joinReleased_ = false;
   bool loseSends_ = false;
+  uint32_t maxMessage_ = 0;
   uint64_t sendCalls_ = 0;
   uint64_t calls_ = 0;
   std::deque<NetEvent> queue_;

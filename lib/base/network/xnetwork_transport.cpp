@@ -49,7 +49,8 @@ bool CXnetwork::transmit(unsigned to, const uint8_t* bytes, size_t size, char si
 
 void CXnetwork::send(unsigned to, unsigned char type, int len, const void* data) {
   if (!on_) return;
-  if (len < 0 || len > kNetPayloadMax || (len > 0 && !data)) {
+  // Type 224 would be read as a stream packet.
+  if (type == kNetTypeStream || len < 0 || len > kNetPayloadMax || (len > 0 && !data)) {
     D_safelog("Net: message of type %i with %i bytes refused\n", int(type), len);
     return;
   }
@@ -78,7 +79,9 @@ void CXnetwork::sendStreamStart(unsigned to) {
 
 void CXnetwork::sendStream(unsigned char type, int len, const void* data) {
   if (!on_) return;
-  if (!streamOpen_ || len < 0 || len > kNetItemMax || (len > 0 && !data)) {
+  // Types 224 and 225 would be read as a stream packet and its end.
+  const bool reserved = type == kNetTypeStream || type == kNetTypeStreamEnd;
+  if (!streamOpen_ || reserved || len < 0 || len > kNetItemMax || (len > 0 && !data)) {
     D_safelog("Net: stream item of type %i with %i bytes refused%s\n", int(type), len,
               streamOpen_ ? "" : " (no open stream)");
     return;
