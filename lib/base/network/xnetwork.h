@@ -62,17 +62,16 @@ struct TXnetEvent {
   int capacity = 0;
 };
 
-// Reassembly of one sender's stream.
+// Reassembly of one sender's stream. An item is put together in the record's own buffer and copied to the
+// handler's buffer when whole, so that senders streaming the same type at once do not mix their bytes.
 struct TXnetStreamState {
   unsigned from = 0;
-  uint8_t type = 0;          // the item under way
-  uint32_t len = 0;          // its length
-  uint32_t toCome = 0;       // its bytes still to come
-  uint8_t* dest = nullptr;   // the buffer it goes to; null when it is skipped or empty
-  uint8_t* write = nullptr;  // the next byte of that buffer
-  bool inItem = false;       // a header was read and the item is not complete
-  bool deliver = false;      // a handler gets the item when it is complete
-  uint8_t entry = 0;         // the table entry whose handler and buffer take it
+  uint8_t type = 0;              // the item under way
+  uint32_t len = 0;              // its length
+  uint32_t toCome = 0;           // its bytes still to come
+  bool inItem = false;           // a header was read and the item is not complete
+  bool deliver = false;          // a handler gets the item when it is complete
+  std::vector<uint8_t> staging;  // the item's bytes so far (kept between items: no allocation per item)
 };
 
 struct TXnetSettings {

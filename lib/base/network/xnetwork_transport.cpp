@@ -218,15 +218,16 @@ TXnetStreamState* CXnetwork::streamRecord(unsigned from, bool create) {
     if (streamRecords_[size_t(i)].from == from) return &streamRecords_[size_t(i)];
   if (!create || streamRecordCount_ >= kNetStreamRecords) return nullptr;
   TXnetStreamState& rec = streamRecords_[size_t(streamRecordCount_++)];
-  rec = {};
   rec.from = from;
+  rec.inItem = rec.deliver = false;
+  rec.toCome = 0;
   return &rec;
 }
 
 void CXnetwork::releaseStreamRecord(unsigned from) {
   for (int i = 0; i < streamRecordCount_; ++i) {
     if (streamRecords_[size_t(i)].from != from) continue;
-    streamRecords_[size_t(i)] = streamRecords_[size_t(streamRecordCount_ - 1)];
+    std::swap(streamRecords_[size_t(i)], streamRecords_[size_t(streamRecordCount_ - 1)]);
     --streamRecordCount_;
     return;
   }
@@ -237,10 +238,9 @@ void CXnetwork::beginItem(TXnetStreamState& rec, uint8_t type, uint32_t len) {
   rec.len = rec.toCome = len;
   rec.inItem = true;
   rec.deliver = false;
-  rec.dest = rec.write = nullptr;
-  const uint8_t entry = events_[type].handler ? type : kNetTypeDefault;
-  if (!events_[entry].handler) return;  // nobody takes this type: its bytes are passed over
-  const TXnetEvent& e = events_[entry];
+  rec.staging.clear();
+  const TXnetEvent& e = events_[type].handler ? events_[type] : events_[kNetTypeDefault];
+  if (!e.handler) return;  // nobody takes this type: its bytes are passed over
   if (len > 0 && !e.user) {
     D_safelog("Net: stream item of type %i (%u bytes) from %u has no buffer; skipped\n", int(type), len, rec.from);
     return;
@@ -250,21 +250,22 @@ void CXnetwork::beginItem(TXnetStreamState& rec, uint8_t type, uint32_t len) {
               rec.from, e.capacity);
     return;
   }
-  rec.entry = entry;
   rec.deliver = true;
-  rec.dest = rec.write = static_cast<uint8_t*>(e.user);
+  rec.staging.reserve(len);
 }
 
 void CXnetwork::completeItem(TXnetStreamState& rec) {
   rec.inItem = false;
   if (!rec.deliver) return;
   rec.deliver = false;
-  const TXnetEvent& e = events_[rec.entry];
-  if (!e.handler || e.user != rec.dest || rec.len > uint32_t(e.capacity)) {
+  // The binding is read again: a handler may have changed it while the item came in.
+  const TXnetEvent& e = events_[rec.type].handler ? events_[rec.type] : events_[kNetTypeDefault];
+  if (!e.handler || (rec.len > 0 && (!e.user || rec.len > uint32_t(e.capacity)))) {
     D_safelog("Net: handler of type %i changed while an item came in; item dropped\n", int(rec.type));
     return;
   }
-  e.handler(rec.from, rec.type, int(rec.len), rec.dest);
+  if (rec.len > 0) std::memcpy(e.user, rec.staging.data(), rec.len);
+  e.handler(rec.from, rec.type, int(rec.len), e.user);
 }
 
 void CXnetwork::handleStream(unsigned from, const uint8_t* data, size_t size) {
@@ -287,10 +288,7 @@ void CXnetwork::handleStream(unsigned from, const uint8_t* data, size_t size) {
   while (i < size) {
     if (rec->inItem) {
       const size_t n = std::min<size_t>(rec->toCome, size - i);
-      if (rec->write) {
-        std::memcpy(rec->write, data + i, n);
-        rec->write += n;
-      }
+      if (rec->deliver) rec->staging.insert(rec->staging.end(), data + i, data + i + n);
       i += n;
       rec->toCome -= uint32_t(n);
       if (rec->toCome == 0) {
