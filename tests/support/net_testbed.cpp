@@ -33,7 +33,7 @@ void NetNode::record(uint8_t type, int capacity) {
 NetTestbed::NetTestbed(int clients, uint32_t maxMessage, int capacity) : capacity_(capacity) {
   fabric.setMaxMessageSize(maxMessage);
   NetNode& h = addNode();
-  if (!h.net->serverCreate(0, std::max(clients, 1), "Testbed")) throw std::runtime_error("the host cannot open");
+  if (!h.net->serverCreate(0, std::max(clients, 8), "Testbed")) throw std::runtime_error("the host cannot open");
   for (int i = 0; i < clients; ++i) addClient("client " + std::to_string(i + 1));
 }
 
