@@ -52,12 +52,18 @@ NetNode& NetTestbed::addNode() {
   return *nodes_.back();
 }
 
-NetNode& NetTestbed::addClient(const std::string& name) {
+NetNode& NetTestbed::addClient(const std::string& name, uint32_t maxMessage) {
   NetNode& c = addNode();
   if (!c.net->clientCreate(0, name.c_str())) throw std::runtime_error("the client cannot search");
-  if (c.net->clientStart(0) != 1) throw std::runtime_error("the client cannot join");
-  refreshAll();
+  rejoin(c, maxMessage);
   return c;
+}
+
+void NetTestbed::rejoin(NetNode& node, uint32_t maxMessage) {
+  node.endpoint->setMaxMessageSize(maxMessage);
+  node.net->clientListRefresh();
+  if (node.net->clientStart(0) != 1) throw std::runtime_error("the client cannot join");
+  refreshAll();
 }
 
 void NetTestbed::refreshAll() {

@@ -44,8 +44,11 @@ class NetTestbed {
 
   // A node that is on but in no session.
   NetNode& addNode();
-  // A client that joins the host's session now (the others' lists are refreshed).
-  NetNode& addClient(const std::string& name);
+  // A client that joins the host's session now (the others' lists are refreshed); maxMessage other than 0 is
+  // its own largest message in place of the fabric's.
+  NetNode& addClient(const std::string& name, uint32_t maxMessage = 0);
+  // Joins the host's session again after leaving it.
+  void rejoin(NetNode& node, uint32_t maxMessage = 0);
 
   NetNode& host() { return *nodes_[0]; }
   NetNode& node(size_t i) { return *nodes_[i]; }
