@@ -157,7 +157,7 @@ void NetFabric::loseSession(NetLoopback& endpoint) {
 
 void NetFabric::dropPlayer(NetId id) {
   for (auto& e : endpoints_)
-    if (e->session_ && e->id_ == id) return e->leave();
+    if (e->session_ && e->id_ == id) return loseSession(*e);
 }
 
 std::vector<NetSessionInfo> NetFabric::allSessions() const {

@@ -88,7 +88,7 @@ class NetFabric {
   }
   // The endpoint's session is lost: it gets the notice and the others see it leave.
   void loseSession(NetLoopback& endpoint);
-  // A player drops out without leaving: every other player of his session gets the notice.
+  // A player drops out without leaving: his session is lost to him, and the others see him leave.
   void dropPlayer(NetId id);
 
   // Every session, with its true player count (tests).

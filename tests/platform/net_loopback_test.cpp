@@ -93,6 +93,9 @@ TEST(NetFabric, LeavingDroppingAndLosingTheSessionAreSeenByTheOthers) {
   EXPECT_EQ(left.from, bId);
   EXPECT_EQ(dropped.from, cId);
   ASSERT_EQ(a.players().size(), 1u);
+  EXPECT_EQ(c.poll().kind, NetEventKind::renamed);
+  EXPECT_EQ(c.poll().kind, NetEventKind::playerLeft) << "B left before C dropped out";
+  EXPECT_EQ(c.poll().kind, NetEventKind::sessionLost);
   fabric.loseSession(a);
   EXPECT_EQ(a.poll().kind, NetEventKind::sessionLost);
   EXPECT_TRUE(fabric.allSessions().empty());
