@@ -119,7 +119,7 @@ TEST(LevelNatives, DecalsTakeDegreesAndTheTableChoosesTheSlot) {
   EXPECT_EQ(GLlev1DecalCursor(), 0);
 }
 
-TEST(ModelNatives, GlobalTextureAnimationSlotsCopyFiveWords) {
+TEST(TexAnimNatives, GlobalSlotsCopyFiveWords) {
   const TXspr3GlobalTexAnim saved = GLspr3GlobalTexAnim[255];
   const TXspr3GlobalTexAnim in{1.5f, 4, 2, 6, 1};
   EXPECT_EQ(fC_spr3setglobaltexanim(255, in), 1);
