@@ -30,8 +30,9 @@ struct Copy {
   uint32_t counter = 0;
   bool used = false;
 };
-// Entries stay where they are while the table grows: queries hold views of them.
-std::vector<std::unique_ptr<Copy>> copies;
+// Entries stay where they are while the table grows: queries hold views of them. The table outlives every level
+// record, also those destroyed at program exit.
+std::vector<std::unique_ptr<Copy>>& copies = *new std::vector<std::unique_ptr<Copy>>();
 
 Copy* entryOf(uint32_t handle) {
   const uint32_t i = handle & kHandleIndexMask;
