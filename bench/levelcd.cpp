@@ -40,7 +40,7 @@ struct World {
     loaded.level = CXlev1View(std::span<uint8_t>(reinterpret_cast<uint8_t*>(words.data()), out.level.size()));
     loaded.infos.assign(size_t(loaded.level.header().entitySlots), nullptr);
     for (int e = 0; e < 8; ++e) {
-      infos.push_back(tools::makeEntityInfo(loaded.level, e));
+      infos.push_back(tools::makeEntityInfo(loaded, e));
       loaded.infos[size_t(e)] = &infos.back()->info;
     }
     std::mt19937 rng(5);

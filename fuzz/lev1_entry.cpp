@@ -1,5 +1,8 @@
 // Fuzz target: a level entry with its entity entry through the validation pass; a level that passes is then
-// listed, checked and queried, which must never touch anything outside it.
+// listed, checked, queried and changed at run time (entity turns, face finds, decals, splits, border moves, mirrors,
+// material swaps) with arguments drawn from the input, a bounded number of operations per input, none of which may
+// touch anything outside it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -7,8 +10,12 @@
 #include <vector>
 
 #include "debug/lib/libmain.h"
+#include "level/xlev1_change.h"
+#include "level/xlev1_decal.h"
+#include "level/xlev1_entity.h"
 #include "level/xlev1_format.h"
 #include "level/xlev1_load.h"
+#include "level/xlev1_split.h"
 #include "tools/lib/level/lev1_info.h"
 
 namespace {
@@ -20,6 +27,105 @@ void onCrash(const char*, ...) {
   // A fault found after validation accepted the level is a hole in the validation.
   if (validated) __builtin_trap();
   throw Rejected{};
+}
+
+void quiet(const char*, ...) {}
+
+constexpr int kOperations = 24;
+
+// Arguments drawn from the input: points mostly inside the level box, sometimes raw bit patterns (NaN, infinities).
+class Args {
+ public:
+  Args(const uint8_t* data, size_t size, const TXlev1& h) : h_(h) {
+    state_ = 1469598103934665603ull;
+    for (size_t i = 0; i < size; ++i) state_ = (state_ ^ data[i]) * 1099511628211ull;
+  }
+  uint32_t next() {
+    state_ ^= state_ << 13, state_ ^= state_ >> 7, state_ ^= state_ << 17;
+    return uint32_t(state_ >> 16);
+  }
+  int index(int n) { return n > 0 ? int(next() % uint32_t(n + 2)) - 1 : -1; }
+  float number(float lo, float hi) {
+    if (next() % 32 == 0) {
+      const uint32_t bits = next();
+      float f;
+      std::memcpy(&f, &bits, 4);
+      return f;
+    }
+    return lo + (hi - lo) * float(next() % 65536) / 65535.0f;
+  }
+  CXvec3 point() {
+    return {number(h_.boxMin[0] - 1, h_.boxMax[0] + 1), number(h_.boxMin[1] - 1, h_.boxMax[1] + 1),
+            number(h_.boxMin[2] - 1, h_.boxMax[2] + 1)};
+  }
+  CXvec3 direction() { return {number(-1, 1), number(-1, 1), number(-1, 1)}; }
+
+ private:
+  const TXlev1& h_;
+  uint64_t state_;
+};
+
+uint32_t materialKey(const CXlev1View& view, Args& a) {
+  const int m = a.index(int(view.materials().size()));
+  return m >= 0 && view.materials().has(m) ? view.materials()[m].key : a.next();
+}
+
+// Run-time operations on a validated level; entity infos live only for this input.
+void change(const CXlev1View& view, const CXlev1EntityView& ents, Args& a) {
+  TXlev1Loaded loaded;
+  loaded.level = view;
+  loaded.entities = ents;
+  loaded.infos.assign(size_t(std::max(view.header().entitySlots, 0)), nullptr);
+  std::vector<TXlev1EntityInfo> infos(4);
+  const int blocks = int(view.blocks().size()), solids = int(view.solids().size());
+  for (int op = 0; op < kOperations; ++op) {
+    switch (a.next() % 8) {
+      case 0: {
+        TXlev1EntityInfo& e = infos[a.next() % infos.size()];
+        e.create(loaded, &ents, a.index(view.header().entitySlots));
+        for (float& angle : e.angle) angle = a.number(-720, 720);
+        e.setDirty();
+        e.update(loaded);
+        (void)e.getVecSize(a.direction());
+        break;
+      }
+      case 1: {
+        int face = -1;
+        CXvec3 hit;
+        (void)GLlev1FindSolidFromPoint(view, a.point(), face, hit);
+        break;
+      }
+      case 2:
+        (void)GLlev1DecalAdd(view, a.point(), a.next() | 1, a.next(), a.number(0, 4), a.number(-7, 7),
+                             int(a.next() % 3000), a.number(0, 0.01f), int(a.next() % 5104) - 2);
+        GLlev1DecalStep(a.next() % 2000);
+        break;
+      case 3:
+        (void)GLlev1GenPolySplitter(view, a.index(solids), a.point(), a.direction(), a.next() % 4 == 0, 1,
+                                    int(a.next() % 160) - 8,
+                                    [](const CXvec3&, TXobj3Create& mesh) { (void)GLspr3CreateObj3(mesh); });
+        break;
+      case 4:
+        GLlev1MoveRoomBorder(loaded, a.index(blocks), a.direction(), a.direction() * a.number(0, 2),
+                             a.next() % 2 ? materialKey(view, a) : 0);
+        break;
+      case 5: {
+        const int s = a.index(solids);
+        GLlev1DestroyMirror(view, s, a.index(view.solids().has(s) ? view.solids()[s].planeCount : 6));
+        break;
+      }
+      case 6:
+        GLlev1BlockSetMaterial(loaded, a.index(blocks), materialKey(view, a), materialKey(view, a));
+        break;
+      default:
+        GLlev1MoveTexture(view, a.index(blocks), materialKey(view, a),
+                          CXmat3{a.number(-2, 2), a.number(-2, 2), a.number(-2, 2), a.number(-2, 2), a.number(-2, 2),
+                                 a.number(-2, 2), 0, 0, 1});
+        break;
+    }
+  }
+  for (TXlev1EntityInfo& e : infos) e.destroy();
+  GLlev1DecalFlush();
 }
 
 }  // namespace
@@ -57,6 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GLlev1EntityGetMidPoint(view, e, out);
   }
   (void)GLlev1EntityFindProp(ents, 0xDC584509u, "x", -1);
+  D_safelog = quiet;
+  Args args(data, size, h);
+  change(view, ents, args);
   validated = false;
   return 0;
 }

@@ -1,5 +1,6 @@
-// Fuzz target: a static mesh and an animated object through the load validation; what passes is then line-tested
-// and queried at a few times, which must never read outside it.
+// Fuzz target: a static mesh and an animated object through the load validation; what passes is then line-tested,
+// queried and its texture animation stepped at a few times, which must never read outside it.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "model/xspr3_anim.h"
 #include "model/xspr3_format.h"
 #include "model/xspr3_line.h"
+#include "model/xspr3_texanim.h"
 #include "tools/lib/model/spr3_testgen.h"
 
 namespace {
@@ -104,6 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       float s, e;
       unsigned flags;
       (void)GLspr3GetSequence(kFigureId, 0, s, e, flags);
+      // Texture animation: groups stepped across their windows, each group's ids and a global id resolved.
+      float phases[kSpr3TexAnimGroups] = {};
+      const TXspr3 h = GLspr3GetSpr3(kFigureId).header();
+      for (const float t : {0.0f, 0.5f, 2.0f, 1e9f, -3.0f, NAN}) {
+        GLspr3TexAnimStep(kFigureId, t - 0.25f, t, phases);
+        for (uint32_t g = 0; g < uint32_t(kSpr3TexAnimGroups); ++g)
+          (void)GLspr3TexAnimFrame(h.texAnimBase + g * 256 + (g * 37 & 255), &h, phases);
+        (void)GLspr3TexAnimFrame(h.texAnimBase ^ 0x80000000u, &h, phases);
+      }
     }
   } catch (const Rejected&) {
   }

@@ -11,8 +11,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
     return 2;
   }
-  tools::Lev1Builder (*const fixtures[])() = {tools::lev1OneRoom, tools::lev1ThreeInARow, tools::lev1LShape,
-                                              tools::lev1WithDoor, tools::lev1WithMirror};
+  tools::Lev1Builder (*const fixtures[])() = {tools::lev1OneRoom,  tools::lev1ThreeInARow, tools::lev1LShape,
+                                              tools::lev1WithDoor, tools::lev1WithMirror,  tools::lev1DoorWithChild,
+                                              tools::lev1Pane,     tools::lev1ThinRooms};
   int n = 0;
   for (const auto make : fixtures) {
     const tools::Lev1Output out = make().build();

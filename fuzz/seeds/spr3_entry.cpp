@@ -10,7 +10,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
     return 2;
   }
-  const tools::Bytes figure = tools::spr3SampleFigure().build();
+  const tools::Bytes figure = tools::spr3SampleFigure()
+                                  .texAnimBase(0x00700000u)
+                                  .texAnimGroup(0, 0, 1, 8, 4)
+                                  .texAnimGroup(3, 0.25f, 0.75f, 2, 8, 2, 0x2)
+                                  .build();
   const tools::Bytes meshes[] = {tools::spr3SampleCrate(32).build(), tools::spr3SampleCrate(16).build(),
                                  tools::spr3SampleCrate(10).build(), tools::spr3SampleSphere(16).build()};
   int n = 0;

@@ -101,6 +101,12 @@ add_test(NAME lvlprobe.LeafAndSolids
 set_tests_properties(lvlprobe.LeafAndSolids PROPERTIES PASS_REGULAR_EXPRESSION "leaf [0-9]+\nleaf -1\nsolids [1-9][0-9]*:")
 add_test(NAME lvlprobe.LineHitsTheBlock COMMAND sh -c "${lvlprobe} line 100 -20 128 40 0 0")
 set_tests_properties(lvlprobe.LineHitsTheBlock PROPERTIES PASS_REGULAR_EXPRESSION "line t=0.3 plane=-1,0,0,112")
+add_test(NAME lvlprobe.FaceInFrontOfTheBlock COMMAND sh -c "${lvlprobe} face 111.5 -20 128 && ${lvlprobe} face -5 0 0")
+set_tests_properties(lvlprobe.FaceInFrontOfTheBlock PROPERTIES PASS_REGULAR_EXPRESSION
+                     "face solid=[0-9]+ face=[0-9]+ normal=-1,0,0 hit=112.004,-20,128\nface none")
+add_test(NAME lvlprobe.SplitTheBlockFace COMMAND sh -c "${lvlprobe} split 100 -20 128 40 0 0 30 7")
+set_tests_properties(lvlprobe.SplitTheBlockFace PROPERTIES PASS_REGULAR_EXPRESSION
+                     "split solid=[0-9]+ fragments=(29|30) area=1024")
 add_test(NAME lvlprobe.EllipseStopsAtTheBlock COMMAND sh -c "${lvlprobe} ellipse 100 -20 128 1 1 1 40 0 0")
 set_tests_properties(lvlprobe.EllipseStopsAtTheBlock PROPERTIES PASS_REGULAR_EXPRESSION "ellipse t=0.275 plane=-1,0,0,112 inside=-2")
 add_test(NAME lvlprobe.RejectsABadCommand COMMAND sh -c "${lvlprobe} line 1 2 x 4 5 6")
@@ -112,6 +118,7 @@ set_tests_properties(lvlprobe.LeafAndSolids PROPERTIES FIXTURES_REQUIRED lvlprob
 set_tests_properties(lvlprobe.LineHitsTheBlock PROPERTIES FIXTURES_REQUIRED lvlprobe_sample)
 set_tests_properties(lvlprobe.EllipseStopsAtTheBlock PROPERTIES FIXTURES_REQUIRED lvlprobe_sample)
 set_tests_properties(lvlprobe.RejectsABadCommand PROPERTIES FIXTURES_REQUIRED lvlprobe_sample)
+set_tests_properties(lvlprobe.FaceInFrontOfTheBlock lvlprobe.SplitTheBlockFace PROPERTIES FIXTURES_REQUIRED lvlprobe_sample)
 
 # imgbit and fontbake: the image and font makers from the command line, read back by bitdump.
 set(makers_dir ${CMAKE_CURRENT_BINARY_DIR}/makers)

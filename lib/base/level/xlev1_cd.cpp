@@ -20,13 +20,6 @@ constexpr int kDescentStack = 512;
 std::vector<uint8_t> solidId;
 uint8_t curSolid = 0;
 
-struct GeometrySlot {
-  CXlev1View view;
-  uint32_t counter = 0;
-  bool used = false;
-};
-std::vector<GeometrySlot> geometries(1);
-
 CXvec3 vec(const float* f) { return {f[0], f[1], f[2]}; }
 float planeDist(const TXlev1Border& b, const CXvec3& p) {
   return b.normal[0] * p.x + b.normal[1] * p.y + b.normal[2] * p.z + b.d;
@@ -91,33 +84,12 @@ void descend(const CXlev1View& level, const CXvec3& min, const CXvec3& max, Visi
 
 // ---------------------------------------------------------------- entities
 
-uint32_t GLlev1GeometryAdd(const CXlev1View& view) {
-  size_t i = 1;
-  while (i < geometries.size() && geometries[i].used) ++i;
-  if (i == geometries.size()) geometries.emplace_back();
-  GeometrySlot& s = geometries[i];
-  s.view = view;
-  s.used = true;
-  s.counter = (s.counter + 1) & 0xFFF;
-  return uint32_t(i) | s.counter << 20;
-}
-
-void GLlev1GeometryRemove(uint32_t handle) {
-  if (GLlev1GeometryGet(handle)) geometries[handle & 0xFFFFF].used = false;
-}
-
-const CXlev1View* GLlev1GeometryGet(uint32_t handle) {
-  const uint32_t i = handle & 0xFFFFF;
-  if (i == 0 || i >= geometries.size() || !geometries[i].used || geometries[i].counter != handle >> 20) return nullptr;
-  return &geometries[i].view;
-}
-
 bool GLlev1EntityCD(const TXlev1Loaded& level, int entity, TXlev1EntityCD& out) {
   const auto table = level.level.entityBlocks();
   if (!table.has(entity) || table[entity] < 0 || size_t(entity) >= level.infos.size()) return false;
   TXlev1EntityInfo* info = level.infos[size_t(entity)];
   if (!info) return false;
-  out.geometry = GLlev1GeometryGet(info->geometry);
+  out.geometry = GLlev1GeometryGet(*info);
   if (!out.geometry) return false;
   out.centre = vec(info->centre);
   out.radius = info->radius;

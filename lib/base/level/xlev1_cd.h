@@ -5,49 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "level/xlev1_entity.h"
 #include "level/xlev1_format.h"
 #include "level/xlev1_load.h"
 #include "math/xgeo.h"
 #include "math/xvector.h"
-
-// The record of a level entity with geometry: the first 30 words of its script entity object. Words that held
-// pointers hold 32-bit handles: `geometry` and `blockList` name entries of the geometry table below, `parent`,
-// `firstChild`, `nextSibling` and `owner` are script object handles (0 = none).
-struct TXlev1EntityInfo {
-  uint32_t objectHeader[7];  // the script object's header; not touched here
-  float pivot[3];
-  float angle[3];  // degrees about x, y, z
-  float position[3];
-  float centre[3];  // bounding sphere of the moved geometry
-  float radius;
-  uint32_t geometry;
-  uint32_t blockList;
-  uint32_t flags;
-  uint32_t parent, firstChild, nextSibling;
-  float touchMargin;  // how near a body must pass for the collision filter to hear of the entity
-  uint32_t owner;     // the object offered to collision filters instead of the entity
-  int32_t moving;
-  int32_t index;  // the entity's record in the entity entry
-};
-static_assert(sizeof(TXlev1EntityInfo) == 120 && offsetof(TXlev1EntityInfo, pivot) == 28 &&
-              offsetof(TXlev1EntityInfo, angle) == 40 && offsetof(TXlev1EntityInfo, position) == 52 &&
-              offsetof(TXlev1EntityInfo, centre) == 64 && offsetof(TXlev1EntityInfo, radius) == 76 &&
-              offsetof(TXlev1EntityInfo, geometry) == 80 && offsetof(TXlev1EntityInfo, flags) == 88 &&
-              offsetof(TXlev1EntityInfo, parent) == 92 && offsetof(TXlev1EntityInfo, touchMargin) == 104 &&
-              offsetof(TXlev1EntityInfo, owner) == 108 && offsetof(TXlev1EntityInfo, index) == 116);
-
-inline constexpr uint32_t kLev1EntityNotDrawn = 0x80000000u;
-inline constexpr uint32_t kLev1EntityNotSolid = 0x40000000u;
-inline constexpr uint32_t kLev1EntityByFilter = 0x20000000u;
-inline constexpr uint32_t kLev1EntityPortalsClosed = 0x10000000u;
-inline constexpr uint32_t kLev1EntityDirty = 0x08000000u;
-inline constexpr uint32_t kLev1EntityDrawnNow = 0x04000000u;
-inline constexpr uint32_t kLev1EntityPassThrough = 0x00800000u;
-
-// Geometry copies of entities, by handle (0 = none): the view of a level-shaped block owned by its caller.
-uint32_t GLlev1GeometryAdd(const CXlev1View& view);
-void GLlev1GeometryRemove(uint32_t handle);
-const CXlev1View* GLlev1GeometryGet(uint32_t handle);
 
 // What the collision queries read of one entity.
 struct TXlev1EntityCD {

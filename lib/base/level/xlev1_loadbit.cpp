@@ -6,6 +6,7 @@
 #include "core/xmem.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "level/xlev1_entity.h"
 #include "level/xlev1_lightmap.h"
 #include "level/xlev1_load.h"
 
@@ -50,6 +51,7 @@ class HardLock {
 
 TXlev1Loaded::~TXlev1Loaded() {
   if (levelEntry || entityEntry || pLoaded == this) GLlev1Unload(*this);
+  GLlev1GeometryDestroyLevel(*this);
 }
 
 void GLlev1Init() {
@@ -100,6 +102,7 @@ void GLlev1Load(unsigned levelId, unsigned entityId, TXlev1Loaded& loaded) {
 }
 
 void GLlev1Unload(TXlev1Loaded& loaded) {
+  GLlev1GeometryDestroyLevel(loaded);
   if (loaded.levelEntry) GLmemUnlock(&loaded.levelEntry);
   if (loaded.entityEntry) GLmemUnlock(&loaded.entityEntry);
   loaded.levelEntry = nullptr;

@@ -8,6 +8,7 @@
 #include "model/xspr3_anim.h"
 #include "model/xspr3_format.h"
 #include "model/xspr3_line.h"
+#include "model/xspr3_texanim.h"
 #include "natives/xsl_natives.h"
 #include "render/xrender.h"
 
@@ -26,6 +27,8 @@ constexpr TXslNativeName kNames[] = {
     {"fB_spr3getduration", SL_nativeArity(&fB_spr3getduration)},
     {"fD_spr3getboundingbox", SL_nativeArity(&fD_spr3getboundingbox)},
     {"fB_spr3preload", SL_nativeArity(&fB_spr3preload)},
+    {"fC_spr3getglobaltexanim", SL_nativeArity(&fC_spr3getglobaltexanim)},
+    {"fC_spr3setglobaltexanim", SL_nativeArity(&fC_spr3setglobaltexanim)},
 };
 static_assert(SL_nativeNamesFit(kNames));
 
@@ -182,4 +185,24 @@ int fB_spr3preload(uint32_t id) {
   for (uint32_t slot = 0; slot < meshes; ++slot)
     if (isObj3(v.meshId(slot))) preloadMesh(v.meshId(slot));
   return int(meshes);
+}
+
+namespace {
+bool texAnimSlot(int slot, const char* native) {
+  if (slot >= 0 && slot < kSpr3GlobalTexAnimSlots) return true;
+  D_safelog("%s: no texture animation slot %i\n", native, slot);
+  return false;
+}
+}  // namespace
+
+int fC_spr3getglobaltexanim(int slot, TXspr3GlobalTexAnim& out) {
+  if (!texAnimSlot(slot, "fC_spr3getglobaltexanim")) return 0;
+  out = GLspr3GlobalTexAnim[slot];
+  return 1;
+}
+
+int fC_spr3setglobaltexanim(int slot, const TXspr3GlobalTexAnim& in) {
+  if (!texAnimSlot(slot, "fC_spr3setglobaltexanim")) return 0;
+  GLspr3GlobalTexAnim[slot] = in;
+  return 1;
 }

@@ -326,6 +326,11 @@ int fD_spr3getboundingbox(uint32_t id, r_vector& min, r_vector& max);
 // Hands the textures of a static mesh, or of each mesh an animated model names, to the render driver; returns
 // the textures handed over for a mesh, the mesh count for an animated model, 0 for other ids.
 int fB_spr3preload(uint32_t id);
+// Copies the five words of global texture-animation slot i (0 .. 255) out or in; another slot does nothing, gives 0
+// and logs.
+struct TXspr3GlobalTexAnim;
+int fC_spr3getglobaltexanim(int slot, TXspr3GlobalTexAnim& out);
+int fC_spr3setglobaltexanim(int slot, const TXspr3GlobalTexAnim& in);
 
 // ---------------------------------------------------------------- force fields
 
@@ -422,3 +427,21 @@ void fB_netstreambegin(int type);
 void fA_netstreamend();
 int fA_netreceive();
 int fA_netsync();
+
+// ---------------------------------------------------------------- level changes and decals
+
+// On the current level; without one, or for a bad entity, block or slot, they do nothing, give 0 and log. Angles are
+// degrees.
+// The planes of the entity's block with material key1 get the material of key2 (its geometry copy follows).
+int fD_lev1entitysetmaterial(int entity, uint32_t key1, uint32_t key2);
+int fE_lev1moveroomborder(int block, r_vector& direction, r_vector& offset, uint32_t key);
+// The mirror on the solid face nearest in front of the point.
+int fB_lev1destroymirror(r_vector& point);
+// Texture coordinates of the block's polygons of the material key: moved by (du, dv), scaled, or turned.
+int fE_lev1movetexturemove(int block, uint32_t key, float du, float dv);
+int fE_lev1movetexturescale(int block, uint32_t key, float su, float sv);
+int fD_lev1movetexturerotate(int block, uint32_t key, float degrees);
+void fA_lev1decalclear();
+// A general decal (the table chooses the slot); the slot written, -1 when the point has no face under it.
+int fH_lev1decaladd(r_vector& pos, uint32_t texture, uint32_t colour, float size, float degrees, int lifetime,
+                    float fade);

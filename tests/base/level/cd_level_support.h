@@ -26,7 +26,7 @@ struct Level {
   }
   // Gives entity e an info over its geometry.
   TXlev1EntityInfo& entity(int e, const tools::Lev1EntityInfoOptions& options = {}) {
-    entities.push_back(tools::makeEntityInfo(loaded.level, e, options));
+    entities.push_back(tools::makeEntityInfo(loaded, e, options));
     loaded.infos[size_t(e)] = &entities.back()->info;
     return entities.back()->info;
   }

@@ -166,7 +166,7 @@ TEST(Lev1CDBodies, SpheresAndEllipsoidsAgainstWallsMaskedSolidsAndEntities) {
 TEST(Lev1CDPolygons, PlaneInBoxAndInSphere) {
   Level lv(kindsWithEntities());
   lv.entity(2);
-  const CXlev1View& g = *GLlev1GeometryGet(lv.loaded.infos[2]->geometry);
+  const CXlev1View& g = *GLlev1GeometryGet(*lv.loaded.infos[2]);
   // The face of entity c at x = 6 (normal -x): a square 6 x [-2, -1] x [6, 8].
   const TXlev1Polygon* face = nullptr;
   for (const TXlev1Polygon& p : g.polygons())

@@ -264,7 +264,7 @@ class Lev1Assembler {
  private:
   struct Poly3 {
     Poly points;
-    int plane;  // the solid face it lies on, encodeSolidFace(solid of the block, face)
+    int plane;  // the solid face it lies on, encodeSolidFace(solid of the block, face), or encodeOwnPlane(entry)
     bool lightmap;
   };
   struct SolidOut {
@@ -485,6 +485,7 @@ class Lev1Assembler {
     block.polygons.push_back({p, encodeSolidFace(solid, faceIndex), true});
   }
   static int encodeSolidFace(int solid, int faceIndex) { return 1 << 30 | solid << 10 | faceIndex; }
+  static int encodeOwnPlane(int entry) { return 1 << 29 | entry; }
 
   void buildMirror(const Lev1Mirror& m) {
     const std::string what = "mirror in '" + m.room + "'";
@@ -513,6 +514,10 @@ class Lev1Assembler {
     portal.target = r;
     portal.door = -1;
     blocks_[r].portals.push_back(portal);
+    // The mirror itself: a polygon in the opening on its own plane record (the wall's face, facing into the room).
+    Poly glass = o.outline;
+    orient(glass, -surface.n);
+    blocks_[r].polygons.push_back({glass, encodeOwnPlane(addPlane({-surface.n, -surface.d}, mat)), false});
   }
 
   void buildExtraSolid(const Lev1Solid& s) {
@@ -770,7 +775,7 @@ void Lev1Assembler::layout(Lev1Output& out) {
     rec.firstPolygon = int32_t(polygons_.size());
     for (const Poly3& p : block.polygons) {
       const int solid = (p.plane >> 10) & 0xFFFFF, faceIndex = p.plane & 0x3FF;
-      const int planeIndex = solidFirstPlane[size_t(solid)] + faceIndex;
+      const int planeIndex = p.plane & 1 << 30 ? solidFirstPlane[size_t(solid)] + faceIndex : p.plane & ((1 << 29) - 1);
       const DPlane plane = planeAt(planeIndex);
       Lightmap lm;
       const bool lit = b_.bake_ && room && p.lightmap && bake(int(bi), p.points, plane, lm);

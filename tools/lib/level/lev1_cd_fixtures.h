@@ -25,7 +25,7 @@ Lev1Builder lev1CollisionKinds();
 // y = 0, rooms 5 to 9 units long, 4 to 6 high, 8 deep.
 Lev1Builder lev1RandomLevel(uint32_t seed);
 
-// An entity info over the geometry of a level entity, with its geometry copy laid out as a one-block level.
+// An entity info over the geometry of a level entity, its geometry copy made by the engine.
 struct Lev1EntityInfoOptions {
   std::optional<CXvec3> centre{};  // bounding sphere; default the centre of the block's box
   float radius = -1;               // default the distance from the centre to the box corner
@@ -40,12 +40,10 @@ class Lev1EntityFixture {
   Lev1EntityFixture& operator=(const Lev1EntityFixture&) = delete;
   ~Lev1EntityFixture();
 
-  std::vector<uint32_t> words{};  // the copy, kept 4-byte aligned
-  CXlev1View view{};
   TXlev1EntityInfo info{};
 };
 // Throws Lev1Error when the entity has no geometry.
-std::unique_ptr<Lev1EntityFixture> makeEntityInfo(const CXlev1View& level, int entity,
+std::unique_ptr<Lev1EntityFixture> makeEntityInfo(const TXlev1Loaded& level, int entity,
                                                   const Lev1EntityInfoOptions& options = {});
 
 }  // namespace tools

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "level/xlev1_format.h"
+
 namespace tools {
 namespace {
 
@@ -74,6 +76,39 @@ Lev1Builder lev1WithDoor() {
                                 .geometry = lev1BoxPlanes({250, -104, 96}, {262, -8, 160}),
                                 .material = "metal"});
   b.addPortal({.roomA = roomName(0, 0), .roomB = roomName(1, 0), .door = door});
+  return b;
+}
+
+Lev1Builder lev1DoorWithChild() {
+  Lev1Builder b = lev1WithDoor();
+  b.addEntity({.className = "func_door_handle",
+               .props = {{"targetname", "handle1"}},
+               .geometry = lev1BoxPlanes({262, -60, 140}, {266, -52, 150}),
+               .material = "metal"});
+  return b;
+}
+
+Lev1Builder lev1Pane() {
+  Lev1Builder b;
+  addBasics(b);
+  b.addMaterial({.name = "pane", .texture = 0x00010005, .flags = kLev1MatBreakable});
+  b.addRoom({.name = "hall", .planes = lev1BoxPlanes({0, -8, 0}, {16, 0, 16}), .wall = 0.5f, .material = "stone"});
+  b.addSolid({.room = "hall", .planes = lev1BoxPlanes({4, -6, 7.9f}, {12, -2, 8.1f}), .material = "pane"});
+  return b;
+}
+
+Lev1Builder lev1ThinRooms() {
+  Lev1Builder b;
+  addBasics(b);
+  b.addMaterial({.name = "wall", .texture = 0x00010006});
+  for (int r = 0; r < 2; ++r) {
+    const float x = 8.0f * float(r);
+    b.addRoom({.name = "thin" + std::to_string(r),
+               .planes = lev1BoxPlanes({x, -4, 0}, {x + 8, 0, 8}),
+               .wall = 0.005f,
+               .material = "wall"});
+  }
+  b.addPortal({.roomA = "thin0", .roomB = "thin1", .width = 2, .height = 2});
   return b;
 }
 

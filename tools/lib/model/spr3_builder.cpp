@@ -479,6 +479,22 @@ Spr3Builder& Spr3Builder::box(const CXvec3& min, const CXvec3& max) {
   return *this;
 }
 
+Spr3Builder& Spr3Builder::texAnimBase(uint32_t base) {
+  texAnimBase_ = base;
+  return *this;
+}
+
+Spr3Builder& Spr3Builder::texAnimGroup(int g, float start, float end, float speed, uint32_t count, uint32_t limit,
+                                       uint32_t flags) {
+  if (g < 0 || g >= 16) throw std::invalid_argument("spr3: texture animation group 0-15");
+  const float f[3] = {start, end, speed};
+  for (int k = 0; k < 3; ++k) std::memcpy(&texAnim_[size_t(g)][size_t(k)], &f[k], 4);
+  texAnim_[size_t(g)][3] = count;
+  texAnim_[size_t(g)][4] = limit;
+  texAnim_[size_t(g)][5] = flags;
+  return *this;
+}
+
 Bytes Spr3Builder::layout(const CXvec3& lo, const CXvec3& hi) const {
   if (frames_.empty()) throw std::invalid_argument("spr3: at least one frame");
   const bool ext = !sequences_.empty() || !shots_.empty() || !sounds_.empty();
@@ -499,8 +515,9 @@ Bytes Spr3Builder::layout(const CXvec3& lo, const CXvec3& hi) const {
     w.u32(s.key);
     w.u32(s.op);
   }
-  w.u32(0);
-  w.zeros(16 * 24);
+  w.u32(texAnimBase_);
+  for (const auto& group : texAnim_)
+    for (const uint32_t word : group) w.u32(word);
   w.u32(uint32_t(frames_.size()));
   const size_t frameTable = w.pos();
   w.zeros(4 * frames_.size());

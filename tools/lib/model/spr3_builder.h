@@ -145,6 +145,10 @@ class Spr3Builder {
   Spr3Builder& sequence(uint32_t key, float start, float end, uint32_t flags = 0);
   Spr3Builder& shot(float time);
   Spr3Builder& sound(float time, uint32_t soundId, float value = 0, uint32_t flags = 0);
+  // Texture animation: the base id of the object's group ids and group g (0..15) of them.
+  Spr3Builder& texAnimBase(uint32_t base);
+  Spr3Builder& texAnimGroup(int g, float start, float end, float speed, uint32_t count, uint32_t limit = 0,
+                            uint32_t flags = 1);
   // Header box; computed over all frames from mesh boxes and marker positions when not given.
   Spr3Builder& box(const CXvec3& min, const CXvec3& max);
 
@@ -164,6 +168,8 @@ class Spr3Builder {
   std::vector<float> shots_;
   std::vector<TXspr3SoundFrame> sounds_;
   std::optional<std::array<CXvec3, 2>> box_;
+  uint32_t texAnimBase_ = 0;
+  std::array<std::array<uint32_t, 6>, 16> texAnim_{};
 };
 
 }  // namespace tools
