@@ -22,3 +22,14 @@ set_target_properties(test_gl PROPERTIES CROSSCOMPILING_EMULATOR "${quelm_xvfb}"
 gtest_discover_tests(test_gl DISCOVERY_TIMEOUT 120 TEST_PREFIX "gl."
   PROPERTIES TIMEOUT 300 LABELS gl RESOURCE_LOCK gl
   ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")
+
+# renderprobe full screen on a 640 x 480 screen: what the window shows equals the driver's screen dump.
+set(renderprobe_dir ${CMAKE_CURRENT_BINARY_DIR}/renderprobe)
+add_test(NAME gl.renderprobe.FullScreenScreenshotMatchesItsDump
+         COMMAND ${quelm_xvfb} sh -c "rm -rf ${renderprobe_dir} && mkdir -p ${renderprobe_dir} && cd ${renderprobe_dir} && $<TARGET_FILE:renderprobe> --driver display/OpenGL --mode 640x480 --dump --screenshot shot.tga && $<TARGET_FILE:tgadiff> -t 2 -f 0.005 dump001.tga shot.tga")
+add_test(NAME gl.renderprobe.ListsTheOpenGlDeviceAndItsModes COMMAND ${quelm_xvfb} $<TARGET_FILE:renderprobe>)
+set_tests_properties(gl.renderprobe.ListsTheOpenGlDeviceAndItsModes PROPERTIES
+  PASS_REGULAR_EXPRESSION "display/OpenGL[^\n]*\n  640x480 0x500")
+set_tests_properties(gl.renderprobe.FullScreenScreenshotMatchesItsDump gl.renderprobe.ListsTheOpenGlDeviceAndItsModes
+  PROPERTIES LABELS gl RESOURCE_LOCK gl TIMEOUT 120 ENVIRONMENT
+  "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")
