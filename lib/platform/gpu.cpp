@@ -147,6 +147,7 @@ void RecordingGpu::clear(bool t, bool depth, uint32_t colour, float z) {
 GpuResult RecordingGpu::createTexture(const GpuTextureDesc& desc, GpuTexture& texture) {
   log("createTexture " + std::to_string(desc.width) + "x" + std::to_string(desc.height) + " levels " +
       std::to_string(desc.levels) + " bits " + std::to_string(desc.format.bits) + " green " + hex(desc.format.green));
+  if (desc.width > maxTexture || desc.height > maxTexture) return GpuResult::tooBig;
   const GpuResult r = textureAnswer ? textureAnswer(desc) : GpuResult::ok;
   if (r != GpuResult::ok) return r;
   texture = next_++;

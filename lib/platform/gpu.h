@@ -179,6 +179,7 @@ class RecordingGpu final : public Gpu {
   std::vector<GpuTextureFormat> formats{GpuTextureFormat::rgb565(), GpuTextureFormat::argb1555(),
                                         GpuTextureFormat::argb4444(), GpuTextureFormat::argb8888()};
   std::vector<int> depths{16, 24};
+  int maxTexture = 4096;  // larger textures are too big
   bool targetAnswer = true;
   bool validAnswer = true;
   uint32_t validError = 0x88760818;
