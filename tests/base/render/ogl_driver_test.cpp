@@ -8,6 +8,7 @@
 
 #include "core/xoptions.h"
 #include "platform/gpu.h"
+#include "platform/window.h"
 #include "render/opengl/xrender_ogl.h"
 #include "render_fixture.h"
 #include "tools/lib/bit/bit_entries.h"
@@ -518,6 +519,57 @@ TEST_F(OglDriver, EverySlotOfTheStartedDriverIsImplemented) {
   int empty = 0;
   GLrenderForEachSlot(f, [&](auto slot) { empty += slot == nullptr; });
   EXPECT_EQ(empty, 0);
+}
+
+TEST_F(OglDriver, FullScreenStartCoversTheDesktopWithThirtyTwoBitSurfacesWhateverTheOptions) {
+  GLrenderExit();
+  platform::NativeWindow* w = platform::windowSystem().create("t", 320, 200, true);
+  const int mode = GLrenderFind(driver, 800, 600);
+  ASSERT_GE(mode, 0);
+  ASSERT_TRUE(GLrenderInit(w, driver, mode, kRenderTriple | kRenderTrueColor));
+  gpu = platform::headlessGpuProvider().last;
+  EXPECT_TRUE(w->fullscreen);
+  EXPECT_EQ(GLassertDD, w);
+  unsigned width = 0, height = 0;
+  GLrenderFunc.Size(width, height);
+  EXPECT_EQ(width, 800u);
+  EXPECT_EQ(height, 600u);
+  EXPECT_EQ(gpu->callsNamed("createTarget"), (std::vector<std::string>{"createTarget 800x600 z0"}));
+  EXPECT_FALSE(GLrenderInfo()->zBuffer);
+  const auto back = GLrenderFunc.GetBackBuffer();
+  EXPECT_EQ(back->color.bpp, 4);
+  EXPECT_EQ(back->color.greenMask(), 0xFF00u);
+  GLrenderExit();
+  EXPECT_EQ(GLassertDD, nullptr);
+  platform::windowSystem().destroy(w);
+  start(kRenderZBuffer);
+}
+
+TEST_F(OglDriver, TraceLogsDeviceCallsOnlyWhileSet) {
+  rendertest::CapturedLog log;
+  GLrenderFunc.Begin();
+  GLrenderFunc.End();
+  EXPECT_FALSE(log.contains("SetRenderState"));
+  GLrenderTraceDX6(true);
+  GLrenderFunc.Begin();
+  GLrenderFunc.End();
+  GLrenderTraceDX6(false);
+  EXPECT_TRUE(log.contains("SetRenderState 4 1"));
+}
+
+TEST(OglEnumeration, ADeviceWithoutAContextIsNotListedAndSaysWhy) {
+  rendertest::CapturedLog log;
+  auto& provider = platform::headlessGpuProvider();
+  provider.info.usable = false;
+  provider.info.failure = "OpenGL 21 below 3.3";
+  GLrenderOGLRegister();
+  GLrenderInit(0u);
+  EXPECT_EQ(GLrenderFind("display/OpenGL"), -1);
+  provider.info.usable = true;
+  GLrenderInit(0u);
+  EXPECT_EQ(GLrenderFind("display/OpenGL"), 0);
+  GLrenderOGLUnregister();
+  EXPECT_TRUE(log.contains("OpenGL 21 below 3.3"));
 }
 
 }  // namespace
