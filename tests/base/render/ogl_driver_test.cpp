@@ -339,10 +339,17 @@ TEST_F(OglDriver, ViewModesOneAndTwoIgnoreTextureBlendAndDepth) {
       GLrenderFunc.Draw(kPrimTriangleList, v.data(), 3);
     });
     EXPECT_EQ(count("createTexture"), 0) << mode;
-    EXPECT_EQ(count("SRCBLEND 5"), 0) << mode;
+    EXPECT_EQ(count("DESTBLEND 6"), 0) << mode;
     EXPECT_EQ(count("ZFUNC 5"), 0) << mode;
-    EXPECT_EQ(count("ZWRITEENABLE 0"), 0) << mode;
     EXPECT_EQ(count("drawIndexed"), 1) << mode;
+    if (mode == 1) {
+      ASSERT_FALSE(gpu->callsNamed("ZENABLE").empty());
+      EXPECT_EQ(gpu->callsNamed("ZENABLE").back(), "ZENABLE 0");
+    } else {
+      ASSERT_FALSE(gpu->callsNamed("DESTBLEND").empty());
+      EXPECT_EQ(gpu->callsNamed("DESTBLEND").back(), "DESTBLEND 2");
+      EXPECT_EQ(count("ALPHABLENDENABLE 0"), 0);
+    }
   }
   GLrenderFunc.ViewMode(0);
   GLrenderFunc.Begin();

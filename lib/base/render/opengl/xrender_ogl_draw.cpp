@@ -230,7 +230,7 @@ void stateUpdate(const TXrenderState& s) {
   if (changed(s.zFunc, curState.zFunc) || changed(s.zWrite, curState.zWrite)) {
     if (s.zFunc == kCmpAlways && !s.zWrite)
       rs(rs_::zEnable, 0);
-    else if (!known || (curState.zFunc == kCmpAlways && !curState.zWrite))
+    else if (known && curState.zFunc == kCmpAlways && !curState.zWrite)
       rs(rs_::zEnable, 1);
     if (changed(s.zFunc, curState.zFunc)) rs(rs_::zFunc, uint32_t(s.zFunc));
     if (changed(s.zWrite, curState.zWrite)) rs(rs_::zWriteEnable, s.zWrite);
@@ -465,6 +465,10 @@ void oglBegin() {
   rs(rs_::zEnable, 1);
   rs(rs_::zWriteEnable, 1);
   if (XRender::info.hardware) applyFilterLevels();
+  // The debug views keep their depth and blend settings through the frame: the wanted state holds them, and the
+  // state slots leave them alone while the view is on.
+  if (XRender::viewMode == 1) newState.zFunc = kCmpAlways, newState.zWrite = 0;
+  if (XRender::viewMode == 2) newState.srcBlend = kBlendSrcAlpha, newState.dstBlend = kBlendOne;
   switch (XRender::viewMode) {
     case 1:
       rs(rs_::fillMode, platform::kFillWireframe);
