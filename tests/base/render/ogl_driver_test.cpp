@@ -552,6 +552,16 @@ TEST_F(OglDriver, FullScreenStartCoversTheDesktopWithThirtyTwoBitSurfacesWhateve
   start(kRenderZBuffer);
 }
 
+TEST_F(OglDriver, SwapIntervalIsOneUnlessZeroIsAskedForAndSurvivesARestart) {
+  GLrenderExit();
+  GLrenderOGLSwapInterval(0);
+  ASSERT_TRUE(GLrenderInitWindow(nullptr, driver, 64, 64, kRenderZBuffer));
+  gpu = platform::headlessGpuProvider().last;
+  EXPECT_EQ(gpu->callsNamed("swapInterval"), (std::vector<std::string>{"swapInterval 0"}));
+  GLrenderOGLSwapInterval(1);
+  EXPECT_EQ(gpu->callsNamed("swapInterval").back(), "swapInterval 1");
+}
+
 TEST_F(OglDriver, TraceLogsDeviceCallsOnlyWhileSet) {
   rendertest::CapturedLog log;
   GLrenderFunc.Begin();

@@ -24,6 +24,7 @@ namespace {
 int nBrightness = 0, nGamma = 1;
 platform::GpuGammaRamp gRamp = platform::identityGammaRamp();
 bool gTrace = false;
+int gSwapInterval = 1;
 
 const TXdxhelpColor kColour8888 = GLdxhelpColor8888();
 
@@ -123,7 +124,7 @@ bool commonStart(int flags) {
   dev.back = std::make_shared<platform::Surface>(int(dev.width), int(dev.height), fmt);
   dev.front = std::make_shared<platform::Surface>(int(dev.width), int(dev.height), fmt);
   dev.backOut = dev.frontRead = false;
-  dev.gpu->setSwapInterval(1);
+  dev.gpu->setSwapInterval(gSwapInterval);
   return true;
 }
 
@@ -338,6 +339,11 @@ platform::GpuGammaRamp GLrenderOGLGammaRamp(int brightness, int gamma) {
     for (auto& channel : r) channel[i] = entry;
   }
   return r;
+}
+
+void GLrenderOGLSwapInterval(int interval) {
+  ogl::gSwapInterval = interval ? 1 : 0;
+  if (dev.gpu) dev.gpu->setSwapInterval(ogl::gSwapInterval);
 }
 
 void GLrenderTraceDX6(bool on) { ogl::gTrace = on; }

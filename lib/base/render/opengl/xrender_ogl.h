@@ -39,6 +39,9 @@ void GLrenderOGLTexOptions(uint64_t bytes, int& texSize, int& texBits);
 // The ramp for brightness (0..10000) and gamma (1..); entry i of each channel.
 platform::GpuGammaRamp GLrenderOGLGammaRamp(int brightness, int gamma);
 
+// Swap interval of the presentation: 1 (the default) waits for the display, 0 does not; kept across starts.
+void GLrenderOGLSwapInterval(int interval);
+
 // While set, every device call is logged.
 void GLrenderTraceDX6(bool on);
 bool GLrenderTraceDX6();
