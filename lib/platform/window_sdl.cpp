@@ -12,10 +12,9 @@ SDL_Window* sdlWindow(const NativeWindow& w) { return static_cast<SDL_Window*>(w
 
 class SdlWindowSystem final : public WindowSystem {
  public:
+  // The video subsystem stays up until the process ends: desktop full screen changes no display mode, and
+  // keeping SDL's libraries loaded lets leak reports name them.
   SdlWindowSystem() { videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
-  ~SdlWindowSystem() override {
-    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
 
   DisplayMode desktop() override {
     SDL_Rect r{0, 0, 640, 480};
