@@ -323,4 +323,18 @@ TEST_F(GlDriver, AMidFrameLockKeepsTheDepthBuffer) {
   EXPECT_TRUE(near(at(px, 1, 1), {0, 255, 0}));
 }
 
+TEST_F(GlDriver, AWindowedFrameIsShownAtTheSwapPosition) {
+  quad(0, 0, kSize, kSize, 0xFF00FF00u);
+  GLrenderFunc.End();
+  GLrenderFunc.Swap(8, 4);
+  int w = 0, h = 0;
+  std::vector<uint32_t> shown;
+  ASSERT_TRUE(window->readFrame(w, h, shown));
+  ASSERT_EQ(w, kSize);
+  EXPECT_TRUE(near(rgbOf(shown[4 * size_t(w) + 8]), {0, 255, 0}));
+  EXPECT_TRUE(near(rgbOf(shown[3 * size_t(w) + 8]), {0, 0, 0}));
+  EXPECT_TRUE(near(rgbOf(shown[4 * size_t(w) + 7]), {0, 0, 0}));
+  GLrenderFunc.Begin();
+}
+
 }  // namespace
