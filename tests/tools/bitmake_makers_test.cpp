@@ -293,4 +293,43 @@ TEST_F(BitmakeMakers, ColourPicturesBecomeColourIndicesWithMagentaTransparent) {
   EXPECT_NE(errorOf("1 - - - 0 - image cut.tga,pal.ppm").find("cut.tga: "), std::string::npos);
 }
 
+TEST_F(BitmakeMakers, TexturesTakeDirectColourAlphaPairsAndHigherResolutionVariants) {
+  ASSERT_TRUE(tools::writeTgaFile((dir.path() / "argb.tga").string(), 2, 1, {0x80FF8040u, 0xFF102030u}));
+  dir.write("idx.pgm", "P2 2 1 255\n5 6\n");
+  dir.write("a.pgm", "P2 2 1 255\n200 7\n");
+  dir.write("big.pgm", "P2 4 4 255\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
+  serve(
+      "0x70 - - 255 auto - texture argb.tga format=4444\n"
+      "0x71 - - 255 auto - texture argb.tga format=8888\n"
+      "0x72 - - 255 auto - texture argb.tga format=565\n"
+      "0x73 - - 255 auto - texture argb.tga format=1555\n"
+      "0x74 - - 255 auto - texture idx.pgm,a.pgm format=alpha\n"
+      "0x80 - - 255 auto - texture big.pgm variants=2\n");
+  struct Case {
+    unsigned id;
+    uint32_t flag;
+    Bytes texels;
+  };
+  const Case cases[] = {
+      {0x70, 0x40000, {0x84, 0x8F, 0x23, 0xF1}},
+      {0x71, 0x80000, {0x40, 0x80, 0xFF, 0x80, 0x30, 0x20, 0x10, 0xFF}},
+      {0x72, 0x10000, {0x08, 0xFC, 0x06, 0x11}},
+      {0x73, 0x20000, {0x08, 0xFE, 0x86, 0x88}},
+      {0x74, 0x2, {5, 200, 6, 7}},
+  };
+  for (const Case& c : cases) {
+    const Bytes t = loaded(c.id, 4, 12);
+    ASSERT_GE(t.size(), 12u + 14 + c.texels.size()) << c.id;
+    EXPECT_EQ(u32At(&t[12 + 6]) & 0xF0002, c.flag) << c.id;
+    EXPECT_EQ(Bytes(t.end() - std::ptrdiff_t(c.texels.size()), t.end()), c.texels) << c.id;
+  }
+  const struct { unsigned id, side; } variants[] = {{0x80, 1}, {0x80 + 0x2000000, 2}, {0x80 + 0x4000000, 4}};
+  for (const auto& v : variants) {
+    const Bytes t = loaded(v.id, 4, 12);
+    ASSERT_GE(t.size(), 14u) << std::hex << v.id;
+    EXPECT_EQ(t[12], v.side) << std::hex << v.id;
+  }
+  EXPECT_NE(errorOf("1 - - - 0 - texture idx.pgm format=99").find("format must be"), std::string::npos);
+}
+
 }  // namespace

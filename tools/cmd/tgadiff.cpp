@@ -1,27 +1,52 @@
 // tgadiff: compares two TGA images pixel by pixel and optionally writes an image of the differences.
-// Exit code 0 when they are equal, 1 when they differ, 2 on a usage or read error.
+// -t N lets each colour channel differ by up to N; -f F lets a fraction F of the pixels lie beyond that.
+// Exit code 0 when they match, 1 when they do not, 2 on a usage or read error.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tools/lib/render/tga.h"
 
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: tgadiff [-t tolerance] [-f fraction] <a.tga> <b.tga> [diff.tga]\n");
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: tgadiff <a.tga> <b.tga> [diff.tga]\n");
-    return 2;
+  int tolerance = 0;
+  double fraction = 0;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "-t" || arg == "-f") && i + 1 < argc) {
+      char* end = nullptr;
+      const double v = std::strtod(argv[++i], &end);
+      if (!end || *end || v < 0) return usage();
+      if (arg == "-t")
+        tolerance = int(v);
+      else
+        fraction = v;
+    } else {
+      files.push_back(arg);
+    }
   }
+  if (files.size() != 2 && files.size() != 3) return usage();
   tools::TgaImage a, b;
   std::string error;
-  for (auto [path, img] : {std::pair{argv[1], &a}, std::pair{argv[2], &b}})
+  for (auto [path, img] : {std::pair{files[0], &a}, std::pair{files[1], &b}})
     if (!tools::readTgaFile(path, *img, error)) {
-      std::fprintf(stderr, "tgadiff: %s: %s\n", path, error.c_str());
+      std::fprintf(stderr, "tgadiff: %s: %s\n", path.c_str(), error.c_str());
       return 2;
     }
   std::vector<uint32_t> diff;
-  const size_t bad = tools::compareImages(a, b, diff);
-  if (argc == 4 && !tools::writeTgaFile(argv[3], a.width, a.height, diff)) {
-    std::fprintf(stderr, "tgadiff: cannot write %s\n", argv[3]);
+  const size_t bad = tools::compareImages(a, b, diff, tolerance);
+  if (files.size() == 3 && !tools::writeTgaFile(files[2], a.width, a.height, diff)) {
+    std::fprintf(stderr, "tgadiff: cannot write %s\n", files[2].c_str());
     return 2;
   }
   if (a.width != b.width || a.height != b.height) {
@@ -29,5 +54,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%zu of %zu pixels differ\n", bad, a.pixels.size());
-  return bad ? 1 : 0;
+  return tools::imagesMatch(bad, a.pixels.size(), fraction) ? 0 : 1;
 }

@@ -107,4 +107,22 @@ TEST(TgaReader, RefusesCutAndUnknownFiles) {
   }
 }
 
+TEST(TgaCompare, ToleranceIsPerChannelAndAFractionOfPixelsMayLieBeyond) {
+  tools::TgaImage a, b;
+  a.width = b.width = 4, a.height = b.height = 1;
+  a.pixels = {0xFF102030u, 0xFF102030u, 0xFF102030u, 0xFF102030u};
+  b.pixels = {0xFF102030u, 0xFF122030u, 0xFF102033u, 0x00102030u};
+  struct Case {
+    int tolerance;
+    size_t beyond;
+  };
+  const Case cases[] = {{0, 2}, {2, 1}, {3, 0}};
+  std::vector<uint32_t> diff;
+  for (const Case& c : cases) EXPECT_EQ(tools::compareImages(a, b, diff, c.tolerance), c.beyond) << c.tolerance;
+  EXPECT_TRUE(tools::imagesMatch(1, 200, 0.005));
+  EXPECT_FALSE(tools::imagesMatch(2, 200, 0.005));
+  b.width = 2;
+  EXPECT_EQ(tools::compareImages(a, b, diff, 255), 4u);
+}
+
 }  // namespace

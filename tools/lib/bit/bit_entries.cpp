@@ -41,7 +41,24 @@ Bytes halve(const Bytes& src, unsigned w, unsigned h) {
   return out;
 }
 
+// Halving of multi-byte texels: the top-left texel of each 2 x 2 block (channels are not averaged).
+Bytes halveWide(const Bytes& src, unsigned w, unsigned h, unsigned bytes) {
+  const unsigned hw = (w + 1) / 2, hh = (h + 1) / 2;
+  Bytes out(size_t(hw) * hh * bytes);
+  for (unsigned y = 0; y < hh; ++y)
+    for (unsigned x = 0; x < hw; ++x)
+      for (unsigned b = 0; b < bytes; ++b)
+        out[(size_t(y) * hw + x) * bytes + b] = src[(size_t(2 * y) * w + 2 * x) * bytes + b];
+  return out;
+}
+
 }  // namespace
+
+unsigned textureTexelBytes(uint32_t flags) {
+  if (flags & 0x80000) return 4;
+  if (flags & (0x10000 | 0x20000 | 0x40000 | 0x2)) return 2;
+  return 1;
+}
 
 Bytes runLengthEncode(const Bytes& data) {
   Bytes out, pending;
@@ -194,13 +211,17 @@ Bytes buildImage(const ImageSpec& desc) {
 }
 
 Bytes buildTexture(const TextureSpec& desc) {
-  if (desc.texels.size() != size_t(desc.width) * desc.height) throw std::invalid_argument("texture texel count");
+  const unsigned bytes = textureTexelBytes(desc.flags);
+  if (desc.texels.size() != size_t(desc.width) * desc.height * bytes)
+    throw std::invalid_argument("texture texel count");
   std::vector<Bytes> levels = {desc.texels};
   unsigned w = desc.width, h = desc.height;
   for (unsigned l = 1; l < desc.levels; ++l) {
     const unsigned hw = (w + 1) / 2, hh = (h + 1) / 2;
-    Bytes next = l - 1 < desc.given.size() ? desc.given[l - 1] : halve(levels.back(), w, h);
-    if (next.size() != size_t(hw) * hh) throw std::invalid_argument("texture level size");
+    Bytes next = l - 1 < desc.given.size() ? desc.given[l - 1]
+                 : bytes == 1              ? halve(levels.back(), w, h)
+                                           : halveWide(levels.back(), w, h, bytes);
+    if (next.size() != size_t(hw) * hh * bytes) throw std::invalid_argument("texture level size");
     levels.push_back(std::move(next));
     w = hw;
     h = hh;

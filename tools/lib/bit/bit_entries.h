@@ -65,13 +65,15 @@ struct TextureSpec {
   uint16_t width = 0;
   uint16_t height = 0;
   uint16_t levels = 1;
-  uint32_t flags = 0;
-  Bytes texels;              // level 0
+  uint32_t flags = 0;        // 0x10000 565, 0x20000 1555, 0x40000 4444, 0x80000 8888 texels; 2 (index, alpha) pairs
+  Bytes texels;              // level 0, textureTexelBytes(flags) per texel
   std::vector<Bytes> given;  // levels 1.. when given; box-filtered from the level above otherwise
   uint8_t colourIndex = 255;
   uint8_t method = 0;
 };
 Bytes buildTexture(const TextureSpec& desc);
+// Bytes of one texel for texture flags: 4 for 8-8-8-8, 2 for the 16-bit kinds and (index, alpha), else 1.
+unsigned textureTexelBytes(uint32_t flags);
 
 struct SampleSpec {
   uint16_t rate = 22050;

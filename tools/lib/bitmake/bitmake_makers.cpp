@@ -2,6 +2,7 @@
 // images and textures from PGM colour indices, samples from PCM WAV.
 #include "tools/lib/bitmake/bitmake_makers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <set>
@@ -9,6 +10,7 @@
 
 #include "tools/lib/bit/bit_entries.h"
 #include "tools/lib/bitmake/bitmake_sources.h"
+#include "tools/lib/render/tga.h"
 #include "tools/lib/sound/sample_sources.h"
 #include "tools/lib/text/number_text.h"
 
@@ -91,21 +93,121 @@ MadePayload makeImage(const MakerInput& in) {
                                .method = 0}));
 }
 
-MadePayload makeTexture(const MakerInput& in) {
-  const Picture p = indices(in);
+// True-colour pixels (0xAARRGGBB) of a TGA or PPM; a PPM is opaque.
+std::vector<uint32_t> colourPixels(const std::string& path, unsigned& w, unsigned& h) {
+  std::vector<uint32_t> px;
+  if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".tga") == 0) {
+    TgaImage tga;
+    std::string error;
+    if (!readTgaFile(path, tga, error)) bad(path, error);
+    if (!tga.indices.empty()) bad(path, "a direct-colour texture needs a true-colour TGA");
+    w = tga.width, h = tga.height;
+    return tga.pixels;
+  }
+  const Picture p = parsePicture(readSource(path), path);
+  if (p.channels != 3) bad(path, "a direct-colour texture needs a PPM or TGA");
+  w = p.width, h = p.height;
+  for (size_t i = 0; i + 2 < p.samples.size(); i += 3)
+    px.push_back(0xFF000000u | uint32_t(p.samples[i]) << 16 | uint32_t(p.samples[i + 1]) << 8 | p.samples[i + 2]);
+  return px;
+}
+
+// Direct-colour texels of a texture kind (flag 0x10000 5-6-5, 0x20000 1-5-5-5, 0x40000 4-4-4-4, 0x80000 8-8-8-8).
+Bytes directTexels(const std::vector<uint32_t>& px, uint32_t flag) {
+  Bytes out;
+  for (const uint32_t c : px) {
+    const uint32_t a = c >> 24, r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
+    uint32_t v = c;
+    if (flag == 0x10000) v = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+    if (flag == 0x20000) v = (a >> 7) << 15 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+    if (flag == 0x40000) v = (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
+    for (unsigned k = 0; k < (flag == 0x80000 ? 4u : 2u); ++k) out.push_back(uint8_t(v >> (8 * k)));
+  }
+  return out;
+}
+
+struct TexelImage {
+  unsigned width = 0, height = 0;
+  uint32_t flags = 0;
+  Bytes texels;
+};
+
+// The texels the options ask for: colour indices (with format=alpha, pairs of index and the second source's
+// grey as alpha), or direct colour in format=565|1555|4444|8888.
+TexelImage texelsOf(const MakerInput& in) {
+  const auto f = in.options.find("format");
+  const std::string format = f == in.options.end() ? "" : f->second;
+  TexelImage t;
+  t.flags = in.number("flags", 0);
+  if (format.empty()) {
+    const Picture p = indices(in);
+    return {p.width, p.height, t.flags, p.samples};
+  }
+  if (format == "alpha") {
+    if (in.sources.size() != 2) bad(in.words[0], "format=alpha needs the indices and an alpha PGM");
+    const Picture p = parsePicture(readSource(in.path(0)), in.path(0));
+    const Picture a = parsePicture(readSource(in.path(1)), in.path(1));
+    if (p.channels != 1 || a.channels != 1 || p.width != a.width || p.height != a.height)
+      bad(in.words[0], "format=alpha needs two PGMs of one size");
+    t.width = p.width, t.height = p.height, t.flags |= 2;
+    for (size_t i = 0; i < p.samples.size(); ++i) t.texels.push_back(p.samples[i]), t.texels.push_back(a.samples[i]);
+    return t;
+  }
+  const std::pair<const char*, uint32_t> kinds[] = {
+      {"565", 0x10000}, {"1555", 0x20000}, {"4444", 0x40000}, {"8888", 0x80000}};
+  for (const auto& [name, flag] : kinds)
+    if (format == name) {
+      if (in.sources.size() != 1) bad(in.words[0], "a direct-colour texture takes one source");
+      const auto px = colourPixels(in.path(0), t.width, t.height);
+      t.flags |= flag;
+      t.texels = directTexels(px, flag);
+      return t;
+    }
+  bad(in.words[0], "format must be 565, 1555, 4444, 8888 or alpha");
+}
+
+// Every second texel of every second row.
+TexelImage halved(const TexelImage& t) {
+  const unsigned bytes = textureTexelBytes(t.flags);
+  TexelImage h{std::max(1u, t.width / 2), std::max(1u, t.height / 2), t.flags, {}};
+  for (unsigned y = 0; y < h.height; ++y)
+    for (unsigned x = 0; x < h.width; ++x)
+      for (unsigned b = 0; b < bytes; ++b) h.texels.push_back(t.texels[(size_t(2 * y) * t.width + 2 * x) * bytes + b]);
+  return h;
+}
+
+Bytes storedTexture(const TexelImage& t, unsigned levels) {
   unsigned full = 1;
-  for (unsigned side = std::max(p.width, p.height); side > 1; side = (side + 1) / 2) ++full;
+  for (unsigned side = std::max(t.width, t.height); side > 1; side = (side + 1) / 2) ++full;
+  if (t.width > 65535 || t.height > 65535) throw std::runtime_error("texture too large");
+  return buildTexture({.kind = 4,
+                       .width = uint16_t(t.width),
+                       .height = uint16_t(t.height),
+                       .levels = uint16_t(std::min(levels, full)),
+                       .flags = t.flags,
+                       .texels = t.texels,
+                       .given = {},
+                       .colourIndex = 255,
+                       .method = 0});
+}
+
+// variants=N (1 or 2): the source is the finest image; the line's id gets it halved N times and the ids
+// + 0x2000000 (and + 0x4000000) the finer ones, the variants the engine picks by its texture-bits option.
+MadePayload makeTexture(const MakerInput& in) {
+  TexelImage t = texelsOf(in);
+  unsigned full = 1;
+  for (unsigned side = std::max(t.width, t.height); side > 1; side = (side + 1) / 2) ++full;
   const unsigned levels = in.number("levels", 1);
   if (levels < 1 || levels > full) bad(in.words[0], "levels must be 1-" + std::to_string(full));
-  return payloadOf(buildTexture({.kind = 4,
-                                 .width = uint16_t(p.width),
-                                 .height = uint16_t(p.height),
-                                 .levels = uint16_t(levels),
-                                 .flags = in.number("flags", 0),
-                                 .texels = p.samples,
-                                 .given = {},
-                                 .colourIndex = 255,
-                                 .method = 0}));
+  const unsigned variants = in.number("variants", 0);
+  if (variants > 2) bad(in.words[0], "variants must be 0, 1 or 2");
+  std::vector<BitEntry> made;
+  for (unsigned v = variants; v > 0; --v) {
+    made.push_back({in.id + v * 0x2000000u, 0, storedTexture(t, levels), {}});
+    t = halved(t);
+  }
+  made.push_back({in.id, 0, storedTexture(t, levels), {}});
+  return splitMade(std::move(made), in.id);
 }
 
 // 16-bit samples of the source: a WAV file, or the word "tone" or "noise" made at `rate` for `ms`.
@@ -161,7 +263,9 @@ constexpr MakerEntry kBaseMakers[] = {
     {"image", makeImage,
      "image PGM|TGA|PPM[,PALETTE.ppm] [class=2|3|4]: 2D image of colour indices, magenta index 0 (kind 0)"},
     {"texture", makeTexture,
-     "texture PGM|TGA|PPM[,PALETTE.ppm] [levels=N] [flags=N]: texture of colour indices (kind 4)"},
+     "texture PGM|TGA|PPM[,PALETTE.ppm|,ALPHA.pgm] [levels=N] [flags=N] [format=565|1555|4444|8888|alpha] "
+     "[variants=1|2]: texture (kind 4) of colour indices, index and alpha pairs or direct colour; variants also "
+     "under id + 0x2000000 (and + 0x4000000) at twice (four times) the size"},
     {"sample", makeSample,
      "sample WAV|tone|noise [format=0|1] [rate=N ms=N hz=N amplitude=N seed=N]: 8-bit PCM or ADPCM (kind 2 class 9)"},
 };

@@ -2,11 +2,19 @@
 #include "tools/lib/render/tga.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 namespace tools {
+
+int channelDistance(uint32_t a, uint32_t b) {
+  int d = 0;
+  for (int shift = 0; shift < 24; shift += 8)
+    d = std::max(d, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
+  return d;
+}
 namespace {
 
 class Reader {
@@ -151,7 +159,7 @@ bool writeTgaFile(const std::string& path, unsigned width, unsigned height, cons
   return std::fclose(f) == 0 && ok;
 }
 
-size_t compareImages(const TgaImage& a, const TgaImage& b, std::vector<uint32_t>& diff) {
+size_t compareImages(const TgaImage& a, const TgaImage& b, std::vector<uint32_t>& diff, int tolerance) {
   diff.assign(a.pixels.size(), 0xFF000000u);
   if (a.width != b.width || a.height != b.height) {
     diff.assign(a.pixels.size(), 0xFFFFFFFFu);
@@ -159,7 +167,7 @@ size_t compareImages(const TgaImage& a, const TgaImage& b, std::vector<uint32_t>
   }
   size_t n = 0;
   for (size_t i = 0; i < a.pixels.size(); ++i) {
-    if ((a.pixels[i] & 0xFFFFFF) != (b.pixels[i] & 0xFFFFFF)) {
+    if (channelDistance(a.pixels[i], b.pixels[i]) > tolerance) {
       diff[i] = 0xFFFFFFFFu;
       ++n;
     } else {
@@ -167,6 +175,10 @@ size_t compareImages(const TgaImage& a, const TgaImage& b, std::vector<uint32_t>
     }
   }
   return n;
+}
+
+bool imagesMatch(size_t beyond, size_t total, double fraction) {
+  return double(beyond) <= fraction * double(total);
 }
 
 }  // namespace tools

@@ -24,7 +24,12 @@ bool readTgaFile(const std::string& path, TgaImage& out, std::string& error);
 // Writes an uncompressed 32-bit TGA (tools' own output: diffs and actual images).
 bool writeTgaFile(const std::string& path, unsigned width, unsigned height, const std::vector<uint32_t>& pixels);
 
-// Pixels that differ; diff gets white where they differ and a dimmed copy of a elsewhere.
-size_t compareImages(const TgaImage& a, const TgaImage& b, std::vector<uint32_t>& diff);
+// Pixels that differ by more than `tolerance` in some colour channel; diff gets white there and a dimmed copy
+// of a elsewhere. Images of different sizes differ everywhere.
+size_t compareImages(const TgaImage& a, const TgaImage& b, std::vector<uint32_t>& diff, int tolerance = 0);
+// The largest difference of two 0xAARRGGBB pixels over red, green and blue.
+int channelDistance(uint32_t a, uint32_t b);
+// True when at most `fraction` of `total` pixels lie beyond the tolerance.
+bool imagesMatch(size_t beyond, size_t total, double fraction);
 
 }  // namespace tools

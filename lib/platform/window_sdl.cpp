@@ -1,0 +1,127 @@
+// Window layer: the SDL2 window system with OpenGL 3.3 core contexts.
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/window.h"
+
+namespace platform {
+namespace {
+
+SDL_Window* sdlWindow(const NativeWindow& w) { return static_cast<SDL_Window*>(w.handle); }
+
+class SdlWindowSystem final : public WindowSystem {
+ public:
+  // The video subsystem stays up until the process ends: desktop full screen changes no display mode, and
+  // keeping SDL's libraries loaded lets leak reports name them.
+  SdlWindowSystem() { videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+
+  DisplayMode desktop() override {
+    SDL_Rect r{0, 0, 640, 480};
+    if (videoUp_) SDL_GetDisplayBounds(0, &r);
+    return {r.w, r.h};
+  }
+
+  std::vector<DisplayMode> displayModes() override {
+    std::vector<DisplayMode> modes;
+    const int n = videoUp_ ? SDL_GetNumDisplayModes(0) : 0;
+    for (int i = 0; i < n; ++i) {
+      SDL_DisplayMode m;
+      if (SDL_GetDisplayMode(0, i, &m) == 0) modes.push_back({m.w, m.h});
+    }
+    return withStandardModes(std::move(modes), desktop());
+  }
+
+  NativeWindow* create(const char* title, int width, int height, bool visible) override {
+    if (!videoUp_) return nullptr;
+    Uint32 flags = visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (openGlCapable()) {
+      flags |= SDL_WINDOW_OPENGL;
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    }
+    SDL_Window* s = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!s) return nullptr;
+    auto* w = new NativeWindow;
+    w->handle = s;
+    w->width = width, w->height = height;
+    SDL_GetWindowPosition(s, &w->x, &w->y);
+    return w;
+  }
+
+  void destroy(NativeWindow* window) override {
+    if (!window) return;
+    destroyGlContext(*window);
+    SDL_DestroyWindow(sdlWindow(*window));
+    delete window;
+  }
+
+  void setWindowed(NativeWindow& window, int width, int height) override {
+    SDL_SetWindowFullscreen(sdlWindow(window), 0);
+    SDL_SetWindowSize(sdlWindow(window), width, height);
+    window.fullscreen = false;
+    window.width = width, window.height = height;
+    SDL_GetWindowPosition(sdlWindow(window), &window.x, &window.y);
+  }
+
+  // Without a window manager (Xvfb) the full-screen request alone moves nothing: place the window on the
+  // desktop's bounds first.
+  void setFullscreen(NativeWindow& window) override {
+    SDL_Rect r{0, 0, 640, 480};
+    SDL_GetDisplayBounds(0, &r);
+    SDL_SetWindowPosition(sdlWindow(window), r.x, r.y);
+    SDL_SetWindowSize(sdlWindow(window), r.w, r.h);
+    SDL_SetWindowFullscreen(sdlWindow(window), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowWindow(sdlWindow(window));
+    window.fullscreen = true;
+    window.x = r.x, window.y = r.y, window.width = r.w, window.height = r.h;
+  }
+
+  void showCursor(bool show) override {
+    if (videoUp_) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  bool openGlCapable() override {
+    if (!videoUp_) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+  }
+
+  bool createGlContext(NativeWindow& window) override {
+    if (window.glContext) return true;
+    window.glContext = SDL_GL_CreateContext(sdlWindow(window));
+    return window.glContext != nullptr;
+  }
+
+  void destroyGlContext(NativeWindow& window) override {
+    if (!window.glContext) return;
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(window.glContext));
+    window.glContext = nullptr;
+  }
+
+  void makeCurrent(NativeWindow& window) override {
+    SDL_GL_MakeCurrent(sdlWindow(window), static_cast<SDL_GLContext>(window.glContext));
+  }
+
+  void setSwapInterval(int interval) override { SDL_GL_SetSwapInterval(interval); }
+  void swapBuffers(NativeWindow& window) override { SDL_GL_SwapWindow(sdlWindow(window)); }
+
+  void drawableSize(const NativeWindow& window, int& width, int& height) override {
+    SDL_GL_GetDrawableSize(sdlWindow(window), &width, &height);
+  }
+
+ private:
+  bool videoUp_ = false;
+};
+
+}  // namespace
+
+void installSdlWindowSystem() {
+  static SdlWindowSystem sdl;
+  windowSeam().install(&sdl);
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+# OpenGL tests: the real window and GPU backends on Mesa's software renderer, each test in its own Xvfb server
+# (xvfb-run -a), one at a time (resource lock "gl"), labelled "gl". Leaks inside the system GL and toolkit
+# libraries are suppressed under AddressSanitizer.
+find_program(XVFB_RUN xvfb-run)
+if(NOT XVFB_RUN)
+  message(STATUS "xvfb-run not found: OpenGL tests are not built")
+  return()
+endif()
+file(GLOB gl_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gl/*.cpp)
+if(QUELM_TEST_ONLY)
+  list(FILTER gl_test_sources INCLUDE REGEX "${QUELM_TEST_ONLY}")
+endif()
+if(NOT gl_test_sources)
+  return()
+endif()
+add_executable(test_gl ${gl_test_sources})
+target_link_libraries(test_gl PRIVATE quelm_test_support quelm_platform_real GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_gl PRIVATE QUELM_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+                                           QUELM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+set(quelm_xvfb ${XVFB_RUN} -a -s "-screen 0 640x480x24")
+set_target_properties(test_gl PROPERTIES CROSSCOMPILING_EMULATOR "${quelm_xvfb}")
+gtest_discover_tests(test_gl DISCOVERY_TIMEOUT 120 TEST_PREFIX "gl."
+  PROPERTIES TIMEOUT 300 LABELS gl RESOURCE_LOCK gl
+  ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")
+
+# renderprobe full screen on a 640 x 480 screen: what the window shows equals the driver's screen dump.
+set(renderprobe_dir ${CMAKE_CURRENT_BINARY_DIR}/renderprobe)
+add_test(NAME gl.renderprobe.FullScreenScreenshotMatchesItsDump
+         COMMAND ${quelm_xvfb} sh -c "rm -rf ${renderprobe_dir} && mkdir -p ${renderprobe_dir} && cd ${renderprobe_dir} && $<TARGET_FILE:renderprobe> --driver display/OpenGL --mode 640x480 --dump --screenshot shot.tga && $<TARGET_FILE:tgadiff> -t 2 -f 0.005 dump001.tga shot.tga")
+add_test(NAME gl.renderprobe.ListsTheOpenGlDeviceAndItsModes COMMAND ${quelm_xvfb} $<TARGET_FILE:renderprobe>)
+set_tests_properties(gl.renderprobe.ListsTheOpenGlDeviceAndItsModes PROPERTIES
+  PASS_REGULAR_EXPRESSION "display/OpenGL[^\n]*\n  640x480 0x500")
+set_tests_properties(gl.renderprobe.FullScreenScreenshotMatchesItsDump gl.renderprobe.ListsTheOpenGlDeviceAndItsModes
+  PROPERTIES LABELS gl RESOURCE_LOCK gl TIMEOUT 120 ENVIRONMENT
+  "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")

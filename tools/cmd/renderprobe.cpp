@@ -1,0 +1,155 @@
+// renderprobe: lists the render drivers and their screen modes, or starts one (full screen in a mode, or in a
+// window), draws the probe scene, presents it and writes a screen dump and/or a screenshot of the window.
+//   renderprobe                                   list drivers and modes
+//   renderprobe --driver NAME (--mode WxH | --window WxH) [--frames N] [--dump] [--screenshot FILE]
+// Exit code 0 on success, 1 when the driver cannot start or a file cannot be written, 2 on a usage error.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/gpu.h"
+#include "platform/window.h"
+#include "render/opengl/xrender_ogl.h"
+#include "render/xscrdump.h"
+#include "tools/lib/bit/engine_session.h"
+#include "tools/lib/render/probe_scene.h"
+#include "tools/lib/render/tga.h"
+
+namespace {
+
+struct Options {
+  std::string driver, screenshot;
+  unsigned width = 0, height = 0;
+  bool window = false, dump = false, choose = false;
+  int frames = 1;
+};
+
+bool parseSize(const char* text, unsigned& w, unsigned& h) {
+  const char* end = text + std::strlen(text);
+  auto r = std::from_chars(text, end, w);
+  if (r.ec != std::errc() || r.ptr == end || *r.ptr != 'x') return false;
+  r = std::from_chars(r.ptr + 1, end, h);
+  return r.ec == std::errc() && r.ptr == end && w > 0 && h > 0 && w <= 8192 && h <= 8192;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: renderprobe [--driver NAME (--mode WxH | --window WxH) [--frames N] [--dump] "
+               "[--screenshot FILE]]\n");
+  return 2;
+}
+
+void listDrivers() {
+  for (int d = 0; TXrenderInfo* info = GLrenderEnum(d); ++d) {
+    std::printf("%i %s (%s)%s\n", d, info->name, info->description, info->hardware ? " hardware" : "");
+    unsigned w = 0, h = 0;
+    for (int m = 0; GLrenderEnum(d, m, w, h); ++m)
+      std::printf("  %ux%u 0x%x\n", w, h, XRender::rend[d].modes[size_t(m)].depths);
+  }
+}
+
+bool writeScreenshot(platform::NativeWindow& window, const std::string& path) {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  if (!window.readFrame || !window.readFrame(w, h, px)) {
+    std::fprintf(stderr, "renderprobe: the window has no frame to read\n");
+    return false;
+  }
+  if (!tools::writeTgaFile(path, unsigned(w), unsigned(h), px)) {
+    std::fprintf(stderr, "renderprobe: cannot write %s\n", path.c_str());
+    return false;
+  }
+  std::printf("screenshot %s %ix%i\n", path.c_str(), w, h);
+  return true;
+}
+
+int run(const Options& o) {
+  tools::EngineSession session;
+  tools::ThrowOnFatal fatal;
+  tools::StoredTestEntries entries;
+  tools::serveProbeEntries(entries);
+  GLrenderInit(0u);
+  if (o.driver.empty()) {
+    listDrivers();
+    return 0;
+  }
+  const int driver = GLrenderFind(o.driver.c_str());
+  if (driver < 0) {
+    std::fprintf(stderr, "renderprobe: no driver %s\n", o.driver.c_str());
+    return 1;
+  }
+  platform::NativeWindow* window = platform::windowSystem().create("renderprobe", int(o.width), int(o.height), true);
+  bool ok = false;
+  if (o.window) {
+    ok = GLrenderInitWindow(window, driver, o.width, o.height, kRenderZBuffer);
+  } else {
+    const int mode = GLrenderFind(driver, o.width, o.height);
+    if (mode < 0) std::fprintf(stderr, "renderprobe: %s has no mode %ux%u\n", o.driver.c_str(), o.width, o.height);
+    ok = mode >= 0 && GLrenderInit(window, driver, mode, kRenderZBuffer);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "renderprobe: %s did not start\n", o.driver.c_str());
+    platform::windowSystem().destroy(window);
+    return 1;
+  }
+  unsigned w = 0, h = 0;
+  GLrenderFunc.Size(w, h);
+  for (int f = 0; f < o.frames; ++f) {
+    platform::pumpEvents();
+    tools::drawProbeScene(w, h);
+    GLrenderFunc.Swap(0, 0);
+  }
+  std::printf("drew %i frame(s) at %ux%u on %s\n", o.frames, w, h, o.driver.c_str());
+  int rc = 0;
+  if (o.dump) {
+    const std::string name = GLscrdumpGenName(".\\dump", ".tga");
+    GLrenderFunc.Dump();
+    std::printf("dump %s\n", name.c_str());
+  }
+  if (!o.screenshot.empty() && (!window || !writeScreenshot(*window, o.screenshot))) rc = 1;
+  GLrenderExit();
+  platform::windowSystem().destroy(window);
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--driver" && hasValue) {
+      o.driver = argv[++i];
+    } else if ((a == "--mode" || a == "--window") && hasValue) {
+      if (!parseSize(argv[++i], o.width, o.height)) return usage();
+      o.window = a == "--window";
+    } else if (a == "--frames" && hasValue) {
+      const char* t = argv[++i];
+      const auto r = std::from_chars(t, t + std::strlen(t), o.frames);
+      if (r.ec != std::errc() || o.frames < 1) return usage();
+    } else if (a == "--dump") {
+      o.dump = true;
+    } else if (a == "--screenshot" && hasValue) {
+      o.screenshot = argv[++i];
+    } else if (a == "--choose") {
+      std::fprintf(stderr, "renderprobe: the choice dialog is not built yet\n");
+      return 2;
+    } else {
+      return usage();
+    }
+  }
+  if (!o.driver.empty() && o.width == 0) return usage();
+  platform::installSdlWindowSystem();
+  platform::installGlGpu();
+  GLrenderOGLRegister();
+  try {
+    return run(o);
+  } catch (const tools::FatalError& e) {
+    std::fprintf(stderr, "renderprobe: %s\n", e.what());
+    return 1;
+  }
+}
