@@ -370,3 +370,19 @@ int fB_mixergetdefault(int line);
 int fB_mixerget(int line);
 // Percent held to 0 .. 100.
 void fC_mixerset(int line, int percent);
+
+// ---------------------------------------------------------------- debug console
+
+void fD_consoleputs(TXslString& text, int colourA, int colourB);
+void fC_consolegoto(int column, int row);
+void fA_consolecls();
+// Reads a line (no window): 1 and the text cut to out's capacity, or 0 with out unchanged.
+int fC_consoleinput(TXslString& prompt, TXslString& out);
+
+// ---------------------------------------------------------------- preload list
+
+void fA_preloadclear();
+void fB_preloadadd(uint32_t id);
+int fA_preloadcount();
+int fB_preloadnowsimple(int index);
+void fB_preload(int index);
