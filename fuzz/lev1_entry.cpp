@@ -1,5 +1,5 @@
 // Fuzz target: a level entry with its entity entry through the validation pass; a level that passes is then
-// listed, checked and queried, which must never touch anything outside it.
+// listed, checked, queried and walked for preloading, which must never touch anything outside it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "debug/lib/libmain.h"
 #include "level/xlev1_format.h"
 #include "level/xlev1_load.h"
+#include "level/xpreload.h"
 #include "tools/lib/level/lev1_info.h"
 
 namespace {
@@ -57,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GLlev1EntityGetMidPoint(view, e, out);
   }
   (void)GLlev1EntityFindProp(ents, 0xDC584509u, "x", -1);
+  GLpreloadClear();
+  GLpreloadWalk(10, 0x1000, levelBytes.data(), unsigned(levelBytes.size()));
+  GLpreloadClear();
   validated = false;
   return 0;
 }

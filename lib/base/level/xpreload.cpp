@@ -162,13 +162,17 @@ void GLpreload(int i) {
     if (GLrenderFunc.preload) GLrenderFunc.preload(e.id, 0);
     return;
   }
-  const auto it = walkers().find(int(realKind));
-  if (it == walkers().end()) return;
+  if (!walkers().count(int(realKind))) return;
   const Pinned pin(entry);
   const auto* bytes = static_cast<const uint8_t*>(entry);
   const unsigned length = GLmemLength(entry);
   if (length < bytes[0]) return;
-  it->second(e.id, bytes + bytes[0], length - bytes[0]);
+  GLpreloadWalk(int(realKind), e.id, bytes + bytes[0], length - bytes[0]);
+}
+
+void GLpreloadWalk(int type, unsigned id, const uint8_t* data, unsigned size) {
+  const auto it = walkers().find(type);
+  if (it != walkers().end()) it->second(id, data, size);
 }
 
 void GLpreloadSetWalker(int type, TXpreloadWalker walker) {

@@ -34,3 +34,5 @@ void GLpreload(int i);
 // theirs built in; the cut-scene player registers kind 11.
 using TXpreloadWalker = void (*)(unsigned id, const uint8_t* data, unsigned size);
 void GLpreloadSetWalker(int type, TXpreloadWalker walker);
+// Runs the walk of a kind over entry data held by the caller (validated already); nothing for a kind without one.
+void GLpreloadWalk(int type, unsigned id, const uint8_t* data, unsigned size);
