@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/events.h"
@@ -118,24 +119,31 @@ class LineReader final : public platform::InputEventSink {
     using Type = platform::PumpEvent::Type;
     switch (event.type) {
       case Type::keyDown:
+        if (done_) return forward(event);
+        held_[event.key] = true;
         if (event.key == 14) character(8);
         if (event.key == 28 || event.key == 156) character(13);
         if (event.key == platform::kKeyEscape) character(27);
         return true;
       case Type::keyUp:
+        // The release of a key pressed before the call belongs to the input layer, which saw it go down.
+        if (!held_[event.key]) return forward(event);
+        held_[event.key] = false;
         return true;
       case Type::text:
+        if (done_) return false;  // typed after the line: left in the pump's text queue
         for (const char c : event.text) character(static_cast<unsigned char>(c));
         return true;
       case Type::quit:
         return false;
       default:
-        return previous && previous->inputEvent(event);
+        return forward(event);
     }
   }
 
   void show() { drawInputLine(prompt_, text_); }
   bool done() const { return done_; }
+  bool forward(const platform::PumpEvent& event) { return previous && previous->inputEvent(event); }
   bool accepted() const { return accepted_; }
   platform::InputEventSink* previous = nullptr;
 
@@ -163,6 +171,7 @@ class LineReader final : public platform::InputEventSink {
   char* buffer_;
   int length_;
   bool done_ = false, accepted_ = false;
+  std::array<bool, 256> held_{};  // keys that went down during the call
 };
 
 }  // namespace
@@ -206,7 +215,7 @@ void GLconsolePuts(const char* text, int colourA, int colourB) {
   if (!text) return;
   Console& c = con();
   const auto colour = static_cast<unsigned char>((colourA & 15) << 4 | (colourB & 15));
-  std::unique_ptr<ScreenLock> lock;  // taken at the first cell that changes
+  std::optional<ScreenLock> lock;  // taken at the first cell that changes
   for (const char* p = text; *p; ++p) {
     if (*p == '\t') {
       c.column = (c.column / 8 + 1) * 8;
@@ -231,7 +240,7 @@ void GLconsolePuts(const char* text, int colourA, int colourB) {
       c.chars[size_t(index)] = ch;
       c.colours[size_t(index)] = colour;
       if (!c.screen) continue;
-      if (!lock) lock = std::make_unique<ScreenLock>();
+      if (!lock) lock.emplace();
       if (lock->ok()) drawCell(index);
     }
   }

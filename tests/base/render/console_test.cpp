@@ -394,6 +394,19 @@ TEST_F(ConsoleInput, ALongLineShowsItsEnd) {
   EXPECT_EQ(GLconsoleChar(0, row), static_cast<unsigned char>(typed[typed.size() - 79]));
 }
 
+TEST_F(ConsoleInput, WhatComesAfterTheLineIsLeftForTheHost) {
+  start(platform::PixelFormat::rgb565());
+  text("ab");
+  key(SDL_SCANCODE_RETURN);
+  text("rest");
+  key(SDL_SCANCODE_A);
+  char buffer[16];
+  ASSERT_TRUE(GLconsoleInput(nullptr, "> ", buffer, sizeof buffer));
+  EXPECT_STREQ(buffer, "ab");
+  EXPECT_EQ(platform::takeTextInput(), "rest");
+  EXPECT_EQ(spy.keys, 2) << "the key after the line goes to the input layer";
+}
+
 TEST_F(ConsoleInput, AQuitEndsTheLineAndStaysPending) {
   start(platform::PixelFormat::rgb565());
   text("abc");
