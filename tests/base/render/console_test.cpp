@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/xprofile_bar.h"
+#include "core/xprofile_stat.h"
 #include "golden_check.h"
 #include "platform/events.h"
 #include "platform/events_sdl.h"
@@ -243,6 +244,8 @@ TEST_F(Console, GoldenColourChart8BitUsesTheNearestPaletteIndices) {
 TEST_F(Console, GoldenProfileBarView) {
   start(platform::PixelFormat::rgb565(), 160, 60);
   CXprofileBar a("zz last", 0, 1, 0, nullptr), b("Alpha", 0, 1, 0, nullptr);
+  GLprofileStatReset();  // no counter feeds a bar
+  for (CXprofileBar* bar = GLprofileBarFirst(); bar; bar = GLprofileBarNext(bar)) bar->value = 0;
   for (int i = 0; i < 5; ++i) {
     a.value = 2.5f;
     b.value = float(i);
