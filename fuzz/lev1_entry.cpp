@@ -1,7 +1,7 @@
 // Fuzz target: a level entry with its entity entry through the validation pass; a level that passes is then
-// listed, checked, queried and changed at run time (entity turns, face finds, decals, splits, border moves, mirrors,
-// material swaps) with arguments drawn from the input, a bounded number of operations per input, none of which may
-// touch anything outside it.
+// listed, checked, queried, walked for preloading and changed at run time (entity turns, face finds, decals,
+// splits, border moves, mirrors, material swaps) with arguments drawn from the input, a bounded number of
+// operations per input, none of which may touch anything outside it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "level/xlev1_format.h"
 #include "level/xlev1_load.h"
 #include "level/xlev1_split.h"
+#include "level/xpreload.h"
 #include "tools/lib/level/lev1_info.h"
 
 namespace {
@@ -163,6 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GLlev1EntityGetMidPoint(view, e, out);
   }
   (void)GLlev1EntityFindProp(ents, 0xDC584509u, "x", -1);
+  GLpreloadClear();
+  GLpreloadWalk(10, 0x1000, levelBytes.data(), unsigned(levelBytes.size()));
+  GLpreloadClear();
   D_safelog = quiet;
   Args args(data, size, h);
   change(view, ents, args);

@@ -1,5 +1,5 @@
 // Fuzz target: a static mesh and an animated object through the load validation; what passes is then line-tested,
-// queried and its texture animation stepped at a few times, which must never read outside it.
+// queried, its texture animation stepped at a few times and walked for preloading, which must never read outside it.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "core/xmem.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "level/xpreload.h"
 #include "model/xspr3_anim.h"
 #include "model/xspr3_format.h"
 #include "model/xspr3_line.h"
@@ -116,8 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)GLspr3TexAnimFrame(h.texAnimBase ^ 0x80000000u, &h, phases);
       }
     }
+    // The preload walk from both: every id it adds is listed once, so the walk ends.
+    GLpreloadClear();
+    if (meshOk) GLpreloadAdd(kMeshId);
+    if (figureOk) GLpreloadAdd(kFigureId);
+    for (int i = 0; i < GLpreloadCount(); ++i) GLpreload(i);
   } catch (const Rejected&) {
   }
+  GLpreloadClear();
   validated = false;
   return 0;
 }

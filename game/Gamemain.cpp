@@ -1,10 +1,15 @@
 // Game host entry point: starts the engine services and runs the game.
 #include <cstdio>
+#include <cstdlib>
 
+#include "core/xprofile_stat.h"
 #include "debug/lib/libmain.h"
 #include "platform/desktop.h"
+#include "platform/environment.h"
 
 int main(int, char**) {
+  // First, as the statistics count from the start; the log is written below the working directory at exit.
+  if (GLprofileStatStart(platform::environment(), ".")) std::atexit(_GLprofileStatExit);
   platform::installDesktopBackends();
   std::puts("Quelm: the engine services are built, but the game cannot start yet (no world, renderer or level).");
   return 0;

@@ -21,6 +21,10 @@ uint64_t SteadyClock::ticks() { return static_cast<uint64_t>(nowNs()); }
 
 uint64_t SteadyClock::ticksPerSecond() { return 1000000000; }
 
+int64_t SteadyClock::wallSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 Seam<Clock>& clockSeam() {
   static SteadyClock real;
   static Seam<Clock> seam(real);

@@ -16,6 +16,8 @@ class Clock {
   // High-resolution counter and its frequency in ticks per second.
   virtual uint64_t ticks() = 0;
   virtual uint64_t ticksPerSecond() = 0;
+  // Calendar time in seconds since 1970 (UTC), for dated file names.
+  virtual int64_t wallSeconds() = 0;
 };
 
 // The real clock: std::chrono's steady clock, counted from the first use.
@@ -25,6 +27,7 @@ class SteadyClock final : public Clock {
   uint32_t milliseconds() override;
   uint64_t ticks() override;
   uint64_t ticksPerSecond() override;
+  int64_t wallSeconds() override;
 
  private:
   int64_t startNs_;
@@ -37,6 +40,9 @@ class ManualClock final : public Clock {
   uint32_t milliseconds() override { return ms_.load(); }
   uint64_t ticks() override { return ticks_.load(); }
   uint64_t ticksPerSecond() override { return 1000000; }
+  // Starts at 0 (1970-01-01 00:00:00 UTC) until set.
+  int64_t wallSeconds() override { return wall_.load(); }
+  void setWallSeconds(int64_t seconds) { wall_ = seconds; }
 
   void set(uint32_t ms) { ms_ = ms; }
   void advance(uint32_t ms) {
@@ -49,6 +55,7 @@ class ManualClock final : public Clock {
  private:
   std::atomic<uint32_t> ms_;
   std::atomic<uint64_t> ticks_;
+  std::atomic<int64_t> wall_{0};
 };
 
 Seam<Clock>& clockSeam();

@@ -51,11 +51,15 @@ Seam<LibraryLoader>& libraryLoaderSeam() {
   return seam;
 }
 
-std::string programDirectory() {
+std::string programPath() {
   char buf[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "./";
-  std::string path(buf, size_t(n));
+  return n <= 0 ? std::string() : std::string(buf, size_t(n));
+}
+
+std::string programDirectory() {
+  const std::string path = programPath();
+  if (path.empty()) return "./";
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }

@@ -46,5 +46,7 @@ inline LibraryLoader& libraryLoader() { return libraryLoaderSeam().get(); }
 
 // The folder that holds the running program, with a trailing '/'.
 std::string programDirectory();
+// The running program's full path (empty when unknown).
+std::string programPath();
 
 }  // namespace platform

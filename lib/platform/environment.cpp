@@ -1,6 +1,9 @@
 // Environment layer: the process and fake backends.
 #include "platform/environment.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace platform {
@@ -9,6 +12,11 @@ std::optional<std::string> ProcessEnvironment::get(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (!value) return std::nullopt;
   return std::string(value);
+}
+
+std::string ProcessEnvironment::userName() {
+  const passwd* entry = getpwuid(geteuid());
+  return entry && entry->pw_name ? std::string(entry->pw_name) : std::string();
 }
 
 std::optional<std::string> FakeEnvironment::get(const std::string& name) {

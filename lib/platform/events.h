@@ -1,35 +1,84 @@
-// Event pump: the one reader of SDL's event queue. Input events go to the input layer's SDL backend; text
-// input (as Windows-1252) and the quit request wait for whoever reads them; other events go to the host.
+// Event pump: the one reader of the window system's event queue. Each event goes first to the input sink (the
+// input layer's backend, or a modal reader such as the console); text (in Windows-1252) and the quit request then
+// wait for whoever reads them; other events go to the host. Where events come from is a backend: a queue the test
+// fills (headless) or SDL's event queue (events_sdl).
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
-#include <string_view>
 
-union SDL_Event;
+#include "platform/seam.h"
 
 namespace platform {
+
+// One event in the project's own terms.
+struct PumpEvent {
+  enum class Type { other, keyDown, keyUp, text, quit };
+  Type type = Type::other;
+  uint8_t key = 0;      // keyDown, keyUp: key code of input_keys.h (0: a key without one)
+  bool repeat = false;  // keyDown: repeated while held
+  std::string text;     // text: the typed characters in Windows-1252 (those it cannot hold are dropped)
+  // The window system's own event while this one is handed on (an SDL_Event under SDL), for the backends that
+  // read it; null for queued events.
+  const void* native = nullptr;
+};
+
+// Where the pump's events come from.
+class EventSource {
+ public:
+  virtual ~EventSource() = default;
+  // The next waiting event; false when none waits.
+  virtual bool poll(PumpEvent& event) = 0;
+  // Blocks until an event may be waiting, at most timeoutMs.
+  virtual void wait(int timeoutMs) = 0;
+  // Switches the delivery of text events on or off.
+  virtual void textInput(bool on) = 0;
+};
+
+// Headless: events queued by a test. Waiting with nothing queued raises a quit, as no one will ever type.
+class QueuedEventSource final : public EventSource {
+ public:
+  void push(PumpEvent event) { queue_.push_back(std::move(event)); }
+  void pushKey(uint8_t key);  // a key-down and its key-up
+  void pushText(std::string windows1252);
+  void pushQuit();
+  bool textInputOn() const { return text_; }
+
+  bool poll(PumpEvent& event) override;
+  void wait(int timeoutMs) override;
+  void textInput(bool on) override { text_ = on; }
+
+ private:
+  std::deque<PumpEvent> queue_;
+  bool text_ = false;
+};
+
+Seam<EventSource>& eventSourceSeam();
 
 // Takes the input events of the pump; true when the event was consumed.
 class InputEventSink {
  public:
   virtual ~InputEventSink() = default;
-  virtual bool inputEvent(const SDL_Event& event) = 0;
+  virtual bool inputEvent(const PumpEvent& event) = 0;
 };
 
-// The sink that receives input events (null: none).
-void setInputEventSink(InputEventSink* sink);
-// Events that are neither input, text nor quit (window events and the like).
-void setHostEventHandler(std::function<void(const SDL_Event&)> handler);
+// The sink that receives input events first (null: none); returns the one it replaced.
+InputEventSink* setInputEventSink(InputEventSink* sink);
+// Events that are neither consumed input, text nor quit (window events and the like).
+void setHostEventHandler(std::function<void(const PumpEvent&)> handler);
 
-// Empties SDL's event queue, handing each event on.
+// Empties the source's queue, handing each event on.
 void pumpEvents();
+// Waits at most timeoutMs for an event, then pumps.
+void waitEvents(int timeoutMs);
+// Text events on or off.
+void setTextInput(bool on);
 // The text typed since the last call, in Windows-1252.
 std::string takeTextInput();
-// True when a quit was requested since the last call.
+// True when a quit was requested since the last call (and clears it); quitRequested only looks.
 bool takeQuitRequest();
-
-// UTF-8 to Windows-1252; characters it cannot hold (and broken sequences) become '?'.
-std::string utf8ToWindows1252(std::string_view utf8);
+bool quitRequested();
 
 }  // namespace platform

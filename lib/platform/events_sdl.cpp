@@ -1,58 +1,57 @@
-// Event pump over SDL's event queue.
+// Event pump, SDL2 backend: SDL's event queue as the pump's source.
+#include "platform/events_sdl.h"
+
 #include <SDL.h>
 
-#include "platform/events.h"
+#include "platform/input_sdl.h"
+#include "platform/text_1252.h"
 
 namespace platform {
-namespace {
 
-struct PumpState {
-  InputEventSink* sink = nullptr;
-  std::function<void(const SDL_Event&)> host;
-  std::string text;
-  bool quit = false;
+struct SdlEventSource::Current {
+  SDL_Event event;
 };
 
-PumpState& pump() {
-  static PumpState state;
-  return state;
-}
+SdlEventSource::SdlEventSource() : current_(std::make_unique<Current>()) {}
+SdlEventSource::~SdlEventSource() = default;
 
-}  // namespace
-
-void setInputEventSink(InputEventSink* sink) { pump().sink = sink; }
-
-void setHostEventHandler(std::function<void(const SDL_Event&)> handler) { pump().host = std::move(handler); }
-
-void pumpEvents() {
-  PumpState& state = pump();
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    if (state.sink && state.sink->inputEvent(event)) continue;
-    switch (event.type) {
-      case SDL_TEXTINPUT:
-        state.text += utf8ToWindows1252(event.text.text);
-        break;
-      case SDL_QUIT:
-        state.quit = true;
-        break;
-      default:
-        if (state.host) state.host(event);
-        break;
-    }
+bool SdlEventSource::poll(PumpEvent& out) {
+  SDL_Event& e = current_->event;
+  if (!SDL_PollEvent(&e)) return false;
+  out = PumpEvent{};
+  out.native = &e;
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      out.type = e.type == SDL_KEYDOWN ? PumpEvent::Type::keyDown : PumpEvent::Type::keyUp;
+      out.key = keyCodeOfScancode(e.key.keysym.scancode);
+      out.repeat = e.key.repeat != 0;
+      break;
+    case SDL_TEXTINPUT:
+      out.type = PumpEvent::Type::text;
+      out.text = utf8ToWindows1252(e.text.text);
+      break;
+    case SDL_QUIT:
+      out.type = PumpEvent::Type::quit;
+      break;
+    default:
+      break;
   }
+  return true;
 }
 
-std::string takeTextInput() {
-  std::string text;
-  text.swap(pump().text);
-  return text;
+void SdlEventSource::wait(int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); }
+
+void SdlEventSource::textInput(bool on) {
+  if (on)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
 }
 
-bool takeQuitRequest() {
-  const bool quit = pump().quit;
-  pump().quit = false;
-  return quit;
+void installSdlEvents() {
+  static SdlEventSource source;
+  eventSourceSeam().install(&source);
 }
 
 }  // namespace platform

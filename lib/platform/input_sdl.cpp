@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/events_sdl.h"
 #include "platform/input_keys.h"
 
 namespace platform {
@@ -431,7 +432,9 @@ void SdlInput::buttonEvent(int32_t instance, int button, bool down, bool control
   state->push(kJoyButton0 + button, down ? kDataDown : 0);
 }
 
-bool SdlInput::inputEvent(const SDL_Event& e) {
+bool SdlInput::inputEvent(const PumpEvent& event) {
+  if (!event.native) return false;
+  const SDL_Event& e = *static_cast<const SDL_Event*>(event.native);
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -497,6 +500,7 @@ void installSdlInput() {
   static SdlInput sdl;
   inputSeam().install(&sdl);
   setInputEventSink(&sdl);
+  installSdlEvents();
 }
 
 }  // namespace platform

@@ -20,7 +20,7 @@ class SdlInput final : public Input, public InputEventSink {
   void start(void* window) override;
   std::vector<InputDeviceInfo> devices() override;
   std::unique_ptr<InputDevice> create(const InputGuid& guid) override;
-  bool inputEvent(const SDL_Event& event) override;
+  bool inputEvent(const PumpEvent& event) override;
 
   bool focused() const { return focused_; }
 
@@ -40,7 +40,7 @@ class SdlInput final : public Input, public InputEventSink {
 uint8_t keyCodeOfScancode(int scancode);
 
 // Starts SDL's joystick and controller parts, installs the SDL backend in the input layer and as the pump's
-// input sink.
+// input sink, and SDL's event queue as the pump's source.
 void installSdlInput();
 
 }  // namespace platform

@@ -52,7 +52,14 @@ SurfaceResult Surface::lock(unsigned char*& pixels, unsigned& pitch) {
   pixels = pixels_;
   pitch = pitch_;
   locked_ = true;
+  if (owner_.locked) owner_.locked(*this);
   return SurfaceResult::ok;
+}
+
+void Surface::unlock() {
+  if (!locked_) return;
+  locked_ = false;
+  if (owner_.unlocked) owner_.unlocked(*this);
 }
 
 SurfaceResult Surface::fill(const SurfaceRect* rect, uint32_t value) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +32,16 @@ struct SurfaceRect {
 
 enum class SurfaceResult { ok, lost, failed };
 
+class Surface;
+
+// Callbacks of a surface's owner (a render driver), run when the surface is locked and unlocked. They let code
+// outside the frame loop (the debug console) draw into a driver's front surface: the driver brings the surface
+// up to date with the screen when it is locked and shows it at once when it is unlocked. Either may be empty.
+struct SurfaceOwner {
+  std::function<void(Surface&)> locked;    // after a successful lock, before the caller touches the pixels
+  std::function<void(Surface&)> unlocked;  // after a lock is released
+};
+
 class Surface {
  public:
   // A surface with its own memory, cleared to 0.
@@ -45,12 +56,15 @@ class Surface {
   const PixelFormat& format() const { return format_; }
 
   // Pixel pointer and pitch, or lost while the surface is lost.
+  // The owner's locked callback runs after a successful lock, its unlocked callback when a lock is released.
   SurfaceResult lock(unsigned char*& pixels, unsigned& pitch);
-  void unlock() { locked_ = false; }
+  void unlock();
   bool locked() const { return locked_; }
   bool lost() const;
   // Clears the lost state (the contents are undefined afterwards); false when it stays lost.
   bool restore();
+  // Installs the owner's callbacks (a driver, for its front surface).
+  void setOwner(SurfaceOwner owner) { owner_ = std::move(owner); }
   // Test hook: restore keeps failing while set.
   void holdLost(bool hold) { holdLost_ = hold; }
 
@@ -75,6 +89,7 @@ class Surface {
   unsigned generation_;
   bool locked_ = false;
   bool holdLost_ = false;
+  SurfaceOwner owner_;
 };
 
 // The display: its pixel format (plain off-screen surfaces take it) and the mode-change counter.

@@ -11,6 +11,7 @@
 #include "input/xinput.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/events_sdl.h"
 #include "platform/input_keys.h"
 
 namespace {
@@ -28,6 +29,7 @@ class SdlInputTest : public ::testing::Test {
   void SetUp() override {
     window = SDL_CreateWindow("input test", 0, 0, 64, 64, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();
+    events = std::make_unique<platform::ScopedBackend<platform::EventSource>>(platform::eventSourceSeam(), source);
     sdl = std::make_unique<platform::SdlInput>();
     scope = std::make_unique<platform::ScopedBackend<platform::Input>>(platform::inputSeam(), *sdl);
     platform::setInputEventSink(sdl.get());
@@ -42,6 +44,7 @@ class SdlInputTest : public ::testing::Test {
     SDL_DestroyWindow(window);
     platform::takeTextInput();
     platform::takeQuitRequest();
+    events.reset();
   }
 
   void push(SDL_Event e) {
@@ -73,6 +76,8 @@ class SdlInputTest : public ::testing::Test {
   }
 
   SDL_Window* window = nullptr;
+  platform::SdlEventSource source;
+  std::unique_ptr<platform::ScopedBackend<platform::EventSource>> events;
   std::unique_ptr<platform::SdlInput> sdl;
   std::unique_ptr<platform::ScopedBackend<platform::Input>> scope;
 };
@@ -192,7 +197,7 @@ TEST_F(SdlInputTest, TextAndQuitWaitForTheirReader) {
   e.type = SDL_QUIT;
   push(e);
   platform::pumpEvents();
-  EXPECT_EQ(platform::takeTextInput(), "Gr\xFC\xDF \x80?");
+  EXPECT_EQ(platform::takeTextInput(), "Gr\xFC\xDF \x80") << "a character outside Windows-1252 is dropped";
   EXPECT_EQ(platform::takeTextInput(), "");
   EXPECT_TRUE(platform::takeQuitRequest());
   EXPECT_FALSE(platform::takeQuitRequest());

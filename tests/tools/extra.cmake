@@ -140,3 +140,23 @@ $<TARGET_FILE:fontbake> 0x30 ${CMAKE_SOURCE_DIR}/content/demo/demo.glyphs demo.b
 $<TARGET_FILE:fontbake> 0x31 4x8 big.bit kind=8 scale=3 && ${bitdump} demo.bit big.bit")
 set_tests_properties(fontbake.BakesTheDemoGlyphsAndTheScaled4x8Glyphs PROPERTIES PASS_REGULAR_EXPRESSION
   "00000030    1     6 [^\n]* demo.glyphs\n00000031    8    16 [^\n]* 4x8")
+
+# preloadlist walks the demo level: the level first, its textures handed to the driver, its lightmaps made.
+add_test(NAME preloadlist.WalksTheDemoLevel
+         COMMAND preloadlist ${CMAKE_BINARY_DIR}/bit/levels.bit ${CMAKE_BINARY_DIR}/bit/demo.bit 0x3000)
+set_tests_properties(preloadlist.WalksTheDemoLevel PROPERTIES PASS_REGULAR_EXPRESSION
+  "^   0 00003000  10 levels.sample.txt\n   1 00010001   4 demo.wall.pgm driver\n.*c0010000   4 - driver\n")
+add_test(NAME preloadlist.WalksTheDemoFigure
+         COMMAND preloadlist ${CMAKE_BINARY_DIR}/bit/models.bit 0x50100)
+set_tests_properties(preloadlist.WalksTheDemoFigure PROPERTIES PASS_REGULAR_EXPRESSION
+  "^   0 00050100   7 models.sample.txt\n   1 00050010   9 [^\n]*\n   2 00050011   9 [^\n]*\n   3 00050012   9 ")
+# With "stat" in GLOPTIONS, the statistics log is written below the working folder at exit.
+set(preload_stat_dir ${CMAKE_CURRENT_BINARY_DIR}/preloadstat)
+add_test(NAME preloadlist.WritesTheStatisticsLogAtExit
+         COMMAND sh -c "rm -rf ${preload_stat_dir} && mkdir -p ${preload_stat_dir} && cd ${preload_stat_dir} && \
+GLOPTIONS=stat $<TARGET_FILE:preloadlist> ${CMAKE_BINARY_DIR}/bit/models.bit 0x50100 > /dev/null && cat stat/*/*.log")
+set_tests_properties(preloadlist.WritesTheStatisticsLogAtExit PROPERTIES PASS_REGULAR_EXPRESSION
+  "^Gamelib stats\n=============\n\nEXE:  [^\n]*preloadlist\nUser: [^\n]*\n\n[0-9]+ frames, .*Bitload \\(byte\\) +[0-9]+ \\(max/frame\\).*Memory usage +[0-9]+ \\(max/frame\\)")
+add_test(NAME preloadlist.WritesNoLogWithoutStat
+         COMMAND sh -c "rm -rf ${preload_stat_dir}-off && mkdir -p ${preload_stat_dir}-off && cd ${preload_stat_dir}-off && \
+GLOPTIONS=nosound $<TARGET_FILE:preloadlist> ${CMAKE_BINARY_DIR}/bit/models.bit 0x50100 > /dev/null && test ! -e stat")

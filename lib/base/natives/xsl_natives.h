@@ -445,3 +445,19 @@ void fA_lev1decalclear();
 // A general decal (the table chooses the slot); the slot written, -1 when the point has no face under it.
 int fH_lev1decaladd(r_vector& pos, uint32_t texture, uint32_t colour, float size, float degrees, int lifetime,
                     float fade);
+
+// ---------------------------------------------------------------- debug console
+
+void fD_consoleputs(TXslString& text, int colourA, int colourB);
+void fC_consolegoto(int column, int row);
+void fA_consolecls();
+// Reads a line (no window): 1 and the text cut to out's capacity, or 0 with out unchanged.
+int fC_consoleinput(TXslString& prompt, TXslString& out);
+
+// ---------------------------------------------------------------- preload list
+
+void fA_preloadclear();
+void fB_preloadadd(uint32_t id);
+int fA_preloadcount();
+int fB_preloadnowsimple(int index);
+void fB_preload(int index);

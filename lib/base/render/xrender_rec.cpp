@@ -40,6 +40,7 @@ bool start(int driver, int flags) {
   if (!ok) return false;
   r.back = std::make_shared<platform::Surface>(int(r.width), int(r.height), r.format);
   r.front = std::make_shared<platform::Surface>(int(r.width), int(r.height), r.format);
+  r.front->setOwner({nullptr, [](platform::Surface&) { ++rec().frontUnlocks; }});
   platform::setDisplayFormat(r.format);
   XRender::info = XRender::rend[driver].info;
   if (!(flags & kRenderZBuffer)) XRender::info.zBuffer = false;
@@ -152,9 +153,9 @@ std::unique_ptr<CXbuf> recGetBackBuffer() {
   if (!rec().back) return nullptr;
   return std::make_unique<CXbuf>(rec().back);
 }
-void* recGetFrontBuffer() {
+std::shared_ptr<platform::Surface> recGetFrontBuffer() {
   log("GetFrontBuffer");
-  return rec().front.get();
+  return rec().front;
 }
 void recFlush() { log("Flush"); }
 void recAlphaSort(int m) { log("alphaSort %i", m); }

@@ -19,7 +19,8 @@ struct TXrenderRec {
   unsigned gammaControl = 0;
   int brightness = 0, gamma = 0;
   std::shared_ptr<platform::Surface> back, front;
-  int modeCount = 3;  // modes listed: 640x480, 800x600, 64x48
+  int modeCount = 3;     // modes listed: 640x480, 800x600, 64x48
+  int frontUnlocks = 0;  // unlocks of the front surface (each would show it)
 
   // The calls whose name starts with prefix.
   std::vector<std::string> callsNamed(const std::string& prefix) const;

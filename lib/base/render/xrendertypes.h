@@ -12,7 +12,8 @@ class CXbuf;
 
 namespace platform {
 struct NativeWindow;  // the platform's window; opaque to the engine
-}
+class Surface;
+}  // namespace platform
 // The window a driver draws into; null for headless drivers and in tests.
 using HWND = platform::NativeWindow*;
 
@@ -111,7 +112,8 @@ struct TXrenderFunc {
   std::unique_ptr<CXbuf> (*GetBackBuffer)();
   void (*ViewMode)(int mode);
   int (*GetViewMode)();
-  void* (*GetFrontBuffer)();
+  // The surface on screen, shared; unlocking it shows what was drawn into it (SurfaceOwner).
+  std::shared_ptr<platform::Surface> (*GetFrontBuffer)();
   void (*FreezeStore)();
   void (*FreezeShow)();
   void (*Flush)();

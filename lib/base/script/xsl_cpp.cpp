@@ -10,6 +10,8 @@
 #include <deque>
 #include <unordered_map>
 
+#include "core/xprofile_bar.h"
+#include "core/xprofile_stat.h"
 #include "debug/lib/libmain.h"
 #include "script/xsl_cpp_internal.h"
 
@@ -368,6 +370,24 @@ TXslObject* GLslcppEnumObject(int index) {
 }
 
 int GLslcppObjectCount() { return static_cast<int>(world().objlist.size()); }
+
+namespace {
+
+void slcppNextFrame(int);
+// "Objects (C++)": the number of script objects, each frame.
+CXprofileBar objectsBar("Objects (C++)", 0, 500.0f, 100, slcppNextFrame);
+
+// Publishes the object count on the bar and, while statistics are on, counts it under "SL++: objects" (its
+// average is the mean object count) and keeps the largest vector registry under "SL++: dynamic vectors".
+void slcppNextFrame(int) {
+  const int objects = GLslcppObjectCount();
+  objectsBar.value += float(objects);
+  if (!GLprofileStat) return;
+  _GLprofileStatCount(GLprofileStatNamed("SL++: objects"), objects);
+  _GLprofileStatMax(GLprofileStatNamed("SL++: dynamic vectors"), int(GLslcppVectors().size()));
+}
+
+}  // namespace
 
 const TXslClass* GLslcppObjectClass(const TXslObject* o) { return o ? GLslcppClass(o->vt) : nullptr; }
 

@@ -8,6 +8,7 @@
 #include "data/xbit.h"
 #include "data/xlanguage.h"
 #include "platform/environment.h"
+#include "platform/text_1252.h"
 #include "platform/user_language.h"
 #include "support/crash_hook.h"
 #include "support/temp_dir.h"
@@ -122,10 +123,10 @@ TEST_F(Language, TextsFollowTheLanguageThenEnglishThenAny) {
 }
 
 TEST_F(Language, TextsAreReturnedAsStoredInWindows1252) {
-  const auto converted = tools::utf8ToWindows1252("Grüße €");
+  const auto converted = platform::utf8ToWindows1252Strict("Grüße €");
   ASSERT_TRUE(converted);
   EXPECT_EQ(*converted, "Gr\xFC\xDF\x65 \x80");
-  EXPECT_FALSE(tools::utf8ToWindows1252("Ω"));
+  EXPECT_FALSE(platform::utf8ToWindows1252Strict("Ω"));
   const auto payload = entry({{5, 7, *converted}});
   GLlanguageSet(7);
   EXPECT_STREQ(GLtextFind(payload.data(), payload.size(), 1, 5), "Gr\xFC\xDF\x65 \x80");

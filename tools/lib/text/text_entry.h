@@ -20,9 +20,6 @@ struct TextRecord {
 // texts. Nothing when a text would start past the reach of a u16 offset or a text holds a NUL.
 std::optional<std::vector<unsigned char>> buildTextEntry(const std::vector<TextRecord>& records);
 
-// UTF-8 to Windows-1252; nothing when a character has no place in it (or the UTF-8 is broken).
-std::optional<std::string> utf8ToWindows1252(std::string_view utf8);
-
 // The source of a text entry: UTF-8 lines "key language text" (decimal key and language id, one run of
 // blanks, then the text to the line end); empty lines are skipped. Texts are converted to Windows-1252.
 // Nothing on a bad line or a character outside Windows-1252, with error naming the line.
