@@ -51,15 +51,15 @@ SurfaceResult Surface::lock(unsigned char*& pixels, unsigned& pitch) {
   if (lost()) return SurfaceResult::lost;
   pixels = pixels_;
   pitch = pitch_;
-  locked_ = true;
-  if (owner_.locked) owner_.locked(*this);
+  // Locks nest: only the outermost lock and unlock reach the owner, so an owner that reads or writes the pixels
+  // itself while a caller holds the lock does not end that caller's lock.
+  if (lockDepth_++ == 0 && owner_.locked) owner_.locked(*this);
   return SurfaceResult::ok;
 }
 
 void Surface::unlock() {
-  if (!locked_) return;
-  locked_ = false;
-  if (owner_.unlocked) owner_.unlocked(*this);
+  if (lockDepth_ == 0) return;
+  if (--lockDepth_ == 0 && owner_.unlocked) owner_.unlocked(*this);
 }
 
 SurfaceResult Surface::fill(const SurfaceRect* rect, uint32_t value) {

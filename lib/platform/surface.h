@@ -57,9 +57,10 @@ class Surface {
 
   // Pixel pointer and pitch, or lost while the surface is lost.
   // The owner's locked callback runs after a successful lock, its unlocked callback when a lock is released.
+  // Locks nest; the callbacks run for the outermost pair only.
   SurfaceResult lock(unsigned char*& pixels, unsigned& pitch);
   void unlock();
-  bool locked() const { return locked_; }
+  bool locked() const { return lockDepth_ > 0; }
   bool lost() const;
   // Clears the lost state (the contents are undefined afterwards); false when it stays lost.
   bool restore();
@@ -87,7 +88,7 @@ class Surface {
   std::optional<uint32_t> colorKey_;
   std::array<uint32_t, 256> palette_{};
   unsigned generation_;
-  bool locked_ = false;
+  unsigned lockDepth_ = 0;
   bool holdLost_ = false;
   SurfaceOwner owner_;
 };

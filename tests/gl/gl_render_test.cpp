@@ -290,7 +290,7 @@ TEST_F(GlDriver, GammaShowsOnScreenButNotInTheFrontBuffer) {
   quad(0, 0, kSize, kSize, 0xFF404040u);
   GLrenderFunc.End();
   GLrenderFunc.Swap(0, 0);
-  auto* front = static_cast<platform::Surface*>(GLrenderFunc.GetFrontBuffer());
+  const auto front = GLrenderFunc.GetFrontBuffer();
   unsigned char* p = nullptr;
   unsigned pitch = 0;
   ASSERT_EQ(front->lock(p, pitch), platform::SurfaceResult::ok);

@@ -477,7 +477,7 @@ TEST_F(OglDriver, FrontBufferIsThePresentedFrameAndDumpsShowItWithoutGamma) {
   gpu->target.assign(64 * 64, 0xFF808080u);
   GLrenderFunc.Swap(0, 0);
   gpu->target.assign(64 * 64, 0xFF000000u);
-  auto* front = static_cast<platform::Surface*>(GLrenderFunc.GetFrontBuffer());
+  const auto front = GLrenderFunc.GetFrontBuffer();
   unsigned char* p = nullptr;
   unsigned pitch = 0;
   ASSERT_EQ(front->lock(p, pitch), platform::SurfaceResult::ok);

@@ -83,6 +83,18 @@ std::vector<uint32_t> surfacePixels(platform::Surface& s) {
   return px;
 }
 
+// A surface owner callback that runs the driver's step unless the driver itself is already inside one (its own
+// reads and writes of the surfaces lock them too).
+std::function<void(platform::Surface&)> ownerCall(void (*step)()) {
+  return [step](platform::Surface&) {
+    static bool inside = false;
+    if (inside) return;
+    inside = true;
+    step();
+    inside = false;
+  };
+}
+
 bool commonStart(int flags) {
   dev.gpu = platform::gpuProvider().open(dev.hwnd);
   if (!dev.gpu) {
@@ -123,6 +135,8 @@ bool commonStart(int flags) {
   const auto fmt = platform::PixelFormat::rgb32();
   dev.back = std::make_shared<platform::Surface>(int(dev.width), int(dev.height), fmt);
   dev.front = std::make_shared<platform::Surface>(int(dev.width), int(dev.height), fmt);
+  dev.back->setOwner({ownerCall(GLrenderOGLBackLock), ownerCall(GLrenderOGLBackUnlock)});
+  dev.front->setOwner({ownerCall(GLrenderOGLFrontLock), ownerCall(GLrenderOGLFrontUnlock)});
   dev.backOut = dev.frontRead = false;
   dev.gpu->setSwapInterval(gSwapInterval);
   return true;
@@ -219,16 +233,13 @@ void oglSwap(unsigned x, unsigned y) {
 
 void oglClut(unsigned) {}
 
+// Both surfaces bring themselves up to date when locked and write back or show themselves when unlocked.
 std::unique_ptr<CXbuf> oglGetBackBuffer() {
   if (!dev.back) return nullptr;
-  GLrenderOGLBackLock();
   return std::make_unique<CXbuf>(dev.back);
 }
 
-void* oglGetFrontBuffer() {
-  GLrenderOGLFrontLock();
-  return dev.front.get();
-}
+std::shared_ptr<platform::Surface> oglGetFrontBuffer() { return dev.front; }
 
 unsigned oglHasGammaControl() { return 3; }
 void oglGetGamma(int& b, int& g) { b = nBrightness, g = nGamma; }

@@ -46,10 +46,8 @@ void GLrenderOGLSwapInterval(int interval);
 void GLrenderTraceDX6(bool on);
 bool GLrenderTraceDX6();
 
-// Integration points of the surface owner callbacks: the back buffer's lock flushes and reads the target back,
-// its unlock draws it back (depth untouched); the front buffer's lock reads the frame last presented, its
-// unlock shows it again. Until the surfaces call these themselves, GetBackBuffer locks and the next call that
-// draws unlocks; GetFrontBuffer locks.
+// The surfaces' owner callbacks: the back buffer's lock flushes and reads the target back, its unlock draws it
+// back (depth untouched); the front buffer's lock reads the frame last presented, its unlock shows it again.
 void GLrenderOGLBackLock();
 void GLrenderOGLBackUnlock();
 void GLrenderOGLFrontLock();
