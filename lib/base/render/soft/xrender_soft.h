@@ -106,4 +106,116 @@ void texture_scanline_affine_unlit_alpha(uint16_t*, long, const sw_span_state*, 
 void texture_scanline_perspective_unlit_holy(uint16_t*, long, const sw_span_state*, long);
 void texture_scanline_perspective_unlit_alpha(uint16_t*, long, const sw_span_state*, long);
 
+// ---- span-buffer rasterizer ----
+
+// Rasterizer input vertex: screen position, texture coordinates 0..1, colour 0..1, 1/w.
+struct sw_vert {
+  float px = 0, py = 0, s = 0, t = 0, r = 0, g = 0, b = 0, a = 0, w = 0;
+};
+
+// Prepared vertex: clamped position, its rounded-up pixel, screen colour in both halves, light 0..31, 1/z and the
+// texture coordinates in texel units (with their products by 1/z for the perspective set-up).
+struct s_vert {
+  float px = 0, py = 0;
+  int32_t ix = 0, iy = 0;
+  uint32_t color = 0;
+  int32_t light = 0;
+  float ooz = 0, s = 0, soz = 0, t = 0, toz = 0;
+  uint8_t flag = 0;
+};
+
+// One registered triangle: its gradients (the 1/z plane among them), texture, the state of its current span in
+// the line stack, and the head of its span list.
+struct span_tri_info {
+  sw_grads grads;
+  const uint16_t* texels = nullptr;
+  int32_t width = 0, height = 0;
+  float span_ooz = 0;
+  span_tri_info* next = nullptr;  // below in the line stack
+  span_tri_info* prev = nullptr;  // above
+  int32_t span_x = 0;
+  uint32_t span_head = 0;
+  int32_t inside = 0;
+  uint8_t type = 0, tint = 0;
+  uint16_t key = 0;
+  uint8_t log2 = 0;
+  uint32_t color = 0;
+  int32_t dl_fixed = 0;
+  float ooz_at(float x, float y) const { return x * grads.dooz_dx + y * grads.dooz_dy + grads.ooz_origin; }
+};
+
+struct span_edge {
+  int32_t x = 0, dx = 0;  // 16.16, at the current line
+  span_tri_info* tri = nullptr;
+  span_edge* next_remove = nullptr;
+  span_edge* next_new = nullptr;
+  span_edge* next = nullptr;
+  span_edge* prev = nullptr;
+  uint8_t flags = 0;  // kLeadingEdge
+};
+inline constexpr uint8_t kLeadingEdge = 0x80;
+
+struct span_entry {
+  int32_t x = 0, y = 0, length = 0;
+  uint32_t next = 0;
+  float ooz = 0;
+  uint16_t* line = nullptr;
+};
+
+// One edge of the direct drawer: 16.16 x at its first line, step per line, first line and line count.
+struct tri_edge {
+  int32_t x = 0, dx = 0, y = 0, lines = 0;
+};
+
+inline constexpr int kMaxSpanTris = 20000;
+inline constexpr int kMaxSpanEdges = 10000;
+inline constexpr int kMaxSpansAt768 = 30000;
+inline constexpr int kMaxLines = 2160;
+inline constexpr int kMaxSpans = kMaxSpansAt768 * kMaxLines / 768;
+inline constexpr int kMaxPolyVerts = 128;
+inline constexpr int kPolyTypes = 14;
+inline constexpr float kBigPolyArea = 500.0f;
+
+using sw_setup_fn = void (*)(s_vert* v, long n, unsigned char type);
+using sw_tri_draw_fn = void (*)(tri_edge& longEdge, tri_edge& topMid, tri_edge& midBottom, long longOnLeft,
+                                unsigned char type);
+using sw_span_draw_fn = void (*)(span_tri_info* tri);
+
+extern std::array<sw_scanline_fn, kPolyTypes> texture_scanline_functions;
+extern std::array<sw_setup_fn, kPolyTypes> poly_setup_functions;
+extern std::array<sw_tri_draw_fn, kPolyTypes> tri_draw_functions;
+extern std::array<sw_span_draw_fn, kPolyTypes> span_draw_functions;
+extern sw_scanline_fn cur_scanline;  // the scan converter the drawers call
+
+// Render target and per-frame state, set by the driver.
+extern uint16_t* sw_render_buffer_ptr;
+extern long sw_render_buffer_wpl;
+extern long sw_render_buffer_height;
+extern int32_t width_compare, height_compare;
+extern int sw_render_expand_type;
+extern int shade_mode;  // 1 flat cur_color, 2 light only, 3 colour and light
+extern int texture_mode;
+extern int do_perspective;
+extern bool use_spans;
+extern unsigned char small_poly_type, big_poly_type;
+extern bool allow_backfaces;
+extern uint32_t cur_color;
+
+// Counts of the frame so far (triangles, edges, spans; the span count starts at 1).
+extern long num_tris, num_edges, num_spans;
+extern float total_poly_area;
+
+void initialize_function_pointers(unsigned char);
+void init_span_buffer();
+void clear_spans();
+// The span limit for the current render height.
+long span_limit();
+void render_poly(int n, sw_vert* v);
+void flush_spans();
+bool build_triangle_span_lists();
+void prepare_verts(s_vert* out, const sw_vert* in, long n);
+// Inserts an edge into the list of edges starting at line y, sorted by x.
+void add_start_edge(span_edge* e, long y);
+void standard_draw_tri(s_vert* a, s_vert* b, s_vert* c, unsigned char type);
+
 }  // namespace XSoft
