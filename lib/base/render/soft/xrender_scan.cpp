@@ -3,6 +3,7 @@
 // Texel addresses advance by carries of the fixed-point fractions, so the loops hold no multiply or shift.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/soft/xrender_soft.h"
 
@@ -304,7 +305,12 @@ void texture_scanline_perspective_lit(uint16_t* line, long off, const sw_span_st
 }
 
 void texture_scanline_solid_fill(uint16_t* line, long off, const sw_span_state* st, long count) {
-  std::fill_n(line + off / 2, count, static_cast<uint16_t>(st->color));
+  // Four pixels per 64-bit store.
+  uint16_t* dst = line + off / 2;
+  const uint64_t quad = uint64_t{static_cast<uint16_t>(st->color)} * 0x0001000100010001ull;
+  long i = 0;
+  for (; i + 4 <= count; i += 4) std::memcpy(dst + i, &quad, sizeof quad);
+  for (; i < count; ++i) dst[i] = static_cast<uint16_t>(quad);
 }
 
 void texture_scanline_solid_blend_half(uint16_t* line, long off, const sw_span_state* st, long count) {
