@@ -293,6 +293,74 @@ TEST_F(SoftSpan, VerticesOffScreenAreClampedToTheFrame) {
   EXPECT_TRUE(f.guardsIntact());
 }
 
+TEST_F(SoftSpan, TinyTrianglesTakeTheTexelOfTheirFirstVertex) {
+  Frame f(16, 16);
+  PositionTexture tex(3, 8);
+  small_poly_type = big_poly_type = 3;
+  // Doubled area 4: texel (6, 5) of the first vertex everywhere, though the others lie on texel (0, 0).
+  tri(vert(2.0f, 2.0f, 0.5f, 6.0f / 7.0f, 5.0f / 7.0f), vert(4.0f, 2.0f), vert(2.0f, 4.0f));
+  flush_spans();
+  EXPECT_EQ(f.at(2, 2), 0x4000 + 6 + 64 * 5);
+  EXPECT_EQ(f.at(3, 2), 0x4000 + 6 + 64 * 5);
+}
+
+TEST_F(SoftSpan, DirectDrawingMatchesSpanDrawingPixelForPixel) {
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<float> X(-5.0f, 70.0f), Y(-5.0f, 50.0f), U(0.0f, 1.0f);
+  for (unsigned char type : {3, 4, 8, 12}) {
+    SCOPED_TRACE(int(type));
+    for (int round = 0; round < 10; ++round) {
+      sw_vert v[3];
+      for (auto& x : v) x = vert(X(rng), Y(rng), 0.2f + U(rng), U(rng), U(rng));
+      std::vector<uint16_t> images[2];
+      for (bool spans : {true, false}) {
+        Frame f(64, 48);
+        clear_spans();
+        PositionTexture tex(4, 16);
+        for (size_t i = 0; i < tex.texels.size(); i += 7) tex.texels[i] = 0x0042;
+        sw_holy_color = 0x0042;
+        use_spans = spans;
+        small_poly_type = big_poly_type = type;
+        render_poly(3, v);
+        flush_spans();
+        for (int y = 0; y < 48; ++y)
+          for (int x = 0; x < 64; ++x) images[spans].push_back(f.at(x, y));
+        ASSERT_TRUE(f.guardsIntact());
+      }
+      ASSERT_EQ(images[0], images[1]) << "round " << round;
+    }
+  }
+}
+
+TEST_F(SoftSpan, LitTrianglesUseTheirLightAndTheTintTheyWereRegisteredWith) {
+  struct Case {
+    const char* name;
+    float light;
+    bool redTint;
+    uint16_t texel, pixel;
+  };
+  const Case cases[] = {{"full light", 1.0f, false, 0xFFFF, 0xFFFF},
+                        {"no light", 0.0f, false, 0xFFFF, 0x0000},
+                        {"full light, red tint", 1.0f, true, 0xFFFF, 0xF800}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    init_color_tints();
+    const unsigned red = register_color_tint(1.0f, 0.0f, 0.0f);
+    Frame f(16, 16);
+    clear_spans();
+    PositionTexture tex(2, 4);
+    std::fill(tex.texels.begin(), tex.texels.end(), c.texel);
+    set_color_tint(c.redTint ? red : 0);
+    small_poly_type = big_poly_type = 1;
+    sw_vert a = vert(0, 0), b = vert(16, 0), d = vert(0, 16);
+    a.r = b.r = d.r = c.light;
+    tri(a, b, d);
+    set_color_tint(0);
+    flush_spans();
+    EXPECT_EQ(f.at(3, 3), c.pixel);
+  }
+}
+
 // ---- slow reference ----
 
 struct RefTri {
