@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "golden_check.h"
 #include "render/xfont.h"
 #include "render/xscrdump.h"
 #include "render_fixture.h"
@@ -16,11 +17,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using tools::Bytes;
-
-fs::path goldenDir() { return fs::path(__FILE__).parent_path() / "golden"; }
-fs::path outputDir() { return fs::path(QUELM_TEST_BINARY_DIR) / "golden-out"; }
 
 class Golden : public ::testing::Test, public rendertest::EntryFixture {
  protected:
@@ -64,28 +61,7 @@ class Golden : public ::testing::Test, public rendertest::EntryFixture {
     GLrenderFunc.Swap(0, 0);
   }
 
-  void check(const std::string& name) {
-    GLrenderFunc.Dump();
-    const fs::path actual = fs::current_path() / "dump001.tga";
-    const fs::path golden = goldenDir() / (name + ".tga");
-    if (std::getenv("UPDATE_GOLDENS")) {
-      fs::create_directories(goldenDir());
-      fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
-      return;
-    }
-    tools::TgaImage want, got;
-    std::string err;
-    ASSERT_TRUE(tools::readTgaFile(actual.string(), got, err)) << err;
-    ASSERT_TRUE(tools::readTgaFile(golden.string(), want, err)) << err << " (UPDATE_GOLDENS=1 writes it)";
-    std::vector<uint32_t> diff;
-    const size_t bad = tools::compareImages(got, want, diff);
-    if (bad) {
-      fs::create_directories(outputDir());
-      fs::copy_file(actual, outputDir() / (name + "-actual.tga"), fs::copy_options::overwrite_existing);
-      tools::writeTgaFile((outputDir() / (name + "-diff.tga")).string(), got.width, got.height, diff);
-    }
-    EXPECT_EQ(bad, 0u) << "pixels differ from " << golden << "; see " << outputDir();
-  }
+  static void check(const std::string& name) { rendertest::checkGolden(name); }
 
   testsupport::TempDir dir;
   testsupport::ScopedWorkingDir cwd{dir.path()};
