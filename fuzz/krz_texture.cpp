@@ -10,6 +10,7 @@
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "render/soft/xrender_krz.h"
+#include "render/xdxhelp.h"
 #include "render/xrender.h"
 #include "tools/lib/bit/bit_entries.h"
 #include "tools/lib/render/render_testgen.h"
