@@ -123,18 +123,42 @@ void inverse_leftover_lookup_init() {
   for (int i = 1; i < 64; ++i) inverse_leftover_lookup[i] = 1.0f / static_cast<float>(i);
 }
 
-void sw_set_steps(int32_t ds, int32_t dt) {
-  dsdx_frac = static_cast<uint32_t>(ds) << 16;
-  dtdx_frac = static_cast<uint32_t>(dt) << 16;
-  s_t_carry[1] = (dt >> 16) * (int32_t{1} << sw_twidth_log2) + (ds >> 16);
-  s_t_carry[0] = s_t_carry[1] + (int32_t{1} << sw_twidth_log2);
+namespace {
+
+// Per-pixel steps of the texel walk: the fractional steps in the high halves, and the whole-texel index steps
+// without and with a carry out of t's fraction (a row further).
+struct Steps {
+  uint32_t ds_frac, dt_frac;
+  int32_t carry_row, carry_none;
+};
+
+Steps make_steps(int32_t ds, int32_t dt, uint32_t log2) {
+  Steps k;
+  k.ds_frac = static_cast<uint32_t>(ds) << 16;
+  k.dt_frac = static_cast<uint32_t>(dt) << 16;
+  k.carry_none = (dt >> 16) * (int32_t{1} << log2) + (ds >> 16);
+  k.carry_row = k.carry_none + (int32_t{1} << log2);
+  return k;
 }
+
+void store_steps(const Steps& k) {
+  dsdx_frac = k.ds_frac;
+  dtdx_frac = k.dt_frac;
+  s_t_carry[0] = k.carry_row;
+  s_t_carry[1] = k.carry_none;
+}
+
+Steps global_steps() { return Steps{dsdx_frac, dtdx_frac, s_t_carry[0], s_t_carry[1]}; }
+
+}  // namespace
+
+void sw_set_steps(int32_t ds, int32_t dt) { store_steps(make_steps(ds, dt, sw_twidth_log2)); }
 
 namespace {
 
 // The texel walk of the affine loops: the index of texel (s >> 16, t >> 16) and the two fractions in the high
-// halves of 32-bit accumulators; a carry out of a fraction steps one texel or one row further. The steps are
-// taken into locals when the walk starts, so the loop reads no memory for them.
+// halves of 32-bit accumulators; a carry out of a fraction steps one texel or one row further. Texture and steps
+// are locals of the walk, so the loop reads no memory for them.
 struct TexelWalk {
   const uint16_t* tex;
   long index;
@@ -142,15 +166,15 @@ struct TexelWalk {
   const uint32_t ds_frac, dt_frac;
   const int32_t carry_row, carry_none;
 
-  TexelWalk(int32_t s, int32_t t)
-      : tex(sw_texture_ptr),
-        index((s >> 16) + (long{t >> 16} << sw_twidth_log2)),
+  TexelWalk(const uint16_t* texels, uint32_t log2, int32_t s, int32_t t, const Steps& k)
+      : tex(texels),
+        index((s >> 16) + (long{t >> 16} << log2)),
         s_frac(static_cast<uint32_t>(s) << 16),
         t_frac(static_cast<uint32_t>(t) << 16),
-        ds_frac(dsdx_frac),
-        dt_frac(dtdx_frac),
-        carry_row(s_t_carry[0]),
-        carry_none(s_t_carry[1]) {}
+        ds_frac(k.ds_frac),
+        dt_frac(k.dt_frac),
+        carry_row(k.carry_row),
+        carry_none(k.carry_none) {}
 
   uint16_t texel() const { return tex[index]; }
   void step() {
@@ -209,8 +233,7 @@ struct LitTexel {
 };
 
 template <class Rule>
-void affine_pixels(uint16_t* dst, long count, int32_t s, int32_t t, Rule& rule) {
-  TexelWalk walk(s, t);
+void affine_pixels(uint16_t* dst, long count, TexelWalk walk, Rule& rule) {
   for (long i = 0; i < count; ++i) {
     rule(dst[i], walk.texel());
     walk.step();
@@ -219,7 +242,8 @@ void affine_pixels(uint16_t* dst, long count, int32_t s, int32_t t, Rule& rule) 
 
 template <class Rule>
 void affine_scanline(uint16_t* line, long byte_offset, const sw_span_state* st, long count, Rule rule) {
-  affine_pixels(line + byte_offset / 2, count, st->s, st->t, rule);
+  affine_pixels(line + byte_offset / 2, count, TexelWalk(sw_texture_ptr, sw_twidth_log2, st->s, st->t, global_steps()),
+                rule);
 }
 
 // A perspective-correct coordinate: the quotient as 16.16 plus the bias, kept inside [0, limit].
@@ -236,42 +260,49 @@ template <class Rule>
 void perspective_scanline(uint16_t* line, long byte_offset, const sw_span_state* st, long count, Rule rule) {
   uint16_t* dst = line + byte_offset / 2;
   const sw_grads g = cur_grads;
+  const uint16_t* const tex = sw_texture_ptr;
+  const uint32_t log2 = sw_twidth_log2;
+  const int32_t smax = s_mask, tmax = t_mask;
   float soz = st->soz, toz = st->toz, ooz = st->ooz;
-  num_subdivisions = count >> 4;
-  num_leftover = count & 15;
-  left_s = clamped_fixed(soz / ooz, g.s_bias, s_mask);
-  left_t = clamped_fixed(toz / ooz, g.t_bias, t_mask);
-  for (long run = 0; run < num_subdivisions; ++run) {
+  const long runs = count >> 4, leftover = count & 15;
+  int32_t ls = clamped_fixed(soz / ooz, g.s_bias, smax);
+  int32_t lt = clamped_fixed(toz / ooz, g.t_bias, tmax);
+  int32_t rs = ls, rt = lt;
+  Steps k = make_steps(0, 0, log2);
+  for (long run = 0; run < runs; ++run) {
     soz += g.dsoz_dx16;
     toz += g.dtoz_dx16;
     ooz += g.dooz_dx16;
     const float z = 1.0f / ooz;
-    soz_right = soz;
-    toz_right = toz;
-    ooz_right = ooz;
-    right_s = clamped_fixed(soz * z, g.s_bias, s_mask);
-    right_t = clamped_fixed(toz * z, g.t_bias, t_mask);
-    sw_set_steps((right_s - left_s) / 16, (right_t - left_t) / 16);
-    affine_pixels(dst, 16, left_s, left_t, rule);
+    rs = clamped_fixed(soz * z, g.s_bias, smax);
+    rt = clamped_fixed(toz * z, g.t_bias, tmax);
+    k = make_steps((rs - ls) / 16, (rt - lt) / 16, log2);
+    affine_pixels(dst, 16, TexelWalk(tex, log2, ls, lt, k), rule);
     dst += 16;
-    left_s = right_s;
-    left_t = right_t;
+    ls = rs;
+    lt = rt;
   }
-  if (num_leftover == 0) return;
-  if (num_leftover > 1) {
-    const float n = static_cast<float>(num_leftover);
-    const float inv = inverse_leftover_lookup[static_cast<size_t>(num_leftover)];
-    soz_right = soz + g.dsoz_dx * n;
-    toz_right = toz + g.dtoz_dx * n;
-    ooz_right = ooz + g.dooz_dx * n;
-    right_s = clamped_fixed(soz_right / ooz_right, g.s_bias, s_mask);
-    right_t = clamped_fixed(toz_right / ooz_right, g.t_bias, t_mask);
-    sw_set_steps(static_cast<int32_t>(static_cast<float>(right_s - left_s) * inv),
-                 static_cast<int32_t>(static_cast<float>(right_t - left_t) * inv));
-  } else {
-    sw_set_steps(0, 0);
+  float sozr = soz, tozr = toz, oozr = ooz;
+  if (leftover > 1) {
+    const float n = static_cast<float>(leftover);
+    const float inv = inverse_leftover_lookup[static_cast<size_t>(leftover)];
+    sozr = soz + g.dsoz_dx * n;
+    tozr = toz + g.dtoz_dx * n;
+    oozr = ooz + g.dooz_dx * n;
+    rs = clamped_fixed(sozr / oozr, g.s_bias, smax);
+    rt = clamped_fixed(tozr / oozr, g.t_bias, tmax);
+    k = make_steps(static_cast<int32_t>(static_cast<float>(rs - ls) * inv),
+                   static_cast<int32_t>(static_cast<float>(rt - lt) * inv), log2);
+  } else if (leftover == 1) {
+    k = make_steps(0, 0, log2);
   }
-  affine_pixels(dst, num_leftover, left_s, left_t, rule);
+  if (leftover > 0) affine_pixels(dst, leftover, TexelWalk(tex, log2, ls, lt, k), rule);
+  // The stepping state as the span left it.
+  num_subdivisions = runs;
+  num_leftover = leftover;
+  left_s = ls, left_t = lt, right_s = rs, right_t = rt;
+  soz_right = sozr, toz_right = tozr, ooz_right = oozr;
+  store_steps(k);
 }
 
 }  // namespace
