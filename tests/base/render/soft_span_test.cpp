@@ -361,6 +361,50 @@ TEST_F(SoftSpan, LitTrianglesUseTheirLightAndTheTintTheyWereRegisteredWith) {
   }
 }
 
+// Random triangles of every textured type, coordinates far outside 0..1 and 1/w near zero. Types that write the
+// texel as it is read get a texture between guard texels, and no pixel may show a guard value; the others read a
+// texture of exactly its size, which the sanitizer build watches. Nothing is written outside the frame.
+TEST_F(SoftSpan, RandomTrianglesNeverReadOutsideTheTexture) {
+  constexpr uint16_t kTexGuard = 0xFACE;
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> X(-20.0f, 84.0f), Y(-20.0f, 68.0f), C(-3.0f, 4.0f), W(0.0001f, 2.0f);
+  init_color_tints();
+  for (unsigned char type : {1, 2, 3, 4, 8, 9, 10, 11, 12, 13}) {
+    SCOPED_TRACE(int(type));
+    for (bool spans : {true, false}) {
+      for (int round = 0; round < 20; ++round) {
+        const uint32_t log2w = rng() % 5, w = 1u << log2w, h = 1 + rng() % 20;
+        const bool writesTexel = type == 3 || type == 4 || type == 8 || type == 12;
+        const uint32_t guard = writesTexel ? 64 : 0;
+        std::vector<uint16_t> storage(w * h + 2 * guard, kTexGuard);
+        for (uint32_t i = 0; i < w * h; ++i) storage[guard + i] = static_cast<uint16_t>(0xF000 | (i & 0x0FFF));
+        Frame f(64, 48);
+        clear_spans();
+        sw_texture_ptr = storage.data() + guard;
+        sw_twidth_log2 = log2w;
+        sw_texture_width = int32_t(w);
+        sw_texture_height = int32_t(h);
+        cur_s_width = float(w);
+        cur_t_height = float(h);
+        texture_mode = 1;
+        sw_holy_color = 0xF001;
+        use_spans = spans;
+        small_poly_type = big_poly_type = type;
+        sw_vert v[3];
+        for (auto& x : v) {
+          x = vert(X(rng), Y(rng), W(rng), C(rng), C(rng));
+          x.r = std::abs(C(rng)) / 4.0f;
+        }
+        render_poly(3, v);
+        flush_spans();
+        for (int y = 0; y < 48; ++y)
+          for (int x = 0; x < 64; ++x) ASSERT_NE(f.at(x, y), kTexGuard) << (spans ? "spans " : "direct ") << round;
+        ASSERT_TRUE(f.guardsIntact());
+      }
+    }
+  }
+}
+
 // ---- slow reference ----
 
 struct RefTri {
