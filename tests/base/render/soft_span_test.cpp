@@ -405,6 +405,18 @@ TEST_F(SoftSpan, RandomTrianglesNeverReadOutsideTheTexture) {
   }
 }
 
+TEST_F(SoftSpan, PolyTypesWithoutFunctionsDrawNothing) {
+  for (unsigned char type : {0, 6, 14, 255}) {
+    Frame f(16, 16);
+    clear_spans();
+    small_poly_type = big_poly_type = type;
+    tri(coloured(vert(0, 0), 0xFFFF), coloured(vert(15, 0), 0xFFFF), coloured(vert(0, 15), 0xFFFF));
+    EXPECT_EQ(num_tris, 0) << int(type);
+    flush_spans();
+    EXPECT_EQ(f.at(2, 2), kBackground) << int(type);
+  }
+}
+
 // ---- slow reference ----
 
 struct RefTri {

@@ -192,8 +192,8 @@ extern uint16_t* sw_render_buffer_ptr;
 extern long sw_render_buffer_wpl;
 extern long sw_render_buffer_height;
 extern int32_t width_compare, height_compare;
-extern int sw_render_expand_type;
-extern int shade_mode;  // 1 flat cur_color, 2 light only, 3 colour and light
+extern int sw_render_expand_type;  // 2: half height; lines are placed by sw_render_buffer_wpl, y is used as given
+extern int shade_mode;             // 1 flat cur_color, 2 light only, 3 colour and light
 extern int texture_mode;
 extern int do_perspective;
 extern bool use_spans;

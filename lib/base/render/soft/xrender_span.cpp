@@ -570,7 +570,7 @@ void prepare_verts(s_vert* out, const sw_vert* in, long n) {
 }
 
 void render_poly(int n, sw_vert* v) {
-  if (n < 3 || n > kMaxPolyVerts) return;
+  if (n < 3 || n > kMaxPolyVerts || small_poly_type >= kPolyTypes || big_poly_type >= kPolyTypes) return;
   if (!poly_setup_functions[small_poly_type] || !poly_setup_functions[big_poly_type]) return;
   s_vert* sv = temp_s_verts.data();
   prepare_verts(sv, v, n);
