@@ -1,5 +1,5 @@
 # Checks the engine's dependency rule: every #include "<folder>/..." in ROOT/<group>/ names a folder that
-# <group> may include. Run with -P:
+# <group> may include, or a single header ("<folder>/<file>.h") its rule names. Run with -P:
 #   -DROOT=<engine folder>  -DRULES="core:core;data:core,data;..."
 # Prints each breach as "breach: <file> includes <header> (<group> may include <list>)" and fails on any.
 cmake_policy(VERSION 3.20)
@@ -38,7 +38,7 @@ foreach(file ${files})
       continue()  # not an engine header (platform/, debug/, the standard library)
     endif()
     math(EXPR checked "${checked} + 1")
-    if(NOT folder IN_LIST allowed_${group})
+    if(NOT folder IN_LIST allowed_${group} AND NOT header IN_LIST allowed_${group})
       string(REPLACE ";" "," list "${allowed_${group}}")
       message("breach: ${file} includes ${header} (${group} may include ${list})")
       math(EXPR breaches "${breaches} + 1")

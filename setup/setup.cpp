@@ -1,9 +1,10 @@
-// Installer entry point: installs and removes the game from its setup script.
-#include <cstdio>
+// Installer entry point: installs and removes a product as its setup.inf script says.
+#include <string>
+#include <vector>
 
-#include "debug/lib/libmain.h"
+#include "setup/lib/setup_run.h"
 
-int main(int, char**) {
-  std::puts("setup: the installer cannot run yet.");
-  return 0;
+int main(int argc, char** argv) {
+  setup::HeadlessWizardUi ui;
+  return setup::SetupMain(std::vector<std::string>(argv + 1, argv + argc), ui, setup::DefaultHandlers());
 }

@@ -114,7 +114,7 @@ bool makeFolder(const std::string& folder) {
 
 }  // namespace
 
-void GLregistryInit(const char* application, unsigned version, bool useFiles) {
+void GLregistryOpen(const char* application, bool useFiles) {
   storeOpen = false;
   if (!application || !*application || !validName(application, "application") || std::string_view(application) == "." ||
       std::string_view(application) == "..") {
@@ -128,6 +128,11 @@ void GLregistryInit(const char* application, unsigned version, bool useFiles) {
   }
   appFolder = *root + "/" + application;
   storeOpen = true;
+}
+
+void GLregistryInit(const char* application, unsigned version, bool useFiles) {
+  GLregistryOpen(application, useFiles);
+  if (!storeOpen) return;
   const uint32_t v = version;
   GLregistryWrite(nullptr, "Version", &v, sizeof v, kRegistryDword);
 }

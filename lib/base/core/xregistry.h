@@ -13,6 +13,9 @@ inline constexpr int kRegistryNameMax = 127;
 // Opens the store: file mode under "./" + application, registry mode under the user's config folder
 // (closed when that cannot be made). Writes the value "Version" (type 4) = version.
 void GLregistryInit(const char* application, unsigned version, bool useFiles);
+// Opens the store like GLregistryInit but writes nothing, so reading a record that may not exist never
+// creates one (the installer asks whether a product is installed).
+void GLregistryOpen(const char* application, bool useFiles);
 // Closes the store; every call answers false or null until the next init.
 void GLregistryExit();
 

@@ -3,7 +3,6 @@
 #include "data/xbit.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/xbit_header.h"
 #include "data/xbit_internal.h"
 #include "debug/lib/libmain.h"
 #include "platform/files.h"
@@ -24,7 +24,6 @@ namespace {
 
 using bitx::u32At;
 
-constexpr size_t kRecordSize = 17;
 constexpr size_t kNameRecordSize = 260;
 constexpr size_t kNameLength = 256;
 
@@ -58,23 +57,6 @@ std::string lowerCase(std::string s) {
   return s;
 }
 
-bool readAt(int fd, uint64_t offset, void* buffer, size_t size) {
-  auto* out = static_cast<unsigned char*>(buffer);
-  while (size) {
-    const ssize_t n = ::pread(fd, out, size, static_cast<off_t>(offset));
-    if (n <= 0) return false;
-    out += n;
-    offset += static_cast<uint64_t>(n);
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-uint64_t fileSize(int fd) {
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-}
-
 void exitTracker() { GLbitDumpTracker(); }
 
 void checkTracker() {
@@ -99,32 +81,13 @@ struct Candidate {
 
 // Checks a file's header and table against its size and collects its records; false when damaged.
 bool readTable(int index, OpenFile& f, std::vector<Candidate>& out) {
-  const uint64_t size = fileSize(f.fd);
-  unsigned char head[22];
-  if (size < 10 || !readAt(f.fd, 0, head, 10)) return false;
-  const bool packed = head[5] & 1;
-  uint64_t count = u32At(head + 6), tableAt = 10, dataStart = 0, pageSize = 1;
-  if (!packed) {
-    if (size < 22 || !readAt(f.fd, 0, head, 22)) return false;
-    const uint64_t slots = u32At(head + 6), pages = u32At(head + 18);
-    count = u32At(head + 10);
-    pageSize = u32At(head + 14);
-    tableAt = 22;
-    dataStart = 22 + kRecordSize * slots + (pages + 7) / 8;
-    if (count > slots || dataStart > size) return false;
-  } else if (tableAt + kRecordSize * count > size) {
-    return false;
-  }
-  std::vector<unsigned char> table(kRecordSize * count);
-  if (!readAt(f.fd, tableAt, table.data(), table.size())) return false;
-  for (uint64_t i = 0; i < count; ++i) {
-    const unsigned char* r = table.data() + kRecordSize * i;
-    const Candidate c{u32At(r), index, dataStart + u32At(r + 4) * pageSize, u32At(r + 8), u32At(r + 12)};
-    if (c.offset + c.size > size) return false;
-    if (c.id == kBitNameListId)
-      f.nameOffset = c.offset;
+  const auto records = GLbitReadTable(f.fd);
+  if (!records) return false;
+  for (const TXbitRecord& r : *records) {
+    if (r.id == kBitNameListId)
+      f.nameOffset = r.offset;
     else
-      out.push_back(c);
+      out.push_back({r.id, index, r.offset, r.size, r.stamp});
   }
   return true;
 }
@@ -163,11 +126,11 @@ void buildEntryList() {
 void loadNames(OpenFile& f) {
   if (f.namesLoaded || !f.nameOffset || f.damaged) return;
   unsigned char countBytes[4];
-  if (!readAt(f.fd, f.nameOffset, countBytes, 4)) D_crash("File %s damaged", f.path.c_str());
+  if (!GLbitReadAt(f.fd, f.nameOffset, countBytes, 4)) D_crash("File %s damaged", f.path.c_str());
   const uint64_t count = u32At(countBytes);
-  if (f.nameOffset + 4 + count * kNameRecordSize > fileSize(f.fd)) D_crash("File %s damaged", f.path.c_str());
+  if (f.nameOffset + 4 + count * kNameRecordSize > GLbitFileSize(f.fd)) D_crash("File %s damaged", f.path.c_str());
   std::vector<unsigned char> raw(count * kNameRecordSize);
-  if (!readAt(f.fd, f.nameOffset + 4, raw.data(), raw.size())) D_crash("File %s damaged", f.path.c_str());
+  if (!GLbitReadAt(f.fd, f.nameOffset + 4, raw.data(), raw.size())) D_crash("File %s damaged", f.path.c_str());
   f.names.clear();
   f.names.reserve(count);
   for (uint64_t i = 0; i < count; ++i) {
@@ -225,7 +188,7 @@ const MergedEntry* lookup(uint32_t id) {
 
 bool readStored(const MergedEntry& e, std::vector<unsigned char>& out, size_t limit) {
   out.resize(std::min<size_t>(e.size, limit));
-  return readAt(files[e.file].fd, e.offset, out.data(), out.size());
+  return GLbitReadAt(files[e.file].fd, e.offset, out.data(), out.size());
 }
 
 void noteRead(const MergedEntry& e) {
@@ -260,7 +223,7 @@ void GLbitFilePath(const char* pattern) {
     const int fd = ::open(found.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) continue;
     unsigned char magic[5];
-    if (!readAt(fd, 0, magic, 5) || std::memcmp(magic, "BITP", 4) != 0 || magic[4] != 2) {
+    if (!GLbitReadAt(fd, 0, magic, 5) || std::memcmp(magic, "BITP", 4) != 0 || magic[4] != 2) {
       ::close(fd);
       continue;
     }

@@ -1,7 +1,8 @@
 // Natives: sound. One-shots go to GLsoundPlay with 0 for what a form lacks and the global flag set (the
-// "noglobal" forms are the same); 3D forms default their distances; channels by handle.
+// "noglobal" forms are the same); 3D forms default their distances; channels by handle; ambient sources.
 #include "natives/xsl_natives.h"
 #include "sound/xsound_a3d.h"
+#include "sound/xsound_ambient.h"
 
 namespace {
 constexpr TXslNativeName kNames[] = {
@@ -31,6 +32,15 @@ constexpr TXslNativeName kNames[] = {
     {"fB_soundfree", SL_nativeArity(&fB_soundfree)},
     {"fB_soundrelease", SL_nativeArity(&fB_soundrelease)},
     {"fA_soundclear", SL_nativeArity(&fA_soundclear)},
+    {"fA_soundambientclear", SL_nativeArity(&fA_soundambientclear)},
+    {"fG_soundambientadd", SL_nativeArity(&fG_soundambientadd)},
+    {"fD_soundambientpos", SL_nativeArity(&fD_soundambientpos)},
+    {"fC_soundambientvolume", SL_nativeArity(&fC_soundambientvolume)},
+    {"fC_soundambientbit", SL_nativeArity(&fC_soundambientbit)},
+    {"fC_soundambientbitqueue", SL_nativeArity(&fC_soundambientbitqueue)},
+    {"fC_soundambientspeed", SL_nativeArity(&fC_soundambientspeed)},
+    {"fB_soundambientremove", SL_nativeArity(&fB_soundambientremove)},
+    {"fB_soundambientupdate", SL_nativeArity(&fB_soundambientupdate)},
 };
 static_assert(SL_nativeNamesFit(kNames));
 
@@ -78,3 +88,17 @@ void fD_soundposition(int handle, r_vector& pos, r_vector& vel) { GLsoundPositio
 void fB_soundfree(int handle) { GLsoundFree(handle); }
 void fB_soundrelease(int handle) { GLsoundRelease(handle); }
 void fA_soundclear() { GLsoundClear(); }
+
+void fA_soundambientclear() { GLsoundAmbientClear(); }
+int fG_soundambientadd(uint32_t id, r_vector& pos, int flag, float minDistance, float maxDistance, int vol) {
+  const int volume = (vol & ~1) | (flag & 1);
+  return GLsoundAmbientAdd(id, vec(pos), flag != 0, orDefault(minDistance, kMinDistance),
+                           orDefault(maxDistance, kMaxDistance), volume);
+}
+void fD_soundambientpos(int handle, r_vector& pos, r_vector& vel) { GLsoundAmbientPos(handle, vec(pos), vec(vel)); }
+void fC_soundambientvolume(int handle, int vol) { GLsoundAmbientVolume(handle, vol); }
+void fC_soundambientbit(int handle, uint32_t id) { GLsoundAmbientBit(handle, id, true); }
+void fC_soundambientbitqueue(int handle, uint32_t id) { GLsoundAmbientBit(handle, id, false); }
+void fC_soundambientspeed(int handle, float speed) { GLsoundAmbientFreq(handle, speed); }
+void fB_soundambientremove(int handle) { GLsoundAmbientRemove(handle); }
+void fB_soundambientupdate(int flag) { GLsoundAmbientUpdate(flag != 0); }

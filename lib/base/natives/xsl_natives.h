@@ -204,6 +204,20 @@ void fB_soundfree(int handle);
 void fB_soundrelease(int handle);
 void fA_soundclear();
 
+// ---------------------------------------------------------------- ambient sound
+
+void fA_soundambientclear();
+// The flag goes into bit 0 of the volume (set: not damped by occlusion); distances 0 take 5.0 and 150.0.
+int fG_soundambientadd(uint32_t id, r_vector& pos, int flag, float minDistance, float maxDistance, int vol);
+void fD_soundambientpos(int handle, r_vector& pos, r_vector& vel);
+void fC_soundambientvolume(int handle, int vol);
+// bit: the sample to switch to at once; bitqueue: the loop sample behind it.
+void fC_soundambientbit(int handle, uint32_t id);
+void fC_soundambientbitqueue(int handle, uint32_t id);
+void fC_soundambientspeed(int handle, float speed);
+void fB_soundambientremove(int handle);
+void fB_soundambientupdate(int flag);
+
 // ---------------------------------------------------------------- input signals and keys
 
 // Key codes are 0x1000000 + scan code.
@@ -370,3 +384,41 @@ int fB_mixergetdefault(int line);
 int fB_mixerget(int line);
 // Percent held to 0 .. 100.
 void fC_mixerset(int line, int percent);
+
+// ---------------------------------------------------------------- network
+
+// The message being built: the send buffer, its write position, the target and type (-1: none).
+inline constexpr int kSlNetbufSize = 2048;
+extern uint8_t GLslcppNetbuf[kSlNetbufSize];
+extern int GLslcppNetsize;
+extern int GLslcppNettarget;
+extern int GLslcppNettype;
+// True when an append did not fit: the message (or stream item) is refused when sent.
+extern bool GLslcppNetbad;
+
+int fC_netconnectionenum(int index, TXslString& out);
+int fD_netservercreate(int connection, int maxPlayers, TXslString& sessionName);
+void fA_netserverstart();
+int fC_netclientcreate(int connection, TXslString& playerName);
+void fA_netclientlistrefresh();
+int fC_netclientlist(int index, TXslString& out);
+// 0 pending (call again), 1 joined, 2 failed.
+int fB_netclientstart(int session);
+void fA_netplayerenumrefresh();
+int fD_netplayerenum(int index, TXslString& out, int& id);
+void fA_netstop();
+int fA_netownid();
+void fC_netsendbegin(int target, int type);
+void fB_netsendfixed(int value);
+void fB_netsendfloat(float value);
+void fB_netsendflag(int flag);
+void fB_netsendstring(TXslString& text);
+void fB_netsendvector(r_vector& v);
+void fB_netsendcolor(r_vector& colour);
+void fA_netsend();
+void fB_netchangename(TXslString& name);
+void fB_netstreamstart(int target);
+void fB_netstreambegin(int type);
+void fA_netstreamend();
+int fA_netreceive();
+int fA_netsync();

@@ -564,6 +564,7 @@ std::span<const uint8_t> GLsoundSamplePayload(const void* entry, size_t entryByt
   return {p + p[0], entryBytes - p[0]};
 }
 void GLsoundSetAmbientHook(TXsoundAmbientHook hook) { state().ambientHook = hook; }
+TXsoundDampFunc GLsoundDampFunc() { return running() ? state().dampFunc : nullptr; }
 void GLsoundThreadEnable(bool enable) { state().threadEnabled = enable; }
 
 // ---- start and stop ----

@@ -100,6 +100,8 @@ std::span<const uint8_t> GLsoundSamplePayload(const void* entry, size_t entryByt
 // Called first in GLsoundStep with the listener position (ambient sources).
 using TXsoundAmbientHook = void (*)(CXvec3& listener);
 void GLsoundSetAmbientHook(TXsoundAmbientHook hook);
+// The occlusion callback GLsoundInit was given (null while sound is off).
+TXsoundDampFunc GLsoundDampFunc();
 
 // Inspection (tests and developer displays).
 struct TXsoundChannelInfo {

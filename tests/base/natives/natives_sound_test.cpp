@@ -1,9 +1,10 @@
 // Sound natives: each one-shot form against the direct call it stands for (same voice state), the 3D
-// distance defaults, and the channel forms by handle.
+// distance defaults, the channel forms by handle, and the ambient forms against their direct calls.
 #include <functional>
 
 #include "../sound/sound_fixture.h"
 #include "natives/xsl_natives.h"
+#include "sound/xsound_ambient.h"
 
 namespace {
 
@@ -111,6 +112,76 @@ TEST_F(SoundNatives, PlayingStopAndChannels) {
   EXPECT_EQ(a, da);
   EXPECT_EQ(b, db);
   EXPECT_EQ(c, dc);
+}
+
+TEST_F(SoundNatives, AmbientFormsMatchTheirDirectCalls) {
+  static r_vector pos{20, 30, 40}, to{25, 30, 40}, vel{1, 2, 3};
+  static const CXvec3 p{20, 30, 40}, v{1, 2, 3};
+  using Add = std::function<int()>;
+  using Change = std::function<void(int)>;
+  struct Case {
+    const char* what;
+    Add nativeAdd, directAdd;
+    Change nativeChange, directChange;
+  };
+  const Add nativePlain = [] { return fG_soundambientadd(kId, pos, 0, 0, 0, 10000); };
+  const Add directPlain = [] { return GLsoundAmbientAdd(kId, p, false, 5.0f, 150.0f, 10000); };
+  const Change none = [](int) {};
+  const Case cases[] = {
+      {"add with defaults and the flag into bit 0", [] { return fG_soundambientadd(kId, pos, 1, 0, 0, 10000); },
+       [] { return GLsoundAmbientAdd(kId, p, true, 5.0f, 150.0f, 10001); }, none, none},
+      {"add clears bit 0 without the flag", [] { return fG_soundambientadd(kId, pos, 0, 2, 60, 9001); },
+       [] { return GLsoundAmbientAdd(kId, p, false, 2, 60, 9000); }, none, none},
+      {"pos", nativePlain, directPlain, [](int h) { fD_soundambientpos(h, to, vel); },
+       [](int h) {
+         GLsoundAmbientPos(h, {25, 30, 40}, v);
+       }},
+      {"volume", nativePlain, directPlain, [](int h) { fC_soundambientvolume(h, 7000); },
+       [](int h) { GLsoundAmbientVolume(h, 7000); }},
+      {"bit switches at once", nativePlain, directPlain, [](int h) { fC_soundambientbit(h, 9); },
+       [](int h) { GLsoundAmbientBit(h, 9, true); }},
+      {"bitqueue sets the loop", nativePlain, directPlain, [](int h) { fC_soundambientbitqueue(h, 9); },
+       [](int h) { GLsoundAmbientBit(h, 9, false); }},
+      {"speed", nativePlain, directPlain, [](int h) { fC_soundambientspeed(h, 1.5f); },
+       [](int h) { GLsoundAmbientFreq(h, 1.5f); }},
+      {"remove", nativePlain, directPlain, [](int h) { fB_soundambientremove(h); },
+       [](int h) { GLsoundAmbientRemove(h); }},
+      {"clear", nativePlain, directPlain, [](int) { fA_soundambientclear(); }, [](int) { GLsoundAmbientClear(); }},
+  };
+  const auto run = [](const Add& add, const Change& change) {
+    GLsoundAmbientInit({0, 0, 0}, {100, 100, 100}, 4);
+    const int h = add();
+    EXPECT_EQ(h, 0);
+    change(h);
+    const TXsoundAmbient a = GLsoundAmbientInfo(h);
+    GLsoundAmbientExit();
+    return a;
+  };
+  for (const Case& c : cases) {
+    const TXsoundAmbient n = run(c.nativeAdd, c.nativeChange), d = run(c.directAdd, c.directChange);
+    EXPECT_EQ(n.inUse, d.inUse) << c.what;
+    EXPECT_EQ(n.volume, d.volume) << c.what;
+    EXPECT_EQ(n.loopSample, d.loopSample) << c.what;
+    EXPECT_EQ(n.switchSample, d.switchSample) << c.what;
+    EXPECT_EQ(n.changed, d.changed) << c.what;
+    EXPECT_FLOAT_EQ(n.minDistance, d.minDistance) << c.what;
+    EXPECT_FLOAT_EQ(n.maxDistance, d.maxDistance) << c.what;
+    EXPECT_FLOAT_EQ(n.speed, d.speed) << c.what;
+    EXPECT_FLOAT_EQ(n.position.x, d.position.x) << c.what;
+    EXPECT_FLOAT_EQ(n.velocity.y, d.velocity.y) << c.what;
+    EXPECT_FLOAT_EQ(n.entry.min.x, d.entry.min.x) << c.what;
+  }
+
+  // update: 0 freezes the sources, 1 lets them run again.
+  GLsoundAmbientInit({0, 0, 0}, {100, 100, 100}, 4);
+  const int h = fG_soundambientadd(kId, pos, 0, 0, 0, 10000);
+  fB_soundambientupdate(0);
+  GLsoundAmbientUpdate(p);
+  EXPECT_EQ(GLsoundAmbientInfo(h).channel, -1);
+  fB_soundambientupdate(1);
+  GLsoundAmbientUpdate(p);
+  EXPECT_GE(GLsoundAmbientInfo(h).channel, 0);
+  GLsoundAmbientExit();
 }
 
 }  // namespace

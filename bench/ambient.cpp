@@ -1,0 +1,84 @@
+// Benchmark: one ambient sound update with 500 sources and a listener walking through the level box, per call,
+// with its ratio to a plain loop over the 500 squared distances timed in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "core/xmem.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "sound/xsound_a3d.h"
+#include "sound/xsound_ambient.h"
+
+namespace {
+
+const CXvec3 kMin{0, 0, 0}, kMax{256, 64, 256};
+
+float noDamp(CXvec3&, CXvec3&) { return 0.5f; }
+
+struct Setup {
+  platform::ManualClock clock{1000};
+  platform::NullAudio audio;
+  platform::FakeEnvironment environment;
+  std::vector<CXvec3> sources;
+  std::vector<CXvec3> path;
+
+  Setup() {
+    platform::clockSeam().install(&clock);
+    platform::audioSeam().install(&audio);
+    platform::environmentSeam().install(&environment);
+    GLmemInit(32 << 20);
+    GLsoundThreadEnable(false);
+    GLsoundInit(nullptr, noDamp);
+    GLsoundAmbientInit(kMin, kMax, 4);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> x(1, 255), y(1, 63);
+    for (int i = 0; i < kSoundAmbientRecords; ++i) {
+      sources.push_back({x(rng), y(rng), x(rng)});
+      GLsoundAmbientAdd(0x100 + unsigned(i % 8), sources.back(), true, 5, 40, 10000 + (i & 1));
+    }
+    // A walk through the box, a little over a unit per frame.
+    for (int i = 0; i < 1024; ++i) path.push_back({8 + 0.23f * float(i), 32, 8 + 0.2f * float(i)});
+  }
+};
+
+Setup& setup() {
+  static Setup s;
+  return s;
+}
+
+template <class Step>
+double nanosPerCall(Step step) {
+  const Setup& s = setup();
+  const auto start = std::chrono::steady_clock::now();
+  float sum = 0;
+  for (const CXvec3& l : s.path) sum += step(l);
+  benchmark::DoNotOptimize(sum);
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+         double(s.path.size());
+}
+
+void BM_ambientUpdate(benchmark::State& state) {
+  Setup& s = setup();
+  double update = 0, loop = 0;
+  for (auto _ : state) {
+    update += nanosPerCall([](const CXvec3& l) {
+      GLsoundAmbientUpdate(l);
+      return 0.0f;
+    });
+    loop += nanosPerCall([&s](const CXvec3& l) {
+      float sum = 0;
+      for (const CXvec3& p : s.sources) sum += (p - l).length2();
+      return sum;
+    });
+  }
+  state.counters["update_ns"] = update / double(state.iterations());
+  state.counters["distances_ns"] = loop / double(state.iterations());
+  state.counters["update_to_distances"] = update / loop;
+}
+BENCHMARK(BM_ambientUpdate)->Iterations(20);
+
+}  // namespace

@@ -1,0 +1,16 @@
+# Installer tests: the installer library, and checks of the setupinf tool and the setup program on fixtures.
+target_link_libraries(test_setup PRIVATE quelm_setup)
+set(setup_fixtures ${CMAKE_CURRENT_SOURCE_DIR}/setup/fixtures)
+
+add_test(NAME setupinf.DumpsAScrambledCopyLikeItsPlainText
+         COMMAND sh -c "$<TARGET_FILE:setupinf> dump ${setup_fixtures}/crlf/setup.inf > ${CMAKE_CURRENT_BINARY_DIR}/plain.dump && \
+$<TARGET_FILE:setupinf> dump ${setup_fixtures}/scrambled/setup.inf | cmp - ${CMAKE_CURRENT_BINARY_DIR}/plain.dump && \
+grep -q 'Welcome to the demo' ${CMAKE_CURRENT_BINARY_DIR}/plain.dump")
+
+add_test(NAME setup.RunsAScriptOffItsEndWithATrace
+         COMMAND sh -c "$<TARGET_FILE:setup> --source ${setup_fixtures}/crlf --trace 2>&1; echo exit=$?")
+set_tests_properties(setup.RunsAScriptOffItsEndWithATrace PROPERTIES PASS_REGULAR_EXPRESSION
+  "line 0: c1:ea=3\nsetup: line 1: c2:ea=a-1\nsetup: line 2: cja:3,3,2\nsetup: line 1: c2:ea=a-1\n.*setup: line 3: c3:eA=\"x\"\\+A\nsetup: line 4: cJ\n.*WinMain: unexpected exit.*exit=250")
+
+add_test(NAME setup.RefusesAnUnknownCommandLine COMMAND sh -c "$<TARGET_FILE:setup> --bogus 2>&1; echo exit=$?")
+set_tests_properties(setup.RefusesAnUnknownCommandLine PROPERTIES PASS_REGULAR_EXPRESSION "usage: setup .*exit=2")
