@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/xrender.h"
 #include "tools/lib/render/tga.h"
 
 namespace rendertest {
@@ -35,6 +36,14 @@ inline void expectGolden(const std::filesystem::path& actual, const std::string&
     tools::writeTgaFile((outputDir / (name + "-diff.tga")).string(), got.width, got.height, diff);
   }
   EXPECT_EQ(bad, 0u) << "pixels differ from " << golden << "; see " << outputDir;
+}
+
+// The running driver's Dump (written to the working folder, a temporary one in the tests) against the golden.
+inline void checkGolden(const std::string& name) {
+  const std::filesystem::path actual = std::filesystem::current_path() / "dump001.tga";
+  std::filesystem::remove(actual);
+  GLrenderFunc.Dump();
+  expectGolden(actual, name);
 }
 
 }  // namespace rendertest

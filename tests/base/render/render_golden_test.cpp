@@ -15,7 +15,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using tools::Bytes;
 
 class Golden : public ::testing::Test, public rendertest::EntryFixture {
@@ -60,10 +59,7 @@ class Golden : public ::testing::Test, public rendertest::EntryFixture {
     GLrenderFunc.Swap(0, 0);
   }
 
-  void check(const std::string& name) {
-    GLrenderFunc.Dump();
-    rendertest::expectGolden(fs::current_path() / "dump001.tga", name);
-  }
+  static void check(const std::string& name) { rendertest::checkGolden(name); }
 
   testsupport::TempDir dir;
   testsupport::ScopedWorkingDir cwd{dir.path()};

@@ -1,0 +1,736 @@
+// KRZ: the 16-bit software render driver. Opaque triangles go straight into the span buffer; see-through ones
+// are kept and drawn back to front at End. Textures are converted once per id into 16-bit texels through their
+// colour table (palette entry 0 becomes a key colour no other entry has) and cached by id.
+#include "render/soft/xrender_krz.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstring>
+#include <memory>
+
+#include "data/xlanguage.h"
+#include "debug/lib/libmain.h"
+#include "platform/surface.h"
+#include "render/soft/xrender_soft.h"
+#include "render/xbuf.h"
+#include "render/xdxhelp.h"
+#include "render/xrender.h"
+#include "render/xrender_entries.h"
+#include "render/xscrdump.h"
+
+namespace {
+
+using platform::Surface;
+using platform::SurfaceResult;
+
+constexpr int kCacheEntries = 1000;
+constexpr unsigned kCacheTrimBytes = 2048000;
+constexpr int kColourTables = 64;
+constexpr int kLostRetries = 3;
+constexpr unsigned kMaxModeHeight = XSoft::kMaxLines;
+constexpr unsigned kEnumFlag = 0x400;
+constexpr int kEnumOrder = 910;
+
+// One cached texture: texels in rows padded to a power-of-two pitch.
+struct TXrenderKRZtc {
+  unsigned id = 0;
+  unsigned age = 0;
+  uint8_t log2 = 0;
+  uint8_t smallType = 3, bigType = 4;
+  int width = 0, height = 0;
+  uint16_t key = 0;
+  std::vector<uint16_t> texels;
+  bool seeThrough = false;
+};
+
+// A see-through triangle kept for End: its vertices, texture id and depth key (sum of 1/w).
+struct TXrenderTri {
+  XSoft::sw_vert v[3];
+  unsigned texture = 0;
+  float key = 0;
+};
+
+struct State {
+  unsigned texture = 0, sub = 0;
+  bool vertexAlpha = false;
+  int blendSrc = 2, blendDst = 1;
+  bool culling = false, shading = true;
+};
+
+struct Driver {
+  struct InitArgs {
+    int driver = 0, mode = 0, flags = 0;
+    unsigned width = 0, height = 0;
+    int kind = 0;
+  } initStruct;
+  std::shared_ptr<Surface> lpDDS, lpDDSback, lpDDSmem;
+  unsigned scrBr = 0, scrHo = 0;
+  int kind = 0;  // 0 native, 1 half height (line skip), 2 half size (stretch)
+  unsigned char* lockPtr = nullptr;
+  unsigned lockPitch = 0;
+  bool inFrame = false;
+  bool frameSkipped = false;
+  int skippedFrames = 0;
+  State curState;
+  bool bDoClear = false;
+  bool bDoDraw = true;
+  TXrenderKRZtc* pTex = nullptr;
+  std::vector<TXrenderTri> alphaTri;
+  std::vector<TXrenderKRZtc> tc;
+  std::vector<std::vector<uint16_t>> retired;  // texels registered triangles may still read this frame
+  unsigned tcAge = 0;
+  unsigned tcMemSum = 0;
+  std::array<std::array<uint16_t, 256>, kColourTables> pal{};
+  std::array<bool, kColourTables> bPal{};
+};
+
+Driver& drv() {
+  static Driver d;
+  return d;
+}
+
+std::vector<std::pair<unsigned, unsigned>>& displaySizes() {
+  static std::vector<std::pair<unsigned, unsigned>> s = {{640, 480}, {800, 600},  {1024, 768},
+                                                         {640, 400}, {1280, 720}, {1920, 1080}};
+  return s;
+}
+
+// ---- textures ----
+
+void setUntextured() {
+  XSoft::texture_mode = 0;
+  XSoft::small_poly_type = XSoft::big_poly_type = 5;
+}
+
+void useTexture(const TXrenderKRZtc* e) {
+  if (!e) {
+    setUntextured();
+    return;
+  }
+  XSoft::small_poly_type = e->smallType;
+  XSoft::big_poly_type = e->bigType;
+  XSoft::sw_texture_ptr = e->texels.data();
+  XSoft::sw_twidth_log2 = e->log2;
+  XSoft::sw_texture_width = e->width;
+  XSoft::sw_texture_height = e->height;
+  XSoft::sw_holy_color = e->key;
+  XSoft::cur_s_width = float(e->width);
+  XSoft::cur_t_height = float(e->height);
+  XSoft::texture_mode = 1;
+  XSoft::do_perspective = 1;
+}
+
+uint8_t widthLog2(int width) {
+  uint8_t n = 0;
+  while (n < 10 && (1 << n) < width) ++n;
+  return width < 2 ? 0 : n;
+}
+
+// Converts colour table `index` to screen pixels; entry 0 becomes the key colour: the smallest value whose low
+// byte no entry has, or, when every low byte occurs, the smallest value no entry has.
+void convertPalette(unsigned index) {
+  Driver& d = drv();
+  d.bPal[index] = true;
+  const CXrenderEntry table(GLdxhelpPaletteId(index), 0, 1, 0);
+  const XSoft::sw_pixel_format& f = XSoft::fmt;
+  std::bitset<256> lowBytes;
+  auto& pal = d.pal[index];
+  for (unsigned i = 0; i < 256; ++i) {
+    const auto channel = [&](unsigned v, uint32_t bits, uint32_t shift) { return (v >> (8 - bits)) << shift; };
+    pal[i] = static_cast<uint16_t>(channel(table.u8(3 * i), f.red_bits, f.red_shift) |
+                                   channel(table.u8(3 * i + 1), f.green_bits, f.green_shift) |
+                                   channel(table.u8(3 * i + 2), f.blue_bits, f.blue_shift));
+    lowBytes.set(pal[i] & 0xFF);
+  }
+  if (!lowBytes.all()) {
+    unsigned v = 0;
+    while (lowBytes.test(v)) ++v;
+    pal[0] = static_cast<uint16_t>(v);
+    return;
+  }
+  std::vector<bool> used(65536);
+  for (unsigned i = 1; i < 256; ++i) used[pal[i]] = true;
+  unsigned v = 0;
+  while (used[v]) ++v;
+  pal[0] = static_cast<uint16_t>(v);
+}
+
+void retire(TXrenderKRZtc& e) {
+  Driver& d = drv();
+  d.tcMemSum -= unsigned(e.texels.size() * 2);
+  d.retired.push_back(std::move(e.texels));
+}
+
+// Removes cache entry i, moving the last entry into its slot.
+void dropEntry(size_t i) {
+  Driver& d = drv();
+  TXrenderKRZtc* moved = &d.tc.back();
+  if (d.pTex == &d.tc[i]) {
+    d.pTex = nullptr;
+    d.curState.texture = d.curState.sub = 0;
+    setUntextured();
+  }
+  retire(d.tc[i]);
+  if (moved != &d.tc[i]) {
+    d.tc[i] = std::move(*moved);
+    if (d.pTex == moved) d.pTex = &d.tc[i];
+  }
+  d.tc.pop_back();
+}
+
+size_t oldestEntry() {
+  const auto& tc = drv().tc;
+  size_t best = 0;
+  for (size_t i = 1; i < tc.size(); ++i)
+    if (tc[i].age < tc[best].age) best = i;
+  return best;
+}
+
+TXrenderKRZtc* findTex(unsigned id) {
+  Driver& d = drv();
+  d.tcAge += 1;
+  for (auto& e : d.tc)
+    if (e.id == id) {
+      e.age = d.tcAge;
+      return &e;
+    }
+  const CXrenderEntry entry(id, 0, 4, 12);
+  if (!entry.valid() || entry.palette() >= kColourTables) return nullptr;
+  const unsigned index = entry.palette();
+  TXdxhelpTexHdr hdr;
+  if (!hdr.read(entry.payload())) return nullptr;
+  const bool twoBytes = hdr.flags & kTexFlagTwoByte;
+  const size_t texelBytes = size_t(hdr.width) * hdr.height * (twoBytes ? 2 : 1);
+  if (hdr.width == 0 || hdr.height == 0 || hdr.width > 1024 || hdr.height > 1024 ||
+      !entry.has(hdr.level0, texelBytes)) {
+    D_safelog("KRZ: Textur #%08x beschädigt\n", id);
+    return nullptr;
+  }
+  if (!d.bPal[index]) convertPalette(index);
+  if (d.tc.size() >= size_t(kCacheEntries)) dropEntry(oldestEntry());
+  d.tc.reserve(kCacheEntries);  // entries never move by growth
+  TXrenderKRZtc& e = d.tc.emplace_back();
+  e.id = id;
+  e.age = d.tcAge;
+  e.log2 = widthLog2(int(hdr.width));
+  e.width = int(hdr.width);
+  e.height = int(hdr.height);
+  e.seeThrough = (hdr.flags & (kTexFlagKey0 | kTexFlagTwoByte)) != 0;
+  e.smallType = e.seeThrough ? 8 : 3;
+  e.bigType = e.seeThrough ? 12 : 4;
+  const auto& pal = d.pal[index];
+  e.key = pal[0];
+  const size_t pitch = size_t(1) << e.log2;
+  e.texels.assign(pitch * hdr.height, e.key);
+  for (unsigned y = 0; y < hdr.height; ++y)
+    for (unsigned x = 0; x < hdr.width; ++x) {
+      const size_t at = size_t(y) * hdr.width + x;
+      uint16_t p;
+      if (twoBytes) {
+        const unsigned ix = entry.u8(hdr.level0 + 2 * at), alpha = entry.u8(hdr.level0 + 2 * at + 1);
+        p = alpha < 32 ? e.key : pal[ix];
+      } else {
+        p = pal[entry.u8(hdr.level0 + at)];
+      }
+      e.texels[y * pitch + x] = p;
+    }
+  d.tcMemSum += unsigned(e.texels.size() * 2);
+  return &e;
+}
+
+// Texture switch as StateTexture makes it once the id differs; false when the texture is missing.
+void switchTexture(unsigned id) {
+  Driver& d = drv();
+  d.bDoDraw = true;
+  if (id == 0) {
+    if (d.pTex) {
+      d.pTex = nullptr;
+      setUntextured();
+    }
+    return;
+  }
+  TXrenderKRZtc* e = findTex(id);
+  if (e != d.pTex) {
+    d.pTex = e;
+    useTexture(e);
+  }
+  if (!e) {
+    setUntextured();
+    d.bDoDraw = false;
+  }
+}
+
+void resetTextureState(bool typesAlways) {
+  Driver& d = drv();
+  if (d.curState.texture != 0 && XRender::viewMode == 0) {
+    d.curState.texture = d.curState.sub = 0;
+    d.bDoDraw = true;
+    if (d.pTex) {
+      d.pTex = nullptr;
+      XSoft::texture_mode = 0;
+      typesAlways = true;
+    }
+  }
+  if (typesAlways) XSoft::small_poly_type = XSoft::big_poly_type = 5;
+}
+
+void trimCache() {
+  Driver& d = drv();
+  while (d.tcMemSum > kCacheTrimBytes && !d.tc.empty()) dropEntry(oldestEntry());
+}
+
+// ---- surfaces ----
+
+// Locks a surface, restoring it a few times when lost; false (logged) when it stays lost.
+bool lockSurface(Surface& s, unsigned char*& px, unsigned& pitch) {
+  for (int i = 0; i < kLostRetries; ++i) {
+    const SurfaceResult r = s.lock(px, pitch);
+    if (r == SurfaceResult::ok) return true;
+    if (r != SurfaceResult::lost) break;
+    s.restore();
+  }
+  D_safelog("KRZ: Fläche bleibt verloren, Bild ausgelassen\n");
+  return false;
+}
+
+bool restoreAll() {
+  Driver& d = drv();
+  bool ok = true;
+  for (Surface* s : {d.lpDDS.get(), d.lpDDSback.get(), d.lpDDSmem.get()})
+    if (s && s->lost() && !s->restore()) ok = false;
+  return ok;
+}
+
+// Each rendered line to two display lines and each pixel to two.
+void stretchTwice(Surface& dst, Surface& src, unsigned w, unsigned h) {
+  unsigned char *dp = nullptr, *sp = nullptr;
+  unsigned dpitch = 0, spitch = 0;
+  if (dst.lock(dp, dpitch) != SurfaceResult::ok) return;
+  if (src.lock(sp, spitch) != SurfaceResult::ok) {
+    dst.unlock();
+    return;
+  }
+  const unsigned dw = std::min<unsigned>(2 * w, unsigned(dst.width()));
+  const unsigned dh = std::min<unsigned>(2 * h, unsigned(dst.height()));
+  for (unsigned y = 0; y < dh; ++y) {
+    const auto* s = reinterpret_cast<const uint16_t*>(sp + size_t(y / 2) * spitch);
+    auto* o = reinterpret_cast<uint16_t*>(dp + size_t(y) * dpitch);
+    for (unsigned x = 0; x < dw; ++x) o[x] = s[x / 2];
+  }
+  src.unlock();
+  dst.unlock();
+}
+
+// ---- the frame ----
+
+void drawAlphaTriangles() {
+  Driver& d = drv();
+  std::stable_sort(d.alphaTri.begin(), d.alphaTri.end(),
+                   [](const TXrenderTri& a, const TXrenderTri& b) { return a.key < b.key; });
+  for (TXrenderTri& t : d.alphaTri) {
+    TXrenderKRZtc* e = findTex(t.texture);
+    d.pTex = e;
+    useTexture(e);
+    d.bDoDraw = e != nullptr;
+    if (d.bDoDraw) XSoft::render_poly(3, t.v);
+  }
+  d.alphaTri.clear();
+}
+
+// Draws everything registered so far: the see-through triangles, then the span buffer.
+void drawRegistered() {
+  Driver& d = drv();
+  const unsigned current = d.pTex ? d.pTex->id : 0;
+  const bool doDraw = d.bDoDraw;
+  drawAlphaTriangles();
+  d.pTex = current ? findTex(current) : nullptr;
+  d.bDoDraw = doDraw;
+  XSoft::use_spans = false;
+  XSoft::flush_spans();
+  XSoft::set_color_tint(0);
+}
+
+void setupRasterizer() {
+  Driver& d = drv();
+  XSoft::width_compare = int32_t(d.scrBr);
+  XSoft::height_compare = int32_t(d.scrHo);
+  XSoft::sw_render_buffer_ptr = reinterpret_cast<uint16_t*>(d.lockPtr);
+  XSoft::shade_mode = 3;
+  XSoft::sw_render_buffer_wpl = long(d.lockPitch / 2) * (d.kind == 1 ? 2 : 1);
+  XSoft::use_spans = true;
+  XSoft::sw_render_buffer_height = long(d.scrHo);
+  XSoft::clear_spans();
+}
+
+void clearFrame() {
+  Driver& d = drv();
+  for (unsigned y = 0; y < d.scrHo; ++y)
+    std::memset(d.lockPtr + size_t(y) * d.lockPitch * (d.kind == 1 ? 2 : 1), 0, size_t(d.scrBr) * 2);
+}
+
+void krzBegin() {
+  Driver& d = drv();
+  if (!d.lpDDSmem) return;
+  d.inFrame = true;
+  d.frameSkipped = !lockSurface(*d.lpDDSmem, d.lockPtr, d.lockPitch);
+  if (d.frameSkipped) {
+    ++d.skippedFrames;
+    return;
+  }
+  resetTextureState(true);
+  setupRasterizer();
+  if (d.bDoClear) {
+    d.bDoClear = false;
+    clearFrame();
+  }
+}
+
+void krzEnd() {
+  Driver& d = drv();
+  if (!d.inFrame) return;
+  d.inFrame = false;
+  if (d.frameSkipped) {
+    d.alphaTri.clear();
+    return;
+  }
+  drawRegistered();
+  d.retired.clear();
+  trimCache();
+  d.lpDDSmem->unlock();
+}
+
+// ---- triangles ----
+
+XSoft::sw_vert swVert(const D3DTLVERTEX& v) {
+  constexpr float k = 1.0f / 255.0f;
+  XSoft::sw_vert o;
+  o.px = v.sx, o.py = v.sy, o.s = v.tu, o.t = v.tv;
+  o.r = float((v.color >> 16) & 255) * k;
+  o.g = float((v.color >> 8) & 255) * k;
+  o.b = float(v.color & 255) * k;
+  o.a = float(v.color >> 24) * k;
+  o.w = v.rhw;
+  return o;
+}
+
+void triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) {
+  Driver& d = drv();
+  if (!d.bDoDraw || !d.inFrame || d.frameSkipped) return;
+  XSoft::sw_vert v[3] = {swVert(a), swVert(b), swVert(c)};
+  if (!d.pTex || !d.pTex->seeThrough) {
+    XSoft::render_poly(3, v);
+    return;
+  }
+  d.alphaTri.push_back({{v[0], v[1], v[2]}, d.pTex->id, v[0].w + v[1].w + v[2].w});
+}
+
+// Triangles of a list, strip or fan over n vertex positions; a list's incomplete last triangle is ignored, and
+// so is a triangle with a vertex the caller does not have (null).
+template <class Vertex>
+void primitives(D3DPRIMITIVETYPE type, unsigned long n, Vertex&& at) {
+  const auto draw = [&](unsigned long a, unsigned long b, unsigned long c) {
+    const D3DTLVERTEX *va = at(a), *vb = at(b), *vc = at(c);
+    if (va && vb && vc) triangle(*va, *vb, *vc);
+  };
+  if (type == kPrimTriangleList) {
+    for (unsigned long i = 0; i + 2 < n; i += 3) draw(i, i + 1, i + 2);
+  } else if (type == kPrimTriangleStrip && n > 2) {
+    for (unsigned long i = 0; i + 2 < n; ++i) draw(i, i + 1, i + 2);
+  } else if (type == kPrimTriangleFan && n > 2) {
+    for (unsigned long i = 0; i + 2 < n; ++i) draw(0, i + 1, i + 2);
+  }
+}
+
+D3DTLVERTEX* whiteForViewMode2(D3DTLVERTEX* v) {
+  if (XRender::viewMode == 2) v->color = 0x08FFFFFF, v->specular = 0;
+  return v;
+}
+
+void krzDraw(D3DPRIMITIVETYPE type, D3DTLVERTEX* v, unsigned long n) {
+  if (!v) return;
+  primitives(type, n, [&](unsigned long i) { return whiteForViewMode2(&v[i]); });
+}
+
+void krzDrawIndex(D3DPRIMITIVETYPE type, D3DTLVERTEX* v, unsigned long nv, unsigned short* idx, unsigned long ni) {
+  if (!v || !idx) return;
+  primitives(type, ni,
+             [&](unsigned long i) -> D3DTLVERTEX* { return idx[i] < nv ? whiteForViewMode2(&v[idx[i]]) : nullptr; });
+}
+
+// Flexible vertices with transformed positions are drawn as Draw draws them, with their first texture set.
+std::vector<D3DTLVERTEX> fromFlexible(unsigned fvf, const void* vertices, unsigned count) {
+  std::vector<D3DTLVERTEX> out;
+  if ((fvf & 0xE) != kFvfXyzRhw || !vertices) return out;
+  const unsigned words = GLdxhelpFVFwords(fvf);
+  const auto* w = static_cast<const uint32_t*>(vertices);
+  for (unsigned i = 0; i < count; ++i, w += words) {
+    D3DTLVERTEX v{};
+    std::memcpy(&v.sx, w, 16);
+    unsigned at = 4;
+    v.color = 0xFFFFFFFF;
+    if (fvf & kFvfDiffuse) v.color = w[at++];
+    if (fvf & kFvfSpecular) v.specular = w[at++];
+    if (((fvf >> kFvfTexCountShift) & 15) > 0) std::memcpy(&v.tu, w + at, 8);
+    out.push_back(v);
+  }
+  return out;
+}
+
+void krzDraw2(D3DPRIMITIVETYPE type, unsigned fvf, void* vertices, unsigned count) {
+  auto v = fromFlexible(fvf, vertices, count);
+  if (!v.empty()) krzDraw(type, v.data(), v.size());
+}
+
+void krzDrawIndex2(D3DPRIMITIVETYPE type, unsigned fvf, void* vertices, unsigned nv, unsigned short* idx, unsigned ni) {
+  auto v = fromFlexible(fvf, vertices, nv);
+  if (!v.empty()) krzDrawIndex(type, v.data(), v.size(), idx, ni);
+}
+
+// ---- slots ----
+
+void release() {
+  Driver& d = drv();
+  if (d.inFrame && !d.frameSkipped && d.lpDDSmem) d.lpDDSmem->unlock();
+  d.inFrame = false;
+  d.alphaTri.clear();
+  d.lpDDS.reset();
+  d.lpDDSback.reset();
+  d.lpDDSmem.reset();
+  d.pTex = nullptr;
+}
+
+bool start(int driver, unsigned width, unsigned height, int kind, int flags) {
+  Driver& d = drv();
+  release();
+  d.initStruct.driver = driver, d.initStruct.flags = flags;
+  d.initStruct.width = width, d.initStruct.height = height, d.initStruct.kind = kind;
+  const platform::PixelFormat format =
+      platform::displayFormat().bits == 16 ? platform::displayFormat() : platform::PixelFormat::rgb565();
+  const int displayW = int(kind == 2 ? 2 * width : width);
+  const int displayH = int(kind == 0 ? height : 2 * height);
+  d.lpDDS = std::make_shared<Surface>(displayW, displayH, format);
+  d.lpDDSback = std::make_shared<Surface>(displayW, displayH, format);
+  d.lpDDSmem = std::make_shared<Surface>(int(width), int(kind == 1 ? 2 * height : height), format);
+  XSoft::fmt = XSoft::sw_format_from_masks(format.red, format.green, format.blue);
+  d.scrBr = width, d.scrHo = height, d.kind = kind;
+  XRender::info = XRender::rend[driver].info;
+  if (!(flags & kRenderZBuffer)) XRender::info.zBuffer = false;
+  d.curState = State{};
+  d.bDoDraw = true;
+  XRender::viewMode = 0;
+  XSoft::sw_render_expand_type = kind == 0 ? 0 : kind == 1 ? 2 : 1;
+  XSoft::initialize_function_pointers(0);
+  XSoft::init_span_buffer();
+  XSoft::inverse_leftover_lookup_init();
+  XSoft::init_color_tints();
+  setUntextured();
+  return true;
+}
+
+bool krzInit(HWND, int driver, int mode, int flags) {
+  if (driver < 0 || driver >= XRender::nrRend) return false;
+  const auto& modes = XRender::rend[driver].modes;
+  if (mode < 0 || size_t(mode) >= modes.size()) return false;
+  const XRender::tScreenMode& m = modes[size_t(mode)];
+  drv().initStruct.mode = mode;
+  return start(driver, m.width, m.height, int(m.reserved), flags);
+}
+
+bool krzInitWindow(HWND, int driver, unsigned width, unsigned height, int flags) {
+  if (driver < 0 || driver >= XRender::nrRend || width == 0 || height == 0 || height > kMaxModeHeight) return false;
+  drv().initStruct.mode = -1;
+  return start(driver, width, height, 0, flags);
+}
+
+void krzSize(unsigned& w, unsigned& h) { w = drv().scrBr, h = drv().scrHo; }
+
+void krzReInit() {
+  const Driver::InitArgs a = drv().initStruct;
+  start(a.driver, a.width, a.height, a.kind, a.flags);
+}
+
+void krzExit() { release(); }
+
+void krzDump() {
+  Driver& d = drv();
+  if (!d.lpDDS) return;
+  unsigned char* px = nullptr;
+  unsigned pitch = 0;
+  if (!lockSurface(*d.lpDDS, px, pitch)) return;
+  const platform::PixelFormat& f = d.lpDDS->format();
+  const TXdxhelpColor c = TXdxhelpColor::fromMasks(f.red, f.green, f.blue, 0, f.bits);
+  GLscrdumpDumpTGA(px, unsigned(d.lpDDS->width()), unsigned(d.lpDDS->height()), pitch, c, nullptr);
+  d.lpDDS->unlock();
+}
+
+void krzClear(bool zOnly) {
+  if (!zOnly) drv().bDoClear = true;
+}
+
+bool krzZIsNormal() { return true; }
+
+void krzSwap(unsigned, unsigned) {
+  Driver& d = drv();
+  if (!d.lpDDSmem) return;
+  if (!restoreAll()) {
+    ++d.skippedFrames;
+    D_safelog("KRZ: Fläche bleibt verloren, Bild ausgelassen\n");
+    resetTextureState(false);
+    return;
+  }
+  if (d.kind == 2)
+    stretchTwice(*d.lpDDSback, *d.lpDDSmem, d.scrBr, d.scrHo);
+  else
+    d.lpDDSback->bltFast(0, 0, *d.lpDDSmem, {0, 0, int(d.scrBr), int(d.scrHo * (d.kind == 1 ? 2 : 1))}, false);
+  // Headless presentation: the front buffer keeps the last frame.
+  d.lpDDS->bltFast(0, 0, *d.lpDDSback, {0, 0, d.lpDDSback->width(), d.lpDDSback->height()}, false);
+}
+
+void krzStateTexture(unsigned id, unsigned sub) {
+  Driver& d = drv();
+  if ((id == d.curState.texture && sub == d.curState.sub) || XRender::viewMode != 0) return;
+  d.curState.texture = id, d.curState.sub = sub;
+  switchTexture(id);
+}
+
+void krzStateShading(bool on) { drv().curState.shading = on; }
+void krzStateVertexAlpha(bool on) { drv().curState.vertexAlpha = on; }
+void krzStateCulling(bool on) { drv().curState.culling = on; }
+void krzStateAlphaBlend(int src, int dst) {
+  if (XRender::viewMode == 0) drv().curState.blendSrc = src, drv().curState.blendDst = dst;
+}
+
+void krzTexInvalidate(unsigned id, unsigned) {
+  auto& tc = drv().tc;
+  for (size_t i = 0; i < tc.size(); ++i)
+    if (tc[i].id == id) {
+      dropEntry(i);
+      return;
+    }
+}
+
+void krzFlush() {
+  while (!drv().tc.empty()) dropEntry(drv().tc.size() - 1);
+}
+
+std::unique_ptr<CXbuf> krzGetBackBuffer() {
+  Driver& d = drv();
+  if (!d.lpDDSmem) return nullptr;
+  if (d.lpDDSmem->lost()) {
+    restoreAll();
+    resetTextureState(false);
+  }
+  // Inside a frame the registered triangles are drawn first, so that End's flush does not paint over the 2D
+  // drawing made through this buffer; drawing then goes on into new span lists.
+  if (d.inFrame && !d.frameSkipped) {
+    drawRegistered();
+    useTexture(d.pTex);
+    setupRasterizer();
+  }
+  return std::make_unique<CXbuf>(d.lpDDSmem);
+}
+
+void* krzGetFrontBuffer() { return drv().lpDDS.get(); }
+
+bool krzStateValid(int) { return false; }
+unsigned krzHasGammaControl() { return 0; }
+void krzGetGamma(int&, int&) {}
+void krzStateTexture2(int stage, unsigned id, unsigned sub) {
+  if (stage == 0) krzStateTexture(id, sub);
+}
+
+template <class... A>
+void nothing(A...) {}
+
+// ---- enumeration ----
+
+void addDerivedModes(XRender::tRenderer& r) {
+  const auto listed = [&](unsigned w, unsigned h) {
+    return std::any_of(r.modes.begin(), r.modes.end(),
+                       [&](const XRender::tScreenMode& m) { return m.width == w && m.height == h; });
+  };
+  const size_t native = r.modes.size();
+  for (size_t i = native; i-- > 0;) {
+    const XRender::tScreenMode m = r.modes[i];
+    const XRender::tScreenMode derived[2] = {{m.width, m.height / 2, 0, 1}, {m.width / 2, m.height / 2, 0, 2}};
+    for (const auto& c : derived)
+      if (c.width > 319 && c.height > 199 && !listed(c.width, c.height)) r.modes.push_back(c);
+  }
+}
+
+void enumerate(unsigned) {
+  XRender::tRenderer* r = XRender::add();
+  if (!r) return;
+  std::snprintf(r->description, sizeof r->description, "%s", GLlanguageString(0x40001));
+  std::snprintf(r->name, sizeof r->name, "%s", "KRZ");
+  r->info.available = true;
+  r->info.zBuffer = true;
+  r->info.textureAlpha = true;
+  r->info.maxTexture = 1024;
+  r->renderDepths = kDepth16;
+  r->zDepths = kDepth16;
+  r->videoMemory = 32u << 20;
+  r->noZNeeded = true;
+  for (const auto& [w, h] : displaySizes())
+    if (w > 0 && h > 0 && h <= kMaxModeHeight) r->modes.push_back({w, h, 0, 0});
+  if (r->modes.empty()) {
+    --XRender::nrRend;  // no mode: not registered
+    return;
+  }
+  addDerivedModes(*r);
+  r->info.functions = GLrenderKRZTable();
+}
+
+}  // namespace
+
+void GLrenderKRZRegister() { GLrenderAddEnumerator(kEnumOrder, kEnumFlag, enumerate); }
+void GLrenderKRZUnregister() { GLrenderRemoveEnumerator(enumerate); }
+
+void GLrenderKRZSetDisplaySizes(std::vector<std::pair<unsigned, unsigned>> sizes) { displaySizes() = std::move(sizes); }
+
+TXrenderKRZStats GLrenderKRZStats() {
+  const Driver& d = drv();
+  return {d.lpDDS.get(), d.lpDDSmem.get(), int(d.tc.size()), d.tcMemSum, d.skippedFrames};
+}
+
+std::vector<unsigned> GLrenderKRZCachedIds() {
+  std::vector<unsigned> ids;
+  for (const auto& e : drv().tc) ids.push_back(e.id);
+  return ids;
+}
+
+int GLrenderKRZKeyColour(unsigned colourIndex) {
+  if (colourIndex >= unsigned(kColourTables) || !drv().bPal[colourIndex]) return -1;
+  return drv().pal[colourIndex][0];
+}
+
+void GLrenderKRZForgetTextures() {
+  krzFlush();
+  drv().retired.clear();
+  drv().bPal.fill(false);
+  drv().tcAge = 0;
+  drv().skippedFrames = 0;
+}
+
+TXrenderFunc GLrenderKRZTable() {
+  TXrenderFunc f{};
+  f.Init = krzInit, f.InitWindow = krzInitWindow, f.Size = krzSize, f.ReInit = krzReInit, f.Exit = krzExit;
+  f.Dump = krzDump, f.Clear = krzClear, f.ZIsNormal = krzZIsNormal, f.Swap = krzSwap, f.Begin = krzBegin;
+  f.End = krzEnd, f.Draw = krzDraw, f.Clut = nothing<unsigned>, f.DrawIndex = krzDrawIndex;
+  f.StateTexture = krzStateTexture, f.StateShading = krzStateShading, f.StateVertexAlpha = krzStateVertexAlpha;
+  f.StateAlphaBlend = krzStateAlphaBlend, f.StateFog = nothing<int>,
+  f.StateFogColor = nothing<unsigned, unsigned, unsigned>;
+  f.StateCulling = krzStateCulling, f.StateSpecular = nothing<int>, f.StateFilter = nothing<int>;
+  f.StateMipmap = nothing<int, int>, f.StateZRead = nothing<int>, f.StateZWrite = nothing<bool>;
+  f.StateShader = nothing<int>, f.StateTexAddress = nothing<int>, f.StateAlphaTest = nothing<int, int>;
+  f.ShaderTable = nothing<int, unsigned long*>,
+  f.ShaderTableCol = nothing<int, unsigned long, unsigned long, unsigned long>;
+  f.FogTableExp = nothing<float>, f.FogTableExp2 = nothing<float>, f.FogTableLinear = nothing<float, float>;
+  f.TexInvalidate = krzTexInvalidate, f.GetBackBuffer = krzGetBackBuffer, f.GetFrontBuffer = krzGetFrontBuffer;
+  f.Flush = krzFlush, f.alphaSort = nothing<int>, f.Draw2 = krzDraw2, f.DrawIndex2 = krzDrawIndex2;
+  f.StateTexture2 = krzStateTexture2, f.StateTexAddress2 = nothing<int, int>, f.StateValid = krzStateValid;
+  f.StateSet = nothing<int>, f.hasGammaControl = krzHasGammaControl, f.getGamma = krzGetGamma;
+  f.setGamma = nothing<int, int>, f.globalFilter = nothing<int>, f.preload = nothing<unsigned, unsigned>;
+  return f;
+}

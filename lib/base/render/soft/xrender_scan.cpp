@@ -1,0 +1,354 @@
+// Scan converters of the software rasterizer: one loop per poly type writing a horizontal run of 16-bit pixels,
+// with the tables they read (lit colour tables, the 4:4:4 alpha table, blend masks, leftover reciprocals).
+// Texel addresses advance by carries of the fixed-point fractions, so the loops hold no multiply or shift.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "render/soft/xrender_soft.h"
+
+namespace XSoft {
+
+sw_pixel_format fmt;
+std::array<software_color_table, kMaxColorTables> software_color_tables;
+unsigned num_software_color_tables = 0;
+unsigned cur_color_tint = 0;
+bool color_tint_on = false;
+std::array<uint16_t, 4096> alpha_table{};
+uint32_t pre_blend_and = 0, post_blend_and = 0;
+float red_clight_mul = 0, green_clight_mul = 0, blue_clight_mul = 0;
+std::array<float, 64> inverse_leftover_lookup{};
+
+const uint16_t* sw_texture_ptr = nullptr;
+uint32_t sw_twidth_log2 = 0;
+int32_t sw_texture_width = 0, sw_texture_height = 0;
+uint16_t sw_holy_color = 0;
+float cur_s_width = 0, cur_t_height = 0;
+
+uint32_t dsdx_frac = 0, dtdx_frac = 0;
+int32_t s_t_carry[2] = {0, 0};
+int32_t dldx_fixed = 0;
+int32_t s_mask = 0, t_mask = 0;
+long num_subdivisions = 0, num_leftover = 0;
+int32_t left_s = 0, left_t = 0, right_s = 0, right_t = 0;
+float soz_right = 0, toz_right = 0, ooz_right = 0;
+sw_grads cur_grads;
+
+namespace {
+
+void mask_to_channel(uint32_t mask, uint32_t& shift, uint32_t& bits) {
+  shift = 0;
+  bits = 0;
+  if (mask == 0) return;
+  while (((mask >> shift) & 1u) == 0) ++shift;
+  while (shift + bits < 32 && ((mask >> (shift + bits)) & 1u) != 0) ++bits;
+}
+
+// One channel's share of a table entry: the bits of the channel found in `part`, scaled and rounded.
+uint32_t scaled_part(uint32_t part, uint32_t mask, uint32_t shift, double scale) {
+  const uint32_t value = (part & mask) >> shift;
+  const auto lit = static_cast<uint32_t>(value * scale + 0.5);
+  return (lit << shift) & mask;
+}
+
+}  // namespace
+
+sw_pixel_format sw_format_from_masks(uint32_t red, uint32_t green, uint32_t blue) {
+  sw_pixel_format f;
+  f.red_mask = red;
+  f.green_mask = green;
+  f.blue_mask = blue;
+  mask_to_channel(red, f.red_shift, f.red_bits);
+  mask_to_channel(green, f.green_shift, f.green_bits);
+  mask_to_channel(blue, f.blue_shift, f.blue_bits);
+  f.red_clight_mul = static_cast<float>(red >> f.red_shift);
+  f.green_clight_mul = static_cast<float>(green >> f.green_shift);
+  f.blue_clight_mul = static_cast<float>(blue >> f.blue_shift);
+  return f;
+}
+
+void generate_color_table(software_color_table* table, const sw_pixel_format* f, double r, double g, double b) {
+  for (int l = 0; l < 32; ++l) {
+    const double level = l / 31.0;
+    for (uint32_t v = 0; v < 256; ++v) {
+      for (int half = 0; half < 2; ++half) {
+        const uint32_t part = half == 0 ? v : v << 8;
+        const uint32_t entry = scaled_part(part, f->red_mask, f->red_shift, level * r) |
+                               scaled_part(part, f->green_mask, f->green_shift, level * g) |
+                               scaled_part(part, f->blue_mask, f->blue_shift, level * b);
+        (half == 0 ? table->low : table->high)[l][v] = entry;
+      }
+    }
+  }
+}
+
+unsigned register_color_tint(float r, float g, float b) {
+  if (num_software_color_tables >= kMaxColorTables) return 0;
+  generate_color_table(&software_color_tables[num_software_color_tables], &fmt, r, g, b);
+  return num_software_color_tables++;
+}
+
+void set_color_tint(unsigned long t) {
+  color_tint_on = t != 0;
+  if (t != cur_color_tint && t < num_software_color_tables) cur_color_tint = static_cast<unsigned>(t);
+}
+
+void init_color_tints() {
+  const sw_pixel_format& f = fmt;
+  for (uint32_t i = 0; i < 4096; ++i) {
+    const auto channel = [](uint32_t nibble, uint32_t bits, uint32_t shift) {
+      return bits > 8 ? 0u : ((nibble << 4) >> (8 - bits)) << shift;
+    };
+    alpha_table[i] = static_cast<uint16_t>(channel((i >> 8) & 15, f.red_bits, f.red_shift) |
+                                           channel((i >> 4) & 15, f.green_bits, f.green_shift) |
+                                           channel(i & 15, f.blue_bits, f.blue_shift));
+  }
+  const auto lowBitCleared = [](uint32_t bits, uint32_t shift) { return bits ? ((1u << bits) - 2) << shift : 0u; };
+  const uint32_t pre = (lowBitCleared(f.red_bits, f.red_shift) | lowBitCleared(f.green_bits, f.green_shift) |
+                        lowBitCleared(f.blue_bits, f.blue_shift)) &
+                       0xFFFF;
+  pre_blend_and = pre | (pre << 16);
+  post_blend_and = (pre >> 1) | ((pre >> 1) << 16);
+  red_clight_mul = static_cast<float>((1u << f.red_bits) - 1);
+  green_clight_mul = static_cast<float>((1u << f.green_bits) - 1);
+  blue_clight_mul = static_cast<float>((1u << f.blue_bits) - 1);
+  generate_color_table(&software_color_tables[0], &f, 1.0, 1.0, 1.0);
+  num_software_color_tables = 1;
+  cur_color_tint = 0;
+  set_color_tint(0);
+}
+
+void inverse_leftover_lookup_init() {
+  inverse_leftover_lookup[0] = 0.0f;
+  for (int i = 1; i < 64; ++i) inverse_leftover_lookup[i] = 1.0f / static_cast<float>(i);
+}
+
+namespace {
+
+// Per-pixel steps of the texel walk: the fractional steps in the high halves, and the whole-texel index steps
+// without and with a carry out of t's fraction (a row further).
+struct Steps {
+  uint32_t ds_frac, dt_frac;
+  int32_t carry_row, carry_none;
+};
+
+Steps make_steps(int32_t ds, int32_t dt, uint32_t log2) {
+  Steps k;
+  k.ds_frac = static_cast<uint32_t>(ds) << 16;
+  k.dt_frac = static_cast<uint32_t>(dt) << 16;
+  k.carry_none = (dt >> 16) * (int32_t{1} << log2) + (ds >> 16);
+  k.carry_row = k.carry_none + (int32_t{1} << log2);
+  return k;
+}
+
+void store_steps(const Steps& k) {
+  dsdx_frac = k.ds_frac;
+  dtdx_frac = k.dt_frac;
+  s_t_carry[0] = k.carry_row;
+  s_t_carry[1] = k.carry_none;
+}
+
+Steps global_steps() { return Steps{dsdx_frac, dtdx_frac, s_t_carry[0], s_t_carry[1]}; }
+
+}  // namespace
+
+void sw_set_steps(int32_t ds, int32_t dt) { store_steps(make_steps(ds, dt, sw_twidth_log2)); }
+
+namespace {
+
+// The texel walk of the affine loops: the index of texel (s >> 16, t >> 16) and the two fractions in the high
+// halves of 32-bit accumulators; a carry out of a fraction steps one texel or one row further. Texture and steps
+// are locals of the walk, so the loop reads no memory for them.
+struct TexelWalk {
+  const uint16_t* tex;
+  long index;
+  uint32_t s_frac, t_frac;
+  const uint32_t ds_frac, dt_frac;
+  const int32_t carry_row, carry_none;
+
+  TexelWalk(const uint16_t* texels, uint32_t log2, int32_t s, int32_t t, const Steps& k)
+      : tex(texels),
+        index((s >> 16) + (long{t >> 16} << log2)),
+        s_frac(static_cast<uint32_t>(s) << 16),
+        t_frac(static_cast<uint32_t>(t) << 16),
+        ds_frac(k.ds_frac),
+        dt_frac(k.dt_frac),
+        carry_row(k.carry_row),
+        carry_none(k.carry_none) {}
+
+  uint16_t texel() const { return tex[index]; }
+  void step() {
+    const uint32_t t_next = t_frac + dt_frac;
+    const bool ct = t_next < t_frac;
+    t_frac = t_next;
+    const uint32_t s_next = s_frac + ds_frac;
+    const long cs = s_next < s_frac ? 1 : 0;
+    s_frac = s_next;
+    index += (ct ? carry_row : carry_none) + cs;
+  }
+};
+
+// Per-pixel rules of the textured types.
+struct WriteTexel {
+  void operator()(uint16_t& d, uint16_t texel) { d = texel; }
+};
+struct WriteUnlessKey {
+  const uint16_t key = sw_holy_color;
+  void operator()(uint16_t& d, uint16_t texel) {
+    if (texel != key) d = texel;
+  }
+};
+struct BlendHalfUnlessKey {
+  const uint16_t key = sw_holy_color;
+  const uint32_t pre = pre_blend_and & 0xFFFF;
+  const uint32_t post = post_blend_and & 0xFFFF;
+  void operator()(uint16_t& d, uint16_t texel) {
+    if (texel != key) d = static_cast<uint16_t>(((d & pre) >> 1) + ((uint32_t{texel} >> 1) & post));
+  }
+};
+// Ordered screen door: the texel's alpha nibble accumulates in the high nibble of an 8-bit counter; a pixel is
+// written when the sum passes 255.
+struct ScreenDoor {
+  uint32_t coverage = 0x10;
+  void operator()(uint16_t& d, uint16_t texel) {
+    const uint32_t sum = (coverage & 0xF0) + (uint32_t{texel} >> 8);
+    coverage = sum & 0xFF;
+    if (sum > 0xFF) {
+      d = alpha_table[texel & 0xFFF];
+      coverage = (coverage + 0x10) & 0xFF;
+    }
+  }
+};
+// Lit texels: the level (8.8) steps per pixel; the table is fixed when the span starts.
+struct LitTexel {
+  const software_color_table& table = software_color_tables[cur_color_tint];
+  int32_t level;
+  const int32_t step = dldx_fixed;
+  explicit LitTexel(int32_t l) : level(l) {}
+  void operator()(uint16_t& d, uint16_t texel) {
+    const int l = (level >> 8) & 31;
+    d = static_cast<uint16_t>(table.low[l][texel & 0xFF] + table.high[l][texel >> 8]);
+    level += step;
+  }
+};
+
+template <class Rule>
+void affine_pixels(uint16_t* dst, long count, TexelWalk walk, Rule& rule) {
+  for (long i = 0; i < count; ++i) {
+    rule(dst[i], walk.texel());
+    walk.step();
+  }
+}
+
+template <class Rule>
+void affine_scanline(uint16_t* line, long byte_offset, const sw_span_state* st, long count, Rule rule) {
+  affine_pixels(line + byte_offset / 2, count, TexelWalk(sw_texture_ptr, sw_twidth_log2, st->s, st->t, global_steps()),
+                rule);
+}
+
+// A perspective-correct coordinate: the quotient as 16.16 plus the bias, kept inside [0, limit].
+int32_t clamped_fixed(float quotient, int32_t bias, int32_t limit) {
+  if (!(quotient >= 0.0f)) return 0;
+  if (quotient >= 2147418112.0f) return limit;
+  const int64_t v = int64_t{static_cast<int32_t>(quotient)} + bias;
+  return static_cast<int32_t>(std::clamp<int64_t>(v, 0, limit));
+}
+
+// Runs of 16 pixels with one division each, then the leftover pixels; inside a run the affine rule. Steps are
+// truncated toward zero so that every pixel of a run stays between its clamped ends.
+template <class Rule>
+void perspective_scanline(uint16_t* line, long byte_offset, const sw_span_state* st, long count, Rule rule) {
+  uint16_t* dst = line + byte_offset / 2;
+  const sw_grads g = cur_grads;
+  const uint16_t* const tex = sw_texture_ptr;
+  const uint32_t log2 = sw_twidth_log2;
+  const int32_t smax = s_mask, tmax = t_mask;
+  float soz = st->soz, toz = st->toz, ooz = st->ooz;
+  const long runs = count >> 4, leftover = count & 15;
+  int32_t ls = clamped_fixed(soz / ooz, g.s_bias, smax);
+  int32_t lt = clamped_fixed(toz / ooz, g.t_bias, tmax);
+  int32_t rs = ls, rt = lt;
+  Steps k = make_steps(0, 0, log2);
+  for (long run = 0; run < runs; ++run) {
+    soz += g.dsoz_dx16;
+    toz += g.dtoz_dx16;
+    ooz += g.dooz_dx16;
+    const float z = 1.0f / ooz;
+    rs = clamped_fixed(soz * z, g.s_bias, smax);
+    rt = clamped_fixed(toz * z, g.t_bias, tmax);
+    k = make_steps((rs - ls) / 16, (rt - lt) / 16, log2);
+    affine_pixels(dst, 16, TexelWalk(tex, log2, ls, lt, k), rule);
+    dst += 16;
+    ls = rs;
+    lt = rt;
+  }
+  float sozr = soz, tozr = toz, oozr = ooz;
+  if (leftover > 1) {
+    const float n = static_cast<float>(leftover);
+    const float inv = inverse_leftover_lookup[static_cast<size_t>(leftover)];
+    sozr = soz + g.dsoz_dx * n;
+    tozr = toz + g.dtoz_dx * n;
+    oozr = ooz + g.dooz_dx * n;
+    rs = clamped_fixed(sozr / oozr, g.s_bias, smax);
+    rt = clamped_fixed(tozr / oozr, g.t_bias, tmax);
+    k = make_steps(static_cast<int32_t>(static_cast<float>(rs - ls) * inv),
+                   static_cast<int32_t>(static_cast<float>(rt - lt) * inv), log2);
+  } else if (leftover == 1) {
+    k = make_steps(0, 0, log2);
+  }
+  if (leftover > 0) affine_pixels(dst, leftover, TexelWalk(tex, log2, ls, lt, k), rule);
+  // The stepping state as the span left it.
+  num_subdivisions = runs;
+  num_leftover = leftover;
+  left_s = ls, left_t = lt, right_s = rs, right_t = rt;
+  soz_right = sozr, toz_right = tozr, ooz_right = oozr;
+  store_steps(k);
+}
+
+}  // namespace
+
+void texture_scanline_affine_unlit(uint16_t* line, long off, const sw_span_state* st, long count) {
+  affine_scanline(line, off, st, count, WriteTexel{});
+}
+void texture_scanline_affine_unlit_holy(uint16_t* line, long off, const sw_span_state* st, long count) {
+  affine_scanline(line, off, st, count, WriteUnlessKey{});
+}
+void texture_scanline_affine_unlit_holy_blend(uint16_t* line, long off, const sw_span_state* st, long count) {
+  affine_scanline(line, off, st, count, BlendHalfUnlessKey{});
+}
+void texture_scanline_affine_unlit_alpha(uint16_t* line, long off, const sw_span_state* st, long count) {
+  affine_scanline(line, off, st, count, ScreenDoor{});
+}
+void texture_scanline_affine_lit(uint16_t* line, long off, const sw_span_state* st, long count) {
+  affine_scanline(line, off, st, count, LitTexel{st->l});
+}
+void texture_scanline_perspective_unlit(uint16_t* line, long off, const sw_span_state* st, long count) {
+  perspective_scanline(line, off, st, count, WriteTexel{});
+}
+void texture_scanline_perspective_unlit_holy(uint16_t* line, long off, const sw_span_state* st, long count) {
+  perspective_scanline(line, off, st, count, WriteUnlessKey{});
+}
+void texture_scanline_perspective_unlit_alpha(uint16_t* line, long off, const sw_span_state* st, long count) {
+  perspective_scanline(line, off, st, count, ScreenDoor{});
+}
+void texture_scanline_perspective_lit(uint16_t* line, long off, const sw_span_state* st, long count) {
+  perspective_scanline(line, off, st, count, LitTexel{st->l});
+}
+
+void texture_scanline_solid_fill(uint16_t* line, long off, const sw_span_state* st, long count) {
+  // Four pixels per 64-bit store.
+  uint16_t* dst = line + off / 2;
+  const uint64_t quad = uint64_t{static_cast<uint16_t>(st->color)} * 0x0001000100010001ull;
+  long i = 0;
+  for (; i + 4 <= count; i += 4) std::memcpy(dst + i, &quad, sizeof quad);
+  for (; i < count; ++i) dst[i] = static_cast<uint16_t>(quad);
+}
+
+void texture_scanline_solid_blend_half(uint16_t* line, long off, const sw_span_state* st, long count) {
+  const uint32_t pre = pre_blend_and & 0xFFFF;
+  const uint32_t colour = (st->color & pre) >> 1;
+  uint16_t* dst = line + off / 2;
+  for (long i = 0; i < count; ++i) dst[i] = static_cast<uint16_t>(((dst[i] >> 1) & (pre >> 1)) + colour);
+}
+
+}  // namespace XSoft

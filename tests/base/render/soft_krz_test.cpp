@@ -1,0 +1,452 @@
+// KRZ software driver, headless: modes, texture conversion and its cache, key colours, see-through triangles,
+// half-height and half-size modes, the back buffer inside a frame, lost surfaces and every table slot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+
+#include "render/soft/xrender_krz.h"
+#include "render/soft/xrender_soft.h"
+#include "render_fixture.h"
+#include "support/temp_dir.h"
+#include "tools/lib/bit/bit_entries.h"
+#include "tools/lib/render/font_entries.h"
+
+namespace {
+
+using tools::Bytes;
+
+constexpr unsigned kPal = 3;
+
+uint16_t rgb565(unsigned r, unsigned g, unsigned b) {
+  return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+// The 565 pixel of entry i of the test palette.
+uint16_t testColour(unsigned i) {
+  const Bytes p = tools::testPalette();
+  return rgb565(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+}
+
+D3DTLVERTEX tl(float x, float y, float u = 0, float v = 0, uint32_t colour = 0xFFFFFFFF, float rhw = 0.5f) {
+  D3DTLVERTEX d{};
+  d.sx = x, d.sy = y, d.rhw = rhw, d.color = colour, d.tu = u, d.tv = v;
+  return d;
+}
+
+class Krz : public ::testing::Test, public rendertest::EntryFixture {
+ protected:
+  void SetUp() override {
+    GLrenderKRZForgetTextures();
+    GLrenderKRZSetDisplaySizes({{640, 480}});
+    GLrenderKRZRegister();
+    entries.serve(GLdxhelpPaletteId(kPal), tools::buildColourTable(tools::testPalette()));
+  }
+  void TearDown() override {
+    GLrenderExit();
+    GLrenderKRZUnregister();
+    GLrenderKRZForgetTextures();
+  }
+  static int driver() {
+    GLrenderInit(0x400u);
+    return GLrenderFind("KRZ");
+  }
+  static void startWindow(unsigned w, unsigned h) { ASSERT_TRUE(GLrenderInitWindow(nullptr, driver(), w, h, 0)); }
+  static void startMode(unsigned w, unsigned h) {
+    const int d = driver();
+    ASSERT_TRUE(GLrenderInit(nullptr, d, GLrenderFind(d, w, h), 0));
+  }
+  template <class F>
+  static void frame(F&& draw) {
+    GLrenderFunc.Clear(false);
+    GLrenderFunc.Begin();
+    draw();
+    GLrenderFunc.End();
+    GLrenderFunc.Swap(0, 0);
+  }
+  static uint16_t front(int x, int y) {
+    auto* s = static_cast<platform::Surface*>(GLrenderFunc.GetFrontBuffer());
+    unsigned char* px = nullptr;
+    unsigned pitch = 0;
+    if (s->lock(px, pitch) != platform::SurfaceResult::ok) return 0xFFFF;
+    uint16_t v = 0;
+    std::memcpy(&v, px + size_t(y) * pitch + size_t(x) * 2, 2);
+    s->unlock();
+    return v;
+  }
+  // A w x h quad from (x0, y0) with the whole texture on it.
+  static void quad(float x0, float y0, float w, float h, uint32_t colour = 0xFFFFFFFF, float rhw = 0.5f) {
+    D3DTLVERTEX v[4] = {tl(x0, y0, 0, 0, colour, rhw), tl(x0 + w, y0, 1, 0, colour, rhw),
+                        tl(x0 + w, y0 + h, 1, 1, colour, rhw), tl(x0, y0 + h, 0, 1, colour, rhw)};
+    GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
+  }
+  // Two-byte textures (index, alpha) are built as one-byte textures of twice the width, then given their width.
+  void serveTexture(unsigned id, uint16_t w, uint16_t h, uint32_t flags, Bytes texels, unsigned colourIndex = kPal) {
+    const bool twoByte = flags & kTexFlagTwoByte;
+    Bytes stored = tools::buildTexture({.width = uint16_t(twoByte ? 2 * w : w),
+                                        .height = h,
+                                        .flags = flags,
+                                        .texels = std::move(texels),
+                                        .given = {},
+                                        .colourIndex = uint8_t(colourIndex)});
+    constexpr size_t kWidthAt = 10;  // after the stored entry's own header
+    stored[kWidthAt] = uint8_t(w), stored[kWidthAt + 1] = uint8_t(w >> 8);
+    entries.serve(id, stored);
+  }
+};
+
+TEST_F(Krz, ModesAreTheDisplaySizesWithHalfHeightAndHalfSizeModes) {
+  struct Case {
+    std::vector<std::pair<unsigned, unsigned>> sizes;
+    std::vector<std::array<unsigned, 3>> modes;  // width, height, kind
+  };
+  const Case cases[] = {
+      {{{640, 480}}, {{640, 480, 0}, {640, 240, 1}, {320, 240, 2}}},
+      {{{640, 400}}, {{640, 400, 0}, {640, 200, 1}, {320, 200, 2}}},
+      {{{640, 480}, {320, 240}}, {{640, 480, 0}, {320, 240, 0}, {640, 240, 1}}},
+      {{{320, 200}, {2560, 2160}, {800, 4000}}, {{320, 200, 0}, {2560, 2160, 0}, {2560, 1080, 1}, {1280, 1080, 2}}},
+  };
+  for (const Case& c : cases) {
+    GLrenderKRZSetDisplaySizes(c.sizes);
+    const int d = driver();
+    ASSERT_GE(d, 0);
+    std::vector<std::array<unsigned, 3>> got;
+    for (const auto& m : XRender::rend[d].modes) got.push_back({m.width, m.height, m.reserved});
+    EXPECT_EQ(got, c.modes);
+  }
+  GLrenderKRZSetDisplaySizes({});
+  EXPECT_EQ(driver(), -1) << "no mode, no driver";
+}
+
+TEST_F(Krz, StripsAndFansNeedThreeVerticesAndListsIgnoreAnIncompleteTriangle) {
+  struct Case {
+    const char* name;
+    int type;
+    unsigned long count;
+    bool drawsFirst, drawsSecond;
+  };
+  const Case cases[] = {{"strip of 2", kPrimTriangleStrip, 2, false, false},
+                        {"fan of 2", kPrimTriangleFan, 2, false, false},
+                        {"list of 3", kPrimTriangleList, 3, true, false},
+                        {"list of 5", kPrimTriangleList, 5, true, false},
+                        {"list of 6", kPrimTriangleList, 6, true, true}};
+  startWindow(64, 48);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two triangles: one in the left half, one in the right.
+    std::vector<D3DTLVERTEX> v = {tl(0, 0, 0, 0, 0xFFFF0000),  tl(30, 0, 0, 0, 0xFFFF0000),
+                                  tl(0, 40, 0, 0, 0xFFFF0000), tl(34, 0, 0, 0, 0xFF00FF00),
+                                  tl(63, 0, 0, 0, 0xFF00FF00), tl(63, 40, 0, 0, 0xFF00FF00)};
+    v.resize(c.count);
+    frame([&] { GLrenderFunc.Draw(c.type, v.data(), c.count); });
+    EXPECT_EQ(front(2, 2), c.drawsFirst ? 0xF800 : 0);
+    EXPECT_EQ(front(60, 2), c.drawsSecond ? 0x07E0 : 0);
+  }
+}
+
+TEST_F(Krz, TexturesShowTheirTexelsAtAnyWidth) {
+  // 6 x 4 texels over a 60 x 40 quad: texel (i, j) covers the 10 x 10 block (i, j); widths not a power of two
+  // are stored in padded rows.
+  Bytes texels(24);
+  for (unsigned i = 0; i < 24; ++i) texels[i] = static_cast<unsigned char>(10 + i);
+  serveTexture(0x100, 6, 4, 0, texels);
+  startWindow(64, 48);
+  frame([&] {
+    GLrenderFunc.StateTexture(0x100, 0);
+    quad(0, 0, 60, 40);
+  });
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(front(10 * i + 5, 10 * j + 5), testColour(10 + unsigned(j * 6 + i))) << i << "," << j;
+  EXPECT_EQ(front(62, 45), 0);
+}
+
+TEST_F(Krz, KeyColourIsTheFirstFreeLowByteOrElseAFreeValue) {
+  struct Case {
+    const char* name;
+    Bytes rgb;
+    int key;
+  };
+  Bytes fiveBlues(768);
+  for (unsigned i = 0; i < 256; ++i) fiveBlues[3 * i + 2] = static_cast<unsigned char>((i % 5) << 3);
+  Bytes everyLowByte(768);  // entry i > 0 is pixel i - 1; entry 0 is 0x01FF
+  for (unsigned i = 1; i < 256; ++i) {
+    everyLowByte[3 * i + 1] = static_cast<unsigned char>(((i - 1) >> 5) << 2);
+    everyLowByte[3 * i + 2] = static_cast<unsigned char>(((i - 1) & 31) << 3);
+  }
+  everyLowByte[1] = 60, everyLowByte[2] = 248;
+  const Case cases[] = {{"low bytes 0 to 4 used", fiveBlues, 5}, {"every low byte used", everyLowByte, 255}};
+  startWindow(32, 32);
+  unsigned id = 0x200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GLrenderKRZForgetTextures();
+    entries.serve(GLdxhelpPaletteId(7), tools::buildColourTable(c.rgb));
+    serveTexture(++id, 2, 2, kTexFlagKey0, Bytes{0, 1, 2, 3}, 7);
+    frame([&] { GLrenderFunc.StateTexture(id, 0); });
+    EXPECT_EQ(GLrenderKRZKeyColour(7), c.key);
+  }
+}
+
+TEST_F(Krz, IndexZeroAndLowAlphaTexelsAreTransparent) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    Bytes texels;  // 1 x 1
+    bool drawn;
+  };
+  const Case cases[] = {{"key index 0", kTexFlagKey0, {0}, false},
+                        {"key index 5", kTexFlagKey0, {5}, true},
+                        {"alpha 31", kTexFlagTwoByte, {5, 31}, false},
+                        {"alpha 32", kTexFlagTwoByte, {5, 32}, true},
+                        {"opaque index 5", 0, {5}, true}};
+  startWindow(32, 32);
+  unsigned id = 0x300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    serveTexture(++id, 1, 1, c.flags, c.texels);
+    frame([&] {
+      quad(0, 0, 32, 32, 0xFF0000FF, 0.1f);  // blue behind
+      GLrenderFunc.StateTexture(id, 0);
+      quad(4, 4, 20, 20, 0xFFFFFFFF, 0.9f);
+    });
+    EXPECT_EQ(front(10, 10), c.drawn ? testColour(5) : 0x001F);
+  }
+}
+
+TEST_F(Krz, SeeThroughTrianglesAreDrawnFarthestFirst) {
+  serveTexture(0x400, 1, 1, kTexFlagKey0, {5});
+  serveTexture(0x401, 1, 1, kTexFlagKey0, {9});
+  startWindow(32, 32);
+  for (bool nearFirst : {true, false}) {
+    frame([&] {
+      const auto nearQuad = [] {
+        GLrenderFunc.StateTexture(0x400, 0);
+        quad(0, 0, 20, 20, 0xFFFFFFFF, 0.8f);
+      };
+      const auto farQuad = [] {
+        GLrenderFunc.StateTexture(0x401, 0);
+        quad(8, 8, 20, 20, 0xFFFFFFFF, 0.2f);
+      };
+      if (nearFirst) {
+        nearQuad();
+        farQuad();
+      } else {
+        farQuad();
+        nearQuad();
+      }
+    });
+    EXPECT_EQ(front(12, 12), testColour(5)) << nearFirst;
+    EXPECT_EQ(front(24, 24), testColour(9)) << nearFirst;
+  }
+}
+
+TEST_F(Krz, MissingOrUnconvertibleTextureDropsTrianglesUntilTheNextTexture) {
+  serveTexture(0x500, 1, 1, 0, {5}, 64);
+  startWindow(32, 32);
+  frame([&] {
+    GLrenderFunc.StateTexture(0x500, 0);
+    quad(0, 0, 16, 16, 0xFFFF0000);
+    GLrenderFunc.StateTexture(0, 0);
+    quad(16, 16, 16, 16, 0xFFFF0000);
+  });
+  EXPECT_EQ(front(8, 8), 0) << "colour-table index 64";
+  EXPECT_EQ(front(24, 24), 0xF800) << "untextured again";
+}
+
+TEST_F(Krz, SameTextureTwiceIsIgnoredAndAnotherSubLooksItUpAgain) {
+  serveTexture(0x600, 1, 1, 0, {5}, 64);
+  startWindow(32, 32);
+  frame([&] {
+    GLrenderFunc.StateTexture(0x600, 0);
+    quad(0, 0, 10, 10);
+    // Fixed meanwhile: the same id and sub is still ignored, another sub finds the new entry.
+    serveTexture(0x600, 1, 1, 0, {6});
+    GLrenderFunc.StateTexture(0x600, 0);
+    quad(10, 10, 10, 10);
+    GLrenderFunc.StateTexture(0x600, 1);
+    quad(20, 20, 10, 10);
+  });
+  EXPECT_EQ(front(5, 5), 0);
+  EXPECT_EQ(front(15, 15), 0);
+  EXPECT_EQ(front(25, 25), testColour(6));
+  EXPECT_EQ(GLrenderKRZCachedIds(), std::vector<unsigned>{0x600});
+}
+
+TEST_F(Krz, CacheTrimDropsTheLeastRecentlyUsedPastTheByteLimit) {
+  const Bytes big(512 * 512, 5);  // 524,288 converted bytes each
+  for (unsigned id : {0x700u, 0x701u, 0x702u, 0x703u}) serveTexture(id, 512, 512, 0, big);
+  startWindow(32, 32);
+  frame([&] {
+    for (unsigned id : {0x700u, 0x701u, 0x702u}) GLrenderFunc.StateTexture(id, 0);
+  });
+  EXPECT_EQ(GLrenderKRZStats().textureBytes, 3u * 524288u) << "under the limit: kept";
+  frame([&] {
+    for (unsigned id : {0x700u, 0x703u}) GLrenderFunc.StateTexture(id, 0);
+  });
+  auto ids = GLrenderKRZCachedIds();
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<unsigned>{0x700, 0x702, 0x703}));
+  EXPECT_LE(GLrenderKRZStats().textureBytes, 2048000u);
+}
+
+TEST_F(Krz, MoreThanAThousandTexturesInAFrameEvictTheOldest) {
+  for (unsigned i = 0; i < 1001; ++i) serveTexture(0x1000 + i, 1, 1, 0, {5});
+  startWindow(32, 32);
+  frame([&] {
+    for (unsigned i = 0; i < 1001; ++i) GLrenderFunc.StateTexture(0x1000 + i, 0);
+    quad(0, 0, 8, 8);
+  });
+  const auto ids = GLrenderKRZCachedIds();
+  EXPECT_EQ(ids.size(), 1000u);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x1000u), 0);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x1000u + 1000), 1);
+  EXPECT_EQ(front(4, 4), testColour(5));
+}
+
+TEST_F(Krz, InvalidateAndFlushDropCachedTexels) {
+  serveTexture(0x800, 1, 1, 0, {5});
+  serveTexture(0x801, 1, 1, 0, {6});
+  startWindow(32, 32);
+  const auto drawBoth = [] {
+    GLrenderFunc.StateTexture(0x800, 0);
+    quad(0, 0, 16, 16);
+    GLrenderFunc.StateTexture(0x801, 0);
+    quad(16, 16, 16, 16);
+  };
+  frame(drawBoth);
+  serveTexture(0x800, 1, 1, 0, {7});
+  serveTexture(0x801, 1, 1, 0, {8});
+  GLrenderFunc.TexInvalidate(0x800, 0);
+  frame(drawBoth);
+  EXPECT_EQ(front(8, 8), testColour(7)) << "invalidated";
+  EXPECT_EQ(front(24, 24), testColour(6)) << "still cached";
+  GLrenderFunc.Flush();
+  EXPECT_TRUE(GLrenderKRZCachedIds().empty());
+  frame(drawBoth);
+  EXPECT_EQ(front(24, 24), testColour(8));
+}
+
+TEST_F(Krz, HalfHeightModeFillsEverySecondLineOfTheWholeScreen) {
+  startMode(640, 240);
+  unsigned w = 0, h = 0;
+  GLrenderFunc.Size(w, h);
+  EXPECT_EQ(h, 240u);
+  frame([&] { quad(0, 0, 640, 240, 0xFFFF0000); });
+  for (int y : {0, 100, 239}) {
+    EXPECT_EQ(front(10, 2 * y), 0xF800) << y;
+    EXPECT_EQ(front(10, 2 * y + 1), 0) << y;
+  }
+}
+
+TEST_F(Krz, HalfSizeModeStretchesEachPixelToFour) {
+  startMode(320, 240);
+  frame([&] {
+    D3DTLVERTEX v[3] = {tl(0, 0, 0, 0, 0xFF00FF00), tl(300, 10, 0, 0, 0xFF00FF00), tl(10, 230, 0, 0, 0xFF00FF00)};
+    GLrenderFunc.Draw(kPrimTriangleList, v, 3);
+  });
+  for (int y = 0; y < 480; y += 7)
+    for (int x = 0; x < 640; x += 5) ASSERT_EQ(front(x, y), front(x ^ 1, y ^ 1)) << x << "," << y;
+  EXPECT_EQ(front(20, 20), 0x07E0);
+}
+
+TEST_F(Krz, BackBufferInsideAFrameKeepsItsTwoDimensionalDrawing) {
+  startWindow(32, 32);
+  frame([&] {
+    quad(0, 0, 32, 32, 0xFFFF0000);
+    auto buf = GLrenderFunc.GetBackBuffer();
+    ASSERT_TRUE(buf);
+    buf->lock();
+    ASSERT_NE(buf->data, nullptr);
+    const uint16_t blue = 0x001F;
+    std::memcpy(buf->data + 5 * buf->pitch + 5 * 2, &blue, 2);
+    buf->unlock();
+    quad(20, 20, 12, 12, 0xFF00FF00);
+  });
+  EXPECT_EQ(front(5, 5), 0x001F);
+  EXPECT_EQ(front(2, 2), 0xF800);
+  EXPECT_EQ(front(25, 25), 0x07E0) << "drawing goes on after the 2D pass";
+}
+
+TEST_F(Krz, LostSurfacesThatStayLostSkipTheFrame) {
+  startWindow(32, 32);
+  frame([&] { quad(0, 0, 32, 32, 0xFFFF0000); });
+  platform::displayModeChanged();
+  GLrenderKRZStats().mem->holdLost(true);
+  frame([&] { quad(0, 0, 32, 32, 0xFF00FF00); });
+  EXPECT_EQ(GLrenderKRZStats().skippedFrames, 2) << "Begin and Swap";
+  GLrenderKRZStats().mem->holdLost(false);
+  frame([&] { quad(0, 0, 32, 32, 0xFF00FF00); });
+  EXPECT_EQ(front(5, 5), 0x07E0);
+}
+
+TEST_F(Krz, ViewModeTwoDrawsWhiteIntoTheCallersVertices) {
+  startWindow(16, 16);
+  D3DTLVERTEX v[3] = {tl(0, 0, 0, 0, 0xFF123456), tl(15, 0, 0, 0, 0xFF123456), tl(0, 15, 0, 0, 0xFF123456)};
+  v[0].specular = 7;
+  GLrenderFunc.ViewMode(2);
+  frame([&] { GLrenderFunc.Draw(kPrimTriangleList, v, 3); });
+  GLrenderFunc.ViewMode(0);
+  EXPECT_EQ(v[0].color, 0x08FFFFFFu);
+  EXPECT_EQ(v[0].specular, 0u);
+  EXPECT_EQ(front(2, 2), 0xFFFF);
+}
+
+TEST_F(Krz, Format555IsTakenFromTheDisplay) {
+  platform::setDisplayFormat(platform::PixelFormat::rgb555());
+  startWindow(16, 16);
+  frame([&] { quad(0, 0, 16, 16, 0xFF00FF00); });
+  EXPECT_EQ(front(4, 4), 0x03E0);
+}
+
+TEST_F(Krz, EverySlotOfAStartedDriverAnswers) {
+  serveTexture(0x900, 2, 2, 0, {1, 2, 3, 4});
+  startWindow(32, 24);
+  TXrenderFunc& f = GLrenderFunc;
+  D3DTLVERTEX v[3] = {tl(0, 0), tl(10, 0), tl(0, 10)};
+  unsigned short idx[3] = {0, 1, 2};
+  float flex[3][8] = {{0, 0, 0, 1, 0, 0, 0, 0}, {10, 0, 0, 1, 0, 0, 1, 0}, {0, 10, 0, 1, 0, 0, 0, 1}};
+  unsigned long table[4] = {};
+  unsigned w = 0, h = 0;
+  int b = 11, g = 12;
+  f.Size(w, h);
+  EXPECT_EQ(w, 32u);
+  f.Clear(false), f.Clear(true);
+  EXPECT_TRUE(f.ZIsNormal());
+  f.Begin();
+  f.StateTexture(0x900, 0), f.StateShading(true), f.StateVertexAlpha(true), f.StateAlphaBlend(5, 6);
+  f.StateFog(1), f.StateFogColor(1, 2, 3), f.StateCulling(true), f.StateSpecular(1), f.StateFilter(1);
+  f.StateMipmap(0, 99), f.StateZRead(kCmpLess), f.StateZWrite(true), f.StateShader(1), f.StateTexAddress(1);
+  f.StateAlphaTest(kCmpGreater, 8), f.ShaderTable(4, table), f.ShaderTableCol(0, 1, 2, 3), f.FogTableExp(0.5f);
+  f.FogTableExp2(0.5f), f.FogTableLinear(1, 2), f.Draw(kPrimTriangleList, v, 3);
+  f.DrawIndex(kPrimTriangleList, v, 3, idx, 3),
+      f.Draw2(kPrimTriangleList, kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | (1u << kFvfTexCountShift), flex, 3);
+  f.DrawIndex2(kPrimTriangleList, kFvfXyzRhw | (1u << kFvfTexCountShift), flex, 3, idx, 3);
+  f.StateTexture2(0, 0x900, 0), f.StateTexture2(1, 0x900, 0), f.StateTexAddress2(1, 1), f.StateSet(1);
+  EXPECT_FALSE(f.StateValid(0));
+  EXPECT_EQ(f.hasGammaControl(), 0u);
+  f.getGamma(b, g);
+  EXPECT_EQ(b, 11);
+  EXPECT_EQ(g, 12);
+  f.setGamma(1, 2), f.globalFilter(1), f.preload(0x900, 0), f.alphaSort(1), f.Clut(0xFFFF0403);
+  EXPECT_TRUE(f.GetBackBuffer());
+  f.ViewMode(0);
+  EXPECT_EQ(f.GetViewMode(), 0);
+  f.End();
+  f.Swap(0, 0);
+  EXPECT_NE(f.GetFrontBuffer(), nullptr);
+  f.FreezeStore(), f.FreezeShow(), f.TexInvalidate(0x900, 0), f.Flush();
+  {
+    const testsupport::TempDir dir;
+    const testsupport::ScopedWorkingDir cwd(dir.path());
+    f.Dump();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "dump001.tga"));
+  }
+  f.ReInit();
+  EXPECT_TRUE(f.InitWindow(nullptr, driver(), 32, 24, 0));
+  EXPECT_TRUE(f.Init(nullptr, driver(), 0, 0));
+  f.Exit();
+}
+
+}  // namespace

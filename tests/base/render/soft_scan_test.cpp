@@ -1,0 +1,313 @@
+// Scan converters and colour tables of the software rasterizer, on one-line buffers: texel walks, perspective
+// runs, key colours, lit levels, blends, the screen door and bounds under random gradients.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "render/soft/xrender_soft.h"
+
+namespace {
+
+using namespace XSoft;
+
+constexpr uint16_t kBackground = 0xBEEF;
+
+// An 8 x 8 texture whose texels all differ (none equals the background), installed as the current texture.
+struct Texture8 {
+  std::vector<uint16_t> texels;
+  Texture8() {
+    for (int i = 0; i < 64; ++i) texels.push_back(static_cast<uint16_t>(0x1000 + i * 3));
+    install();
+  }
+  void install() const {
+    sw_texture_ptr = texels.data();
+    sw_twidth_log2 = 3;
+    sw_texture_width = sw_texture_height = 8;
+    s_mask = t_mask = 8 * 65536 - 1;
+  }
+  uint16_t at(int32_t s, int32_t t) const { return texels[size_t((s >> 16) + (t >> 16) * 8)]; }
+};
+
+class SoftScan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fmt = sw_format_from_masks(0xF800, 0x07E0, 0x001F);
+    init_color_tints();
+    inverse_leftover_lookup_init();
+    cur_grads = sw_grads{};
+    sw_holy_color = 0;
+  }
+  static std::vector<uint16_t> line(size_t n) { return std::vector<uint16_t>(n, kBackground); }
+};
+
+constexpr int32_t fx(double v) { return static_cast<int32_t>(v * 65536.0); }
+
+TEST_F(SoftScan, AffineWalkReadsTheTexelUnderEachPixel) {
+  const Texture8 tex;
+  struct Case {
+    const char* name;
+    int32_t s, t, ds, dt;
+    long count;
+  };
+  const Case cases[] = {
+      {"along a row", fx(0.5), fx(2.5), fx(1.0), 0, 8},
+      {"half steps down a diagonal", fx(0.25), fx(0.75), fx(0.5), fx(0.5), 14},
+      {"backwards and up", fx(7.9), fx(7.9), fx(-0.7), fx(-0.45), 11},
+      {"fractional carries", fx(0.1), fx(0.3), fx(0.37), fx(0.61), 12},
+      {"rows only", fx(3.5), fx(0.0), 0, fx(1.0), 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sw_set_steps(c.ds, c.dt);
+    auto buf = line(size_t(c.count) + 2);
+    sw_span_state st;
+    st.s = c.s;
+    st.t = c.t;
+    texture_scanline_affine_unlit(buf.data(), 2, &st, c.count);
+    EXPECT_EQ(buf[0], kBackground);
+    EXPECT_EQ(buf[size_t(c.count) + 1], kBackground);
+    for (long i = 0; i < c.count; ++i)
+      EXPECT_EQ(buf[size_t(i) + 1], tex.at(c.s + int32_t(i) * c.ds, c.t + int32_t(i) * c.dt)) << "pixel " << i;
+  }
+}
+
+// Perspective with 1/z = 1 everywhere: s/z and t/z are the texel coordinates (x 65536).
+void flatPerspective(float ds, float dt) {
+  cur_grads.dsoz_dx = ds * 65536.0f;
+  cur_grads.dtoz_dx = dt * 65536.0f;
+  cur_grads.dsoz_dx16 = 16.0f * cur_grads.dsoz_dx;
+  cur_grads.dtoz_dx16 = 16.0f * cur_grads.dtoz_dx;
+  cur_grads.dooz_dx = cur_grads.dooz_dx16 = 0.0f;
+}
+
+TEST_F(SoftScan, PerspectiveSpansRunInSixteensAndTheLastLeftoverPixelDoesNotStep) {
+  const Texture8 tex;
+  flatPerspective(0.25f, 0.125f);
+  sw_span_state st;
+  st.soz = 0.5f * 65536.0f;
+  st.toz = 0.5f * 65536.0f;
+  st.ooz = 1.0f;
+  {
+    auto buf = line(16);
+    texture_scanline_perspective_unlit(buf.data(), 0, &st, 16);
+    EXPECT_EQ(num_subdivisions, 1);
+    EXPECT_EQ(num_leftover, 0);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(buf[size_t(i)], tex.at(fx(0.5 + 0.25 * i), fx(0.5 + 0.125 * i)));
+  }
+  auto buf = line(18);
+  texture_scanline_perspective_unlit(buf.data(), 0, &st, 17);
+  EXPECT_EQ(num_subdivisions, 1);
+  EXPECT_EQ(num_leftover, 1);
+  EXPECT_EQ(dsdx_frac, 0u);
+  EXPECT_EQ(dtdx_frac, 0u);
+  EXPECT_EQ(s_t_carry[1], 0);
+  EXPECT_EQ(buf[16], tex.at(fx(0.5 + 4.0), fx(0.5 + 2.0)));
+  EXPECT_EQ(buf[17], kBackground);
+}
+
+TEST_F(SoftScan, PerspectiveRunCountsFollowTheSpanLength) {
+  const Texture8 tex;
+  flatPerspective(0.01f, 0.01f);
+  sw_span_state st;
+  st.soz = st.toz = 65536.0f;
+  st.ooz = 1.0f;
+  for (long n : {2L, 3L, 5L}) {
+    auto buf = line(size_t(16 * n + 5));
+    texture_scanline_perspective_unlit(buf.data(), 0, &st, 16 * n);
+    EXPECT_EQ(num_subdivisions, n);
+    EXPECT_EQ(num_leftover, 0);
+    EXPECT_EQ(buf[size_t(16 * n)], kBackground);
+  }
+}
+
+TEST_F(SoftScan, KeyColourTexelsLeaveTheDestination) {
+  Texture8 tex;
+  for (size_t i = 0; i < tex.texels.size(); i += 2) tex.texels[i] = 0x0042;
+  tex.install();
+  sw_holy_color = 0x0042;
+  flatPerspective(1.0f, 0.0f);
+  struct Case {
+    const char* name;
+    sw_scanline_fn fn;
+  };
+  const Case cases[] = {{"affine key", texture_scanline_affine_unlit_holy},
+                        {"affine key blend", texture_scanline_affine_unlit_holy_blend},
+                        {"perspective key", texture_scanline_perspective_unlit_holy}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sw_set_steps(fx(1.0), 0);
+    sw_span_state st;
+    st.s = fx(0.5);
+    st.t = fx(1.5);
+    st.soz = 0.5f * 65536.0f;
+    st.toz = 1.5f * 65536.0f;
+    st.ooz = 1.0f;
+    auto buf = line(8);
+    c.fn(buf.data(), 0, &st, 8);
+    for (int i = 0; i < 8; i += 2) EXPECT_EQ(buf[size_t(i)], kBackground) << "key pixel " << i;
+    for (int i = 1; i < 8; i += 2) EXPECT_NE(buf[size_t(i)], kBackground) << "texel pixel " << i;
+  }
+}
+
+TEST_F(SoftScan, LitLevelThirtyOneIsTheTexelAndLevelZeroIsBlack) {
+  for (uint32_t p : {0x0000u, 0xFFFFu, 0xF800u, 0x07E0u, 0x001Fu, 0x1234u, 0xA5A5u, 0x0821u}) {
+    const software_color_table& t = software_color_tables[0];
+    EXPECT_EQ(t.low[31][p & 0xFF] + t.high[31][p >> 8], p) << std::hex << p;
+    EXPECT_EQ(t.low[0][p & 0xFF] + t.high[0][p >> 8], 0u) << std::hex << p;
+  }
+  // Through the lit loop: a level stepping from 31 down keeps the first texel, the last pixel at level 0 is black.
+  const Texture8 tex;
+  sw_set_steps(fx(1.0), 0);
+  dldx_fixed = -31 * 256;
+  sw_span_state st;
+  st.s = fx(2.5);
+  st.t = fx(4.5);
+  st.l = 31 * 256;
+  auto buf = line(2);
+  texture_scanline_affine_lit(buf.data(), 0, &st, 2);
+  EXPECT_EQ(buf[0], tex.at(st.s, st.t));
+  EXPECT_EQ(buf[1], 0);
+}
+
+TEST_F(SoftScan, HalfLevelDarkensEachChannelByHalf) {
+  const software_color_table& t = software_color_tables[0];
+  const uint32_t white = t.low[15][0xFF] + t.high[15][0xFF];
+  EXPECT_EQ((white >> 11) & 31, 15u);  // 31 * 15 / 31
+  EXPECT_EQ((white >> 5) & 63, 30u);   // 63 * 15 / 31 = 30.48
+  EXPECT_EQ(white & 31, 15u);
+}
+
+TEST_F(SoftScan, ColourTintsScaleTheirChannelAndStopAtTheTableLimit) {
+  const unsigned red = register_color_tint(1.0f, 0.0f, 0.0f);
+  EXPECT_EQ(red, 1u);
+  const software_color_table& t = software_color_tables[red];
+  EXPECT_EQ(t.low[31][0xFF] + t.high[31][0xFF], 0xF800u);
+  while (num_software_color_tables < kMaxColorTables) register_color_tint(0.5f, 0.5f, 0.5f);
+  EXPECT_EQ(register_color_tint(0.2f, 0.2f, 0.2f), 0u);
+  EXPECT_EQ(num_software_color_tables, unsigned(kMaxColorTables));
+  set_color_tint(3);
+  EXPECT_EQ(cur_color_tint, 3u);
+  EXPECT_TRUE(color_tint_on);
+  set_color_tint(kMaxColorTables);
+  EXPECT_EQ(cur_color_tint, 3u);
+}
+
+TEST_F(SoftScan, AlphaTableWidensFourBitChannelsIntoTheScreenFormat) {
+  struct Case {
+    uint32_t index;
+    uint16_t pixel565;
+  };
+  const Case cases[] = {{0x000, 0x0000}, {0xF00, 0xF000}, {0x0F0, 0x0780},
+                        {0x00F, 0x001E}, {0xFFF, 0xF79E}, {0x842, 0x8204}};
+  for (const Case& c : cases) EXPECT_EQ(alpha_table[c.index], c.pixel565) << std::hex << c.index;
+  fmt = sw_format_from_masks(0x7C00, 0x03E0, 0x001F);
+  init_color_tints();
+  EXPECT_EQ(alpha_table[0xFFF], 0x7BDE);
+  EXPECT_EQ(pre_blend_and, 0x7BDE7BDEu);
+  EXPECT_EQ(post_blend_and, 0x3DEF3DEFu);
+}
+
+TEST_F(SoftScan, HalfBlendsMixSourceAndDestinationEvenly) {
+  EXPECT_EQ(pre_blend_and, 0xF7DEF7DEu);
+  EXPECT_EQ(post_blend_and, 0x7BEF7BEFu);
+  struct Case {
+    uint16_t dest, src, mixed;
+  };
+  const Case cases[] = {{0x0000, 0xFFFF, 0x7BEF},
+                        {0xFFFF, 0x0000, 0x7BEF},
+                        {0xF800, 0x001F, 0x780F},
+                        {0x07E0, 0x07E0, 0x07C0},
+                        {0xF7DE, 0xF7DE, 0xF7DE}};
+  Texture8 tex;
+  for (const Case& c : cases) {
+    tex.texels[0] = c.src;
+    tex.install();
+    sw_holy_color = 0x0001;
+    sw_set_steps(0, 0);
+    sw_span_state st;
+    std::vector<uint16_t> texturedDest(3, c.dest);
+    texture_scanline_affine_unlit_holy_blend(texturedDest.data(), 0, &st, 3);
+    st.color = uint32_t(c.src) * 0x10001u;
+    std::vector<uint16_t> solidDest(3, c.dest);
+    texture_scanline_solid_blend_half(solidDest.data(), 0, &st, 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(texturedDest[size_t(i)], c.mixed) << std::hex << c.dest << " " << c.src;
+      EXPECT_EQ(solidDest[size_t(i)], c.mixed) << std::hex << c.dest << " " << c.src;
+    }
+  }
+}
+
+TEST_F(SoftScan, ScreenDoorCoversInProportionToAlpha) {
+  Texture8 tex;
+  struct Case {
+    uint16_t alpha;
+    int written_min, written_max;  // of 32 pixels
+  };
+  const Case cases[] = {{0, 0, 0}, {8, 15, 17}, {15, 32, 32}};
+  for (const Case& c : cases) {
+    const auto texel = static_cast<uint16_t>((c.alpha << 12) | 0x0A5);
+    for (auto& t : tex.texels) t = texel;
+    tex.install();
+    sw_set_steps(fx(0.3), fx(0.2));
+    sw_span_state st;
+    auto buf = line(32);
+    texture_scanline_affine_unlit_alpha(buf.data(), 0, &st, 32);
+    int written = 0;
+    for (uint16_t p : buf) {
+      if (p == kBackground) continue;
+      ++written;
+      EXPECT_EQ(p, alpha_table[0x0A5]);
+    }
+    EXPECT_GE(written, c.written_min) << "alpha " << c.alpha;
+    EXPECT_LE(written, c.written_max) << "alpha " << c.alpha;
+  }
+}
+
+TEST_F(SoftScan, SolidFillWritesExactlyTheSpan) {
+  sw_span_state st;
+  st.color = 0x12341234;
+  auto buf = line(9);
+  texture_scanline_solid_fill(buf.data(), 2, &st, 7);
+  EXPECT_EQ(buf[0], kBackground);
+  for (int i = 1; i < 8; ++i) EXPECT_EQ(buf[size_t(i)], 0x1234);
+  EXPECT_EQ(buf[8], kBackground);
+}
+
+// Random perspective gradients over a texture held between guard texels: no pixel ever shows a guard value.
+TEST_F(SoftScan, RandomPerspectiveSpansNeverReadOutsideTheTexture) {
+  constexpr uint16_t kGuard = 0xDEAD;
+  std::mt19937 rng(27);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  for (int round = 0; round < 300; ++round) {
+    const uint32_t log2w = rng() % 6, w = 1u << log2w, h = 1 + rng() % 40;
+    std::vector<uint16_t> storage(w * h + 2 * 64, kGuard);
+    for (uint32_t i = 0; i < w * h; ++i) storage[64 + i] = static_cast<uint16_t>(i & 0x7FFF);
+    sw_texture_ptr = storage.data() + 64;
+    sw_twidth_log2 = log2w;
+    sw_texture_width = int32_t(w);
+    sw_texture_height = int32_t(h);
+    s_mask = int32_t(w) * 65536 - 1;
+    t_mask = int32_t(h) * 65536 - 1;
+    const float ooz = 0.05f + std::abs(unit(rng));
+    cur_grads.dsoz_dx = unit(rng) * 65536.0f * 4.0f;
+    cur_grads.dtoz_dx = unit(rng) * 65536.0f * 4.0f;
+    cur_grads.dooz_dx = unit(rng) * 0.02f;
+    cur_grads.dsoz_dx16 = 16.0f * cur_grads.dsoz_dx;
+    cur_grads.dtoz_dx16 = 16.0f * cur_grads.dtoz_dx;
+    cur_grads.dooz_dx16 = 16.0f * cur_grads.dooz_dx;
+    cur_grads.s_bias = -int32_t(rng() % 2);
+    cur_grads.t_bias = -int32_t(rng() % 2);
+    sw_span_state st;
+    st.soz = unit(rng) * float(w) * 65536.0f * ooz * 1.5f;
+    st.toz = unit(rng) * float(h) * 65536.0f * ooz * 1.5f;
+    st.ooz = ooz;
+    const long count = 1 + long(rng() % 200);
+    auto buf = line(size_t(count));
+    texture_scanline_perspective_unlit(buf.data(), 0, &st, count);
+    for (long i = 0; i < count; ++i) ASSERT_NE(buf[size_t(i)], kGuard) << "round " << round << " pixel " << i;
+  }
+}
+
+}  // namespace
