@@ -66,7 +66,7 @@ class Krz : public ::testing::Test, public rendertest::EntryFixture {
     GLrenderFunc.Swap(0, 0);
   }
   static uint16_t front(int x, int y) {
-    auto* s = static_cast<platform::Surface*>(GLrenderFunc.GetFrontBuffer());
+    const auto s = GLrenderFunc.GetFrontBuffer();
     unsigned char* px = nullptr;
     unsigned pitch = 0;
     if (s->lock(px, pitch) != platform::SurfaceResult::ok) return 0xFFFF;
@@ -81,17 +81,13 @@ class Krz : public ::testing::Test, public rendertest::EntryFixture {
                         tl(x0 + w, y0 + h, 1, 1, colour, rhw), tl(x0, y0 + h, 0, 1, colour, rhw)};
     GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
   }
-  // Two-byte textures (index, alpha) are built as one-byte textures of twice the width, then given their width.
   void serveTexture(unsigned id, uint16_t w, uint16_t h, uint32_t flags, Bytes texels, unsigned colourIndex = kPal) {
-    const bool twoByte = flags & kTexFlagTwoByte;
-    Bytes stored = tools::buildTexture({.width = uint16_t(twoByte ? 2 * w : w),
-                                        .height = h,
-                                        .flags = flags,
-                                        .texels = std::move(texels),
-                                        .given = {},
-                                        .colourIndex = uint8_t(colourIndex)});
-    constexpr size_t kWidthAt = 10;  // after the stored entry's own header
-    stored[kWidthAt] = uint8_t(w), stored[kWidthAt + 1] = uint8_t(w >> 8);
+    const Bytes stored = tools::buildTexture({.width = w,
+                                              .height = h,
+                                              .flags = flags,
+                                              .texels = std::move(texels),
+                                              .given = {},
+                                              .colourIndex = uint8_t(colourIndex)});
     entries.serve(id, stored);
   }
 };

@@ -631,7 +631,7 @@ std::unique_ptr<CXbuf> krzGetBackBuffer() {
   return std::make_unique<CXbuf>(d.lpDDSmem);
 }
 
-void* krzGetFrontBuffer() { return drv().lpDDS.get(); }
+std::shared_ptr<platform::Surface> krzGetFrontBuffer() { return drv().lpDDS; }
 
 bool krzStateValid(int) { return false; }
 unsigned krzHasGammaControl() { return 0; }
