@@ -95,6 +95,8 @@ void GLlev1Load(unsigned levelId, unsigned entityId, TXlev1Loaded& loaded) {
   loaded.movedCount = 0;
   GLmemLock(&loaded.levelEntry);
   GLmemLock(&loaded.entityEntry);
+  loaded.level.anchor(&loaded.levelEntry);
+  loaded.entities.anchor(&loaded.entityEntry);
   pLoaded = &loaded;
   GLlev1LoadedBit = levelId;
 }

@@ -287,6 +287,7 @@ CXbuf::CXbuf(unsigned bitId, unsigned key) {
       t.level0 > length - head || size_t(t.width) * t.height > length - head - t.level0)
     D_crash("Textur #%08x.%08x fehlt oder ist beschädigt", key, bitId);
   GLmemLock(&texEntry_);
+  overEntry_ = true;
   unsigned char* texels = texEntry_ + head + t.level0;
   surface = std::make_shared<platform::Surface>(int(t.width), int(t.height), platform::PixelFormat::indexed8(), texels,
                                                 t.width);
@@ -306,9 +307,19 @@ void CXbuf::create() {
   color = GLbufColor(surface->format());
 }
 
+bool CXbuf::live() {
+  if (overEntry_ && !texEntry_) {
+    // The cache freed the texture entry (and nulled texEntry_): its texels now belong to someone else.
+    D_safelog("CXbuf: Textur aus dem Cache entfernt\n");
+    surface.reset();
+    overEntry_ = false;
+  }
+  return surface != nullptr;
+}
+
 bool CXbuf::lock() {
   data = nullptr;
-  if (!surface) return false;
+  if (!live()) return false;
   bool restored = false;
   for (int i = 0; i < kLockRetries; ++i) {
     unsigned char* p = nullptr;
@@ -336,12 +347,12 @@ void CXbuf::transp(unsigned colour) {
 }
 
 void CXbuf::blit(const CXpoint& dst, CXbuf& src, const CXrect& r, bool transparent) {
-  if (!surface || !src.surface) return;
+  if (!live() || !src.live()) return;
   surface->bltFast(dst.x, dst.y, *src.surface, {r.left, r.top, r.right, r.bottom}, transparent);
 }
 
 void CXbuf::fillAt(const platform::SurfaceRect* rect, unsigned colour) {
-  if (!surface) return;
+  if (!live()) return;
   for (int i = 0; i < kLockRetries; ++i) {
     if (surface->fill(rect, colour) != platform::SurfaceResult::lost) return;
     surface->restore();
