@@ -492,6 +492,8 @@ void GLmemStatUpdate() {
   }
 }
 
+unsigned GLmemLargestItem() { return cache.block ? cache.baseSize - kNodeAlign - kHeader : 0; }
+
 unsigned GLmemLength(const void* p) {
   const uint32_t off = nodeOfData(p);
   return off ? node(off).length : 0;

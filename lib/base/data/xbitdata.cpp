@@ -84,6 +84,14 @@ bool readAt(std::FILE* f, uint64_t offset, void* out, size_t size) {
   return fseeko(f, off_t(offset), SEEK_SET) == 0 && std::fread(out, 1, size, f) == size;
 }
 
+// A part of `length` bytes becomes one cache item with room for a header: it must fit the 32-bit item sizes
+// and, once a cache exists, the cache itself.
+bool partFits(uint64_t length) {
+  const uint64_t item = length + kHeaderSize;
+  const unsigned largest = GLmemLargestItem();
+  return item <= 0xFFFFFFFFu && (largest == 0 || item <= largest);
+}
+
 bool isPackName(std::string_view name) {
   return name.size() == 13 && lower(name[0]) == 'g' && endsWithNoCase(name, ".raw");
 }
@@ -111,7 +119,7 @@ void addPack(const std::string& path) {
   for (uint64_t i = 0; ok && i < count; ++i) {
     const unsigned char* r = &records[i * kPackRecordSize];
     const TXbitGenData part{u32At(r), path, u32At(r + 4), u32At(r + 8)};
-    ok = uint64_t(part.offset) + part.length <= size;
+    ok = uint64_t(part.offset) + part.length <= size && partFits(part.length);
     parts.push_back(part);
   }
   if (!ok) {
@@ -126,7 +134,7 @@ void addFile(const std::string& path, uint32_t id) {
   if (!f) return;
   const uint64_t size = fileSize(f);
   std::fclose(f);
-  if (size > 0xFFFFFFFFu - kHeaderSize) {
+  if (!partFits(size)) {
     D_safelog("dataliste: %s too large, skipped\n", path.c_str());
     return;
   }
@@ -187,12 +195,16 @@ void* bitGenData(TXbitPar* par) {
     D_safelog("dataliste: %s part of #%08x shorter than its header\n", part->path.c_str(), part->id);
     return nullptr;
   }
+  if (!partFits(part->length)) {
+    D_safelog("dataliste: %s part of #%08x larger than the cache\n", part->path.c_str(), part->id);
+    return nullptr;
+  }
   std::FILE* f = std::fopen(part->path.c_str(), "rb");
   if (!f) {
     D_safelog("dataliste: %s missing\n", part->path.c_str());
     return nullptr;
   }
-  auto* item = static_cast<unsigned char*>(GLmemAlloc(part->length + kHeaderSize, part->id, 0));
+  auto* item = static_cast<unsigned char*>(GLmemAlloc(uint32_t(part->length + kHeaderSize), part->id, 0));
   GLmemStartCost();
   unsigned char* target = own ? item : item + kHeaderSize;
   const bool read = readAt(f, part->offset, target, part->length);
