@@ -56,14 +56,14 @@ void NullAudio::advanceAll() {
   }
 }
 
-bool NullAudio::open() {
+bool NullAudio::openDevice() {
   std::lock_guard lock(mutex_);
   record(format("open %d", int(available_)));
   open_ = available_;
   return open_;
 }
 
-void NullAudio::close() {
+void NullAudio::closeDevice() {
   std::lock_guard lock(mutex_);
   record("close");
   voices_.clear();

@@ -36,6 +36,22 @@ class NullAudioTest : public ::testing::Test {
   }
 };
 
+TEST_F(NullAudioTest, TheDeviceStaysOpenUntilEveryUserClosed) {
+  ASSERT_TRUE(audio.open());  // a second user (the fixture is the first)
+  EXPECT_EQ(audio.users(), 2);
+  audio.close();
+  EXPECT_TRUE(audio.isOpen());
+  EXPECT_EQ(audio.masterCount(), 1u) << "the other user's master stays";
+  audio.close();
+  EXPECT_FALSE(audio.isOpen());
+  EXPECT_EQ(audio.masterCount(), 0u);
+  audio.close();  // one close too many changes nothing
+  EXPECT_EQ(audio.users(), 0);
+  platform::NullAudio none(false);
+  EXPECT_FALSE(none.open());
+  EXPECT_EQ(none.users(), 0);
+}
+
 TEST_F(NullAudioTest, PositionsAdvanceWithTheClockTimesThePitch) {
   struct Case {
     float pitch;
