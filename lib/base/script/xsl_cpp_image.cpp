@@ -496,10 +496,10 @@ bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
   elements.reserve(l.vectors.size());
   // Each vector gets the capacity the runtime gives its count, not the saved one.
   for (const TXslImageVector& v : l.vectors) {
-    const uint32_t capacity = SL_vector_capacity_for(v.count, v.stride);
-    const uint32_t block = SL_alloc(3 + capacity * v.stride);
+    const uint64_t capacity = SL_vector_capacity_for(v.count, v.stride);
+    const uint32_t block = SL_vector_block(capacity, v.stride);
     std::memcpy(SL_arenaword(block), words + v.pos + 1, (3 + size_t(v.count) * v.stride) * 4);
-    SL_vector_header(block + 3)->capacity = capacity;
+    SL_vector_header(block + 3)->capacity = uint32_t(capacity);
     elements.push_back(block + 3);
   }
   auto placeOf = [&](const TXslImageFixup& f) {

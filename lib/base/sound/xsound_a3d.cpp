@@ -892,6 +892,11 @@ void GLsoundVol(int h, int vol, int pan) {
 void GLsoundSpeed(int h, float speed) {
   TXsoundRepeat* c = channel(h);
   if (!c) return;
+  // A pitch divides the service times: zero, negative, NaN or infinite would stall or wreck the schedule.
+  if (!(speed > 0) || !std::isfinite(speed)) {
+    D_safelog("GLsoundSpeed: speed %g refused\n", double(speed));
+    return;
+  }
   CXsoundMutex lock(kSiteSpeed);
   if (lock.owns()) c->setSpeed(speed, platform::clock().milliseconds());
 }

@@ -1,4 +1,6 @@
 // Sound channels: taking channels, queues timed by the repeat cycle, the sample cache, bad samples, sound off.
+#include <limits>
+
 #include "data/xlanguage.h"
 #include "sound_fixture.h"
 #include "support/crash_hook.h"
@@ -162,6 +164,23 @@ TEST_F(SoundChannels, TheNextTimeDividesByThePitchTheEntryStartedWith) {
   EXPECT_EQ(GLsoundChannelInfo(h).nextTime, t0 + 400);
   EXPECT_FLOAT_EQ(GLsoundChannelInfo(h).speed, 3.0f);
   EXPECT_FLOAT_EQ(voiceOf(h).pitch, 2.0f);
+}
+
+TEST_F(SoundChannels, SpeedsThatAreNotPositiveAndFiniteAreRefusedAndLogged) {
+  const int h = flatChannel();
+  GLsoundSample(h, kC, false);
+  GLsoundSpeed(h, 2.0f);
+  startQueues();
+  const uint32_t next = GLsoundChannelInfo(h).nextTime;
+  for (const float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()}) {
+    GLsoundSpeed(h, bad);
+    EXPECT_FLOAT_EQ(GLsoundChannelInfo(h).speed, 2.0f) << bad;
+    EXPECT_EQ(GLsoundChannelInfo(h).nextTime, next) << bad;
+    EXPECT_FLOAT_EQ(voiceOf(h).pitch, 2.0f) << bad;
+  }
+  EXPECT_TRUE(log.contains("speed nan refused"));
+  EXPECT_TRUE(log.contains("speed -1 refused"));
 }
 
 TEST_F(SoundChannels, VolumePanAndPositionReachThePlayingVoice) {
