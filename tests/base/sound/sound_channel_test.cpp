@@ -198,9 +198,10 @@ TEST_F(SoundChannels, VolumePanAndPositionReachThePlayingVoice) {
   EXPECT_FLOAT_EQ(v.minDistance, 2);
   EXPECT_FLOAT_EQ(v.maxDistance, 40);
   GLsoundVol(h, -20000, 0);
-  EXPECT_NEAR(voiceOf(h).gain, std::exp2(-100.0f / 6), 1e-7) << "clamped to -10000";
+  // -100 dB halves the gain every 6 dB: 2^(-100/6) = 9.6124e-6; 6 dB more global damping halves it again.
+  EXPECT_NEAR(voiceOf(h).gain, 9.6124e-6f, 1e-9) << "clamped to -10000";
   GLsoundGlobalVolume(6);
-  EXPECT_NEAR(voiceOf(h).gain, std::exp2(-106.0f / 6), 1e-7);
+  EXPECT_NEAR(voiceOf(h).gain, 4.8062e-6f, 1e-9);
   GLsoundPosition(h, {1.0005f, 2, 3}, {4, 5, 6});
   EXPECT_FLOAT_EQ(voiceOf(h).pos.x, 1) << "moves under 0.001 are not sent";
   GLsoundPosition(h, {7, 2, 3}, {4, 5, 6});
