@@ -114,3 +114,22 @@ quelm_output_check(fontbake.BakesTheDemoGlyphsAndTheScaled4x8Glyphs "mkdir -p ${
 $<TARGET_FILE:fontbake> 0x30 ${CMAKE_SOURCE_DIR}/content/demo/demo.glyphs demo.bit height=8 && \
 $<TARGET_FILE:fontbake> 0x31 4x8 big.bit kind=8 scale=3 && ${bitdump} demo.bit big.bit"
   "00000030    1     6 [^\n]* demo.glyphs\n00000031    8    16 [^\n]* 4x8")
+
+# The tools behave alike: an unknown option is a usage error (exit 2, the usage line), bad input one line
+# "tool: what" (exit 1).
+set(alike_dir ${CMAKE_CURRENT_BINARY_DIR}/alike)
+quelm_refusal_check(bitdump.HelpPrintsTheUsage "${bitdump} --help 2>&1" 2 "usage: bitdump")
+quelm_refusal_check(lvlinfo.AnUnknownOptionIsNotAFileName "$<TARGET_FILE:lvlinfo> --bogus 2>&1" 2 "usage: lvlinfo")
+quelm_refusal_check(mdlinfo.AnUnknownOptionIsNotAFileName "$<TARGET_FILE:mdlinfo> --bogus x.bit 2>&1" 2
+  "usage: mdlinfo")
+quelm_refusal_check(regdump.AnUnknownOptionIsNotAFolder "$<TARGET_FILE:regdump> --bogus 2>&1" 2 "usage: ")
+quelm_refusal_check(cdplay.ATrackWithTrailingLettersIsRefused "$<TARGET_FILE:cdplay> ${CMAKE_BINARY_DIR}/music 2abc 2>&1"
+  2 "usage: ")
+quelm_refusal_check(mdlinfo.AContainerWithoutModelsSaysSo "$<TARGET_FILE:mdlinfo> ${CMAKE_BINARY_DIR}/bit/demo.bit 2>&1"
+  1 "mdlinfo: [^\n]*demo.bit holds no models")
+quelm_refusal_check(cfgdump.AMissingFileIsOneLineNamingTheTool "$<TARGET_FILE:cfgdump> ${alike_dir}/missing.txt 2>&1" 1
+  "^cfgdump: Config-Datei [^\n]*missing.txt nicht gefunden\n")
+set_tests_properties(cfgdump.AMissingFileIsOneLineNamingTheTool PROPERTIES FAIL_REGULAR_EXPRESSION "CRASH")
+quelm_refusal_check(bitmake.AnUnknownKeyValueOptionNamesItsLine "mkdir -p ${alike_dir} && cd ${alike_dir} && \
+printf '; comment\\n0x20 - - - auto beep sample tone rate=8000 ms=10 scal=2\\n' > scal.manifest && \
+${bitmake} -o scal.bit scal.manifest 2>&1" 1 "scal.manifest:2: unknown option 'scal'")

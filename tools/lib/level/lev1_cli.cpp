@@ -24,6 +24,7 @@
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/level/lev1_bit.h"
 #include "tools/lib/level/lev1_info.h"
+#include "tools/lib/text/command_line.h"
 
 namespace tools {
 namespace {
@@ -211,6 +212,7 @@ int lvlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
       const auto [end, ec] = std::from_chars(first, hex.data() + hex.size(), o.levelId, 16);
       usage |= ec != std::errc() || end != hex.data() + hex.size() || o.levelId == 0;
     } else {
+      usage |= isOption(args[i]);
       o.files.push_back(args[i]);
     }
   }

@@ -12,6 +12,7 @@
 #include "data/xbit.h"
 #include "model/xspr3_anim.h"
 #include "tools/lib/model/spr3_text.h"
+#include "tools/lib/text/command_line.h"
 
 namespace tools {
 namespace {
@@ -174,6 +175,9 @@ int mdlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
         return 2;
       }
       at = t;
+    } else if (isOption(args[i])) {
+      files.clear();
+      break;
     } else {
       files.push_back(args[i]);
     }
@@ -207,14 +211,21 @@ int mdlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
     return 1;
   }
   unsigned id;
+  int listed = 0;
   for (int i = 0; GLbitEnum(i, id); ++i) {
     unsigned kind = 0, cls = 0;
     if ((only && id != *only) || !GLbitGetType(id, 0, &kind, &cls)) continue;
     if (kind == kObj3Kind && cls == kObj3Class) {
       out << fmt("%08x ", id) << spr3DescribeObj3(GLspr3GetObj3(id));  // a fault ends the program with its text
+      ++listed;
     } else if (kind == kSpr3Kind && cls == kSpr3Class) {
       out << fmt("%08x ", id) << spr3DescribeSpr3(GLspr3GetSpr3(id), at);
+      ++listed;
     }
+  }
+  if (listed == 0) {
+    err << "mdlinfo: " << files[0] << (only ? fmt(" holds no model %08x\n", *only) : std::string(" holds no models\n"));
+    return kExitBadInput;
   }
   return 0;
 }
