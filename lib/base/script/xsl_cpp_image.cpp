@@ -10,6 +10,7 @@
 
 #include "core/xregistry.h"
 #include "debug/lib/libmain.h"
+#include "platform/text_format.h"
 #include "script/xsl_cpp.h"
 #include "script/xsl_cpp_internal.h"
 
@@ -254,12 +255,10 @@ class Checker {
 
  private:
   bool fail(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
-    char text[256];
     va_list args;
     va_start(args, fmt);
-    vsnprintf(text, sizeof text, fmt, args);
+    l_.fault = platform::formatTextV(fmt, args);
     va_end(args);
-    l_.fault = text;
     return false;
   }
   // Reads the word at pos (pos < n_ checked by the caller through need()).

@@ -11,16 +11,16 @@
 #include "core/xmem.h"
 #include "data/xbit.h"
 #include "model/xspr3_anim.h"
+#include "platform/text_format.h"
 #include "tools/lib/model/spr3_text.h"
 #include "tools/lib/text/command_line.h"
 
 namespace tools {
 namespace {
 
-std::string fmt(const char* f, auto... args) {
-  char text[256];
-  std::snprintf(text, sizeof text, f, args...);
-  return text;
+template <class... A>
+std::string fmt(const char* f, A... args) {
+  return platform::formatText(f, args...);
 }
 
 const char* kAxis[] = {"x", "y", "z", "special"};
