@@ -1,7 +1,6 @@
 // Tools: model listings and the model command lines.
 #include "tools/lib/model/spr3_info.h"
 
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include "platform/text_format.h"
 #include "tools/lib/model/spr3_text.h"
 #include "tools/lib/text/command_line.h"
+#include "tools/lib/text/number_text.h"
 
 namespace tools {
 namespace {
@@ -167,14 +167,11 @@ int mdlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--at" && i + 1 < args.size()) {
-      float t = 0;
-      const std::string& s = args[++i];
-      const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), t);
-      if (ec != std::errc() || end != s.data() + s.size()) {
+      at = parseFloat(args[++i]);
+      if (!at) {
         err << "mdlinfo: --at wants a time in seconds\n";
-        return 2;
+        return kExitBadUsage;
       }
-      at = t;
     } else if (isOption(args[i])) {
       files.clear();
       break;
@@ -188,14 +185,11 @@ int mdlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   std::optional<uint32_t> only;
   if (files.size() == 2) {
-    uint32_t id = 0;
-    std::string s = files[1].rfind("0x", 0) == 0 ? files[1].substr(2) : files[1];
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), id, 16);
-    if (ec != std::errc() || end != s.data() + s.size()) {
+    only = parseHex(files[1]);
+    if (!only) {
       err << "mdlinfo: not a hex id: " << files[1] << "\n";
-      return 2;
+      return kExitBadUsage;
     }
-    only = id;
   }
   GLmemInit(32 * 1024 * 1024);
   struct Shutdown {
