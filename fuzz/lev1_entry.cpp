@@ -9,20 +9,8 @@
 #include "debug/lib/libmain.h"
 #include "level/xlev1_format.h"
 #include "level/xlev1_load.h"
+#include "tools/lib/bit/engine_session.h"
 #include "tools/lib/level/lev1_info.h"
-
-namespace {
-
-bool validated = false;
-struct Rejected {};
-
-void onCrash(const char*, ...) {
-  // A fault found after validation accepted the level is a hole in the validation.
-  if (validated) __builtin_trap();
-  throw Rejected{};
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // u32 level length, the level entry, then the entity entry.
@@ -34,17 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (levelSize) std::memcpy(level.data(), data + 4, levelSize);
   const std::span<uint8_t> levelBytes(reinterpret_cast<uint8_t*>(level.data()), levelSize);
   const std::vector<uint8_t> entities(data + 4 + levelSize, data + size);
-  D_crash = onCrash;
-  validated = false;
+  // A fault thrown after validation accepted the level escapes and ends the run: a hole in the validation.
+  static tools::ThrowOnFatal throwOnFatal;
   try {
     GLlev1Validate(0x1000, levelBytes);
     const CXlev1View view(levelBytes);
     GLlev1CheckVersion(view.header());
     GLlev1ValidateEntities(0x1100, entities, view);
-  } catch (const Rejected&) {
+  } catch (const tools::FatalError&) {
     return 0;
   }
-  validated = true;
   const CXlev1View view(levelBytes);
   const CXlev1EntityView ents(entities);
   (void)tools::lev1Describe(view, ents);
@@ -57,6 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GLlev1EntityGetMidPoint(view, e, out);
   }
   (void)GLlev1EntityFindProp(ents, 0xDC584509u, "x", -1);
-  validated = false;
   return 0;
 }
