@@ -217,7 +217,7 @@ void* bitGenData(TXbitPar* par) {
   if (own) {
     std::memset(item + part->length, 0, kHeaderSize);
   } else {
-    const TXbitEntryHdr hdr{kHeaderSize, 1, 11, 255, 0, 0, {}};
+    const TXbitEntryHdr hdr{kHeaderSize, kBitKindData, kBitClassFile, 255, 0, 0, {}};
     std::memcpy(item, &hdr, kHeaderSize);
   }
   GLprofileSinkBar("BitLoad [k]", int(part->length / 1024));

@@ -14,8 +14,8 @@ unsigned GLlev1LoadedBit = 0;
 
 namespace {
 
-constexpr uint8_t kLevelKind = 10, kLevelClass = 18;
-constexpr uint8_t kEntityKind = 1, kEntityClass = 18;
+constexpr uint8_t kLevelKind = kBitKindLevel, kLevelClass = kBitClassLevel;
+constexpr uint8_t kEntityKind = kBitKindData, kEntityClass = kBitClassLevel;
 constexpr uint8_t kRawLightmapKind = 1, kRawLightmapClass = 11;
 
 // The payload of a cached entry: from its header length to the end of the cache item.

@@ -278,7 +278,7 @@ CXbuf::CXbuf(int w, int h, const TXdxhelpColor& c) {
 }
 
 CXbuf::CXbuf(unsigned bitId, unsigned key) {
-  texEntry_ = static_cast<unsigned char*>(GLbitGet(bitId, key, 4, 12));
+  texEntry_ = static_cast<unsigned char*>(GLbitGet(bitId, key, kBitKindTexture, kBitClassTexture));
   if (!texEntry_) return;  // missing, with GLbitNoError: a buffer without surface
   const size_t length = GLmemLength(texEntry_);
   const size_t head = length >= 12 ? texEntry_[0] : 0;
@@ -449,7 +449,7 @@ void* GLbufCreateTexture(int width, int height, unsigned flags, unsigned id, uns
   const unsigned texels = unsigned(width) * unsigned(height);
   auto* e = static_cast<unsigned char*>(GLmemAlloc(texels + 26, id, key));
   GLmemUse(e);
-  const TXbitEntryHdr hdr{12, 4, 12, static_cast<uint8_t>(palette), 0, 1, {}};
+  const TXbitEntryHdr hdr{12, kBitKindTexture, kBitClassTexture, static_cast<uint8_t>(palette), 0, 1, {}};
   std::memcpy(e, &hdr, sizeof hdr);
   unsigned char* t = e + 12;
   const auto put = [&t](uint32_t v, int n) {
