@@ -15,6 +15,7 @@
 #include "data/xbit_internal.h"
 #include "debug/lib/libmain.h"
 #include "platform/files.h"
+#include "platform/little_endian.h"
 
 namespace {
 
@@ -72,8 +73,6 @@ std::vector<std::string_view> words(std::string_view line) {
   return out;
 }
 
-uint32_t u32At(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-
 uint64_t fileSize(std::FILE* f) {
   if (fseeko(f, 0, SEEK_END) != 0) return 0;
   const off_t size = ftello(f);
@@ -103,11 +102,11 @@ void addPack(const std::string& path) {
   if (!f) return;
   const uint64_t size = fileSize(f);
   unsigned char head[8];
-  if (size < 8 || !readAt(f, 0, head, 8) || u32At(head) != kPackMagic) {
+  if (size < 8 || !readAt(f, 0, head, 8) || platform::loadLe32(head) != kPackMagic) {
     std::fclose(f);
     return;
   }
-  const uint64_t count = u32At(head + 4);
+  const uint64_t count = platform::loadLe32(head + 4);
   std::vector<unsigned char> records;
   bool ok = 8 + count * kPackRecordSize <= size;
   if (ok) {
@@ -118,7 +117,7 @@ void addPack(const std::string& path) {
   std::vector<TXbitGenData> parts;
   for (uint64_t i = 0; ok && i < count; ++i) {
     const unsigned char* r = &records[i * kPackRecordSize];
-    const TXbitGenData part{u32At(r), path, u32At(r + 4), u32At(r + 8)};
+    const TXbitGenData part{platform::loadLe32(r), path, platform::loadLe32(r + 4), platform::loadLe32(r + 8)};
     ok = uint64_t(part.offset) + part.length <= size && partFits(part.length);
     parts.push_back(part);
   }
