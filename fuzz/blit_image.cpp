@@ -10,19 +10,18 @@
 #include "debug/lib/libmain.h"
 #include "render/xbuf.h"
 #include "tools/lib/bit/bit_entries.h"
+#include "tools/lib/bit/engine_session.h"
 #include "tools/lib/render/font_entries.h"
 #include "tools/lib/render/render_testgen.h"
 
 namespace {
 
-struct Rejected {};
-void reject(const char*, ...) { throw Rejected{}; }
 void quiet(const char*, ...) {}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  D_crash = reject;
+  static tools::ThrowOnFatal throwOnFatal;  // for the whole run
   D_safelog = quiet;
   if (size < 2) return 0;
   static const bool cache = (GLmemInit(4u << 20), true);
@@ -33,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       GLbitSetFormat(0xF800, 0x07E0, 0x001F);
     else
       GLbitSetFormat();
-  } catch (const Rejected&) {
+  } catch (const tools::FatalError&) {
   }
   tools::StoredTestEntries entries;
   entries.serve(GLdxhelpPaletteId(data[0] & 0x7F), tools::buildColourTable(tools::testPalette()));
@@ -48,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       GLblitSolid(buf, CXpoint{-dx, 5}, 1, 0);
       GLblit(buf, CXrect{2, 2, 10, 9}, CXpoint{dx / 2, 3}, 1, 0);
       GLblitSolid(buf, CXrect{-5, 4, 30, 8}, CXpoint{1, dx}, 1, 0);
-    } catch (const Rejected&) {
+    } catch (const tools::FatalError&) {
     }
     GLblitFlushPalettes();
   }

@@ -7,11 +7,10 @@
 
 #include "data/xconfig.h"
 #include "debug/lib/libmain.h"
+#include "tools/lib/bit/engine_session.h"
 
 namespace {
 
-struct Fatal {};
-void throwingCrash(const char*, ...) { throw Fatal{}; }
 void quietLog(const char*, ...) {}
 
 uint32_t u32(const unsigned char* p) {
@@ -24,7 +23,7 @@ void checkFlat(std::string_view text) {
   try {
     const TXconfigBank bank = GLconfigParseFlat(text, "f.txt");
     if (bank.block.size() != kConfigFlatBlockSize || u32(bank.block.data() + 16) > kConfigFlatMax) __builtin_trap();
-  } catch (const Fatal&) {
+  } catch (const tools::FatalError&) {
   }
 }
 
@@ -58,14 +57,14 @@ void checkGroupedText(std::string_view text) {
     const TXconfigBank bank = parser.build();
     checkGrouped(bank);
     GLconfigExtCheckRefs(bank.block.data(), [](uint32_t) { return nullptr; });
-  } catch (const Fatal&) {
+  } catch (const tools::FatalError&) {
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  D_crash = throwingCrash;
+  static tools::ThrowOnFatal throwOnFatal;  // for the whole run
   D_safelog = quietLog;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   checkFlat(text);

@@ -9,20 +9,19 @@
 #include "debug/lib/libmain.h"
 #include "render/xfont.h"
 #include "tools/lib/bit/bit_entries.h"
+#include "tools/lib/bit/engine_session.h"
 #include "tools/lib/render/font_entries.h"
 #include "tools/lib/render/render_testgen.h"
 
 namespace {
 
 // A corrupt font is fatal by design: the hook unwinds back to the target instead of ending the process.
-struct Rejected {};
-void reject(const char*, ...) { throw Rejected{}; }
 void quiet(const char*, ...) {}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  D_crash = reject;
+  static tools::ThrowOnFatal throwOnFatal;  // for the whole run
   D_safelog = quiet;
   static const bool cache = (GLmemInit(4u << 20), true);
   (void)cache;
@@ -41,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       font.puts(buf, CXrect{0, 0, 20, 10}, text, kFontKeepTab);
       font.height(text, -1, 5, kFontCentre);
     }
-  } catch (const Rejected&) {
+  } catch (const tools::FatalError&) {
   }
   return 0;
 }

@@ -1,9 +1,10 @@
 // Fuzz target: a raw lightmap entry through the lightmap generator, as the renderer asks for it: a level is
 // loaded (light layers set), the input is served as the raw entry and the texture is fetched with GLbitGet,
-// with and without the half-intensity flag. A short entry must be rejected, never read past, and leave no
-// lock behind.
+// with and without the half-intensity flag, and light layers of every colour a script can set (negative, NaN,
+// infinite). A short entry must be rejected, never read past, and leave no lock behind.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "bit_fuzz_support.h"
@@ -40,6 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GLmemFree(kRaw, 0);
   GLmemFree(kTexture, 0);
   world.loaded.level.header().flags = size & 1;
+  // Layer colours from a table picked by the last input byte, so out-of-range colours are mixed too.
+  constexpr float kColours[] = {0.5f,
+                                -1.0f,
+                                std::numeric_limits<float>::quiet_NaN(),
+                                3.0f,
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()};
+  constexpr size_t kCount = sizeof kColours / sizeof kColours[0];
+  const size_t pick = size ? data[size - 1] : 0;
+  for (size_t i = 0; i < 256; ++i)
+    world.loaded.layers[i] = {kColours[(i + pick) % kCount], kColours[(i + pick / kCount) % kCount],
+                              kColours[(i * 7 + pick) % kCount], uint32_t(i)};
   try {
     const void* tex = GLbitGet(kTexture, 0, 4, 12);
     if (!tex || GLmemLength(tex) < 26) __builtin_trap();

@@ -6,17 +6,16 @@
 
 #include "data/xlanguage.h"
 #include "debug/lib/libmain.h"
+#include "tools/lib/bit/engine_session.h"
 
 namespace {
 
-struct Fatal {};
-void throwingCrash(const char*, ...) { throw Fatal{}; }
 void quietLog(const char*, ...) {}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  D_crash = throwingCrash;
+  static tools::ThrowOnFatal throwOnFatal;  // for the whole run
   D_safelog = quietLog;
   for (const unsigned lang : {0u, 7u, 9u, 12u}) {
     GLlanguageSet(lang);
@@ -28,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           const auto* p = reinterpret_cast<const uint8_t*>(text);
           if (p < data || p >= data + size || !std::memchr(p, 0, size_t(data + size - p))) __builtin_trap();
         }
-      } catch (const Fatal&) {
+      } catch (const tools::FatalError&) {
         return 0;
       }
     }

@@ -43,10 +43,13 @@ class Audio {
  public:
   virtual ~Audio() = default;
 
-  // Opens the output device; false when there is none (sound then stays off).
-  virtual bool open() = 0;
-  // Closes the device; every master, voice and the stream go with it.
-  virtual void close() = 0;
+  // Opens the output device for one user; false when there is none (sound then stays off). The sound module and
+  // the music stream share the device: the first open opens it, and it stays open until every user closed.
+  bool open();
+  // Ends one user's open. The last close closes the device; every master, voice and the stream go with it.
+  void close();
+  // Users holding the device open.
+  int users() const;
   virtual AudioCaps caps(bool hardware) = 0;
   virtual int fallbackSources() = 0;
   // Device tuning at start (a value, or none): backends without such knobs ignore it.
@@ -93,6 +96,14 @@ class Audio {
   // Gain stages: everything, all voices (not the stream).
   virtual void setMasterGain(float gain) = 0;
   virtual void setVoicesGain(float gain) = 0;
+
+ protected:
+  virtual bool openDevice() = 0;
+  virtual void closeDevice() = 0;
+
+ private:
+  mutable std::mutex usersMutex_;
+  int users_ = 0;
 };
 
 // Headless device: positions advance with platform::clock() times the pitch; single voices stop at their end,
@@ -119,8 +130,6 @@ class NullAudio final : public Audio {
   // `available` false makes open() fail, as on a machine without a device.
   explicit NullAudio(bool available = true) : available_(available) {}
 
-  bool open() override;
-  void close() override;
   AudioCaps caps(bool hardware) override;
   int fallbackSources() override { return 0; }
   void tune(std::optional<float> value) override;
@@ -165,6 +174,10 @@ class NullAudio final : public Audio {
   float masterGain() const;
   float voicesGain() const;
   AudioVec listenerPosition() const;
+
+ protected:
+  bool openDevice() override;
+  void closeDevice() override;
 
  private:
   struct Master {

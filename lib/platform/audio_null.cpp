@@ -5,14 +5,14 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/text_format.h"
 
 namespace platform {
 namespace {
 
-std::string format(const char* fmt, auto... args) {
-  std::string text(size_t(std::snprintf(nullptr, 0, fmt, args...)), '\0');
-  std::snprintf(text.data(), text.size() + 1, fmt, args...);
-  return text;
+template <class... A>
+std::string format(const char* fmt, A... args) {
+  return formatText(fmt, args...);
 }
 
 }  // namespace
@@ -56,14 +56,14 @@ void NullAudio::advanceAll() {
   }
 }
 
-bool NullAudio::open() {
+bool NullAudio::openDevice() {
   std::lock_guard lock(mutex_);
   record(format("open %d", int(available_)));
   open_ = available_;
   return open_;
 }
 
-void NullAudio::close() {
+void NullAudio::closeDevice() {
   std::lock_guard lock(mutex_);
   record("close");
   voices_.clear();

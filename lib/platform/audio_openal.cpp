@@ -28,9 +28,9 @@ bool validFormat(const AudioFormat& f) { return f.rate > 0 && alFormat(f) != 0; 
 
 OpenAlAudio::OpenAlAudio(Output output, uint32_t loopbackRate) : output_(output), loopbackRate_(loopbackRate) {}
 
-OpenAlAudio::~OpenAlAudio() { close(); }
+OpenAlAudio::~OpenAlAudio() { closeDevice(); }
 
-bool OpenAlAudio::open() {
+bool OpenAlAudio::openDevice() {
   std::lock_guard lock(mutex_);
   if (context_) return true;
   std::vector<ALCint> attrs;
@@ -51,7 +51,7 @@ bool OpenAlAudio::open() {
   attrs.push_back(0);
   context_ = alcCreateContext(asDevice(device_), attrs.data());
   if (!context_ || !alcMakeContextCurrent(asContext(context_))) {
-    close();
+    closeDevice();
     return false;
   }
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
@@ -59,7 +59,7 @@ bool OpenAlAudio::open() {
   return true;
 }
 
-void OpenAlAudio::close() {
+void OpenAlAudio::closeDevice() {
   std::lock_guard lock(mutex_);
   if (context_) {
     for (auto& [id, v] : voices_) alDeleteSources(1, &v.source);

@@ -16,8 +16,6 @@ class OpenAlAudio final : public Audio {
   explicit OpenAlAudio(Output output = Output::device, uint32_t loopbackRate = 44100);
   ~OpenAlAudio() override;
 
-  bool open() override;
-  void close() override;
   AudioCaps caps(bool hardware) override;
   int fallbackSources() override { return 0; }
   void tune(std::optional<float>) override {}
@@ -51,6 +49,10 @@ class OpenAlAudio final : public Audio {
 
   // Loopback output only: mixes `frames` stereo float frames (left, right interleaved) into `out`.
   bool render(float* out, int frames);
+
+ protected:
+  bool openDevice() override;
+  void closeDevice() override;
 
  private:
   struct Voice {

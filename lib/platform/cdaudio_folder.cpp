@@ -72,7 +72,8 @@ CdTmsf FolderCdAudio::tmsf(int n, uint64_t frame) const {
 
 bool FolderCdAudio::open() {
   std::unique_lock lock(mutex_);
-  if (!audio().open()) return false;
+  // One open of the shared audio device per open drive; close gives it back.
+  if (!open_ && !audio().open()) return false;
   stopLocked();
   scan();
   doorOpen_ = false;
@@ -88,6 +89,7 @@ void FolderCdAudio::close() {
   if (!open_) return;
   stopLocked();
   open_ = false;
+  audio().close();
 }
 
 std::vector<std::string> FolderCdAudio::takeNotes() {

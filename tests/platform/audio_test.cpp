@@ -8,6 +8,7 @@
 
 #include "platform/audio_openal.h"
 #include "platform/clock.h"
+#include "support/devices.h"
 
 namespace {
 
@@ -35,6 +36,22 @@ class NullAudioTest : public ::testing::Test {
     ASSERT_NE(master, 0u);
   }
 };
+
+TEST_F(NullAudioTest, TheDeviceStaysOpenUntilEveryUserClosed) {
+  ASSERT_TRUE(audio.open());  // a second user (the fixture is the first)
+  EXPECT_EQ(audio.users(), 2);
+  audio.close();
+  EXPECT_TRUE(audio.isOpen());
+  EXPECT_EQ(audio.masterCount(), 1u) << "the other user's master stays";
+  audio.close();
+  EXPECT_FALSE(audio.isOpen());
+  EXPECT_EQ(audio.masterCount(), 0u);
+  audio.close();  // one close too many changes nothing
+  EXPECT_EQ(audio.users(), 0);
+  platform::NullAudio none(false);
+  EXPECT_FALSE(none.open());
+  EXPECT_EQ(none.users(), 0);
+}
 
 TEST_F(NullAudioTest, PositionsAdvanceWithTheClockTimesThePitch) {
   struct Case {
@@ -122,7 +139,10 @@ class OpenAlLoopback : public ::testing::Test {
   AudioId master = 0;
 
   void SetUp() override {
-    if (!audio.open()) GTEST_SKIP() << "OpenAL loopback device not available";
+    if (!audio.open()) {
+      if (testsupport::audioRequired()) FAIL() << "OpenAL loopback device not available (QUELM_REQUIRE_AUDIO is set)";
+      GTEST_SKIP() << "OpenAL loopback device not available";
+    }
     // A 0.1 s 16-bit tone at 441 Hz.
     std::vector<int16_t> tone(kRate / 10);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(20000 * std::sin(2 * M_PI * 441 * i / kRate));

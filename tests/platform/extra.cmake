@@ -8,22 +8,22 @@ set_tests_properties(soundtools.MakeFixtures PROPERTIES FIXTURES_SETUP sound_fix
 set(make_sound "cd ${sound_dir}")
 set(soundplay $<TARGET_FILE:soundplay>)
 
-add_test(NAME soundplay.PlaysAnAdpcmTone2d3dAndQueued
-         COMMAND sh -c "${make_sound} && ${soundplay} -limit 5000 0x5A0001 sounds.bit && ${soundplay} -3d 3,0,4 -limit 5000 0x5A0001 sounds.bit && ${soundplay} -queue 2 -limit 5000 0x5A0001 sounds.bit")
-set_tests_properties(soundplay.PlaysAnAdpcmTone2d3dAndQueued PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null"
-  PASS_REGULAR_EXPRESSION "played \\(2d\\)[^\n]*\n[^\n]*played \\(3d\\)[^\n]*\n[^\n]*played \\(queued\\)")
+quelm_output_check(soundplay.PlaysAnAdpcmTone2d3dAndQueued
+  "${make_sound} && ${soundplay} -limit 5000 0x5A0001 sounds.bit && ${soundplay} -3d 3,0,4 -limit 5000 0x5A0001 sounds.bit && ${soundplay} -queue 2 -limit 5000 0x5A0001 sounds.bit"
+  "played \\(2d\\)[^\n]*\n[^\n]*played \\(3d\\)[^\n]*\n[^\n]*played \\(queued\\)")
+set_tests_properties(soundplay.PlaysAnAdpcmTone2d3dAndQueued PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null")
 
-add_test(NAME soundplay.RefusesAMissingEntry COMMAND sh -c "${make_sound} && ! ${soundplay} 0x5A0009 sounds.bit")
+quelm_refusal_check(soundplay.RefusesAMissingEntry "${make_sound} && ${soundplay} 0x5A0009 sounds.bit 2>&1" 1
+  "soundplay: no entry 5a0009")
 set_tests_properties(soundplay.RefusesAMissingEntry PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null")
 
-add_test(NAME samplewav.WritesTheDecodedSamples
-         COMMAND sh -c "${make_sound} && $<TARGET_FILE:samplewav> 0x5A0001 tone.wav sounds.bit && $<TARGET_FILE:samplewav> 0x5A0002 noise.wav sounds.bit && od -A d -t u4 -j 40 -N 4 tone.wav && od -A d -t u4 -j 40 -N 4 noise.wav && head -c 4 tone.wav")
-set_tests_properties(samplewav.WritesTheDecodedSamples PROPERTIES
-  PASS_REGULAR_EXPRESSION "0000040 +11024\n[^\n]*\n0000040 +1102\n[^\n]*\nRIFF")
+quelm_output_check(samplewav.WritesTheDecodedSamples
+  "${make_sound} && $<TARGET_FILE:samplewav> 0x5A0001 tone.wav sounds.bit && $<TARGET_FILE:samplewav> 0x5A0002 noise.wav sounds.bit && od -A d -t u4 -j 40 -N 4 tone.wav && od -A d -t u4 -j 40 -N 4 noise.wav && head -c 4 tone.wav"
+  "0000040 +11024\n[^\n]*\n0000040 +1102\n[^\n]*\nRIFF")
 # cdplay plays the shortest demo track through OpenAL's null output and must see it end.
-add_test(NAME cdplay.PlaysATrackToItsEndHeadless COMMAND cdplay ${CMAKE_BINARY_DIR}/music 5)
-set_tests_properties(cdplay.PlaysATrackToItsEndHeadless PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null" TIMEOUT 60
-                     PASS_REGULAR_EXPRESSION "playing 5:00:00:[0-9][0-9]\n.*stopped 5:")
+quelm_output_check(cdplay.PlaysATrackToItsEndHeadless "$<TARGET_FILE:cdplay> ${CMAKE_BINARY_DIR}/music 5"
+  "playing 5:00:00:[0-9][0-9]\n.*stopped 5:")
+set_tests_properties(cdplay.PlaysATrackToItsEndHeadless PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null" TIMEOUT 60)
 set_tests_properties(soundplay.PlaysAnAdpcmTone2d3dAndQueued PROPERTIES FIXTURES_REQUIRED sound_fixtures)
 set_tests_properties(soundplay.RefusesAMissingEntry PROPERTIES FIXTURES_REQUIRED sound_fixtures)
 set_tests_properties(samplewav.WritesTheDecodedSamples PROPERTIES FIXTURES_REQUIRED sound_fixtures)

@@ -1,4 +1,5 @@
 // SL strings: copy, append, comparison, temporaries in the ring, and the string natives.
+#include <climits>
 #include <functional>
 
 #include "world_fixture.h"
@@ -105,6 +106,54 @@ TEST(SlStrings, OperationsKeepCapacityAndLengthRules) {
          return d.str();
        },
        "abc"},
+      {"mid from the lowest start for the most characters",
+       [] {
+         SLstr<9> d = str<9>("x");
+         auto s = str<9>("abcdef");
+         fE_strmid(d, s, INT_MIN, INT_MAX);
+         return d.str();
+       },
+       ""},
+      {"mid from 2 for the most characters",
+       [] {
+         SLstr<9> d;
+         auto s = str<9>("abcdef");
+         fE_strmid(d, s, 2, INT_MAX);
+         return d.str();
+       },
+       "bcdef"},
+      {"mid from the highest start",
+       [] {
+         SLstr<9> d = str<9>("x");
+         auto s = str<9>("abcdef");
+         fE_strmid(d, s, INT_MAX, INT_MAX);
+         return d.str();
+       },
+       ""},
+      {"mid for the lowest count",
+       [] {
+         SLstr<9> d = str<9>("x");
+         auto s = str<9>("abcdef");
+         fE_strmid(d, s, -5, INT_MIN);
+         return d.str();
+       },
+       ""},
+      {"right of the lowest count",
+       [] {
+         SLstr<9> d = str<9>("x");
+         auto s = str<9>("abcdef");
+         fD_strright(d, s, INT_MIN);
+         return d.str();
+       },
+       ""},
+      {"right of the most characters",
+       [] {
+         SLstr<9> d;
+         auto s = str<9>("abcdef");
+         fD_strright(d, s, INT_MAX);
+         return d.str();
+       },
+       "abcdef"},
       {"add char while room",
        [] {
          SLstr<3> d = str<3>("ab");

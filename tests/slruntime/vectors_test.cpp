@@ -1,6 +1,7 @@
 // Dynamic vectors: capacity steps, the registry, references held in moving elements, nested
 // vectors that move with their element, and assignment of vectors and records.
 #include <algorithm>
+#include <string>
 
 #include "world_fixture.h"
 
@@ -84,6 +85,25 @@ TEST_F(Vectors, IndexChecksNameTheCount) {
   }
   SLlocalvec<uint32_t> empty;
   EXPECT_THROW((void)empty[0], testsupport::CrashError);
+}
+
+template <int Stride>
+std::string growFault(int first, int then) {
+  SLlocalvec<Words<Stride>> v;
+  try {
+    v.grow(first);
+    v.grow(then);
+  } catch (const testsupport::CrashError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST_F(Vectors, SizesPastTheArenaAreRefusedNotWrapped) {
+  // 4190212 elements of 1025 words are 4 words past 2^32: a 32-bit size would ask for a block of 7 words.
+  EXPECT_NE(growFault<1025>(4190212, 0).find("SL: Speicher voll"), std::string::npos);
+  EXPECT_NE(growFault<1025>(1, 4190211).find("SL: Speicher voll"), std::string::npos) << "grown in two steps";
+  EXPECT_NE(growFault<1>(0x7FFFFFFF, 0).find("SL: Speicher voll"), std::string::npos);
 }
 
 TEST_F(Vectors, SettingTheSameReferenceTwiceLeavesOneBackReference) {
@@ -226,8 +246,8 @@ TEST_F(Vectors, CopyThroughADescriptorTracksTheDestination) {
   b->link.who = t;
   b->link.weight = 4;
   a->link.who = u;
-  SL_copy_ur(reinterpret_cast<uint32_t*>(&a->link), reinterpret_cast<const uint32_t*>(&b->link),
-             &SLtraits<r_link>::td, 2);
+  SL_copy_ur(reinterpret_cast<uint32_t*>(&a->link), reinterpret_cast<const uint32_t*>(&b->link), &SLtraits<r_link>::td,
+             2);
   EXPECT_EQ(a->link.who.get(), t);
   EXPECT_EQ(a->link.weight, 4);
   EXPECT_EQ(backrefs(t), 2);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "debug/lib/libmain.h"
+#include "platform/text_format.h"
 
 namespace testsupport {
 namespace {
@@ -14,13 +15,12 @@ std::mutex captureMutex;
 std::vector<std::string> captured;
 
 void captureLog(const char* fmt, ...) {
-  char buffer[4000];
   va_list args;
   va_start(args, fmt);
-  std::vsnprintf(buffer, sizeof buffer, fmt, args);
+  std::string text = platform::formatTextV(fmt, args);
   va_end(args);
   std::lock_guard lock(captureMutex);
-  captured.emplace_back(buffer);
+  captured.push_back(std::move(text));
 }
 
 }  // namespace

@@ -7,24 +7,21 @@ set(bitdump $<TARGET_FILE:bitdump>)
 add_test(NAME bitdump.MakeFixtures COMMAND sh -c "mkdir -p ${bitdump_dir} && $<TARGET_FILE:make_bit_fixture> ${bitdump_dir}")
 set_tests_properties(bitdump.MakeFixtures PROPERTIES FIXTURES_SETUP bitdump_fixtures)
 
-add_test(NAME bitdump.ListsTheMergedView
-         COMMAND sh -c "cd ${bitdump_dir} && ${bitdump} '!prio.bit' main.bit")
-set_tests_properties(bitdump.ListsTheMergedView PROPERTIES PASS_REGULAR_EXPRESSION
+quelm_output_check(bitdump.ListsTheMergedView "cd ${bitdump_dir} && ${bitdump} '!prio.bit' main.bit"
   "00000020    1    11      1    255       17       10 1999-01-15 23:59:58 [^\n]*/main.bit  text.hello.txt\n00000030    2     9      0    255       19        9 1980-01-00 00:00:00 ![^\n]*/prio.bit  -")
 
 add_test(NAME bitdump.ExtractsUnpackedAndStoredEntries
          COMMAND sh -c "cd ${bitdump_dir} && ${bitdump} -x 0x20 main.bit | cmp - entry20.bin && ${bitdump} -r 32 main.bit | cmp - stored20.bin")
 
-add_test(NAME bitdump.ReportsADamagedFile
-         COMMAND sh -c "cd ${bitdump_dir} && ! ${bitdump} main.bit damaged.bit 2>&1")
-set_tests_properties(bitdump.ReportsADamagedFile PROPERTIES PASS_REGULAR_EXPRESSION "damaged.bit: damaged")
+quelm_refusal_check(bitdump.ReportsADamagedFile "cd ${bitdump_dir} && ${bitdump} main.bit damaged.bit 2>&1" 1
+  "damaged.bit: damaged")
 
 # cfgdump checks: the engine's readers on small fixtures, names shown from the name table.
 set(config_fixtures ${CMAKE_CURRENT_SOURCE_DIR}/tools/fixtures/config)
-add_test(NAME cfgdump.PrintsAFlatBankWithNames COMMAND $<TARGET_FILE:cfgdump> ${config_fixtures}/sound.txt)
-set_tests_properties(cfgdump.PrintsAFlatBankWithNames PROPERTIES PASS_REGULAR_EXPRESSION "shot\\(0\\) = 3.*step\\(2\\) = 16|step\\(2\\) = 16.*shot\\(0\\) = 3")
-add_test(NAME cfgdump.PrintsGroupedBanksAcrossFiles COMMAND $<TARGET_FILE:cfgdump> "${config_fixtures}/*.enemy")
-set_tests_properties(cfgdump.PrintsGroupedBanksAcrossFiles PROPERTIES PASS_REGULAR_EXPRESSION "grunt:.*reference boss")
+quelm_output_check(cfgdump.PrintsAFlatBankWithNames "$<TARGET_FILE:cfgdump> ${config_fixtures}/sound.txt"
+  "shot\\(0\\) = 3.*step\\(2\\) = 16|step\\(2\\) = 16.*shot\\(0\\) = 3")
+quelm_output_check(cfgdump.PrintsGroupedBanksAcrossFiles "$<TARGET_FILE:cfgdump> '${config_fixtures}/*.enemy'"
+  "grunt:.*reference boss")
 # bitmake checks: one manifest built in both forms lists and extracts the same; builds are reproducible;
 # bad manifests are reported with their line.
 set(bitmake_dir ${CMAKE_CURRENT_BINARY_DIR}/bitmake)
@@ -50,67 +47,55 @@ sleep 2 && \
 ${bitmake} --release --window 300 -I . -o b.bit ${demo_manifest} && ${bitmake} --dev -I . -o b.dev ${demo_manifest} && \
 cmp a.bit b.bit && cmp a.dev b.dev")
 
-add_test(NAME bitmake.ReportsABadManifestLine
-         COMMAND sh -c "mkdir -p ${bitmake_dir} && cd ${bitmake_dir} && \
-printf '; comment\\n1 - - - auto one.txt carve one.txt\\n' > bad.manifest && ! ${bitmake} -o bad.bit bad.manifest 2>&1 && test ! -e bad.bit")
-set_tests_properties(bitmake.ReportsABadManifestLine PROPERTIES PASS_REGULAR_EXPRESSION "bad.manifest:2: unknown maker 'carve'")
+quelm_output_check(bitmake.ReportsABadManifestLine "mkdir -p ${bitmake_dir} && cd ${bitmake_dir} && rm -f bad.bit && \
+printf '; comment\\n1 - - - auto one.txt carve one.txt\\n' > bad.manifest && \
+{ ${bitmake} -o bad.bit bad.manifest 2>&1; test $? = 1; } && test ! -e bad.bit"
+  "bad.manifest:2: unknown maker 'carve'")
 
-add_test(NAME content.TheDemoContainerIsBuiltBesideTheProgram
-         COMMAND ${bitdump} ${CMAKE_BINARY_DIR}/bit/demo.bit)
-set_tests_properties(content.TheDemoContainerIsBuiltBesideTheProgram PROPERTIES PASS_REGULAR_EXPRESSION
+quelm_output_check(content.TheDemoContainerIsBuiltBesideTheProgram "${bitdump} ${CMAKE_BINARY_DIR}/bit/demo.bit"
   "00010001    4    12 [^\n]*demo.wall.pgm\n00010002    0     2 [^\n]*\n00010003    2     9 [^\n]*\n00010004    2     9 [^\n]*\n\
 00010005    1     5 [^\n]*\n00010006    1     6 [^\n]*\n00010007    8    16 [^\n]*\nffff0300    5    13 [^\n]*\nffff0400    1     0 ")
 
 # The level and model containers of the content build pass the engine's checks.
-add_test(NAME content.TheLevelContainerPassesTheLevelChecks
-         COMMAND $<TARGET_FILE:lvlinfo> --check ${CMAKE_BINARY_DIR}/bit/levels.bit)
-set_tests_properties(content.TheLevelContainerPassesTheLevelChecks PROPERTIES PASS_REGULAR_EXPRESSION
+quelm_output_check(content.TheLevelContainerPassesTheLevelChecks
+  "$<TARGET_FILE:lvlinfo> --check ${CMAKE_BINARY_DIR}/bit/levels.bit"
   "level #00003000.*\ncheck: ok")
-add_test(NAME content.TheModelContainerHoldsTheMeshesAndTheFigure
-         COMMAND $<TARGET_FILE:mdlinfo> ${CMAKE_BINARY_DIR}/bit/models.bit)
-set_tests_properties(content.TheModelContainerHoldsTheMeshesAndTheFigure PROPERTIES PASS_REGULAR_EXPRESSION
+quelm_output_check(content.TheModelContainerHoldsTheMeshesAndTheFigure
+  "$<TARGET_FILE:mdlinfo> ${CMAKE_BINARY_DIR}/bit/models.bit"
   "00050001 obj3: [^\n]*2 levels of detail.*00050012 obj3: .*00050100 spr3: [^\n]*3 meshes")
 
 # bitmake makes an ADPCM tone entry without a WAV file; it decodes to a WAV and plays 2D, 3D and queued on
 # the null device.
-add_test(NAME bitmake.MakesAnAdpcmToneThatPlays
-         COMMAND sh -c "mkdir -p ${bitmake_dir}/adpcm && cd ${bitmake_dir}/adpcm && \
+quelm_output_check(bitmake.MakesAnAdpcmToneThatPlays "mkdir -p ${bitmake_dir}/adpcm && cd ${bitmake_dir}/adpcm && \
 printf '0x20 - - - 0 beep sample tone rate=8000 hz=500 ms=120 format=1\\n' > tone.manifest && \
 ${bitmake} -o tone.bit tone.manifest && ${bitdump} -x 0x20 tone.bit | od -An -tu1 -j12 -N7 && \
 $<TARGET_FILE:samplewav> 0x20 tone.wav tone.bit && test $(wc -c < tone.wav) = $((44 + 2 * 960)) && \
 export ALSOFT_DRIVERS=null && $<TARGET_FILE:soundplay> 0x20 tone.bit && \
-$<TARGET_FILE:soundplay> -3d 1,0,0 0x20 tone.bit && $<TARGET_FILE:soundplay> -queue 1 0x20 tone.bit")
-set_tests_properties(bitmake.MakesAnAdpcmToneThatPlays PROPERTIES PASS_REGULAR_EXPRESSION
+$<TARGET_FILE:soundplay> -3d 1,0,0 0x20 tone.bit && $<TARGET_FILE:soundplay> -queue 1 0x20 tone.bit"
   " 64  31   1 192   3   0   0\n.*played \\(2d\\).*played \\(3d\\).*played \\(queue")
 
 # The editor-tool batch build through bitmake, with the test converter library beside a copy of bitmake.
-add_test(NAME bitmake.EditorBatchBuildListsAndWritesEntries
-         COMMAND sh -c "rm -rf ${bitmake_dir}/editor && mkdir -p ${bitmake_dir}/editor && cd ${bitmake_dir}/editor && \
+quelm_output_check(bitmake.EditorBatchBuildListsAndWritesEntries "rm -rf ${bitmake_dir}/editor && mkdir -p ${bitmake_dir}/editor && cd ${bitmake_dir}/editor && \
 cp ${bitmake} $<TARGET_FILE:qv7r_converter_plain> . && \
 printf '#out.bit 100-1ff\\nTEXT src.txt 1\\n' > lev1bits.txt && printf '100 hello\\n101 world\\n' > src.txt && \
-./bitmake --editor lev1bits.txt --pack 2>/dev/null && ${bitdump} out.bit")
-set_tests_properties(bitmake.EditorBatchBuildListsAndWritesEntries PROPERTIES PASS_REGULAR_EXPRESSION
+./bitmake --editor lev1bits.txt --pack 2>/dev/null && ${bitdump} out.bit"
   "00000100 TEXT src.txt\n00000101 TEXT src.txt\n.*00000100    1    11      0    255 [^\n]*src.txt\n00000101 ")
 # lvlprobe checks: the sample level compiled by lvlc, probed at its hall and the metal block in it.
 set(lvlprobe_dir ${CMAKE_CURRENT_BINARY_DIR}/lvlprobe)
 add_test(NAME lvlprobe.CompileSample COMMAND sh -c "mkdir -p ${lvlprobe_dir} && $<TARGET_FILE:lvlc> ${CMAKE_SOURCE_DIR}/content/levels/sample.txt ${lvlprobe_dir}/sample.bit >/dev/null")
 set_tests_properties(lvlprobe.CompileSample PROPERTIES FIXTURES_SETUP lvlprobe_sample)
 set(lvlprobe "$<TARGET_FILE:lvlprobe> ${lvlprobe_dir}/sample.bit")
-add_test(NAME lvlprobe.LeafAndSolids
-         COMMAND sh -c "${lvlprobe} leaf 128 -64 60 && ${lvlprobe} leaf -5 0 0 && ${lvlprobe} solids 100 -30 100 150 -10 150")
-set_tests_properties(lvlprobe.LeafAndSolids PROPERTIES PASS_REGULAR_EXPRESSION "leaf [0-9]+\nleaf -1\nsolids [1-9][0-9]*:")
-add_test(NAME lvlprobe.LineHitsTheBlock COMMAND sh -c "${lvlprobe} line 100 -20 128 40 0 0")
-set_tests_properties(lvlprobe.LineHitsTheBlock PROPERTIES PASS_REGULAR_EXPRESSION "line t=0.3 plane=-1,0,0,112")
-add_test(NAME lvlprobe.FaceInFrontOfTheBlock COMMAND sh -c "${lvlprobe} face 111.5 -20 128 && ${lvlprobe} face -5 0 0")
-set_tests_properties(lvlprobe.FaceInFrontOfTheBlock PROPERTIES PASS_REGULAR_EXPRESSION
-                     "face solid=[0-9]+ face=[0-9]+ normal=-1,0,0 hit=112.004,-20,128\nface none")
-add_test(NAME lvlprobe.SplitTheBlockFace COMMAND sh -c "${lvlprobe} split 100 -20 128 40 0 0 30 7")
-set_tests_properties(lvlprobe.SplitTheBlockFace PROPERTIES PASS_REGULAR_EXPRESSION
-                     "split solid=[0-9]+ fragments=(29|30) area=1024")
-add_test(NAME lvlprobe.EllipseStopsAtTheBlock COMMAND sh -c "${lvlprobe} ellipse 100 -20 128 1 1 1 40 0 0")
-set_tests_properties(lvlprobe.EllipseStopsAtTheBlock PROPERTIES PASS_REGULAR_EXPRESSION "ellipse t=0.275 plane=-1,0,0,112 inside=-2")
-add_test(NAME lvlprobe.RejectsABadCommand COMMAND sh -c "${lvlprobe} line 1 2 x 4 5 6")
-set_tests_properties(lvlprobe.RejectsABadCommand PROPERTIES WILL_FAIL TRUE)
+quelm_output_check(lvlprobe.LeafAndSolids
+  "${lvlprobe} leaf 128 -64 60 && ${lvlprobe} leaf -5 0 0 && ${lvlprobe} solids 100 -30 100 150 -10 150"
+  "leaf [0-9]+\nleaf -1\nsolids [1-9][0-9]*:")
+quelm_output_check(lvlprobe.LineHitsTheBlock "${lvlprobe} line 100 -20 128 40 0 0" "line t=0.3 plane=-1,0,0,112")
+quelm_output_check(lvlprobe.FaceInFrontOfTheBlock "${lvlprobe} face 111.5 -20 128 && ${lvlprobe} face -5 0 0"
+  "face solid=[0-9]+ face=[0-9]+ normal=-1,0,0 hit=112.004,-20,128\nface none")
+quelm_output_check(lvlprobe.SplitTheBlockFace "${lvlprobe} split 100 -20 128 40 0 0 30 7"
+  "split solid=[0-9]+ fragments=(29|30) area=1024")
+quelm_output_check(lvlprobe.EllipseStopsAtTheBlock "${lvlprobe} ellipse 100 -20 128 1 1 1 40 0 0"
+  "ellipse t=0.275 plane=-1,0,0,112 inside=-2")
+quelm_refusal_check(lvlprobe.RejectsABadCommand "${lvlprobe} line 1 2 x 4 5 6 2>&1" 2 "usage: lvlprobe")
 set_tests_properties(bitdump.ListsTheMergedView PROPERTIES FIXTURES_REQUIRED bitdump_fixtures)
 set_tests_properties(bitdump.ExtractsUnpackedAndStoredEntries PROPERTIES FIXTURES_REQUIRED bitdump_fixtures)
 set_tests_properties(bitdump.ReportsADamagedFile PROPERTIES FIXTURES_REQUIRED bitdump_fixtures)
@@ -122,41 +107,49 @@ set_tests_properties(lvlprobe.FaceInFrontOfTheBlock lvlprobe.SplitTheBlockFace P
 
 # imgbit and fontbake: the image and font makers from the command line, read back by bitdump.
 set(makers_dir ${CMAKE_CURRENT_BINARY_DIR}/makers)
-add_test(NAME imgbit.MakesAnImageOfNearestColoursWithMagentaTransparent
-         COMMAND sh -c "mkdir -p ${makers_dir}/imgbit && cd ${makers_dir}/imgbit && \
+quelm_output_check(imgbit.MakesAnImageOfNearestColoursWithMagentaTransparent "mkdir -p ${makers_dir}/imgbit && cd ${makers_dir}/imgbit && \
 awk 'BEGIN { print \"P3 256 1 255\"; for (i = 0; i < 256; i++) print i, i, i }' > grey.ppm && \
 printf 'P3 3 1 255\\n255 0 255 40 40 40 200 201 199\\n' > pic.ppm && \
-$<TARGET_FILE:imgbit> 0x44 pic.ppm,grey.ppm pic.bit && ${bitdump} pic.bit && ${bitdump} -x 0x44 pic.bit | od -An -tu1 -j36")
-set_tests_properties(imgbit.MakesAnImageOfNearestColoursWithMagentaTransparent PROPERTIES PASS_REGULAR_EXPRESSION
+$<TARGET_FILE:imgbit> 0x44 pic.ppm,grey.ppm pic.bit && ${bitdump} pic.bit && ${bitdump} -x 0x44 pic.bit | od -An -tu1 -j36"
   "00000044    0     2 [^\n]* pic.ppm\n +0  40 200\n")
-add_test(NAME imgbit.ReportsAMissingPalette
-         COMMAND sh -c "mkdir -p ${makers_dir}/imgbit2 && cd ${makers_dir}/imgbit2 && \
-printf 'P3 1 1 255\\n1 2 3\\n' > pic.ppm && ! $<TARGET_FILE:imgbit> 1 pic.ppm out.bit 2>&1 && test ! -e out.bit")
-set_tests_properties(imgbit.ReportsAMissingPalette PROPERTIES PASS_REGULAR_EXPRESSION
+quelm_output_check(imgbit.ReportsAMissingPalette "mkdir -p ${makers_dir}/imgbit2 && cd ${makers_dir}/imgbit2 && rm -f out.bit && \
+printf 'P3 1 1 255\\n1 2 3\\n' > pic.ppm && { $<TARGET_FILE:imgbit> 1 pic.ppm out.bit 2>&1; test $? = 1; } && test ! -e out.bit"
   "^imgbit: pic.ppm: a true-colour picture needs a palette PPM")
-add_test(NAME fontbake.BakesTheDemoGlyphsAndTheScaled4x8Glyphs
-         COMMAND sh -c "mkdir -p ${makers_dir}/fontbake && cd ${makers_dir}/fontbake && \
+quelm_output_check(fontbake.BakesTheDemoGlyphsAndTheScaled4x8Glyphs "mkdir -p ${makers_dir}/fontbake && cd ${makers_dir}/fontbake && \
 $<TARGET_FILE:fontbake> 0x30 ${CMAKE_SOURCE_DIR}/content/demo/demo.glyphs demo.bit height=8 && \
-$<TARGET_FILE:fontbake> 0x31 4x8 big.bit kind=8 scale=3 && ${bitdump} demo.bit big.bit")
-set_tests_properties(fontbake.BakesTheDemoGlyphsAndTheScaled4x8Glyphs PROPERTIES PASS_REGULAR_EXPRESSION
+$<TARGET_FILE:fontbake> 0x31 4x8 big.bit kind=8 scale=3 && ${bitdump} demo.bit big.bit"
   "00000030    1     6 [^\n]* demo.glyphs\n00000031    8    16 [^\n]* 4x8")
 
 # preloadlist walks the demo level: the level first, its textures handed to the driver, its lightmaps made.
-add_test(NAME preloadlist.WalksTheDemoLevel
-         COMMAND preloadlist ${CMAKE_BINARY_DIR}/bit/levels.bit ${CMAKE_BINARY_DIR}/bit/demo.bit 0x3000)
-set_tests_properties(preloadlist.WalksTheDemoLevel PROPERTIES PASS_REGULAR_EXPRESSION
+quelm_output_check(preloadlist.WalksTheDemoLevel
+  "$<TARGET_FILE:preloadlist> ${CMAKE_BINARY_DIR}/bit/levels.bit ${CMAKE_BINARY_DIR}/bit/demo.bit 0x3000"
   "^   0 00003000  10 levels.sample.txt\n   1 00010001   4 demo.wall.pgm driver\n.*c0010000   4 - driver\n")
-add_test(NAME preloadlist.WalksTheDemoFigure
-         COMMAND preloadlist ${CMAKE_BINARY_DIR}/bit/models.bit 0x50100)
-set_tests_properties(preloadlist.WalksTheDemoFigure PROPERTIES PASS_REGULAR_EXPRESSION
+quelm_output_check(preloadlist.WalksTheDemoFigure "$<TARGET_FILE:preloadlist> ${CMAKE_BINARY_DIR}/bit/models.bit 0x50100"
   "^   0 00050100   7 models.sample.txt\n   1 00050010   9 [^\n]*\n   2 00050011   9 [^\n]*\n   3 00050012   9 ")
 # With "stat" in GLOPTIONS, the statistics log is written below the working folder at exit.
 set(preload_stat_dir ${CMAKE_CURRENT_BINARY_DIR}/preloadstat)
-add_test(NAME preloadlist.WritesTheStatisticsLogAtExit
-         COMMAND sh -c "rm -rf ${preload_stat_dir} && mkdir -p ${preload_stat_dir} && cd ${preload_stat_dir} && \
-GLOPTIONS=stat $<TARGET_FILE:preloadlist> ${CMAKE_BINARY_DIR}/bit/models.bit 0x50100 > /dev/null && cat stat/*/*.log")
-set_tests_properties(preloadlist.WritesTheStatisticsLogAtExit PROPERTIES PASS_REGULAR_EXPRESSION
+quelm_output_check(preloadlist.WritesTheStatisticsLogAtExit
+  "rm -rf ${preload_stat_dir} && mkdir -p ${preload_stat_dir} && cd ${preload_stat_dir} && \
+GLOPTIONS=stat $<TARGET_FILE:preloadlist> ${CMAKE_BINARY_DIR}/bit/models.bit 0x50100 > /dev/null && cat stat/*/*.log"
   "^Gamelib stats\n=============\n\nEXE:  [^\n]*preloadlist\nUser: [^\n]*\n\n[0-9]+ frames, .*Bitload \\(byte\\) +[0-9]+ \\(max/frame\\).*Memory usage +[0-9]+ \\(max/frame\\)")
 add_test(NAME preloadlist.WritesNoLogWithoutStat
          COMMAND sh -c "rm -rf ${preload_stat_dir}-off && mkdir -p ${preload_stat_dir}-off && cd ${preload_stat_dir}-off && \
 GLOPTIONS=nosound $<TARGET_FILE:preloadlist> ${CMAKE_BINARY_DIR}/bit/models.bit 0x50100 > /dev/null && test ! -e stat")
+# The tools behave alike: an unknown option is a usage error (exit 2, the usage line), bad input one line
+# "tool: what" (exit 1).
+set(alike_dir ${CMAKE_CURRENT_BINARY_DIR}/alike)
+quelm_refusal_check(bitdump.HelpPrintsTheUsage "${bitdump} --help 2>&1" 2 "usage: bitdump")
+quelm_refusal_check(lvlinfo.AnUnknownOptionIsNotAFileName "$<TARGET_FILE:lvlinfo> --bogus 2>&1" 2 "usage: lvlinfo")
+quelm_refusal_check(mdlinfo.AnUnknownOptionIsNotAFileName "$<TARGET_FILE:mdlinfo> --bogus x.bit 2>&1" 2
+  "usage: mdlinfo")
+quelm_refusal_check(regdump.AnUnknownOptionIsNotAFolder "$<TARGET_FILE:regdump> --bogus 2>&1" 2 "usage: ")
+quelm_refusal_check(cdplay.ATrackWithTrailingLettersIsRefused "$<TARGET_FILE:cdplay> ${CMAKE_BINARY_DIR}/music 2abc 2>&1"
+  2 "usage: ")
+quelm_refusal_check(mdlinfo.AContainerWithoutModelsSaysSo "$<TARGET_FILE:mdlinfo> ${CMAKE_BINARY_DIR}/bit/demo.bit 2>&1"
+  1 "mdlinfo: [^\n]*demo.bit holds no models")
+quelm_refusal_check(cfgdump.AMissingFileIsOneLineNamingTheTool "$<TARGET_FILE:cfgdump> ${alike_dir}/missing.txt 2>&1" 1
+  "^cfgdump: Config-Datei [^\n]*missing.txt nicht gefunden\n")
+set_tests_properties(cfgdump.AMissingFileIsOneLineNamingTheTool PROPERTIES FAIL_REGULAR_EXPRESSION "CRASH")
+quelm_refusal_check(bitmake.AnUnknownKeyValueOptionNamesItsLine "mkdir -p ${alike_dir} && cd ${alike_dir} && \
+printf '; comment\\n0x20 - - - auto beep sample tone rate=8000 ms=10 scal=2\\n' > scal.manifest && \
+${bitmake} -o scal.bit scal.manifest 2>&1" 1 "scal.manifest:2: unknown option 'scal'")

@@ -5,12 +5,14 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/xmem.h"
 #include "data/xbit.h"
+#include "tools/lib/text/command_line.h"
 #include "tools/lib/text/number_text.h"
 
 namespace {
@@ -58,7 +60,7 @@ void list() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   char mode = 0;
   unsigned id = 0;
   std::vector<std::string> files;
@@ -67,6 +69,8 @@ int main(int argc, char** argv) {
     if (arg == "-x" || arg == "-r") {
       if (++i == argc || !parseId(argv[i], id)) return usage();
       mode = arg[1];
+    } else if (tools::isOption(arg)) {
+      return usage();
     } else {
       files.emplace_back(arg);
     }
@@ -116,4 +120,8 @@ int main(int argc, char** argv) {
   GLbitExit();
   GLmemExit();
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return tools::runTool("bitdump", std::cerr, [&] { return run(argc, argv); });
 }

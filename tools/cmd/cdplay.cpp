@@ -9,6 +9,7 @@
 #include "platform/cdaudio_folder.h"
 #include "platform/desktop.h"
 #include "sound/xcd.h"
+#include "tools/lib/text/number_text.h"
 
 namespace {
 
@@ -45,7 +46,9 @@ void report(platform::CdAudio& drive) {
 
 int main(int argc, char** argv) {
   int track = 0;
-  if (argc != 3 || std::from_chars(argv[2], argv[2] + std::strlen(argv[2]), track).ec != std::errc()) {
+  const auto number = argc == 3 ? tools::parseUnsigned(argv[2]) : std::nullopt;
+  if (number && *number <= 99) track = int(*number);
+  if (argc != 3 || !number || *number > 99) {
     std::fprintf(stderr, "usage: %s DIR TRACK\n", argv[0]);
     return 2;
   }

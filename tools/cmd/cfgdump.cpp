@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <string_view>
 
 #include "core/xmem.h"
 #include "core/xsl_id.h"
 #include "data/xconfig.h"
+#include "tools/lib/text/command_line.h"
 
 namespace {
 
@@ -87,14 +89,17 @@ int main(int argc, char** argv) {
   const char* target = argv[argc - 1];
   const bool grouped = mode.empty() ? groupedByName(target) : mode == "--grouped";
   GLmemInit(1024 * 1024);  // banks are published in the memory cache
-  if (grouped) {
-    GLconfigExtRead(kDumpId, target);
-    printGrouped(GLconfigBlock(kDumpId));
-  } else {
-    GLconfigRead(kDumpId, target);
-    printFlat(GLconfigBlock(kDumpId));
-  }
+  const int code = tools::runTool("cfgdump", std::cerr, [&] {
+    if (grouped) {
+      GLconfigExtRead(kDumpId, target);
+      printGrouped(GLconfigBlock(kDumpId));
+    } else {
+      GLconfigRead(kDumpId, target);
+      printFlat(GLconfigBlock(kDumpId));
+    }
+    return 0;
+  });
   configReadExit();
   GLmemExit();
-  return 0;
+  return code;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/xregistry.h"
+#include "tools/lib/text/command_line.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -55,7 +56,7 @@ void printFolder(const std::string& key, const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  if (argc != 2 || tools::isOption(argv[1])) {
     std::fprintf(stderr, "usage: %s DIR (a store's application folder, such as ./Quelm)\n", argv[0]);
     return 2;
   }

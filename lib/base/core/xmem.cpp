@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/xasan.h"
 #include "core/xprofile_sink.h"
 #include "debug/lib/libmain.h"
 #include "platform/clock.h"
@@ -82,6 +83,16 @@ uint32_t hashIndex(uint32_t id, uint32_t sub) { return (id + sub * 557u) % cache
 bool isForeignRecord(uint32_t off) { return off < cache.area; }
 uint32_t foreignIndex(uint32_t off) { return (off - cache.foreign) / kHeader; }
 
+// Free cache space is poisoned for AddressSanitizer, so a read through a stale pointer fails in the sanitizer
+// build; node headers stay readable.
+void poison(uint32_t from, uint32_t to) {
+  if (to > from) GLasanPoison(cache.block.get() + from, to - from);
+}
+
+void unpoison(uint32_t from, uint32_t to) {
+  if (to > from) GLasanUnpoison(cache.block.get() + from, to - from);
+}
+
 uint32_t nowStamp() {
   const uint32_t t = platform::clock().milliseconds() - cache.startMs;
   return t ? t : 1;  // 0 means free
@@ -127,13 +138,19 @@ uint32_t nodeOfData(const void* p) {
   return 0;
 }
 
+// Drops the node's lock records and nulls each holder's variable, so no holder keeps a pointer into space
+// that another item may take.
 void dropLocks(uint32_t off) {
-  auto* end = std::remove_if(cache.locks.begin(), cache.locks.begin() + cache.lockCount,
-                             [off](const LockRecord& r) { return r.node == off; });
+  auto* end = std::remove_if(cache.locks.begin(), cache.locks.begin() + cache.lockCount, [off](const LockRecord& r) {
+    if (r.node != off) return false;
+    *r.pp = nullptr;
+    return true;
+  });
   cache.lockCount = static_cast<unsigned>(end - cache.locks.begin());
 }
 
-// Marks a used node free: counted, unlinked, its lock records dropped. Neighbours are not merged here.
+// Marks a used node free: counted, unlinked, its lock records dropped and its data poisoned. Neighbours are
+// not merged here.
 void release(uint32_t off) {
   TXmemNode& n = node(off);
   if (!n.used) return;
@@ -144,6 +161,7 @@ void release(uint32_t off) {
   n.used = 0;
   n.lock = n.hardLock = 0;
   n.length = n.cost = n.next = 0;
+  poison(off + kHeader, off + n.size);
 }
 
 bool isFree(uint32_t off) { return node(off).size && !node(off).used; }
@@ -212,8 +230,10 @@ void take(uint32_t off, uint32_t need, unsigned size, unsigned id, unsigned sub)
     release(next);
     n.size += node(next).size;
   }
+  unpoison(off, off + need);
   if (n.size > need) {
     const uint32_t rest = off + need;
+    unpoison(rest, rest + kHeader);
     TXmemNode& r = node(rest);
     std::memset(&r, 0, sizeof r);
     r.size = n.size - need;
@@ -269,6 +289,7 @@ void GLmemReInit() {
   if (!cache.block) return;
   for (unsigned i = 0; i < cache.lockCount; ++i) *cache.locks[i].pp = nullptr;
   cache.lockCount = 0;
+  unpoison(cache.area, cache.endNode);
   std::memset(cache.block.get(), 0, cache.area);
   cache.foreignPtr.fill(nullptr);
   TXmemNode& first = node(cache.area);
@@ -278,9 +299,11 @@ void GLmemReInit() {
   std::memset(&end, 0, sizeof end);
   end.used = end.id = end.sub = 0xFFFFFFFFu;
   end.lock = end.hardLock = -1;
+  poison(cache.area + kHeader, cache.endNode);
 }
 
 void GLmemExit() {
+  if (cache.block) unpoison(0, cache.endNode);
   cache.block.reset();
   cache.lockCount = 0;
   cache.foreignPtr.fill(nullptr);
@@ -468,6 +491,8 @@ void GLmemStatUpdate() {
     if (n.hardLock) GLmemStat.hardLockedBytes += n.size;
   }
 }
+
+unsigned GLmemLargestItem() { return cache.block ? cache.baseSize - kNodeAlign - kHeader : 0; }
 
 unsigned GLmemLength(const void* p) {
   const uint32_t off = nodeOfData(p);

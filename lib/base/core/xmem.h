@@ -67,6 +67,9 @@ void GLmemEndCost(void* p);
 void GLmemStatClear();
 void GLmemStatUpdate();
 
+// The largest size one item can have: the whole node area less one header; 0 without a cache.
+unsigned GLmemLargestItem();
+
 // Length in bytes of the cache item whose data starts at p; 0 for anything else.
 unsigned GLmemLength(const void* p);
 

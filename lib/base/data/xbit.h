@@ -46,6 +46,25 @@ struct TXbitPar {
 
 using TXbitGenFunc = void* (*)(TXbitPar*);
 
+// Entry kinds (header byte 1) and classes (byte 2) the engine asks for by name.
+enum TXbitKind : unsigned {
+  kBitKindImage = 0,
+  kBitKindData = 1,  // bytes with a meaning of their class
+  kBitKindSample = 2,
+  kBitKindTexture = 4,
+  kBitKindLookup = 5,
+  kBitKindLevel = 10,
+};
+enum TXbitClass : unsigned {
+  kBitClassColourTable = 0,
+  kBitClassTexts = 5,  // language texts
+  kBitClassSample = 9,
+  kBitClassFile = 11,  // a file's bytes as they stand (configuration, input records, loose data)
+  kBitClassTexture = 12,
+  kBitClassLookup = 13,
+  kBitClassLevel = 18,  // a level and its entities
+};
+
 inline constexpr unsigned kBitAny = 0xFFFFFFFFu;
 inline constexpr unsigned kBitNameListId = 0xFFFFFFFFu;
 inline constexpr unsigned kBitColourTableId = 0xFFFF0400u;  // + colour index

@@ -318,7 +318,7 @@ void* GLbitMakeEntry(unsigned id, unsigned sub, const unsigned char* stored, siz
     loadingColourTable = true;
     void* table = nullptr;
     try {
-      table = GLbitGet(kBitColourTableId + index, 0, 1, 0);
+      table = GLbitGet(kBitColourTableId + index, 0, kBitKindData, kBitClassColourTable);
     } catch (...) {
       loadingColourTable = false;
       throw;
@@ -411,7 +411,7 @@ void GLbitSetFormat(unsigned lookupId) {
   if (format == kFormatPalettised && clutId == lookupId && GLmemLength(clut)) return;
   resetFormat();
   format = kFormatNone;
-  void* p = GLbitGet(lookupId, 0, 5, 13);
+  void* p = GLbitGet(lookupId, 0, kBitKindLookup, kBitClassLookup);
   if (!p) return;
   clut = p;
   GLmemLock(&clut);

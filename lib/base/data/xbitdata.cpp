@@ -15,6 +15,7 @@
 #include "data/xbit_internal.h"
 #include "debug/lib/libmain.h"
 #include "platform/files.h"
+#include "platform/little_endian.h"
 
 namespace {
 
@@ -72,8 +73,6 @@ std::vector<std::string_view> words(std::string_view line) {
   return out;
 }
 
-uint32_t u32At(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-
 uint64_t fileSize(std::FILE* f) {
   if (fseeko(f, 0, SEEK_END) != 0) return 0;
   const off_t size = ftello(f);
@@ -82,6 +81,14 @@ uint64_t fileSize(std::FILE* f) {
 
 bool readAt(std::FILE* f, uint64_t offset, void* out, size_t size) {
   return fseeko(f, off_t(offset), SEEK_SET) == 0 && std::fread(out, 1, size, f) == size;
+}
+
+// A part of `length` bytes becomes one cache item with room for a header: it must fit the 32-bit item sizes
+// and, once a cache exists, the cache itself.
+bool partFits(uint64_t length) {
+  const uint64_t item = length + kHeaderSize;
+  const unsigned largest = GLmemLargestItem();
+  return item <= 0xFFFFFFFFu && (largest == 0 || item <= largest);
 }
 
 bool isPackName(std::string_view name) {
@@ -95,11 +102,11 @@ void addPack(const std::string& path) {
   if (!f) return;
   const uint64_t size = fileSize(f);
   unsigned char head[8];
-  if (size < 8 || !readAt(f, 0, head, 8) || u32At(head) != kPackMagic) {
+  if (size < 8 || !readAt(f, 0, head, 8) || platform::loadLe32(head) != kPackMagic) {
     std::fclose(f);
     return;
   }
-  const uint64_t count = u32At(head + 4);
+  const uint64_t count = platform::loadLe32(head + 4);
   std::vector<unsigned char> records;
   bool ok = 8 + count * kPackRecordSize <= size;
   if (ok) {
@@ -110,8 +117,8 @@ void addPack(const std::string& path) {
   std::vector<TXbitGenData> parts;
   for (uint64_t i = 0; ok && i < count; ++i) {
     const unsigned char* r = &records[i * kPackRecordSize];
-    const TXbitGenData part{u32At(r), path, u32At(r + 4), u32At(r + 8)};
-    ok = uint64_t(part.offset) + part.length <= size;
+    const TXbitGenData part{platform::loadLe32(r), path, platform::loadLe32(r + 4), platform::loadLe32(r + 8)};
+    ok = uint64_t(part.offset) + part.length <= size && partFits(part.length);
     parts.push_back(part);
   }
   if (!ok) {
@@ -126,7 +133,7 @@ void addFile(const std::string& path, uint32_t id) {
   if (!f) return;
   const uint64_t size = fileSize(f);
   std::fclose(f);
-  if (size > 0xFFFFFFFFu - kHeaderSize) {
+  if (!partFits(size)) {
     D_safelog("dataliste: %s too large, skipped\n", path.c_str());
     return;
   }
@@ -187,12 +194,16 @@ void* bitGenData(TXbitPar* par) {
     D_safelog("dataliste: %s part of #%08x shorter than its header\n", part->path.c_str(), part->id);
     return nullptr;
   }
+  if (!partFits(part->length)) {
+    D_safelog("dataliste: %s part of #%08x larger than the cache\n", part->path.c_str(), part->id);
+    return nullptr;
+  }
   std::FILE* f = std::fopen(part->path.c_str(), "rb");
   if (!f) {
     D_safelog("dataliste: %s missing\n", part->path.c_str());
     return nullptr;
   }
-  auto* item = static_cast<unsigned char*>(GLmemAlloc(part->length + kHeaderSize, part->id, 0));
+  auto* item = static_cast<unsigned char*>(GLmemAlloc(uint32_t(part->length + kHeaderSize), part->id, 0));
   GLmemStartCost();
   unsigned char* target = own ? item : item + kHeaderSize;
   const bool read = readAt(f, part->offset, target, part->length);
@@ -205,7 +216,7 @@ void* bitGenData(TXbitPar* par) {
   if (own) {
     std::memset(item + part->length, 0, kHeaderSize);
   } else {
-    const TXbitEntryHdr hdr{kHeaderSize, 1, 11, 255, 0, 0, {}};
+    const TXbitEntryHdr hdr{kHeaderSize, kBitKindData, kBitClassFile, 255, 0, 0, {}};
     std::memcpy(item, &hdr, kHeaderSize);
   }
   GLprofileSinkBar("BitLoad [k]", int(part->length / 1024));

@@ -483,7 +483,7 @@ void publishBank(unsigned id, TXconfigBank&& bank) {
 // things give 0 or null, never an error).
 const unsigned char* bankOf(unsigned id) {
   if (!banks.count(id)) return nullptr;
-  return static_cast<const unsigned char*>(GLbitGet(id, 0, 1, 11));
+  return static_cast<const unsigned char*>(GLbitGet(id, 0, kBitKindData, kBitClassFile));
 }
 
 // A CRC's text for error messages, from the name table.

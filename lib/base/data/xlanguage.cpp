@@ -150,7 +150,7 @@ namespace {
 
 // The payload of text entry bitId and its length; an entry shorter than its header is damaged.
 const unsigned char* textPayload(unsigned bitId, size_t& size) {
-  const auto* entry = static_cast<const unsigned char*>(GLbitGet(bitId, 0, 1, 5));
+  const auto* entry = static_cast<const unsigned char*>(GLbitGet(bitId, 0, kBitKindData, kBitClassTexts));
   if (!entry) return nullptr;
   const size_t length = GLmemLength(entry);
   if (length < sizeof(TXbitEntryHdr) || entry[0] < sizeof(TXbitEntryHdr) || entry[0] > length) {

@@ -884,7 +884,7 @@ void GLinputConfigLoadBit(unsigned id) {
     D_safelog("input: BIT entry 0x%x missing\n", id);
     return;
   }
-  const auto* entry = static_cast<const unsigned char*>(GLbitGet(id, 0, 1, 11));
+  const auto* entry = static_cast<const unsigned char*>(GLbitGet(id, 0, kBitKindData, kBitClassFile));
   const size_t length = entry ? GLmemLength(entry) : 0;
   if (length < sizeof(TXbitEntryHdr) || entry[0] > length) {
     D_safelog("input: BIT entry 0x%x unreadable\n", id);

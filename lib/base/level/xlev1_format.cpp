@@ -326,8 +326,13 @@ CXlev1View::CXlev1View(std::span<uint8_t> bytes) : bytes_(bytes) {
   }
 }
 
+void TXlev1Anchor::require() const {
+  if (!live()) D_crash("Level: level data left the cache while in use");
+}
+
 TXlev1& CXlev1View::header() const {
   if (!header_) D_crash("Level: no level data");
+  anchor_.require();
   return *header_;
 }
 
@@ -337,27 +342,28 @@ void CXlev1View::borrow(int section, const CXlev1View& from) {
   extent_[section] = from.extent_[section];
 }
 
-int CXlev1EntityView::count() const { return int(CXlev1Bytes(bytes_).u32(0)); }
+int CXlev1EntityView::count() const { return int(CXlev1Bytes(bytes()).u32(0)); }
 
 TXlev1EntityRecord CXlev1EntityView::record(int entity) const {
   if (entity < 0 || entity >= count()) GLlev1IndexFault("entity", entity, uint64_t(count()));
-  const CXlev1Bytes b(bytes_);
+  const CXlev1Bytes b(bytes());
   const uint64_t at = 4 + uint64_t(entity) * 16;
   return {b.u32(at), b.u32(at + 4), b.u32(at + 8), b.u32(at + 12)};
 }
 
 TXlev1Prop CXlev1EntityView::prop(const TXlev1EntityRecord& record, uint32_t n) const {
   if (n >= record.propCount) GLlev1IndexFault("property", n, record.propCount);
-  const CXlev1Bytes b(bytes_);
+  const CXlev1Bytes b(bytes());
   const uint64_t at = 4 + (uint64_t(record.firstProp) + n) * 8;
   return {b.u32(at), b.u32(at + 4)};
 }
 
 const char* CXlev1EntityView::value(const TXlev1Prop& prop) const {
   const uint64_t at = 4 + uint64_t(prop.value);
-  if (at >= bytes_.size() || !std::memchr(bytes_.data() + at, 0, bytes_.size() - at))
-    GLlev1IndexFault("property value", int64_t(prop.value), bytes_.size());
-  return reinterpret_cast<const char*>(bytes_.data() + at);
+  const std::span<const uint8_t> b = bytes();
+  if (at >= b.size() || !std::memchr(b.data() + at, 0, b.size() - at))
+    GLlev1IndexFault("property value", int64_t(prop.value), b.size());
+  return reinterpret_cast<const char*>(b.data() + at);
 }
 
 void GLlev1Validate(uint32_t id, std::span<const uint8_t> level) {

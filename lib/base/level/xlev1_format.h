@@ -294,6 +294,16 @@ class CXlev1Bytes {
   std::span<const uint8_t> bytes_;
 };
 
+// The cache variable a view's bytes were taken from (a locked entry pointer). The cache nulls the variable when
+// it frees the entry, so a view that holds it sees that and never reads the space another item took.
+struct TXlev1Anchor {
+  void* const* holder = nullptr;  // none: the bytes are the caller's own
+  const void* held = nullptr;
+  bool live() const { return !holder || *holder == held; }
+  // Fatal when the anchored entry left the cache.
+  void require() const;
+};
+
 // The accessor over a level-shaped block (a level entry's payload or an entity's private copy). A section runs to the
 // next higher non-zero offset or the block's end; its count is extent / record size. Construction never reads outside
 // the block; an offset past the end gives an empty section (the validation pass reports it). The block must be 4-byte
@@ -304,9 +314,14 @@ class CXlev1View {
   CXlev1View() = default;
   explicit CXlev1View(std::span<uint8_t> bytes);
 
-  bool valid() const { return header_ != nullptr; }
+  bool valid() const { return header_ != nullptr && anchor_.live(); }
   TXlev1& header() const;
-  std::span<uint8_t> bytes() const { return bytes_; }
+  std::span<uint8_t> bytes() const {
+    anchor_.require();
+    return bytes_;
+  }
+  // Ties the view to the cache variable holding its entry: once the cache frees the entry, every read is fatal.
+  void anchor(void* const* holder) { anchor_ = {holder, *holder}; }
   // Byte extent of a section (0 when absent).
   uint64_t sectionOffset(int section) const { return offset_[section]; }
   uint64_t sectionExtent(int section) const { return extent_[section]; }
@@ -365,11 +380,13 @@ class CXlev1View {
  private:
   template <class T>
   CXlev1Table<T> table(int section) const {
+    anchor_.require();
     return CXlev1Table<T>(reinterpret_cast<T*>(base_[section]), uint32_t(extent_[section] / sizeof(T)),
                           GLlev1SectionName(section));
   }
 
   std::span<uint8_t> bytes_;
+  TXlev1Anchor anchor_;
   TXlev1* header_ = nullptr;
   uint8_t* base_[kLev1SectionCount] = {};
   uint64_t offset_[kLev1SectionCount] = {};
@@ -395,16 +412,22 @@ class CXlev1EntityView {
   CXlev1EntityView() = default;
   explicit CXlev1EntityView(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-  bool valid() const { return bytes_.size() >= 4; }
+  bool valid() const { return bytes_.size() >= 4 && anchor_.live(); }
+  // Ties the view to the cache variable holding its entry: once the cache frees the entry, every read is fatal.
+  void anchor(void* const* holder) { anchor_ = {holder, *holder}; }
   int count() const;
   TXlev1EntityRecord record(int entity) const;
   TXlev1Prop prop(const TXlev1EntityRecord& record, uint32_t n) const;
   // The zero-terminated value string of a property.
   const char* value(const TXlev1Prop& prop) const;
-  std::span<const uint8_t> bytes() const { return bytes_; }
+  std::span<const uint8_t> bytes() const {
+    anchor_.require();
+    return bytes_;
+  }
 
  private:
   std::span<const uint8_t> bytes_;
+  TXlev1Anchor anchor_;
 };
 
 // The validation pass over a level entry's payload: reports the first fault through D_crash, naming the entry id, the

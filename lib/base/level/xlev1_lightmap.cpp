@@ -13,7 +13,10 @@ void store(std::vector<uint8_t>& out, size_t at, T value) {
   std::memcpy(out.data() + at, &value, sizeof(T));
 }
 
+// A colour channel to 5 bits: 0..1 (0..2 at half intensity) onto 0..31. Layers with negative or NaN colours
+// give 0 below the range (and for NaN), 31 above it.
 uint16_t encode(float c, bool half) {
+  if (!(c > 0.0f)) return 0;
   if (half) return c >= 2.0f ? 31 : uint16_t(c * 15.75f);
   return c >= 1.0f ? 31 : uint16_t(c * 31.5f);
 }

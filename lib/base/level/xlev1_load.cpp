@@ -57,6 +57,7 @@ int GLlev1FindBlockRaw(const CXlev1View& level, const CXvec3& p) {
 }
 
 int GLlev1FindBlock(const TXlev1Loaded& loaded, const CXvec3& p) {
+  if (!loaded.level.valid()) return -1;
   const int raw = GLlev1FindBlockRaw(loaded.level, p);
   if (raw >= 0) return raw;
   for (int i = 0; i < loaded.movedCount; ++i)

@@ -15,8 +15,8 @@ unsigned GLlev1LoadedBit = 0;
 
 namespace {
 
-constexpr uint8_t kLevelKind = 10, kLevelClass = 18;
-constexpr uint8_t kEntityKind = 1, kEntityClass = 18;
+constexpr uint8_t kLevelKind = kBitKindLevel, kLevelClass = kBitClassLevel;
+constexpr uint8_t kEntityKind = kBitKindData, kEntityClass = kBitClassLevel;
 constexpr uint8_t kRawLightmapKind = 1, kRawLightmapClass = 11;
 
 // The payload of a cached entry: from its header length to the end of the cache item.
@@ -97,6 +97,8 @@ void GLlev1Load(unsigned levelId, unsigned entityId, TXlev1Loaded& loaded) {
   loaded.movedCount = 0;
   GLmemLock(&loaded.levelEntry);
   GLmemLock(&loaded.entityEntry);
+  loaded.level.anchor(&loaded.levelEntry);
+  loaded.entities.anchor(&loaded.entityEntry);
   pLoaded = &loaded;
   GLlev1LoadedBit = levelId;
 }

@@ -19,6 +19,17 @@ float fLineBest = 1.0f;
 constexpr int kMaxLineCells = 1000;
 constexpr int kMaxCellsY = 10, kMaxCellsXZ = 40;
 
+// Visits the cells c0..c1 (both inclusive) with x innermost and z outermost; stops when visit returns true.
+template <class Visit>
+void forEachCell(const int* c0, const int* c1, Visit visit) {
+  for (int z = c0[2]; z <= c1[2]; ++z)
+    for (int y = c0[1]; y <= c1[1]; ++y)
+      for (int x = c0[0]; x <= c1[0]; ++x) {
+        const int cell[3] = {x, y, z};
+        if (visit(cell)) return;
+      }
+}
+
 struct Candidate {
   uint32_t record;
   TXobjlistEntry* entry;
@@ -234,14 +245,12 @@ void CXobjlist::insertObject(uint32_t r) {
   int lo[3], hi[3];
   quantizeClamped(e.min, lo);
   quantizeClamped(e.max, hi);
-  for (int z = lo[2]; z <= hi[2]; ++z)
-    for (int y = lo[1]; y <= hi[1]; ++y)
-      for (int x = lo[0]; x <= hi[0]; ++x) {
-        const int cell[3] = {x, y, z};
-        const uint32_t l = allocLink(r);
-        records_[r].links.push_back(l);
-        pushLink(l, calcCell(cell));
-      }
+  forEachCell(lo, hi, [&](const int* cell) {
+    const uint32_t l = allocLink(r);
+    records_[r].links.push_back(l);
+    pushLink(l, calcCell(cell));
+    return false;
+  });
 }
 
 void CXobjlist::insert(TXobjlistEntry* e, bool single) {
@@ -294,17 +303,15 @@ int CXobjlist::find(const CXvec3& lo, const CXvec3& hi, TXobjlistEntry** out, in
   int c0[3], c1[3], count = 0;
   quantizeClamped(lo, c0);
   quantizeClamped(hi, c1);
-  for (int z = c0[2]; z <= c1[2]; ++z)
-    for (int y = c0[1]; y <= c1[1]; ++y)
-      for (int x = c0[0]; x <= c1[0]; ++x) {
-        const int cell[3] = {x, y, z};
-        for (uint32_t l = raster_[calcCell(cell)]; l; l = links_[l].next) {
-          Record& rec = records_[links_[l].record];
-          if (!stampOnce(rec)) continue;
-          out[count++] = rec.entry;
-          if (count >= limit) return count;
-        }
-      }
+  forEachCell(c0, c1, [&](const int* cell) {
+    for (uint32_t l = raster_[calcCell(cell)]; l; l = links_[l].next) {
+      Record& rec = records_[links_[l].record];
+      if (!stampOnce(rec)) continue;
+      out[count++] = rec.entry;
+      if (count >= limit) return true;
+    }
+    return false;
+  });
   return count;
 }
 
@@ -314,20 +321,21 @@ TXobjlistEntry* CXobjlist::CDbox(const CXvec3& lo, const CXvec3& hi) {
   int c0[3], c1[3];
   quantizeClamped(lo, c0);
   quantizeClamped(hi, c1);
-  for (int z = c0[2]; z <= c1[2]; ++z)
-    for (int y = c0[1]; y <= c1[1]; ++y)
-      for (int x = c0[0]; x <= c1[0]; ++x) {
-        const int cell[3] = {x, y, z};
-        for (uint32_t l = raster_[calcCell(cell)]; l; l = links_[l].next) {
-          Record& rec = records_[links_[l].record];
-          if (!stampOnce(rec)) continue;
-          const TXobjlistEntry& e = *rec.entry;
-          if (e.min.x <= hi.x && e.max.x >= lo.x && e.min.y <= hi.y && e.max.y >= lo.y && e.min.z <= hi.z &&
-              e.max.z >= lo.z)
-            return rec.entry;
-        }
+  TXobjlistEntry* found = nullptr;
+  forEachCell(c0, c1, [&](const int* cell) {
+    for (uint32_t l = raster_[calcCell(cell)]; l; l = links_[l].next) {
+      Record& rec = records_[links_[l].record];
+      if (!stampOnce(rec)) continue;
+      const TXobjlistEntry& e = *rec.entry;
+      if (e.min.x <= hi.x && e.max.x >= lo.x && e.min.y <= hi.y && e.max.y >= lo.y && e.min.z <= hi.z &&
+          e.max.z >= lo.z) {
+        found = rec.entry;
+        return true;
       }
-  return nullptr;
+    }
+    return false;
+  });
+  return found;
 }
 
 float CXobjlist::CDline(const CXvec3& start, const CXvec3& delta, Check check, TXobjlistEntry** hit, void* user) {

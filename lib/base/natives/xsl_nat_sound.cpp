@@ -1,5 +1,7 @@
 // Natives: sound. One-shots go to GLsoundPlay with 0 for what a form lacks and the global flag set (the
-// "noglobal" forms are the same); 3D forms default their distances; channels by handle; ambient sources.
+// "noglobal" forms are the same); 3D forms default their distances; channels by handle, checked and logged;
+// ambient sources.
+#include "debug/lib/libmain.h"
 #include "natives/xsl_natives.h"
 #include "sound/xsound_a3d.h"
 #include "sound/xsound_ambient.h"
@@ -49,6 +51,15 @@ constexpr float kMaxDistance = 150.0f;
 
 CXvec3 vec(const r_vector& v) { return {v.x, v.y, v.z}; }
 float orDefault(float v, float fallback) { return v == 0.0f ? fallback : v; }
+
+// A channel handle from a script. With sound off every channel call does nothing, unlogged; with sound on a
+// handle outside the channels, or of a channel not taken, is logged and the call dropped.
+bool validHandle(const char* native, int handle) {
+  if (!GLsoundAvailable()) return false;
+  if (handle >= 0 && handle < kSoundChannels && GLsoundChannelInfo(handle).allocated) return true;
+  D_safelog("%s: sound handle %i not allocated\n", native, handle);
+  return false;
+}
 }  // namespace
 
 int fA_soundavailable() { return SL_flag(GLsoundAvailable()); }
@@ -80,13 +91,27 @@ void fB_soundstop(uint32_t id) { GLsoundStop(id); }
 void fB_soundmaxrepeat(int n) { GLsoundMaxRepeat(n); }
 
 void fD_soundalloc(int& handle, int a, int b) { GLsoundAlloc(&handle, a != 0, b != 0, true); }
-void fC_soundsample(int handle, uint32_t id) { GLsoundSample(handle, id, true); }
-void fC_soundsamplequeue(int handle, uint32_t id) { GLsoundSample(handle, id, false); }
-void fD_soundvol(int handle, int vol, int pan) { GLsoundVol(handle, vol, pan); }
-void fC_soundspeed(int handle, float speed) { GLsoundSpeed(handle, speed); }
-void fD_soundposition(int handle, r_vector& pos, r_vector& vel) { GLsoundPosition(handle, vec(pos), vec(vel)); }
-void fB_soundfree(int handle) { GLsoundFree(handle); }
-void fB_soundrelease(int handle) { GLsoundRelease(handle); }
+void fC_soundsample(int handle, uint32_t id) {
+  if (validHandle("soundsample", handle)) GLsoundSample(handle, id, true);
+}
+void fC_soundsamplequeue(int handle, uint32_t id) {
+  if (validHandle("soundsamplequeue", handle)) GLsoundSample(handle, id, false);
+}
+void fD_soundvol(int handle, int vol, int pan) {
+  if (validHandle("soundvol", handle)) GLsoundVol(handle, vol, pan);
+}
+void fC_soundspeed(int handle, float speed) {
+  if (validHandle("soundspeed", handle)) GLsoundSpeed(handle, speed);
+}
+void fD_soundposition(int handle, r_vector& pos, r_vector& vel) {
+  if (validHandle("soundposition", handle)) GLsoundPosition(handle, vec(pos), vec(vel));
+}
+void fB_soundfree(int handle) {
+  if (validHandle("soundfree", handle)) GLsoundFree(handle);
+}
+void fB_soundrelease(int handle) {
+  if (validHandle("soundrelease", handle)) GLsoundRelease(handle);
+}
 void fA_soundclear() { GLsoundClear(); }
 
 void fA_soundambientclear() { GLsoundAmbientClear(); }

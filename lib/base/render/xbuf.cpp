@@ -278,7 +278,7 @@ CXbuf::CXbuf(int w, int h, const TXdxhelpColor& c) {
 }
 
 CXbuf::CXbuf(unsigned bitId, unsigned key) {
-  texEntry_ = static_cast<unsigned char*>(GLbitGet(bitId, key, 4, 12));
+  texEntry_ = static_cast<unsigned char*>(GLbitGet(bitId, key, kBitKindTexture, kBitClassTexture));
   if (!texEntry_) return;  // missing, with GLbitNoError: a buffer without surface
   const size_t length = GLmemLength(texEntry_);
   const size_t head = length >= 12 ? texEntry_[0] : 0;
@@ -287,6 +287,7 @@ CXbuf::CXbuf(unsigned bitId, unsigned key) {
       t.level0 > length - head || size_t(t.width) * t.height > length - head - t.level0)
     D_crash("Textur #%08x.%08x fehlt oder ist beschädigt", key, bitId);
   GLmemLock(&texEntry_);
+  overEntry_ = true;
   unsigned char* texels = texEntry_ + head + t.level0;
   surface = std::make_shared<platform::Surface>(int(t.width), int(t.height), platform::PixelFormat::indexed8(), texels,
                                                 t.width);
@@ -306,9 +307,19 @@ void CXbuf::create() {
   color = GLbufColor(surface->format());
 }
 
+bool CXbuf::live() {
+  if (overEntry_ && !texEntry_) {
+    // The cache freed the texture entry (and nulled texEntry_): its texels now belong to someone else.
+    D_safelog("CXbuf: Textur aus dem Cache entfernt\n");
+    surface.reset();
+    overEntry_ = false;
+  }
+  return surface != nullptr;
+}
+
 bool CXbuf::lock() {
   data = nullptr;
-  if (!surface) return false;
+  if (!live()) return false;
   bool restored = false;
   for (int i = 0; i < kLockRetries; ++i) {
     unsigned char* p = nullptr;
@@ -336,12 +347,12 @@ void CXbuf::transp(unsigned colour) {
 }
 
 void CXbuf::blit(const CXpoint& dst, CXbuf& src, const CXrect& r, bool transparent) {
-  if (!surface || !src.surface) return;
+  if (!live() || !src.live()) return;
   surface->bltFast(dst.x, dst.y, *src.surface, {r.left, r.top, r.right, r.bottom}, transparent);
 }
 
 void CXbuf::fillAt(const platform::SurfaceRect* rect, unsigned colour) {
-  if (!surface) return;
+  if (!live()) return;
   for (int i = 0; i < kLockRetries; ++i) {
     if (surface->fill(rect, colour) != platform::SurfaceResult::lost) return;
     surface->restore();
@@ -438,7 +449,7 @@ void* GLbufCreateTexture(int width, int height, unsigned flags, unsigned id, uns
   const unsigned texels = unsigned(width) * unsigned(height);
   auto* e = static_cast<unsigned char*>(GLmemAlloc(texels + 26, id, key));
   GLmemUse(e);
-  const TXbitEntryHdr hdr{12, 4, 12, static_cast<uint8_t>(palette), 0, 1, {}};
+  const TXbitEntryHdr hdr{12, kBitKindTexture, kBitClassTexture, static_cast<uint8_t>(palette), 0, 1, {}};
   std::memcpy(e, &hdr, sizeof hdr);
   unsigned char* t = e + 12;
   const auto put = [&t](uint32_t v, int n) {

@@ -49,7 +49,7 @@ class CXbuf {
   CXbuf& operator=(const CXbuf&) = delete;
 
   // Locks the whole surface; true when it had been lost and was restored (contents lost). A surface that stays
-  // lost, or none at all, leaves no pixel pointer.
+  // lost, none at all, or a texture entry the cache took away, leaves no pixel pointer.
   bool lock();
   void unlock();
   // Source colour key.
@@ -61,8 +61,11 @@ class CXbuf {
 
  private:
   void create();
+  // False without a surface; drops a surface whose texture entry the cache took away.
+  bool live();
   void fillAt(const platform::SurfaceRect* rect, unsigned colour);
   unsigned char* texEntry_ = nullptr;  // the texture entry, locked in the cache while the buffer lives
+  bool overEntry_ = false;             // the surface wraps texEntry_'s texels
 };
 
 // An empty one-level 8-bit texture entry (kind 4, class 12) of width x height zero texels in the cache under

@@ -2,8 +2,11 @@
 #include "render/xrender.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "debug/lib/libmain.h"
@@ -51,18 +54,108 @@ std::vector<Enumerator>& enumerators() {
 
 std::unique_ptr<CXbuf> pFreezeBuf;
 
-template <class R, class... A>
+// Slot names in the order GLrenderForEachSlot visits them.
+constexpr std::array<const char*, kRenderSlots> kSlotNames = {"Init",
+                                                              "InitWindow",
+                                                              "Size",
+                                                              "ReInit",
+                                                              "Exit",
+                                                              "Dump",
+                                                              "Clear",
+                                                              "ZIsNormal",
+                                                              "Swap",
+                                                              "Begin",
+                                                              "End",
+                                                              "Draw",
+                                                              "Clut",
+                                                              "DrawIndex",
+                                                              "StateTexture",
+                                                              "StateShading",
+                                                              "StateVertexAlpha",
+                                                              "StateAlphaBlend",
+                                                              "StateFog",
+                                                              "StateFogColor",
+                                                              "StateCulling",
+                                                              "StateSpecular",
+                                                              "StateFilter",
+                                                              "StateMipmap",
+                                                              "StateZRead",
+                                                              "StateZWrite",
+                                                              "StateShader",
+                                                              "StateTexAddress",
+                                                              "StateAlphaTest",
+                                                              "ShaderTable",
+                                                              "ShaderTableCol",
+                                                              "FogTableExp",
+                                                              "FogTableExp2",
+                                                              "FogTableLinear",
+                                                              "TexInvalidate",
+                                                              "GetBackBuffer",
+                                                              "ViewMode",
+                                                              "GetViewMode",
+                                                              "GetFrontBuffer",
+                                                              "FreezeStore",
+                                                              "FreezeShow",
+                                                              "Flush",
+                                                              "alphaSort",
+                                                              "Draw2",
+                                                              "DrawIndex2",
+                                                              "StateTexture2",
+                                                              "StateTexAddress2",
+                                                              "StateValid",
+                                                              "StateSet",
+                                                              "hasGammaControl",
+                                                              "getGamma",
+                                                              "setGamma",
+                                                              "globalFilter",
+                                                              "preload"};
+
+bool emptySlotsFatal = false;
+
+// The stub of slot I: fatal, naming the slot.
+template <size_t I, class R, class... A>
 R notImplemented(A...) {
-  D_crash("RenderFunc not implemented");
+  D_crash("RenderFunc %s not implemented", kSlotNames[I]);
   if constexpr (!std::is_void_v<R>) return R{};
 }
 
+// The stubs of every slot index for one signature; a slot takes the one of its own index.
+template <class R, class... A>
+R (*stubFor(size_t index))
+(A...) {
+  static constexpr auto stubs = []<size_t... I>(std::index_sequence<I...>) {
+    return std::array<R (*)(A...), kRenderSlots>{&notImplemented<I, R, A...>...};
+  }
+  (std::make_index_sequence<kRenderSlots>());
+  return stubs[index];
+}
+
 struct FillEmpty {
+  size_t index = 0;
   template <class R, class... A>
-  void operator()(R (*&slot)(A...)) const {
-    if (!slot) slot = &notImplemented<R, A...>;
+  void operator()(R (*&slot)(A...)) {
+    if (!slot) slot = stubFor<R, A...>(index);
+    ++index;
   }
 };
+
+// The names of the table's empty slots, comma-separated.
+std::string emptySlots(TXrenderFunc& f) {
+  std::string names;
+  size_t i = 0;
+  GLrenderForEachSlot(f, [&](auto& slot) {
+    if (!slot) names += (names.empty() ? "" : ", ") + std::string(kSlotNames[i]);
+    ++i;
+  });
+  return names;
+}
+
+void reportEmptySlots(int driver, const std::string& empty) {
+  if (empty.empty()) return;
+  const char* name = XRender::rend[driver].name;
+  if (emptySlotsFatal) D_crash("render: Treiber %s ohne %s", name, empty.c_str());
+  D_safelog("render: Treiber %s ohne %s\n", name, empty.c_str());
+}
 
 void renderViewMode(int mode) { XRender::viewMode = mode == -1 ? (XRender::viewMode + 1) % 3 : mode; }
 int renderGetViewMode() { return XRender::viewMode; }
@@ -84,15 +177,20 @@ void renderFreezeShow() { freezeCopy(false); }
 
 bool validDriver(int driver) { return driver >= 0 && driver < XRender::nrRend; }
 
-// Front-end slots and the crash stub into the empty slots, then the table into GLrenderFunc.
-void prepareTable(int driver) {
+// Front-end slots and the crash stub into the empty slots, then the table into GLrenderFunc. Returns the
+// names of the slots the driver left empty.
+std::string prepareTable(int driver) {
   TXrenderFunc& f = XRender::rend[driver].info.functions;
   if (!f.ViewMode) f.ViewMode = renderViewMode;
   if (!f.GetViewMode) f.GetViewMode = renderGetViewMode;
   if (!f.FreezeStore) f.FreezeStore = renderFreezeStore;
   if (!f.FreezeShow) f.FreezeShow = renderFreezeShow;
-  GLrenderForEachSlot(f, FillEmpty{});
+  std::string empty = emptySlots(f);
+  // The stubs go into the running copy only, so the driver's table still shows its empty slots next time.
   GLrenderFunc = f;
+  FillEmpty fill;
+  GLrenderForEachSlot(GLrenderFunc, fill);
+  return empty;
 }
 
 bool equalNoCase(const char* a, const char* b) {
@@ -151,7 +249,7 @@ bool GLrenderInit(HWND hwnd, int driver, int mode, int flags) {
     D_safelog("render: kein Treiber %i\n", driver);
     return false;
   }
-  prepareTable(driver);
+  const std::string empty = prepareTable(driver);
   bool started = false;
   for (int j = 0; j < 8 && !started; ++j) {
     const int drop =
@@ -159,6 +257,7 @@ bool GLrenderInit(HWND hwnd, int driver, int mode, int flags) {
     started = GLrenderFunc.Init(hwnd, driver, mode, flags & ~drop);
   }
   if (!started) return false;
+  reportEmptySlots(driver, empty);
   if (flags & kRenderFreeze) {
     unsigned w = 0, h = 0;
     GLrenderFunc.Size(w, h);
@@ -172,9 +271,13 @@ bool GLrenderInitWindow(HWND hwnd, int driver, unsigned width, unsigned height, 
     D_safelog("render: kein Treiber %i\n", driver);
     return false;
   }
-  prepareTable(driver);
-  return GLrenderFunc.InitWindow(hwnd, driver, width, height, flags & ~kRenderFreeze);
+  const std::string empty = prepareTable(driver);
+  if (!GLrenderFunc.InitWindow(hwnd, driver, width, height, flags & ~kRenderFreeze)) return false;
+  reportEmptySlots(driver, empty);
+  return true;
 }
+
+void GLrenderEmptySlotsFatal(bool on) { emptySlotsFatal = on; }
 
 void GLrenderExit() {
   if (GLrenderFunc.Exit) GLrenderFunc.Exit();

@@ -37,6 +37,9 @@ int GLrenderFind(int driver, unsigned width, unsigned height);
 bool GLrenderInit(HWND hwnd, int driver, int mode, int flags);
 bool GLrenderInitWindow(HWND hwnd, int driver, unsigned width, unsigned height, int flags);
 void GLrenderExit();
+// A started driver that left slots of its table empty is logged with their names; with this on (tests) it is
+// fatal. A call into an empty slot is fatal either way, naming the slot.
+void GLrenderEmptySlotsFatal(bool on);
 TXrenderInfo* GLrenderInfo();
 // The freeze-frame buffer, or null.
 CXbuf* GLrenderFreezeBuffer();

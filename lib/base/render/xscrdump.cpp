@@ -206,6 +206,8 @@ void GLscrdumpAVIAdd(const void* pixels, unsigned pitch, const TXdxhelpColor& co
     } else if (colour.bpp == 4) {
       std::memcpy(d, s, size_t(c.w) * 4);
     }
+    // The fourth byte is opaque alpha: decoders that read it would otherwise show a transparent frame.
+    for (unsigned x = 0; x < c.w; ++x) d[x] |= 0xFF000000u;
   }
   if (c.avi.projectedSize() + c.avi.frameBytes() + 24 > c.limit && c.avi.frames() > 0) {
     c.avi.close();

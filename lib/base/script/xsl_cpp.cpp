@@ -10,21 +10,11 @@
 #include <deque>
 #include <unordered_map>
 
+#include "core/xasan.h"
 #include "core/xprofile_bar.h"
 #include "core/xprofile_stat.h"
 #include "debug/lib/libmain.h"
 #include "script/xsl_cpp_internal.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUELM_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUELM_ASAN 1
-#endif
-#endif
-#ifdef QUELM_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 uint32_t* GLslArenaBase = nullptr;
 uint32_t GLslArenaUsed = 0;
@@ -47,21 +37,9 @@ std::unordered_map<uint32_t, std::vector<uint32_t>>& freeBlocks() {
   return lists;
 }
 
-void poison(uint32_t offset, uint32_t words) {
-#ifdef QUELM_ASAN
-  ASAN_POISON_MEMORY_REGION(GLslArenaBase + offset, size_t(words) * 4);
-#else
-  (void)offset, (void)words;
-#endif
-}
+void poison(uint32_t offset, uint32_t words) { GLasanPoison(GLslArenaBase + offset, size_t(words) * 4); }
 
-void unpoison(uint32_t offset, uint32_t words) {
-#ifdef QUELM_ASAN
-  ASAN_UNPOISON_MEMORY_REGION(GLslArenaBase + offset, size_t(words) * 4);
-#else
-  (void)offset, (void)words;
-#endif
-}
+void unpoison(uint32_t offset, uint32_t words) { GLasanUnpoison(GLslArenaBase + offset, size_t(words) * 4); }
 
 void reserveArena() {
   if (GLslArenaBase) return;

@@ -224,10 +224,13 @@ inline TXslVectorHeader* SL_vector_header(uint32_t var) {
   return reinterpret_cast<TXslVectorHeader*>(GLslArenaBase + var - 3);
 }
 inline int SL_vector_size(uint32_t var) { return var ? int(SL_vector_header(var)->count) : 0; }
-inline uint32_t SL_vector_capacity_for(uint32_t count, uint32_t stride) {
-  const uint32_t step = 1024 / stride + 1;
+inline uint64_t SL_vector_capacity_for(uint64_t count, uint32_t stride) {
+  const uint64_t step = 1024 / stride + 1;
   return (count + step - 1) / step * step;
 }
+// A block for a vector of `capacity` elements of `stride` words (header included), sized in 64 bits: more than
+// the arena holds is fatal ("SL: Speicher voll"), never a wrapped small block.
+uint32_t SL_vector_block(uint64_t capacity, uint32_t stride);
 
 void SL_cvector(uint32_t* place, const TXslTypeDescr* td);
 void SL_dvector(uint32_t* place, const TXslTypeDescr* td);

@@ -10,6 +10,7 @@
 
 #include "core/xregistry.h"
 #include "debug/lib/libmain.h"
+#include "platform/text_format.h"
 #include "script/xsl_cpp.h"
 #include "script/xsl_cpp_internal.h"
 
@@ -254,12 +255,10 @@ class Checker {
 
  private:
   bool fail(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
-    char text[256];
     va_list args;
     va_start(args, fmt);
-    vsnprintf(text, sizeof text, fmt, args);
+    l_.fault = platform::formatTextV(fmt, args);
     va_end(args);
-    l_.fault = text;
     return false;
   }
   // Reads the word at pos (pos < n_ checked by the caller through need()).
@@ -496,10 +495,10 @@ bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
   elements.reserve(l.vectors.size());
   // Each vector gets the capacity the runtime gives its count, not the saved one.
   for (const TXslImageVector& v : l.vectors) {
-    const uint32_t capacity = SL_vector_capacity_for(v.count, v.stride);
-    const uint32_t block = SL_alloc(3 + capacity * v.stride);
+    const uint64_t capacity = SL_vector_capacity_for(v.count, v.stride);
+    const uint32_t block = SL_vector_block(capacity, v.stride);
     std::memcpy(SL_arenaword(block), words + v.pos + 1, (3 + size_t(v.count) * v.stride) * 4);
-    SL_vector_header(block + 3)->capacity = capacity;
+    SL_vector_header(block + 3)->capacity = uint32_t(capacity);
     elements.push_back(block + 3);
   }
   auto placeOf = [&](const TXslImageFixup& f) {

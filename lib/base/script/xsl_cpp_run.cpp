@@ -7,6 +7,7 @@
 
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "platform/text_format.h"
 #include "script/xsl_cpp.h"
 #include "script/xsl_cpp_internal.h"
 
@@ -106,12 +107,11 @@ void GLslcppStepObject(TXslObject* o, unsigned time) {
 // ================================================================= errors
 
 [[noreturn]] void SL_fatal(const char* fmt, ...) {
-  char text[1200];
   va_list args;
   va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
+  const std::string text = platform::formatTextV(fmt, args);
   va_end(args);
-  D_crash("%s", text);
+  D_crash("%s", text.c_str());
   std::abort();
 }
 

@@ -97,24 +97,31 @@ int fB_strlen(TXslString* s) { return s->length; }
 
 int fB_strmax(TXslString* s) { return s->capacity; }
 
-void fE_strmid(TXslString* d, TXslString* s, int start, int count) {
+namespace {
+
+// The characters start..start+count-1 (from 1) of s that exist, cut to d's capacity. In 64 bits, so extreme
+// starts and counts clamp instead of overflowing.
+void midText(TXslString* d, const TXslString* s, int64_t start, int64_t count) {
   if (start < 1) {
     count -= 1 - start;
     start = 1;
   }
-  count = std::min(count, int(s->length) - start + 1);
+  count = std::min<int64_t>({count, int64_t(s->length) - start + 1, int64_t(d->capacity)});
   if (count <= 0) {
     d->length = 0;
     return;
   }
-  count = std::min(count, int(d->capacity));
   std::memmove(d->text(), s->text() + start - 1, size_t(count));
   d->length = static_cast<uint8_t>(count);
 }
 
-void fD_strleft(TXslString* d, TXslString* s, int n) { fE_strmid(d, s, 1, n); }
+}  // namespace
 
-void fD_strright(TXslString* d, TXslString* s, int n) { fE_strmid(d, s, s->length - n + 1, n); }
+void fE_strmid(TXslString* d, TXslString* s, int start, int count) { midText(d, s, start, count); }
+
+void fD_strleft(TXslString* d, TXslString* s, int n) { midText(d, s, 1, n); }
+
+void fD_strright(TXslString* d, TXslString* s, int n) { midText(d, s, int64_t(s->length) - n + 1, n); }
 
 int fC_strchrget(TXslString* s, int pos) {
   if (pos < 1 || pos > s->capacity) return 0;

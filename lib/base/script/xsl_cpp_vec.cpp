@@ -34,16 +34,16 @@ bool leafOnlyPlain(const TXslTypeDescr* td) {
 }
 
 // Moves the elements into a block of the new capacity; moved elements are unlinked and relinked.
-void reallocate(uint32_t* var, const TXslTypeDescr* elem, uint32_t capacity) {
+void reallocate(uint32_t* var, const TXslTypeDescr* elem, uint64_t capacity) {
   const TXslVectorHeader old = *SL_vector_header(*var);
+  const uint32_t block = SL_vector_block(capacity, old.stride);  // before any element is unlinked
   const bool work = needsMoveWork(elem);
   if (work)
     for (uint32_t i = 0; i < old.count; ++i) SL_uvector(elementAt(*var, old.stride, i), elem);
-  const uint32_t block = SL_alloc(3 + capacity * old.stride);
   std::memcpy(GLslArenaBase + block, GLslArenaBase + *var - 3, (3 + size_t(old.count) * old.stride) * 4);
   SL_free(*var - 3);
   *var = block + 3;
-  SL_vector_header(*var)->capacity = capacity;
+  SL_vector_header(*var)->capacity = uint32_t(capacity);
   if (work)
     for (uint32_t i = 0; i < old.count; ++i) SL_rvector(elementAt(*var, old.stride, i), elem);
 }
@@ -52,19 +52,19 @@ void reallocate(uint32_t* var, const TXslTypeDescr* elem, uint32_t capacity) {
 void growRaw(uint32_t* var, const TXslTypeDescr* elem, uint32_t n) {
   const uint32_t stride = SL_tdwords(elem);
   if (*var == 0) {
-    const uint32_t capacity = SL_vector_capacity_for(n, stride);
-    const uint32_t block = SL_alloc(3 + capacity * stride);
+    const uint64_t capacity = SL_vector_capacity_for(n, stride);
+    const uint32_t block = SL_vector_block(capacity, stride);
     *var = block + 3;
-    *SL_vector_header(*var) = {stride, capacity, n};
+    *SL_vector_header(*var) = {stride, uint32_t(capacity), n};
     SL_vector_register(var);
     return;
   }
   TXslVectorHeader* h = SL_vector_header(*var);
-  const uint32_t count = h->count + n;
+  const uint64_t count = uint64_t(h->count) + n;
   if (count > h->capacity) reallocate(var, elem, SL_vector_capacity_for(count, stride));
   h = SL_vector_header(*var);
   std::memset(elementAt(*var, stride, h->count), 0, size_t(n) * stride * 4);
-  h->count = count;
+  h->count = uint32_t(count);
 }
 
 // Drops the last n elements (already destructed or moved away).
@@ -77,13 +77,20 @@ void shrinkRaw(uint32_t* var, const TXslTypeDescr* elem, uint32_t n) {
     *var = 0;
     return;
   }
-  const uint32_t capacity = SL_vector_capacity_for(h->count, h->stride);
+  const uint64_t capacity = SL_vector_capacity_for(h->count, h->stride);
   if (capacity < h->capacity) reallocate(var, elem, capacity);
 }
 
 void assignValue(uint32_t* d, const uint32_t* s, const TXslTypeDescr* td);
 
 }  // namespace
+
+uint32_t SL_vector_block(uint64_t capacity, uint32_t stride) {
+  const uint64_t words = 3 + capacity * stride;
+  // SL_alloc refuses sizes past the arena; a size past 32 bits never reaches it.
+  if (words > 0xFFFFFFFFu - 2) SL_fatal("SL: Speicher voll (%llu Worte)", static_cast<unsigned long long>(words));
+  return SL_alloc(uint32_t(words));
+}
 
 uint32_t SL_tdwords(const TXslTypeDescr* td) {
   if (td->kind == 0) return td->words;

@@ -216,7 +216,7 @@ TXsoundVoice getSound(unsigned id) {
   }
   evictForRoom();
   // A missing sample comes back as the container module's silent default; null only under GLbitNoError.
-  const void* stored = GLbitGet(id, 0, 2, 9);
+  const void* stored = GLbitGet(id, 0, kBitKindSample, kBitClassSample);
   if (!stored) {
     D_safelog("xsound: sample %x not found\n", id);
     return {};
@@ -560,7 +560,7 @@ std::span<const uint8_t> GLsoundSamplePayload(const void* entry, size_t entryByt
   const auto* p = static_cast<const uint8_t*>(entry);
   if (!p || entryBytes < sizeof(TXbitEntryHdr) || p[0] < sizeof(TXbitEntryHdr) || p[0] > entryBytes) return {};
   const auto* hdr = static_cast<const TXbitEntryHdr*>(entry);
-  if (hdr->kind != 2 || hdr->cls != 9) return {};
+  if (hdr->kind != kBitKindSample || hdr->cls != kBitClassSample) return {};
   return {p + p[0], entryBytes - p[0]};
 }
 void GLsoundSetAmbientHook(TXsoundAmbientHook hook) { state().ambientHook = hook; }
@@ -893,6 +893,11 @@ void GLsoundVol(int h, int vol, int pan) {
 void GLsoundSpeed(int h, float speed) {
   TXsoundRepeat* c = channel(h);
   if (!c) return;
+  // A pitch divides the service times: zero, negative, NaN or infinite would stall or wreck the schedule.
+  if (!(speed > 0) || !std::isfinite(speed)) {
+    D_safelog("GLsoundSpeed: speed %g refused\n", double(speed));
+    return;
+  }
   CXsoundMutex lock(kSiteSpeed);
   if (lock.owns()) c->setSpeed(speed, platform::clock().milliseconds());
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/xasan.h"
 #include "core/xmem.h"
 #include "debug/lib/libmain.h"
 #include "platform/clock.h"
@@ -260,18 +261,45 @@ TEST_F(MemCache, EndCostStoresTheDifferenceAcrossACounterWrap) {
   EXPECT_EQ(GLmemNodes()[0].cost, 0x200u);
 }
 
-TEST_F(MemCache, FreeingALockedItemDropsItsLockRecords) {
-  void* a = GLmemAlloc(kItem, 1, 0);
+TEST_F(MemCache, FreeingALockedItemDropsItsLockRecordsAndNullsTheHolders) {
+  void* const at = GLmemAlloc(kItem, 1, 0);
+  void* a = at;
+  auto* inside = static_cast<char*>(at) + 50;
   GLmemLock(&a);
-  GLmemFree(a);
+  GLmemLock(&inside);
+  GLmemFree(at);
+  EXPECT_EQ(a, nullptr) << "no holder keeps a pointer into freed space";
+  EXPECT_EQ(inside, nullptr);
   void* b = GLmemAlloc(kItem, 2, 0);
-  ASSERT_EQ(a, b);  // the same node again
+  ASSERT_EQ(b, at);  // the same node again
   void* lockB = b;
   GLmemLock(&lockB);
   GLmemUnlock(&a);  // must not touch b's lock
   EXPECT_EQ(GLmemNodes()[0].lock, 1);
   GLmemUnlock(&lockB);
   EXPECT_EQ(GLmemNodes()[0].lock, 0);
+}
+
+TEST_F(MemCache, FreedAndFlushedSpaceIsPoisonedForTheSanitizer) {
+  if (!kAsanBuild) GTEST_SKIP() << "only the AddressSanitizer build marks free cache space";
+  auto* a = static_cast<unsigned char*>(GLmemAlloc(kItem, 1, 0));
+  EXPECT_FALSE(GLasanPoisoned(a));
+  EXPECT_FALSE(GLasanPoisoned(a + kItem - 1));
+  EXPECT_TRUE(GLasanPoisoned(a + kSlot)) << "never-used space";
+  GLmemFree(static_cast<void*>(a));
+  EXPECT_TRUE(GLasanPoisoned(a));
+  auto* b = static_cast<unsigned char*>(GLmemAlloc(kItem, 2, 0));
+  ASSERT_EQ(b, a);
+  EXPECT_FALSE(GLasanPoisoned(b + kItem - 1));
+  GLmemFlush();
+  EXPECT_TRUE(GLasanPoisoned(b)) << "flushed";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        volatile unsigned char stale = b[10];
+        (void)stale;
+      },
+      "use-after-poison");
 }
 
 TEST_F(MemCache, FreeOfNullOrOfNoItemDoesNothing) {

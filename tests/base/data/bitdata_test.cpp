@@ -1,6 +1,9 @@
 // Loose data files: file-name patterns and their ids, the list grammar, pack files, the header rule and the
 // requests the generator serves.
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -115,6 +118,56 @@ TEST_F(BitData, PackPartsAreServedAtTheirOffsets) {
   EXPECT_TRUE(GLbitGetType(0x51, 0, &kind, &cls));
   EXPECT_EQ(kind, 2u);
   EXPECT_EQ(cls, 9u);
+}
+
+// A pack whose one record claims `length` bytes at offset 8, in a sparse file just long enough to hold them.
+void writeSparsePack(const std::filesystem::path& path, uint32_t id, uint32_t length) {
+  const Bytes head = tools::makeDataPack({}, 256);
+  Bytes records = tools::makeDataPack({{id, Bytes(1)}}, 256);
+  records.erase(records.begin(), records.begin() + 9);  // keep the one record
+  std::filesystem::resize_file(path, 0);
+  std::FILE* f = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  const uint64_t size = 8 + uint64_t(length) + records.size();
+  ASSERT_EQ(ftruncate(fileno(f), off_t(size)), 0);
+  Bytes first = head;
+  first[4] = 1;  // one record
+  std::fwrite(first.data(), 1, first.size(), f);
+  records[8] = uint8_t(length), records[9] = uint8_t(length >> 8), records[10] = uint8_t(length >> 16),
+  records[11] = uint8_t(length >> 24);
+  fseeko(f, off_t(size - records.size()), SEEK_SET);
+  std::fwrite(records.data(), 1, records.size(), f);
+  std::fclose(f);
+}
+
+TEST_F(BitData, PartsTooLargeForTheCacheAreRefusedNotWrapped) {
+  const struct {
+    const char* name;
+    uint32_t length;
+  } cases[] = {
+      {"length near 2^32 (the item size would wrap)", 0xFFFFFFF8u},
+      {"length past the 32-bit item size with its header", 0xFFFFFFF5u},
+      {"larger than the cache", 8u * 1024 * 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("g00000001.raw", "");
+    writeSparsePack(dir.path() / "g00000001.raw", 0x51, c.length);
+    write("dataliste.txt", "g########.raw 0 1\n");
+    GLbitGenAddData("dataliste.txt");
+    EXPECT_TRUE(GLbitGenDataList().empty());
+    EXPECT_NE(log().find("pack "), std::string::npos);
+    GLbitNoError = true;
+    EXPECT_EQ(GLbitGet(0x51, 0, kBitAny, kBitAny), nullptr);
+    GLbitGenRemoveData();
+  }
+  // A loose file larger than the cache is skipped the same way.
+  write("huge_loose_name.dat", "");
+  std::filesystem::resize_file(dir.path() / "huge_loose_name.dat", 8u * 1024 * 1024);
+  write("dataliste.txt", "huge_loose_name.dat 7\n");
+  GLbitGenAddData("dataliste.txt");
+  EXPECT_TRUE(GLbitGenDataList().empty());
+  EXPECT_NE(log().find("too large"), std::string::npos);
 }
 
 TEST_F(BitData, TheHeaderRule) {

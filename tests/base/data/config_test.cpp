@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -293,6 +294,12 @@ TEST_F(Config, FloatsIgnoreTheUsersLocale) {
   const char* previous = std::setlocale(LC_ALL, nullptr);
   const std::string saved = previous ? previous : "C";
   const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "de_DE");
+  // Under the German locale the C library itself reads "1,5" as 1.5; only then does the check bite.
+  const bool comma = german && std::strtof("1,5", nullptr) == 1.5f;
+  if (!comma) {
+    std::setlocale(LC_ALL, saved.c_str());
+    GTEST_SKIP() << "no German locale installed (scripts/deps.sh generates de_DE.UTF-8)";
+  }
   CXconfigExtParser parser;
   parser.addFile("g:\n f = 1.5\n", "g.enemy");
   const TXconfigBank bank = parser.build();
@@ -301,7 +308,7 @@ TEST_F(Config, FloatsIgnoreTheUsersLocale) {
   ASSERT_TRUE(GLconfigExtEntry(GLconfigExtGroup(bank.block.data(), GLcrc32("g")), GLcrc32("f"), 0, &entry));
   float f;
   std::memcpy(&f, &entry.value, 4);
-  EXPECT_EQ(f, 1.5f) << (german ? "under a German locale" : "no German locale installed");
+  EXPECT_EQ(f, 1.5f);
 }
 
 TEST_F(Config, GroupedBlockIsSortedWithStringsInItsPool) {

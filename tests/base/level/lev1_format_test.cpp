@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,28 @@ TEST(Lev1Lightmap, LayersMixTheirColoursAndCarryStamps) {
     EXPECT_EQ(read<uint32_t>(tex, 12 + 30), 5u);
     const uint16_t c = half ? 15 : 31;
     EXPECT_EQ(read<uint16_t>(tex, 12 + 34), 0x8000 | c << 10 | c << 5 | c) << half;
+  }
+}
+
+TEST(Lev1Lightmap, ColoursOutsideTheRangeAreClampedAndNaNIsBlack) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* name;
+    float r, g, b;
+    uint16_t texel;  // over a base texel of red 31, green 16, blue 0 at full layer intensity
+  } cases[] = {
+      {"negative takes the channel to 0", -3, -0.25f, 0, 0x8000 | 0 << 10 | 8 << 5 | 0},
+      {"NaN is black", kNaN, kNaN, kNaN, 0x8000},
+      {"infinite is full", kInf, kInf, kInf, 0x8000 | 31 << 10 | 31 << 5 | 31},
+      {"minus infinity is 0", -kInf, 0, -kInf, 0x8000 | 0 << 10 | 16 << 5 | 0},
+  };
+  for (const auto& c : cases) {
+    TXlev1LightLayer layers[256] = {};
+    layers[1] = {c.r, c.g, c.b, 1};
+    const auto raw = rawLightmap(1, 1, {0x8000 | 31 << 10 | 16 << 5}, {{1, {255}}});
+    const auto tex = GLlev1LightmapMake(0xC8000000, raw, layers, 0);
+    EXPECT_EQ(read<uint16_t>(tex, 12 + 26), c.texel) << c.name;
   }
 }
 

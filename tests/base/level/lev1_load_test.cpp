@@ -124,6 +124,27 @@ TEST_F(Lev1Load, UnloadReleasesBothLocks) {
   EXPECT_EQ(pLoaded, nullptr);
 }
 
+TEST_F(Lev1Load, ALoadedLevelFreedFromTheCacheIsNeverReadThroughItsViews) {
+  const tools::Lev1TestEntries served(kLevel, tools::lev1ThreeInARow().build());
+  TXlev1Loaded loaded;
+  GLlev1Load(kLevel, kEntities, loaded);
+  void* const levelAt = loaded.levelEntry;
+  const unsigned levelBytes = GLmemLength(levelAt);
+  GLmemFree(kLevel, 0, kEntities, 0, ~0u, ~0u);  // a masked free takes locked items too
+  EXPECT_EQ(loaded.levelEntry, nullptr);
+  EXPECT_EQ(loaded.entityEntry, nullptr);
+  void* other = GLmemAlloc(levelBytes, 0x7777, 0);  // another item in the same space
+  ASSERT_EQ(other, levelAt);
+  std::memset(other, 0xAB, levelBytes);
+  EXPECT_FALSE(loaded.level.valid());
+  EXPECT_FALSE(loaded.entities.valid());
+  EXPECT_EQ(GLlev1FindBlock(loaded, {128, -64, 128}), -1);
+  EXPECT_NE(crashOf([&] { (void)loaded.level.blocks(); }).find("left the cache"), std::string::npos);
+  EXPECT_NE(crashOf([&] { (void)loaded.entities.count(); }).find("left the cache"), std::string::npos);
+  GLlev1Unload(loaded);
+  EXPECT_EQ(pLoaded, nullptr);
+}
+
 TEST_F(Lev1Load, LoadOverALoadedRecordUnloadsItFirst) {
   constexpr uint32_t kOther = 0x00006000;
   const tools::Lev1TestEntries a(kLevel, tools::lev1OneRoom().build());

@@ -42,7 +42,6 @@ TEST_F(RenderNatives, EachNativeMakesItsDriverCall) {
       {"settexture", [] { fB_rendersettexture(0x321); }, [] { GLrenderFunc.StateTexture(0x321, 0); }},
       {"point3", [] { fB_renderpoint3(three); }, [] { GLrenderFunc.Draw(kPrimTriangleList, three, 3); }},
       {"point4", [] { fC_renderpoint4(four, kPrimLineStrip); }, [] { GLrenderFunc.Draw(kPrimLineStrip, four, 4); }},
-      {"viewmode", [] { fB_renderviewmode(2); }, [] { GLrenderFunc.ViewMode(2); }},
       {"getgamma", [] { fC_rendergetgamma(b, g); }, [] { GLrenderFunc.getGamma(b, g); }},
       {"setgamma", [] { fC_rendersetgamma(10, 20); }, [] { GLrenderFunc.setGamma(10, 20); }},
       {"filter", [] { fB_rendersetfilter(1); }, [] { GLrenderFunc.globalFilter(1); }},
@@ -54,11 +53,23 @@ TEST_F(RenderNatives, EachNativeMakesItsDriverCall) {
     c.direct();
     EXPECT_EQ(byNative, take()) << c.what;
   }
-  fB_renderviewmode(3);
-  EXPECT_EQ(GLrenderFunc.GetViewMode(), 3);
   EXPECT_EQ(GLrenderRec().callsNamed("StateTexture").size(), 0u);
   fB_rendersettexture(5);
   EXPECT_EQ(GLrenderRec().callsNamed("StateTexture").size(), 1u);
+}
+
+// The view mode lives in the front end's own slots (the driver records nothing): checked by its effect.
+TEST_F(RenderNatives, ViewModeNativeSetsOrCyclesTheMode) {
+  const struct {
+    int before, argument, after;
+  } cases[] = {{0, 2, 2}, {2, 0, 0}, {1, 3, 3}, {0, -1, 1}, {1, -1, 2}, {2, -1, 0}};
+  for (const auto& c : cases) {
+    GLrenderFunc.ViewMode(c.before);
+    take();
+    fB_renderviewmode(c.argument);
+    EXPECT_EQ(GLrenderFunc.GetViewMode(), c.after) << c.before << " then " << c.argument;
+    EXPECT_TRUE(take().empty()) << "no driver call";
+  }
 }
 
 TEST_F(RenderNatives, AnswersComeFromTheDriver) {

@@ -1,6 +1,7 @@
 // Sound natives: each one-shot form against the direct call it stands for (same voice state), the 3D
 // distance defaults, the channel forms by handle, and the ambient forms against their direct calls.
 #include <functional>
+#include <string>
 
 #include "../sound/sound_fixture.h"
 #include "natives/xsl_natives.h"
@@ -182,6 +183,36 @@ TEST_F(SoundNatives, AmbientFormsMatchTheirDirectCalls) {
   GLsoundAmbientUpdate(p);
   EXPECT_GE(GLsoundAmbientInfo(h).channel, 0);
   GLsoundAmbientExit();
+}
+
+TEST_F(SoundNatives, ChannelFormsCheckAndLogTheirHandle) {
+  static r_vector pos{1, 2, 3}, vel{0, 0, 0};
+  int taken = -1;
+  fD_soundalloc(taken, 0, 0);
+  ASSERT_GE(taken, 0);
+  const int notTaken = taken + 1;
+  struct Case {
+    const char* native;
+    std::function<void(int)> call;
+  };
+  const Case cases[] = {
+      {"soundsample", [](int h) { fC_soundsample(h, kId); }},
+      {"soundsamplequeue", [](int h) { fC_soundsamplequeue(h, kId); }},
+      {"soundvol", [](int h) { fD_soundvol(h, -600, 0); }},
+      {"soundspeed", [](int h) { fC_soundspeed(h, 2.0f); }},
+      {"soundposition", [](int h) { fD_soundposition(h, pos, vel); }},
+      {"soundfree", [](int h) { fB_soundfree(h); }},
+      {"soundrelease", [](int h) { fB_soundrelease(h); }},
+  };
+  for (const Case& c : cases)
+    for (const int bad : {-1, kSoundChannels, 1 << 30, notTaken}) {
+      c.call(bad);
+      EXPECT_TRUE(log.contains(std::string(c.native) + ": sound handle " + std::to_string(bad) + " not allocated"))
+          << c.native << " " << bad;
+      EXPECT_FALSE(GLsoundChannelInfo(notTaken).allocated) << c.native;
+    }
+  EXPECT_TRUE(GLsoundChannelInfo(taken).allocated);
+  EXPECT_EQ(GLsoundChannelInfo(taken).queueCount, 0) << "nothing reached the taken channel";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "render/xrender_entries.h"
 #include "render_fixture.h"
 #include "tools/lib/bit/bit_entries.h"
 #include "tools/lib/render/font_entries.h"
@@ -317,6 +318,39 @@ TEST_F(BufEntries, TextureBufferKeepsItsEntryLockedWhileItLives) {
   }
   EXPECT_EQ(locks(140, 0), 0);
   EXPECT_EQ(entry[12 + 14], 9);
+}
+
+// A view kept over an entry that the cache frees must not read or write whatever item takes its space next.
+TEST_F(BufEntries, AnEntryViewOfAFreedItemIsEmptyNotTheNextItem) {
+  entries.serve(140, texture(3, 2, {1, 2, 3, 4, 5, 6}, 0, 3));
+  const CXrenderEntry view(140, 2, 4, 12);
+  ASSERT_TRUE(view.valid());
+  void* const at = GLmemFind(140, 0);
+  const unsigned bytes = GLmemLength(at);
+  GLmemFree(at);
+  void* other = GLmemAlloc(bytes, 0x7777, 0);
+  ASSERT_EQ(other, at);
+  std::memset(other, 0xAB, bytes);
+  EXPECT_FALSE(view.valid());
+  EXPECT_TRUE(view.payload().empty());
+  EXPECT_EQ(view.u8(0), 0u);
+  EXPECT_EQ(view.payloadData(), nullptr);
+}
+
+TEST_F(BufEntries, ATextureBufferOverAWipedEntryNeitherLocksNorDraws) {
+  entries.serve(140, texture(3, 2, {1, 2, 3, 4, 5, 6}, 0, 3));
+  CXbuf b(140u, 2u);
+  void* const at = GLmemFind(140, 0);
+  const unsigned bytes = GLmemLength(at);
+  GLmemReInit();
+  auto* other = static_cast<unsigned char*>(GLmemAlloc(bytes, 0x7777, 0));
+  ASSERT_EQ(other, at);
+  std::memset(other, 0xAB, bytes);
+  b.lock();
+  EXPECT_EQ(b.data, nullptr);
+  b.fill(7);
+  b.unlock();
+  EXPECT_EQ(Bytes(other, other + bytes), Bytes(bytes, 0xAB)) << "the next item is untouched";
 }
 
 TEST_F(BufEntries, CreatedTextureIsFoundAsATextureAndDrawn) {

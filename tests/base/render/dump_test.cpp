@@ -163,10 +163,22 @@ TEST_F(Dumps, CaptureWritesRiffSizesCountsIndexAndWidenedPixels) {
   }
   // Bottom row first: (0x001F, 0x0001), then (red 31, red 1 + green 63).
   const size_t px = 224 + 8;
-  EXPECT_EQ(le32(f, px), 0x0000FFu);
-  EXPECT_EQ(le32(f, px + 4), 0x000008u);
-  EXPECT_EQ(le32(f, px + 8), 0xFF0000u);
-  EXPECT_EQ(le32(f, px + 12), 0x08FF00u);
+  EXPECT_EQ(le32(f, px), 0xFF0000FFu);
+  EXPECT_EQ(le32(f, px + 4), 0xFF000008u);
+  EXPECT_EQ(le32(f, px + 8), 0xFFFF0000u);
+  EXPECT_EQ(le32(f, px + 12), 0xFF08FF00u);
+}
+
+TEST_F(Dumps, CapturedPixelsAreOpaqueWhateverTheFourthByteOfTheSource) {
+  ASSERT_TRUE(GLscrdumpAVIBegin(2, 1, 15, "alpha.avi"));
+  const uint32_t frame[2] = {0x00123456u, 0x7F000000u};  // the display's fourth byte: 0 and half
+  GLscrdumpAVIAdd(frame, 8, GLdxhelpColor8888());
+  GLscrdumpAVIClose();
+  const std::string f = testsupport::readFile(dir.file("alpha.avi"));
+  ASSERT_GT(f.size(), 224u + 8 + 8);
+  EXPECT_EQ(le32(f, 224 + 8), 0xFF123456u);
+  EXPECT_EQ(le32(f, 224 + 12), 0xFF000000u);
+  EXPECT_EQ(uint8_t(f[186]), 32) << "the stream stays 32-bit";
 }
 
 TEST_F(Dumps, CaptureGoesOnInTheNextFileAtTheLimit) {

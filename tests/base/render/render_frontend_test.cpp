@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "render_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -76,24 +78,57 @@ void recordOnlyInit(unsigned) {
   r->info.functions.Size = GLrenderRecTable().Size;
 }
 
-TEST_F(RenderFrontEnd, AnEmptySlotIsAFatalProgrammingError) {
+TEST_F(RenderFrontEnd, EmptySlotsAreNamedAtStartAndACallIntoOneIsFatalNamingIt) {
   GLrenderAddEnumerator(2000, 0, recordOnlyInit);
   GLrenderInit(0u);
   GLrenderRemoveEnumerator(recordOnlyInit);
   const int part = GLrenderFind("part");
   ASSERT_GE(part, 0);
+  testsupport::LogCapture log;
   ASSERT_TRUE(GLrenderInit(nullptr, part, 0, 0));
-  try {
-    GLrenderFunc.Flush();
-    FAIL() << "no crash";
-  } catch (const testsupport::CrashError& e) {
-    EXPECT_STREQ(e.what(), "RenderFunc not implemented");
+  EXPECT_TRUE(log.contains("render: Treiber PART ohne InitWindow, ReInit, Exit, Dump, Clear")) << log.text();
+  EXPECT_TRUE(log.contains("GetBackBuffer, GetFrontBuffer, Flush,")) << "the front end's own slots are filled";
+  const struct {
+    const char* slot;
+    std::function<void()> call;
+  } cases[] = {
+      {"Flush", [] { GLrenderFunc.Flush(); }},
+      {"Begin", [] { GLrenderFunc.Begin(); }},
+      {"GetBackBuffer", [] { GLrenderFunc.GetBackBuffer(); }},
+      {"StateZWrite", [] { GLrenderFunc.StateZWrite(true); }},
+      {"preload", [] { GLrenderFunc.preload(1, 2); }},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.slot << ": no crash";
+    } catch (const testsupport::CrashError& e) {
+      EXPECT_EQ(std::string(e.what()), "RenderFunc " + std::string(c.slot) + " not implemented");
+    }
   }
-  EXPECT_THROW(GLrenderFunc.GetBackBuffer(), testsupport::CrashError);
   // The front-end slots are there without the driver.
   GLrenderFunc.ViewMode(1);
   EXPECT_EQ(GLrenderFunc.GetViewMode(), 1);
   GLrenderFunc.Exit = GLrenderRecTable().Exit;
+  // Where empty slots are fatal (the tests' setting), the start itself fails naming them.
+  GLrenderEmptySlotsFatal(true);
+  try {
+    GLrenderInit(nullptr, part, 0, 0);
+    ADD_FAILURE() << "no crash";
+  } catch (const testsupport::CrashError& e) {
+    EXPECT_NE(std::string(e.what()).find("render: Treiber PART ohne InitWindow"), std::string::npos) << e.what();
+  }
+  GLrenderEmptySlotsFatal(false);
+  GLrenderFunc.Exit = GLrenderRecTable().Exit;
+}
+
+TEST_F(RenderFrontEnd, TheRecordingDriverFillsEverySlotButTheFrontEnds) {
+  GLrenderEmptySlotsFatal(true);
+  EXPECT_NO_THROW(EXPECT_TRUE(GLrenderInit(nullptr, driver, 2, 0)));
+  EXPECT_NO_THROW(EXPECT_TRUE(GLrenderInitWindow(nullptr, driver, 32, 24, 0)));
+  GLrenderEmptySlotsFatal(false);
+  EXPECT_EQ(GLrenderRecTable().ViewMode, nullptr) << "the front end's slots stay the front end's";
+  EXPECT_EQ(GLrenderRecTable().FreezeShow, nullptr);
 }
 
 TEST_F(RenderFrontEnd, ViewModeCyclesThroughThreeModesAndStoresOtherValues) {

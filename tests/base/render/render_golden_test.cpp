@@ -53,7 +53,9 @@ class Golden : public ::testing::Test, public rendertest::EntryFixture {
     f1.color(9, 1);
     f1.puts(*back, CXpoint{2, 12}, "Quelm 1!");
     CXfont f8(0x21, 0);
-    f8.puts(*back, CXrect{2, 22, 62, 48}, "Wrap at 60 px", 0);
+    const char* wrapped = "Wrap at 60 px: a second line";
+    EXPECT_GT(f8.height(wrapped, -1, 60, 0), f8.lineHeight()) << "the text must wrap in its 60 px box";
+    f8.puts(*back, CXrect{2, 22, 62, 48}, wrapped, 0);
     GLfontPuts4x8(*back, CXpoint{1, 40}, "4x8 \xe4\xf6\xfc\xdf", ink4x8, background);
     back->unlock();
     GLrenderFunc.Swap(0, 0);

@@ -4,11 +4,14 @@
 #include <chrono>
 #include <thread>
 
+#include "core/xmem.h"
+#include "data/xbit.h"
 #include "platform/audio.h"
 #include "platform/cdaudio_folder.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "sound/xcd.h"
+#include "sound/xsound_a3d.h"
 #include "sound_fixture.h"
 #include "support/temp_dir.h"
 #include "tools/lib/sound/music_track.h"
@@ -118,6 +121,30 @@ TEST_F(CdFolderTest, ATrackFeedsTheMusicStreamAndChangedTurnsTrueAtItsEnd) {
     EXPECT_EQ(queued, (uint64_t(c.ms) * c.rate + 999) / 1000 * stream.format.bytesPerFrame()) << c.track;
     GLcdStop();
   }
+}
+
+// The sound module and the music share the audio device: a sound start and stop leaves a playing track alone.
+TEST_F(CdFolderTest, ATrackPlaysOnThroughASoundInitAndExit) {
+  GLmemInit(1 << 20);
+  GLbitNoError = true;  // no start-up sample here
+  ASSERT_TRUE(GLcdInit());
+  GLcdPlay(2);
+  ASSERT_TRUE(GLcdState().playing);
+  GLsoundThreadEnable(false);
+  ASSERT_TRUE(GLsoundInit(nullptr, nullptr));
+  GLsoundExit();
+  GLsoundThreadEnable(true);
+  EXPECT_TRUE(audio.isOpen());
+  EXPECT_TRUE(audio.stream().open);
+  EXPECT_TRUE(GLcdState().playing);
+  const uint32_t took = msUntilChanged();
+  EXPECT_GE(took, 1234u);
+  EXPECT_LE(took, 1234u + 50);
+  GLcdShutdown();
+  EXPECT_FALSE(audio.isOpen()) << "the last user closed the device";
+  GLbitNoError = false;
+  GLbitExit();
+  GLmemExit();
 }
 
 TEST_F(CdFolderTest, TheLastTrackPlaysToTheEndAnInnerOneStopsAtItsOwnEnd) {

@@ -1,4 +1,6 @@
 // Sound channels: taking channels, queues timed by the repeat cycle, the sample cache, bad samples, sound off.
+#include <limits>
+
 #include "data/xlanguage.h"
 #include "sound_fixture.h"
 #include "support/crash_hook.h"
@@ -164,6 +166,23 @@ TEST_F(SoundChannels, TheNextTimeDividesByThePitchTheEntryStartedWith) {
   EXPECT_FLOAT_EQ(voiceOf(h).pitch, 2.0f);
 }
 
+TEST_F(SoundChannels, SpeedsThatAreNotPositiveAndFiniteAreRefusedAndLogged) {
+  const int h = flatChannel();
+  GLsoundSample(h, kC, false);
+  GLsoundSpeed(h, 2.0f);
+  startQueues();
+  const uint32_t next = GLsoundChannelInfo(h).nextTime;
+  for (const float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()}) {
+    GLsoundSpeed(h, bad);
+    EXPECT_FLOAT_EQ(GLsoundChannelInfo(h).speed, 2.0f) << bad;
+    EXPECT_EQ(GLsoundChannelInfo(h).nextTime, next) << bad;
+    EXPECT_FLOAT_EQ(voiceOf(h).pitch, 2.0f) << bad;
+  }
+  EXPECT_TRUE(log.contains("speed nan refused"));
+  EXPECT_TRUE(log.contains("speed -1 refused"));
+}
+
 TEST_F(SoundChannels, VolumePanAndPositionReachThePlayingVoice) {
   int h = -1;
   GLsoundAlloc(&h, 2.0f, 40.0f, false, false, true);
@@ -179,9 +198,10 @@ TEST_F(SoundChannels, VolumePanAndPositionReachThePlayingVoice) {
   EXPECT_FLOAT_EQ(v.minDistance, 2);
   EXPECT_FLOAT_EQ(v.maxDistance, 40);
   GLsoundVol(h, -20000, 0);
-  EXPECT_NEAR(voiceOf(h).gain, std::exp2(-100.0f / 6), 1e-7) << "clamped to -10000";
+  // -100 dB halves the gain every 6 dB: 2^(-100/6) = 9.6124e-6; 6 dB more global damping halves it again.
+  EXPECT_NEAR(voiceOf(h).gain, 9.6124e-6f, 1e-9) << "clamped to -10000";
   GLsoundGlobalVolume(6);
-  EXPECT_NEAR(voiceOf(h).gain, std::exp2(-106.0f / 6), 1e-7);
+  EXPECT_NEAR(voiceOf(h).gain, 4.8062e-6f, 1e-9);
   GLsoundPosition(h, {1.0005f, 2, 3}, {4, 5, 6});
   EXPECT_FLOAT_EQ(voiceOf(h).pos.x, 1) << "moves under 0.001 are not sent";
   GLsoundPosition(h, {7, 2, 3}, {4, 5, 6});

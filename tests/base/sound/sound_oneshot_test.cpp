@@ -32,8 +32,8 @@ TEST_F(SoundOneShots, TwoDimensionalPlaysFollowVolumePanAndGlobalRules) {
   } cases[] = {
       {0, 0, false, 0, true, 1.0f, 1, 1},
       {-600, 0, false, 0, true, 0.5f, 1, 1},
-      {500, 0, false, 0, true, 1.0f, 1, 1},  // above 0 counts as 0
-      {-10000, 0, false, 0, true, std::exp2(-100.0f / 6), 1, 1},
+      {500, 0, false, 0, true, 1.0f, 1, 1},           // above 0 counts as 0
+      {-10000, 0, false, 0, true, 9.6124e-6f, 1, 1},  // 2^(-100/6): half the gain per 6 dB
       {-10001, 0, false, 0, false, 0, 0, 0},
       {0, 20000, false, 0, true, 1.0f, 0, 1},  // clamped to full right
       {0, -5000, false, 0, true, 1.0f, 1, 0.5f},

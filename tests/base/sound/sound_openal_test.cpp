@@ -6,6 +6,7 @@
 #include "data/xbit.h"
 #include "platform/audio_openal.h"
 #include "sound_fixture.h"
+#include "support/devices.h"
 #include "support/temp_dir.h"
 #include "tools/lib/bit/bit_writer.h"
 #include "tools/lib/sound/sample_sources.h"
@@ -33,6 +34,7 @@ TEST(SoundOnOpenAl, PlaysTwoDimensionalThreeDimensionalAndQueuedSamplesHeadless)
   if (!GLsoundInit(nullptr, nullptr)) {
     GLbitExit();
     GLmemExit();
+    if (testsupport::audioRequired()) FAIL() << "OpenAL Soft null driver not available (QUELM_REQUIRE_AUDIO is set)";
     GTEST_SKIP() << "OpenAL Soft null driver not available";
   }
   EXPECT_TRUE(log.contains("SW fl:"));

@@ -7,19 +7,11 @@
 
 #include "data/xbit.h"
 #include "data/xbitfile.h"
+#include "platform/little_endian.h"
 #include "sound/xcompress_adpcm.h"
 
 namespace tools {
 namespace {
-
-void putU16(Bytes& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void putU32(Bytes& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 size_t runAt(const Bytes& data, size_t i, size_t limit) {
   size_t n = 1;
@@ -166,8 +158,8 @@ Bytes makeStoredEntry(uint8_t method, uint8_t kind, uint8_t cls, uint8_t colourI
       break;
   }
   Bytes out = {method, kind, cls, colourIndex};
-  putU32(out, static_cast<uint32_t>(prefix.size()) + dataSize);
-  putU16(out, static_cast<uint32_t>(prefix.size()));
+  platform::appendLe32(out, static_cast<uint32_t>(prefix.size()) + dataSize);
+  platform::appendLe16(out, static_cast<uint32_t>(prefix.size()));
   out.insert(out.end(), prefix.begin(), prefix.end());
   out.insert(out.end(), packed.begin(), packed.end());
   return out;
@@ -203,8 +195,8 @@ Bytes runCodeRows(uint16_t width, uint16_t height, const Bytes& texels) {
 Bytes buildImage(const ImageSpec& desc) {
   if (desc.texels.size() != size_t(desc.width) * desc.height) throw std::invalid_argument("image texel count");
   Bytes header;
-  putU16(header, desc.width);
-  putU16(header, desc.height);
+  platform::appendLe16(header, desc.width);
+  platform::appendLe16(header, desc.height);
   header.resize(24, 0);
   const Bytes data = desc.cls == 3 ? runCodeRows(desc.width, desc.height, desc.texels) : desc.texels;
   return storeEntry(desc.method, 0, desc.cls, desc.colourIndex, header, data);
@@ -227,14 +219,14 @@ Bytes buildTexture(const TextureSpec& desc) {
     h = hh;
   }
   Bytes header;
-  putU16(header, desc.width);
-  putU16(header, desc.height);
-  putU16(header, desc.levels);
-  putU32(header, desc.flags);
+  platform::appendLe16(header, desc.width);
+  platform::appendLe16(header, desc.height);
+  platform::appendLe16(header, desc.levels);
+  platform::appendLe32(header, desc.flags);
   uint32_t at = 10 + 4u * desc.levels;
   Bytes data;
   for (const Bytes& level : levels) {
-    putU32(header, at);
+    platform::appendLe32(header, at);
     at += static_cast<uint32_t>(level.size());
     data.insert(data.end(), level.begin(), level.end());
   }
@@ -252,9 +244,9 @@ Bytes buildSample(const SampleSpec& desc) {
     for (const int8_t s : desc.pcm8) data.push_back(static_cast<uint8_t>(s));
   }
   Bytes header;
-  putU16(header, desc.rate);
+  platform::appendLe16(header, desc.rate);
   header.push_back(adpcm ? 1 : 0);
-  putU32(header, static_cast<uint32_t>(adpcm ? data.size() * 2 : data.size()));
+  platform::appendLe32(header, static_cast<uint32_t>(adpcm ? data.size() * 2 : data.size()));
   return storeEntry(desc.method, 2, 9, 255, header, data);
 }
 

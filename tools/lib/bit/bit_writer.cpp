@@ -7,21 +7,18 @@
 #include <fstream>
 
 #include "data/xbitfile.h"
+#include "platform/little_endian.h"
 
 namespace tools {
 namespace {
 
 constexpr uint32_t kNameListId = 0xFFFFFFFFu;
 
-void putU32(Bytes& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 void putRecord(Bytes& out, uint32_t id, uint32_t where, uint32_t size, uint32_t stamp, uint8_t kind) {
-  putU32(out, id);
-  putU32(out, where);
-  putU32(out, size);
-  putU32(out, stamp);
+  platform::appendLe32(out, id);
+  platform::appendLe32(out, where);
+  platform::appendLe32(out, size);
+  platform::appendLe32(out, stamp);
   out.push_back(kind);
 }
 
@@ -33,7 +30,7 @@ std::vector<BitEntry> withNameList(std::vector<BitEntry> entries) {
   for (const BitEntry& e : entries) {
     if (e.name.empty()) continue;
     ++count;
-    putU32(names, e.id);
+    platform::appendLe32(names, e.id);
     char name[256] = {};
     std::memcpy(name, e.name.data(), std::min<size_t>(e.name.size(), sizeof name - 1));
     names.insert(names.end(), name, name + sizeof name);
@@ -41,7 +38,7 @@ std::vector<BitEntry> withNameList(std::vector<BitEntry> entries) {
   if (count) {
     BitEntry list;
     list.id = kNameListId;
-    putU32(list.stored, count);
+    platform::appendLe32(list.stored, count);
     list.stored.insert(list.stored.end(), names.begin(), names.end());
     entries.push_back(std::move(list));
   }
@@ -60,7 +57,7 @@ uint32_t bitStamp(int year, int month, int day, int hour, int minute, int second
 Bytes writeReleaseBit(std::vector<BitEntry> entries) {
   entries = withNameList(std::move(entries));
   Bytes out = {'B', 'I', 'T', 'P', 2, 1};
-  putU32(out, static_cast<uint32_t>(entries.size()));
+  platform::appendLe32(out, static_cast<uint32_t>(entries.size()));
   uint32_t at = static_cast<uint32_t>(10 + 17 * entries.size());
   for (const BitEntry& e : entries) {
     putRecord(out, e.id, at, static_cast<uint32_t>(e.stored.size()), e.stamp, kindOf(e));
@@ -82,10 +79,10 @@ Bytes writeDevBitFixture(std::vector<BitEntry> entries, const DevLayout& layout)
   const uint32_t pages = std::max(layout.pages, used);
   const uint32_t slots = std::max<uint32_t>(layout.slots, static_cast<uint32_t>(entries.size()));
   Bytes out = {'B', 'I', 'T', 'P', 2, 0};
-  putU32(out, slots);
-  putU32(out, static_cast<uint32_t>(entries.size()));
-  putU32(out, page);
-  putU32(out, pages);
+  platform::appendLe32(out, slots);
+  platform::appendLe32(out, static_cast<uint32_t>(entries.size()));
+  platform::appendLe32(out, page);
+  platform::appendLe32(out, pages);
   for (size_t i = 0; i < entries.size(); ++i) {
     const BitEntry& e = entries[i];
     putRecord(out, e.id, first[i], static_cast<uint32_t>(e.stored.size()), e.stamp, kindOf(e));

@@ -7,15 +7,15 @@
 #include "core/xmem.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "platform/text_format.h"
 
 namespace tools {
 namespace {
 
 void throwFatal(const char* fmt, ...) {
-  char text[4000];
   va_list args;
   va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
+  std::string text = platform::formatTextV(fmt, args);
   va_end(args);
   throw FatalError(text);
 }

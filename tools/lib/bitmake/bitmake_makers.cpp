@@ -279,11 +279,17 @@ const std::string& MakerInput::path(size_t i) const {
 }
 
 unsigned MakerInput::number(const std::string& key, unsigned fallback) const {
+  read_.insert(key);
   const auto it = options.find(key);
   if (it == options.end()) return fallback;
   const auto value = parseUnsigned(it->second, true);
   if (!value) throw std::runtime_error("option " + key + "=" + it->second + " is not a number");
   return *value;
+}
+
+void MakerInput::requireAllOptionsRead() const {
+  for (const auto& [key, value] : options)
+    if (!read_.contains(key)) throw std::runtime_error("unknown option '" + key + "'");
 }
 
 std::span<const MakerEntry> baseMakers() { return kBaseMakers; }

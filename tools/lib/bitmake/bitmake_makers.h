@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ struct MakerInput {
   const std::string& path(size_t i) const;
   // An option as a number (decimal, or hexadecimal after "0x" or '$'); throws on a bad value.
   unsigned number(const std::string& key, unsigned fallback) const;
+  // Throws "unknown option 'key'" for the first option the maker never asked for (a misspelt key, say).
+  void requireAllOptionsRead() const;
+
+ private:
+  mutable std::set<std::string> read_;  // option keys the maker asked for
 };
 
 // What a maker makes: a payload split into prefix (stored unpacked) and data, with its default kind, class

@@ -128,6 +128,7 @@ std::vector<BitEntry> buildEntries(const std::vector<ManifestEntry>& manifest, c
       for (const std::string& s : e.sources) in.sources.push_back(resolve(s, options.sourceDirs));
       in.options = e.options;
       MadePayload made = findMaker(e.maker)->make(in);
+      in.requireAllOptionsRead();
       out.push_back({e.id, options.stamp, storePayload(made, e, options.window), e.name});
       for (BitEntry& extra : made.also) {
         if (!ids.insert(extra.id).second) {

@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +23,8 @@
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/level/lev1_bit.h"
 #include "tools/lib/level/lev1_info.h"
+#include "tools/lib/text/command_line.h"
+#include "tools/lib/text/number_text.h"
 
 namespace tools {
 namespace {
@@ -206,11 +207,11 @@ int lvlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
     if (args[i] == "--check") {
       o.check = true;
     } else if (args[i] == "--level" && i + 1 < args.size()) {
-      const std::string& hex = args[++i];
-      const char* first = hex.data() + (hex.rfind("0x", 0) == 0 ? 2 : 0);
-      const auto [end, ec] = std::from_chars(first, hex.data() + hex.size(), o.levelId, 16);
-      usage |= ec != std::errc() || end != hex.data() + hex.size() || o.levelId == 0;
+      const auto id = parseHex(args[++i]);
+      o.levelId = id.value_or(0);
+      usage |= o.levelId == 0;
     } else {
+      usage |= isOption(args[i]);
       o.files.push_back(args[i]);
     }
   }

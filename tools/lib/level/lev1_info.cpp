@@ -6,17 +6,16 @@
 #include <cstdio>
 
 #include "level/xlev1_load.h"
+#include "platform/text_format.h"
 
 namespace tools {
 namespace {
 
 void add(std::string& out, const char* fmt, ...) {
-  char line[512];
   va_list args;
   va_start(args, fmt);
-  std::vsnprintf(line, sizeof line, fmt, args);
+  out += platform::formatTextV(fmt, args);
   va_end(args);
-  out += line;
 }
 
 CXvec3 vec(const TXlev1Vertex& v) { return {v.x, v.y, v.z}; }

@@ -1,7 +1,6 @@
 // lvlprobe: loads a compiled level container as the engine does, then answers one collision query on it.
 #include "tools/lib/level/lev1_probe.h"
 
-#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -17,19 +16,20 @@
 #include "level/xlev1_split.h"
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/level/lev1_cli.h"
+#include "tools/lib/text/number_text.h"
 
 namespace tools {
 namespace {
 
 bool number(const std::string& s, float& v) {
-  const char* end = s.data() + s.size();
-  return std::from_chars(s.data(), end, v).ptr == end;
+  const auto value = parseFloat(s);
+  if (value) v = *value;
+  return value.has_value();
 }
 bool mask(const std::string& s, unsigned& m) {
-  const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
-  const char* begin = s.data() + (hex ? 2 : 0);
-  const char* end = s.data() + s.size();
-  return std::from_chars(begin, end, m, hex ? 16 : 10).ptr == end;
+  const auto value = parseUnsigned(s);
+  if (value) m = *value;
+  return value.has_value();
 }
 
 std::string fmt(float v) {

@@ -1,7 +1,6 @@
 // Tools: model listings and the model command lines.
 #include "tools/lib/model/spr3_info.h"
 
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,15 +10,17 @@
 #include "core/xmem.h"
 #include "data/xbit.h"
 #include "model/xspr3_anim.h"
+#include "platform/text_format.h"
 #include "tools/lib/model/spr3_text.h"
+#include "tools/lib/text/command_line.h"
+#include "tools/lib/text/number_text.h"
 
 namespace tools {
 namespace {
 
-std::string fmt(const char* f, auto... args) {
-  char text[256];
-  std::snprintf(text, sizeof text, f, args...);
-  return text;
+template <class... A>
+std::string fmt(const char* f, A... args) {
+  return platform::formatText(f, args...);
 }
 
 const char* kAxis[] = {"x", "y", "z", "special"};
@@ -166,14 +167,14 @@ int mdlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--at" && i + 1 < args.size()) {
-      float t = 0;
-      const std::string& s = args[++i];
-      const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), t);
-      if (ec != std::errc() || end != s.data() + s.size()) {
+      at = parseFloat(args[++i]);
+      if (!at) {
         err << "mdlinfo: --at wants a time in seconds\n";
-        return 2;
+        return kExitBadUsage;
       }
-      at = t;
+    } else if (isOption(args[i])) {
+      files.clear();
+      break;
     } else {
       files.push_back(args[i]);
     }
@@ -184,14 +185,11 @@ int mdlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   std::optional<uint32_t> only;
   if (files.size() == 2) {
-    uint32_t id = 0;
-    std::string s = files[1].rfind("0x", 0) == 0 ? files[1].substr(2) : files[1];
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), id, 16);
-    if (ec != std::errc() || end != s.data() + s.size()) {
+    only = parseHex(files[1]);
+    if (!only) {
       err << "mdlinfo: not a hex id: " << files[1] << "\n";
-      return 2;
+      return kExitBadUsage;
     }
-    only = id;
   }
   GLmemInit(32 * 1024 * 1024);
   struct Shutdown {
@@ -207,14 +205,21 @@ int mdlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
     return 1;
   }
   unsigned id;
+  int listed = 0;
   for (int i = 0; GLbitEnum(i, id); ++i) {
     unsigned kind = 0, cls = 0;
     if ((only && id != *only) || !GLbitGetType(id, 0, &kind, &cls)) continue;
     if (kind == kObj3Kind && cls == kObj3Class) {
       out << fmt("%08x ", id) << spr3DescribeObj3(GLspr3GetObj3(id));  // a fault ends the program with its text
+      ++listed;
     } else if (kind == kSpr3Kind && cls == kSpr3Class) {
       out << fmt("%08x ", id) << spr3DescribeSpr3(GLspr3GetSpr3(id), at);
+      ++listed;
     }
+  }
+  if (listed == 0) {
+    err << "mdlinfo: " << files[0] << (only ? fmt(" holds no model %08x\n", *only) : std::string(" holds no models\n"));
+    return kExitBadInput;
   }
   return 0;
 }

@@ -5,19 +5,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/little_endian.h"
 #include "sound/xsound_a3d.h"
 
 namespace tools {
 namespace {
 
-void putU16(Bytes& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void putU32(Bytes& out, uint32_t v) {
-  putU16(out, v & 0xFFFF);
-  putU16(out, v >> 16);
-}
 void putTag(Bytes& out, const char (&tag)[5]) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
 }
@@ -56,18 +49,18 @@ Bytes wavFile(uint32_t rate, uint16_t bits, const Bytes& pcm) {
   const uint32_t blockAlign = bits / 8;
   Bytes out;
   putTag(out, "RIFF");
-  putU32(out, static_cast<uint32_t>(36 + pcm.size()));
+  platform::appendLe32(out, static_cast<uint32_t>(36 + pcm.size()));
   putTag(out, "WAVE");
   putTag(out, "fmt ");
-  putU32(out, 16);
-  putU16(out, 1);  // PCM
-  putU16(out, 1);  // mono
-  putU32(out, rate);
-  putU32(out, rate * blockAlign);
-  putU16(out, blockAlign);
-  putU16(out, bits);
+  platform::appendLe32(out, 16);
+  platform::appendLe16(out, 1);  // PCM
+  platform::appendLe16(out, 1);  // mono
+  platform::appendLe32(out, rate);
+  platform::appendLe32(out, rate * blockAlign);
+  platform::appendLe16(out, blockAlign);
+  platform::appendLe16(out, bits);
   putTag(out, "data");
-  putU32(out, static_cast<uint32_t>(pcm.size()));
+  platform::appendLe32(out, static_cast<uint32_t>(pcm.size()));
   out.insert(out.end(), pcm.begin(), pcm.end());
   if (pcm.size() % 2) out.push_back(0);  // chunks are padded to even length
   return out;
