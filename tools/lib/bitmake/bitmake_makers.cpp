@@ -135,8 +135,7 @@ struct TexelImage {
 // The texels the options ask for: colour indices (with format=alpha, pairs of index and the second source's
 // grey as alpha), or direct colour in format=565|1555|4444|8888.
 TexelImage texelsOf(const MakerInput& in) {
-  const auto f = in.options.find("format");
-  const std::string format = f == in.options.end() ? "" : f->second;
+  const std::string format = in.text("format");
   TexelImage t;
   t.flags = in.number("flags", 0);
   if (format.empty()) {
@@ -285,6 +284,12 @@ unsigned MakerInput::number(const std::string& key, unsigned fallback) const {
   const auto value = parseUnsigned(it->second, true);
   if (!value) throw std::runtime_error("option " + key + "=" + it->second + " is not a number");
   return *value;
+}
+
+std::string MakerInput::text(const std::string& key, const std::string& fallback) const {
+  read_.insert(key);
+  const auto it = options.find(key);
+  return it == options.end() ? fallback : it->second;
 }
 
 void MakerInput::requireAllOptionsRead() const {

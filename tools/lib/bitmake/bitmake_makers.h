@@ -25,6 +25,8 @@ struct MakerInput {
   const std::string& path(size_t i) const;
   // An option as a number (decimal, or hexadecimal after "0x" or '$'); throws on a bad value.
   unsigned number(const std::string& key, unsigned fallback) const;
+  // An option as text, or the fallback when the line has none.
+  std::string text(const std::string& key, const std::string& fallback = "") const;
   // Throws "unknown option 'key'" for the first option the maker never asked for (a misspelt key, say).
   void requireAllOptionsRead() const;
 
