@@ -129,7 +129,10 @@ class ScriptedDialogs final : public Dialogs {
 // line on stderr.
 class GtkDialogs final : public Dialogs {
  public:
-  explicit GtkDialogs(DialogScript script = {}) : script_(std::move(script)) {}
+  // The user answers.
+  GtkDialogs() = default;
+  // The script answers (an empty one confirms the dialog as it opened).
+  explicit GtkDialogs(DialogScript script) : script_(std::move(script)), scripted_(true) {}
   int run(const DialogTemplate& layout, const DialogHandler& handler) override;
   const std::vector<DialogRecord>& records() const { return records_; }
   // True when GTK could open the display.
@@ -137,6 +140,7 @@ class GtkDialogs final : public Dialogs {
 
  private:
   DialogScript script_;
+  bool scripted_ = false;
   std::vector<DialogRecord> records_;
 };
 
