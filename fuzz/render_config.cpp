@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -41,8 +42,11 @@ void drivers(unsigned) {
 
 bool setUp() {
   D_safelog = quiet;
-  static const std::string folder =
-      (std::filesystem::temp_directory_path() / ("quelm-fuzz-render-config-" + std::to_string(getpid()))).string();
+  // A memory file system where there is one: every store write is flushed to its disk.
+  const std::filesystem::path base =
+      std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+  static const std::string folder = (base / ("quelm-fuzz-render-config-" + std::to_string(getpid()))).string();
+  std::atexit([] { std::filesystem::remove_all(folder); });
   static platform::FolderSettingsRoots roots(folder);
   platform::settingsRootsSeam().install(&roots);
   GLregistryInit("Quelm", 1, true);
