@@ -113,3 +113,27 @@ TEST_F(DialogGtk, SimpleChooserSpinsAndCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DialogGtkWithoutDisplay, ConfirmsTheDialogAsItOpensAndSaysSo) {
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "a display exists";
+  platform::DialogTemplate t;
+  t.caption = "Choice";
+  platform::DialogControl ok;
+  ok.kind = platform::ControlKind::defaultButton;
+  ok.id = 1;
+  t.controls.push_back(ok);
+  std::vector<int> clicks;
+  const auto handler = [&](platform::DialogState& s, const platform::DialogEvent& e) {
+    if (e.kind == platform::DialogEventKind::click) clicks.push_back(e.id), s.end(7);
+  };
+  platform::GtkDialogs user;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(user.run(t, handler), 7);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(clicks, std::vector<int>{1});
+  EXPECT_NE(log.find("dialog: no display for \"Choice\""), std::string::npos) << log;
+}
+
+}  // namespace
