@@ -4,6 +4,7 @@
 #include "platform/audio.h"
 #include "platform/audio_openal.h"
 #include "platform/cdaudio_decoder.h"
+#include "platform/dialog.h"
 #include "platform/notifier.h"
 
 namespace platform {
@@ -17,6 +18,7 @@ void installDesktopBackends() {
   audioSeam().install(&openal);
   registerOggDecoder();
   installDesktopNotifier();
+  installDesktopDialogs();
 }
 
 }  // namespace platform

@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// Installs OpenAL Soft as the audio device, Ogg Vorbis for music tracks and, where a display exists, the
-// SDL2 message box as the notifier. The window and input backends are started by their own calls.
+// Installs OpenAL Soft as the audio device, Ogg Vorbis for music tracks, GTK 3 for dialogs and, where a
+// display exists, the SDL2 message box as the notifier. The window and input backends are started by their own calls.
 void installDesktopBackends();
 
 // Lets the music folder play Ogg Vorbis tracks (for programs that need no other real device).

@@ -29,3 +29,13 @@ set_tests_properties(soundplay.RefusesAMissingEntry PROPERTIES FIXTURES_REQUIRED
 set_tests_properties(samplewav.WritesTheDecodedSamples PROPERTIES FIXTURES_REQUIRED sound_fixtures)
 # The real backends (SDL2 input, OpenAL Soft, Ogg Vorbis) are tested here beside the headless ones.
 target_link_libraries(test_platform PRIVATE quelm_platform_real quelm_tools_music)
+# The GTK dialog tests need a display: they run again in an Xvfb server of their own, one display test at a
+# time. Leaks inside GTK, GLib, Pango and fontconfig are suppressed under AddressSanitizer.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME display.DialogGtkAgreesWithTheScriptedDialog
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:test_platform> --gtest_filter=DialogGtk.*)
+  set_tests_properties(display.DialogGtkAgreesWithTheScriptedDialog PROPERTIES
+    RESOURCE_LOCK gl LABELS gl TIMEOUT 300 FAIL_REGULAR_EXPRESSION "SKIPPED|no tests"
+    ENVIRONMENT "QUELM_DISPLAY_TESTS=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/platform/lsan_gtk.supp")
+endif()
