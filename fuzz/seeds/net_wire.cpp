@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
       wireEncodeControl(wireHello(app, 1, "Anna")),
       wireEncodeControl(wireRename("Bert")),
       wireEncodeControl(wireChat("hello")),
+      wireEncodeControl(wireBye()),
       wireEncodeControl(wireWelcome(3, app, {{1, "Host"}, {2, "Anna"}, {3, "Bert"}})),
       wireEncodeControl(wireRefuse(WireRefuse::version)),
       wireEncodeControl(wireJoined(4, "Cleo")),

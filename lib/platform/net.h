@@ -69,6 +69,8 @@ class Net {
   virtual void leave() = 0;
   // Back to the state after start: no session, no search, nothing queued.
   virtual void reset() = 0;
+  // Program end: as reset, and the transport's own resources are freed.
+  virtual void release() { reset(); }
   // The largest message the session carries.
   virtual uint32_t maxMessageSize() = 0;
   // Reliable and ordered per sender; to 0 = every player but the sender.

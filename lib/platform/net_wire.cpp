@@ -125,6 +125,8 @@ void writeBody(WireWriter& w, const WireControl& c) {
       }
       break;
     }
+    case WireOp::bye:
+      break;
     case WireOp::refuse:
       w.u8(uint8_t(c.reason));
       break;
@@ -172,6 +174,8 @@ void readBody(WireReader& r, WireControl& c) {
       }
       break;
     }
+    case WireOp::bye:
+      break;
     case WireOp::refuse: {
       const uint8_t reason = r.u8();
       if (reason < uint8_t(WireRefuse::application) || reason > uint8_t(WireRefuse::malformed))
@@ -191,7 +195,7 @@ void readBody(WireReader& r, WireControl& c) {
 }
 
 bool knownOp(uint8_t op) {
-  return (op >= uint8_t(WireOp::hello) && op <= uint8_t(WireOp::chat)) ||
+  return (op >= uint8_t(WireOp::hello) && op <= uint8_t(WireOp::bye)) ||
          (op >= uint8_t(WireOp::welcome) && op <= uint8_t(WireOp::hostChat));
 }
 
@@ -255,6 +259,7 @@ WireControl wireChat(std::string text) {
   c.text = std::move(text);
   return c;
 }
+WireControl wireBye() { return op(WireOp::bye); }
 WireControl wireWelcome(NetId id, const NetGuid& instance, std::vector<WirePlayer> players) {
   WireControl c = op(WireOp::welcome);
   c.id = id;

@@ -78,10 +78,11 @@ enum class WireOp : uint8_t {
   hello = 1,       // client: application, version, name
   rename,          // client: name
   chat,            // client: text
+  bye,             // client: leaving; comes after its last messages, which a transport disconnect could overtake
   welcome = 0x81,  // host: your id, instance, players
   refuse,          // host: reason
   joined,          // host: id, name
-  left,            // host: id
+  left,            // host: id; the host's own id ends the session
   renamed,         // host: id, name
   hostChat,        // host: text
 };
@@ -119,6 +120,7 @@ struct WirePacket {
 WireControl wireHello(const NetGuid& application, uint16_t version, std::string name);
 WireControl wireRename(std::string name);
 WireControl wireChat(std::string text);
+WireControl wireBye();
 WireControl wireWelcome(NetId id, const NetGuid& instance, std::vector<WirePlayer> players);
 WireControl wireRefuse(WireRefuse reason);
 WireControl wireJoined(NetId id, std::string name);

@@ -39,6 +39,7 @@ TEST(WireSession, ControlOpsRoundTripInTheirDirection) {
       wireHello(kApp, 7, "Anna"),
       wireRename("Bert"),
       wireChat("hello all"),
+      wireBye(),
       wireWelcome(3, kInstance, {{1, "Host"}, {2, "Anna"}, {3, ""}}),
       wireRefuse(WireRefuse::full),
       wireJoined(4, "Cleo"),

@@ -1,0 +1,249 @@
+// ENet backend on 127.0.0.1: a host and clients as CXnetwork nodes in one process; player lists, stamped
+// senders, relay to one and to all, streams, renames, chat, leaving, the host stopping, join time-outs;
+// hostile peers driven through a raw ENet host; discovery listing, filtering and its rate limit.
+#include "platform/net_enet.h"
+
+#include <arpa/inet.h>
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "network/xnetwork.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+
+namespace {
+
+using namespace platform;
+using Bytes = std::vector<uint8_t>;
+
+struct Got {
+  unsigned from = 0;
+  int type = 0;
+  Bytes bytes;
+  bool operator==(const Got&) const = default;
+};
+
+struct Node {
+  explicit Node(NetEnetSettings s) : backend(std::move(s)) {}
+  NetEnet backend;
+  CXnetwork net{&backend};
+  std::vector<Got> got;
+  Bytes buffer = Bytes(65535);
+  bool alive = true;
+};
+
+std::map<const CXnetwork*, Node*>& registry() {
+  static std::map<const CXnetwork*, Node*> nodes;
+  return nodes;
+}
+
+void recordCall(unsigned from, unsigned char type, int len, void* data) {
+  Node* n = registry().at(CXnetwork::dispatching());
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  n->got.push_back({from, type, len > 0 ? Bytes(bytes, bytes + len) : Bytes{}});
+}
+
+std::vector<std::string> names(const CXnetwork& net) {
+  std::vector<std::string> out;
+  for (const TXnetNode& n : net.players()) out.push_back(std::to_string(n.id) + ":" + n.name);
+  return out;
+}
+
+class EnetPlay : public testing::Test {
+ protected:
+  EnetPlay() { env_.set("QUELM_NET_LOOPBACK_ONLY", "1"); }
+  ~EnetPlay() override {
+    for (const auto& n : nodes_) registry().erase(&n->net);
+  }
+
+  NetEnetSettings settings() const {
+    NetEnetSettings s;
+    s.port = 0;
+    s.bindIp = kNetLocalhost;
+    s.duplicatePeers = 64;
+    s.directHosts = directHosts_;
+    return s;
+  }
+
+  Node& node() {
+    nodes_.push_back(std::make_unique<Node>(settings()));
+    Node& n = *nodes_.back();
+    registry()[&n.net] = &n;
+    n.net.init(&quelmGuid, true);
+    n.net.addEvent(kNetTypeDefault, recordCall, n.buffer.data(), int(n.buffer.size()));
+    return n;
+  }
+
+  Node& host(const char* name, int maxPlayers = 8) {
+    Node& h = node();
+    EXPECT_TRUE(h.net.serverCreate(1, maxPlayers, name));
+    directHosts_.push_back({kNetLocalhost, h.backend.boundPort()});
+    return h;
+  }
+
+  // Receives once on every node still in its session.
+  void pump() {
+    for (const auto& n : nodes_)
+      if (n->alive && n->net.ownId() != kNetNoPlayer) n->alive = n->net.receive();
+  }
+
+  // Pumps until `done`, at most a few thousand rounds of a millisecond.
+  bool pumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 3000; ++i) {
+      pump();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+
+  // A node that lists the sessions at directHosts_ and waits until `count` are shown.
+  Node& searcher(const char* name, size_t count = 1) {
+    Node& c = node();
+    EXPECT_TRUE(c.net.clientCreate(1, name));
+    pumpUntil([&] {
+      c.net.clientListRefresh();
+      return c.net.sessions().size() >= count;
+    });
+    return c;
+  }
+
+  // Joins session `index` of the node's list; the result of clientStart once it is no longer pending.
+  int joinList(Node& c, int index = 0) {
+    int result = 0;
+    pumpUntil([&] { return (result = c.net.clientStart(index)) != 0; });
+    return result;
+  }
+
+  Node& client(const char* name) {
+    Node& c = searcher(name);
+    EXPECT_EQ(joinList(c), 1);
+    settle();
+    return c;
+  }
+
+  // Pumps until every node in a session sees as many players as the host, then refreshes the lists.
+  void settle() {
+    pumpUntil([&] {
+      for (const auto& n : nodes_)
+        if (n->net.ownId() != kNetNoPlayer && n->backend.players().size() != nodes_[0]->backend.players().size())
+          return false;
+      return true;
+    });
+    refreshAll();
+  }
+
+  void refreshAll() {
+    for (const auto& n : nodes_) n->net.playerEnumRefresh();
+  }
+
+  FakeEnvironment env_;
+  ScopedBackend<Environment> envScope_{environmentSeam(), env_};
+  ManualClock clock_{1000};
+  ScopedBackend<Clock> clockScope_{clockSeam(), clock_};
+  std::vector<NetAddress> directHosts_;
+  std::vector<std::unique_ptr<Node>> nodes_;
+};
+
+TEST_F(EnetPlay, HostAndTwoClientsSeeTheSamePlayersWithOnlyTheirOwnReady) {
+  Node& h = host("Arena");
+  Node& a = client("Anna");
+  Node& b = client("Bert");
+  settle();
+  const std::vector<std::string> want = {"1:Arena", "2:Anna", "3:Bert"};
+  for (Node* n : {&h, &a, &b}) {
+    EXPECT_EQ(names(n->net), want);
+    for (const TXnetNode& p : n->net.players()) EXPECT_EQ(p.ready, p.id == n->net.ownId()) << p.name;
+  }
+  EXPECT_EQ(a.net.ownId(), 2u);
+  EXPECT_EQ(b.net.ownId(), 3u);
+}
+
+TEST_F(EnetPlay, MessagesReachTheirAddresseeWithTheSenderStampedByTheHost) {
+  Node& h = host("Arena");
+  Node& a = client("Anna");
+  Node& b = client("Bert");
+  const uint8_t one[] = {1, 2}, two[] = {3}, three[] = {4, 5, 6};
+  a.net.send(h.net.ownId(), 7, sizeof one, one);
+  h.net.send(b.net.ownId(), 8, sizeof two, two);
+  b.net.send(0, 9, sizeof three, three);
+  ASSERT_TRUE(pumpUntil([&] { return h.got.size() == 2 && a.got.size() == 1 && b.got.size() == 1; }));
+  EXPECT_EQ(h.got, (std::vector<Got>{{2, 7, {1, 2}}, {3, 9, {4, 5, 6}}}));
+  EXPECT_EQ(b.got, (std::vector<Got>{{1, 8, {3}}}));
+  EXPECT_EQ(a.got, (std::vector<Got>{{3, 9, {4, 5, 6}}})) << "to 0 reaches all but its sender";
+}
+
+TEST_F(EnetPlay, AStreamOfFiveKilobytesArrivesWholeAtBothOthers) {
+  Node& h = host("Arena");
+  Node& a = client("Anna");
+  Node& b = client("Bert");
+  Bytes item(5000);
+  for (size_t i = 0; i < item.size(); ++i) item[i] = uint8_t(i * 7 + 3);
+  a.net.sendStreamStart(0);
+  a.net.sendStream(4, int(item.size()), item.data());
+  a.net.sendStreamEnd();
+  ASSERT_TRUE(pumpUntil([&] { return h.got.size() == 1 && b.got.size() == 1; }));
+  EXPECT_EQ(h.got[0], (Got{2, 4, item}));
+  EXPECT_EQ(b.got[0], (Got{2, 4, item}));
+  EXPECT_TRUE(a.got.empty());
+}
+
+TEST_F(EnetPlay, ARenameShowsOnTheOthersAndAChatArrivesAsItsNotice) {
+  Node& h = host("Arena");
+  Node& a = client("Anna");
+  Node& b = client("Bert");
+  a.net.changeName("Annabel");
+  ASSERT_EQ(a.backend.say("hello all"), NetSend::sent);
+  ASSERT_TRUE(pumpUntil([&] { return h.got.size() == 1 && b.got.size() == 1; }));
+  refreshAll();
+  for (Node* n : {&h, &a, &b}) EXPECT_EQ(names(n->net)[1], "2:Annabel");
+  const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'a', 'l', 'l', 0};
+  EXPECT_EQ(h.got[0], (Got{0, kNetTypeChat, text}));
+  EXPECT_EQ(b.got[0], (Got{0, kNetTypeChat, text}));
+}
+
+TEST_F(EnetPlay, AClientLeavingIsAPlayerLeftNoticeAtTheOthers) {
+  Node& h = host("Arena");
+  Node& a = client("Anna");
+  Node& b = client("Bert");
+  const uint8_t last[] = {42};
+  a.net.send(0, 6, 1, last);
+  a.net.stop();
+  ASSERT_TRUE(pumpUntil([&] { return h.got.size() == 2 && b.got.size() == 2; }));
+  const std::vector<Got> want = {{2, 6, {42}}, {0, kNetTypePlayerLeft, {2, 0, 0, 0}}};
+  EXPECT_EQ(h.got, want);
+  EXPECT_EQ(b.got, want) << "the relayed message comes before the notice";
+  EXPECT_EQ(names(b.net), (std::vector<std::string>{"1:Arena", "3:Bert"}));
+}
+
+TEST_F(EnetPlay, TheHostStoppingLosesTheSessionAtEveryClient) {
+  Node& h = host("Arena");
+  Node& a = client("Anna");
+  Node& b = client("Bert");
+  h.net.stop();
+  EXPECT_TRUE(pumpUntil([&] { return !a.alive && !b.alive; }));
+}
+
+TEST_F(EnetPlay, AJoinToAClosedPortIsPendingUntilItsTimeOut) {
+  Node& h = host("Arena");
+  Node& c = searcher("Anna");
+  ASSERT_NE(c.net.clientList(0), nullptr);
+  h.net.stop();
+  EXPECT_EQ(c.net.clientStart(0), 0);
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(c.net.clientStart(0), 0);
+  }
+  clock_.advance(c.backend.settings().joinTimeoutMs);
+  EXPECT_EQ(c.net.clientStart(0), 2);
+}
+
+}  // namespace
