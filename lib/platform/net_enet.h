@@ -70,6 +70,7 @@ class NetEnet final : public Net {
   uint64_t wireBytesSent() const;
   uint64_t wireBytesReceived() const;
   NetEnetSettings& settings() { return settings_; }
+  const NetGuid& application() const { return application_; }
 
  private:
   enum class State { idle, hosting, joining, joined };

@@ -246,4 +246,218 @@ TEST_F(EnetPlay, AJoinToAClosedPortIsPendingUntilItsTimeOut) {
   EXPECT_EQ(c.net.clientStart(0), 2);
 }
 
+// ---------------------------------------------------------------- hostile peers
+
+// A peer the test drives itself, speaking raw ENet to the host.
+class RawPeer {
+ public:
+  RawPeer(uint16_t port, uint32_t connectData) : host_(enet_host_create(nullptr, 1, 1, 0, 0)) {
+    const ENetAddress a{ENET_HOST_TO_NET_32(kNetLocalhost), port};
+    peer_ = enet_host_connect(host_, &a, 1, connectData);
+  }
+  ~RawPeer() { enet_host_destroy(host_); }
+  RawPeer(const RawPeer&) = delete;
+  RawPeer& operator=(const RawPeer&) = delete;
+
+  void service() {
+    ENetEvent e;
+    for (int i = 0; i < 1000 && enet_host_service(host_, &e, 0) > 0; ++i) {
+      if (e.type == ENET_EVENT_TYPE_CONNECT) connected = true;
+      if (e.type == ENET_EVENT_TYPE_DISCONNECT) disconnected = true;
+      if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+        received.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
+        enet_packet_destroy(e.packet);
+      }
+    }
+  }
+  void send(const Bytes& b, bool flush = true) {
+    enet_peer_send(peer_, 0, enet_packet_create(b.data(), b.size(), ENET_PACKET_FLAG_RELIABLE));
+    if (flush) enet_host_flush(host_);
+  }
+  // The refusal among what the host sent, if any.
+  std::optional<WireRefuse> refusal() const {
+    for (const Bytes& b : received) {
+      const WirePacket p = wireDecodeFromHost(b);
+      if (p.ok() && p.control && p.ctl.op == WireOp::refuse) return p.ctl.reason;
+    }
+    return std::nullopt;
+  }
+  bool welcomed() const {
+    for (const Bytes& b : received) {
+      const WirePacket p = wireDecodeFromHost(b);
+      if (p.ok() && p.control && p.ctl.op == WireOp::welcome) return true;
+    }
+    return false;
+  }
+
+  bool connected = false, disconnected = false;
+  std::vector<Bytes> received;
+
+ private:
+  ENetHost* host_;
+  ENetPeer* peer_ = nullptr;
+};
+
+Bytes clientOp(std::initializer_list<uint8_t> body) {
+  Bytes b(body);
+  b.insert(b.begin(), 4, 0xFF);
+  return b;
+}
+
+struct Hostile {
+  const char* what;
+  uint32_t connectData;
+  std::function<Bytes(const NetGuid& app)> hello;  // sent first when set
+  std::vector<Bytes> packets;
+  uint32_t advanceMs = 0;
+  int maxPlayers = 8;
+  std::optional<WireRefuse> refusal;
+  bool dropped = true;  // the host cuts the peer off
+};
+
+TEST_F(EnetPlay, HostilePeersAreRefusedOrDroppedAndTheSessionGoesOn) {
+  const auto hello = [](const NetGuid& app) { return wireEncodeControl(wireHello(app, 1, "Raw")); };
+  NetGuid other{};
+  other[0] = 0x77;
+  const std::vector<Hostile> cases = {
+      {"wrong connect data", 0x12345678, nullptr, {}, 0, 8, {}, true},
+      {"no greeting in time", wireConnectData(), nullptr, {}, 3000, 8, WireRefuse::malformed, true},
+      {"another application",
+       wireConnectData(),
+       [&](const NetGuid&) { return wireEncodeControl(wireHello(other, 1, "Raw")); },
+       {},
+       0,
+       8,
+       WireRefuse::application,
+       true},
+      {"another version",
+       wireConnectData(),
+       [](const NetGuid& app) { return wireEncodeControl(wireHello(app, 2, "Raw")); },
+       {},
+       0,
+       8,
+       WireRefuse::version,
+       true},
+      {"past the session's limit", wireConnectData(), hello, {}, 0, 1, WireRefuse::full, true},
+      {"a message before the greeting",
+       wireConnectData(),
+       nullptr,
+       {wireEncodeMessage(0, Bytes{9, 1})},
+       0,
+       8,
+       {},
+       true},
+      {"a forged welcome", wireConnectData(), hello, {clientOp({0x81, 9, 0, 0, 0})}, 0, 8, {}, true},
+      {"a forged player-left", wireConnectData(), hello, {clientOp({0x84, 2, 0, 0, 0})}, 0, 8, {}, true},
+      {"a message to an unknown id", wireConnectData(), hello, {wireEncodeMessage(77, Bytes{9})}, 0, 8, {}, false},
+      {"a packet over the limit", wireConnectData(), hello, {wireEncodeMessage(0, Bytes(1201, 9))}, 0, 8, {}, false},
+      {"a one-byte packet", wireConnectData(), hello, {Bytes{1}}, 0, 8, {}, false},
+  };
+
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& n : nodes_) registry().erase(&n->net);
+    nodes_.clear();
+    directHosts_.clear();
+    Node& h = host("Arena", c.maxPlayers);
+    Node& a = client("Anna");
+    const std::vector<std::string> before = names(h.net);
+
+    RawPeer raw(h.backend.boundPort(), c.connectData);
+    const bool answered = pumpUntil([&] {
+      raw.service();
+      return raw.connected || raw.disconnected;
+    });
+    ASSERT_TRUE(answered);
+    // The host sees the connection a moment after the peer does.
+    for (int i = 0; i < 20; ++i) {
+      raw.service();
+      pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (c.hello && raw.connected) {
+      raw.send(c.hello(h.backend.application()));
+      pumpUntil([&] {
+        raw.service();
+        return raw.welcomed() || raw.refusal() || raw.disconnected;
+      });
+      settle();
+    }
+    for (const Bytes& p : c.packets) raw.send(p);
+    clock_.advance(c.advanceMs);
+    if (c.dropped) {
+      EXPECT_TRUE(pumpUntil([&] {
+        raw.service();
+        return raw.disconnected;
+      }));
+    } else {
+      for (int i = 0; i < 30; ++i) {
+        raw.service();
+        pump();
+      }
+      EXPECT_FALSE(raw.disconnected);
+    }
+    EXPECT_EQ(raw.refusal(), c.refusal);
+
+    const uint8_t ping[] = {7};
+    a.net.send(0, 5, 1, ping);
+    ASSERT_TRUE(pumpUntil([&] { return !h.got.empty() && h.got.back().type == 5; }));
+    settle();
+    EXPECT_EQ(h.got.back(), (Got{2, 5, {7}}));
+    // An admitted peer that was cut off leaves like any player; nothing else reached the handlers.
+    const bool admitted = raw.welcomed();
+    const std::vector<Got> left = {{0, kNetTypePlayerLeft, {3, 0, 0, 0}}};
+    std::vector<Got> hostWant = admitted && c.dropped ? left : std::vector<Got>{};
+    hostWant.push_back({2, 5, {7}});
+    EXPECT_EQ(h.got, hostWant);
+    EXPECT_EQ(a.got, admitted && c.dropped ? left : std::vector<Got>{});
+    std::vector<std::string> players = before;
+    if (admitted && !c.dropped) players.push_back("3:Raw");
+    EXPECT_EQ(names(h.net), players);
+    EXPECT_EQ(names(a.net), players);
+    EXPECT_EQ(h.net.event(kNetTypeDefault).handler, &recordCall);
+  }
+}
+
+TEST_F(EnetPlay, AFloodIsHandledWithinTheBudgetAndTheOthersStillGetThrough) {
+  Node& h = host("Arena");
+  Node& a = client("Anna");
+  h.net.settings().receiveBudget = 100;
+  RawPeer raw(h.backend.boundPort(), wireConnectData());
+  ASSERT_TRUE(pumpUntil([&] {
+    raw.service();
+    return raw.connected;
+  }));
+  raw.send(wireEncodeControl(wireHello(h.backend.application(), 1, "Raw")));
+  ASSERT_TRUE(pumpUntil([&] {
+    raw.service();
+    return raw.welcomed();
+  }));
+  constexpr int kFlood = 10000;
+  for (int i = 0; i < kFlood; ++i) raw.send(wireEncodeMessage(0, Bytes{6, uint8_t(i), uint8_t(i >> 8)}), false);
+  const uint8_t ping[] = {7};
+  bool pinged = false;
+  size_t most = 0;
+  for (int round = 0; round < 20000 && h.got.size() < kFlood + 1; ++round) {
+    raw.service();
+    const size_t before = h.got.size();
+    ASSERT_TRUE(h.net.receive());
+    most = std::max(most, h.got.size() - before);
+    ASSERT_LE(h.got.size() - before, 100u);
+    a.net.receive();
+    if (!pinged && h.got.size() > 1000) {
+      a.net.send(0, 5, 1, ping);
+      pinged = true;
+    }
+    if (h.got.size() == before) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_EQ(most, 100u) << "the budget was reached";
+  EXPECT_EQ(h.got.size(), size_t(kFlood) + 1);
+  EXPECT_TRUE(std::any_of(h.got.begin(), h.got.end(), [](const Got& g) { return g == Got{2, 5, {7}}; }));
+  for (int i = 0; i < kFlood; i += 997) {
+    const Got want{3, 6, {uint8_t(i), uint8_t(i >> 8)}};
+    EXPECT_TRUE(std::find(h.got.begin(), h.got.end(), want) != h.got.end()) << i;
+  }
+}
+
 }  // namespace
