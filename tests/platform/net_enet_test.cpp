@@ -460,4 +460,92 @@ TEST_F(EnetPlay, AFloodIsHandledWithinTheBudgetAndTheOthersStillGetThrough) {
   }
 }
 
+// ---------------------------------------------------------------- discovery
+
+// A plain UDP socket on 127.0.0.1 that sends queries to a host's port and counts what comes back.
+class RawUdp {
+ public:
+  RawUdp() : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0)) {}
+  ~RawUdp() { close(fd_); }
+  RawUdp(const RawUdp&) = delete;
+  RawUdp& operator=(const RawUdp&) = delete;
+  void sendTo(uint16_t port, const Bytes& bytes) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(kNetLocalhost);
+    to.sin_port = htons(port);
+    sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
+  std::vector<Bytes> receive() {
+    std::vector<Bytes> out;
+    uint8_t buffer[512];
+    for (ssize_t n; (n = recv(fd_, buffer, sizeof buffer, 0)) >= 0;) out.emplace_back(buffer, buffer + n);
+    return out;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(EnetPlay, TwoHostsAreListedOnceEachHoweverOftenAsked) {
+  host("Arena");
+  host("Bunker");
+  Node& c = searcher("Anna", 2);
+  for (int round = 0; round < 5; ++round) {
+    clock_.advance(1000);
+    c.net.clientListRefresh();
+    for (int i = 0; i < 20; ++i) {
+      pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  c.net.clientListRefresh();
+  std::vector<std::string> listed;
+  for (const TXnetSession& s : c.net.sessions()) listed.push_back(s.name);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"Arena", "Bunker"}));
+}
+
+TEST_F(EnetPlay, AFullSessionIsNotListed) {
+  host("Arena", 1);
+  client("Anna");
+  Node& c = node();
+  ASSERT_TRUE(c.net.clientCreate(1, "Bert"));
+  ASSERT_TRUE(pumpUntil([&] {
+    c.net.clientListRefresh();
+    return c.backend.found() && !c.backend.found()->empty();
+  }));
+  EXPECT_EQ(c.backend.found()->front().reply.players, 2);
+  EXPECT_EQ(c.net.clientList(0), nullptr);
+}
+
+TEST_F(EnetPlay, TheHostAnswersWholeQueriesOnlyAndAtMostTenASecond) {
+  Node& h = host("Arena");
+  RawUdp udp;
+  const NetGuid app = h.backend.application();
+  const WireBytes query = wireEncodeQuery({app, 7});
+  udp.sendTo(h.backend.boundPort(), Bytes(query.begin(), query.end() - 1));
+  for (int i = 0; i < 30; ++i) {
+    pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(udp.receive().empty()) << "a short query";
+  for (uint32_t i = 0; i < 100; ++i) udp.sendTo(h.backend.boundPort(), wireEncodeQuery({app, i}));
+  std::vector<Bytes> replies;
+  pumpUntil([&] {
+    for (Bytes& b : udp.receive()) replies.push_back(std::move(b));
+    return replies.size() >= 10;
+  });
+  for (int i = 0; i < 30; ++i) {
+    pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (Bytes& b : udp.receive()) replies.push_back(std::move(b));
+  EXPECT_EQ(replies.size(), 10u);
+  const std::optional<DiscoveryReply> r = wireDecodeReply(replies[0]);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->name, "Arena");
+  EXPECT_EQ(r->maxPlayers, 9);
+}
+
 }  // namespace
