@@ -4,6 +4,8 @@
 #include "platform/audio.h"
 #include "platform/audio_openal.h"
 #include "platform/cdaudio_decoder.h"
+#include "platform/net.h"
+#include "platform/net_enet.h"
 #include "platform/notifier.h"
 
 namespace platform {
@@ -17,6 +19,8 @@ void installDesktopBackends() {
   audioSeam().install(&openal);
   registerOggDecoder();
   installDesktopNotifier();
+  static NetEnet enet;
+  netSeam().install(&enet);
 }
 
 }  // namespace platform

@@ -29,3 +29,8 @@ set_tests_properties(soundplay.RefusesAMissingEntry PROPERTIES FIXTURES_REQUIRED
 set_tests_properties(samplewav.WritesTheDecodedSamples PROPERTIES FIXTURES_REQUIRED sound_fixtures)
 # The real backends (SDL2 input, OpenAL Soft, Ogg Vorbis) are tested here beside the headless ones.
 target_link_libraries(test_platform PRIVATE quelm_platform_real quelm_tools_music)
+# netprobe hosts, lists and joins on 127.0.0.1, each run bounded by --seconds.
+add_test(NAME netprobe.HostsListsAndCarriesAJoinersMessage
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform/fixtures/netprobe_check.sh $<TARGET_FILE:netprobe>)
+set_tests_properties(netprobe.HostsListsAndCarriesAJoinersMessage PROPERTIES ENVIRONMENT "QUELM_NET_LOOPBACK_ONLY=1"
+                     TIMEOUT 60 PASS_REGULAR_EXPRESSION "netprobe ok")
