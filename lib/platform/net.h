@@ -77,6 +77,8 @@ class Net {
   virtual NetSend send(NetId to, std::span<const uint8_t> bytes) = 0;
   // The next thing that happened, or kind none.
   virtual NetEvent poll() = 0;
+  // Waits up to `ms` for traffic to arrive, so that a caller polling in a loop does not spin.
+  virtual void wait(uint32_t /*ms*/) {}
   // Notes for the engine's log (refused sends, transport trouble); cleared by the call.
   virtual std::vector<std::string> takeNotes() { return {}; }
 };

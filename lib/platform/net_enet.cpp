@@ -333,6 +333,12 @@ NetEvent NetEnet::poll() {
   return e;
 }
 
+void NetEnet::wait(uint32_t ms) {
+  if (!host_) return;
+  enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+  enet_socket_wait(host_->socket, &condition, ms);
+}
+
 NetEnet::Peer* NetEnet::findPeer(ENetPeer* peer) {
   for (Peer& p : peers_)
     if (p.peer == peer) return &p;

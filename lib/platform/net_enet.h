@@ -59,6 +59,7 @@ class NetEnet final : public Net {
   uint32_t maxMessageSize() override;
   NetSend send(NetId to, std::span<const uint8_t> bytes) override;
   NetEvent poll() override;
+  void wait(uint32_t ms) override;
   std::vector<std::string> takeNotes() override { return std::exchange(notes_, {}); }
 
   // A chat line to the other players (they get it as a chat notice).

@@ -232,6 +232,25 @@ TEST_F(EnetPlay, TheHostStoppingLosesTheSessionAtEveryClient) {
   EXPECT_TRUE(pumpUntil([&] { return !a.alive && !b.alive; }));
 }
 
+TEST_F(EnetPlay, TheBarrierCompletesAtEveryNode) {
+  Node& h = host("Arena");
+  Node& a = client("Anna");
+  Node& b = client("Bert");
+  std::vector<Node*> all = {&h, &a, &b};
+  for (Node* n : all) n->net.syncBegin();
+  std::vector<TXnetSyncStep> steps(all.size(), TXnetSyncStep::waiting);
+  for (int round = 0; round < 3000; ++round) {
+    bool waiting = false;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (steps[i] == TXnetSyncStep::waiting) steps[i] = all[i]->net.syncStep();
+      waiting = waiting || steps[i] == TXnetSyncStep::waiting;
+    }
+    if (!waiting) break;
+    a.backend.wait(1);
+  }
+  EXPECT_EQ(steps, std::vector<TXnetSyncStep>(3, TXnetSyncStep::done));
+}
+
 TEST_F(EnetPlay, AJoinToAClosedPortIsPendingUntilItsTimeOut) {
   Node& h = host("Arena");
   Node& c = searcher("Anna");
