@@ -18,6 +18,7 @@
 #include "network/xnetwork.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -436,6 +437,40 @@ TEST_F(EnetPlay, HostilePeersAreRefusedOrDroppedAndTheSessionGoesOn) {
     EXPECT_EQ(names(a.net), players);
     EXPECT_EQ(h.net.event(kNetTypeDefault).handler, &recordCall);
   }
+}
+
+TEST_F(EnetPlay, DroppedRuntsAreLoggedAtMostOnceASecondPerPeer) {
+  Node& h = host("Arena");
+  RawPeer raw(h.backend.boundPort(), wireConnectData());
+  ASSERT_TRUE(pumpUntil([&] {
+    raw.service();
+    return raw.connected;
+  }));
+  raw.send(wireEncodeControl(wireHello(h.backend.application(), 1, "Raw")));
+  ASSERT_TRUE(pumpUntil([&] {
+    raw.service();
+    return raw.welcomed();
+  }));
+  testsupport::LogCapture log;
+  auto runts = [&](int n) {
+    for (int i = 0; i < n; ++i) raw.send(Bytes{1});
+    for (int i = 0; i < 50; ++i) {
+      raw.service();
+      pump();
+    }
+  };
+  runts(20);
+  const auto dropLines = [&] {
+    const std::vector<std::string> lines = log.lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.find("packet of 1 bytes dropped") != std::string::npos; });
+  };
+  EXPECT_EQ(dropLines(), 1);
+  clock_.advance(1000);
+  runts(20);
+  EXPECT_EQ(dropLines(), 2) << "a second later the next one is told";
+  EXPECT_FALSE(raw.disconnected);
+  EXPECT_TRUE(h.got.empty());
 }
 
 TEST_F(EnetPlay, AFloodIsHandledWithinTheBudgetAndTheOthersStillGetThrough) {
