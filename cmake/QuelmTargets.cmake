@@ -40,5 +40,6 @@ function(quelm_test_area area)
   target_link_libraries(${target} PRIVATE quelm_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE QUELM_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
                                              QUELM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # No test sends beyond this machine: the network layer refuses addresses outside 127.0.0.0/8.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT QUELM_NET_LOOPBACK_ONLY=1)
 endfunction()

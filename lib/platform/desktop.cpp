@@ -5,6 +5,8 @@
 #include "platform/audio_openal.h"
 #include "platform/cdaudio_decoder.h"
 #include "platform/dialog.h"
+#include "platform/net.h"
+#include "platform/net_enet.h"
 #include "platform/notifier.h"
 
 namespace platform {
@@ -19,6 +21,8 @@ void installDesktopBackends() {
   registerOggDecoder();
   installDesktopNotifier();
   installDesktopDialogs();
+  static NetEnet enet;
+  netSeam().install(&enet);
 }
 
 }  // namespace platform

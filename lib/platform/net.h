@@ -69,12 +69,16 @@ class Net {
   virtual void leave() = 0;
   // Back to the state after start: no session, no search, nothing queued.
   virtual void reset() = 0;
+  // Program end: as reset, and the transport's own resources are freed.
+  virtual void release() { reset(); }
   // The largest message the session carries.
   virtual uint32_t maxMessageSize() = 0;
   // Reliable and ordered per sender; to 0 = every player but the sender.
   virtual NetSend send(NetId to, std::span<const uint8_t> bytes) = 0;
   // The next thing that happened, or kind none.
   virtual NetEvent poll() = 0;
+  // Waits up to `ms` for traffic to arrive, so that a caller polling in a loop does not spin.
+  virtual void wait(uint32_t /*ms*/) {}
   // Notes for the engine's log (refused sends, transport trouble); cleared by the call.
   virtual std::vector<std::string> takeNotes() { return {}; }
 };

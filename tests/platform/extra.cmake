@@ -39,3 +39,8 @@ if(XVFB_RUN)
     RESOURCE_LOCK gl LABELS gl TIMEOUT 300 FAIL_REGULAR_EXPRESSION "SKIPPED|no tests"
     ENVIRONMENT "QUELM_DISPLAY_TESTS=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/platform/lsan_gtk.supp")
 endif()
+# netprobe hosts, lists and joins on 127.0.0.1, each run bounded by --seconds.
+add_test(NAME netprobe.HostsListsAndCarriesAJoinersMessage
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform/fixtures/netprobe_check.sh $<TARGET_FILE:netprobe>)
+set_tests_properties(netprobe.HostsListsAndCarriesAJoinersMessage PROPERTIES ENVIRONMENT "QUELM_NET_LOOPBACK_ONLY=1"
+                     TIMEOUT 60 PASS_REGULAR_EXPRESSION "netprobe ok")

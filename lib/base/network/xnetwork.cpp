@@ -58,6 +58,7 @@ void CXnetwork::init(const GUID* application, bool /*listAll: every connection t
 void CXnetwork::exit() {
   if (!on_) return;
   stop();
+  backend().release();
   on_ = false;
   connections_.clear();
 }

@@ -374,7 +374,10 @@ TXnetSyncStep CXnetwork::syncStep() {
 bool CXnetwork::sync() {
   syncBegin();
   TXnetSyncStep step;
-  while ((step = syncStep()) == TXnetSyncStep::waiting) std::this_thread::yield();
+  while ((step = syncStep()) == TXnetSyncStep::waiting) {
+    backend().wait(1);
+    std::this_thread::yield();
+  }
   return step == TXnetSyncStep::done;
 }
 
