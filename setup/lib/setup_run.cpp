@@ -79,6 +79,8 @@ void SetupError(const std::string& where, const std::string& what) {
   std::abort();
 }
 
+void InvalidLine(const ScriptLine& line) { SetupError("SETUP.INF invalid", ScriptLineText(line)); }
+
 HandlerTable DefaultHandlers() { return {}; }
 
 size_t FindLabel(const ScriptProgram& program, int32_t label) {
@@ -98,6 +100,7 @@ std::string ScriptLineText(const ScriptLine& line) {
 int RunScript(Installer& installer, WizardUi& ui, const HandlerTable& handlers, std::FILE* trace) {
   const ScriptProgram& program = installer.script.program;
   installer.counter = 0;
+  installer.ui = &ui;
   for (;;) {
     if (installer.counter >= program.size()) SetupError("WinMain", "unexpected exit");
     if (!ui.pump()) return 0;

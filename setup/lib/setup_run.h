@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "setup/lib/setup_expr.h"
+#include "setup/lib/setup_files.h"
 #include "setup/lib/setup_inf.h"
 #include "setup/lib/setup_ui.h"
 
@@ -23,6 +24,12 @@ struct Installer {
   std::string baseFolder;  // where setup.inf and the sources are
   bool system = false;     // installed for every user (as root)
   size_t counter = 0;      // index of the next line to run
+  WizardUi* ui = nullptr;  // set while the script runs
+  FileLists lists;
+  std::optional<int> directXVersion;  // the installed version once probed (high byte major)
+
+  bool uninstalling() const { return variables.number('u') != 0; }
+  ExpressionScope scope() const { return {variables, baseFolder}; }
 };
 
 // What a command asks of the loop: go on, continue at a label, or end the run with an exit code.
