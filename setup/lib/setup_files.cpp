@@ -39,8 +39,9 @@ bool sameName(std::string_view a, std::string_view b) {
                     [](char x, char y) { return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y)); });
 }
 
-// The files of a wildcard; a final ".*" also takes names without a dot, as "*.*" means every file.
-std::vector<platform::FoundFile> findWildcard(const std::string& pattern) {
+}  // namespace
+
+std::vector<platform::FoundFile> FindWildcard(const std::string& pattern) {
   std::vector<platform::FoundFile> found = platform::findFiles(pattern);
   const std::string last = pattern.substr(pattern.rfind('/') + 1);
   if (last.size() >= 2 && last.ends_with(".*")) {
@@ -50,6 +51,8 @@ std::vector<platform::FoundFile> findWildcard(const std::string& pattern) {
   }
   return found;
 }
+
+namespace {
 
 std::string evaluateText(std::string_view expression, const ExpressionScope& scope, bool& isText) {
   std::string text;
@@ -108,7 +111,7 @@ void AddFilesToList(FileLists& lists, const ScriptLine& line, const ExpressionSc
   const std::string wildcard = FileSystemPath(evaluateText(std::string_view(line.argument).substr(1), scope, isText));
   if (!isText || wildcard.empty() || wildcard.front() == '/' || HasParentStep(wildcard)) InvalidLine(line);
   const std::string search = joinPath(std::string(scope.baseFolder), wildcard);
-  const std::vector<platform::FoundFile> found = findWildcard(search);
+  const std::vector<platform::FoundFile> found = FindWildcard(search);
   if (found.empty()) SetupError("AddFilesToList", "File '" + search + "' not found");
   const std::string folder = folderPart(wildcard);
   for (const platform::FoundFile& file : found) {

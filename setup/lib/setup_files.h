@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "setup/lib/setup_expr.h"
 #include "setup/lib/setup_inf.h"
 #include "setup/lib/setup_ui.h"
@@ -38,6 +39,9 @@ struct FileLists {
 std::string FileSystemPath(std::string_view scriptPath);
 // True when one of the path's components (split at '/' and '\') is "..".
 bool HasParentStep(std::string_view path);
+// The files (not folders) a wildcard finds, sorted; a final ".*" also takes names without a dot, as "*.*"
+// means every file.
+std::vector<platform::FoundFile> FindWildcard(const std::string& pattern);
 // Creates the folders in front of path's last component; failures (folders that exist) are ignored.
 void MakeDirectories(const std::string& path);
 

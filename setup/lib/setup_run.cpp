@@ -81,8 +81,6 @@ void SetupError(const std::string& where, const std::string& what) {
 
 void InvalidLine(const ScriptLine& line) { SetupError("SETUP.INF invalid", ScriptLineText(line)); }
 
-HandlerTable DefaultHandlers() { return {}; }
-
 size_t FindLabel(const ScriptProgram& program, int32_t label) {
   for (size_t i = 0; i < program.size(); ++i)
     if (program[i].label == label) return i;

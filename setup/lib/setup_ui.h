@@ -15,17 +15,26 @@ namespace setup {
 class CopyJob;
 class BrowseState;
 
+// An item of a folder list or drive list.
+struct ListItem {
+  std::string label;
+  int depth = 0;       // folder lists: the indent level
+  bool open = false;   // folder lists: a folder on the path (drawn open) rather than inside it
+  std::string detail;  // drive lists: the free space or the network source
+  bool operator==(const ListItem&) const = default;
+};
+
 struct ControlState {
   int id = 0;
   ControlKind kind = ControlKind::text;
   std::string text;
   bool visible = true;
   bool enabled = true;
-  bool checked = false;            // check and radio
-  int picture = 0;                 // picture: the picture's id, 0 none
-  std::vector<std::string> items;  // list and combo: the item labels
-  int selection = -1;              // list and combo: the selected item, -1 none
-  uint64_t position = 0;           // progress
+  bool checked = false;         // check and radio
+  int picture = 0;              // picture: the picture's id, 0 none
+  std::vector<ListItem> items;  // list and combo
+  int selection = -1;           // list and combo: the selected item, -1 none
+  uint64_t position = 0;        // progress
   uint64_t range = 0;
 };
 
