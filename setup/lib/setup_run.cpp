@@ -141,6 +141,10 @@ std::optional<StartOptions> ParseSetupCommandLine(const std::vector<std::string>
       options.trace = true;
     } else if (a == "--source" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
       options.source = arguments[++i];
+    } else if (a == "--unattended" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
+      options.answers = arguments[++i];
+    } else if (a == "--transcript" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
+      options.transcript = arguments[++i];
     } else if (a == "-u") {
       if (!setMode(StartMode::uninstall)) return std::nullopt;
     } else if (a == "--autorun" || a == "/AUTORUN") {
@@ -149,6 +153,7 @@ std::optional<StartOptions> ParseSetupCommandLine(const std::vector<std::string>
       return std::nullopt;
     }
   }
+  if (options.transcript && !options.answers) return std::nullopt;
   return options;
 }
 

@@ -67,10 +67,13 @@ struct StartOptions {
   bool system = false;
   std::optional<std::string> source;  // folder of setup.inf and the sources
   bool trace = false;
+  std::optional<std::string> answers;     // --unattended FILE: dialogs answered from the file
+  std::optional<std::string> transcript;  // --transcript FILE: every dialog written there as shown
 };
 
 inline constexpr const char* kSetupUsage =
-    "usage: setup [--system] [--source DIR] [--trace] [-u | --autorun | /AUTORUN]\n";
+    "usage: setup [--system] [--source DIR] [--trace] [--unattended ANSWERS [--transcript FILE]]\n"
+    "             [-u | --autorun | /AUTORUN]\n";
 
 // The options of a command line (without the program name); nothing when it is not understood.
 std::optional<StartOptions> ParseSetupCommandLine(const std::vector<std::string>& arguments);
