@@ -178,7 +178,15 @@ int ScriptedUi::runPage(PageState& page) {
     resume_.reset();
     return play(page, std::move(line), nullptr);
   }
-  return play(page, take(std::to_string(page.dialog)), nullptr);
+  AnswerLine line = take(std::to_string(page.dialog));
+  if (line.number == 0) {
+    // The same page answered by default twice: its default button does not end it.
+    if (lastDefaultPage_ == &page) SetupError("answers", "the default button does not end dialog " + line.dialog);
+    lastDefaultPage_ = &page;
+  } else {
+    lastDefaultPage_ = nullptr;
+  }
+  return play(page, std::move(line), nullptr);
 }
 
 bool ScriptedUi::confirmAbort(PageState& question) { return runPage(question) == kButtonCancel; }

@@ -58,6 +58,7 @@ class ScriptedUi final : public HeadlessWizardUi {
   size_t next_ = 0;
   bool defaults_ = false;
   std::optional<AnswerLine> resume_;
+  const PageState* lastDefaultPage_ = nullptr;
   std::FILE* transcript_;
 };
 

@@ -187,22 +187,28 @@ std::string DesktopEntryText(const DesktopEntry& entry) {
   return text + "Terminal=false\nCategories=Game;\n";
 }
 
-void CreateMenuEntry(Installer& installer, const ScriptLine& line) {
+MenuEntryPlan PlanMenuEntry(const Installer& installer, const ScriptLine& line) {
   const std::string_view argument = line.argument;
   const size_t equals = FindOutsideQuotes(argument, '=');
   const MenuPlace place = menuPlace(installer, line, evaluateText(installer, argument.substr(0, equals)));
   std::vector<std::string_view> parts;
   if (equals != std::string_view::npos) parts = SplitOutsideQuotes(argument.substr(equals + 1), ',');
   parts.resize(std::max<size_t>(parts.size(), 4));
-  DesktopEntry entry;
-  entry.name = place.name;
-  entry.command = SplitArguments(evaluateText(installer, parts[1]));
-  entry.command.insert(entry.command.begin(), FileSystemPath(evaluateText(installer, parts[0])));
-  entry.workFolder = FileSystemPath(evaluateText(installer, parts[2]));
-  entry.icon = FileSystemPath(evaluateText(installer, parts[3]));
-  MakeDirectories(place.file.string());
-  if (!platform::writeFileAtomically(place.file.string(), DesktopEntryText(entry))) {
-    D_crash("Can't create menu entry for '%s'", place.name.c_str());
+  MenuEntryPlan plan{place.file.string(), {}};
+  plan.entry.name = place.name;
+  plan.entry.command = SplitArguments(evaluateText(installer, parts[1]));
+  plan.entry.command.insert(plan.entry.command.begin(), FileSystemPath(evaluateText(installer, parts[0])));
+  plan.entry.workFolder = FileSystemPath(evaluateText(installer, parts[2]));
+  const std::string icon = FileSystemPath(evaluateText(installer, parts[3]));
+  if (!icon.empty()) plan.entry.icon = fs::absolute(icon).lexically_normal().string();
+  return plan;
+}
+
+void CreateMenuEntry(Installer& installer, const ScriptLine& line) {
+  const MenuEntryPlan plan = PlanMenuEntry(installer, line);
+  MakeDirectories(plan.file);
+  if (!platform::writeFileAtomically(plan.file, DesktopEntryText(plan.entry))) {
+    D_crash("Can't create menu entry for '%s'", plan.entry.name.c_str());
     std::abort();
   }
 }

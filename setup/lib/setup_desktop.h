@@ -29,6 +29,14 @@ std::optional<std::vector<std::string>> ParseDesktopExecValue(std::string_view v
 // '_' and '.' become '-'.
 std::string MenuEntryFileName(std::string_view component);
 
+// What an m line asks for: the entry's file below the menu root and its contents. A link text holding ".."
+// or "." is an invalid line.
+struct MenuEntryPlan {
+  std::string file;
+  DesktopEntry entry;
+};
+MenuEntryPlan PlanMenuEntry(const Installer& installer, const ScriptLine& line);
+
 // m<link>=<target>,<arguments>,<work folder>,<icon file>,<icon index>
 void CreateMenuEntry(Installer& installer, const ScriptLine& line);
 // cm<link>

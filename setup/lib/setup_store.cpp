@@ -47,29 +47,36 @@ bool ProductStore::writeText(const char* key, const char* value, const std::stri
   return GLregistryWrite(key, value, text.c_str(), unsigned(text.size() + 1), kRegistryText);
 }
 
-void WriteUserRegValue(const std::string& argument, const ExpressionScope& scope, const StringTable& strings,
-                       bool system) {
+StoreValue ParseStoreValue(const std::string& argument, const ExpressionScope& scope, const StringTable& strings) {
   const size_t equals = FindOutsideQuotes(argument, '=');
   const std::string_view keyExpression = std::string_view(argument).substr(0, equals);
   const std::string_view valueExpression =
       equals == std::string::npos ? std::string_view() : std::string_view(argument).substr(equals + 1);
-  std::string keyText, value;
+  std::string keyText;
+  StoreValue value;
   int32_t number = 0;
   EvalExpression(keyExpression, scope, &keyText, number);
-  if (!EvalExpression(valueExpression, scope, &value, number)) value = std::to_string(number);
-  const std::string productKey = "Software\\" + strings.getString(7) + "\\" + strings.getString(2);
-  std::vector<std::string_view> parts = SplitOutsideQuotes(keyText, '\\');
-  const std::string_view name = parts.back();
-  parts.pop_back();
-  for (const std::string_view part : parts)
-    if (part.empty() || part == "." || part == ".." || parts.size() > 1)
-      D_crash("Can't create registry key '%s'", (productKey + "\\" + keyText.substr(0, keyText.rfind('\\'))).c_str());
-  if (name.empty()) D_crash("Can't write registry value '%s'", std::string(name).c_str());
+  if (!EvalExpression(valueExpression, scope, &value.text, number)) value.text = std::to_string(number);
+  const size_t last = keyText.rfind('\\');
+  value.name = last == std::string::npos ? keyText : keyText.substr(last + 1);
+  if (last != std::string::npos) value.key = keyText.substr(0, last);
+  const bool validKey = value.key.find('\\') == std::string::npos && value.key != "." && value.key != "..";
+  if (!validKey || (last != std::string::npos && value.key.empty())) {
+    const std::string path = "Software\\" + strings.getString(7) + "\\" + strings.getString(2) + "\\" + value.key;
+    D_crash("Can't create registry key '%s'", path.c_str());
+  }
+  if (value.name.empty() || value.name == "." || value.name == "..")
+    D_crash("Can't write registry value '%s'", value.name.c_str());
+  return value;
+}
+
+void WriteUserRegValue(const std::string& argument, const ExpressionScope& scope, const StringTable& strings,
+                       bool system) {
+  const StoreValue value = ParseStoreValue(argument, scope, strings);
   std::filesystem::create_directories(storeRoot(strings, system));
   ProductStore store(strings, system);
-  const std::string key = parts.empty() ? std::string() : std::string(parts[0]);
-  if (!store.writeText(parts.empty() ? nullptr : key.c_str(), std::string(name).c_str(), value))
-    D_crash("Can't write registry value '%s'", std::string(name).c_str());
+  if (!store.writeText(value.key.empty() ? nullptr : value.key.c_str(), value.name.c_str(), value.text))
+    D_crash("Can't write registry value '%s'", value.name.c_str());
 }
 
 void RegisterUninstall(const SetupVariables& variables, const StringTable& strings, bool system) {

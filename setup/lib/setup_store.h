@@ -44,6 +44,16 @@ class ProductStore {
 // The folder of the product's store (settings root / string 7 / string 2).
 std::string ProductStoreFolder(const StringTable& strings, bool system);
 
+// What an r line writes: a value under the product level (key empty) or one key below it.
+struct StoreValue {
+  std::string key;
+  std::string name;
+  std::string text;
+};
+// Reads an r line's argument; a key deeper than one level is fatal ("Can't create registry key '%s'"), an
+// empty value name too ("Can't write registry value '%s'").
+StoreValue ParseStoreValue(const std::string& argument, const ExpressionScope& scope, const StringTable& strings);
+
 // r<key>=<value>: a text value in the product's store; the key text's last component names the value, a
 // component before it a key; deeper keys are fatal ("Can't create registry key '%s'").
 void WriteUserRegValue(const std::string& argument, const ExpressionScope& scope, const StringTable& strings,

@@ -135,6 +135,20 @@ TEST_F(SetupPages, RadioGroupStoresItsCheckedIndex) {
   EXPECT_EQ(var('r'), 7);
 }
 
+TEST_F(SetupPages, OnlyPushButtonsEndAPage) {
+  // A radio button or group box in the button table never ends the page, and a group box stores nothing.
+  run("ceg=4\r\nc1:d130:130=63,132=8,133=9:130=r,5=2\r\nc2:d120:120=60,1006=60:1006=g,5=21\r\nc20:J\r\n"
+      "c21:X\r\n",
+      "130 131=1 131\n130 5\n120 1006\n120 5\n");
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(var('r'), 1);
+  EXPECT_EQ(var('g'), 4);
+}
+
+TEST_F(SetupPages, RemovingTheStoreBelongsToUninstalling) {
+  EXPECT_EQ(fatalOf([&] { run("ccr\r\n", ""); }), "SETUP.INF invalid: ccr");
+}
+
 TEST_F(SetupPages, LibraryProbeAndVersionNumbers) {
   const std::string page = "c1:d130:132=8,133=9:5=20,4=1\r\nc20:X\r\n";
   run(page, "130 5\n");
@@ -221,6 +235,8 @@ TEST_F(SetupPages, AnswersMustFitThePages) {
   EXPECT_EQ(fatalOf([&] { run(page, "190 4=1 5\n"); }), "answers: line 1: control 4 takes no setting");
   EXPECT_EQ(run(page, "# comment\n\n* default\n"), 0);
   EXPECT_TRUE(shows("pressed 5"));
+  EXPECT_EQ(fatalOf([&] { run("c1:d190:190=60:2=20\r\nc20:X\r\n", "* default\n"); }),
+            "answers: the default button does not end dialog 190");
 }
 
 // The browser on its own: fake mounts around the test folder.
