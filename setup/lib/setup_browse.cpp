@@ -2,9 +2,9 @@
 #include "setup/lib/setup_browse.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
+#include "setup/lib/setup_files.h"
 #include "setup/lib/setup_format.h"
 
 namespace setup {
@@ -12,25 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool lessWithoutCase(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(uint8_t(x)) < std::tolower(uint8_t(y));
-  });
-}
-
 bool isFolder(const fs::path& path) {
   std::error_code ec;
   return fs::is_directory(path, ec);
-}
-
-// The folders directly inside folder, sorted by name without case.
-std::vector<std::string> subfolders(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_directory(ec)) names.push_back(it->path().filename().string());
-  std::sort(names.begin(), names.end(), lessWithoutCase);
-  return names;
 }
 
 std::string driveDetail(const platform::Mount& mount) {
@@ -89,7 +73,7 @@ void BrowseState::fillFolderList(int selection) {
     folderPaths_.push_back(walk.string());
   }
   const int depth = int(list.items.size());
-  for (const std::string& name : subfolders(walk)) {
+  for (const std::string& name : SubfolderNames(walk.string())) {
     list.items.push_back({name, depth, false, {}});
     folderPaths_.push_back((walk / name).string());
   }

@@ -42,6 +42,8 @@ bool HasParentStep(std::string_view path);
 // The files (not folders) a wildcard finds, sorted; a final ".*" also takes names without a dot, as "*.*"
 // means every file.
 std::vector<platform::FoundFile> FindWildcard(const std::string& pattern);
+// The names of the folders directly inside folder, sorted without regard to case.
+std::vector<std::string> SubfolderNames(const std::string& folder);
 // Creates the folders in front of path's last component; failures (folders that exist) are ignored.
 void MakeDirectories(const std::string& path);
 

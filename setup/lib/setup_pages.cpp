@@ -2,7 +2,6 @@
 #include "setup/lib/setup_pages.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -306,14 +305,7 @@ std::vector<MenuFolderItem> MenuFolderItems(const StringTable& strings, const st
     path += "\\" + std::string(part);
     items.push_back({{std::string(part), int(items.size()), true, {}}, path});
   }
-  std::vector<std::string> names;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_directory(ec)) names.push_back(it->path().filename().string());
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return std::tolower(uint8_t(x)) < std::tolower(uint8_t(y));
-    });
-  });
+  const std::vector<std::string> names = SubfolderNames(folder.string());
   const int depth = int(items.size());
   for (const std::string& name : names) items.push_back({{name, depth, false, {}}, path + "\\" + name});
   return items;
