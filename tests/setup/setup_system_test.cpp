@@ -2,6 +2,7 @@
 // runs and the removal steps, in a temporary folder holding the install roots.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -222,6 +223,37 @@ TEST_F(SetupRemoval, TreesGoDepthFirstAndFoldersOnlyWhenEmpty) {
   EXPECT_FALSE(fs::exists(P()));
   EXPECT_EQ(readFile(dir.file("outside/keep.txt")), "keep");
   EXPECT_EQ(E(), "Could not remove directory " + P() + "/sub\n");
+}
+
+// Makes a file undeletable for the test's lifetime: an immutable file as root, else a read-only folder.
+class Undeletable {
+ public:
+  explicit Undeletable(const std::string& file) : file_(file) {
+    if (::geteuid() == 0)
+      made_ = std::system(("chattr +i '" + file_ + "' 2>/dev/null").c_str()) == 0;
+    else
+      made_ = ::chmod(fs::path(file_).parent_path().c_str(), 0555) == 0;
+  }
+  ~Undeletable() {
+    if (::geteuid() == 0)
+      std::system(("chattr -i '" + file_ + "' 2>/dev/null").c_str());
+    else
+      ::chmod(fs::path(file_).parent_path().c_str(), 0755);
+  }
+  bool made() const { return made_; }
+
+ private:
+  std::string file_;
+  bool made_ = false;
+};
+
+TEST_F(SetupRemoval, AFileThatStaysKeepsItsFoldersWithOneLine) {
+  const Undeletable stays(P() + "/sub/deep/c.dat");
+  if (!stays.made()) GTEST_SKIP() << "no way to make a file undeletable here";
+  run(setup::DeleteTree, "ctP+\"\\sub\"");
+  EXPECT_TRUE(fs::exists(P() + "/sub/deep/c.dat"));
+  EXPECT_FALSE(fs::exists(P() + "/sub/d.dat"));
+  EXPECT_EQ(E(), "Could not remove all files from " + P() + "/sub\n");
 }
 
 TEST_F(SetupRemoval, NothingOutsideTheInstallFolderIsTouched) {
