@@ -28,7 +28,7 @@ std::optional<std::string> XdgInstallRoots::settingsRoot(bool system) {
 }
 
 std::optional<std::string> XdgInstallRoots::menuRoot(bool system) {
-  if (system) return std::string("/usr/share/applications");
+  if (system) return std::string("/usr/local/share/applications");
   const auto data = xdgFolder("XDG_DATA_HOME", ".local/share");
   if (!data) return std::nullopt;
   return *data + "/applications";

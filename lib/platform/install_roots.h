@@ -22,7 +22,7 @@ class InstallRoots {
 
 // Real: "${XDG_DATA_HOME:-$HOME/.local/share}", "${XDG_CONFIG_HOME:-$HOME/.config}" and
 // "${XDG_DATA_HOME:-$HOME/.local/share}/applications" for the user; "/opt", "/etc/xdg" and
-// "/usr/share/applications" for the system. A variable that is empty or not absolute counts as unset.
+// "/usr/local/share/applications" for the system. A variable that is empty or not absolute counts as unset.
 class XdgInstallRoots final : public InstallRoots {
  public:
   std::optional<std::string> programsRoot(bool system) override;

@@ -1,6 +1,7 @@
 // Process layer: the POSIX and recording backends.
 #include "platform/process.h"
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,12 +29,9 @@ bool SystemProcess::exec(const std::string& path, const std::vector<std::string>
 
 int SystemProcess::spawnAndWait(const std::string& path, const std::vector<std::string>& arguments) {
   std::vector<char*> argv = argumentPointers(arguments);
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    ::execv(path.c_str(), argv.data());
-    ::_exit(127);
-  }
+  // posix_spawn reports a program that cannot be started as an error, not as an exit code of the child.
+  pid_t child = 0;
+  if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return -1;

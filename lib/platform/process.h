@@ -22,7 +22,7 @@ class Process {
   virtual bool runningAsRoot() = 0;
 };
 
-// Real: execv, fork/execv/waitpid, /proc/self/exe, the effective user id.
+// Real: execv, posix_spawn/waitpid, /proc/self/exe, the effective user id.
 class SystemProcess final : public Process {
  public:
   bool exec(const std::string& path, const std::vector<std::string>& arguments) override;

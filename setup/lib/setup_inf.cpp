@@ -57,6 +57,8 @@ constexpr DefaultString kDefaults[] = {
     {33,
      "This program needs DirectX V%i.%i but your system has V%i.%i already installed. You may still install the "
      "version that is included with this program but in that case only updated components will be installed."},
+    // The libraries the game loads, blank-separated: the page 130 probe asks for each of them.
+    {34, "libSDL2-2.0.so.0 libepoxy.so.0 libopenal.so.1 libenet.so.7 libvorbisfile.so.3"},
     {41, "\t%s: %i files\n\t   %iM needed (%iM available)\n"},
     {42, "\t%s: %i files\n\t   %iM needed (%iM available)\n\t\t- might not be enough!\n"},
     {43, "\t%s: %i files\n\t   %iM needed but only %iM available!\n\t\t- definitely not enough!\n"},

@@ -79,7 +79,7 @@ void SetupError(const std::string& where, const std::string& what) {
   std::abort();
 }
 
-HandlerTable DefaultHandlers() { return {}; }
+void InvalidLine(const ScriptLine& line) { SetupError("SETUP.INF invalid", ScriptLineText(line)); }
 
 size_t FindLabel(const ScriptProgram& program, int32_t label) {
   for (size_t i = 0; i < program.size(); ++i)
@@ -98,6 +98,7 @@ std::string ScriptLineText(const ScriptLine& line) {
 int RunScript(Installer& installer, WizardUi& ui, const HandlerTable& handlers, std::FILE* trace) {
   const ScriptProgram& program = installer.script.program;
   installer.counter = 0;
+  installer.ui = &ui;
   for (;;) {
     if (installer.counter >= program.size()) SetupError("WinMain", "unexpected exit");
     if (!ui.pump()) return 0;
@@ -140,6 +141,10 @@ std::optional<StartOptions> ParseSetupCommandLine(const std::vector<std::string>
       options.trace = true;
     } else if (a == "--source" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
       options.source = arguments[++i];
+    } else if (a == "--unattended" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
+      options.answers = arguments[++i];
+    } else if (a == "--transcript" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
+      options.transcript = arguments[++i];
     } else if (a == "-u") {
       if (!setMode(StartMode::uninstall)) return std::nullopt;
     } else if (a == "--autorun" || a == "/AUTORUN") {
@@ -148,6 +153,7 @@ std::optional<StartOptions> ParseSetupCommandLine(const std::vector<std::string>
       return std::nullopt;
     }
   }
+  if (options.transcript && !options.answers) return std::nullopt;
   return options;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "setup/lib/setup_expr.h"
+#include "setup/lib/setup_files.h"
 #include "setup/lib/setup_inf.h"
 #include "setup/lib/setup_ui.h"
 
@@ -23,6 +24,12 @@ struct Installer {
   std::string baseFolder;  // where setup.inf and the sources are
   bool system = false;     // installed for every user (as root)
   size_t counter = 0;      // index of the next line to run
+  WizardUi* ui = nullptr;  // set while the script runs
+  FileLists lists;
+  std::optional<int> directXVersion;  // the installed version once probed (high byte major)
+
+  bool uninstalling() const { return variables.number('u') != 0; }
+  ExpressionScope scope() const { return {variables, baseFolder}; }
 };
 
 // What a command asks of the loop: go on, continue at a label, or end the run with an exit code.
@@ -60,10 +67,13 @@ struct StartOptions {
   bool system = false;
   std::optional<std::string> source;  // folder of setup.inf and the sources
   bool trace = false;
+  std::optional<std::string> answers;     // --unattended FILE: dialogs answered from the file
+  std::optional<std::string> transcript;  // --transcript FILE: every dialog written there as shown
 };
 
 inline constexpr const char* kSetupUsage =
-    "usage: setup [--system] [--source DIR] [--trace] [-u | --autorun | /AUTORUN]\n";
+    "usage: setup [--system] [--source DIR] [--trace] [--unattended ANSWERS [--transcript FILE]]\n"
+    "             [-u | --autorun | /AUTORUN]\n";
 
 // The options of a command line (without the program name); nothing when it is not understood.
 std::optional<StartOptions> ParseSetupCommandLine(const std::vector<std::string>& arguments);

@@ -14,3 +14,8 @@ set_tests_properties(setup.RunsAScriptOffItsEndWithATrace PROPERTIES PASS_REGULA
 
 add_test(NAME setup.RefusesAnUnknownCommandLine COMMAND sh -c "$<TARGET_FILE:setup> --bogus 2>&1; echo exit=$?")
 set_tests_properties(setup.RefusesAnUnknownCommandLine PROPERTIES PASS_REGULAR_EXPRESSION "usage: setup .*exit=2")
+
+# The distribution installed into an empty home and removed again by the installed installer.
+add_test(NAME setup_e2e COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/setup/e2e/install_and_remove.sh ${CMAKE_SOURCE_DIR}
+                                   ${CMAKE_BINARY_DIR})
+set_tests_properties(setup_e2e PROPERTIES PASS_REGULAR_EXPRESSION "installed and removed")

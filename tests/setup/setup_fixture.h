@@ -17,6 +17,9 @@ inline setup::SetupScript parse(const std::string& bytes, unsigned language = se
   return script;
 }
 
+// The one command of a code line written without its "c" (such as l1"*.*").
+inline setup::ScriptLine codeLine(const std::string& text) { return parse("c" + text + "\r\n").program.at(0); }
+
 // The fatal message a call ends with, or "(no fatal error)".
 inline std::string fatalOf(const std::function<void()>& call) {
   const testsupport::ThrowingCrashHook hook;

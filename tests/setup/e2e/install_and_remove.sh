@@ -1,0 +1,41 @@
+#!/bin/sh
+# Installs the distribution into an empty home with the installer's answers, checks what it wrote, removes
+# it again with the installed installer and checks that the home holds what it held before.
+#   install_and_remove.sh SOURCE_DIR BUILD_DIR
+set -eu
+source_dir="$1"
+build="$2"
+here="$source_dir/tests/setup/e2e"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+archive="$("$source_dir/scripts/make-dist.sh" "$build" | tail -n 1)"
+mkdir -p "$work/medium" "$work/home/.local/share/applications" "$work/home/.config"
+tar -C "$work/medium" -xzf "$archive"
+medium="$(echo "$work"/medium/quelm-*)"
+home="$work/home"
+(cd "$home" && find . | sort) >"$work/before"
+run() { env -i HOME="$home" PATH="$PATH" LANG=C "$@"; }
+
+run "$medium/setup" --unattended "$here/install.answers" --transcript "$work/install.transcript" ||
+  { cat "$work/install.transcript"; echo "install failed"; exit 1; }
+installed="$home/.local/share/Quelm"
+[ -x "$installed/quelm" ] || { echo "no executable game in $installed"; exit 1; }
+[ -x "$installed/setup" ] && [ -f "$installed/setup.inf" ] && [ -f "$installed/quelm.svg" ] || { echo "installer not installed"; exit 1; }
+cmp "$medium/quelm" "$installed/quelm"
+menu="$home/.local/share/applications/Ormadyne/Quelm"
+for entry in Quelm Uninstall; do
+  [ -f "$menu/$entry.desktop" ] || { echo "no menu entry $entry"; exit 1; }
+  if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$menu/$entry.desktop"; fi
+done
+grep -q "^Exec=$installed/setup -u\$" "$menu/Uninstall.desktop" || { cat "$menu/Uninstall.desktop"; exit 1; }
+store="$home/.config/Ormadyne/Quelm"
+for value in Folder.regdat Uninstall.regdir/stringP.regdat Uninstall.regdir/UninstallString.regdat; do
+  [ -f "$store/$value" ] || { echo "no store value $value"; exit 1; }
+done
+grep -q "$installed" "$store/Folder.regdat"
+
+run "$installed/setup" -u --unattended "$here/uninstall.answers" --transcript "$work/uninstall.transcript" ||
+  { cat "$work/uninstall.transcript"; echo "uninstall failed"; exit 1; }
+(cd "$home" && find . | sort) >"$work/after"
+diff "$work/before" "$work/after" || { echo "the home changed"; exit 1; }
+echo "installed and removed"
