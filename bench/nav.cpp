@@ -58,7 +58,7 @@ void report(benchmark::State& state, double mine, double plain, const char* name
 
 void pathBench(benchmark::State& state, int goal, bool nearest) {
   loadLattice();
-  std::vector<TXnavPath> path(size_t(kNavMaxPoints));
+  std::vector<TXnavPath> path(kNavMaxPoints);
   double mine = 0, plain = 0;
   for (auto _ : state) {
     mine += nanos([&] {

@@ -233,7 +233,8 @@ TEST(NavPathSearch, EdgeCases) {
       {"max points 1 with nearest", {0, {2}, 1, 1, 0, 1, true}, {}, false},
       {"takes the edge that passes", {0, {2}, 1, 1, 0, 5, false}, {{0, 2}, {1, 0}, {2, -1}}, false},
       {"no edge wide enough", {0, {2}, 3, 0, 0, 5, false}, {}, false},
-      {"flags never match", {0, {2}, 0, 1, 1, 5, false}, {{0, 1}, {1, -1}}, false},
+      // Only the second edge to point 1 matches, and 1 -> 2 does not: the nearest reached point, by the edge taken.
+      {"flags never match", {0, {2}, 0, 1, 1, 5, true}, {{0, 1}, {1, -1}}, false},
       {"goal outside the points", {0, {7, 2}, 1, 1, 0, 5, false}, {{0, 2}, {1, 0}, {2, -1}}, true},
       {"start outside the points", {3, {2}, 1, 1, 0, 5, true}, {}, true},
       {"negative start", {-1, {2}, 1, 1, 0, 5, true}, {}, true},
@@ -243,7 +244,6 @@ TEST(NavPathSearch, EdgeCases) {
     ASSERT_TRUE(tools::loadNavGraph(g));
     if (std::string(c.name) == "start is a goal")
       for (int e = 0; e < GLnavEdgeCount(); ++e) GLnavEdge[e] = {-1, 0, 0xFFFFFFFFu};  // nothing to read
-    if (std::string(c.name) == "flags never match") GLnavEdge[3].flags = 1;  // 1 -> 2 also refused
     testsupport::LogCapture log;
     const std::vector<TXnavPath> path = search(c.q);
     ASSERT_EQ(path.size(), c.want.size());
@@ -292,8 +292,12 @@ TEST(NavLookup, RadiusQueryMatchesALinearScan) {
         EXPECT_TRUE(seen.insert(p).second) << "listed twice";
         const float d = (GLnavPoint[p].pos - pos).length2();
         EXPECT_TRUE((GLnavPoint[p].flags & mask) == value && d < radius * radius);
-        if (n < max) EXPECT_EQ(d, want[size_t(k)]) << k;
-        if (k > 0) EXPECT_LE((GLnavPoint[out[size_t(k - 1)]].pos - pos).length2(), d);
+        if (n < max) {
+          EXPECT_EQ(d, want[size_t(k)]) << k;
+        }
+        if (k > 0) {
+          EXPECT_LE((GLnavPoint[out[size_t(k - 1)]].pos - pos).length2(), d);
+        }
       }
     }
   }
@@ -342,8 +346,8 @@ TEST(NavLookup, SingleCellFindsTheNearestListedPoint) {
 
 TEST(NavLookup, SingleCellEdgeCases) {
   tools::NavGraph g;
-  g.min = {0, 0, 0}, g.max = {16, 16, 16};
-  g.points = {{{5, 5, 5}, 1, 0}, {{7, 5, 5}, 2, 0}, {{6, 5, 5}, 3, 1}, {{15.9f, 15.9f, 15.9f}, 4, 0}};
+  g.min = {0, 0, 0}, g.max = {32, 32, 32};  // cells 2 wide
+  g.points = {{{5, 5, 5}, 1, 0}, {{7, 5, 5}, 2, 0}, {{6, 5, 5}, 3, 1}, {{31.9f, 31.9f, 31.9f}, 4, 0}};
   ASSERT_TRUE(tools::loadNavGraph(g));
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
@@ -355,8 +359,8 @@ TEST(NavLookup, SingleCellEdgeCases) {
   const Case cases[] = {
       {"equally near: the first listed", {6, 5.5f, 5.5f}, 1, 0, 0},
       {"flags pick the other point", {6, 5.5f, 5.5f}, 1, 1, 2},
-      {"inside near the maximum", {15.5f, 15.5f, 15.5f}, 0, 0, 3},
-      {"on the box maximum", {16, 15.5f, 15.5f}, 0, 0, -1},
+      {"inside near the maximum", {31.5f, 31.5f, 31.5f}, 0, 0, 3},
+      {"on the box maximum", {32, 31.5f, 31.5f}, 0, 0, -1},
       {"on the box minimum", {0, 5, 5}, 0, 0, -1},
       {"infinite", {inf, 5, 5}, 0, 0, -1},
       {"not a number", {5, nan, 5}, 0, 0, -1},
@@ -400,7 +404,7 @@ TEST(NavLookup, ThousandPointsOnHalfCellPositionsFillTheCube) {
   GLnavClear();
   for (int i = 0; i < kNavMaxPoints; ++i)
     ASSERT_EQ(GLnavAdd({7.5f + float(i % 2), 7.5f, 7.5f}, unsigned(i), 0, 0), i);
-  std::vector<int> out(size_t(kNavMaxPoints));
+  std::vector<int> out(kNavMaxPoints);
   EXPECT_EQ(GLnavFind(CXvec3{7.6f, 7.6f, 7.6f}, 0, 0), 0);
   EXPECT_EQ(GLnavFind(CXvec3{8.6f, 8.6f, 8.6f}, 0, 0), 1);
   EXPECT_EQ(GLnavFind(CXvec3{6.1f, 6.1f, 6.1f}, 0, 0), 0);  // a cell away: listed through the enlarged box

@@ -130,7 +130,7 @@ int navProbe(const CXlev1View& level, const std::vector<std::string>& args, std:
     const CXvec3 pos{v[0], v[1], v[2]};
     out << "cell " << GLnavFind(pos, 0u, 0u) << "\n";
     if (args.size() == 5) {
-      std::vector<int> found(size_t(kNavMaxPoints));
+      std::vector<int> found(kNavMaxPoints);
       const int n = GLnavFind(pos, v[3], kNavMaxPoints, found.data(), 0u, 0u);
       out << "within " << fmt(v[3]) << ":";
       for (int k = 0; k < n; ++k) out << " " << found[size_t(k)];
