@@ -61,9 +61,8 @@ void pathBench(benchmark::State& state, int goal, bool nearest) {
   std::vector<TXnavPath> path(kNavMaxPoints);
   double mine = 0, plain = 0;
   for (auto _ : state) {
-    mine += nanos([&] {
-      benchmark::DoNotOptimize(GLnavPath(0, 1, &goal, 0, 0, 0, 0, kNavMaxPoints, path.data(), nearest));
-    });
+    mine += nanos(
+        [&] { benchmark::DoNotOptimize(GLnavPath(0, 1, &goal, 0, 0, 0, 0, kNavMaxPoints, path.data(), nearest)); });
     plain += nanos([&] { benchmark::DoNotOptimize(breadthFirst(0, goal)); });
   }
   report(state, mine, plain, "bfs_ns");
@@ -86,7 +85,8 @@ void BM_findRadius(benchmark::State& state) {
   loadLattice();
   std::mt19937 gen(3);
   std::vector<CXvec3> at;
-  for (int i = 0; i < 256; ++i) at.push_back({float(gen() % 1800) / 100, float(gen() % 1800) / 100, float(gen() % 1800) / 100});
+  for (int i = 0; i < 256; ++i)
+    at.push_back({float(gen() % 1800) / 100, float(gen() % 1800) / 100, float(gen() % 1800) / 100});
   const float radius = 3 * (GLnavPoint[999].pos.x + 2) / 16;  // three cells
   int out[16];
   double mine = 0, plain = 0;

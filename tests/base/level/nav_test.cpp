@@ -11,10 +11,10 @@
 #include <set>
 #include <vector>
 
+#include "core/xcrc32.h"
 #include "level/xlev1_format.h"
 #include "level/xnav.h"
 #include "tests/support/log_capture.h"
-#include "core/xcrc32.h"
 #include "tools/lib/level/lev1_fixtures.h"
 #include "tools/lib/level/nav_graph.h"
 
@@ -78,8 +78,8 @@ std::vector<double> leastCost(const Query& q) {
 
 std::vector<TXnavPath> search(const Query& q) {
   std::vector<TXnavPath> path(size_t(std::max(q.maxPoints, 1)) + 4, TXnavPath{-7, -7});
-  const int n = GLnavPath(q.start, int(q.goals.size()), q.goals.data(), q.width, q.mask, q.value, 100.0f,
-                          q.maxPoints, path.data(), q.nearest);
+  const int n = GLnavPath(q.start, int(q.goals.size()), q.goals.data(), q.width, q.mask, q.value, 100.0f, q.maxPoints,
+                          path.data(), q.nearest);
   EXPECT_GE(n, 0);
   for (size_t k = size_t(std::max(n, 0)); k < path.size(); ++k) EXPECT_EQ(path[k].point, -7) << "written past";
   path.resize(size_t(std::max(n, 0)));
@@ -322,7 +322,8 @@ int nearestInCellByScan(const tools::NavGraph& g, const CXvec3& pos, unsigned ma
     for (int a = 0; a < 3; ++a) {
       const int cell = int((pos[a] - g.min[a]) / size[a]);
       const float v = g.points[size_t(p)].pos[a];
-      listed = listed && v >= g.min[a] + (float(cell) - 0.5f) * size[a] && v <= g.min[a] + (float(cell) + 1.5f) * size[a];
+      listed =
+          listed && v >= g.min[a] + (float(cell) - 0.5f) * size[a] && v <= g.min[a] + (float(cell) + 1.5f) * size[a];
     }
     const float d = (g.points[size_t(p)].pos - pos).length2();
     if (listed && (g.points[size_t(p)].flags & mask) == value && d < bestD) best = p, bestD = d;
@@ -402,8 +403,7 @@ TEST(NavLookup, ThousandPointsOnHalfCellPositionsFillTheCube) {
   // Half-cell positions lie on the enlarged cell bounds: each point is listed in 27 cells.
   GLnavInit({0, 0, 0}, {16, 16, 16});
   GLnavClear();
-  for (int i = 0; i < kNavMaxPoints; ++i)
-    ASSERT_EQ(GLnavAdd({7.5f + float(i % 2), 7.5f, 7.5f}, unsigned(i), 0, 0), i);
+  for (int i = 0; i < kNavMaxPoints; ++i) ASSERT_EQ(GLnavAdd({7.5f + float(i % 2), 7.5f, 7.5f}, unsigned(i), 0, 0), i);
   std::vector<int> out(kNavMaxPoints);
   EXPECT_EQ(GLnavFind(CXvec3{7.6f, 7.6f, 7.6f}, 0, 0), 0);
   EXPECT_EQ(GLnavFind(CXvec3{8.6f, 8.6f, 8.6f}, 0, 0), 1);
@@ -420,10 +420,10 @@ tools::NavGraph twoRooms() {
   tools::NavGraph g;
   g.min = {-1, -1, -20}, g.max = {21, 10, 20};
   g.points = {
-      {{8, 1, 0}, 1, 0, {{1, 0, 1}}},           // 0: left of the door -> 1
+      {{8, 1, 0}, 1, 0, {{1, 0, 1}}},              // 0: left of the door -> 1
       {{12, 1, 0}, 2, 0, {{0, 0, 1}, {3, 0, 1}}},  // 1: right of the door -> 0, -> 3
-      {{8, 1, 10}, 3, 0, {{3, 0, 1}}},          // 2: left, far from the door -> 3
-      {{12, 1, 10}, 4, 0, {{2, 0, 1}}},         // 3: right, far -> 2
+      {{8, 1, 10}, 3, 0, {{3, 0, 1}}},             // 2: left, far from the door -> 3
+      {{12, 1, 10}, 4, 0, {{2, 0, 1}}},            // 3: right, far -> 2
   };
   return g;
 }

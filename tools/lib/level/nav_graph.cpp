@@ -44,7 +44,8 @@ void lattice(NavGraph& g, Dice& dice, const NavGraphOptions& o) {
   for (int x = 0; x < o.sizeX; ++x)
     for (int y = 0; y < o.sizeY; ++y)
       for (int z = 0; z < o.sizeZ; ++z)
-        g.points.push_back({{float(x) * d, float(y) * d, float(z) * d}, uint32_t(index(x, y, z)) * 7919u + 1u,
+        g.points.push_back({{float(x) * d, float(y) * d, float(z) * d},
+                            uint32_t(index(x, y, z)) * 7919u + 1u,
                             dice.flags(o.flagBits)});
   for (int x = 0; x < o.sizeX; ++x)
     for (int y = 0; y < o.sizeY; ++y)

@@ -92,7 +92,8 @@ void path(int start, int goal, const PathOptions& o, std::ostream& out) {
   out << "path " << n << ":";
   for (int k = 0; k < n; ++k) {
     out << " " << pairs[size_t(k)].point << "/" << pairs[size_t(k)].edge;
-    if (k > 0) cost += double((GLnavPoint[pairs[size_t(k)].point].pos - GLnavPoint[pairs[size_t(k - 1)].point].pos).length2());
+    if (k > 0)
+      cost += double((GLnavPoint[pairs[size_t(k)].point].pos - GLnavPoint[pairs[size_t(k - 1)].point].pos).length2());
   }
   out << " cost=" << fmt(float(cost)) << "\n";
 }
