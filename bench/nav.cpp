@@ -4,7 +4,9 @@
 // against a pass that buckets the same points.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <random>
 #include <vector>
@@ -14,14 +16,22 @@
 
 namespace {
 
+// 40 x 25 points, about 3,500 edges: the 1000-point lattice that fits the edge limit.
+const tools::NavGraph& lattice() {
+  static const tools::NavGraph g = [] {
+    tools::NavGraphOptions o;
+    o.sizeX = 40, o.sizeY = 1, o.sizeZ = 25;
+    o.removeFraction = 0.1;
+    o.oneWayFraction = 0;
+    o.randomWidths = false;
+    o.flagBits = 0;
+    return tools::randomNavGraph(5, o);
+  }();
+  return g;
+}
+
 void loadLattice() {
-  tools::NavGraphOptions o;
-  o.sizeX = 10, o.sizeY = 10, o.sizeZ = 10;
-  o.removeFraction = 0.1;
-  o.oneWayFraction = 0;
-  o.randomWidths = false;
-  o.flagBits = 0;
-  tools::loadNavGraph(tools::randomNavGraph(5, o));
+  if (!tools::loadNavGraph(lattice())) std::abort();
 }
 
 int breadthFirst(int start, int goal) {
@@ -56,8 +66,12 @@ void report(benchmark::State& state, double mine, double plain, const char* name
   state.counters["ratio"] = mine / plain;
 }
 
+// nearest: the goal is cut off (its incoming edges dropped) and the search falls back to the nearest point.
 void pathBench(benchmark::State& state, int goal, bool nearest) {
   loadLattice();
+  if (nearest)
+    for (int e = 0; e < GLnavEdgeCount(); ++e)
+      if (GLnavEdge[e].target == goal) GLnavEdge[e].target = -1;
   std::vector<TXnavPath> path(kNavMaxPoints);
   double mine = 0, plain = 0;
   for (auto _ : state) {
@@ -71,14 +85,7 @@ void pathBench(benchmark::State& state, int goal, bool nearest) {
 void BM_pathCornerToCorner(benchmark::State& state) { pathBench(state, 999, false); }
 BENCHMARK(BM_pathCornerToCorner)->Iterations(200);
 
-void BM_pathUnreachableNearest(benchmark::State& state) {
-  loadLattice();
-  // A point with no way in: its incoming edges cut.
-  const int goal = 555;
-  for (int e = 0; e < GLnavEdgeCount(); ++e)
-    if (GLnavEdge[e].target == goal) GLnavEdge[e].target = -1;
-  pathBench(state, goal, true);
-}
+void BM_pathUnreachableNearest(benchmark::State& state) { pathBench(state, 555, true); }
 BENCHMARK(BM_pathUnreachableNearest)->Iterations(200);
 
 void BM_findRadius(benchmark::State& state) {
@@ -108,16 +115,17 @@ BENCHMARK(BM_findRadius)->Iterations(50);
 
 void BM_cubeRebuild(benchmark::State& state) {
   loadLattice();
-  const CXvec3 min{-2, -2, -2}, size = CXvec3{20, 20, 20} / 16;
+  const CXvec3 min = lattice().min, size = (lattice().max - min) / 16;
   double mine = 0, plain = 0;
   for (auto _ : state) {
-    GLnavInit(min, CXvec3{18, 18, 18} + CXvec3{2, 2, 2});  // the same box, marked for rebuilding
+    GLnavInit(min, lattice().max);  // the same box, marked for rebuilding
     mine += nanos([&] { benchmark::DoNotOptimize(GLnavFind(CXvec3{1, 1, 1}, 0, 0)); });
     plain += nanos([&] {
       std::vector<std::vector<int>> cells(16 * 16 * 16);
       for (int i = 0; i < GLnavPointCount(); ++i) {
-        const CXvec3 c = (GLnavPoint[i].pos - min) / size.x;
-        cells[size_t(int(c.x) * 256 + int(c.y) * 16 + int(c.z))].push_back(i);
+        const CXvec3 c = GLnavPoint[i].pos - min;
+        const int x = std::min(int(c.x / size.x), 15), y = std::min(int(c.y / size.y), 15);
+        cells[size_t(x * 256 + y * 16 + std::min(int(c.z / size.z), 15))].push_back(i);
       }
       benchmark::DoNotOptimize(cells.data());
     });
