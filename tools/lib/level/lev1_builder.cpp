@@ -3,6 +3,7 @@
 #include "tools/lib/level/lev1_builder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -235,6 +236,9 @@ int Lev1Builder::addEntity(Lev1Entity entity) {
 }
 void Lev1Builder::addNavLink(const std::string& a, const std::string& b, int32_t valueA, int32_t valueB) {
   navLinks_.push_back({a, b, valueA, valueB});
+}
+void Lev1Builder::addNavEdge(const std::string& from, const std::string& to, uint32_t flags, float width) {
+  navLinks_.push_back({from, to, int32_t(flags), std::bit_cast<int32_t>(width), true});
 }
 void Lev1Builder::bakeLightmaps(uint32_t idBase, bool halfIntensity, float texel) {
   bake_ = true;
@@ -865,14 +869,14 @@ void Lev1Assembler::layout(Lev1Output& out) {
   for (const Lev1NavPoint& p : b_.navPoints_) {
     if (p.name.size() > 15) throw Lev1Error("navigation point '" + p.name + "': name longer than 15 characters");
     TXlev1NavPoint rec{};
-    rec.value1 = p.value1;
+    rec.value1 = p.value1 ? *p.value1 : int32_t(GLcrc32(p.name));
     std::memcpy(rec.name, p.name.data(), p.name.size());
     rec.pos[0] = p.pos.x, rec.pos[1] = p.pos.y, rec.pos[2] = p.pos.z;
     rec.value2 = p.value2;
     rec.firstLink = int32_t(links.size());
     for (const Lev1Builder::Link& l : b_.navLinks_) {
       if (l.a == p.name) links.push_back({navIndex(l.b), l.va, l.vb});
-      if (l.b == p.name) links.push_back({navIndex(l.a), l.vb, l.va});
+      if (l.b == p.name && !l.oneWay) links.push_back({navIndex(l.a), l.vb, l.va});
     }
     rec.linkCount = int32_t(links.size()) - rec.firstLink;
     nav.push_back(rec);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -95,7 +96,8 @@ struct Lev1Light {
 struct Lev1NavPoint {
   std::string name{};  // at most 15 characters
   CXvec3 pos{0, 0, 0};
-  int32_t value1 = 0, value2 = 0;
+  std::optional<int32_t> value1{};  // word 0; the CRC-32 of the name when not given
+  int32_t value2 = 0;
 };
 
 struct Lev1Entity {
@@ -129,6 +131,8 @@ class Lev1Builder {
   void addNavPoint(Lev1NavPoint point) { navPoints_.push_back(std::move(point)); }
   // Connects two points both ways.
   void addNavLink(const std::string& a, const std::string& b, int32_t valueA = 0, int32_t valueB = 0);
+  // Connects `from` to `to` only, with the link's flags and width.
+  void addNavEdge(const std::string& from, const std::string& to, uint32_t flags, float width);
   int addEntity(Lev1Entity entity);
   // Bakes lightmaps (no shadows) with ids from `idBase` (0xC0000000 .. 0xC3FFFFFF).
   void bakeLightmaps(uint32_t idBase, bool halfIntensity = false, float texel = 16.0f);
@@ -156,6 +160,7 @@ class Lev1Builder {
   struct Link {
     std::string a, b;
     int32_t va, vb;
+    bool oneWay = false;
   };
   std::vector<Link> navLinks_{};
   std::vector<Lev1Entity> entities_{};

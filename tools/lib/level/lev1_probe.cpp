@@ -16,6 +16,7 @@
 #include "level/xlev1_split.h"
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/level/lev1_cli.h"
+#include "tools/lib/level/nav_probe.h"
 #include "tools/lib/text/number_text.h"
 
 namespace tools {
@@ -63,16 +64,30 @@ std::string splitReport(const TXlev1Loaded& level, const CXvec3& start, const CX
   return "split solid=" + std::to_string(solid) + " fragments=" + std::to_string(n) + " area=" + fmt(float(area));
 }
 
+int navCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const EngineSession session;
+  try {
+    ThrowOnFatal hook;
+    TXlev1Loaded level;
+    lev1LoadContainer(args[0], 0, level);
+    return navProbe(level.level, {args.begin() + 2, args.end()}, out, err);
+  } catch (const FatalError& e) {
+    err << "lvlprobe: " << e.what() << "\n";
+    return 1;
+  }
+}
+
 }  // namespace
 
 int lvlprobeMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const auto usage = [&] {
     err << "usage: lvlprobe <level.bit> leaf x y z | solids x0 y0 z0 x1 y1 z1 | line sx sy sz dx dy dz [mask] |"
-           " ellipse cx cy cz rx ry rz mx my mz [mask] | face x y z | split sx sy sz dx dy dz count [seed]\n";
+           " ellipse cx cy cz rx ry rz mx my mz [mask] | face x y z | split sx sy sz dx dy dz count [seed] | nav ...\n";
     return 2;
   };
   if (args.size() < 2) return usage();
   const std::string& query = args[1];
+  if (query == "nav") return navCommand(args, out, err);
   const size_t want = query == "leaf" || query == "face"     ? 3
                       : query == "solids" || query == "line" ? 6
                       : query == "split"                     ? 7

@@ -14,6 +14,7 @@ namespace tools {
 // lvlprobe <level.bit> ellipse cx cy cz rx ry rz mx my mz [mask]
 // lvlprobe <level.bit> face x y z                              the nearest solid face in front of the point
 // lvlprobe <level.bit> split sx sy sz dx dy dz count [seed]    fragments of the face the segment hits, area sum
+// lvlprobe <level.bit> nav [path A B [options] | near x y z [R]]  the navigation graph of the level's records
 // Exit code 0, 1 for a level that cannot be read or fails validation, 2 for a bad command line.
 int lvlprobeMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
