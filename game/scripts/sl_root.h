@@ -8,6 +8,7 @@
 #include "level/xlev1_entity.h"
 #include "level/xobjlist.h"
 #include "math/xvector.h"
+#include "natives/xsl_natives.h"
 #include "script/xsl_kit.h"
 
 // One model variable of a drawn model (two words: variable number and value).
@@ -59,7 +60,7 @@ struct o_base : o_objlistentry {
   uint32_t flags;
   uint32_t keys;  // bits 0-3 user bits, 4-7 keys offered to entities
   int32_t w33[4];
-  SLref<> objects[2];
+  SLarr<SLref<>, 2> objects;
   SLvec<int32_t> textureAnimation;
   int32_t w40;
   float w41;
@@ -257,3 +258,71 @@ using tsl_level = o_level;
 using tsl_netevent = o_netevent;
 using tsl_light = o_light;
 using tsl_light_dest = o_light_dest;
+
+// ------------------------------------------------------------------ method slots
+
+inline constexpr SLslot<void()> slot_useTextureAnimation{5};
+inline constexpr SLslot<void(TXslObject*)> slot_base_touchedObject{6};
+inline constexpr SLslot<void(TXslObject*)> slot_base_touchedEntity{7};
+inline constexpr SLslot<void(TXslObject*)> slot_base_touchedShot{8};
+inline constexpr SLslot<int()> slot_base_getWeaponDamage{9};
+inline constexpr SLslot<void(r_vector&)> slot_base_setorigin{10};
+inline constexpr SLslot<void(r_vector&, float)> slot_base_movetopoint{11};
+inline constexpr SLslot<void()> slot_base_particle{12};
+inline constexpr SLslot<int(int)> slot_base_getobj3{13};
+inline constexpr SLslot<void()> slot_base_animate{14};
+inline constexpr SLslot<int(float)> slot_base_checkCollide{15};
+inline constexpr SLslot<int(float)> slot_base_checkHeight{16};
+inline constexpr SLslot<int(float)> slot_base_checkContent{17};
+inline constexpr SLslot<void(int)> slot_base_inflictDamage{18};
+inline constexpr SLslot<void(TXslString&)> slot_base_getname{19};
+inline constexpr SLslot<void(int)> slot_base_canNotUseEntity{20};
+inline constexpr SLslot<void(int)> slot_base_addmaterial{21};
+inline constexpr SLslot<int(int)> slot_base_findmaterial{22};
+
+inline constexpr SLslot<void(TXslObject*)> slot_entity_setOwner{5};
+inline constexpr SLslot<void()> slot_entity_removeOwner{6};
+inline constexpr SLslot<float(r_vector&)> slot_entity_getvecsize{7};
+inline constexpr SLslot<void()> slot_entity_update{8};
+inline constexpr SLslot<void(int)> slot_entity_setdescr{9};
+inline constexpr SLslot<void()> slot_entity_removedescr{10};
+inline constexpr SLslot<void(TXslString&)> slot_baseentity_getname{11};
+inline constexpr SLslot<void(TXslObject*, int)> slot_baseentity_trigger{12};
+inline constexpr SLslot<int(TXslObject*, int)> slot_baseentity_canTrigger{13};
+inline constexpr SLslot<void(TXslObject*, int)> slot_baseentity_doTrigger{14};
+inline constexpr SLslot<void(TXslObject*)> slot_baseentity_touchedObject{15};
+inline constexpr SLslot<void(TXslObject*)> slot_baseentity_touchedShot{16};
+inline constexpr SLslot<void(float, TXslObject*)> slot_baseentity_touchedExplosion{17};
+inline constexpr SLslot<void(TXslObject*)> slot_baseentity_use{18};
+inline constexpr SLslot<int(r_vector&, r_vector&, int)> slot_baseentity_moveEntity{19};
+inline constexpr SLslot<int(TXslObject*, int, r_vector&)> slot_baseentity_getBaseMove{20};
+inline constexpr SLslot<int(TXslObject*)> slot_baseentity_getBaseshotMove{21};
+inline constexpr SLslot<int()> slot_baseentity_getFirstSolidTexture{22};
+inline constexpr SLslot<void()> slot_baseentity_clearTouched{23};
+
+inline constexpr SLslot<void(TXslObject*)> slot_baseshot_touchedObject{5};
+inline constexpr SLslot<void(TXslObject*)> slot_baseshot_touchedEntity{6};
+inline constexpr SLslot<void()> slot_baseshot_touchedLevel{7};
+inline constexpr SLslot<void(r_vector&)> slot_baseshot_setorigin{8};
+inline constexpr SLslot<void(r_vector&, float)> slot_baseshot_movetopoint{9};
+inline constexpr SLslot<int(TXslObject*)> slot_baseshot_calcEntityDamage{10};
+inline constexpr SLslot<void()> slot_baseshot_particle{11};
+inline constexpr SLslot<void(float, float)> slot_baseshot_simpleAnim{12};
+
+inline constexpr SLslot<void()> slot_basesprite_particle{5};
+
+inline constexpr SLslot<void(int)> slot_nocam_addmaterial{5};
+inline constexpr SLslot<int(int)> slot_nocam_findmaterial{6};
+inline constexpr SLslot<void(int, uint32_t, int, int, int, int, int, int)> slot_nocam_settexture{7};
+inline constexpr SLslot<void(int, r_vector&)> slot_nocam_setcolor{8};
+inline constexpr SLslot<void(int, float)> slot_nocam_setalpha{9};
+
+inline constexpr SLslot<int(uint32_t, TXslString&)> slot_level_getString{5};
+inline constexpr SLslot<int(uint32_t, int&)> slot_level_getFixed{6};
+inline constexpr SLslot<int(uint32_t, r_vector&)> slot_level_getVector{7};
+inline constexpr SLslot<void(uint32_t, int)> slot_level_createEntity{8};
+inline constexpr SLslot<void(uint32_t, int)> slot_level_load{9};
+inline constexpr SLslot<void()> slot_level_unload{10};
+
+// Adds the registration of the root classes to the runtime's start-up (once).
+void GLgameAddRootClasses();
