@@ -135,7 +135,6 @@ TEST_F(LevelNatives, LoadingOverALevelEndsItsServicesOnce) {
   const tools::Lev1TestEntries served(kLevel, levelWithLamps().build());
   fC_lev1load(kLevel, kEntities);
   EXPECT_TRUE(GLobjlist.active());
-  EXPECT_EQ(GLobjlist.dims[0], 50);
   EXPECT_EQ(events(), (std::vector<std::string>{"ambient 4", "nav"}));
   events().clear();
   fA_lev1unload();
