@@ -4,6 +4,7 @@
 
 #include "core/xprofile_stat.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/sl_root.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
 
@@ -11,6 +12,7 @@ int main(int, char**) {
   // First, as the statistics count from the start; the log is written below the working directory at exit.
   if (GLprofileStatStart(platform::environment(), ".")) std::atexit(_GLprofileStatExit);
   platform::installDesktopBackends();
+  GLgameAddRootClasses();
   std::puts("Quelm: the engine services are built, but the game cannot start yet (no world, renderer or level).");
   return 0;
 }

@@ -335,7 +335,7 @@ TXlev1EntityInfo* GLlev1EntityResolve(uint32_t handle) {
 void TXlev1EntityInfo::create(const TXlev1Loaded& level, const CXlev1EntityView* entities, int slot) {
   destroy();
   // The reference words go through the runtime so that a record inside a script object drops its back references.
-  for (uint32_t* word : {&parent, &firstChild, &nextSibling, &owner, reinterpret_cast<uint32_t*>(&moving)})
+  for (uint32_t* word : {&parent, &firstChild, &nextSibling, &owner, &nextSlave})
     SL_objref_set(word, nullptr);
   touchMargin = 0;
   index = slot;

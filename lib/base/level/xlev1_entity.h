@@ -24,10 +24,10 @@ struct TXlev1EntityInfo {
   uint32_t blockList;
   uint32_t flags;
   uint32_t parent, firstChild, nextSibling;
-  float touchMargin;  // how near a body must pass for the collision filter to hear of the entity
-  uint32_t owner;     // the object offered to collision filters instead of the entity
-  int32_t moving;
-  int32_t index;  // the entity's record in the entity entry
+  float touchMargin;   // how near a body must pass for the collision filter to hear of the entity
+  uint32_t owner;      // the object offered to collision filters instead of the entity
+  uint32_t nextSlave;  // next slave of the same master (script object handle)
+  int32_t index;       // the entity's record in the entity entry
 
   // Builds the geometry copy of entity slot `slot` (none when the slot has no geometry) with the defaults: no turn,
   // pivot at minus the centre of the vertex box, position at that centre, no parent or children; then updates it.
@@ -48,7 +48,7 @@ static_assert(sizeof(TXlev1EntityInfo) == 120 && offsetof(TXlev1EntityInfo, pivo
               offsetof(TXlev1EntityInfo, geometry) == 80 && offsetof(TXlev1EntityInfo, blockList) == 84 &&
               offsetof(TXlev1EntityInfo, flags) == 88 && offsetof(TXlev1EntityInfo, parent) == 92 &&
               offsetof(TXlev1EntityInfo, touchMargin) == 104 && offsetof(TXlev1EntityInfo, owner) == 108 &&
-              offsetof(TXlev1EntityInfo, index) == 116);
+              offsetof(TXlev1EntityInfo, nextSlave) == 112 && offsetof(TXlev1EntityInfo, index) == 116);
 
 inline constexpr uint32_t kLev1EntityNotDrawn = 0x80000000u;
 inline constexpr uint32_t kLev1EntityNotSolid = 0x40000000u;

@@ -1,5 +1,8 @@
 // Natives: image entries blitted onto the current blit buffer, unclipped, clipped to the 640 x 480 screen or
 // to a given rectangle.
+#include <cstring>
+
+#include "data/xbit.h"
 #include "natives/xsl_natives.h"
 #include "render/xbuf.h"
 
@@ -8,6 +11,7 @@ constexpr TXslNativeName kNames[] = {
     {"fD_blitsolid", SL_nativeArity(&fD_blitsolid)},         {"fD_blitsolidscr", SL_nativeArity(&fD_blitsolidscr)},
     {"fH_blitsolidclip", SL_nativeArity(&fH_blitsolidclip)}, {"fD_blittransp", SL_nativeArity(&fD_blittransp)},
     {"fD_blittranspscr", SL_nativeArity(&fD_blittranspscr)}, {"fH_blittranspclip", SL_nativeArity(&fH_blittranspclip)},
+    {"fD_blitsize", SL_nativeArity(&fD_blitsize)},
 };
 static_assert(SL_nativeNamesFit(kNames));
 
@@ -23,4 +27,13 @@ void fD_blittransp(uint32_t id, int x, int y) { GLblit(CXpoint{x, y}, id, 0); }
 void fD_blittranspscr(uint32_t id, int x, int y) { GLblit(kScreen, CXpoint{x, y}, id, 0); }
 void fH_blittranspclip(uint32_t id, int x, int y, int left, int top, int right, int bottom) {
   GLblit(CXrect{left, top, right, bottom}, CXpoint{x, y}, id, 0);
+}
+
+void fD_blitsize(uint32_t id, int& width, int& height) {
+  unsigned kind = 0, cls = 0;
+  if (!GLbitGetType(id, 0, &kind, &cls) || (kind != 0 && kind != 4)) return;
+  const auto* p = static_cast<const uint8_t*>(GLbitGet(id, 0, kind, cls));
+  if (!p) return;
+  width = p[0] | p[1] << 8;
+  height = p[2] | p[3] << 8;
 }

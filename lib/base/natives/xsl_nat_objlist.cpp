@@ -65,17 +65,32 @@ bool startRefs(uint32_t* refs, int n, const char* native) {
   return gridUp(native);
 }
 
-int storeFound(const std::vector<TXobjlistEntry*>& found, int count, uint32_t* refs) {
-  int stored = 0;
-  for (int i = 0; i < count; ++i)
-    if (TXslObject* o = ownerOf(found[size_t(i)])) SL_objref_set(&refs[stored++], o);
-  return stored;
+bool meets(const TXobjlistEntry& e, const CXvec3& min, const CXvec3& max) {
+  return e.min.x <= max.x && min.x <= e.max.x && e.min.y <= max.y && min.y <= e.max.y && e.min.z <= max.z &&
+         min.z <= e.max.z;
 }
 
+// The grid lists every entry of the cells the box meets; only the objects whose entries meet the box are kept.
+// The search widens until n are kept or the grid has no more to give.
 int findBox(const CXvec3& min, const CXvec3& max, uint32_t* refs, int n, const char* native) {
   if (!startRefs(refs, n, native)) return 0;
-  std::vector<TXobjlistEntry*> found(static_cast<size_t>(n));
-  return storeFound(found, GLobjlist.find(min, max, found.data(), n), refs);
+  std::vector<TXobjlistEntry*> found;
+  for (size_t room = size_t(n);; room *= 2) {
+    found.resize(room);
+    const int count = GLobjlist.find(min, max, found.data(), int(room));
+    int kept = 0;
+    for (int i = 0; i < count && kept < n; ++i)
+      if (meets(*found[size_t(i)], min, max) && ownerOf(found[size_t(i)])) ++kept;
+    if (kept >= n || size_t(count) < room || room >= (1u << 20)) {
+      found.resize(size_t(count));
+      break;
+    }
+  }
+  int stored = 0;
+  for (TXobjlistEntry* e : found)
+    if (stored < n && meets(*e, min, max))
+      if (TXslObject* o = ownerOf(e)) SL_objref_set(&refs[stored++], o);
+  return stored;
 }
 
 bool contains(const TXobjlistEntry& e, const CXvec3& p) {

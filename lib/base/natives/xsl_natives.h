@@ -273,6 +273,8 @@ void fH_blitsolidclip(uint32_t id, int x, int y, int left, int top, int right, i
 void fD_blittransp(uint32_t id, int x, int y);
 void fD_blittranspscr(uint32_t id, int x, int y);
 void fH_blittranspclip(uint32_t id, int x, int y, int left, int top, int right, int bottom);
+// The 16-bit width and height of an image entry (kinds 0 and 4); other kinds and absent ids leave the outputs.
+void fD_blitsize(uint32_t id, int& width, int& height);
 
 // ---------------------------------------------------------------- fonts
 
@@ -357,8 +359,8 @@ void fD_objlistresize(uint32_t object, r_vector& min, r_vector& max);
 void fC_objlistmove(uint32_t object, r_vector& delta);
 // The owner of an entry whose box meets the box, 0 when none.
 uint32_t fC_objlistcdbox(r_vector& min, r_vector& max);
-// The first n slots are nulled, then filled with the objects listed in the cells the box meets (at most n);
-// returns the count. n <= 0 finds nothing.
+// The first n slots are nulled, then filled with the objects whose entries meet the box (at most n); returns the
+// count. n <= 0 finds nothing.
 int fE_objlistfindarea(r_vector& min, r_vector& max, uint32_t* refs, int n);
 // The same with the object's own entry as the box (the object itself among the finds).
 int fD_objlistfind(uint32_t object, uint32_t* refs, int n);

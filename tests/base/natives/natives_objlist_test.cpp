@@ -148,6 +148,21 @@ TEST_F(ObjlistNatives, SearchesFillTrackedReferenceSlots) {
   EXPECT_NE(refs[1], 0u);
 }
 
+TEST_F(ObjlistNatives, AreaSearchesKeepOnlyEntriesMeetingTheBox) {
+  const uint32_t holder = make({0, 0, 0}, {1, 1, 1});
+  // Cells are 10 units: both lie in cell (3, 3, 3); only `inside` meets the box 30..32.
+  const uint32_t apart = make({37, 37, 37}, {39, 39, 39});
+  const uint32_t inside = make({31, 31, 31}, {33, 33, 33});
+  for (const uint32_t h : {apart, inside}) fC_objlistinsert(h, 0);
+  uint32_t* refs = slots(holder);
+  r_vector lo{30, 30, 30}, hi{32, 32, 32};
+  EXPECT_EQ(fE_objlistfindarea(lo, hi, refs, 1), 1) << "the one meeting it is found though the other came first";
+  EXPECT_EQ(refs[0], inside);
+  EXPECT_EQ(fE_objlistfindarea(lo, hi, refs, 4), 1);
+  EXPECT_EQ(refs[1], 0u);
+  EXPECT_EQ(fD_objlistfind(inside, refs, 4), 1) << "the object's own box meets only itself";
+}
+
 TEST_F(ObjlistNatives, BadHandlesAndNoGridDoNothingAndLog) {
   const uint32_t live = make({40, 40, 40}, {42, 42, 42});
   fC_objlistinsert(live, 0);

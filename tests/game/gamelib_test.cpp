@@ -1,0 +1,111 @@
+// The script library: angles, numbers, interpolation, object lookup, water depth, blood option, mode texts.
+#include "game/scripts/gamelib/gamelib.h"
+
+#include "core/xcrc32.h"
+#include "game_fixture.h"
+
+namespace {
+
+using ScriptLibrary = GameWorld;
+
+TEST_F(ScriptLibrary, NumbersAnglesAndCurves) {
+  const struct {
+    const char* what;
+    float got, expected;
+  } cases[] = {
+      {"angle 350 to 10 by 30",
+       [] {
+         float a = 350;
+         fD_vecangleadjust(a, 10, 30);
+         return a;
+       }(),
+       370},
+      {"angle 350 to 10 by 5",
+       [] {
+         float a = 350;
+         fD_vecangleadjust(a, 10, 5);
+         return a;
+       }(),
+       355},
+      {"angle -30 to 10 by 5",
+       [] {
+         float a = -30;
+         fD_vecangleadjust(a, 10, 5);
+         return a;
+       }(),
+       335},
+      {"angle 10 to -20 by 100",
+       [] {
+         float a = 10;
+         fD_vecangleadjust(a, -20, 100);
+         return a;
+       }(),
+       -20},
+      {"round -2.7", float(fB_round(-2.7f)), -2},
+      {"round 2.7", float(fB_round(2.7f)), 2},
+      {"min of a tie gives b", fC_fmin(1.0f, 1.0f), 1},
+      {"max 3 2", fC_fmax(3, 2), 3},
+      {"min 3 2", fC_fmin(3, 2), 2},
+      {"catmull-rom at 0 is p1",
+       [] {
+         r_catmullromparam p;
+         fF_catmullromsetup(1, 2, 4, 8, p);
+         return fC_catmullromcalc(p, 0);
+       }(),
+       2},
+      {"catmull-rom at 1 is p2",
+       [] {
+         r_catmullromparam p;
+         fF_catmullromsetup(1, 2, 4, 8, p);
+         return fC_catmullromcalc(p, 1);
+       }(),
+       4},
+      {"catmull-rom at 0.5",
+       [] {
+         r_catmullromparam p;
+         fF_catmullromsetup(0, 0, 1, 1, p);
+         return fC_catmullromcalc(p, 0.5f);
+       }(),
+       0.5f},
+      {"device of a signal code", float(fB_siggetdev(0x03000012)), 2},
+  };
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(c.got, c.expected) << c.what;
+}
+
+TEST_F(ScriptLibrary, TriggerModeTexts) {
+  const struct {
+    int mode;
+    const char* text;
+  } cases[] = {{0, "def"}, {2, "shot"}, {8, "weiche0"}, {49, "flip3"}, {50, "?50"}, {77, "?77"}, {-1, "?-1"}};
+  for (const auto& c : cases) {
+    SLstr<32> out;
+    fC_trig2string(c.mode, *out.s());
+    EXPECT_EQ(out.str(), c.text) << c.mode;
+  }
+}
+
+TEST_F(ScriptLibrary, FirstObjectOfAClassOrItsDescendants) {
+  EXPECT_EQ(fB_getfirstobject(GLcrc32("baseentity")), 0u);
+  SL_new<o_camera>();
+  auto* e = gametest::makeEntity(1, 0);
+  EXPECT_EQ(fB_getfirstobject(GLcrc32("baseentity")), SL_handle(e)) << "a test entity derives from baseentity";
+  EXPECT_EQ(fB_getfirstobject(GLcrc32("level")), 0u);
+}
+
+TEST_F(ScriptLibrary, WaterDepthAndBloodWithoutLevelOrWorld) {
+  r_vector p{0, 0, 0};
+  float depth = 5;
+  fD_checkWaterLevel(p, depth, 0);
+  EXPECT_EQ(depth, 0) << "a step of 0 ends at once";
+  depth = 5;
+  fD_checkWaterLevel(p, depth, -1);
+  EXPECT_EQ(depth, 0);
+  EXPECT_EQ(fA_checkBlood(), 0) << "no world object";
+}
+
+TEST_F(ScriptLibrary, ColoursAreTruncatedChannels) {
+  EXPECT_EQ(fD_rendercolor(1, 0.5f, 0), 0xFFFF7F00u);
+  EXPECT_EQ(fD_rendercolor(0, 0, 0), 0xFF000000u);
+}
+
+}  // namespace

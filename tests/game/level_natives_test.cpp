@@ -1,0 +1,173 @@
+// The script's level on builder data: entity properties as text, numbers and vectors; loading over a loaded level
+// and unloading with the services over the level box; the level class creating one object per entity.
+#include "core/xcrc32.h"
+#include "core/xmem.h"
+#include "data/xbit.h"
+#include "debug/lib/libmain.h"
+#include "game/scripts/gamelib/gamelib.h"
+#include "game_fixture.h"
+#include "level/xlev1_load.h"
+#include "level/xobjlist.h"
+#include "natives/xsl_nat_entity.h"
+#include "natives/xsl_nat_lev1load.h"
+#include "tools/lib/level/lev1_fixtures.h"
+#include "tools/lib/level/lev1_testgen.h"
+
+// A level loader that records each createEntity call with the index word at that moment.
+struct o_testlevel : o_level {};
+
+namespace {
+
+constexpr uint32_t kLevel = 0x00006000;
+constexpr uint32_t kEntities = kLevel + kLev1EntityIdOffset;
+
+std::vector<std::string>& created() {
+  static std::vector<std::string> c;
+  return c;
+}
+void fD_testlevel_createEntity(o_testlevel* self, uint32_t classKey, int index) {
+  created().push_back(std::to_string(index) + "/" + std::to_string(self->entity) + "/" +
+                      (classKey == GLcrc32("lamp") ? "lamp" : "other"));
+}
+void registerLevelClass() {
+  SLclass<o_testlevel, o_level>("testlevel", 2)
+      .method<&fD_testlevel_createEntity>(slot_level_createEntity)
+      .slots(11)
+      .add();
+}
+
+void quietLog(const char*, ...) {}
+
+tools::Lev1Builder levelWithLamps() {
+  tools::Lev1Builder b = tools::lev1OneRoom();
+  b.addEntity({"lamp", {{"origin", "64 32 -16"}, {"count", "12ab"}, {"name", "lamp one"}, {"targetname", "first"}}});
+  b.addEntity({"lamp", {{"origin", "1 2"}, {"targetname", "lamp two"}}});
+  b.addEntity({"crate", {}});
+  return b;
+}
+
+std::vector<std::string>& events() {
+  static std::vector<std::string> e;
+  return e;
+}
+
+class LevelNatives : public GameWorld {
+ protected:
+  void SetUp() override {
+    GameWorld::SetUp();
+    static const bool added = (GLslcppAddClassRegistrar(&registerLevelClass), true);
+    (void)added;
+    GLslcppInit();
+    previousLog_ = D_safelog;
+    D_safelog = quietLog;
+    GLmemInit(8 * 1024 * 1024);
+    GLlev1Init();
+    created().clear();
+    events().clear();
+    GLslHooks().ambientInit = [](const CXvec3&, const CXvec3&, int n) {
+      events().push_back("ambient " + std::to_string(n));
+    };
+    GLslHooks().ambientExit = [] { events().push_back("ambient end"); };
+    GLslHooks().navInit = [](const CXvec3&, const CXvec3&) { events().push_back("nav"); };
+    GLslHooks().navExit = [] { events().push_back("nav end"); };
+  }
+  void TearDown() override {
+    GameWorld::TearDown();
+    GLslLevelExit();
+    GLbitExit();
+    GLmemExit();
+    D_safelog = previousLog_;
+  }
+  void (*previousLog_)(const char*, ...) = nullptr;
+};
+
+TEST_F(LevelNatives, PropertiesAsTextNumbersAndVectors) {
+  const tools::Lev1TestEntries served(kLevel, levelWithLamps().build());
+  fC_lev1load(kLevel, kEntities);
+  ASSERT_NE(pLoaded, nullptr);
+  const int first = pLoaded->entities.count() - 3;
+  const uint32_t origin = GLcrc32("origin");
+  const struct {
+    const char* what;
+    int entity;
+    uint32_t key;
+    int result;
+    r_vector vector;
+  } vectors[] = {
+      {"three numbers in level axes", first, origin, 1, {2, 0.5f, 1}},
+      {"two numbers", first + 1, origin, 1, {0, 0, 0}},
+      {"absent", first + 2, origin, 0, {0, 0, 0}},
+      {"no such entity", first + 9, origin, 0, {0, 0, 0}},
+  };
+  for (const auto& c : vectors) {
+    SCOPED_TRACE(c.what);
+    r_vector v{9, 9, 9};
+    EXPECT_EQ(fD_lev1entityvector(c.entity, c.key, v), c.result);
+    EXPECT_FLOAT_EQ(v.x, c.vector.x);
+    EXPECT_FLOAT_EQ(v.y, c.vector.y);
+    EXPECT_FLOAT_EQ(v.z, c.vector.z);
+  }
+  int n = 77;
+  EXPECT_EQ(fD_lev1entityfixed(first, GLcrc32("count"), n), 1);
+  EXPECT_EQ(n, 12) << "the decimal prefix";
+  n = 77;
+  EXPECT_EQ(fD_lev1entityfixed(first + 2, GLcrc32("count"), n), 0);
+  EXPECT_EQ(n, 77) << "absent leaves the output";
+  SLstr<4> shortText;
+  EXPECT_EQ(fD_lev1entitystring(first, GLcrc32("name"), *shortText.s()), 1);
+  EXPECT_EQ(shortText.str(), "lamp") << "cut to the capacity";
+  EXPECT_EQ(fD_lev1entitystring(first + 2, GLcrc32("name"), *shortText.s()), 0);
+  EXPECT_EQ(shortText.str(), "");
+
+  // Target names lead to the entity's origin.
+  SLstr<16> name;
+  name = "first";
+  r_vector at{9, 9, 9};
+  EXPECT_EQ(fC_lev1targetname(*name.s(), at), 1);
+  EXPECT_FLOAT_EQ(at.x, 2);
+  EXPECT_FLOAT_EQ(at.z, 1);
+  name = "nobody";
+  EXPECT_EQ(fC_lev1targetname(*name.s(), at), 0);
+  EXPECT_EQ(at.x, 0) << "no such name gives (0, 0, 0)";
+}
+
+TEST_F(LevelNatives, LoadingOverALevelEndsItsServicesOnce) {
+  const tools::Lev1TestEntries served(kLevel, levelWithLamps().build());
+  fC_lev1load(kLevel, kEntities);
+  EXPECT_TRUE(GLobjlist.active());
+  EXPECT_EQ(events(), (std::vector<std::string>{"ambient 4", "nav"}));
+  events().clear();
+  fA_lev1unload();
+  EXPECT_EQ(pLoaded, nullptr);
+  EXPECT_TRUE(GLobjlist.active()) << "the grid stays until the next load";
+  fC_lev1load(kLevel, kEntities);
+  EXPECT_EQ(events(), (std::vector<std::string>{"nav end", "ambient end", "ambient 4", "nav"}));
+  events().clear();
+  fC_lev1load(kLevel, kEntities);
+  EXPECT_EQ(events(), (std::vector<std::string>{"nav end", "ambient end", "ambient 4", "nav"}))
+      << "a load over a loaded level ends the old one first";
+  events().clear();
+  GLslLevelExit();
+  EXPECT_EQ(events(), (std::vector<std::string>{"nav end", "ambient end"}));
+  EXPECT_FALSE(GLobjlist.active());
+  events().clear();
+  GLslLevelExit();
+  EXPECT_TRUE(events().empty()) << "the exit handler ends a level once";
+}
+
+TEST_F(LevelNatives, LevelLoadCreatesEachEntityInOrder) {
+  const tools::Lev1TestEntries served(kLevel, levelWithLamps().build());
+  auto* level = SL_new<o_testlevel>();
+  SL_call(level, slot_level_load, kLevel, int(kEntities));
+  ASSERT_NE(pLoaded, nullptr);
+  const int n = pLoaded->entities.count();
+  ASSERT_EQ(created().size(), size_t(n));
+  EXPECT_EQ(created()[size_t(n - 3)], std::to_string(n - 3) + "/" + std::to_string(n - 3) + "/lamp");
+  EXPECT_EQ(created()[size_t(n - 1)], std::to_string(n - 1) + "/" + std::to_string(n - 1) + "/other");
+  r_vector v{};
+  level->entity = n - 3;
+  EXPECT_EQ(SL_call(level, slot_level_getVector, GLcrc32("origin"), v), 1);
+  EXPECT_FLOAT_EQ(v.y, 0.5f);
+}
+
+}  // namespace
