@@ -13,6 +13,8 @@
 #include "platform/gpu.h"
 #include "platform/window.h"
 #include "render/opengl/xrender_ogl.h"
+#include "render/soft/xrender_krx.h"
+#include "render/soft/xrender_krz.h"
 #include "render/xscrdump.h"
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/render/probe_scene.h"
@@ -71,7 +73,7 @@ int run(const Options& o) {
   tools::ThrowOnFatal fatal;
   tools::StoredTestEntries entries;
   tools::serveProbeEntries(entries);
-  GLrenderInit(0u);
+  GLrenderInit(0x600u);
   if (o.driver.empty()) {
     listDrivers();
     return 0;
@@ -95,6 +97,7 @@ int run(const Options& o) {
     platform::windowSystem().destroy(window);
     return 1;
   }
+  if (XRender::rend[driver].renderDepths & kDepth8) GLrenderFunc.Clut(tools::kProbeLookup);
   unsigned w = 0, h = 0;
   GLrenderFunc.Size(w, h);
   for (int f = 0; f < o.frames; ++f) {
@@ -146,6 +149,8 @@ int main(int argc, char** argv) {
   platform::installSdlWindowSystem();
   platform::installGlGpu();
   GLrenderOGLRegister();
+  GLrenderKRXRegister();
+  GLrenderKRZRegister();
   try {
     return run(o);
   } catch (const tools::FatalError& e) {

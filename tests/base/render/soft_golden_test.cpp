@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "golden_check.h"
+#include "render/soft/xrender_krx.h"
 #include "render/soft/xrender_krz.h"
 #include "render_fixture.h"
 #include "support/temp_dir.h"
 #include "tools/lib/bit/bit_entries.h"
 #include "tools/lib/render/font_entries.h"
+#include "tools/lib/render/probe_scene.h"
 
 namespace {
 
@@ -125,6 +127,33 @@ TEST_F(SoftGolden, HalfHeightAndHalfSizeModes) {
     rendertest::checkGolden(c.name);
     GLrenderExit();
   }
+}
+
+// The probe scene through both software drivers; KRX's dump holds its indices and palette.
+TEST_F(SoftGolden, ProbeSceneThroughBothSoftwareDrivers) {
+  struct Case {
+    const char* name;
+    const char* driver;
+    unsigned w, h;
+  };
+  const Case cases[] = {{"krz_probe_64x48", "KRZ", 64, 48},
+                        {"krz_probe_320x240", "KRZ", 320, 240},
+                        {"krx_probe_64x48", "KRX", 64, 48},
+                        {"krx_probe_320x240", "KRX", 320, 240}};
+  tools::serveProbeEntries(entries);
+  GLrenderKRXRegister();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GLrenderKRZForgetTextures();
+    GLrenderInit(0x600u);
+    ASSERT_TRUE(GLrenderInitWindow(nullptr, GLrenderFind(c.driver), c.w, c.h, 0));
+    if (XRender::rend[GLrenderFind(c.driver)].renderDepths & kDepth8) GLrenderFunc.Clut(tools::kProbeLookup);
+    tools::drawProbeScene(c.w, c.h);
+    GLrenderFunc.Swap(0, 0);
+    rendertest::checkGolden(c.name);
+    GLrenderExit();
+  }
+  GLrenderKRXUnregister();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tools/lib/render/probe_scene.h"
 
 #include <cstring>
+#include <vector>
 
 #include "render/xdxhelp.h"
 #include "render/xrender.h"
@@ -69,6 +70,8 @@ void defaults() {
 
 void serveProbeEntries(StoredTestEntries& entries) {
   entries.serve(GLdxhelpPaletteId(kProbePalette), buildColourTable(probePalette()));
+  // The lookup an 8-bit driver displays with: the probe palette itself for every colour index.
+  entries.serve(kProbeLookup, buildColourLookup(probePalette(), std::vector<Bytes>(kProbePalette + 1, probePalette())));
   Bytes checker(32 * 32 * 4);
   for (size_t y = 0; y < 32; ++y)
     for (size_t x = 0; x < 32; ++x) put32(checker, y * 32 + x, ((x / 4 + y / 4) & 1) ? 0xFFE0E0E0u : 0xFF2040C0u);

@@ -12,6 +12,8 @@ namespace tools {
 inline constexpr uint32_t kProbeChecker = 0x7E0001, kProbeKeyed = 0x7E0002, kProbeAlpha = 0x7E0003,
                           kProbeLight = 0x7E0004;
 inline constexpr unsigned kProbePalette = 7;
+// Colour lookup (kind 5) for 8-bit drivers: Clut(kProbeLookup) before drawing.
+inline constexpr uint32_t kProbeLookup = 0x7E0010;
 
 // Serves the scene's textures and palette.
 void serveProbeEntries(StoredTestEntries& entries);

@@ -13,6 +13,7 @@
 #include "debug/lib/libmain.h"
 #include "platform/surface.h"
 #include "render/soft/xrender_soft.h"
+#include "render/soft/xrender_softdrv.h"
 #include "render/xbuf.h"
 #include "render/xdxhelp.h"
 #include "render/xrender.h"
@@ -27,7 +28,6 @@ using platform::SurfaceResult;
 constexpr int kCacheEntries = 1000;
 constexpr unsigned kCacheTrimBytes = 2048000;
 constexpr int kColourTables = 64;
-constexpr int kLostRetries = 3;
 constexpr unsigned kMaxModeHeight = XSoft::kMaxLines;
 constexpr unsigned kEnumFlag = 0x400;
 constexpr int kEnumOrder = 910;
@@ -88,12 +88,6 @@ struct Driver {
 Driver& drv() {
   static Driver d;
   return d;
-}
-
-std::vector<std::pair<unsigned, unsigned>>& displaySizes() {
-  static std::vector<std::pair<unsigned, unsigned>> s = {{640, 480}, {800, 600},  {1024, 768},
-                                                         {640, 400}, {1280, 720}, {1920, 1080}};
-  return s;
 }
 
 // ---- textures ----
@@ -282,17 +276,7 @@ void trimCache() {
 
 // ---- surfaces ----
 
-// Locks a surface, restoring it a few times when lost; false (logged) when it stays lost.
-bool lockSurface(Surface& s, unsigned char*& px, unsigned& pitch) {
-  for (int i = 0; i < kLostRetries; ++i) {
-    const SurfaceResult r = s.lock(px, pitch);
-    if (r == SurfaceResult::ok) return true;
-    if (r != SurfaceResult::lost) break;
-    s.restore();
-  }
-  D_safelog("KRZ: Fläche bleibt verloren, Bild ausgelassen\n");
-  return false;
-}
+bool lockSurface(Surface& s, unsigned char*& px, unsigned& pitch) { return XSoft::lockSurface(s, px, pitch, "KRZ"); }
 
 bool restoreAll() {
   Driver& d = drv();
@@ -425,65 +409,19 @@ void triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) 
   d.alphaTri.push_back({{v[0], v[1], v[2]}, d.pTex->id, v[0].w + v[1].w + v[2].w});
 }
 
-// Triangles of a list, strip or fan over n vertex positions; a list's incomplete last triangle is ignored, and
-// so is a triangle with a vertex the caller does not have (null).
-template <class Vertex>
-void primitives(D3DPRIMITIVETYPE type, unsigned long n, Vertex&& at) {
-  const auto draw = [&](unsigned long a, unsigned long b, unsigned long c) {
-    const D3DTLVERTEX *va = at(a), *vb = at(b), *vc = at(c);
-    if (va && vb && vc) triangle(*va, *vb, *vc);
-  };
-  if (type == kPrimTriangleList) {
-    for (unsigned long i = 0; i + 2 < n; i += 3) draw(i, i + 1, i + 2);
-  } else if (type == kPrimTriangleStrip && n > 2) {
-    for (unsigned long i = 0; i + 2 < n; ++i) draw(i, i + 1, i + 2);
-  } else if (type == kPrimTriangleFan && n > 2) {
-    for (unsigned long i = 0; i + 2 < n; ++i) draw(0, i + 1, i + 2);
-  }
-}
-
-D3DTLVERTEX* whiteForViewMode2(D3DTLVERTEX* v) {
-  if (XRender::viewMode == 2) v->color = 0x08FFFFFF, v->specular = 0;
-  return v;
-}
-
-void krzDraw(D3DPRIMITIVETYPE type, D3DTLVERTEX* v, unsigned long n) {
-  if (!v) return;
-  primitives(type, n, [&](unsigned long i) { return whiteForViewMode2(&v[i]); });
-}
+void krzDraw(D3DPRIMITIVETYPE type, D3DTLVERTEX* v, unsigned long n) { XSoft::drawPlain(type, v, n, triangle); }
 
 void krzDrawIndex(D3DPRIMITIVETYPE type, D3DTLVERTEX* v, unsigned long nv, unsigned short* idx, unsigned long ni) {
-  if (!v || !idx) return;
-  primitives(type, ni,
-             [&](unsigned long i) -> D3DTLVERTEX* { return idx[i] < nv ? whiteForViewMode2(&v[idx[i]]) : nullptr; });
-}
-
-// Flexible vertices with transformed positions are drawn as Draw draws them, with their first texture set.
-std::vector<D3DTLVERTEX> fromFlexible(unsigned fvf, const void* vertices, unsigned count) {
-  std::vector<D3DTLVERTEX> out;
-  if ((fvf & 0xE) != kFvfXyzRhw || !vertices) return out;
-  const unsigned words = GLdxhelpFVFwords(fvf);
-  const auto* w = static_cast<const uint32_t*>(vertices);
-  for (unsigned i = 0; i < count; ++i, w += words) {
-    D3DTLVERTEX v{};
-    std::memcpy(&v.sx, w, 16);
-    unsigned at = 4;
-    v.color = 0xFFFFFFFF;
-    if (fvf & kFvfDiffuse) v.color = w[at++];
-    if (fvf & kFvfSpecular) v.specular = w[at++];
-    if (((fvf >> kFvfTexCountShift) & 15) > 0) std::memcpy(&v.tu, w + at, 8);
-    out.push_back(v);
-  }
-  return out;
+  XSoft::drawIndexed(type, v, nv, idx, ni, triangle);
 }
 
 void krzDraw2(D3DPRIMITIVETYPE type, unsigned fvf, void* vertices, unsigned count) {
-  auto v = fromFlexible(fvf, vertices, count);
+  auto v = XSoft::fromFlexible(fvf, vertices, count);
   if (!v.empty()) krzDraw(type, v.data(), v.size());
 }
 
 void krzDrawIndex2(D3DPRIMITIVETYPE type, unsigned fvf, void* vertices, unsigned nv, unsigned short* idx, unsigned ni) {
-  auto v = fromFlexible(fvf, vertices, nv);
+  auto v = XSoft::fromFlexible(fvf, vertices, nv);
   if (!v.empty()) krzDrawIndex(type, v.data(), v.size(), idx, ni);
 }
 
@@ -672,7 +610,7 @@ void enumerate(unsigned) {
   r->zDepths = kDepth16;
   r->videoMemory = 32u << 20;
   r->noZNeeded = true;
-  for (const auto& [w, h] : displaySizes())
+  for (const auto& [w, h] : XSoft::displaySizes())
     if (w > 0 && h > 0 && h <= kMaxModeHeight) r->modes.push_back({w, h, 0, 0});
   if (r->modes.empty()) {
     --XRender::nrRend;  // no mode: not registered
@@ -687,7 +625,9 @@ void enumerate(unsigned) {
 void GLrenderKRZRegister() { GLrenderAddEnumerator(kEnumOrder, kEnumFlag, enumerate); }
 void GLrenderKRZUnregister() { GLrenderRemoveEnumerator(enumerate); }
 
-void GLrenderKRZSetDisplaySizes(std::vector<std::pair<unsigned, unsigned>> sizes) { displaySizes() = std::move(sizes); }
+void GLrenderKRZSetDisplaySizes(std::vector<std::pair<unsigned, unsigned>> sizes) {
+  XSoft::displaySizes() = std::move(sizes);
+}
 
 TXrenderKRZStats GLrenderKRZStats() {
   const Driver& d = drv();

@@ -1,0 +1,78 @@
+// Fuzz target: a colour lookup entry through the KRX software driver's Clut, then a texture entry converted by it
+// and drawn as a textured and a flat triangle into a small frame; the sanitizers catch any read or write outside
+// the texels, the palette or the frame.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/xmem.h"
+#include "data/xbit.h"
+#include "debug/lib/libmain.h"
+#include "render/soft/xrender_krx.h"
+#include "render/soft/xrender_krz.h"
+#include "render/xrender.h"
+#include "tools/lib/render/render_testgen.h"
+
+namespace {
+
+struct Rejected {};
+void reject(const char*, ...) { throw Rejected{}; }
+void quiet(const char*, ...) {}
+
+// Input: bytes 0-1 the length of the stored lookup entry that follows, byte 2 a vertex shift, then the lookup
+// entry and the stored texture entry.
+constexpr size_t kHead = 3;
+
+bool startDriver() {
+  GLmemInit(4u << 20);
+  GLbitNoError = true;
+  GLrenderKRZSetDisplaySizes({{64, 48}});
+  GLrenderKRXRegister();
+  GLrenderInit(0x200u);
+  return GLrenderInitWindow(nullptr, GLrenderFind("KRX"), 40, 30, 0);
+}
+
+void draw(float shift, uint32_t colour) {
+  D3DTLVERTEX v[4] = {};
+  const float xy[4][2] = {{-5, -3}, {45, 2}, {38, 34}, {1, 25}};
+  const float uv[4][2] = {{-0.5f, 0}, {1.5f, 0}, {1, 2}, {0, 1}};
+  for (int i = 0; i < 4; ++i) {
+    v[i].sx = xy[i][0] + shift, v[i].sy = xy[i][1] - shift, v[i].rhw = 0.5f;
+    v[i].tu = uv[i][0], v[i].tv = uv[i][1], v[i].color = colour;
+  }
+  GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  D_crash = reject;
+  D_safelog = quiet;
+  if (size < kHead) return 0;
+  static const bool started = startDriver();
+  static unsigned run = 0;
+  if (!started) return 0;
+  const size_t lookupLength = std::min<size_t>(data[0] | (size_t(data[1]) << 8), size - kHead);
+  // A new id each run, so that Clut matches the palette again.
+  const unsigned lookupId = 0x900 + (++run & 1);
+  tools::StoredTestEntries entries;
+  entries.serve(lookupId, tools::Bytes(data + kHead, data + kHead + lookupLength));
+  entries.serve(1, tools::Bytes(data + kHead + lookupLength, data + size));
+  try {
+    GLrenderFunc.Clut(lookupId);
+  } catch (const Rejected&) {
+  }
+  GLrenderFunc.Clear(false);
+  GLrenderFunc.Begin();
+  try {
+    GLrenderFunc.StateTexture(1, 0);
+    draw(float(int8_t(data[2])) / 8.0f, 0xFF808080u);
+    GLrenderFunc.StateTexture(0, 0);
+    draw(-2.0f, uint32_t(data[2]) * 0x01030507u);
+  } catch (const Rejected&) {
+  }
+  GLrenderFunc.End();
+  GLrenderFunc.Swap(0, 0);
+  GLrenderFunc.TexInvalidate(1, 0);
+  return 0;
+}

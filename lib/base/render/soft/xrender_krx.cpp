@@ -1,0 +1,567 @@
+// KRX: the 8-bit palettised software render driver. The data layer converts texels to indices of the colour
+// table in force; each triangle is walked at once with a floor-divided integer edge walker into the locked back
+// buffer. No depth buffer, sorting, blending or culling.
+#include "render/soft/xrender_krx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/xmem.h"
+#include "data/xbit.h"
+#include "data/xlanguage.h"
+#include "debug/lib/libmain.h"
+#include "platform/surface.h"
+#include "render/soft/xrender_soft.h"
+#include "render/soft/xrender_softdrv.h"
+#include "render/xbuf.h"
+#include "render/xdxhelp.h"
+#include "render/xrender.h"
+#include "render/xrender_entries.h"
+#include "render/xscrdump.h"
+
+namespace {
+
+using platform::Surface;
+
+constexpr unsigned kEnumFlag = 0x200;
+constexpr int kEnumOrder = 900;  // after OpenGL, before KRZ
+constexpr const char* kName = "KRX";
+
+// The current texture: its entry stays locked while it is current.
+struct Texture {
+  std::unique_ptr<CXrenderEntry> entry;
+  const uint8_t* texels = nullptr;
+  int width = 0, height = 0;
+  unsigned stride = 1;  // bytes per texel; the index is the first byte
+};
+
+struct Driver {
+  struct InitArgs {
+    int driver = 0, flags = 0;
+    unsigned width = 0, height = 0;
+  } initStruct;
+  std::shared_ptr<Surface> lpDDS, lpDDSback;
+  unsigned scrBr = 0, scrHo = 0;
+  unsigned char* lockPtr = nullptr;
+  unsigned lockPitch = 0;
+  bool inFrame = false;
+  int skippedFrames = 0;
+  int clutMatches = 0;
+  unsigned curTexture = 0, curSub = 0;
+  unsigned curClut = 0;
+  Texture tex;
+  std::array<uint8_t, 512> lookupRGB{};
+  std::array<uint8_t, 768> palette{};
+};
+
+Driver& drv() {
+  static Driver d;
+  return d;
+}
+
+int64_t floorDiv(int64_t n, int64_t d) {
+  int64_t q = n / d;
+  if ((n % d != 0) && ((n < 0) != (d < 0))) --q;
+  return q;
+}
+
+// ---- textures ----
+
+void dropTexture() {
+  Driver& d = drv();
+  d.tex = Texture{};
+}
+
+void resetTextureState() {
+  Driver& d = drv();
+  if (d.curTexture != 0 && XRender::viewMode == 0) {
+    d.curTexture = d.curSub = 0;
+    dropTexture();
+  }
+}
+
+void loadTexture(unsigned id, unsigned sub) {
+  Driver& d = drv();
+  dropTexture();
+  if (id == 0) return;
+  auto entry = std::make_unique<CXrenderEntry>(id, sub, 4, 12);
+  TXdxhelpTexHdr hdr;
+  if (!entry->valid() || !hdr.read(entry->payload())) return;
+  const unsigned stride = GLdxhelpTexelBytes(hdr.flags);
+  if (hdr.width == 0 || hdr.height == 0 || hdr.width > 4096 || hdr.height > 4096 ||
+      !entry->has(hdr.level0, size_t(hdr.width) * hdr.height * stride)) {
+    D_safelog("KRX: Textur #%08x beschädigt\n", id);
+    return;
+  }
+  d.tex.texels = entry->payloadData() + hdr.level0;
+  d.tex.width = int(hdr.width);
+  d.tex.height = int(hdr.height);
+  d.tex.stride = stride;
+  d.tex.entry = std::move(entry);
+}
+
+// ---- the edge walker ----
+
+// A vertex in 28.4 fixed point with its texel coordinates.
+struct Point {
+  int32_t x = 0, y = 0;
+  double u = 0, v = 0;
+};
+
+struct Edge {
+  int32_t x = 0, xStep = 0, errStep = 0, denom = 1, err = 0, y = 0, lines = 0;
+  int32_t u = 0, uStep = 0, uStepPlus = 0, v = 0, vStep = 0, vStepPlus = 0;
+  void step() {
+    x += xStep;
+    err += errStep;
+    if (err >= denom) {
+      err -= denom;
+      x += 1;
+      u += uStepPlus, v += vStepPlus;
+    } else {
+      u += uStep, v += vStep;
+    }
+    y += 1;
+  }
+};
+
+// Texel gradients of the current triangle (texels per pixel) and their 16.16 whole steps.
+struct Gradients {
+  double dudx = 0, dudy = 0, dvdx = 0, dvdy = 0;
+  int32_t dUdXint = 0, dVdXint = 0;
+};
+
+Edge calcEdge(const Point& from, const Point& to, const Gradients& g) {
+  Edge e;
+  const int64_t first = floorDiv(int64_t(from.y) + 15, 16);
+  const int64_t last = floorDiv(int64_t(to.y) + 15, 16);
+  e.y = int32_t(first);
+  if (last <= first) return e;
+  e.lines = int32_t(last - first);
+  const int64_t dN = int64_t(to.y) - from.y, dM = int64_t(to.x) - from.x;
+  const int64_t den = 16 * dN;
+  const int64_t num = (first * 16 - from.y) * dM - 1 + (int64_t(from.x) + 16) * dN;
+  const int64_t x = floorDiv(num, den);
+  const int64_t xStep = floorDiv(16 * dM, den);
+  e.x = int32_t(x);
+  e.err = int32_t(num - x * den);
+  e.xStep = int32_t(xStep);
+  e.errStep = int32_t(16 * dM - xStep * den);
+  e.denom = int32_t(den);
+  const double px = double(x * 16 - from.x) / 16.0, py = double(first * 16 - from.y) / 16.0;
+  e.u = int32_t(std::trunc((from.u + px * g.dudx + py * g.dudy) * 65536.0));
+  e.v = int32_t(std::trunc((from.v + px * g.dvdx + py * g.dvdy) * 65536.0));
+  e.uStep = int32_t(std::trunc((g.dudy + double(xStep) * g.dudx) * 65536.0));
+  e.vStep = int32_t(std::trunc((g.dvdy + double(xStep) * g.dvdx) * 65536.0));
+  e.uStepPlus = e.uStep + g.dUdXint;
+  e.vStepPlus = e.vStep + g.dVdXint;
+  return e;
+}
+
+// Clips the line's pixels [left.x, right.x) to the surface; false when nothing is left.
+bool spanOnSurface(const Edge& left, const Edge& right, int& x0, int& x1) {
+  const Driver& d = drv();
+  if (left.y < 0 || left.y >= int(d.scrHo)) return false;
+  x0 = std::max(left.x, 0);
+  x1 = std::min(right.x, int(d.scrBr));
+  return x0 < x1;
+}
+
+void drawNontex(const Edge& left, const Edge& right, uint8_t colour, const Gradients&) {
+  int x0 = 0, x1 = 0;
+  if (!spanOnSurface(left, right, x0, x1)) return;
+  const Driver& d = drv();
+  std::memset(d.lockPtr + size_t(left.y) * d.lockPitch + size_t(x0), colour, size_t(x1 - x0));
+}
+
+int wrap(int32_t fixed, int size) {
+  const int t = fixed >> 16;
+  const int m = t % size;
+  return m < 0 ? m + size : m;
+}
+
+void drawUnshaded(const Edge& left, const Edge& right, uint8_t, const Gradients& g) {
+  int x0 = 0, x1 = 0;
+  if (!spanOnSurface(left, right, x0, x1)) return;
+  const Driver& d = drv();
+  const Texture& t = d.tex;
+  uint8_t* out = d.lockPtr + size_t(left.y) * d.lockPitch;
+  const int skip = x0 - left.x;
+  int32_t u = left.u + skip * g.dUdXint, v = left.v + skip * g.dVdXint;
+  const int n = x1 - x0;
+  const int64_t uEnd = int64_t(u) + int64_t(n - 1) * g.dUdXint, vEnd = int64_t(v) + int64_t(n - 1) * g.dVdXint;
+  const int64_t uMax = int64_t(t.width) << 16, vMax = int64_t(t.height) << 16;
+  const bool inside = std::min<int64_t>(u, uEnd) >= 0 && std::max<int64_t>(u, uEnd) < uMax &&
+                      std::min<int64_t>(v, vEnd) >= 0 && std::max<int64_t>(v, vEnd) < vMax;
+  const size_t rowBytes = size_t(t.width) * t.stride;
+  if (inside) {
+    for (int x = x0; x < x1; ++x, u += g.dUdXint, v += g.dVdXint)
+      out[x] = t.texels[size_t(v >> 16) * rowBytes + size_t(u >> 16) * t.stride];
+    return;
+  }
+  // Coordinates beyond the texture repeat it.
+  for (int x = x0; x < x1; ++x, u += g.dUdXint, v += g.dVdXint)
+    out[x] = t.texels[size_t(wrap(v, t.height)) * rowBytes + size_t(wrap(u, t.width)) * t.stride];
+}
+
+using SpanFn = void (*)(const Edge&, const Edge&, uint8_t, const Gradients&);
+
+Point toPoint(const D3DTLVERTEX& v, const Texture& t) {
+  Point p;
+  p.x = int32_t(std::trunc(16.0f * v.sx));
+  p.y = int32_t(std::trunc(16.0f * v.sy));
+  if (t.texels) {
+    p.u = double(t.width - 1) * double(v.tu) + 0.5;
+    p.v = double(t.height - 1) * double(v.tv) + 0.5;
+  }
+  return p;
+}
+
+bool onFixedRange(const D3DTLVERTEX& v) {
+  constexpr float kLimit = 1 << 20;  // 28.4 products stay within 64 bits
+  return std::isfinite(v.sx) && std::isfinite(v.sy) && std::abs(v.sx) < kLimit && std::abs(v.sy) < kLimit;
+}
+
+void triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b0, const D3DTLVERTEX& c0) {
+  Driver& d = drv();
+  if (!d.inFrame || !d.lockPtr) return;
+  if (!onFixedRange(a) || !onFixedRange(b0) || !onFixedRange(c0)) return;
+  const Texture& t = d.tex;
+  uint8_t colour = 0;
+  SpanFn draw = drawUnshaded;
+  if (!t.texels) {
+    if (d.curTexture != 0) return;  // a texture that could not be read
+    const uint32_t c = a.color;
+    colour = d.lookupRGB[((c >> 21) & 7) * 64 + ((c >> 13) & 7) * 8 + ((c >> 5) & 7)];
+    draw = drawNontex;
+  }
+  const D3DTLVERTEX* b = &b0;
+  const D3DTLVERTEX* c = &c0;
+  if ((c->sx - b->sx) * (b->sy - a.sy) > (b->sx - a.sx) * (c->sy - b->sy)) std::swap(b, c);
+  Point p[3] = {toPoint(a, t), toPoint(*b, t), toPoint(*c, t)};
+  const int64_t den = (int64_t(p[0].y) - p[2].y) * (int64_t(p[1].x) - p[2].x) / 16 -
+                      (int64_t(p[1].y) - p[2].y) * (int64_t(p[0].x) - p[2].x) / 16;
+  if (den == 0) return;
+  Gradients g;
+  if (t.texels) {
+    const double dd = double(den) * 16.0;  // in 1/256 square pixels, as the 28.4 products
+    const auto gx = [&](double Point::*m) {
+      return ((p[1].*m - p[2].*m) * double(p[0].y - p[2].y) - (p[0].*m - p[2].*m) * double(p[1].y - p[2].y)) * 16.0 /
+             dd;
+    };
+    const auto gy = [&](double Point::*m) {
+      return ((p[0].*m - p[2].*m) * double(p[1].x - p[2].x) - (p[1].*m - p[2].*m) * double(p[0].x - p[2].x)) * 16.0 /
+             dd;
+    };
+    g.dudx = gx(&Point::u), g.dudy = gy(&Point::u), g.dvdx = gx(&Point::v), g.dvdy = gy(&Point::v);
+    g.dUdXint = int32_t(std::trunc(g.dudx * 65536.0));
+    g.dVdXint = int32_t(std::trunc(g.dvdx * 65536.0));
+  }
+  std::sort(p, p + 3, [](const Point& l, const Point& r) { return l.y < r.y; });
+  const Point &top = p[0], &middle = p[1], &bottom = p[2];
+  // Middle vertex left of the long edge: the short edges are the left side.
+  const int64_t side = (int64_t(bottom.x) - top.x) * (int64_t(middle.y) - top.y) -
+                       (int64_t(middle.x) - top.x) * (int64_t(bottom.y) - top.y);
+  const bool middleLeft = side > 0;
+  Edge longEdge = calcEdge(top, bottom, g);
+  Edge shortEdges[2] = {calcEdge(top, middle, g), calcEdge(middle, bottom, g)};
+  for (Edge& s : shortEdges) {
+    for (int i = 0; i < s.lines; ++i) {
+      Edge& l = middleLeft ? s : longEdge;
+      Edge& r = middleLeft ? longEdge : s;
+      if (longEdge.y >= int(d.scrHo)) return;
+      if (longEdge.y >= 0) draw(l, r, colour, g);
+      s.step();
+      longEdge.step();
+    }
+  }
+}
+
+void krxDraw(D3DPRIMITIVETYPE type, D3DTLVERTEX* v, unsigned long n) { XSoft::drawPlain(type, v, n, triangle); }
+void krxDrawIndex(D3DPRIMITIVETYPE type, D3DTLVERTEX* v, unsigned long nv, unsigned short* idx, unsigned long ni) {
+  XSoft::drawIndexed(type, v, nv, idx, ni, triangle);
+}
+void krxDraw2(D3DPRIMITIVETYPE type, unsigned fvf, void* vertices, unsigned count) {
+  auto v = XSoft::fromFlexible(fvf, vertices, count);
+  if (!v.empty()) krxDraw(type, v.data(), v.size());
+}
+void krxDrawIndex2(D3DPRIMITIVETYPE type, unsigned fvf, void* vertices, unsigned nv, unsigned short* idx, unsigned ni) {
+  auto v = XSoft::fromFlexible(fvf, vertices, nv);
+  if (!v.empty()) krxDrawIndex(type, v.data(), v.size(), idx, ni);
+}
+
+// ---- surfaces and the frame ----
+
+bool restoreAll() {
+  Driver& d = drv();
+  bool ok = true;
+  for (Surface* s : {d.lpDDS.get(), d.lpDDSback.get()})
+    if (s && !XSoft::restoreSurface(*s)) ok = false;
+  return ok;
+}
+
+void skipFrame() {
+  ++drv().skippedFrames;
+  D_safelog("KRX: Fläche bleibt verloren, Bild ausgelassen\n");
+}
+
+void unlockBack() {
+  Driver& d = drv();
+  if (d.lockPtr && d.lpDDSback) d.lpDDSback->unlock();
+  d.lockPtr = nullptr;
+}
+
+void krxBegin() {
+  Driver& d = drv();
+  if (!d.lpDDSback || d.inFrame) return;
+  const bool wasLost = d.lpDDSback->lost();
+  if (!XSoft::lockSurface(*d.lpDDSback, d.lockPtr, d.lockPitch, kName)) {
+    d.lockPtr = nullptr;
+    ++d.skippedFrames;
+    return;
+  }
+  d.inFrame = true;
+  if (wasLost) resetTextureState();
+}
+
+void krxEnd() {
+  Driver& d = drv();
+  if (!d.inFrame) return;
+  d.inFrame = false;
+  unlockBack();
+}
+
+void krxClear(bool zOnly) {
+  Driver& d = drv();
+  if (zOnly || !d.lpDDSback) return;
+  if (!XSoft::restoreSurface(*d.lpDDSback)) {
+    skipFrame();
+    return;
+  }
+  d.lpDDSback->fill(nullptr, 0);
+}
+
+// Shows the back buffer: the front surface takes its pixels and palette (the headless display keeps them).
+void krxSwap(unsigned, unsigned) {
+  Driver& d = drv();
+  if (!d.lpDDS) return;
+  const bool wasLost = d.lpDDS->lost() || d.lpDDSback->lost();
+  if (!restoreAll()) {
+    skipFrame();
+    return;
+  }
+  if (wasLost) resetTextureState();
+  d.lpDDS->bltFast(0, 0, *d.lpDDSback, {0, 0, d.lpDDSback->width(), d.lpDDSback->height()}, false);
+}
+
+void buildColourCube(const uint8_t* pal) {
+  Driver& d = drv();
+  for (int r = 0; r < 8; ++r)
+    for (int g = 0; g < 8; ++g)
+      for (int b = 0; b < 8; ++b)
+        d.lookupRGB[size_t(r * 64 + g * 8 + b)] = GLrenderKRXNearest(pal, 255 * r / 7, 255 * g / 7, 255 * b / 7);
+  ++d.clutMatches;
+}
+
+void krxClut(unsigned id) {
+  Driver& d = drv();
+  if (id == d.curClut || !d.lpDDS) return;
+  d.curClut = id;
+  // The data layer delivers texels as indices of this table from now on; the current texture was converted
+  // differently and its entry may be gone.
+  d.curTexture = d.curSub = 0;
+  dropTexture();
+  GLbitSetFormat(id);
+  // A colour lookup entry has no entry header: the 768 palette bytes come first.
+  const auto* table = static_cast<const uint8_t*>(GLbitGet(id, 0, 5, 13));
+  if (!table || GLmemLength(table) < 768) {
+    D_safelog("KRX: Farbtabelle #%08x fehlt\n", id);
+    return;
+  }
+  std::memcpy(d.palette.data(), table, 768);
+  buildColourCube(d.palette.data());
+  if (XSoft::restoreSurface(*d.lpDDS)) d.lpDDS->fill(nullptr, 0);
+  for (Surface* s : {d.lpDDS.get(), d.lpDDSback.get()})
+    for (unsigned i = 0; i < 256; ++i)
+      s->palette()[i] =
+          (uint32_t(d.palette[3 * i]) << 16) | (uint32_t(d.palette[3 * i + 1]) << 8) | d.palette[3 * i + 2];
+}
+
+void release() {
+  Driver& d = drv();
+  if (d.inFrame) unlockBack();
+  d.inFrame = false;
+  d.curTexture = d.curSub = 0;
+  dropTexture();
+  d.lpDDS.reset();
+  d.lpDDSback.reset();
+}
+
+bool start(int driver, unsigned width, unsigned height, int flags) {
+  Driver& d = drv();
+  release();
+  d.initStruct = {driver, flags, width, height};
+  const platform::PixelFormat format = platform::PixelFormat::indexed8();
+  d.lpDDS = std::make_shared<Surface>(int(width), int(height), format);
+  d.lpDDSback = std::make_shared<Surface>(int(width), int(height), format);
+  d.scrBr = width, d.scrHo = height;
+  d.curClut = 0;
+  d.skippedFrames = 0;
+  d.clutMatches = 0;
+  d.lookupRGB.fill(0);
+  XRender::info = XRender::rend[driver].info;
+  if (!(flags & kRenderZBuffer)) XRender::info.zBuffer = false;
+  XRender::viewMode = 0;
+  return true;
+}
+
+bool krxInit(HWND, int driver, int mode, int flags) {
+  if (driver < 0 || driver >= XRender::nrRend) return false;
+  const auto& modes = XRender::rend[driver].modes;
+  if (mode < 0 || size_t(mode) >= modes.size()) return false;
+  return start(driver, modes[size_t(mode)].width, modes[size_t(mode)].height, flags);
+}
+
+// Windowed start at any size up to the tallest mode.
+bool krxInitWindow(HWND, int driver, unsigned width, unsigned height, int flags) {
+  if (driver < 0 || driver >= XRender::nrRend || width == 0 || height == 0 || height > unsigned(XSoft::kMaxLines))
+    return false;
+  return start(driver, width, height, flags);
+}
+
+void krxExit() {
+  release();
+  drv().curClut = 0;
+  GLbitSetFormat();
+}
+
+void krxReInit() {
+  Driver& d = drv();
+  const unsigned clut = d.curClut;
+  const Driver::InitArgs a = d.initStruct;
+  krxExit();
+  start(a.driver, a.width, a.height, a.flags);
+  if (clut) krxClut(clut);
+}
+
+void krxSize(unsigned& w, unsigned& h) { w = drv().scrBr, h = drv().scrHo; }
+
+void krxDump() {
+  Driver& d = drv();
+  if (!d.lpDDS) return;
+  unsigned char* px = nullptr;
+  unsigned pitch = 0;
+  if (!XSoft::lockSurface(*d.lpDDS, px, pitch, kName)) return;
+  GLscrdumpDumpTGA(px, d.scrBr, d.scrHo, pitch, d.palette.data(), nullptr);
+  d.lpDDS->unlock();
+}
+
+bool krxZIsNormal() { return true; }
+
+void krxStateTexture(unsigned id, unsigned sub) {
+  Driver& d = drv();
+  if ((id == d.curTexture && sub == d.curSub) || XRender::viewMode != 0) return;
+  d.curTexture = id, d.curSub = sub;
+  loadTexture(id, sub);
+}
+
+void krxStateTexture2(int stage, unsigned id, unsigned sub) {
+  if (stage == 0) krxStateTexture(id, sub);
+}
+
+void krxTexInvalidate(unsigned id, unsigned sub) {
+  Driver& d = drv();
+  if (d.tex.entry && d.tex.entry->id() == id && d.curSub == sub) {
+    d.curTexture = d.curSub = 0;
+    dropTexture();
+  }
+  if (GLmemFind(id, sub)) GLmemFree(id, sub);
+}
+
+std::unique_ptr<CXbuf> krxGetBackBuffer() {
+  Driver& d = drv();
+  if (!d.lpDDSback) return nullptr;
+  if (d.lpDDSback->lost()) {
+    XSoft::restoreSurface(*d.lpDDSback);
+    resetTextureState();
+  }
+  return std::make_unique<CXbuf>(d.lpDDSback);
+}
+
+std::shared_ptr<platform::Surface> krxGetFrontBuffer() { return drv().lpDDS; }
+
+bool krxStateValid(int) { return false; }
+unsigned krxHasGammaControl() { return 0; }
+void krxGetGamma(int&, int&) {}
+
+template <class... A>
+void nothing(A...) {}
+
+// ---- enumeration ----
+
+void enumerate(unsigned) {
+  XRender::tRenderer* r = XRender::add();
+  if (!r) return;
+  std::snprintf(r->description, sizeof r->description, "%s", GLlanguageString(0x40001));
+  std::snprintf(r->name, sizeof r->name, "%s", kName);
+  r->info.maxTexture = 1024;
+  r->renderDepths = kDepth8;
+  r->zDepths = 0;
+  r->videoMemory = 0;
+  r->noZNeeded = true;
+  for (const auto& [w, h] : XSoft::displaySizes())
+    if (w > 0 && h > 0 && h <= unsigned(XSoft::kMaxLines)) r->modes.push_back({w, h, 0, 0});
+  if (r->modes.empty()) {
+    --XRender::nrRend;  // no mode: not registered
+    return;
+  }
+  r->info.functions = GLrenderKRXTable();
+}
+
+}  // namespace
+
+uint8_t GLrenderKRXNearest(const uint8_t* pal, int r, int g, int b) {
+  int best = 0;
+  long bestDistance = -1;
+  for (int i = 0; i < 256; ++i) {
+    const long dr = pal[3 * i] - r, dg = pal[3 * i + 1] - g, db = pal[3 * i + 2] - b;
+    const long distance = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || distance < bestDistance) best = i, bestDistance = distance;
+  }
+  return uint8_t(best);
+}
+
+void GLrenderKRXRegister() { GLrenderAddEnumerator(kEnumOrder, kEnumFlag, enumerate); }
+void GLrenderKRXUnregister() { GLrenderRemoveEnumerator(enumerate); }
+
+TXrenderKRXStats GLrenderKRXStats() {
+  const Driver& d = drv();
+  return {d.lpDDS.get(), d.lpDDSback.get(), d.curClut, d.skippedFrames, d.clutMatches};
+}
+
+const std::array<uint8_t, 512>& GLrenderKRXColourCube() { return drv().lookupRGB; }
+
+TXrenderFunc GLrenderKRXTable() {
+  TXrenderFunc f{};
+  f.Init = krxInit, f.InitWindow = krxInitWindow, f.Size = krxSize, f.ReInit = krxReInit, f.Exit = krxExit;
+  f.Dump = krxDump, f.Clear = krxClear, f.ZIsNormal = krxZIsNormal, f.Swap = krxSwap, f.Begin = krxBegin;
+  f.End = krxEnd, f.Draw = krxDraw, f.Clut = krxClut, f.DrawIndex = krxDrawIndex;
+  f.StateTexture = krxStateTexture, f.StateShading = nothing<bool>, f.StateVertexAlpha = nothing<bool>;
+  f.StateAlphaBlend = nothing<int, int>, f.StateFog = nothing<int>,
+  f.StateFogColor = nothing<unsigned, unsigned, unsigned>;
+  f.StateCulling = nothing<bool>, f.StateSpecular = nothing<int>, f.StateFilter = nothing<int>;
+  f.StateMipmap = nothing<int, int>, f.StateZRead = nothing<int>, f.StateZWrite = nothing<bool>;
+  f.StateShader = nothing<int>, f.StateTexAddress = nothing<int>, f.StateAlphaTest = nothing<int, int>;
+  f.ShaderTable = nothing<int, unsigned long*>,
+  f.ShaderTableCol = nothing<int, unsigned long, unsigned long, unsigned long>;
+  f.FogTableExp = nothing<float>, f.FogTableExp2 = nothing<float>, f.FogTableLinear = nothing<float, float>;
+  f.TexInvalidate = krxTexInvalidate, f.GetBackBuffer = krxGetBackBuffer, f.GetFrontBuffer = krxGetFrontBuffer;
+  f.Flush = [] {}, f.alphaSort = nothing<int>, f.Draw2 = krxDraw2, f.DrawIndex2 = krxDrawIndex2;
+  f.StateTexture2 = krxStateTexture2, f.StateTexAddress2 = nothing<int, int>, f.StateValid = krxStateValid;
+  f.StateSet = nothing<int>, f.hasGammaControl = krxHasGammaControl, f.getGamma = krxGetGamma;
+  f.setGamma = nothing<int, int>, f.globalFilter = nothing<int>, f.preload = nothing<unsigned, unsigned>;
+  return f;
+}

@@ -1,0 +1,315 @@
+// KRX software driver, headless: enumeration order, the colour cube, exact textured and flat triangles, clipping,
+// texture wrapping, texture invalidation, lost surfaces and every table slot.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+
+#include "render/soft/xrender_krx.h"
+#include "render/soft/xrender_krz.h"
+#include "render_fixture.h"
+#include "support/temp_dir.h"
+#include "tools/lib/bit/bit_entries.h"
+#include "tools/lib/render/font_entries.h"
+
+namespace {
+
+using tools::Bytes;
+
+constexpr unsigned kPal = 3;
+constexpr unsigned kLookup = 0x900;
+
+D3DTLVERTEX tl(float x, float y, float u = 0, float v = 0, uint32_t colour = 0xFFFFFFFF) {
+  D3DTLVERTEX d{};
+  d.sx = x, d.sy = y, d.rhw = 0.5f, d.color = colour, d.tu = u, d.tv = v;
+  return d;
+}
+
+// A palette whose entries are all different: entry i is (i, 255 - i, (7 i) & 255).
+Bytes distinctPalette() {
+  Bytes p(768);
+  for (unsigned i = 0; i < 256; ++i) {
+    p[3 * i] = uint8_t(i);
+    p[3 * i + 1] = uint8_t(255 - i);
+    p[3 * i + 2] = uint8_t((7 * i) & 255);
+  }
+  return p;
+}
+
+class Krx : public ::testing::Test, public rendertest::EntryFixture {
+ protected:
+  void SetUp() override {
+    GLrenderKRZSetDisplaySizes({{640, 480}});
+    GLrenderKRXRegister();
+    // The lookup palette equals colour table kPal, so texels keep their indices.
+    std::vector<Bytes> tables(kPal + 1, distinctPalette());
+    entries.serve(kLookup, tools::buildColourLookup(distinctPalette(), tables));
+    entries.serve(GLdxhelpPaletteId(kPal), tools::buildColourTable(distinctPalette()));
+  }
+  void TearDown() override {
+    GLrenderExit();
+    GLrenderKRXUnregister();
+  }
+  static int driver() {
+    GLrenderInit(0x200u);
+    return GLrenderFind("KRX");
+  }
+  static void startWindow(unsigned w, unsigned h) {
+    ASSERT_TRUE(GLrenderInitWindow(nullptr, driver(), w, h, 0));
+    GLrenderFunc.Clut(kLookup);
+  }
+  template <class F>
+  static void frame(F&& draw) {
+    GLrenderFunc.Clear(false);
+    GLrenderFunc.Begin();
+    draw();
+    GLrenderFunc.End();
+    GLrenderFunc.Swap(0, 0);
+  }
+  static int front(int x, int y) {
+    const auto s = GLrenderFunc.GetFrontBuffer();
+    unsigned char* px = nullptr;
+    unsigned pitch = 0;
+    if (s->lock(px, pitch) != platform::SurfaceResult::ok) return -1;
+    const int v = px[size_t(y) * pitch + size_t(x)];
+    s->unlock();
+    return v;
+  }
+  static void quad(float x0, float y0, float w, float h, uint32_t colour = 0xFFFFFFFF, float u1 = 1, float v1 = 1) {
+    D3DTLVERTEX v[4] = {tl(x0, y0, 0, 0, colour), tl(x0 + w, y0, u1, 0, colour), tl(x0 + w, y0 + h, u1, v1, colour),
+                        tl(x0, y0 + h, 0, v1, colour)};
+    GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
+  }
+  void serveTexture(unsigned id, uint16_t w, uint16_t h, Bytes texels) {
+    entries.serve(
+        id, tools::buildTexture(
+                {.width = w, .height = h, .texels = std::move(texels), .given = {}, .colourIndex = uint8_t(kPal)}));
+  }
+  // 8 x 4 texels, texel i has index 10 + i.
+  void serveCountingTexture(unsigned id) {
+    Bytes t(32);
+    for (unsigned i = 0; i < 32; ++i) t[i] = uint8_t(10 + i);
+    serveTexture(id, 8, 4, t);
+  }
+};
+
+TEST_F(Krx, EnumeratesAfterOpenGlBeforeKrzWithEightBitModes) {
+  GLrenderKRZRegister();
+  GLrenderInit(0x600u);
+  const int krx = GLrenderFind("KRX"), krz = GLrenderFind("KRZ");
+  GLrenderKRZUnregister();
+  ASSERT_GE(krx, 0);
+  EXPECT_LT(krx, krz);
+  const XRender::tRenderer& r = XRender::rend[krx];
+  EXPECT_EQ(r.renderDepths, kDepth8);
+  EXPECT_FALSE(r.info.available);
+  EXPECT_EQ(r.info.maxTexture, 1024u);
+  ASSERT_EQ(r.modes.size(), 1u) << "no derived modes";
+  EXPECT_EQ(r.modes[0].width, 640u);
+  GLrenderKRZSetDisplaySizes({});
+  EXPECT_EQ(driver(), -1) << "no mode, no driver";
+}
+
+TEST_F(Krx, NearestPaletteIndexTakesTheFirstOnTies) {
+  Bytes pal(768, 0);
+  const auto set = [&](unsigned i, uint8_t r, uint8_t g, uint8_t b) {
+    pal[3 * i] = r, pal[3 * i + 1] = g, pal[3 * i + 2] = b;
+  };
+  for (unsigned i = 0; i < 256; ++i) set(i, 200, 200, 200);
+  set(4, 10, 0, 0), set(9, 30, 0, 0), set(12, 255, 255, 255), set(13, 255, 255, 255);
+  struct Case {
+    int r, g, b;
+    unsigned want;
+  };
+  const Case cases[] = {{0, 0, 0, 4}, {20, 0, 0, 4}, {21, 0, 0, 9}, {255, 255, 255, 12}, {200, 200, 200, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(GLrenderKRXNearest(pal.data(), c.r, c.g, c.b), c.want) << c.r << "," << c.g << "," << c.b;
+}
+
+TEST_F(Krx, ColourCubeHoldsTheNearestIndexOfEachCell) {
+  startWindow(16, 16);
+  const Bytes pal = distinctPalette();
+  const auto& cube = GLrenderKRXColourCube();
+  for (int r = 0; r < 8; ++r)
+    for (int g = 0; g < 8; ++g)
+      for (int b = 0; b < 8; ++b)
+        ASSERT_EQ(cube[size_t(r * 64 + g * 8 + b)],
+                  GLrenderKRXNearest(pal.data(), 255 * r / 7, 255 * g / 7, 255 * b / 7));
+  // (255, 0, 0) is cell (7, 0, 0): the palette's entry 255 is (255, 0, 249), nearest of all.
+  EXPECT_EQ(cube[7 * 64], GLrenderKRXNearest(pal.data(), 255, 0, 0));
+}
+
+TEST_F(Krx, ClutWithTheTableInForceNeitherMatchesNorClears) {
+  startWindow(16, 16);
+  EXPECT_EQ(GLrenderKRXStats().clutMatches, 1);
+  frame([] { quad(0, 0, 16, 16, 0xFFFF0000); });
+  const int drawn = front(3, 3);
+  GLrenderFunc.Clut(kLookup);
+  EXPECT_EQ(GLrenderKRXStats().clutMatches, 1);
+  EXPECT_EQ(front(3, 3), drawn);
+  EXPECT_EQ(GLrenderKRXStats().front->palette()[7], (7u << 16) | (248u << 8) | 49u);
+}
+
+TEST_F(Krx, TexturedTriangleOnA32x24SurfaceIsExact) {
+  serveCountingTexture(0x100);
+  startWindow(32, 24);
+  frame([] {
+    GLrenderFunc.StateTexture(0x100, 0);
+    quad(0, 0, 32, 24);
+  });
+  // Texel coordinates run from 0.5 to width - 0.5 across the quad: 7/32 texels per pixel across, 3/24 down.
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const int u = (16 + 7 * x) / 32, v = (12 + 3 * y) / 24;
+      ASSERT_EQ(front(x, y), 10 + v * 8 + u) << x << "," << y;
+    }
+}
+
+TEST_F(Krx, UntexturedTrianglesTakeTheCubeColourOfTheFirstVertex) {
+  startWindow(16, 16);
+  frame([] {
+    D3DTLVERTEX v[3] = {tl(0, 0, 0, 0, 0xFF00FF00), tl(16, 0, 0, 0, 0xFFFF0000), tl(0, 16, 0, 0, 0xFF0000FF)};
+    GLrenderFunc.Draw(kPrimTriangleList, v, 3);
+  });
+  EXPECT_EQ(front(1, 1), GLrenderKRXColourCube()[7 * 8]);
+  EXPECT_EQ(front(15, 15), 0) << "outside the triangle";
+}
+
+TEST_F(Krx, DegenerateTrianglesAndEmptySpansDrawNothing) {
+  struct Case {
+    const char* name;
+    D3DTLVERTEX a, b, c;
+  };
+  const Case cases[] = {
+      {"collinear", tl(1, 1), tl(8, 8), tl(15, 15)},
+      {"one point", tl(4, 4), tl(4, 4), tl(4, 4)},
+      {"spans of no pixel", tl(5.2f, 0), tl(5.6f, 0), tl(5.4f, 15)},
+      {"below the last line", tl(0, 16.5f), tl(16, 16.5f), tl(0, 30)},
+  };
+  startWindow(16, 16);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame([&] {
+      D3DTLVERTEX v[3] = {c.a, c.b, c.c};
+      for (auto& x : v) x.color = 0xFFFF0000;
+      GLrenderFunc.Draw(kPrimTriangleList, v, 3);
+    });
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) ASSERT_EQ(front(x, y), 0) << x << "," << y;
+  }
+}
+
+TEST_F(Krx, SpansAreClippedToBothSidesOfTheLine) {
+  startWindow(16, 8);
+  frame([] { quad(-40, 2, 100, 3, 0xFFFF0000); });
+  const int red = GLrenderKRXColourCube()[7 * 64];
+  ASSERT_NE(red, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(front(x, y), (y >= 2 && y < 5) ? red : 0) << x << "," << y;
+}
+
+TEST_F(Krx, TextureCoordinatesBeyondTheTextureRepeatIt) {
+  serveCountingTexture(0x100);
+  startWindow(32, 24);
+  frame([] {
+    GLrenderFunc.StateTexture(0x100, 0);
+    quad(0, 0, 32, 24, 0xFFFFFFFF, 3.0f, -2.0f);
+  });
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const int v = front(x, y);
+      ASSERT_GE(v, 10) << x << "," << y;
+      ASSERT_LT(v, 42) << x << "," << y;
+    }
+}
+
+TEST_F(Krx, InvalidatedTextureIsReadAgain) {
+  serveCountingTexture(0x100);
+  startWindow(16, 16);
+  frame([] {
+    GLrenderFunc.StateTexture(0x100, 0);
+    quad(0, 0, 16, 16);
+  });
+  EXPECT_EQ(front(0, 0), 10);
+  GLrenderFunc.TexInvalidate(0x100, 0);
+  EXPECT_EQ(locks(0x100, 0), -1) << "the entry is freed, not held";
+  serveTexture(0x100, 1, 1, {77});
+  frame([] {
+    GLrenderFunc.StateTexture(0x100, 0);
+    quad(0, 0, 16, 16);
+  });
+  EXPECT_EQ(front(0, 0), 77);
+}
+
+TEST_F(Krx, LostSurfacesThatStayLostSkipTheFrame) {
+  startWindow(16, 16);
+  frame([] { quad(0, 0, 16, 16, 0xFFFF0000); });
+  const int red = front(2, 2);
+  platform::displayModeChanged();
+  GLrenderKRXStats().back->holdLost(true);
+  frame([] { quad(0, 0, 16, 16, 0xFF00FF00); });
+  EXPECT_GE(GLrenderKRXStats().skippedFrames, 1);
+  EXPECT_EQ(front(2, 2), red) << "the skipped frame is not shown";
+  GLrenderKRXStats().back->holdLost(false);
+  frame([] { quad(0, 0, 16, 16, 0xFF00FF00); });
+  EXPECT_EQ(front(2, 2), GLrenderKRXColourCube()[7 * 8]);
+}
+
+TEST_F(Krx, ReInitKeepsTheColourTableInForce) {
+  startWindow(16, 16);
+  GLrenderFunc.ReInit();
+  EXPECT_EQ(GLrenderKRXStats().clut, kLookup);
+  EXPECT_EQ(GLrenderKRXStats().front->palette()[7], (7u << 16) | (248u << 8) | 49u);
+}
+
+TEST_F(Krx, EverySlotOfAStartedDriverAnswers) {
+  serveTexture(0x900 + 1, 2, 2, {1, 2, 3, 4});
+  startWindow(32, 24);
+  TXrenderFunc& f = GLrenderFunc;
+  D3DTLVERTEX v[3] = {tl(0, 0), tl(10, 0), tl(0, 10)};
+  unsigned short idx[3] = {0, 1, 2};
+  float flex[3][8] = {{0, 0, 0, 1, 0, 0, 0, 0}, {10, 0, 0, 1, 0, 0, 1, 0}, {0, 10, 0, 1, 0, 0, 0, 1}};
+  unsigned long table[4] = {};
+  unsigned w = 0, h = 0;
+  int b = 11, g = 12;
+  f.Size(w, h);
+  EXPECT_EQ(w, 32u);
+  f.Clear(false), f.Clear(true);
+  EXPECT_TRUE(f.ZIsNormal());
+  f.Begin();
+  f.StateTexture(0x901, 0), f.StateShading(true), f.StateVertexAlpha(true), f.StateAlphaBlend(5, 6);
+  f.StateFog(1), f.StateFogColor(1, 2, 3), f.StateCulling(true), f.StateSpecular(1), f.StateFilter(1);
+  f.StateMipmap(0, 99), f.StateZRead(kCmpLess), f.StateZWrite(true), f.StateShader(1), f.StateTexAddress(1);
+  f.StateAlphaTest(kCmpGreater, 8), f.ShaderTable(4, table), f.ShaderTableCol(0, 1, 2, 3), f.FogTableExp(0.5f);
+  f.FogTableExp2(0.5f), f.FogTableLinear(1, 2), f.Draw(kPrimTriangleList, v, 3), f.Draw(kPrimTriangleList, v, 2);
+  f.DrawIndex(kPrimTriangleList, v, 3, idx, 3),
+      f.Draw2(kPrimTriangleList, kFvfXyzRhw | kFvfDiffuse | kFvfSpecular | (1u << kFvfTexCountShift), flex, 3);
+  f.DrawIndex2(kPrimTriangleList, kFvfXyzRhw | (1u << kFvfTexCountShift), flex, 3, idx, 3);
+  f.StateTexture2(0, 0x901, 0), f.StateTexture2(1, 0x901, 0), f.StateTexAddress2(1, 1), f.StateSet(1);
+  EXPECT_FALSE(f.StateValid(0));
+  EXPECT_EQ(f.hasGammaControl(), 0u);
+  f.getGamma(b, g);
+  EXPECT_EQ(b, 11);
+  EXPECT_EQ(g, 12);
+  f.setGamma(1, 2), f.globalFilter(1), f.preload(0x901, 0), f.alphaSort(1);
+  EXPECT_TRUE(f.GetBackBuffer());
+  f.ViewMode(0);
+  EXPECT_EQ(f.GetViewMode(), 0);
+  f.End();
+  f.Swap(0, 0);
+  EXPECT_NE(f.GetFrontBuffer(), nullptr);
+  f.FreezeStore(), f.FreezeShow(), f.TexInvalidate(0x901, 0), f.Flush();
+  {
+    const testsupport::TempDir dir;
+    const testsupport::ScopedWorkingDir cwd(dir.path());
+    f.Dump();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "dump001.tga"));
+  }
+  f.ReInit();
+  EXPECT_TRUE(f.InitWindow(nullptr, driver(), 32, 24, 0));
+  EXPECT_TRUE(f.Init(nullptr, driver(), 0, 0));
+  f.Exit();
+}
+
+}  // namespace
