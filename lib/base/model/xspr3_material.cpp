@@ -3,6 +3,7 @@
 
 #include "core/xmem.h"
 #include "data/xbit.h"
+#include "debug/lib/libmain.h"
 
 namespace {
 
@@ -51,3 +52,40 @@ bool GLspr3GetMaterialValuesSpr(unsigned id, unsigned key, TXobj3Material& out) 
     if (GLspr3GetMaterialValues(object.meshId(slot), key, out)) return true;
   return false;
 }
+
+namespace {
+
+int overrideCount = 0;
+const TXobj3MaterialExt* overrides = nullptr;
+
+// Texture type: the low four bits of the word, as a signed value.
+int textureType(const TXobj3Material& m) {
+  const int t = static_cast<int>(m.texType & 0xF);
+  return t >= 8 ? t - 16 : t;
+}
+
+// Surface names are not kept at run time; the key stands for the name.
+const char* const kSurfaceName = "?";
+
+}  // namespace
+
+void GLspr3SetMaterial(int count, TXobj3MaterialExt* table) {
+  if (count <= 0 || table == nullptr) {
+    overrideCount = 0;
+    overrides = nullptr;
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    const TXobj3Material& m = table[i].material;
+    const int type = textureType(m);
+    if (m.texture != 0 && type != 1)
+      D_crash("set surf w/o tex to tex %08x (surf name %s/%x)", m.texture, kSurfaceName, m.key);
+    if (m.texture == 0 && type != 0) D_crash("set surf w/ tex to no-tex (surf name %s/%x)", kSurfaceName, m.key);
+  }
+  overrideCount = count;
+  overrides = table;
+}
+
+int GLspr3MaterialOverrideCount() { return overrideCount; }
+
+const TXobj3MaterialExt* GLspr3MaterialOverrides() { return overrides; }

@@ -5,6 +5,7 @@
 #include "core/xcrc32.h"
 #include "model/xspr3_material.h"
 #include "spr3_fixture.h"
+#include "support/crash_hook.h"
 
 namespace {
 
@@ -42,6 +43,49 @@ TEST_F(Spr3Material, AnimatedObjectsLookThroughTheirMeshes) {
       EXPECT_EQ(n.hardLock, 0);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TXobj3MaterialExt override(uint32_t texture, uint32_t texType) {
+  TXobj3MaterialExt m{};
+  m.material.key = 0x1234;
+  m.material.texture = texture;
+  m.material.texType = texType;
+  return m;
+}
+
+TEST(Spr3MaterialOverride, TextureAndTextureTypeMustAgree) {
+  testsupport::ThrowingCrashHook hook;
+  struct {
+    const char* name;
+    TXobj3MaterialExt m;
+    const char* crash;
+  } const cases[] = {
+      {"textured, type 1", override(0x00500001, 1), ""},
+      {"untextured, type 0", override(0, 0x30), ""},
+      {"textured, type 0", override(0x00500001, 0), "set surf w/o tex to tex 00500001 (surf name ?/1234)"},
+      {"textured, type -1", override(0x00500001, 0xF), "set surf w/o tex to tex 00500001 (surf name ?/1234)"},
+      {"untextured, type 1", override(0, 1), "set surf w/ tex to no-tex (surf name ?/1234)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TXobj3MaterialExt table[2] = {override(0x00500002, 1), c.m};
+    EXPECT_EQ(spr3test::crashOf([&] { GLspr3SetMaterial(2, table); }), c.crash);
+  }
+  GLspr3SetMaterial(0, nullptr);
+}
+
+TEST(Spr3MaterialOverride, InstalledUntilRemoved) {
+  TXobj3MaterialExt table[1] = {override(0x00500001, 1)};
+  GLspr3SetMaterial(1, table);
+  EXPECT_EQ(GLspr3MaterialOverrideCount(), 1);
+  EXPECT_EQ(GLspr3MaterialOverrides(), table);
+  GLspr3SetMaterial(0, table);
+  EXPECT_EQ(GLspr3MaterialOverrideCount(), 0);
+  EXPECT_EQ(GLspr3MaterialOverrides(), nullptr);
 }
 
 }  // namespace
