@@ -120,6 +120,28 @@ void CXmatCamera::setW2c(const CXmat4& w2c) {
   updateW2V();
 }
 
+void GLvectorCameraSetup(CXmatCamera& camera, const CXvec3& eye, const CXvec3& angles, const TXviewport& viewport,
+                         float nearDistance, float farDistance) {
+  camera = CXmatCamera{};
+  const float halfWidth = viewport.width * 0.5f;
+  const float halfHeight = viewport.height * 0.5f;
+  camera[CXmatCamera::kNear] = nearDistance;
+  camera[CXmatCamera::kFar] = farDistance;
+  camera[CXmatCamera::kZOffset] = 0.0f;
+  camera[CXmatCamera::kScaleX] = halfWidth;
+  camera[CXmatCamera::kOffsetX] = viewport.x + halfWidth;
+  camera[CXmatCamera::kScaleY] = halfHeight;
+  camera[CXmatCamera::kOffsetY] = viewport.y + halfHeight;
+  const float range = farDistance - nearDistance;
+  const float a = -nearDistance * farDistance / range;
+  const float b = farDistance / range;
+  camera[CXmatCamera::kDepthScale] = a * 0.8f;
+  camera[CXmatCamera::kDepthOffset] = b * 0.8f + 0.2f;
+  camera[CXmatCamera::kYSize] = viewport.height > 0.0f ? viewport.width / viewport.height : 1.0f;
+  const CXmat4 turn = CXmat4::Rz(angles.z) * CXmat4::Rx(angles.x) * CXmat4::Ry(angles.y);
+  camera.setW2c(turn * CXmat4::T(-eye));
+}
+
 void CXmatCamera::updateW2V() {
   const float* w = f + kW2C;
   float* v = f + kW2V;

@@ -252,6 +252,17 @@ class CXmatCamera {
   void updateW2V();
 };
 
+// A view's rectangle on the screen, in pixels.
+struct TXviewport {
+  float x, y, width, height;
+};
+
+// Fills a camera as the host does for one view: the world-to-camera matrix from the eye and the angles (radians;
+// the world turned about y, then x, then z), the projection from the viewport (scales are the half sizes, offsets
+// the centre, y size the aspect width / height), and the depth terms of near and far compressed into 0.2 .. 1.
+void GLvectorCameraSetup(CXmatCamera& camera, const CXvec3& eye, const CXvec3& angles, const TXviewport& viewport,
+                         float nearDistance, float farDistance);
+
 // ---------------------------------------------------------------------------------------------------------------
 // An object placement (O2W) seen through a camera, with the derived matrices computed on demand and cached.
 // The r*/l* operations change O2W and clear every valid flag; update() recomputes what is asked for.

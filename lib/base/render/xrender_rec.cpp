@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "render/xbuf.h"
 #include "render/xrender.h"
@@ -15,10 +16,46 @@ TXrenderRec& rec() {
   return r;
 }
 
+// Primitives made by n vertices (or indices) of a primitive type.
+uint64_t primitivesOf(D3DPRIMITIVETYPE t, unsigned long n) {
+  switch (t) {
+    case kPrimPointList:
+      return n;
+    case kPrimLineList:
+      return n / 2;
+    case kPrimLineStrip:
+      return n > 0 ? n - 1 : 0;
+    case kPrimTriangleList:
+      return n / 3;
+    case kPrimTriangleStrip:
+    case kPrimTriangleFan:
+      return n > 2 ? n - 2 : 0;
+    default:
+      return 0;
+  }
+}
+
+// In counting mode: adds a call by its name and tells the caller to log nothing.
+bool counted(const char* name) {
+  TXrenderRec& r = rec();
+  if (!r.counting) return false;
+  ++r.counts.calls;
+  if (std::strncmp(name, "State", 5) == 0 || std::strncmp(name, "alphaSort", 9) == 0) ++r.counts.stateChanges;
+  return true;
+}
+
+bool countedDraw(D3DPRIMITIVETYPE t, unsigned long vertices, unsigned long primitiveElements) {
+  if (!counted("Draw")) return false;
+  rec().counts.vertices += vertices;
+  rec().counts.primitives += primitivesOf(t, primitiveElements);
+  return true;
+}
+
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
 void log(const char* fmt, ...) {
+  if (counted(fmt)) return;
   char buf[4096];
   va_list ap;
   va_start(ap, fmt);
@@ -114,12 +151,14 @@ void recSwap(unsigned x, unsigned y) {
 void recBegin() { log("Begin"); }
 void recEnd() { log("End"); }
 void recDraw(D3DPRIMITIVETYPE t, D3DTLVERTEX* v, unsigned long n) {
+  if (countedDraw(t, n, n)) return;
   std::string s = "Draw " + std::to_string(t) + " " + std::to_string(n);
   for (unsigned long i = 0; i < n; ++i) s += vertexText(v[i]);
   rec().calls.push_back(s);
 }
 void recClut(unsigned id) { log("Clut %08x", id); }
 void recDrawIndex(D3DPRIMITIVETYPE t, D3DTLVERTEX* v, unsigned long nv, unsigned short* idx, unsigned long ni) {
+  if (countedDraw(t, nv, ni)) return;
   std::string s = "DrawIndex " + std::to_string(t) + " " + std::to_string(nv) + " " + std::to_string(ni);
   for (unsigned long i = 0; i < ni; ++i) s += " " + std::to_string(idx[i]);
   for (unsigned long i = 0; i < nv; ++i) s += vertexText(v[i]);
@@ -159,8 +198,12 @@ std::shared_ptr<platform::Surface> recGetFrontBuffer() {
 }
 void recFlush() { log("Flush"); }
 void recAlphaSort(int m) { log("alphaSort %i", m); }
-void recDraw2(D3DPRIMITIVETYPE t, unsigned fvf, void*, unsigned n) { log("Draw2 %i 0x%x %u", t, fvf, n); }
+void recDraw2(D3DPRIMITIVETYPE t, unsigned fvf, void*, unsigned n) {
+  if (countedDraw(t, n, n)) return;
+  log("Draw2 %i 0x%x %u", t, fvf, n);
+}
 void recDrawIndex2(D3DPRIMITIVETYPE t, unsigned fvf, void*, unsigned nv, unsigned short*, unsigned ni) {
+  if (countedDraw(t, nv, ni)) return;
   log("DrawIndex2 %i 0x%x %u %u", t, fvf, nv, ni);
 }
 void recStateTexture2(int stage, unsigned id, unsigned key) { log("StateTexture2 %i %08x %u", stage, id, key); }

@@ -2,6 +2,7 @@
 // Its back and front buffers are memory surfaces, so 2D drawing and dumps can be checked pixel by pixel.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,14 @@
 
 #include "platform/surface.h"
 #include "render/xrendertypes.h"
+
+// What the counting mode adds up instead of logging.
+struct TXrenderRecCounts {
+  uint64_t calls = 0;         // every driver call
+  uint64_t primitives = 0;    // points, lines or triangles handed to the draw calls
+  uint64_t vertices = 0;      // vertices handed to the draw calls
+  uint64_t stateChanges = 0;  // State* and alphaSort calls
+};
 
 struct TXrenderRec {
   std::vector<std::string> calls;             // "Name arg arg ..." per call
@@ -19,8 +28,10 @@ struct TXrenderRec {
   unsigned gammaControl = 0;
   int brightness = 0, gamma = 0;
   std::shared_ptr<platform::Surface> back, front;
-  int modeCount = 3;     // modes listed: 640x480, 800x600, 64x48
-  int frontUnlocks = 0;  // unlocks of the front surface (each would show it)
+  int modeCount = 3;      // modes listed: 640x480, 800x600, 64x48
+  int frontUnlocks = 0;   // unlocks of the front surface (each would show it)
+  bool counting = false;  // count calls into `counts` and log nothing (benchmarks, fuzzing)
+  TXrenderRecCounts counts;
 
   // The calls whose name starts with prefix.
   std::vector<std::string> callsNamed(const std::string& prefix) const;
