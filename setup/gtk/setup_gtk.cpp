@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/dialog.h"
+#include "platform/notifier.h"
 #include "setup/lib/setup_browse.h"
 #include "setup/lib/setup_error.h"
 #include "setup/lib/setup_files.h"
@@ -634,6 +635,41 @@ class PageRun {
   std::vector<Widget> widgets_;
 };
 
+// Notices (the crash box above all) as a GtkMessageDialog; an answers run closes it after its screenshot.
+class GtkNotifier final : public platform::Notifier {
+ public:
+  explicit GtkNotifier(GtkUiState& ui) : ui_(ui) {}
+  void show(std::string_view text, std::string_view caption, platform::NoticeIcon icon) override {
+    const std::string body(text), title(caption);
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
+    const GtkMessageType type = icon == platform::NoticeIcon::error     ? GTK_MESSAGE_ERROR
+                                : icon == platform::NoticeIcon::warning ? GTK_MESSAGE_WARNING
+                                                                        : GTK_MESSAGE_INFO;
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", body.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+    gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+    if (ui_.answers) {
+      closing_ = box;
+      g_idle_add(&GtkNotifier::onIdle, this);
+    }
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    while (gtk_events_pending()) gtk_main_iteration();
+  }
+
+ private:
+  static gboolean onIdle(gpointer self) {
+    auto* notifier = static_cast<GtkNotifier*>(self);
+    notifier->ui_.firstShot();
+    notifier->ui_.screenshot(0);
+    gtk_dialog_response(GTK_DIALOG(notifier->closing_), GTK_RESPONSE_OK);
+    return G_SOURCE_REMOVE;
+  }
+
+  GtkUiState& ui_;
+  GtkWidget* closing_ = nullptr;
+};
+
 }  // namespace
 
 GtkUi::GtkUi(std::optional<std::vector<AnswerLine>> answers, std::string screenshots)
@@ -641,9 +677,13 @@ GtkUi::GtkUi(std::optional<std::vector<AnswerLine>> answers, std::string screens
   state_->answers = std::move(answers);
   state_->screenshots = std::move(screenshots);
   if (!state_->screenshots.empty()) std::filesystem::create_directories(state_->screenshots);
+  static std::optional<GtkNotifier> notifier;
+  notifier.emplace(*state_);
+  platform::notifierSeam().install(&*notifier);
 }
 
 GtkUi::~GtkUi() {
+  platform::notifierSeam().install(nullptr);
   if (state_->background) gtk_widget_destroy(state_->background);
 }
 
@@ -673,6 +713,8 @@ void GtkUi::setBackgroundVisible(bool visible) {
   if (visible) {
     gtk_widget_show_all(state_->background);
     gtk_widget_queue_draw(state_->background);
+    while (gtk_events_pending()) gtk_main_iteration();
+    state_->firstShot();
   } else {
     gtk_widget_hide(state_->background);
   }

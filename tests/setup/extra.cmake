@@ -35,3 +35,12 @@ if(XVFB_RUN)
   set_tests_properties(setup_gtk PROPERTIES PASS_REGULAR_EXPRESSION "installed and removed" LABELS gl
                                             RESOURCE_LOCK gl)
 endif()
+if(XVFB_RUN)
+  # A fatal script error shows the GTK crash box (closed by the answers player after its screenshot), exit 250.
+  add_test(NAME setup_gtk.ShowsTheCrashBoxAndEndsWith250
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" sh -c "rm -rf ${CMAKE_CURRENT_BINARY_DIR}/crash_shots && \
+$<TARGET_FILE:setup> --source ${setup_fixtures}/crlf --answers /dev/null --screenshots ${CMAKE_CURRENT_BINARY_DIR}/crash_shots 2>&1; \
+echo exit=$?; ls ${CMAKE_CURRENT_BINARY_DIR}/crash_shots")
+  set_tests_properties(setup_gtk.ShowsTheCrashBoxAndEndsWith250 PROPERTIES
+    PASS_REGULAR_EXPRESSION "CRASH.*exit=250.*00-0.tga\n01-0.tga" LABELS gl RESOURCE_LOCK gl)
+endif()

@@ -21,7 +21,12 @@ answer() {
   if [ "$mode" = --answers ]; then
     shots="$build/setup_gtk_screens/$2"
     rm -rf "$shots"
-    run "$1" $3 --answers "$here/$2.answers" --screenshots "$shots"
+    answers="$here/$2.answers"
+    if [ -f "$here/$2_gtk.answers" ]; then
+      sed "s|@HOME@|$home|g" "$here/$2_gtk.answers" >"$work/$2.answers"
+      answers="$work/$2.answers"
+    fi
+    run "$1" $3 --answers "$answers" --screenshots "$shots"
   else
     run "$1" $3 --unattended "$here/$2.answers" --transcript "$work/$2.transcript" ||
       { cat "$work/$2.transcript"; return 1; }
