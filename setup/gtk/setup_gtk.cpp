@@ -92,8 +92,8 @@ struct GtkUiState {
     }
     if (next < answers->size() && (*answers)[next].dialog == dialog) return (*answers)[next++];
     if (defaults) return std::nullopt;
-    const std::string found = next < answers->size() ? "line " + std::to_string((*answers)[next].number) +
-                                                           " is for " + (*answers)[next].dialog
+    const std::string found = next < answers->size() ? "line " + std::to_string((*answers)[next].number) + " is for " +
+                                                           (*answers)[next].dialog
                                                      : "no line left";
     SetupError("answers", "dialog " + dialog + ": " + found);
   }
@@ -101,7 +101,11 @@ struct GtkUiState {
   // Saves the screen as "NN-<dialog>.tga"; the background alone comes first as "00-0.tga".
   void screenshot(int dialog) {
     if (screenshots.empty()) return;
-    while (gtk_events_pending()) gtk_main_iteration();
+    // Windows just shown are mapped and drawn after a round trip to the server.
+    for (int i = 0; i < 3; ++i) {
+      gdk_display_sync(gdk_display_get_default());
+      while (gtk_events_pending()) gtk_main_iteration();
+    }
     GdkWindow* root = gdk_get_default_root_window();
     const int w = gdk_window_get_width(root), h = gdk_window_get_height(root);
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, w, h);
@@ -193,8 +197,8 @@ struct GtkUiState {
   }
 
   // A title in white: its bottom (or top) edge at y, its left (or right) edge at x.
-  void drawTitle(GtkWidget* window, cairo_t* cr, const std::string& text, const char* font, int x, int y,
-                 bool topAtY, bool rightAtX) const {
+  void drawTitle(GtkWidget* window, cairo_t* cr, const std::string& text, const char* font, int x, int y, bool topAtY,
+                 bool rightAtX) const {
     if (text.empty()) return;
     PangoLayout* layout = gtk_widget_create_pango_layout(window, text.c_str());
     PangoFontDescription* description = pango_font_description_from_string(font);
@@ -525,7 +529,8 @@ class PageRun {
         interrupted = true;
         ui_.screenshot(page_.dialog);
         GtkTreePath* path = gtk_tree_path_new_from_indices(*index, -1);
-        gtk_tree_view_row_activated(GTK_TREE_VIEW(list->inner), path, gtk_tree_view_get_column(GTK_TREE_VIEW(list->inner), 0));
+        gtk_tree_view_row_activated(GTK_TREE_VIEW(list->inner), path,
+                                    gtk_tree_view_get_column(GTK_TREE_VIEW(list->inner), 0));
         gtk_tree_path_free(path);
         return;
       }
@@ -648,6 +653,7 @@ class GtkNotifier final : public platform::Notifier {
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", body.c_str());
     gtk_window_set_title(GTK_WINDOW(box), title.c_str());
     gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
     if (ui_.answers) {
       closing_ = box;
       g_idle_add(&GtkNotifier::onIdle, this);
@@ -696,8 +702,10 @@ bool GtkUi::pump() {
   GtkUiState& s = *state_;
   if (s.answers && s.next < s.answers->size() && (*s.answers)[s.next].dialog == "close") {
     ++s.next;
-    if (s.background) gtk_window_close(GTK_WINDOW(s.background));
-    else s.closeRequested = true;
+    if (s.background)
+      gtk_window_close(GTK_WINDOW(s.background));
+    else
+      s.closeRequested = true;
   }
   while (gtk_events_pending()) gtk_main_iteration();
   return !s.closeRequested;
@@ -745,12 +753,11 @@ bool GtkUi::confirmAbort(PageState& question) { return runPage(question) == kBut
 bool GtkUi::ask(const std::string& text, const std::string& caption) {
   GtkUiState& s = *state_;
   s.makeBackground();
-  GtkWidget* box = gtk_message_dialog_new(s.background && gtk_widget_get_visible(s.background)
-                                              ? GTK_WINDOW(s.background)
-                                              : nullptr,
-                                          GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s",
-                                          text.c_str());
+  GtkWidget* box =
+      gtk_message_dialog_new(s.background && gtk_widget_get_visible(s.background) ? GTK_WINDOW(s.background) : nullptr,
+                             GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
+  gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
   struct Reply {
     GtkWidget* box;
     GtkUiState* ui;
@@ -782,7 +789,8 @@ bool GtkUi::runCopy(CopyJob& job) {
     const auto line = s.take(std::to_string(kCopyDialog));
     if (line && line->actions.front() == "cancel") {
       cancelAfter = line->actions.size() > 1 ? Number(line->actions[1]).value_or(-1) : -1;
-      if (cancelAfter < 0) SetupError("answers", "line " + std::to_string(line->number) + ": cancel needs a step count");
+      if (cancelAfter < 0)
+        SetupError("answers", "line " + std::to_string(line->number) + ": cancel needs a step count");
     }
   }
   for (;;) {
