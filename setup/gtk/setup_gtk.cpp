@@ -320,7 +320,8 @@ class PageRun {
       Widget w = make(control, *c, previousKind == ControlKind::radio ? group : nullptr);
       if (control.kind == ControlKind::radio) group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(w.inner));
       previousKind = control.kind;
-      gtk_widget_set_size_request(w.outer, px(c->width), py(c->height));
+      // A combo's rectangle holds its drop-down list too: the closed box keeps its natural height.
+      gtk_widget_set_size_request(w.outer, px(c->width), control.kind == ControlKind::combo ? -1 : py(c->height));
       gtk_fixed_put(GTK_FIXED(fixed), w.outer, px(c->x), py(c->y));
       g_object_set_data(G_OBJECT(w.inner), "quelm-id", GINT_TO_POINTER(control.id));
       widgets_.push_back(w);
@@ -378,6 +379,7 @@ class PageRun {
         gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(w.inner), FALSE);
         GtkTreeViewColumn* column = gtk_tree_view_column_new();
         GtkCellRenderer* icon = gtk_cell_renderer_pixbuf_new();
+        g_object_set(icon, "xalign", 0.0, nullptr);  // the padding indents the icon
         GtkCellRenderer* label = gtk_cell_renderer_text_new();
         gtk_tree_view_column_pack_start(column, icon, FALSE);
         gtk_tree_view_column_pack_start(column, label, TRUE);
@@ -462,7 +464,7 @@ class PageRun {
       GtkTreeIter it;
       gtk_list_store_append(w.store, &it);
       gtk_list_store_set(w.store, &it, 0, item.open ? "folder-open" : "folder", 1, item.label.c_str(), 2,
-                         item.depth * indent / 2, -1);
+                         item.depth * indent, -1);
     }
     if (s.selection >= 0 && size_t(s.selection) < s.items.size()) {
       GtkTreePath* path = gtk_tree_path_new_from_indices(s.selection, -1);
