@@ -18,7 +18,8 @@ set_tests_properties(setup.RefusesAnUnknownCommandLine PROPERTIES PASS_REGULAR_E
 # The distribution installed into an empty home and removed again by the installed installer.
 add_test(NAME setup_e2e COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/setup/e2e/install_and_remove.sh ${CMAKE_SOURCE_DIR}
                                    ${CMAKE_BINARY_DIR})
-set_tests_properties(setup_e2e PROPERTIES PASS_REGULAR_EXPRESSION "installed and removed")
+# Both runs build the distribution into the same folder: one at a time.
+set_tests_properties(setup_e2e PROPERTIES PASS_REGULAR_EXPRESSION "installed and removed" RESOURCE_LOCK dist)
 
 # Without a display and without --unattended the installer says how to run it and ends with 1.
 add_test(NAME setup.WithoutADisplayNamesTheUnattendedRun
@@ -33,7 +34,7 @@ if(XVFB_RUN)
                                   sh ${CMAKE_CURRENT_SOURCE_DIR}/setup/e2e/install_and_remove.sh ${CMAKE_SOURCE_DIR}
                                   ${CMAKE_BINARY_DIR} --answers)
   set_tests_properties(setup_gtk PROPERTIES PASS_REGULAR_EXPRESSION "installed and removed" LABELS gl
-                                            RESOURCE_LOCK gl)
+                                            RESOURCE_LOCK "gl;dist")
 endif()
 if(XVFB_RUN)
   # A fatal script error shows the GTK crash box (closed by the answers player after its screenshot), exit 250.
