@@ -1,5 +1,5 @@
-// Installer entry point: installs and removes a product as its setup.inf script says; with --unattended
-// the dialogs are answered from a file, without a display.
+// Installer entry point: installs and removes a product as its setup.inf script says. With a display the
+// wizard runs on GTK (--answers plays a file on its widgets); --unattended answers from a file without one.
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/gtk/setup_gtk.h"
 #include "setup/lib/setup_answers.h"
 #include "setup/lib/setup_run.h"
 
@@ -17,6 +18,14 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+std::optional<std::vector<setup::AnswerLine>> ReadAnswers(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return setup::ParseAnswers(text.str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -25,13 +34,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<setup::WizardUi> ui = std::make_unique<setup::HeadlessWizardUi>();
   std::unique_ptr<std::FILE, FileCloser> transcript;
   if (options && options->answers) {
-    std::ifstream in(*options->answers, std::ios::binary);
-    if (!in) {
+    auto answers = ReadAnswers(*options->answers);
+    if (!answers) {
       std::fprintf(stderr, "setup: can't read answers file %s\n", options->answers->c_str());
       return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     if (options->transcript) {
       transcript.reset(std::fopen(options->transcript->c_str(), "w"));
       if (!transcript) {
@@ -39,7 +46,21 @@ int main(int argc, char** argv) {
         return 2;
       }
     }
-    ui = std::make_unique<setup::ScriptedUi>(setup::ParseAnswers(text.str()), transcript.get());
+    ui = std::make_unique<setup::ScriptedUi>(std::move(*answers), transcript.get());
+  } else if (options) {
+    if (!setup::GtkUi::Available()) {
+      std::fputs("setup: no display; use --unattended ANSWERS to install without one\n", stderr);
+      return 1;
+    }
+    std::optional<std::vector<setup::AnswerLine>> replay;
+    if (options->replay) {
+      replay = ReadAnswers(*options->replay);
+      if (!replay) {
+        std::fprintf(stderr, "setup: can't read answers file %s\n", options->replay->c_str());
+        return 2;
+      }
+    }
+    ui = std::make_unique<setup::GtkUi>(std::move(replay), options->screenshots.value_or(""));
   }
   return setup::SetupMain(arguments, *ui, setup::DefaultHandlers());
 }

@@ -145,6 +145,10 @@ std::optional<StartOptions> ParseSetupCommandLine(const std::vector<std::string>
       options.answers = arguments[++i];
     } else if (a == "--transcript" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
       options.transcript = arguments[++i];
+    } else if (a == "--answers" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
+      options.replay = arguments[++i];
+    } else if (a == "--screenshots" && i + 1 < arguments.size() && !arguments[i + 1].empty()) {
+      options.screenshots = arguments[++i];
     } else if (a == "-u") {
       if (!setMode(StartMode::uninstall)) return std::nullopt;
     } else if (a == "--autorun" || a == "/AUTORUN") {
@@ -194,6 +198,9 @@ int SetupMain(const std::vector<std::string>& arguments, WizardUi& ui, const Han
   installer.baseFolder =
       options->source ? *options->source : std::filesystem::path(platform::process().ownPath()).parent_path().string();
   if (const auto exitCode = StartInstaller(*options, installer)) return *exitCode;
+  const StringTable& strings = installer.script.strings;
+  const auto text = [&](int n) { return strings.holdsText(n) ? strings.getString(n) : std::string(); };
+  ui.setBackgroundTitles(text(2), text(3), text(4), installer.baseFolder);
   ui.setBackgroundVisible(true);
   return RunScript(installer, ui, handlers, options->trace ? stderr : nullptr);
 }

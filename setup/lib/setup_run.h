@@ -67,12 +67,15 @@ struct StartOptions {
   bool system = false;
   std::optional<std::string> source;  // folder of setup.inf and the sources
   bool trace = false;
-  std::optional<std::string> answers;     // --unattended FILE: dialogs answered from the file
-  std::optional<std::string> transcript;  // --transcript FILE: every dialog written there as shown
+  std::optional<std::string> answers;      // --unattended FILE: dialogs answered from the file
+  std::optional<std::string> transcript;   // --transcript FILE: every dialog written there as shown
+  std::optional<std::string> replay;       // --answers FILE: the wizard's windows answered from the file
+  std::optional<std::string> screenshots;  // --screenshots DIR: the screen saved before each answer
 };
 
 inline constexpr const char* kSetupUsage =
     "usage: setup [--system] [--source DIR] [--trace] [--unattended ANSWERS [--transcript FILE]]\n"
+    "             [--answers ANSWERS] [--screenshots DIR]\n"
     "             [-u | --autorun | /AUTORUN]\n";
 
 // The options of a command line (without the program name); nothing when it is not understood.

@@ -59,6 +59,9 @@ class WizardUi {
   virtual bool pump() = 0;
   // Shows or hides the full-screen background behind the wizard.
   virtual void setBackgroundVisible(bool visible) = 0;
+  // The background's titles (strings 2, 3 and 4) and the folder of setup.inf, given once before it shows.
+  virtual void setBackgroundTitles(const std::string& /*title*/, const std::string& /*subtitle*/,
+                                   const std::string& /*footer*/, const std::string& /*baseFolder*/) {}
   // Shows a wizard page until the user presses a control and returns its id, with the page's controls as
   // the user left them. A double click on a list item returns the list's id with that item selected.
   virtual int runPage(PageState& page) = 0;

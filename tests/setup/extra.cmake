@@ -8,7 +8,7 @@ $<TARGET_FILE:setupinf> dump ${setup_fixtures}/scrambled/setup.inf | cmp - ${CMA
 grep -q 'Welcome to the demo' ${CMAKE_CURRENT_BINARY_DIR}/plain.dump")
 
 add_test(NAME setup.RunsAScriptOffItsEndWithATrace
-         COMMAND sh -c "$<TARGET_FILE:setup> --source ${setup_fixtures}/crlf --trace 2>&1; echo exit=$?")
+         COMMAND sh -c "$<TARGET_FILE:setup> --source ${setup_fixtures}/crlf --trace --unattended /dev/null 2>&1; echo exit=$?")
 set_tests_properties(setup.RunsAScriptOffItsEndWithATrace PROPERTIES PASS_REGULAR_EXPRESSION
   "line 0: c1:ea=3\nsetup: line 1: c2:ea=a-1\nsetup: line 2: cja:3,3,2\nsetup: line 1: c2:ea=a-1\n.*setup: line 3: c3:eA=\"x\"\\+A\nsetup: line 4: cJ\n.*WinMain: unexpected exit.*exit=250")
 
@@ -18,4 +18,30 @@ set_tests_properties(setup.RefusesAnUnknownCommandLine PROPERTIES PASS_REGULAR_E
 # The distribution installed into an empty home and removed again by the installed installer.
 add_test(NAME setup_e2e COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/setup/e2e/install_and_remove.sh ${CMAKE_SOURCE_DIR}
                                    ${CMAKE_BINARY_DIR})
-set_tests_properties(setup_e2e PROPERTIES PASS_REGULAR_EXPRESSION "installed and removed")
+# Both runs build the distribution into the same folder: one at a time.
+set_tests_properties(setup_e2e PROPERTIES PASS_REGULAR_EXPRESSION "installed and removed" RESOURCE_LOCK dist)
+
+# Without a display and without --unattended the installer says how to run it and ends with 1.
+add_test(NAME setup.WithoutADisplayNamesTheUnattendedRun
+         COMMAND sh -c "env -u DISPLAY -u WAYLAND_DISPLAY $<TARGET_FILE:setup> --source ${setup_fixtures}/crlf 2>&1; echo exit=$?")
+set_tests_properties(setup.WithoutADisplayNamesTheUnattendedRun PROPERTIES PASS_REGULAR_EXPRESSION
+  "--unattended.*exit=1")
+
+# The distribution installed and removed through the GTK wizard, its widgets driven by the answers files.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME setup_gtk COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
+                                  sh ${CMAKE_CURRENT_SOURCE_DIR}/setup/e2e/install_and_remove.sh ${CMAKE_SOURCE_DIR}
+                                  ${CMAKE_BINARY_DIR} --answers)
+  set_tests_properties(setup_gtk PROPERTIES PASS_REGULAR_EXPRESSION "installed and removed" LABELS gl
+                                            RESOURCE_LOCK "gl;dist")
+endif()
+if(XVFB_RUN)
+  # A fatal script error shows the GTK crash box (closed by the answers player after its screenshot), exit 250.
+  add_test(NAME setup_gtk.ShowsTheCrashBoxAndEndsWith250
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" sh -c "rm -rf ${CMAKE_CURRENT_BINARY_DIR}/crash_shots && \
+$<TARGET_FILE:setup> --source ${setup_fixtures}/crlf --answers /dev/null --screenshots ${CMAKE_CURRENT_BINARY_DIR}/crash_shots 2>&1; \
+echo exit=$?; ls ${CMAKE_CURRENT_BINARY_DIR}/crash_shots")
+  set_tests_properties(setup_gtk.ShowsTheCrashBoxAndEndsWith250 PROPERTIES
+    PASS_REGULAR_EXPRESSION "CRASH.*exit=250.*00-0.tga\n01-0.tga" LABELS gl RESOURCE_LOCK gl)
+endif()

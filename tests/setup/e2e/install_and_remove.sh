@@ -1,10 +1,12 @@
 #!/bin/sh
 # Installs the distribution into an empty home with the installer's answers, checks what it wrote, removes
 # it again with the installed installer and checks that the home holds what it held before.
-#   install_and_remove.sh SOURCE_DIR BUILD_DIR
+# With --answers the GTK wizard runs (under a display) and saves its screens into the build folder.
+#   install_and_remove.sh SOURCE_DIR BUILD_DIR [--answers]
 set -eu
 source_dir="$1"
 build="$2"
+mode="${3:---unattended}"
 here="$source_dir/tests/setup/e2e"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -14,10 +16,24 @@ tar -C "$work/medium" -xzf "$archive"
 medium="$(echo "$work"/medium/quelm-*)"
 home="$work/home"
 (cd "$home" && find . | sort) >"$work/before"
-run() { env -i HOME="$home" PATH="$PATH" LANG=C "$@"; }
+run() { env -i HOME="$home" PATH="$PATH" LANG=C DISPLAY="${DISPLAY:-}" XAUTHORITY="${XAUTHORITY:-}" GTK_THEME=Adwaita GDK_SCALE=1 "$@"; }
+answer() {
+  if [ "$mode" = --answers ]; then
+    shots="$build/setup_gtk_screens/$2"
+    rm -rf "$shots"
+    answers="$here/$2.answers"
+    if [ -f "$here/$2_gtk.answers" ]; then
+      sed "s|@HOME@|$home|g" "$here/$2_gtk.answers" >"$work/$2.answers"
+      answers="$work/$2.answers"
+    fi
+    run "$1" $3 --answers "$answers" --screenshots "$shots"
+  else
+    run "$1" $3 --unattended "$here/$2.answers" --transcript "$work/$2.transcript" ||
+      { cat "$work/$2.transcript"; return 1; }
+  fi
+}
 
-run "$medium/setup" --unattended "$here/install.answers" --transcript "$work/install.transcript" ||
-  { cat "$work/install.transcript"; echo "install failed"; exit 1; }
+answer "$medium/setup" install "" || { echo "install failed"; exit 1; }
 installed="$home/.local/share/Quelm"
 [ -x "$installed/quelm" ] || { echo "no executable game in $installed"; exit 1; }
 [ -x "$installed/setup" ] && [ -f "$installed/setup.inf" ] && [ -f "$installed/quelm.svg" ] || { echo "installer not installed"; exit 1; }
@@ -34,8 +50,7 @@ for value in Folder.regdat Uninstall.regdir/stringP.regdat Uninstall.regdir/Unin
 done
 grep -q "$installed" "$store/Folder.regdat"
 
-run "$installed/setup" -u --unattended "$here/uninstall.answers" --transcript "$work/uninstall.transcript" ||
-  { cat "$work/uninstall.transcript"; echo "uninstall failed"; exit 1; }
+answer "$installed/setup" uninstall -u || { echo "uninstall failed"; exit 1; }
 (cd "$home" && find . | sort) >"$work/after"
 diff "$work/before" "$work/after" || { echo "the home changed"; exit 1; }
 echo "installed and removed"
