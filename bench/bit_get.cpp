@@ -36,8 +36,8 @@ struct Fixture {
     std::mt19937 random(11);
     for (int i = 0; i < kEntries; ++i) {
       // Random ids stay unique: the low bits carry the index.
-      const unsigned id = kind == Keys::Spread ? 0x10000u + unsigned(i) * 7
-                                               : ((random() & 0x7FFFu) << 14 | unsigned(i)) + 0x10000u;
+      const unsigned id =
+          kind == Keys::Spread ? 0x10000u + unsigned(i) * 7 : ((random() & 0x7FFFu) << 14 | unsigned(i)) + 0x10000u;
       entries.push_back({id, 0, tools::makeStoredEntry(0, 1, 11, 255, {}, tools::Bytes(64, uint8_t(i))), {}});
       keys.push_back(id);
     }
