@@ -2,6 +2,7 @@
 // removal, and the cache finds the older item under a key once the newer one is freed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <utility>
@@ -26,8 +27,9 @@ TEST(MemIndex, AgreesWithAPlainMapOverRandomPutsAndErases) {
         index.put(id, sub, off);
         reference[{id, sub}] = off;
       }
-      if (step % 97 == 0)
+      if (step % 97 == 0) {
         for (const auto& [key, off] : reference) ASSERT_EQ(index.find(key.first, key.second), off) << keyRange;
+      }
     }
     for (uint32_t id = 0; id < std::min(keyRange, 5000u); ++id)
       for (uint32_t sub = 0; sub < 3; ++sub) {
