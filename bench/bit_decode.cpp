@@ -1,4 +1,5 @@
-// Benchmark: unpacking a 1 MB texture-like entry with methods 1 and 2, against memcpy of the output size.
+// Benchmark: unpacking a 1 MB texture-like entry with methods 1 and 2 (a hand-built stream and the packer's
+// own output), against memcpy of the output size.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -61,6 +62,7 @@ double memcpyNs(size_t size) {
   constexpr int kRounds = 50;
   for (int r = 0; r < kRounds; ++r) {
     std::memcpy(b.data(), a.data(), size);
+    benchmark::DoNotOptimize(b.data());
     benchmark::ClobberMemory();
   }
   const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
@@ -94,10 +96,17 @@ void BM_DecodeBackReference(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeBackReference)->Unit(benchmark::kMicrosecond);
 
+void BM_DecodeBackReferencePackerOutput(benchmark::State& state) {
+  static const tools::Bytes packed = tools::backPack(texels());
+  decode(state, 2, packed, kSize);
+}
+BENCHMARK(BM_DecodeBackReferencePackerOutput)->Unit(benchmark::kMicrosecond);
+
 void BM_Memcpy(benchmark::State& state) {
   tools::Bytes a(kSize, 1), b(kSize);
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), kSize);
+    benchmark::DoNotOptimize(b.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kSize));

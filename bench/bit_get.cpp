@@ -1,11 +1,13 @@
 // Benchmark: cached GLbitGet over 10,000 entries, per call and against std::unordered_map::find on the
-// same keys.
+// same keys, timed the same way; once with evenly spread ids and once with seeded random ids, which collide
+// in both tables.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -20,17 +22,22 @@ namespace {
 
 constexpr int kEntries = 10000;
 
+enum class Keys { Spread, Random };
+
 struct Fixture {
   std::vector<unsigned> keys;
   std::unordered_map<unsigned, void*> map;
   std::filesystem::path dir;
 
-  Fixture() {
+  explicit Fixture(Keys kind) {
     dir = std::filesystem::temp_directory_path() / ("quelm-bench-bit-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::vector<tools::BitEntry> entries;
+    std::mt19937 random(11);
     for (int i = 0; i < kEntries; ++i) {
-      const unsigned id = 0x10000u + unsigned(i) * 7;
+      // Random ids stay unique: the low bits carry the index.
+      const unsigned id =
+          kind == Keys::Spread ? 0x10000u + unsigned(i) * 7 : ((random() & 0x7FFFu) << 14 | unsigned(i)) + 0x10000u;
       entries.push_back({id, 0, tools::makeStoredEntry(0, 1, 11, 255, {}, tools::Bytes(64, uint8_t(i))), {}});
       keys.push_back(id);
     }
@@ -48,43 +55,50 @@ struct Fixture {
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
+// One fixture at a time: the cache and the container path are process-wide.
+Fixture& fixture(Keys kind) {
+  static std::unique_ptr<Fixture> f;
+  static Keys current = Keys::Spread;
+  if (!f || current != kind) {
+    f.reset();
+    f = std::make_unique<Fixture>(kind);
+    current = kind;
+  }
+  return *f;
 }
 
-double mapNsPerFind() {
-  Fixture& f = fixture();
+// Nanoseconds per lookup over the same passes through the shuffled keys.
+template <class Find>
+double nsPerLookup(const Fixture& f, Find&& find) {
+  constexpr int kPasses = 50;
   const auto start = std::chrono::steady_clock::now();
-  constexpr int kRounds = 200;
-  for (int r = 0; r < kRounds; ++r)
-    for (const unsigned id : f.keys) benchmark::DoNotOptimize(f.map.find(id));
+  for (int r = 0; r < kPasses; ++r)
+    for (const unsigned id : f.keys) benchmark::DoNotOptimize(find(id));
   const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-  return took.count() / (double(kRounds) * f.keys.size());
+  return took.count() / (double(kPasses) * f.keys.size());
 }
 
 void BM_BitGetCached(benchmark::State& state) {
-  Fixture& f = fixture();
+  Fixture& f = fixture(Keys(state.range(0)));
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(GLbitGet(f.keys[i], 0, 1, 11));
     if (++i == f.keys.size()) i = 0;
   }
-  const auto start = std::chrono::steady_clock::now();
-  for (const unsigned id : f.keys) benchmark::DoNotOptimize(GLbitGet(id, 0, 1, 11));
-  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-  state.counters["x_unordered_map"] = took.count() / f.keys.size() / mapNsPerFind();
+  const double get = nsPerLookup(f, [](unsigned id) { return GLbitGet(id, 0, 1, 11); });
+  const double map = nsPerLookup(f, [&f](unsigned id) { return f.map.find(id); });
+  state.counters["x_unordered_map"] = get / map;
 }
-BENCHMARK(BM_BitGetCached);
+BENCHMARK(BM_BitGetCached)->ArgName("random_ids")->Arg(0)->Arg(1);
 
 void BM_UnorderedMapFind(benchmark::State& state) {
-  Fixture& f = fixture();
+  Fixture& f = fixture(Keys(state.range(0)));
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(f.map.find(f.keys[i]));
     if (++i == f.keys.size()) i = 0;
   }
 }
-BENCHMARK(BM_UnorderedMapFind);
+BENCHMARK(BM_UnorderedMapFind)->ArgName("random_ids")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Speed of the keyed and palettised 256 x 256 blits into 16- and 32-bit buffers, each also as a ratio to a
-// memcpy of the same destination bytes ("x_memcpy"), and of CXfont::puts per glyph.
+// memcpy of the same destination bytes timed in the same loop ("x_memcpy"); 500 small sprites clipped at the
+// edges, per sprite; and CXfont::puts per glyph.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "core/xmem.h"
@@ -26,39 +28,43 @@ struct Setup {
   }
 };
 
-double memcpyNanos(size_t bytes) {
-  std::vector<unsigned char> a(bytes, 1), b(bytes);
-  const int reps = 200;
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < reps; ++i) {
-    std::memcpy(b.data(), a.data(), bytes);
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / reps;
-}
+using Clock = std::chrono::steady_clock;
 
+double nanosSince(Clock::time_point t0) { return std::chrono::duration<double, std::nano>(Clock::now() - t0).count(); }
+
+// Each iteration times the blit and a memcpy of the destination bytes alike, so both see the same caches.
 template <class F>
 void runBlit(benchmark::State& state, const TXdxhelpColor& c, F&& blit) {
   Setup setup;
   std::vector<unsigned char> dst(size_t(kSide) * kSide * size_t(c.bpp));
+  std::vector<unsigned char> copyFrom(dst.size(), 1), copyTo(dst.size());
   CXbuf buf(kSide, kSide, dst.data(), unsigned(kSide * c.bpp), c);
   buf.lock();
-  const auto t0 = std::chrono::steady_clock::now();
+  double blitNs = 0, copyNs = 0;
   for (auto _ : state) {
+    auto t0 = Clock::now();
     blit(buf);
     benchmark::ClobberMemory();
+    blitNs += nanosSince(t0);
+    t0 = Clock::now();
+    std::memcpy(copyTo.data(), copyFrom.data(), copyTo.size());
+    benchmark::DoNotOptimize(copyTo.data());
+    benchmark::ClobberMemory();
+    copyNs += nanosSince(t0);
   }
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-                    double(state.iterations());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dst.size()));
-  state.counters["x_memcpy"] = ns / memcpyNanos(dst.size());
+  if (copyNs > 0) state.counters["x_memcpy"] = blitNs / copyNs;
 }
 
-// Sources: a third of the pixels equal the key (or index 0).
-std::vector<unsigned char> source(int bpp) {
-  std::vector<unsigned char> s(size_t(kSide) * kSide * size_t(bpp));
-  for (size_t i = 0; i < s.size(); ++i) s[i] = (i / size_t(bpp)) % 3 == 0 ? 0 : static_cast<unsigned char>(i * 7 + 1);
+// Sources: about a third of the pixels, picked by a seeded random pattern, equal the key (or index 0).
+std::vector<unsigned char> source(int bpp, int width = kSide, int height = kSide) {
+  std::mt19937 random(17);
+  std::vector<unsigned char> s(size_t(width) * size_t(height) * size_t(bpp));
+  for (size_t px = 0; px < s.size() / size_t(bpp); ++px) {
+    const bool clear = random() % 3 == 0;
+    for (int b = 0; b < bpp; ++b)
+      s[px * size_t(bpp) + size_t(b)] = clear ? 0 : static_cast<unsigned char>(random() | 1);
+  }
   return s;
 }
 
@@ -87,6 +93,44 @@ void BM_Palettised32(benchmark::State& state) {
   });
 }
 
+// 500 sprites of 16x16 to 64x64 at seeded places on a 640x480 buffer, some clipped at every edge.
+struct Sprite {
+  CXpoint at;
+  int side;
+  const std::vector<unsigned char>* pixels;
+};
+
+template <class F>
+void runSprites(benchmark::State& state, const TXdxhelpColor& c, int srcBpp, F&& blit) {
+  Setup setup;
+  std::vector<unsigned char> dst(size_t(640) * 480 * size_t(c.bpp));
+  CXbuf buf(640, 480, dst.data(), unsigned(640 * c.bpp), c);
+  buf.lock();
+  std::vector<std::vector<unsigned char>> images;
+  for (const int side : {16, 32, 48, 64}) images.push_back(source(srcBpp, side, side));
+  std::mt19937 random(23);
+  std::vector<Sprite> sprites;
+  for (int i = 0; i < 500; ++i) {
+    const int pick = int(random() % 4), side = 16 * (pick + 1);
+    sprites.push_back({CXpoint{int(random() % (640 + side)) - side / 2, int(random() % (480 + side)) - side / 2}, side,
+                       &images[size_t(pick)]});
+  }
+  for (auto _ : state) {
+    for (const Sprite& s : sprites) blit(buf, s);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(sprites.size()));
+}
+
+void BM_Sprites16(benchmark::State& state) {
+  runSprites(state, GLdxhelpColor565(), 2,
+             [](CXbuf& b, const Sprite& s) { GLblit(b, s.at, s.pixels->data(), s.side * 2, s.side, s.side * 2, 0); });
+}
+void BM_SpritesPalettised16(benchmark::State& state) {
+  runSprites(state, GLdxhelpColor565(), 1,
+             [](CXbuf& b, const Sprite& s) { GLblitPal(b, s.at, s.pixels->data(), s.side, s.side, s.side, 3); });
+}
+
 void BM_FontPutsPerGlyph(benchmark::State& state) {
   Setup setup;
   std::vector<uint16_t> dst(640 * 32);
@@ -106,6 +150,8 @@ BENCHMARK(BM_Keyed16);
 BENCHMARK(BM_Keyed32);
 BENCHMARK(BM_Palettised16);
 BENCHMARK(BM_Palettised32);
+BENCHMARK(BM_Sprites16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpritesPalettised16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FontPutsPerGlyph);
 
 }  // namespace

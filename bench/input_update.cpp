@@ -35,14 +35,14 @@ struct Setup {
     }
     GLinputUpdate();
   }
-  // Fills both buffers with 50 events for the next update.
-  void queueFrame() {
+  // Queues 50 events on both devices for each of the next frames, due one by one as the clock advances.
+  void queueFrames(int frames) {
     const uint32_t now = clock.milliseconds();
-    for (int e = 0; e < 50; ++e) {
-      keyboard->queue(platform::kKeyA + (e % 10), e % 2 ? 0 : 0x80, now + 1);
-      mouse->queue(platform::kMouseX, uint32_t(e % 3 - 1), now + 1);
-    }
-    clock.advance(16);
+    for (int f = 0; f < frames; ++f)
+      for (int e = 0; e < 50; ++e) {
+        keyboard->queue(platform::kKeyA + (e % 10), e % 2 ? 0 : 0x80, now + 1 + 16 * uint32_t(f));
+        mouse->queue(platform::kMouseX, uint32_t(e % 3 - 1), now + 1 + 16 * uint32_t(f));
+      }
   }
 };
 
@@ -53,11 +53,19 @@ Setup& setup() {
 
 void BM_inputUpdateAllSignalsBound(benchmark::State& state) {
   Setup& s = setup();
+  // The events are queued a batch of frames ahead, outside the timing; each update reads one frame's worth.
+  constexpr int kBatch = 512;
+  int left = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    s.queueFrame();
-    state.ResumeTiming();
+    if (left == 0) {
+      state.PauseTiming();
+      s.queueFrames(kBatch);
+      state.ResumeTiming();
+      left = kBatch;
+    }
+    s.clock.advance(16);
     GLinputUpdate();
+    --left;
   }
 }
 BENCHMARK(BM_inputUpdateAllSignalsBound);

@@ -1,5 +1,5 @@
 // World image speed: save and load of 10,000 objects holding 30,000 references, per object, against a plain
-// copy of the same image.
+// copy of the same image; the load also at 5,000 and 40,000 objects, whose cost per object should match.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -27,19 +27,19 @@ const bool registrar = (GLslcppAddClassRegistrar(&registerBenchClass), true);
 
 constexpr int kObjects = 10000;
 
-void makeWorld() {
+void makeWorld(int count = kObjects) {
   GLslcppInit();
   GLslcppDestroyAllObjects();
   std::vector<o_benchimage*> objects;
-  for (int i = 0; i < kObjects; ++i) {
+  for (int i = 0; i < count; ++i) {
     objects.push_back(SL_new<o_benchimage>());
     objects.back()->value = i;
   }
   GLrandomSeed(5);
   for (o_benchimage* o : objects) {
-    o->a = objects[size_t(GLrandom() % kObjects)];
-    o->b = objects[size_t(GLrandom() % kObjects)];
-    o->c = objects[size_t(GLrandom() % kObjects)];
+    o->a = objects[size_t(GLrandom() % unsigned(count))];
+    o->b = objects[size_t(GLrandom() % unsigned(count))];
+    o->c = objects[size_t(GLrandom() % unsigned(count))];
   }
 }
 
@@ -57,16 +57,17 @@ void BM_ImageSave(benchmark::State& state) {
 BENCHMARK(BM_ImageSave)->Unit(benchmark::kMillisecond);
 
 void BM_ImageLoad(benchmark::State& state) {
-  makeWorld();
+  const int count = int(state.range(0));
+  makeWorld(count);
   std::vector<uint32_t> image;
   GLslcppSave(image);
   for (auto _ : state) {
     if (!GLslcppLoad(nullptr, image.data(), image.size() * 4)) state.SkipWithError("image refused");
   }
-  state.SetItemsProcessed(state.iterations() * kObjects);
+  state.SetItemsProcessed(state.iterations() * count);
   GLslcppDestroyAllObjects();
 }
-BENCHMARK(BM_ImageLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageLoad)->Arg(5000)->Arg(kObjects)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_ImageCheckOnly(benchmark::State& state) {
   makeWorld();

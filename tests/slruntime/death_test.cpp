@@ -1,5 +1,7 @@
 // Death of objects: the exit chain, tracked references nulled wherever they are held, the list
 // order, repeated destroys and SL_exit during an exit.
+#include <string>
+
 #include "world_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -100,6 +102,30 @@ TEST_F(Death, DestroyAllEndsEvenWhenExitsDestroyOthers) {
   GLslcppDestroyAllObjects();
   EXPECT_EQ(takeLog(), (Log{"exitA:first", "exitB:third", "exitA:third", "exitA:second"}));
   EXPECT_EQ(GLslcppObjectCount(), 0);
+}
+
+TEST_F(Death, DestroyAllOfALargeWorldKeepsCreationOrderAndAnExactList) {
+  Log expected;
+  for (int i = 0; i < 300; ++i) toys::makeA(("a" + std::to_string(i)).c_str());
+  // While a10 exits it is still listed first; it destroys the last object and creates a late one.
+  toys::exitActions().emplace_back("a10", [](o_toyA* self) {
+    if (GLslcppEnumObject(0) != self) toys::runLog().push_back("a10 not first");
+    const int count = GLslcppObjectCount();
+    if (count != 290) toys::runLog().push_back("count " + std::to_string(count));
+    SL_die(GLslcppEnumObject(count - 1));
+    toys::makeA("late");
+  });
+  for (int i = 0; i <= 10; ++i) expected.push_back("exitA:a" + std::to_string(i));
+  expected.push_back("exitA:a299");
+  for (int i = 11; i < 299; ++i) expected.push_back("exitA:a" + std::to_string(i));
+  expected.push_back("exitA:late");
+  GLslcppDestroyAllObjects();
+  EXPECT_EQ(takeLog(), expected);
+  EXPECT_EQ(GLslcppObjectCount(), 0);
+  EXPECT_EQ(GLslcppEnumObject(0), nullptr);
+  o_toyA* again = toys::makeA("again");
+  ASSERT_EQ(GLslcppObjectCount(), 1);
+  EXPECT_EQ(GLslcppEnumObject(0), again);
 }
 
 TEST_F(Death, HandlesOfReusedTableEntriesStayStale) {

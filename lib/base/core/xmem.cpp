@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/xasan.h"
+#include "core/xmem_index.h"
 #include "core/xprofile_sink.h"
 #include "debug/lib/libmain.h"
 #include "platform/clock.h"
@@ -68,10 +69,12 @@ struct Cache {
   uint32_t baseSize = 0;
   uint32_t endNode = 0;  // block offset of the end node
   uint32_t startMs = 0;
+  uint32_t stamp = 1;  // use stamp of this frame: ms since cache start, refreshed by GLmemTick and allocation
   uint32_t timer = 0;
   std::array<void*, kMemForeignMax> foreignPtr{};
   std::array<LockRecord, kMemLockMax> locks{};
   unsigned lockCount = 0;
+  CXmemIndex index;  // newest node of every key, kept in step with the chains
 };
 
 Cache cache;
@@ -113,6 +116,7 @@ void chainPush(uint32_t off) {
   uint32_t& head = hashTable()[hashIndex(n.id, n.sub)];
   n.next = head;
   head = off;
+  cache.index.put(n.id, n.sub, off);
 }
 
 void chainUnlink(uint32_t off) {
@@ -120,6 +124,14 @@ void chainUnlink(uint32_t off) {
   uint32_t* link = &hashTable()[hashIndex(n.id, n.sub)];
   while (*link && *link != off) link = &node(*link).next;
   if (*link) *link = n.next;
+  if (cache.index.find(n.id, n.sub) != off) return;
+  // The next older node under the same key, if any, becomes the one found.
+  for (uint32_t c = hashTable()[hashIndex(n.id, n.sub)]; c; c = node(c).next)
+    if (node(c).id == n.id && node(c).sub == n.sub) {
+      cache.index.put(n.id, n.sub, c);
+      return;
+    }
+  cache.index.erase(n.id, n.sub);
 }
 
 // The used cache node whose data starts at p, or 0. Checked through its hash chain, so a stray pointer
@@ -281,6 +293,7 @@ void GLmemInit(unsigned size) {
   cache.baseSize = static_cast<uint32_t>((uint64_t(size) - area) / kNodeAlign * kNodeAlign);
   cache.endNode = cache.area + cache.baseSize - kNodeAlign;
   cache.startMs = platform::clock().milliseconds();
+  cache.stamp = 1;
   cache.lockCount = 0;
   GLmemReInit();
 }
@@ -292,6 +305,7 @@ void GLmemReInit() {
   unpoison(cache.area, cache.endNode);
   std::memset(cache.block.get(), 0, cache.area);
   cache.foreignPtr.fill(nullptr);
+  cache.index.clear();
   TXmemNode& first = node(cache.area);
   std::memset(&first, 0, sizeof first);
   first.size = cache.baseSize - kNodeAlign;
@@ -305,12 +319,14 @@ void GLmemReInit() {
 void GLmemExit() {
   if (cache.block) unpoison(0, cache.endNode);
   cache.block.reset();
+  cache.index.clear();
   cache.lockCount = 0;
   cache.foreignPtr.fill(nullptr);
 }
 
 void* GLmemAlloc(unsigned size, unsigned id, unsigned sub) {
   requireInit("GLmemAlloc");
+  GLmemTick();
   const uint64_t need64 = (uint64_t(size) + kHeader + kNodeAlign - 1) / kNodeAlign * kNodeAlign;
   uint32_t off = need64 < cache.baseSize ? findPlace(static_cast<uint32_t>(need64)) : 0;
   if (!off) {
@@ -361,22 +377,34 @@ void* GLmemDup(void* p, unsigned id, unsigned sub) {
   return copy;
 }
 
-void* GLmemFind(unsigned id, unsigned sub) {
+namespace {
+
+// The data of the newest item under the key, counted as a lookup; stamped with this frame when use is set.
+void* findItem(unsigned id, unsigned sub, bool use) {
   if (id == kNoId || !cache.block) return nullptr;
   ++GLmemStat.find;
-  for (uint32_t off = hashTable()[hashIndex(id, sub)]; off; off = node(off).next) {
-    const TXmemNode& n = node(off);
-    if (n.id != id || n.sub != sub) continue;
-    if (isForeignRecord(off)) return cache.foreignPtr[foreignIndex(off)];
-    GLmemFindSize = n.length;
-    recordUsage(off);
-    return dataOf(off);
-  }
-  return nullptr;
+  const uint32_t off = cache.index.find(id, sub);
+  if (!off) return nullptr;
+  if (isForeignRecord(off)) return cache.foreignPtr[foreignIndex(off)];
+  TXmemNode& n = node(off);
+  if (use) n.used = cache.stamp;
+  GLmemFindSize = n.length;
+  recordUsage(off);
+  return dataOf(off);
 }
 
+}  // namespace
+
+void* GLmemFind(unsigned id, unsigned sub) { return findItem(id, sub, false); }
+
+void* GLmemFindUse(unsigned id, unsigned sub) { return findItem(id, sub, true); }
+
 void GLmemUse(void* p) {
-  if (const uint32_t off = nodeOfData(p)) node(off).used = nowStamp();
+  if (const uint32_t off = nodeOfData(p)) node(off).used = cache.stamp;
+}
+
+void GLmemTick() {
+  if (cache.block) cache.stamp = nowStamp();
 }
 
 void GLmemFree(void* p) {
@@ -397,14 +425,12 @@ void GLmemFree(void* p) {
 void GLmemFree(unsigned id, unsigned sub) {
   if (id == kNoId || !cache.block) return;
   ++GLmemStat.find;
-  for (uint32_t off = hashTable()[hashIndex(id, sub)]; off; off = node(off).next) {
-    if (node(off).id != id || node(off).sub != sub) continue;
-    if (isForeignRecord(off))
-      dropForeign(off);
-    else
-      freeCacheNode(off);
-    return;
-  }
+  const uint32_t off = cache.index.find(id, sub);
+  if (!off) return;
+  if (isForeignRecord(off))
+    dropForeign(off);
+  else
+    freeCacheNode(off);
 }
 
 void GLmemFree(unsigned id0, unsigned sub0, unsigned id1, unsigned sub1, unsigned idMask, unsigned subMask) {

@@ -38,7 +38,12 @@ void* GLmemAlloc(unsigned size, unsigned id, unsigned sub);
 void* GLmemAlloc(void* p, unsigned id, unsigned sub);
 void* GLmemDup(void* p, unsigned id, unsigned sub);
 void* GLmemFind(unsigned id, unsigned sub);
+// GLmemFind that also marks the item used in this frame, as GLmemUse does.
+void* GLmemFindUse(unsigned id, unsigned sub);
+// Marks the item used: stamped with the frame's time, which GLmemTick and every allocation refresh.
 void GLmemUse(void* p);
+// Reads the clock into the use stamp; once a frame (GLtimeStep calls it).
+void GLmemTick();
 
 void GLmemFree(void* p);
 void GLmemFree(unsigned id, unsigned sub);

@@ -1,6 +1,7 @@
 // Engine time base.
 #include "core/xtime.h"
 
+#include "core/xmem.h"
 #include "platform/clock.h"
 
 namespace {
@@ -15,4 +16,7 @@ void GLtimeDelta(int step) {
   if (stepMs) steppedMs = platform::clock().milliseconds();
 }
 
-void GLtimeStep() { steppedMs += stepMs; }
+void GLtimeStep() {
+  steppedMs += stepMs;
+  GLmemTick();
+}

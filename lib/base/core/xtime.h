@@ -5,5 +5,5 @@
 unsigned GLtimeGet();
 // Sets the step (0: real time); a non-zero step restarts the stepped time at the real clock.
 void GLtimeDelta(int step);
-// Adds the step to the stepped time (once per frame).
+// Adds the step to the stepped time and refreshes the memory cache's use stamp (once per frame).
 void GLtimeStep();

@@ -267,10 +267,7 @@ void GLbitGenRemove(int priority) {
 
 void* GLbitGet(unsigned id, unsigned sub, unsigned kind, unsigned cls) {
   bitx::ensureList();
-  if (void* p = GLmemFind(id, sub)) {
-    GLmemUse(p);
-    return p;
-  }
+  if (void* p = GLmemFindUse(id, sub)) return p;
   if (warning) {
     const char* name = sub == 0 ? GLbitSeek(id) : nullptr;
     if (name)
@@ -289,10 +286,7 @@ void* GLbitGet(unsigned id, unsigned sub, unsigned kind, unsigned cls) {
   if (!e) return GLbitNoError ? nullptr : substitute(id, sub, kind);
   // File entries live under sub 0; another sub reuses that item.
   if (sub != 0)
-    if (void* p = GLmemFind(id, 0)) {
-      GLmemUse(p);
-      return p;
-    }
+    if (void* p = GLmemFindUse(id, 0)) return p;
   bitx::noteRead(*e);
   std::vector<unsigned char> stored;
   if (!bitx::readStored(*e, stored, e->size)) return damaged(id, sub);

@@ -57,7 +57,8 @@ struct World {
   std::vector<uint8_t> dying{0};
   std::vector<uint32_t> serials{0};
   std::deque<uint32_t> freeIndices;  // reused oldest first, so counters rarely come round
-  std::vector<ListEntry> objlist;    // creation order; serials ascending
+  std::vector<ListEntry> objlist;    // creation order; serials ascending; listed from listHead on
+  size_t listHead = 0;               // entries before it are dead: removal from the front shifts nothing
   uint32_t nextSerial = 1;
   std::vector<uint32_t> pendingFree;            // blocks of dead objects, released by SL_collect
   std::vector<TXslClass> classes{TXslClass{}};  // index 0 = no class
@@ -82,10 +83,25 @@ uint32_t indexOf(const TXslObject* o) { return SL_handle(o) & kSlHandleIndexMask
 
 // Position of a listed object in objlist (by its serial), or -1.
 long listPosition(const World& w, uint32_t serial) {
-  const auto it = std::lower_bound(w.objlist.begin(), w.objlist.end(), serial,
+  const auto it = std::lower_bound(w.objlist.begin() + long(w.listHead), w.objlist.end(), serial,
                                    [](const ListEntry& e, uint32_t s) { return e.serial < s; });
   if (it == w.objlist.end() || it->serial != serial) return -1;
   return it - w.objlist.begin();
+}
+
+// Removes the list entry at pos (-1: none). The first entry only moves the head; the dead prefix is dropped
+// once it is as long as the rest, so destroying a whole world front to back stays linear.
+void unlist(World& w, long pos) {
+  if (pos < 0) return;
+  if (size_t(pos) != w.listHead) {
+    w.objlist.erase(w.objlist.begin() + pos);
+    return;
+  }
+  ++w.listHead;
+  if (2 * w.listHead >= w.objlist.size()) {
+    w.objlist.erase(w.objlist.begin(), w.objlist.begin() + long(w.listHead));
+    w.listHead = 0;
+  }
 }
 
 // ------------------------------------------------------------- loadsaveobject
@@ -280,8 +296,7 @@ void finishDestroy(World& w, TXslObject* o, uint32_t index) {
     SL_vector_unregister(&o->backrefs);
     o->backrefs = 0;
   }
-  const long pos = listPosition(w, w.serials[index]);
-  if (pos >= 0) w.objlist.erase(w.objlist.begin() + pos);
+  unlist(w, listPosition(w, w.serials[index]));
   TXslObjectEntry& e = w.table[index];
   w.pendingFree.push_back(e.offset);
   e.offset = 0;
@@ -315,7 +330,7 @@ void GLslcppDestroyObject(TXslObject* o) { SL_die(o); }
 
 void GLslcppDestroyAllObjects() {
   World& w = world();
-  while (!w.objlist.empty()) SL_die(SL_resolve(w.objlist.front().handle));
+  while (w.listHead < w.objlist.size()) SL_die(SL_resolve(w.objlist[w.listHead].handle));
   SL_collect();
 }
 
@@ -343,11 +358,14 @@ void SL_stateset(TXslObject* o, TXslStateFind statefind, uint32_t crc) {
 
 TXslObject* GLslcppEnumObject(int index) {
   const World& w = world();
-  if (index < 0 || size_t(index) >= w.objlist.size()) return nullptr;
-  return SL_resolve(w.objlist[size_t(index)].handle);
+  if (index < 0 || size_t(index) >= w.objlist.size() - w.listHead) return nullptr;
+  return SL_resolve(w.objlist[w.listHead + size_t(index)].handle);
 }
 
-int GLslcppObjectCount() { return static_cast<int>(world().objlist.size()); }
+int GLslcppObjectCount() {
+  const World& w = world();
+  return static_cast<int>(w.objlist.size() - w.listHead);
+}
 
 namespace {
 
@@ -392,6 +410,9 @@ uint32_t GLslcppObjectSerial(const TXslObject* o) {
 
 namespace slcpp_internal {
 
-const std::vector<ListEntry>& objectList() { return world().objlist; }
+std::span<const ListEntry> objectList() {
+  const World& w = world();
+  return std::span<const ListEntry>(w.objlist).subspan(w.listHead);
+}
 
 }  // namespace slcpp_internal

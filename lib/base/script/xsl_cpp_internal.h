@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "script/xsl_cpp.h"
@@ -17,7 +18,8 @@ struct ListEntry {
   uint32_t serial;
 };
 
-const std::vector<ListEntry>& objectList();
+// The listed objects; a death or birth may move the view, so it is fetched again after each.
+std::span<const ListEntry> objectList();
 
 // Set while the world-image checker maps a type: the unlink and construct walks report each reference
 // slot (vector = null) and vector variable (its descriptor) here and do nothing else.

@@ -78,11 +78,11 @@ void stepOne(TXslObject* o, unsigned time) {
 }  // namespace
 
 void GLslcppStepObjects(unsigned time, int from, int to) {
-  const std::vector<ListEntry>& list = slcpp_internal::objectList();
   for (int p = from; p <= to; ++p) {
     uint32_t last = 0;  // serial of the last examined object
     size_t i = 0;
     for (;;) {
+      const std::span<const ListEntry> list = slcpp_internal::objectList();
       // The next object is the first listed one created after the last examined: deaths and
       // births during the pass neither skip nor repeat anyone.
       if (!(i < list.size() && list[i].serial > last && (i == 0 || list[i - 1].serial <= last))) {

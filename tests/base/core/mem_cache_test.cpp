@@ -53,6 +53,7 @@ class MemCache : public ::testing::Test {
   }
   void useAt(void* p, unsigned msFromStart) {
     clock.set(1000 + msFromStart);
+    GLmemTick();
     GLmemUse(p);
   }
 };
