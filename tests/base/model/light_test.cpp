@@ -145,12 +145,14 @@ TEST(LightColour, WorkedByHand) {
       // Aimed sideways: the surface faces along the spot, but the object is outside its cone.
       {"spot aimed past the object", light(kLightSpot, {0, 0, 2}, {1, 0, 0}), false, {-1, 0, 0}, 0.1f, 0},
   };
+  // The light module keeps the material it was given until the next one, so it must outlive the test.
+  static TXlightMaterial m;
   for (const ColourCase& c : cases) {
     SCOPED_TRACE(c.name);
     Lights ls;
     ls.sources = {c.light};
     ls.set(placedAt({0, 0, 0}));
-    const TXlightMaterial m = material(c.twoSided);
+    m = material(c.twoSided);
     GLlightMaterial(&m);
     TXcolor colour, spec;
     GLlightCalcGlobal(c.normal, colour, spec);
