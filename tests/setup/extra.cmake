@@ -34,7 +34,8 @@ if(XVFB_RUN)
                                   sh ${CMAKE_CURRENT_SOURCE_DIR}/setup/e2e/install_and_remove.sh ${CMAKE_SOURCE_DIR}
                                   ${CMAKE_BINARY_DIR} --answers)
   set_tests_properties(setup_gtk PROPERTIES PASS_REGULAR_EXPRESSION "installed and removed" LABELS gl
-                                            RESOURCE_LOCK "gl;dist")
+                                            RESOURCE_LOCK "gl;dist"
+                                            ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
 endif()
 if(XVFB_RUN)
   # A fatal script error shows the GTK crash box (closed by the answers player after its screenshot), exit 250.
@@ -43,5 +44,6 @@ if(XVFB_RUN)
 $<TARGET_FILE:setup> --source ${setup_fixtures}/crlf --answers /dev/null --screenshots ${CMAKE_CURRENT_BINARY_DIR}/crash_shots 2>&1; \
 echo exit=$?; ls ${CMAKE_CURRENT_BINARY_DIR}/crash_shots")
   set_tests_properties(setup_gtk.ShowsTheCrashBoxAndEndsWith250 PROPERTIES
-    PASS_REGULAR_EXPRESSION "CRASH.*exit=250.*00-0.tga\n01-0.tga" LABELS gl RESOURCE_LOCK gl)
+    PASS_REGULAR_EXPRESSION "CRASH.*exit=250.*00-0.tga\n01-0.tga" LABELS gl RESOURCE_LOCK gl
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
 endif()

@@ -16,7 +16,8 @@ tar -C "$work/medium" -xzf "$archive"
 medium="$(echo "$work"/medium/quelm-*)"
 home="$work/home"
 (cd "$home" && find . | sort) >"$work/before"
-run() { env -i HOME="$home" PATH="$PATH" LANG=C DISPLAY="${DISPLAY:-}" XAUTHORITY="${XAUTHORITY:-}" GTK_THEME=Adwaita GDK_SCALE=1 "$@"; }
+run() { env -i HOME="$home" PATH="$PATH" LANG=C DISPLAY="${DISPLAY:-}" XAUTHORITY="${XAUTHORITY:-}" GTK_THEME=Adwaita GDK_SCALE=1 \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$@"; }
 answer() {
   if [ "$mode" = --answers ]; then
     shots="$build/setup_gtk_screens/$2"
