@@ -47,7 +47,13 @@ int fD_fuzzevent_event(o_fuzzevent* self, int, int) {
 }
 
 void registerClasses() {
-  SLclass<o_fuzzevent, void>("fuzzevent", 1).method<&fD_fuzzevent_event>(SLslot<int(int, int)>{6}).slots(7).add();
+  // The dispatcher calls slot 6; a root class takes its new slots in order, so 4 and 5 are filled first.
+  SLclass<o_fuzzevent, void>("fuzzevent", 1)
+      .method<&fD_fuzzevent_event>(SLslot<int(int, int)>{4})
+      .method<&fD_fuzzevent_event>(SLslot<int(int, int)>{5})
+      .method<&fD_fuzzevent_event>(SLslot<int(int, int)>{6})
+      .slots(7)
+      .add();
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ void axisCells(float p, int axis, int& first, int& last) {
     first = 1, last = 0;
     return;
   }
-  const float u = (p - s.rangeMin[axis]) / size;
+  // Held a few cells beyond the cube, so the conversions below cannot overflow.
+  const float u = std::clamp((p - s.rangeMin[axis]) / size, -4.0f, float(kCells) + 4.0f);
   first = std::clamp(int(std::floor(u - 1.5f)) - 1, 0, kCells);
   last = std::clamp(int(std::floor(u + 0.5f)) + 1, -1, kCells - 1);
   while (first <= last && !cellHolds(first, p, axis)) ++first;
