@@ -13,6 +13,8 @@ int main(int, char**) {
   if (GLprofileStatStart(platform::environment(), ".")) std::atexit(_GLprofileStatExit);
   platform::installDesktopBackends();
   GLgameAddRootClasses();
-  std::puts("Quelm: the engine, its render drivers and network layer are built, but the game cannot start yet (no host, world or level).");
+  std::puts(
+      "Quelm: the engine, its render drivers and network layer are built, but the game cannot start yet (no host, "
+      "world or level).");
   return 0;
 }
