@@ -299,8 +299,8 @@ class PageRun {
   };
 
   void build() {
-    const PageSpec* spec = FindPageSpec(page_.dialog);
-    if (!spec) SetupError("dialog", "no layout for dialog " + std::to_string(page_.dialog));
+    const PageSpec* layout = FindPageSpec(page_.dialog);
+    if (!layout) SetupError("dialog", "no layout for dialog " + std::to_string(page_.dialog));
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
@@ -310,12 +310,12 @@ class PageRun {
     g_signal_connect(window_, "delete-event", G_CALLBACK(&PageRun::onDelete), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(&PageRun::onKey), this);
     GtkWidget* fixed = gtk_fixed_new();
-    gtk_widget_set_size_request(fixed, px(spec->width), py(spec->height));
+    gtk_widget_set_size_request(fixed, px(layout->width), py(layout->height));
     gtk_container_add(GTK_CONTAINER(window_), fixed);
     GSList* group = nullptr;
     ControlKind previousKind = ControlKind::text;
     for (ControlState& control : page_.controls) {
-      const ControlSpec* c = spec->find(control.id);
+      const ControlSpec* c = layout->find(control.id);
       if (!c) continue;
       Widget w = make(control, *c, previousKind == ControlKind::radio ? group : nullptr);
       if (control.kind == ControlKind::radio) group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(w.inner));

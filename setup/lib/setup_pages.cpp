@@ -239,10 +239,10 @@ bool ConfirmAbort(Installer& installer) {
 
 CommandOutcome RunScriptDialog(Installer& installer, const ScriptLine& line) {
   DialogLine tables = ParseDialogLine(line);
-  const PageSpec* spec = FindPageSpec(tables.dialog);
-  if (!spec || std::find(std::begin(kWizardPages), std::end(kWizardPages), tables.dialog) == std::end(kWizardPages))
+  const PageSpec* layout = FindPageSpec(tables.dialog);
+  if (!layout || std::find(std::begin(kWizardPages), std::end(kWizardPages), tables.dialog) == std::end(kWizardPages))
     SetupError("RunScriptDialog", "dialog " + std::to_string(tables.dialog) + " unknown");
-  PageVisit visit{installer, line, std::move(tables), PageState::FromLayout(*spec), {}};
+  PageVisit visit{installer, line, std::move(tables), PageState::FromLayout(*layout), {}};
   visit.setUp();
   for (;;) {
     const int pressed = installer.ui->runPage(visit.page);

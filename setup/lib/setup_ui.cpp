@@ -12,10 +12,10 @@ namespace {
 
 }  // namespace
 
-PageState PageState::FromLayout(const PageSpec& spec) {
+PageState PageState::FromLayout(const PageSpec& layout) {
   PageState page;
-  page.dialog = spec.dialog;
-  for (const ControlSpec& c : spec.controls) {
+  page.dialog = layout.dialog;
+  for (const ControlSpec& c : layout.controls) {
     ControlState control;
     control.id = c.id;
     control.kind = c.kind;

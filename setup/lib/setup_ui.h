@@ -45,7 +45,7 @@ struct PageState {
   std::vector<ControlState> controls;
 
   // A page with every control of the dialog's layout, empty and visible.
-  static PageState FromLayout(const PageSpec& spec);
+  static PageState FromLayout(const PageSpec& layout);
   ControlState* find(int id);
   const ControlState* find(int id) const;
   // Sets a control's text when the page has that control.

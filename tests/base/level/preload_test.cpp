@@ -76,16 +76,16 @@ class Preload : public ::testing::Test {
   }
 
   void texture(uint32_t id) {
-    tools::TextureSpec spec;
-    spec.width = spec.height = 4;
-    spec.texels = tools::Bytes(16, 5);
-    spec.colourIndex = 3;
-    stored.serve(id, tools::buildTexture(spec));
+    tools::TextureSpec desc;
+    desc.width = desc.height = 4;
+    desc.texels = tools::Bytes(16, 5);
+    desc.colourIndex = 3;
+    stored.serve(id, tools::buildTexture(desc));
   }
   void sample(uint32_t id) {
-    tools::SampleSpec spec;
-    spec.pcm8 = {1, 2, 3, 4};
-    stored.serve(id, tools::buildSample(spec));
+    tools::SampleSpec desc;
+    desc.pcm8 = {1, 2, 3, 4};
+    stored.serve(id, tools::buildSample(desc));
   }
   std::vector<std::string> preloadCalls() const { return GLrenderRec().callsNamed("preload"); }
 

@@ -334,9 +334,9 @@ TEST_F(Clip, ProjectionForTheDriver) {
   v.p = CXvec3(1, 2, 4);
   v.u = 0.25f, v.v = 0.75f;
   const float color[4] = {1.0f, 0.0f, 0.5f, 1.0f};  // blue, green, red, alpha
-  const float spec[4] = {2.0f, -1.0f, 0.0f, 0.0f};  // clamped
+  const float desc[4] = {2.0f, -1.0f, 0.0f, 0.0f};  // clamped
   std::copy_n(color, 4, v.color);
-  std::copy_n(spec, 4, v.specular);
+  std::copy_n(desc, 4, v.specular);
   D3DTLVERTEX out{};
   v.toD3D(&out, &camera, 1 | 2 | 4);
   EXPECT_FLOAT_EQ(out.rhw, 0.25f);

@@ -111,12 +111,12 @@ TEST(LightChoice, NegativeCountRepeatsTheLightsForANewTransform) {
   const TXlightMaterial m = material();
   ls.set(placedAt({0, 0, 0}));
   GLlightMaterial(&m);
-  TXcolor nearColour, farColour, spec;
-  GLlightCalcGlobal({0, 0, 1}, nearColour, spec);
+  TXcolor nearColour, farColour, desc;
+  GLlightCalcGlobal({0, 0, 1}, nearColour, desc);
   GLlightSet(nullptr, -1, placedAt({0, 0, -2}));
   EXPECT_EQ(GLlightCount(), 2);
   GLlightMaterial(&m);
-  GLlightCalcGlobal({0, 0, 1}, farColour, spec);
+  GLlightCalcGlobal({0, 0, 1}, farColour, desc);
   EXPECT_LT(farColour.r, nearColour.r);
 }
 
@@ -154,11 +154,11 @@ TEST(LightColour, WorkedByHand) {
     ls.set(placedAt({0, 0, 0}));
     m = material(c.twoSided);
     GLlightMaterial(&m);
-    TXcolor colour, spec;
-    GLlightCalcGlobal(c.normal, colour, spec);
+    TXcolor colour, desc;
+    GLlightCalcGlobal(c.normal, colour, desc);
     EXPECT_NEAR(colour.r, c.colour, 1e-5);
     EXPECT_NEAR(colour.b, c.colour, 1e-5);
-    EXPECT_NEAR(spec.g, c.specular, 1e-5);
+    EXPECT_NEAR(desc.g, c.specular, 1e-5);
     // At the origin the local form agrees with the global one.
     TXcolor local, localSpec;
     GLlightCalcLocal({0, 0, 0}, c.normal, local, localSpec);
@@ -172,16 +172,16 @@ TEST(LightColour, LocalFormFallsOffAtTheVertex) {
   ls.set(placedAt({0, 0, 0}));
   const TXlightMaterial m = material();
   GLlightMaterial(&m);
-  TXcolor colour, spec;
-  GLlightCalcLocal({0, 0, 2}, {0, 0, 1}, colour, spec);  // distance 2: attenuation 0.5
+  TXcolor colour, desc;
+  GLlightCalcLocal({0, 0, 2}, {0, 0, 1}, colour, desc);  // distance 2: attenuation 0.5
   EXPECT_NEAR(colour.r, 0.1f + 0.1f + 0.2f, 1e-5);
   // A spot's cone is taken towards the vertex.
   ls.sources = {light(kLightSpot, {0, 0, 2}, {0, 0, -1})};
   ls.set(placedAt({0, 0, 0}));
   GLlightMaterial(&m);
-  GLlightCalcLocal({0, 0, 0}, {0, 0, 1}, colour, spec);
+  GLlightCalcLocal({0, 0, 0}, {0, 0, 1}, colour, desc);
   EXPECT_NEAR(colour.r, 0.4f, 1e-5);
-  GLlightCalcLocal({3, 0, 0}, {0, 0, 1}, colour, spec);
+  GLlightCalcLocal({3, 0, 0}, {0, 0, 1}, colour, desc);
   EXPECT_NEAR(colour.r, 0.1f, 1e-5);
 }
 
@@ -197,9 +197,9 @@ TEST(LightColour, HighlightIsGreatestWhereTheNormalBisectsLightAndEye) {
   float bestValue = -1;
   for (int degrees = 0; degrees <= 90; degrees += 5) {
     const float a = static_cast<float>(degrees) * 3.14159265f / 180;
-    TXcolor colour, spec;
-    GLlightCalcGlobal({-std::sin(a), 0, -std::cos(a)}, colour, spec);
-    if (spec.r > bestValue) bestValue = spec.r, best = degrees;
+    TXcolor colour, desc;
+    GLlightCalcGlobal({-std::sin(a), 0, -std::cos(a)}, colour, desc);
+    if (desc.r > bestValue) bestValue = desc.r, best = degrees;
   }
   EXPECT_EQ(best, 45);
   EXPECT_NEAR(bestValue, std::sqrt(0.5f) * 0.1f, 1e-5);
@@ -207,9 +207,9 @@ TEST(LightColour, HighlightIsGreatestWhereTheNormalBisectsLightAndEye) {
   ls.sources[0].type = kLightDirectional;
   ls.set(placedAt({0, 0, 0}));
   GLlightMaterial(&m);
-  TXcolor colour, spec;
-  GLlightCalcGlobal(CXvec3(-1, 0, -1).normalized(), colour, spec);
-  EXPECT_EQ(spec.r, 0.0f);
+  TXcolor colour, desc;
+  GLlightCalcGlobal(CXvec3(-1, 0, -1).normalized(), colour, desc);
+  EXPECT_EQ(desc.r, 0.0f);
 }
 
 }  // namespace

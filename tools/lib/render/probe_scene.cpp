@@ -46,8 +46,8 @@ Cell cell(unsigned width, unsigned height, int i) {
   return {x + w * 0.1f, y + h * 0.1f, x + w * 0.9f, y + h * 0.9f};
 }
 
-D3DTLVERTEX vtx(float x, float y, float z, float rhw, uint32_t c, float u, float v, uint32_t spec = 0xFF000000u) {
-  return {x, y, z, rhw, c, spec, u, v};
+D3DTLVERTEX vtx(float x, float y, float z, float rhw, uint32_t c, float u, float v, uint32_t desc = 0xFF000000u) {
+  return {x, y, z, rhw, c, desc, u, v};
 }
 
 void quad(const Cell& c, uint32_t colour, float z = 0.5f) {
