@@ -130,6 +130,23 @@ int scaled(int units, int fontPoints, double perUnitAt8) {
 }
 }  // namespace
 
+std::string toolkitMnemonic(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size() && text[i + 1] == '&') {
+      out += '&';
+      ++i;
+    } else if (text[i] == '&') {
+      out += '_';
+    } else if (text[i] == '_') {
+      out += "__";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 int dialogUnitsToPixelsX(int units, int fontPoints) { return scaled(units, fontPoints, 1.5); }
 int dialogUnitsToPixelsY(int units, int fontPoints) { return scaled(units, fontPoints, 1.625); }
 

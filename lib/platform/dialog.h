@@ -145,6 +145,9 @@ class GtkDialogs final : public Dialogs {
 };
 
 // The pixel position or size of a dialog-unit value at a font size (8 points: x 1.5, y 1.625).
+// "&Next" -> "_Next": a '&' mnemonic mark in the toolkit's form ("&&" a literal '&', a literal '_' doubled).
+std::string toolkitMnemonic(const std::string& text);
+
 int dialogUnitsToPixelsX(int units, int fontPoints);
 int dialogUnitsToPixelsY(int units, int fontPoints);
 

@@ -12,24 +12,6 @@
 namespace platform {
 namespace {
 
-// "O&k" -> "O_k": the toolkit's mnemonic mark.
-std::string mnemonic(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size() && text[i + 1] == '&') {
-      out += '&';
-      ++i;
-    } else if (text[i] == '&') {
-      out += '_';
-    } else if (text[i] == '_') {
-      out += "__";
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 std::string fromMnemonic(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -151,15 +133,16 @@ class GtkDialogRun {
           gtk_fixed_put(GTK_FIXED(gtk_bin_get_child(GTK_BIN(window_))), none, 0, 0);
         }
         w.none = none;
-        w.widget = gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(none), mnemonic(c.text).c_str());
+        w.widget =
+            gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(none), toolkitMnemonic(c.text).c_str());
         break;
       }
       case ControlKind::check:
-        w.widget = gtk_check_button_new_with_mnemonic(mnemonic(c.text).c_str());
+        w.widget = gtk_check_button_new_with_mnemonic(toolkitMnemonic(c.text).c_str());
         break;
       case ControlKind::button:
       case ControlKind::defaultButton:
-        w.widget = gtk_button_new_with_mnemonic(mnemonic(c.text).c_str());
+        w.widget = gtk_button_new_with_mnemonic(toolkitMnemonic(c.text).c_str());
         break;
       case ControlKind::upDown: {
         w.widget = gtk_spin_button_new_with_range(0, 0, 1);
@@ -199,7 +182,7 @@ class GtkDialogRun {
           break;
         case ControlKind::button:
         case ControlKind::defaultButton:
-          gtk_button_set_label(GTK_BUTTON(w.widget), mnemonic(s.text).c_str());
+          gtk_button_set_label(GTK_BUTTON(w.widget), toolkitMnemonic(s.text).c_str());
           break;
         case ControlKind::upDown:
           gtk_spin_button_set_range(GTK_SPIN_BUTTON(w.widget), s.low, s.high);

@@ -26,24 +26,6 @@ constexpr int kStaticNoPrefix = 1005;
 int px(int units) { return platform::dialogUnitsToPixelsX(units, kFontPoints); }
 int py(int units) { return platform::dialogUnitsToPixelsY(units, kFontPoints); }
 
-// "&Next" -> "_Next": the toolkit's mnemonic mark; a literal '_' doubled.
-std::string Mnemonic(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size() && text[i + 1] == '&') {
-      out += '&';
-      ++i;
-    } else if (text[i] == '&') {
-      out += '_';
-    } else if (text[i] == '_') {
-      out += "__";
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 std::optional<int> Number(const std::string& text) {
   if (text.empty()) return std::nullopt;
   size_t used = 0;
@@ -425,12 +407,12 @@ class PageRun {
         if (s.id == kStaticNoPrefix)
           gtk_label_set_text(GTK_LABEL(w.inner), s.text.c_str());
         else
-          gtk_label_set_text_with_mnemonic(GTK_LABEL(w.inner), Mnemonic(s.text).c_str());
+          gtk_label_set_text_with_mnemonic(GTK_LABEL(w.inner), platform::toolkitMnemonic(s.text).c_str());
         break;
       case ControlKind::push:
       case ControlKind::check:
       case ControlKind::radio:
-        gtk_button_set_label(GTK_BUTTON(w.inner), Mnemonic(s.text).c_str());
+        gtk_button_set_label(GTK_BUTTON(w.inner), platform::toolkitMnemonic(s.text).c_str());
         if (s.kind != ControlKind::push) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w.inner), s.checked);
         break;
       case ControlKind::group:

@@ -56,6 +56,12 @@ struct SampleHandler {
   }
 };
 
+TEST(DialogText, MnemonicMarksTakeTheToolkitsForm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"&Next", "_Next"}, {"Save && quit", "Save & quit"}, {"snake_case", "snake__case"}, {"end&", "end_"}, {"", ""}};
+  for (const auto& [given, shown] : cases) EXPECT_EQ(platform::toolkitMnemonic(given), shown) << given;
+}
+
 TEST(ScriptedDialog, StepsReachTheHandlerOnlyWhenAUserCouldMakeThem) {
   std::vector<std::string> log;
   ScriptedDialogs dialogs({dialogClick(20), dialogClick(11), dialogClick(99), dialogClick(-1), dialogScroll(30, 3),
