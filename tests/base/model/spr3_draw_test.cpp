@@ -237,6 +237,7 @@ TEST_F(Spr3Draw, BlendedMaterialsAreWhiteUnlessLitWhenBlended) {
   GLlightSet(list, 1, t);
   for (const uint32_t flags : {0u, kObj3MatLightBlended}) {
     tools::Obj3MaterialSpec m = tools::obj3Material("m", 0, flags);
+    m.colour = {0, 0, 0};
     m.alpha = 0.5f;
     serveMesh(boxMesh(m));
     clearLog();
@@ -260,11 +261,12 @@ TEST_F(Spr3Draw, EnvironmentMaterialIsDrawnTwice) {
   GLspr3DrawObj(kMeshId, 0, 0, at({0, 0, 200}), 1.0f);
   ASSERT_EQ(drawn.size(), 2u);
   const auto c = calls();
-  const auto env = std::find(c.begin(), c.end(), "StateTexture " + std::to_string(0x00600001) + " 0");
+  const auto env = std::find(c.begin(), c.end(), std::string("StateTexture 00600001 0"));
   ASSERT_NE(env, c.end());
   EXPECT_TRUE(called("StateAlphaBlend 5 2"));
   // The second draw comes after the environment texture; its coordinates are reflections inside 0..1.
-  const auto firstDraw = std::find_if(c.begin(), c.end(), [](const std::string& s) { return s.rfind("DrawIndex", 0) == 0; });
+  const auto firstDraw =
+      std::find_if(c.begin(), c.end(), [](const std::string& s) { return s.rfind("DrawIndex", 0) == 0; });
   EXPECT_LT(firstDraw, env);
   for (const D3DTLVERTEX& v : drawn[1].v) {
     EXPECT_NEAR(v.tu, 0.5f, 0.5f + 1e-5f);
@@ -313,8 +315,7 @@ tools::Bytes keyedSets(std::vector<uint32_t> keys) {
   tools::Bytes data = b.build();
   const CXobj3View v(data);
   const TXobj3Sub sub = v.sub(0, 0);
-  for (uint32_t s = 0; s < keys.size(); ++s)
-    spr3test::putF(data, v.textureSetOffset(sub, s) + 20, float(s) * 100.0f);
+  for (uint32_t s = 0; s < keys.size(); ++s) spr3test::putF(data, v.textureSetOffset(sub, s) + 20, float(s) * 100.0f);
   return data;
 }
 
@@ -372,7 +373,7 @@ TEST_F(Spr3Draw, OverridesReplaceMaterialsForTheDraw) {
   over[0].uScale = 0, over[0].vScale = 0, over[0].uOffset = 0.25f, over[0].vOffset = 0.75f;
   GLspr3SetMaterial(1, over);
   GLspr3DrawObj(kMeshId, 0, 0, at({0, 0, 200}), 1.0f);
-  EXPECT_TRUE(called("StateTexture " + std::to_string(0x00500077) + " 0"));
+  EXPECT_TRUE(called("StateTexture 00500077 0"));
   EXPECT_EQ(drawn.at(0).v.at(0).tu, 0.25f);
   EXPECT_EQ(drawn.at(0).v.at(0).tv, 0.75f);
 
@@ -380,12 +381,14 @@ TEST_F(Spr3Draw, OverridesReplaceMaterialsForTheDraw) {
   over[0].material.texture = 0;
   over[0].material.texType = 0;
   GLspr3SetMaterial(1, over);
-  EXPECT_EQ(crashOf([&] { GLspr3DrawObj(kMeshId, 0, 0, at({0, 0, 200}), 1.0f); }),
+  EXPECT_EQ(crashOf([&] {
+              GLspr3DrawObj(kMeshId, 0, 0, at({0, 0, 200}), 1.0f);
+            }),
             "tex type mismatch in " + std::string("00310001"));
   GLspr3SetMaterial(0, nullptr);
   clearLog();
   GLspr3DrawObj(kMeshId, 0, 0, at({0, 0, 200}), 1.0f);
-  EXPECT_TRUE(called("StateTexture " + std::to_string(0x00500001) + " 0"));
+  EXPECT_TRUE(called("StateTexture 00500001 0"));
   const CXobj3View after = GLspr3GetObj3(kMeshId);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), after.bytes().span().begin(), after.bytes().span().end()));
 }
@@ -393,7 +396,7 @@ TEST_F(Spr3Draw, OverridesReplaceMaterialsForTheDraw) {
 TEST_F(Spr3Draw, BillboardFacesTheCamera) {
   tools::Obj3Builder b;
   b.billboard();
-  b.material(tools::obj3Material("m"));
+  b.material(tools::obj3Material("m", 0, kObj3MatTwoSided));
   b.lod(kInf, {tools::obj3Quad(20, 20)});
   serveMesh(b);
   // Turned edge-on to the camera, a billboard still shows its full square.
