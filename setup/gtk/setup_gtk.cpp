@@ -684,7 +684,7 @@ bool GtkUi::Available() {
 
 bool GtkUi::pump() {
   GtkUiState& s = *state_;
-  if (s.answers && s.next < s.answers->size() && (*s.answers)[s.next].dialog == "close") {
+  if (s.answers && s.next < s.answers->size() && (*s.answers)[s.next].dialog == kCloseAnswer) {
     ++s.next;
     if (s.background)
       gtk_window_close(GTK_WINDOW(s.background));
