@@ -1,11 +1,14 @@
 // The installer's GTK wizard on the test display: a "close" answer ends a script that would loop forever with
-// exit code 0, and the first screenshot (the background alone) shows the diagonal bands and the three titles.
+// exit code 0, the first screenshot (the background alone) shows the diagonal bands and the three titles, and
+// a copy of three files cancelled from its dialog resumes or leaves no file behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -37,6 +40,52 @@ bool holdsWhite(const tools::TgaImage& image, int x0, int y0, int x1, int y1) {
       if (c.r >= 192 && c.g >= 192 && c.b >= 192) return true;
     }
   return false;
+}
+
+// Runs the installer on the script in dir/medium with an answers text; the exit code, the output kept in
+// dir/log. HOME is the test folder, so the settings the installer keeps stay inside it.
+int runSetup(const testsupport::TempDir& dir, const std::string& answers, const std::string& shots) {
+  dir.write("run.answers", answers);
+  const std::string command = "HOME=" + dir.file("home") + " GTK_THEME=Adwaita GDK_SCALE=1 timeout 60 " +
+                              QUELM_SETUP_BINARY + " --source " + dir.file("medium") + " --answers " +
+                              dir.file("run.answers") + " --screenshots " + shots + " > " + dir.file("log") + " 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string logOf(const testsupport::TempDir& dir) {
+  std::ifstream in(dir.file("log"));
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(SetupWizard, ACopyCancelledFromItsDialogResumesOrLeavesNoFile) {
+  struct Case {
+    const char* what;
+    const char* answers;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"run to the end", "113 run\n", true},
+      {"cancel, then continue", "113 cancel 1\n114 1\n", true},
+      {"cancel at the second file, then cancel", "113 cancel 2\n114 2\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    const std::string dest = dir.file("dest");
+    for (const char* name : {"one", "two", "three"})
+      dir.write(std::string("medium/") + name, std::string(70000, *name));
+    dir.write("medium/setup.inf", "s2:*=\"Copy\"\r\nceP=\"" + dest +
+                                      "\"\r\ncl1\"one\"\r\ncl1\"two\"\r\ncl1\"three\"\r\ncld1P\r\nclr\r\ncX\r\n");
+    ASSERT_EQ(runSetup(dir, c.answers, dir.file("shots")), 0) << logOf(dir);
+    for (const char* name : {"one", "two", "three"}) {
+      const std::filesystem::path file = std::filesystem::path(dest) / name;
+      EXPECT_EQ(std::filesystem::exists(file), c.copied) << name;
+      if (c.copied && std::filesystem::exists(file)) {
+        EXPECT_EQ(std::filesystem::file_size(file), 70000u) << name;
+      }
+    }
+  }
 }
 
 TEST(SetupWizard, ACloseAnswerEndsTheRunAndTheBackgroundShowsBandsAndTitles) {
