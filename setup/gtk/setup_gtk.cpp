@@ -292,6 +292,7 @@ class PageRun {
     g_signal_connect(window_, "delete-event", G_CALLBACK(&PageRun::onDelete), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(&PageRun::onKey), this);
     GtkWidget* fixed = gtk_fixed_new();
+    fixed_ = fixed;
     gtk_widget_set_size_request(fixed, px(layout->width), py(layout->height));
     gtk_container_add(GTK_CONTAINER(window_), fixed);
     GSList* group = nullptr;
@@ -499,6 +500,25 @@ class PageRun {
     return w && gtk_widget_get_visible(w->outer) && gtk_widget_is_sensitive(w->inner);
   }
 
+  // Beside the screenshot about to be taken, "NN-<dialog>.layout": a line per control as it stands on screen,
+  // "<id> <x> <y> <width> <height> <shown> <enabled>", in pixels from the dialog's client area.
+  void writeLayout() const {
+    if (ui_.screenshots.empty() || !fixed_) return;
+    while (gtk_events_pending()) gtk_main_iteration();
+    char name[64];
+    std::snprintf(name, sizeof name, "%02d-%d.layout", ui_.shots, page_.dialog);
+    std::FILE* file = std::fopen((std::filesystem::path(ui_.screenshots) / name).c_str(), "w");
+    if (!file) return;
+    for (const Widget& w : widgets_) {
+      int x = 0, y = 0;
+      gtk_widget_translate_coordinates(w.outer, fixed_, 0, 0, &x, &y);
+      std::fprintf(file, "%d %d %d %d %d %d %d\n", w.state->id, x, y, gtk_widget_get_allocated_width(w.outer),
+                   gtk_widget_get_allocated_height(w.outer), gtk_widget_get_visible(w.outer) ? 1 : 0,
+                   gtk_widget_is_sensitive(w.inner) ? 1 : 0);
+    }
+    std::fclose(file);
+  }
+
   // Plays the answer line on the widgets: settings, then a screenshot and the press.
   void play() {
     auto settings = answer ? answer->settings : std::vector<std::pair<std::string, std::string>>{};
@@ -540,6 +560,7 @@ class PageRun {
         SetupError("answers", "line " + std::to_string(answer->number) + ": control " + key + " takes no setting");
       }
     }
+    writeLayout();
     ui_.screenshot(page_.dialog);
     press(answer ? answer->actions.front() : std::string("default"));
   }
@@ -616,6 +637,7 @@ class PageRun {
   GtkUiState& ui_;
   PageState& page_;
   GtkWidget* window_ = nullptr;
+  GtkWidget* fixed_ = nullptr;
   GMainLoop* loop_ = nullptr;
   guint idle_ = 0;
   guint timer_ = 0;

@@ -38,3 +38,4 @@ set_tests_properties(gl.renderprobe.FullScreenScreenshotMatchesItsDump gl.render
 # The installer's wizard runs as its own program on the test display.
 add_dependencies(test_gl setup)
 target_compile_definitions(test_gl PRIVATE QUELM_SETUP_BINARY="$<TARGET_FILE:setup>")
+target_link_libraries(test_gl PRIVATE quelm_setup)

@@ -1,6 +1,7 @@
 // The installer's GTK wizard on the test display: a "close" answer ends a script that would loop forever with
 // exit code 0, the first screenshot (the background alone) shows the diagonal bands and the three titles, and
-// a copy of three files cancelled from its dialog resumes or leaves no file behind.
+// a copy of three files cancelled from its dialog resumes or leaves no file behind, and every control of the
+// pages stands where the page table puts it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
+#include "platform/dialog.h"
+#include "setup/lib/setup_layout.h"
 #include "support/temp_dir.h"
 #include "tools/lib/render/tga.h"
 
@@ -127,6 +131,52 @@ TEST(SetupWizard, ACloseAnswerEndsTheRunAndTheBackgroundShowsBandsAndTitles) {
   EXPECT_TRUE(holdsWhite(image, 10, 50, 400, 90)) << "subtitle";
   EXPECT_TRUE(holdsWhite(image, w - 300, h - 40, w - 10, h - 10)) << "footer";
   EXPECT_FALSE(holdsWhite(image, w / 2 - 50, h / 2 - 50, w / 2 + 50, h / 2 + 50)) << "white in the bands";
+}
+
+}  // namespace
+
+namespace {
+
+// Four pages with texts, buttons, a picture and check boxes; each saves a layout file beside its screenshot.
+constexpr const char* kPagesScript =
+    "s2:*=\"Pages\"\r\ns100:*=\"Welcome\"\r\ns101:*=\"a\"\r\ns102:*=\"b\"\r\ns103:*=\"c\"\r\n"
+    "s107:*=\"d\"\r\ns108:*=\"e\"\r\ns109:*=\"f\"\r\n"
+    "c1:d100:101=100:5=10,2=-1\r\nc10:d110:110=101,111=102,112=103:4=1,6=20,7=-1\r\n"
+    "c20:d130:130=107,131=108,132=1,133=0:4=10,5=30,2=-1\r\nc30:d190:190=109:4=20,5=40,2=-1\r\nc40:X\r\n";
+
+// Each shown control at its page-table rectangle in pixels (dialog units x (1.5, 1.625) at 8 points) within
+// 2 px, and at least that big (a combo box keeps its natural height: its rectangle holds the drop-down list).
+TEST(SetupWizard, ControlsStandAtTheirPageTableRectangles) {
+  testsupport::TempDir dir;
+  dir.write("medium/setup.inf", kPagesScript);
+  const std::string shots = dir.file("shots");
+  ASSERT_EQ(runSetup(dir, "100 5\n110 6\n130 5\n190 5\n", shots), 0) << logOf(dir);
+  const std::pair<const char*, int> pages[] = {{"01-100", 100}, {"02-110", 110}, {"03-130", 130}, {"04-190", 190}};
+  for (const auto& [file, dialog] : pages) {
+    SCOPED_TRACE(file);
+    const setup::PageSpec* spec = setup::FindPageSpec(dialog);
+    ASSERT_NE(spec, nullptr);
+    std::ifstream in(shots + "/" + file + ".layout");
+    ASSERT_TRUE(in) << "no layout file";
+    int shown = 0;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      int id, x, y, w, h, visible, enabled;
+      ASSERT_TRUE(fields >> id >> x >> y >> w >> h >> visible >> enabled) << line;
+      if (!visible) continue;
+      ++shown;
+      const setup::ControlSpec* c = spec->find(id);
+      ASSERT_NE(c, nullptr) << "control " << id;
+      const int wantX = platform::dialogUnitsToPixelsX(c->x, 8), wantY = platform::dialogUnitsToPixelsY(c->y, 8);
+      EXPECT_NEAR(x, wantX, 2) << "control " << id;
+      EXPECT_NEAR(y, wantY, 2) << "control " << id;
+      EXPECT_GE(w, platform::dialogUnitsToPixelsX(c->width, 8)) << "control " << id;
+      if (c->kind != setup::ControlKind::combo) {
+        EXPECT_GE(h, platform::dialogUnitsToPixelsY(c->height, 8)) << "control " << id;
+      }
+    }
+    EXPECT_GT(shown, 2) << "the page showed too few controls";
+  }
 }
 
 }  // namespace
