@@ -515,8 +515,26 @@ class PageRun {
       std::fprintf(file, "%d %d %d %d %d %d %d\n", w.state->id, x, y, gtk_widget_get_allocated_width(w.outer),
                    gtk_widget_get_allocated_height(w.outer), gtk_widget_get_visible(w.outer) ? 1 : 0,
                    gtk_widget_is_sensitive(w.inner) ? 1 : 0);
+      if (w.state->kind == ControlKind::richText) writeTabColumns(file, GTK_TEXT_VIEW(w.inner));
     }
     std::fclose(file);
+  }
+
+  // For a text view: "tab <k> <dx>" for each text that starts a line after k tabs, dx its distance in pixels
+  // from the line's start as laid out.
+  static void writeTabColumns(std::FILE* file, GtkTextView* view) {
+    GtkTextIter line;
+    gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(view), &line);
+    do {
+      GtkTextIter it = line;
+      int tabs = 0;
+      while (gtk_text_iter_get_char(&it) == '\t' && gtk_text_iter_forward_char(&it)) ++tabs;
+      if (tabs == 0 || gtk_text_iter_ends_line(&it)) continue;
+      GdkRectangle start{}, at{};
+      gtk_text_view_get_iter_location(view, &line, &start);
+      gtk_text_view_get_iter_location(view, &it, &at);
+      std::fprintf(file, "tab %d %d\n", tabs, at.x - start.x);
+    } while (gtk_text_iter_forward_line(&line));
   }
 
   // Plays the answer line on the widgets: settings, then a screenshot and the press.

@@ -1,7 +1,7 @@
 // The installer's GTK wizard on the test display: a "close" answer ends a script that would loop forever with
 // exit code 0, the first screenshot (the background alone) shows the diagonal bands and the three titles, and
 // a copy of three files cancelled from its dialog resumes or leaves no file behind, and every control of the
-// pages stands where the page table puts it.
+// pages stands where the page table puts it, and the disk space report's columns start at its tab stops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,6 +177,29 @@ TEST(SetupWizard, ControlsStandAtTheirPageTableRectangles) {
     }
     EXPECT_GT(shown, 2) << "the page showed too few controls";
   }
+}
+
+// The disk space report indents its lines with tabs: the text after k leading tabs starts k stops of 300
+// twips (20 px at 96 dpi) from the line's start.
+TEST(SetupWizard, TheDiskSpaceReportsColumnsStartAtTheTabStops) {
+  testsupport::TempDir dir;
+  dir.write("medium/one", std::string(70000, 'x'));
+  dir.write("medium/setup.inf", "s2:*=\"Report\"\r\nceP=\"" + dir.file("dest") +
+                                    "\"\r\ncl1\"one\"\r\ncld1P\r\nc1:d140::5=40,2=-1\r\nc40:X\r\n");
+  const std::string shots = dir.file("shots");
+  ASSERT_EQ(runSetup(dir, "140 5\n", shots), 0) << logOf(dir);
+  std::ifstream in(shots + "/01-140.layout");
+  ASSERT_TRUE(in) << "no layout file";
+  int columns = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("tab ")) continue;
+    std::istringstream fields(line.substr(4));
+    int tabs = 0, dx = 0;
+    ASSERT_TRUE(fields >> tabs >> dx) << line;
+    EXPECT_NEAR(dx, 20 * tabs, 1) << line;
+    ++columns;
+  }
+  EXPECT_GE(columns, 2) << "the report held no indented lines";
 }
 
 }  // namespace
