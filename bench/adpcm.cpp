@@ -29,11 +29,21 @@ const std::vector<unsigned char>& noisyToneCodes() {
   return codes;
 }
 
+// Random codes: no pattern for the branch predictor, and the index chain jumps all over its table.
+const std::vector<unsigned char>& randomCodes() {
+  static const std::vector<unsigned char> codes = [] {
+    std::mt19937 random(11);
+    std::vector<unsigned char> out(kCodeBytes);
+    for (auto& c : out) c = static_cast<unsigned char>(random());
+    return out;
+  }();
+  return codes;
+}
+
 // Each iteration decodes 1 MiB of codes and also copies the 4 MiB output size with memcpy; the decode time is the
 // measured time, and "x_memcpy" the ratio of the two in this run.
-void BM_adpcmDecode16(benchmark::State& state) {
+void decode16(benchmark::State& state, const std::vector<unsigned char>& codes) {
   using clock = std::chrono::steady_clock;
-  const auto& codes = noisyToneCodes();
   std::vector<short> out(size_t(kCodeBytes) * 2);
   std::vector<short> copy(out.size());
   double decodeSeconds = 0, copySeconds = 0;
@@ -56,6 +66,11 @@ void BM_adpcmDecode16(benchmark::State& state) {
   state.counters["ns_per_sample"] = decodeSeconds * 1e9 / samples;
   state.counters["x_memcpy"] = copySeconds > 0 ? decodeSeconds / copySeconds : 0;
 }
+
+void BM_adpcmDecode16(benchmark::State& state) { decode16(state, noisyToneCodes()); }
 BENCHMARK(BM_adpcmDecode16)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_adpcmDecode16RandomCodes(benchmark::State& state) { decode16(state, randomCodes()); }
+BENCHMARK(BM_adpcmDecode16RandomCodes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,5 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GLcompressADPCM4to8bitMono(data, int(size), narrow.data());
   for (size_t i = 0; i < wide.size(); ++i)
     if (narrow[i] != wide[i] / 256) __builtin_trap();
+  // The table-driven stream decoder gives what the plain step gives.
+  TXadpcmState state;
+  for (size_t i = 0; i < size; ++i)
+    if (wide[2 * i] != GLcompressADPCMDecodeStep(state, data[i] & 15u) ||
+        wide[2 * i + 1] != GLcompressADPCMDecodeStep(state, data[i] >> 4u))
+      __builtin_trap();
   return 0;
 }

@@ -292,6 +292,7 @@ class PageRun {
     g_signal_connect(window_, "delete-event", G_CALLBACK(&PageRun::onDelete), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(&PageRun::onKey), this);
     GtkWidget* fixed = gtk_fixed_new();
+    fixed_ = fixed;
     gtk_widget_set_size_request(fixed, px(layout->width), py(layout->height));
     gtk_container_add(GTK_CONTAINER(window_), fixed);
     GSList* group = nullptr;
@@ -499,6 +500,43 @@ class PageRun {
     return w && gtk_widget_get_visible(w->outer) && gtk_widget_is_sensitive(w->inner);
   }
 
+  // Beside the screenshot about to be taken, "NN-<dialog>.layout": a line per control as it stands on screen,
+  // "<id> <x> <y> <width> <height> <shown> <enabled>", in pixels from the dialog's client area.
+  void writeLayout() const {
+    if (ui_.screenshots.empty() || !fixed_) return;
+    while (gtk_events_pending()) gtk_main_iteration();
+    char name[64];
+    std::snprintf(name, sizeof name, "%02d-%d.layout", ui_.shots, page_.dialog);
+    std::FILE* file = std::fopen((std::filesystem::path(ui_.screenshots) / name).c_str(), "w");
+    if (!file) return;
+    for (const Widget& w : widgets_) {
+      int x = 0, y = 0;
+      gtk_widget_translate_coordinates(w.outer, fixed_, 0, 0, &x, &y);
+      std::fprintf(file, "%d %d %d %d %d %d %d\n", w.state->id, x, y, gtk_widget_get_allocated_width(w.outer),
+                   gtk_widget_get_allocated_height(w.outer), gtk_widget_get_visible(w.outer) ? 1 : 0,
+                   gtk_widget_is_sensitive(w.inner) ? 1 : 0);
+      if (w.state->kind == ControlKind::richText) writeTabColumns(file, GTK_TEXT_VIEW(w.inner));
+    }
+    std::fclose(file);
+  }
+
+  // For a text view: "tab <k> <dx>" for each text that starts a line after k tabs, dx its distance in pixels
+  // from the line's start as laid out.
+  static void writeTabColumns(std::FILE* file, GtkTextView* view) {
+    GtkTextIter line;
+    gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(view), &line);
+    do {
+      GtkTextIter it = line;
+      int tabs = 0;
+      while (gtk_text_iter_get_char(&it) == '\t' && gtk_text_iter_forward_char(&it)) ++tabs;
+      if (tabs == 0 || gtk_text_iter_ends_line(&it)) continue;
+      GdkRectangle start{}, at{};
+      gtk_text_view_get_iter_location(view, &line, &start);
+      gtk_text_view_get_iter_location(view, &it, &at);
+      std::fprintf(file, "tab %d %d\n", tabs, at.x - start.x);
+    } while (gtk_text_iter_forward_line(&line));
+  }
+
   // Plays the answer line on the widgets: settings, then a screenshot and the press.
   void play() {
     auto settings = answer ? answer->settings : std::vector<std::pair<std::string, std::string>>{};
@@ -540,6 +578,7 @@ class PageRun {
         SetupError("answers", "line " + std::to_string(answer->number) + ": control " + key + " takes no setting");
       }
     }
+    writeLayout();
     ui_.screenshot(page_.dialog);
     press(answer ? answer->actions.front() : std::string("default"));
   }
@@ -616,6 +655,7 @@ class PageRun {
   GtkUiState& ui_;
   PageState& page_;
   GtkWidget* window_ = nullptr;
+  GtkWidget* fixed_ = nullptr;
   GMainLoop* loop_ = nullptr;
   guint idle_ = 0;
   guint timer_ = 0;
@@ -684,7 +724,7 @@ bool GtkUi::Available() {
 
 bool GtkUi::pump() {
   GtkUiState& s = *state_;
-  if (s.answers && s.next < s.answers->size() && (*s.answers)[s.next].dialog == "close") {
+  if (s.answers && s.next < s.answers->size() && (*s.answers)[s.next].dialog == kCloseAnswer) {
     ++s.next;
     if (s.background)
       gtk_window_close(GTK_WINDOW(s.background));

@@ -60,7 +60,8 @@ std::vector<AnswerLine> ParseAnswers(std::string_view text) {
       else
         line.actions.push_back(words[i]);
     }
-    if (line.actions.empty()) answerError(number, "no control pressed");
+    if (line.dialog == kCloseAnswer && !line.actions.empty()) answerError(number, "close takes nothing after it");
+    if (line.dialog != kCloseAnswer && line.actions.empty()) answerError(number, "no control pressed");
     lines.push_back(std::move(line));
   }
   return lines;
@@ -94,6 +95,14 @@ void ScriptedUi::writePage(const PageState& page) const {
     }
   }
   std::fputs(out.c_str(), transcript_);
+}
+
+bool ScriptedUi::pump() {
+  if (next_ < answers_.size() && !resume_ && answers_[next_].dialog == kCloseAnswer) {
+    ++next_;
+    closeRequested = true;
+  }
+  return HeadlessWizardUi::pump();
 }
 
 AnswerLine ScriptedUi::take(const std::string& dialog) {

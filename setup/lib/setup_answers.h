@@ -5,8 +5,9 @@
 // "pick=N" double-clicks item N of the page's list; in the folder browser 1009=<N or mount point> chooses a
 // drive), then the control pressed. "113 run" copies to the end, "113 cancel N" presses Cancel after N
 // steps; "ask yes" or "ask no" answers a question. From a line "* default" on, a dialog without its own line
-// presses 5, else 6, else 1 (the copy runs, questions are answered yes). Blanks separate, double quotes
-// group.
+// presses 5, else 6, else 1 (the copy runs, questions are answered yes). A line "close" alone asks to close
+// the background window while the script runs on: the next command ends the run with 0. Blanks separate,
+// double quotes group.
 #pragma once
 
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "setup/lib/setup_ui.h"
 
 namespace setup {
+
+inline constexpr const char* kCloseAnswer = "close";
 
 struct AnswerLine {
   int number = 0;      // line in the file, from 1
@@ -35,6 +38,8 @@ class ScriptedUi final : public HeadlessWizardUi {
  public:
   explicit ScriptedUi(std::vector<AnswerLine> answers, std::FILE* transcript = nullptr);
 
+  // Takes a "close" line that is next, as the close request.
+  bool pump() override;
   int runPage(PageState& page) override;
   bool confirmAbort(PageState& question) override;
   bool ask(const std::string& text, const std::string& caption) override;

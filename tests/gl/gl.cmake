@@ -34,3 +34,8 @@ set_tests_properties(gl.renderprobe.ListsTheOpenGlDeviceAndItsModes PROPERTIES
 set_tests_properties(gl.renderprobe.FullScreenScreenshotMatchesItsDump gl.renderprobe.ListsTheOpenGlDeviceAndItsModes
   PROPERTIES LABELS gl RESOURCE_LOCK gl TIMEOUT 120 ENVIRONMENT
   "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")
+
+# The installer's wizard runs as its own program on the test display.
+add_dependencies(test_gl setup)
+target_compile_definitions(test_gl PRIVATE QUELM_SETUP_BINARY="$<TARGET_FILE:setup>")
+target_link_libraries(test_gl PRIVATE quelm_setup)

@@ -239,6 +239,18 @@ TEST_F(SetupPages, AnswersMustFitThePages) {
             "answers: the default button does not end dialog 190");
 }
 
+// A "close" answer is the close request of the background window: the next command ends the run with 0,
+// here inside a loop that would not end otherwise.
+TEST_F(SetupPages, ACloseAnswerEndsTheRunAtTheNextCommand) {
+  const std::string pageThenLoop = "c1:d190:190=60:5=2\r\nc2:ea=a+1\r\ncj1:2,2,2\r\n";
+  EXPECT_EQ(run(pageThenLoop, "190 5\nclose\n"), 0);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(var('a'), 0) << "the loop ran after the close request";
+  EXPECT_EQ(fatalOf([&] { run(pageThenLoop, "190 5\nclose now\n"); }), "answers: line 2: close takes nothing after it");
+  EXPECT_EQ(run(pageThenLoop, "close\n190 5\n"), 0) << "a close first ends before the page";
+  EXPECT_FALSE(finished);
+}
+
 // The browser on its own: fake mounts around the test folder.
 class SetupBrowser : public SetupPages {
  protected:

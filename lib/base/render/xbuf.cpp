@@ -2,6 +2,8 @@
 // rectangle where given), so nothing is written outside the locked pixels.
 #include "render/xbuf.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -59,57 +61,96 @@ unsigned char* dest(const CXbuf& buf, int x, int y) {
 
 void storePixel(unsigned char* d, uint32_t v, int bytes) { std::memcpy(d, &v, size_t(bytes)); }
 
-// 16-bit keyed row: pixels are compared two at a time; a leading pixel goes alone when both ends sit at
-// 2 mod 4, a trailing odd pixel alone.
-void keyedRow16(unsigned char* d, const unsigned char* s, int n, uint16_t key) {
-  auto one = [&] {
-    uint16_t v;
-    std::memcpy(&v, s, 2);
-    if (v != key) std::memcpy(d, &v, 2);
-    d += 2, s += 2, --n;
-  };
-  if (n > 0 && (reinterpret_cast<uintptr_t>(d) & 3) == 2 && (reinterpret_cast<uintptr_t>(s) & 3) == 2) one();
-  for (; n >= 2; n -= 2, d += 4, s += 4) {
-    uint16_t v[2];
-    std::memcpy(v, s, 4);
-    const bool a = v[0] != key, b = v[1] != key;
-    if (a && b)
-      std::memcpy(d, v, 4);
-    else if (a)
-      std::memcpy(d, &v[0], 2);
-    else if (b)
-      std::memcpy(d + 2, &v[1], 2);
+// Keeps the destination where the source equals the key: d = key ? d : s, on 16 bytes at a time.
+__m128i keep(__m128i isKey, __m128i s, __m128i d) {
+  return _mm_or_si128(_mm_and_si128(isKey, d), _mm_andnot_si128(isKey, s));
+}
+
+__m128i load16(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void store16(unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Keyed rows read 16 bytes of source and destination, blend by a compare mask and write them back; the last
+// pixels of a row go one by one. The key lives in a local, so the byte stores cannot make it reload.
+template <class Pixel>
+void keyedRowOf(unsigned char* d, const unsigned char* s, int n, Pixel key) {
+  constexpr int kStep = 16 / int(sizeof(Pixel));
+  const __m128i k = sizeof(Pixel) == 1   ? _mm_set1_epi8(static_cast<char>(key))
+                    : sizeof(Pixel) == 2 ? _mm_set1_epi16(static_cast<short>(key))
+                                         : _mm_set1_epi32(static_cast<int>(key));
+  int i = 0;
+  for (; i + kStep <= n; i += kStep) {
+    const size_t at = size_t(i) * sizeof(Pixel);
+    const __m128i v = load16(s + at);
+    const __m128i isKey = sizeof(Pixel) == 1   ? _mm_cmpeq_epi8(v, k)
+                          : sizeof(Pixel) == 2 ? _mm_cmpeq_epi16(v, k)
+                                               : _mm_cmpeq_epi32(v, k);
+    store16(d + at, keep(isKey, v, load16(d + at)));
   }
-  if (n == 1) one();
+  for (; i < n; ++i) {
+    Pixel v;
+    std::memcpy(&v, s + size_t(i) * sizeof(Pixel), sizeof v);
+    if (v != key) std::memcpy(d + size_t(i) * sizeof(Pixel), &v, sizeof v);
+  }
 }
 
 void keyedRow(unsigned char* d, const unsigned char* s, int n, int bytes, uint32_t key) {
   switch (bytes) {
     case 1:
-      for (int i = 0; i < n; ++i)
-        if (s[i] != uint8_t(key)) d[i] = s[i];
+      keyedRowOf<uint8_t>(d, s, n, uint8_t(key));
       break;
     case 2:
-      keyedRow16(d, s, n, uint16_t(key));
+      keyedRowOf<uint16_t>(d, s, n, uint16_t(key));
       break;
     case 4:
-      for (int i = 0; i < n; ++i) {
-        uint32_t v;
-        std::memcpy(&v, s + 4 * i, 4);
-        if (v != key) std::memcpy(d + 4 * i, &v, 4);
-      }
+      keyedRowOf<uint32_t>(d, s, n, key);
       break;
     default:
       break;  // 24-bit buffers take no keyed rows
   }
 }
 
+// Eight palette colours gathered into registers (no round trip through memory, which would stall the load
+// behind eight narrow stores): one register of 16-bit pixels, or two of 32-bit ones.
+void gather8(const unsigned char* s, const std::array<uint32_t, 256>& pal, __m128i& lo, __m128i& hi, uint16_t) {
+  lo = _mm_setr_epi16(short(pal[s[0]]), short(pal[s[1]]), short(pal[s[2]]), short(pal[s[3]]), short(pal[s[4]]),
+                      short(pal[s[5]]), short(pal[s[6]]), short(pal[s[7]]));
+  hi = lo;
+}
+void gather8(const unsigned char* s, const std::array<uint32_t, 256>& pal, __m128i& lo, __m128i& hi, uint32_t) {
+  lo = _mm_setr_epi32(int(pal[s[0]]), int(pal[s[1]]), int(pal[s[2]]), int(pal[s[3]]));
+  hi = _mm_setr_epi32(int(pal[s[4]]), int(pal[s[5]]), int(pal[s[6]]), int(pal[s[7]]));
+}
+
+// Palettised rows, eight pixels a step: the colours are gathered, and with index 0 transparent the widened
+// indices give the compare mask of a keyed row.
 template <class Pixel, bool Key0>
 void palRowOf(unsigned char* d, const unsigned char* s, int n, const std::array<uint32_t, 256>& pal) {
-  for (int i = 0; i < n; ++i, d += sizeof(Pixel)) {
+  constexpr int kStep = 16 / int(sizeof(Pixel));
+  const __m128i zero = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i colours[2];
+    gather8(s + i, pal, colours[0], colours[1], Pixel{});
+    uint64_t idx8;
+    std::memcpy(&idx8, s + i, 8);
+    const __m128i idx16 = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(idx8)), zero);
+    for (int part = 0; part < 8 / kStep; ++part) {
+      unsigned char* at = d + size_t(i + part * kStep) * sizeof(Pixel);
+      if (!Key0) {
+        store16(at, colours[part]);
+        continue;
+      }
+      const __m128i isKey =
+          sizeof(Pixel) == 2
+              ? _mm_cmpeq_epi16(idx16, zero)
+              : _mm_cmpeq_epi32(part ? _mm_unpackhi_epi16(idx16, zero) : _mm_unpacklo_epi16(idx16, zero), zero);
+      store16(at, keep(isKey, colours[part], load16(at)));
+    }
+  }
+  for (; i < n; ++i) {
     if (Key0 && s[i] == 0) continue;
     const Pixel v = static_cast<Pixel>(pal[s[i]]);
-    std::memcpy(d, &v, sizeof v);
+    std::memcpy(d + size_t(i) * sizeof(Pixel), &v, sizeof v);
   }
 }
 

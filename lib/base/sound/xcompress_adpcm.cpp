@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace {
 
@@ -86,12 +87,54 @@ int encode(int n, unsigned char* out, Sample at) {
   return bytes;
 }
 
+// The decoder's step as tables: for each (index, code) the signed change of the predicted value and the next
+// index, and for each (index, code byte) the index after both codes, so the index chain takes one load a byte.
+struct DecodeTables {
+  std::array<int32_t, 89 * 16> delta{};
+  std::array<uint8_t, 89 * 16> next{};
+  std::array<uint8_t, 89 * 256> nextTwo{};
+};
+
+DecodeTables makeDecodeTables() {
+  DecodeTables t;
+  for (int index = 0; index < 89; ++index) {
+    const int step = stepsizeTable[size_t(index)];
+    for (unsigned code = 0; code < 16; ++code) {
+      int delta = step >> 3;
+      if (code & 4) delta += step;
+      if (code & 2) delta += step >> 1;
+      if (code & 1) delta += step >> 2;
+      const size_t at = size_t(index) * 16 + code;
+      t.delta[at] = (code & 8) ? -delta : delta;
+      t.next[at] = uint8_t(std::clamp(index + indexTable[code], 0, 88));
+    }
+  }
+  for (int index = 0; index < 89; ++index)
+    for (unsigned byte = 0; byte < 256; ++byte)
+      t.nextTwo[size_t(index) * 256 + byte] =
+          t.next[size_t(t.next[size_t(index) * 16 + (byte & 15)]) * 16 + (byte >> 4)];
+  return t;
+}
+
+const DecodeTables& decodeTables() {
+  static const DecodeTables tables = makeDecodeTables();
+  return tables;
+}
+
 template <class Out, class Convert>
 void decode(const unsigned char* in, int n, Out* out, Convert convert) {
-  TXadpcmState state;
+  const DecodeTables& t = decodeTables();
+  int predicted = 0;
+  size_t index = 0;
   for (int i = 0; i < n; ++i) {
-    out[2 * i] = convert(GLcompressADPCMDecodeStep(state, in[i] & 15u));
-    out[2 * i + 1] = convert(GLcompressADPCMDecodeStep(state, in[i] >> 4));
+    const unsigned byte = in[i];
+    const size_t lo = index * 16 + (byte & 15u);
+    const size_t mid = t.next[lo];
+    index = t.nextTwo[index * 256 + byte];
+    predicted = clampSample(predicted + t.delta[lo]);
+    out[2 * i] = convert(predicted);
+    predicted = clampSample(predicted + t.delta[mid * 16 + (byte >> 4)]);
+    out[2 * i + 1] = convert(predicted);
   }
 }
 

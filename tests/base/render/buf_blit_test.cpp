@@ -291,6 +291,73 @@ TEST_F(BufEntries, MissingImageDrawsNothingWhenMissingEntriesAreAllowed) {
   GLbitNoError = false;
 }
 
+// Keyed and palettised blits on random images, keys, widths and places (clipped at every edge) against a
+// per-pixel reference loop; the guards show any write outside the buffer.
+TEST_F(BufEntries, KeyedAndPalettisedBlitsMatchAPerPixelLoopOnRandomImages) {
+  struct Case {
+    const char* what;
+    TXdxhelpColor color;
+    bool palettised;
+    bool key0;  // palettised: index 0 transparent
+  };
+  const Case cases[] = {
+      {"keyed 8", GLdxhelpColor8(), false, false},
+      {"keyed 16", GLdxhelpColor565(), false, false},
+      {"keyed 32", GLdxhelpColor8888(), false, false},
+      {"palettised 16", GLdxhelpColor565(), true, true},
+      {"palettised 32", GLdxhelpColor8888(), true, true},
+      {"opaque palette 16", GLdxhelpColor565(), true, false},
+      {"opaque palette 32", GLdxhelpColor8888(), true, false},
+  };
+  constexpr int kW = 37, kH = 9;
+  std::mt19937 random(29);
+  for (const Case& c : cases) {
+    const int bpp = c.color.bpp, srcBpp = c.palettised ? 1 : bpp;
+    const auto& pal = GLblitGetPal(c.color, 3);
+    for (int round = 0; round < 300; ++round) {
+      const int w = int(random() % 40), h = 1 + int(random() % 5);
+      const CXpoint at{int(random() % (kW + 20)) - 10, int(random() % (kH + 6)) - 3};
+      const int step = (w + int(random() % 3)) * srcBpp;
+      // A third of the pixels are the key (or index 0); the rest random, some differing from it in one byte.
+      const uint32_t key = c.palettised ? 0 : uint32_t(random()) & (bpp == 4 ? 0xFFFFFFFFu : (1u << (8 * bpp)) - 1);
+      Bytes src(size_t(step) * size_t(h) + 4);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          uint32_t v = random() % 3 == 0 ? key : uint32_t(random());
+          if (random() % 8 == 0) v = key ^ (0xFFu << (8 * (random() % unsigned(srcBpp))));
+          std::memcpy(&src[size_t(y * step + x * srcBpp)], &v, size_t(srcBpp));
+        }
+      Guarded got(kW, kH, c.color);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW * bpp; ++x) got.origin()[size_t(y) * got.pitch + size_t(x)] = uint8_t(random());
+      std::vector<uint32_t> want(size_t(kW) * kH);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) want[size_t(y * kW + x)] = got.at(x, y);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const int dx = at.x + x, dy = at.y + y;
+          if (dx < 0 || dy < 0 || dx >= kW || dy >= kH) continue;
+          uint32_t v = 0;
+          std::memcpy(&v, &src[size_t(y * step + x * srcBpp)], size_t(srcBpp));
+          if (c.palettised && (!c.key0 || v != 0)) want[size_t(dy * kW + dx)] = pal[v] & (bpp == 4 ? ~0u : 0xFFFFu);
+          if (!c.palettised && v != key) want[size_t(dy * kW + dx)] = v;
+        }
+      if (c.palettised && c.key0)
+        GLblitPal(*got.buf, at, src.data(), w, h, step, 3);
+      else if (c.palettised)
+        GLblitSolid(*got.buf, at, src.data(), w, h, step, 3);
+      else
+        GLblit(*got.buf, at, src.data(), w * bpp, h, step, key);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          ASSERT_EQ(got.at(x, y), want[size_t(y * kW + x)])
+              << c.what << " round " << round << " at " << x << "," << y << " (" << w << "x" << h << " at " << at.x
+              << "," << at.y << ")";
+      ASSERT_TRUE(got.guardsIntact()) << c.what << " round " << round;
+    }
+  }
+}
+
 TEST_F(BufEntries, PaletteCacheKeysByTheWholeFormat) {
   const auto& p565 = GLblitGetPal(GLdxhelpColor565(), 3);
   const auto& p555 = GLblitGetPal(GLdxhelpColor555(), 3);

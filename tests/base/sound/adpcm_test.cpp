@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "sound/xcompress_adpcm.h"
@@ -132,6 +133,29 @@ TEST(AdpcmCodec, AToneRoundTripsAbove20DbSnr) {
     // An odd count decodes one leading sample more: the input lines up with the last `count` samples.
     const short* aligned = back.data() + (back.size() - count);
     EXPECT_GT(snrDb(tone, aligned), 20.0) << count;
+  }
+}
+
+// The stream decoder runs on tables; it must give exactly what the step gives, saturated stretches included.
+TEST(AdpcmCodec, StreamDecoderMatchesTheStepOnRandomCodes) {
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    std::mt19937 random(seed);
+    std::vector<unsigned char> codes(4096);
+    for (auto& c : codes) c = static_cast<unsigned char>(random());
+    // Long runs of the largest codes drive the value and the index into both clamps.
+    for (size_t i = 1000; i < 1400; ++i) codes[i] = seed == 2 ? 0xFF : 0x77;
+    std::vector<short> wide(codes.size() * 2);
+    std::vector<signed char> narrow(codes.size() * 2);
+    GLcompressADPCM4to16bitMono(codes.data(), int(codes.size()), wide.data());
+    GLcompressADPCM4to8bitMono(codes.data(), int(codes.size()), narrow.data());
+    TXadpcmState state;
+    for (size_t i = 0; i < codes.size(); ++i) {
+      for (const unsigned k : {0u, 1u}) {
+        const int want = GLcompressADPCMDecodeStep(state, k ? codes[i] >> 4 : codes[i] & 15u);
+        ASSERT_EQ(wide[2 * i + k], want) << "seed " << seed << " sample " << 2 * i + k;
+        ASSERT_EQ(narrow[2 * i + k], want / 256) << "seed " << seed << " sample " << 2 * i + k;
+      }
+    }
   }
 }
 

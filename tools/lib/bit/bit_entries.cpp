@@ -107,6 +107,31 @@ BackRefStream& BackRefStream::copy(uint16_t distance, unsigned length) {
   return *this;
 }
 
+bool plainBackReferenceUnpack(const Bytes& in, Bytes& out) {
+  size_t i = 0, o = 0;
+  while (i < in.size()) {
+    const unsigned c = in[i++];
+    if (c < 0x80) {
+      const size_t n = c + 1;
+      if (n > in.size() - i || n > out.size() - o) return false;
+      for (size_t k = 0; k < n; ++k) out[o++] = in[i++];
+    } else if (c < 0xC0) {
+      const size_t n = (c & 0x3F) + 4;
+      if (in.size() - i < 2) return false;
+      const size_t d = in[i] | in[i + 1] << 8;
+      i += 2;
+      if (d == 0 || d > o || n > out.size() - o) return false;
+      for (size_t k = 0; k < n; ++k, ++o) out[o] = out[o - d];
+    } else {
+      const size_t n = (c & 0x3F) + 3;
+      if (i == in.size() || n > out.size() - o) return false;
+      const uint8_t b = in[i++];
+      for (size_t k = 0; k < n; ++k) out[o++] = b;
+    }
+  }
+  return o == out.size();
+}
+
 Bytes packRunsAndLiterals(const Bytes& data) {
   BackRefStream s;
   Bytes pending;

@@ -30,6 +30,10 @@ class BackRefStream {
 // A method-2 stream of runs and literals only (no copies), for hand-made fixtures.
 Bytes packRunsAndLiterals(const Bytes& data);
 
+// Method 2 decoded one token at a time with byte loops: the reference the engine's decoder is checked against.
+// False on damage, exactly where the engine's decoder refuses.
+bool plainBackReferenceUnpack(const Bytes& in, Bytes& out);
+
 // The packer's window when a caller names none: small enough to keep builds fast.
 inline constexpr int kDefaultPackWindow = 4096;
 

@@ -1,0 +1,205 @@
+// The installer's GTK wizard on the test display: a "close" answer ends a script that would loop forever with
+// exit code 0, the first screenshot (the background alone) shows the diagonal bands and the three titles, and
+// a copy of three files cancelled from its dialog resumes or leaves no file behind, and every control of the
+// pages stands where the page table puts it, and the disk space report's columns start at its tab stops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "platform/dialog.h"
+#include "setup/lib/setup_layout.h"
+#include "support/temp_dir.h"
+#include "tools/lib/render/tga.h"
+
+namespace {
+
+// A page, then a loop that only the close request ends; strings 2 to 4 are the background's titles.
+constexpr const char* kScript =
+    "s2:*=\"Title\"\r\ns3:*=\"Subtitle\"\r\ns4:*=\"Footer\"\r\ns104:*=\"One page, then the loop.\"\r\n"
+    "c1:d190:190=104:5=2\r\nc2:ea=a+1\r\ncj1:2,2,2\r\n";
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+Rgb at(const tools::TgaImage& image, int x, int y) {
+  const uint32_t p = image.pixels[size_t(y) * image.width + size_t(x)];
+  return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+}
+
+// White text over the blue bands: red and green only come from the text (a thin face never reaches full
+// white under antialiasing, so the brightest pixel of a box is what counts).
+bool holdsWhite(const tools::TgaImage& image, int x0, int y0, int x1, int y1) {
+  for (int y = std::max(y0, 0); y < std::min(y1, int(image.height)); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, int(image.width)); ++x) {
+      const Rgb c = at(image, x, y);
+      if (c.r >= 192 && c.g >= 192 && c.b >= 192) return true;
+    }
+  return false;
+}
+
+// Runs the installer on the script in dir/medium with an answers text; the exit code, the output kept in
+// dir/log. HOME is the test folder, so the settings the installer keeps stay inside it.
+int runSetup(const testsupport::TempDir& dir, const std::string& answers, const std::string& shots) {
+  dir.write("run.answers", answers);
+  const std::string command = "HOME=" + dir.file("home") + " GTK_THEME=Adwaita GDK_SCALE=1 timeout 60 " +
+                              QUELM_SETUP_BINARY + " --source " + dir.file("medium") + " --answers " +
+                              dir.file("run.answers") + " --screenshots " + shots + " > " + dir.file("log") + " 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string logOf(const testsupport::TempDir& dir) {
+  std::ifstream in(dir.file("log"));
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(SetupWizard, ACopyCancelledFromItsDialogResumesOrLeavesNoFile) {
+  struct Case {
+    const char* what;
+    const char* answers;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"run to the end", "113 run\n", true},
+      {"cancel, then continue", "113 cancel 1\n114 1\n", true},
+      {"cancel at the second file, then cancel", "113 cancel 2\n114 2\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    const std::string dest = dir.file("dest");
+    for (const char* name : {"one", "two", "three"})
+      dir.write(std::string("medium/") + name, std::string(70000, *name));
+    dir.write("medium/setup.inf", "s2:*=\"Copy\"\r\nceP=\"" + dest +
+                                      "\"\r\ncl1\"one\"\r\ncl1\"two\"\r\ncl1\"three\"\r\ncld1P\r\nclr\r\ncX\r\n");
+    ASSERT_EQ(runSetup(dir, c.answers, dir.file("shots")), 0) << logOf(dir);
+    for (const char* name : {"one", "two", "three"}) {
+      const std::filesystem::path file = std::filesystem::path(dest) / name;
+      EXPECT_EQ(std::filesystem::exists(file), c.copied) << name;
+      if (c.copied && std::filesystem::exists(file)) {
+        EXPECT_EQ(std::filesystem::file_size(file), 70000u) << name;
+      }
+    }
+  }
+}
+
+TEST(SetupWizard, ACloseAnswerEndsTheRunAndTheBackgroundShowsBandsAndTitles) {
+  testsupport::TempDir dir;
+  dir.write("medium/setup.inf", kScript);
+  dir.write("close.answers", "190 5\nclose\n");
+  const std::string shots = dir.file("shots");
+  const std::string command = "GTK_THEME=Adwaita GDK_SCALE=1 timeout 60 " QUELM_SETUP_BINARY " --source " +
+                              dir.file("medium") + " --answers " + dir.file("close.answers") + " --screenshots " +
+                              shots + " > " + dir.file("log") + " 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << std::ifstream(dir.file("log")).rdbuf();
+
+  tools::TgaImage image;
+  std::string error;
+  ASSERT_TRUE(tools::readTgaFile(shots + "/00-0.tga", image, error)) << error;
+  ASSERT_TRUE(tools::readTgaFile(shots + "/01-190.tga", image, error)) << "the page was not shown: " << error;
+  ASSERT_TRUE(tools::readTgaFile(shots + "/00-0.tga", image, error)) << error;
+  const int w = int(image.width), h = int(image.height);
+  ASSERT_GT(w, 300);
+  ASSERT_GT(h, 200);
+  // Band k lies between diagonal lines k - 1 and k; in the upper half line k runs from (w - w k / 128, 0) to
+  // (w, h k / 128). Band 64's middle is on line 63.5 halfway along: blue 255 - 63.
+  const int midX = w - w * 127 / 512, midY = h * 127 / 512;
+  struct Sample {
+    const char* what;
+    int x, y;
+    Rgb colour;
+  };
+  const Sample samples[] = {
+      {"top right: band 1", w - 1, 0, {0, 0, 255}},
+      {"bottom left: band 256", 0, h - 1, {0, 0, 0}},
+      {"band 64 at its middle", midX, midY, {0, 0, 192}},
+  };
+  for (const Sample& s : samples) EXPECT_EQ(at(image, s.x, s.y), s.colour) << s.what;
+  // The titles in white: string 2 above y = 50, string 3 below it, string 4 left of and above the bottom right.
+  EXPECT_TRUE(holdsWhite(image, 10, 0, 400, 50)) << "title";
+  EXPECT_TRUE(holdsWhite(image, 10, 50, 400, 90)) << "subtitle";
+  EXPECT_TRUE(holdsWhite(image, w - 300, h - 40, w - 10, h - 10)) << "footer";
+  EXPECT_FALSE(holdsWhite(image, w / 2 - 50, h / 2 - 50, w / 2 + 50, h / 2 + 50)) << "white in the bands";
+}
+
+}  // namespace
+
+namespace {
+
+// Four pages with texts, buttons, a picture and check boxes; each saves a layout file beside its screenshot.
+constexpr const char* kPagesScript =
+    "s2:*=\"Pages\"\r\ns100:*=\"Welcome\"\r\ns101:*=\"a\"\r\ns102:*=\"b\"\r\ns103:*=\"c\"\r\n"
+    "s107:*=\"d\"\r\ns108:*=\"e\"\r\ns109:*=\"f\"\r\n"
+    "c1:d100:101=100:5=10,2=-1\r\nc10:d110:110=101,111=102,112=103:4=1,6=20,7=-1\r\n"
+    "c20:d130:130=107,131=108,132=1,133=0:4=10,5=30,2=-1\r\nc30:d190:190=109:4=20,5=40,2=-1\r\nc40:X\r\n";
+
+// Each shown control at its page-table rectangle in pixels (dialog units x (1.5, 1.625) at 8 points) within
+// 2 px, and at least that big (a combo box keeps its natural height: its rectangle holds the drop-down list).
+TEST(SetupWizard, ControlsStandAtTheirPageTableRectangles) {
+  testsupport::TempDir dir;
+  dir.write("medium/setup.inf", kPagesScript);
+  const std::string shots = dir.file("shots");
+  ASSERT_EQ(runSetup(dir, "100 5\n110 6\n130 5\n190 5\n", shots), 0) << logOf(dir);
+  const std::pair<const char*, int> pages[] = {{"01-100", 100}, {"02-110", 110}, {"03-130", 130}, {"04-190", 190}};
+  for (const auto& [file, dialog] : pages) {
+    SCOPED_TRACE(file);
+    const setup::PageSpec* spec = setup::FindPageSpec(dialog);
+    ASSERT_NE(spec, nullptr);
+    std::ifstream in(shots + "/" + file + ".layout");
+    ASSERT_TRUE(in) << "no layout file";
+    int shown = 0;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream fields(line);
+      int id, x, y, w, h, visible, enabled;
+      ASSERT_TRUE(fields >> id >> x >> y >> w >> h >> visible >> enabled) << line;
+      if (!visible) continue;
+      ++shown;
+      const setup::ControlSpec* c = spec->find(id);
+      ASSERT_NE(c, nullptr) << "control " << id;
+      const int wantX = platform::dialogUnitsToPixelsX(c->x, 8), wantY = platform::dialogUnitsToPixelsY(c->y, 8);
+      EXPECT_NEAR(x, wantX, 2) << "control " << id;
+      EXPECT_NEAR(y, wantY, 2) << "control " << id;
+      EXPECT_GE(w, platform::dialogUnitsToPixelsX(c->width, 8)) << "control " << id;
+      if (c->kind != setup::ControlKind::combo) {
+        EXPECT_GE(h, platform::dialogUnitsToPixelsY(c->height, 8)) << "control " << id;
+      }
+    }
+    EXPECT_GT(shown, 2) << "the page showed too few controls";
+  }
+}
+
+// The disk space report indents its lines with tabs: the text after k leading tabs starts k stops of 300
+// twips (20 px at 96 dpi) from the line's start.
+TEST(SetupWizard, TheDiskSpaceReportsColumnsStartAtTheTabStops) {
+  testsupport::TempDir dir;
+  dir.write("medium/one", std::string(70000, 'x'));
+  dir.write("medium/setup.inf", "s2:*=\"Report\"\r\nceP=\"" + dir.file("dest") +
+                                    "\"\r\ncl1\"one\"\r\ncld1P\r\nc1:d140::5=40,2=-1\r\nc40:X\r\n");
+  const std::string shots = dir.file("shots");
+  ASSERT_EQ(runSetup(dir, "140 5\n", shots), 0) << logOf(dir);
+  std::ifstream in(shots + "/01-140.layout");
+  ASSERT_TRUE(in) << "no layout file";
+  int columns = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("tab ")) continue;
+    std::istringstream fields(line.substr(4));
+    int tabs = 0, dx = 0;
+    ASSERT_TRUE(fields >> tabs >> dx) << line;
+    EXPECT_NEAR(dx, 20 * tabs, 1) << line;
+    ++columns;
+  }
+  EXPECT_GE(columns, 2) << "the report held no indented lines";
+}
+
+}  // namespace
