@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "model/xlight.h"
@@ -210,6 +211,30 @@ TEST(LightColour, HighlightIsGreatestWhereTheNormalBisectsLightAndEye) {
   TXcolor colour, desc;
   GLlightCalcGlobal(CXvec3(-1, 0, -1).normalized(), colour, desc);
   EXPECT_EQ(desc.r, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LightMaterial, IsKeptAsACopyThatALaterLightSetFoldsInAgain) {
+  TXlightSource ambient{};
+  ambient.type = kLightAmbient;
+  ambient.ambient = {1, 1, 1};
+  TXlightSource* list[] = {&ambient};
+  CXmatTransform3 t;
+  t.init(CXmat4::_I, nullptr);
+  GLlightSet(list, 1, t);
+  {
+    auto material = std::make_unique<TXlightMaterial>();
+    material->ambient = {0.5f, 0.25f, 0.125f};
+    GLlightMaterial(material.get());
+    material->ambient = {9, 9, 9};  // changed, then freed: the light module must not look at it again
+  }
+  GLlightSet(nullptr, -1, t);
+  EXPECT_FLOAT_EQ(GLlightBaseCol.r, 0.5f);
+  EXPECT_FLOAT_EQ(GLlightBaseCol.g, 0.25f);
+  EXPECT_FLOAT_EQ(GLlightBaseCol.b, 0.125f);
 }
 
 }  // namespace
