@@ -1,4 +1,4 @@
-// Memory surfaces with a lost state driven by display mode changes.
+// Memory surfaces with a lost state driven by display mode changes; the flip chain of a primary surface.
 #include "platform/surface.h"
 
 #include <algorithm>
@@ -105,6 +105,102 @@ SurfaceResult Surface::bltFast(int x, int y, Surface& src, const SurfaceRect& re
       if (loadPixel(s + i * bytes, bytes) != *src.colorKey_) std::memcpy(d + i * bytes, s + i * bytes, size_t(bytes));
   }
   return SurfaceResult::ok;
+}
+
+SurfaceResult Surface::bltStretch2(Surface& src, const SurfaceRect& rect) {
+  if (lost() || src.lost()) return SurfaceResult::lost;
+  const int bytes = format_.bytes();
+  if (src.format_.bytes() != bytes) return SurfaceResult::failed;
+  const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+  const int w = std::min({rect.right, src.width_}) - left, h = std::min({rect.bottom, src.height_}) - top;
+  const int dw = std::min(2 * w, width_), dh = std::min(2 * h, height_);
+  for (int y = 0; y < dh; ++y) {
+    const unsigned char* s = src.pixels_ + size_t(top + y / 2) * src.pitch_ + size_t(left) * bytes;
+    unsigned char* d = pixels_ + size_t(y) * pitch_;
+    for (int x = 0; x < dw; ++x) std::memcpy(d + size_t(x) * bytes, s + size_t(x / 2) * bytes, size_t(bytes));
+  }
+  return SurfaceResult::ok;
+}
+
+bool Surface::swapPixels(Surface& other) {
+  if (other.width_ != width_ || other.height_ != height_ || !(other.format_ == format_)) return false;
+  std::swap(own_, other.own_);
+  std::swap(pixels_, other.pixels_);
+  std::swap(pitch_, other.pitch_);
+  return true;
+}
+
+FlipChain::FlipChain(int width, int height, const PixelFormat& format, int backBuffers, Show show)
+    : show_(std::make_shared<Show>(std::move(show))) {
+  const int n = std::clamp(backBuffers, 1, 2) + 1;
+  for (int i = 0; i < n; ++i) surfaces_.push_back(std::make_shared<Surface>(width, height, format));
+  // Drawing into the front outside the frame loop (the debug console) shows at once.
+  std::weak_ptr<Show> weak = show_;
+  front()->setOwner({nullptr, [weak](Surface& s) {
+                       if (auto show = weak.lock(); show && *show) (*show)(s);
+                     }});
+}
+
+FlipChain::~FlipChain() { *show_ = nullptr; }
+
+SurfaceResult FlipChain::flip() {
+  if (lost()) return SurfaceResult::lost;
+  for (const auto& s : surfaces_)
+    if (s->locked()) return SurfaceResult::failed;
+  for (size_t i = 1; i < surfaces_.size(); ++i) surfaces_[i - 1]->swapPixels(*surfaces_[i]);
+  present();
+  return SurfaceResult::ok;
+}
+
+void FlipChain::present() const {
+  if (*show_) (*show_)(*front());
+}
+
+bool FlipChain::lost() const {
+  return std::any_of(surfaces_.begin(), surfaces_.end(), [](const auto& s) { return s->lost(); });
+}
+
+bool FlipChain::restore() {
+  bool ok = true;
+  for (const auto& s : surfaces_)
+    if (s->lost() && !s->restore()) ok = false;
+  return ok;
+}
+
+void FlipChain::setPalette(const std::array<uint32_t, 256>& palette) {
+  for (const auto& s : surfaces_) s->palette() = palette;
+  present();
+}
+
+void surfaceToArgb(const Surface& surface, std::vector<uint32_t>& pixels) {
+  const PixelFormat& f = surface.format();
+  const int w = surface.width(), h = surface.height(), bytes = f.bytes();
+  pixels.resize(size_t(w) * h);
+  unsigned pitch = 0;
+  const unsigned char* px = surface.view(pitch);
+  // Per channel: its shift and how far its top bit lies below bit 7.
+  struct Channel {
+    uint32_t mask;
+    int shift, loss;
+  };
+  const auto channel = [](uint32_t mask) {
+    Channel c{mask, 0, 8};
+    while (mask && !(mask & 1)) mask >>= 1, ++c.shift;
+    while (mask & 1) mask >>= 1, --c.loss;
+    c.loss = std::max(c.loss, 0);
+    return c;
+  };
+  const Channel ch[3] = {channel(f.red), channel(f.green), channel(f.blue)};
+  const auto scaled = [](const Channel& c, uint32_t p) { return (((p & c.mask) >> c.shift) << c.loss) & 0xFF; };
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = px + size_t(y) * pitch;
+    uint32_t* out = pixels.data() + size_t(y) * w;
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = loadPixel(row + size_t(x) * bytes, bytes);
+      out[x] = f.palettised() ? 0xFF000000u | (surface.palette()[p & 0xFF] & 0xFFFFFF)
+                              : 0xFF000000u | scaled(ch[0], p) << 16 | scaled(ch[1], p) << 8 | scaled(ch[2], p);
+    }
+  }
 }
 
 }  // namespace platform
