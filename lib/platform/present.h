@@ -30,14 +30,20 @@ class PresenterProvider {
   virtual std::unique_ptr<Presenter> open(NativeWindow* window, int width, int height, const PixelFormat& format) = 0;
 };
 
-// Headless: keeps the last frame as 0xFFRRGGBB pixels; the window's read-back gives it at the frame's size.
+// Headless: keeps a copy of the last frame; the window's read-back gives it at the frame's size.
 class HeadlessPresenterProvider final : public PresenterProvider {
  public:
   std::unique_ptr<Presenter> open(NativeWindow* window, int width, int height, const PixelFormat& format) override;
 
+  // Keeps a copy of the frame.
+  void keep(const Surface& frame);
+  // The last frame as 0xFFRRGGBB pixels (rows top-down); false when none was shown.
+  bool lastFrame(int& width, int& height, std::vector<uint32_t>& pixels) const;
+
   int opened = 0, presented = 0;  // presenters opened, frames shown
-  int width = 0, height = 0;      // of the last frame
-  std::vector<uint32_t> lastFrame;
+
+ private:
+  std::unique_ptr<Surface> last_;
 };
 
 Seam<PresenterProvider>& presenterSeam();

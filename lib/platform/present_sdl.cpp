@@ -26,7 +26,7 @@ class SdlPresenter final : public Presenter {
 
   void present(const Surface& frame) override {
     if (frame.width() != width_ || frame.height() != height_) return;
-    surfaceToArgb(frame, argb_);
+    converter_.convert(frame, argb_);
     SDL_UpdateTexture(texture_, nullptr, argb_.data(), width_ * 4);
     draw();
     SDL_RenderPresent(renderer_);
@@ -58,6 +58,7 @@ class SdlPresenter final : public Presenter {
   SDL_Renderer* renderer_;
   SDL_Texture* texture_;
   int width_, height_;
+  ArgbConverter converter_;
   std::vector<uint32_t> argb_;
 };
 

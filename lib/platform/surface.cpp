@@ -172,35 +172,53 @@ void FlipChain::setPalette(const std::array<uint32_t, 256>& palette) {
   present();
 }
 
-void surfaceToArgb(const Surface& surface, std::vector<uint32_t>& pixels) {
+namespace {
+
+// A pixel of an RGB format as 0xFFRRGGBB: each channel's bits moved to the top of its byte.
+uint32_t rgbToArgb(const PixelFormat& f, uint32_t p) {
+  const auto channel = [p](uint32_t mask) {
+    if (!mask) return 0u;
+    int shift = 0, bits = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    while ((mask >> (shift + bits)) & 1) ++bits;
+    const uint32_t v = (p & mask) >> shift;
+    return bits >= 8 ? (v >> (bits - 8)) & 0xFF : (v << (8 - bits)) & 0xFF;
+  };
+  return 0xFF000000u | channel(f.red) << 16 | channel(f.green) << 8 | channel(f.blue);
+}
+
+}  // namespace
+
+void ArgbConverter::convert(const Surface& surface, std::vector<uint32_t>& pixels) {
   const PixelFormat& f = surface.format();
   const int w = surface.width(), h = surface.height(), bytes = f.bytes();
   pixels.resize(size_t(w) * h);
   unsigned pitch = 0;
   const unsigned char* px = surface.view(pitch);
-  // Per channel: its shift and how far its top bit lies below bit 7.
-  struct Channel {
-    uint32_t mask;
-    int shift, loss;
-  };
-  const auto channel = [](uint32_t mask) {
-    Channel c{mask, 0, 8};
-    while (mask && !(mask & 1)) mask >>= 1, ++c.shift;
-    while (mask & 1) mask >>= 1, --c.loss;
-    c.loss = std::max(c.loss, 0);
-    return c;
-  };
-  const Channel ch[3] = {channel(f.red), channel(f.green), channel(f.blue)};
-  const auto scaled = [](const Channel& c, uint32_t p) { return (((p & c.mask) >> c.shift) << c.loss) & 0xFF; };
+  const uint32_t* table = nullptr;
+  if (f.palettised()) {
+    table_.resize(256);
+    for (size_t i = 0; i < 256; ++i) table_[i] = 0xFF000000u | (surface.palette()[i] & 0xFFFFFF);
+    tableFormat_.reset();  // the palette may change before the next frame
+    table = table_.data();
+  } else if (bytes <= 2) {
+    if (tableFormat_ != f) {
+      table_.resize(size_t(1) << (8 * bytes));
+      for (size_t i = 0; i < table_.size(); ++i) table_[i] = rgbToArgb(f, uint32_t(i));
+      tableFormat_ = f;
+    }
+    table = table_.data();
+  }
   for (int y = 0; y < h; ++y) {
     const unsigned char* row = px + size_t(y) * pitch;
     uint32_t* out = pixels.data() + size_t(y) * w;
     for (int x = 0; x < w; ++x) {
       const uint32_t p = loadPixel(row + size_t(x) * bytes, bytes);
-      out[x] = f.palettised() ? 0xFF000000u | (surface.palette()[p & 0xFF] & 0xFFFFFF)
-                              : 0xFF000000u | scaled(ch[0], p) << 16 | scaled(ch[1], p) << 8 | scaled(ch[2], p);
+      out[x] = table ? table[p] : rgbToArgb(f, p);
     }
   }
 }
+
+void surfaceToArgb(const Surface& surface, std::vector<uint32_t>& pixels) { ArgbConverter().convert(surface, pixels); }
 
 }  // namespace platform

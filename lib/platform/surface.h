@@ -138,6 +138,15 @@ class FlipChain {
 // A surface's pixels as 0xFFRRGGBB, rows top-down: RGB formats by their masks (each channel's bits moved to the
 // top of its byte, as screen dumps do), 8-bit ones through the surface's palette.
 void surfaceToArgb(const Surface& surface, std::vector<uint32_t>& pixels);
+// The same, keeping a table per 16-bit format across calls (presenters convert every frame).
+class ArgbConverter {
+ public:
+  void convert(const Surface& surface, std::vector<uint32_t>& pixels);
+
+ private:
+  std::optional<PixelFormat> tableFormat_;
+  std::vector<uint32_t> table_;
+};
 
 // The display: its pixel format (plain off-screen surfaces take it) and the mode-change counter.
 PixelFormat displayFormat();
