@@ -35,7 +35,8 @@ std::vector<std::pair<unsigned, unsigned>> displaySizes() {
 void setDisplaySizes(std::vector<std::pair<unsigned, unsigned>> sizes) { setSizes() = std::move(sizes); }
 
 Display::Display() = default;
-Display::~Display() { close(); }
+// At program end only the chain and the presenter go (in that order); the window layer may be gone already.
+Display::~Display() = default;
 
 void Display::open(HWND hwnd, bool windowed, int width, int height, const platform::PixelFormat& format, int flags) {
   close();
