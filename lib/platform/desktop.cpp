@@ -8,6 +8,7 @@
 #include "platform/net.h"
 #include "platform/net_enet.h"
 #include "platform/notifier.h"
+#include "platform/present.h"
 
 namespace platform {
 
@@ -23,6 +24,7 @@ void installDesktopBackends() {
   installDesktopDialogs();
   static NetEnet enet;
   netSeam().install(&enet);
+  installSdlPresenter();
 }
 
 }  // namespace platform

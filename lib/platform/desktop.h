@@ -1,12 +1,14 @@
 // Desktop backends: the real devices of a player's program (OpenAL Soft sound, Ogg Vorbis music, the SDL2
-// message box, ENet networking). They live in their own library so that tools and tests without them link no outside library.
+// message box, ENet networking). They live in their own library so that tools and tests without them link no outside
+// library.
 #pragma once
 
 namespace platform {
 
 // Installs OpenAL Soft as the audio device, Ogg Vorbis for music tracks, GTK 3 for dialogs, ENet as the network
-// transport and, where a display exists, the SDL2 message box as the notifier. The window and input backends are
-// started by their own calls.
+// transport, where a display exists the SDL2 message box as the notifier, and the SDL2 presenter of the software
+// render drivers (windows of the headless window system still present headless). The window and input backends
+// are started by their own calls.
 void installDesktopBackends();
 
 // Lets the music folder play Ogg Vorbis tracks (for programs that need no other real device).

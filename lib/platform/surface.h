@@ -1,5 +1,6 @@
 // Memory surfaces: pixel blocks with a format, pitch, palette and colour key that stand in for display
-// surfaces. A display mode change marks every surface lost until it is restored.
+// surfaces, and the flip chain of a primary surface with its back buffers. A display mode change marks every
+// surface lost until it is restored.
 #pragma once
 
 #include <array>
@@ -72,12 +73,23 @@ class Surface {
   void setColorKey(uint32_t key) { colorKey_ = key; }
   std::optional<uint32_t> colorKey() const { return colorKey_; }
   std::array<uint32_t, 256>& palette() { return palette_; }
+  const std::array<uint32_t, 256>& palette() const { return palette_; }
 
   // Fills a rectangle (clipped to the surface; null = all) with a pixel value of the surface's format.
   SurfaceResult fill(const SurfaceRect* rect, uint32_t value);
   // Copies a rectangle of src to (x, y), clipped to both; keyed: pixels equal to src's colour key are skipped.
   // Both surfaces must have the same bytes per pixel.
   SurfaceResult bltFast(int x, int y, Surface& src, const SurfaceRect& rect, bool keyed);
+  // Copies a rectangle of src to (0, 0) at twice its size: each pixel becomes a 2 x 2 block (clipped).
+  SurfaceResult bltStretch2(Surface& src, const SurfaceRect& rect);
+
+  // The pixels for reading without a lock (presenters show them; the owner's callbacks do not run).
+  const unsigned char* view(unsigned& pitch) const {
+    pitch = pitch_;
+    return pixels_;
+  }
+  // Exchanges the pixel memory of two surfaces of the same size and format (a flip); false otherwise.
+  bool swapPixels(Surface& other);
 
  private:
   int width_, height_;
@@ -91,6 +103,49 @@ class Surface {
   unsigned lockDepth_ = 0;
   bool holdLost_ = false;
   SurfaceOwner owner_;
+};
+
+// A primary surface with 1 or 2 back buffers. Flip rotates the contents (the first back buffer becomes the
+// front, the front the last back buffer) and shows the front; the surface objects stay. Unlocking the front
+// after drawing into it (the owner's unlocked callback) shows it again. An 8-bit chain shares one palette.
+class FlipChain {
+ public:
+  using Show = std::function<void(const Surface&)>;
+  FlipChain(int width, int height, const PixelFormat& format, int backBuffers, Show show);
+  ~FlipChain();
+  FlipChain(const FlipChain&) = delete;
+  FlipChain& operator=(const FlipChain&) = delete;
+
+  const std::shared_ptr<Surface>& front() const { return surfaces_.front(); }
+  const std::shared_ptr<Surface>& back() const { return surfaces_[1]; }
+  int backBuffers() const { return int(surfaces_.size()) - 1; }
+
+  // Lost when a surface is lost, failed while one is locked.
+  SurfaceResult flip();
+  // Shows the front as it is.
+  void present() const;
+  bool lost() const;
+  // Restores every surface of the chain; false when one stays lost.
+  bool restore();
+  // Sets the palette of every surface (0x00RRGGBB entries) and shows the front with it.
+  void setPalette(const std::array<uint32_t, 256>& palette);
+
+ private:
+  std::vector<std::shared_ptr<Surface>> surfaces_;
+  std::shared_ptr<Show> show_;  // shared with the front's owner callback, emptied when the chain goes
+};
+
+// A surface's pixels as 0xFFRRGGBB, rows top-down: RGB formats by their masks (each channel's bits moved to the
+// top of its byte, as screen dumps do), 8-bit ones through the surface's palette.
+void surfaceToArgb(const Surface& surface, std::vector<uint32_t>& pixels);
+// The same, keeping a table per 16-bit format across calls (presenters convert every frame).
+class ArgbConverter {
+ public:
+  void convert(const Surface& surface, std::vector<uint32_t>& pixels);
+
+ private:
+  std::optional<PixelFormat> tableFormat_;
+  std::vector<uint32_t> table_;
 };
 
 // The display: its pixel format (plain off-screen surfaces take it) and the mode-change counter.

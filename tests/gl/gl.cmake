@@ -39,3 +39,21 @@ set_tests_properties(gl.renderprobe.FullScreenScreenshotMatchesItsDump gl.render
 add_dependencies(test_gl setup)
 target_compile_definitions(test_gl PRIVATE QUELM_SETUP_BINARY="$<TARGET_FILE:setup>")
 target_link_libraries(test_gl PRIVATE quelm_setup)
+
+# The software drivers through the real SDL2 presenter, full screen on a screen of the mode's size: the window
+# shows the probe scene within 2 per channel of the driver's golden image; at 640 x 480 the window shows what
+# the same frame's dump holds.
+set(soft_golden ${CMAKE_CURRENT_SOURCE_DIR}/base/render/golden)
+set(soft_shot_dir ${CMAKE_CURRENT_BINARY_DIR}/softprobe)
+set(quelm_xvfb_320 ${XVFB_RUN} -a -s "-screen 0 320x240x24")
+foreach(soft_driver KRZ KRX)
+  string(TOLOWER ${soft_driver} soft_lower)
+  set(soft_dir ${soft_shot_dir}/${soft_lower})
+  add_test(NAME gl.renderprobe.${soft_driver}FullScreenScreenshotMatchesItsProbeGolden
+           COMMAND ${quelm_xvfb_320} sh -c "rm -rf ${soft_dir} && mkdir -p ${soft_dir} && cd ${soft_dir} && $<TARGET_FILE:renderprobe> --driver ${soft_driver} --mode 320x240 --screenshot shot.tga && $<TARGET_FILE:tgadiff> -t 2 ${soft_golden}/${soft_lower}_probe_320x240.tga shot.tga")
+  add_test(NAME gl.renderprobe.${soft_driver}ScreenshotAt640x480MatchesItsDump
+           COMMAND ${quelm_xvfb} sh -c "rm -rf ${soft_dir}640 && mkdir -p ${soft_dir}640 && cd ${soft_dir}640 && $<TARGET_FILE:renderprobe> --driver ${soft_driver} --mode 640x480 --dump --screenshot shot.tga && $<TARGET_FILE:tgadiff> -t 2 dump001.tga shot.tga")
+  set_tests_properties(gl.renderprobe.${soft_driver}FullScreenScreenshotMatchesItsProbeGolden
+    gl.renderprobe.${soft_driver}ScreenshotAt640x480MatchesItsDump PROPERTIES LABELS gl RESOURCE_LOCK gl TIMEOUT 120
+    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")
+endforeach()

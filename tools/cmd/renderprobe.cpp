@@ -11,6 +11,7 @@
 
 #include "platform/events.h"
 #include "platform/gpu.h"
+#include "platform/present.h"
 #include "platform/window.h"
 #include "render/opengl/xrender_ogl.h"
 #include "render/soft/xrender_krx.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
   if (!o.driver.empty() && o.width == 0) return usage();
   platform::installSdlWindowSystem();
   platform::installGlGpu();
+  platform::installSdlPresenter();
   GLrenderOGLRegister();
   GLrenderKRXRegister();
   GLrenderKRZRegister();

@@ -42,8 +42,11 @@ struct Driver {
   struct InitArgs {
     int driver = 0, flags = 0;
     unsigned width = 0, height = 0;
+    HWND hwnd = nullptr;
+    bool windowed = false;
   } initStruct;
-  std::shared_ptr<Surface> lpDDS, lpDDSback;
+  XSoft::Display display;
+  std::shared_ptr<Surface> lpDDS, lpDDSback;  // the chain's front and first back buffer
   unsigned scrBr = 0, scrHo = 0;
   unsigned char* lockPtr = nullptr;
   unsigned lockPitch = 0;
@@ -297,10 +300,9 @@ void krxDrawIndex2(D3DPRIMITIVETYPE type, unsigned fvf, void* vertices, unsigned
 
 bool restoreAll() {
   Driver& d = drv();
-  bool ok = true;
-  for (Surface* s : {d.lpDDS.get(), d.lpDDSback.get()})
-    if (s && !XSoft::restoreSurface(*s)) ok = false;
-  return ok;
+  if (!d.display.opened()) return false;
+  for (int i = 0; i < 3 && d.display.chain().lost(); ++i) d.display.chain().restore();
+  return !d.display.chain().lost();
 }
 
 void skipFrame() {
@@ -354,7 +356,10 @@ void krxSwap(unsigned, unsigned) {
     return;
   }
   if (wasLost) resetTextureState();
-  d.lpDDS->bltFast(0, 0, *d.lpDDSback, {0, 0, d.lpDDSback->width(), d.lpDDSback->height()}, false);
+  if (d.display.chain().flip() == platform::SurfaceResult::lost && restoreAll()) {
+    resetTextureState();
+    d.display.chain().flip();
+  }
 }
 
 void buildColourCube(const uint8_t* pal) {
@@ -384,10 +389,10 @@ void krxClut(unsigned id) {
   std::memcpy(d.palette.data(), table, 768);
   buildColourCube(d.palette.data());
   if (XSoft::restoreSurface(*d.lpDDS)) d.lpDDS->fill(nullptr, 0);
-  for (Surface* s : {d.lpDDS.get(), d.lpDDSback.get()})
-    for (unsigned i = 0; i < 256; ++i)
-      s->palette()[i] =
-          (uint32_t(d.palette[3 * i]) << 16) | (uint32_t(d.palette[3 * i + 1]) << 8) | d.palette[3 * i + 2];
+  std::array<uint32_t, 256> rgb{};
+  for (unsigned i = 0; i < 256; ++i)
+    rgb[i] = (uint32_t(d.palette[3 * i]) << 16) | (uint32_t(d.palette[3 * i + 1]) << 8) | d.palette[3 * i + 2];
+  d.display.chain().setPalette(rgb);
 }
 
 void release() {
@@ -398,15 +403,16 @@ void release() {
   dropTexture();
   d.lpDDS.reset();
   d.lpDDSback.reset();
+  d.display.close();
 }
 
-bool start(int driver, unsigned width, unsigned height, int flags) {
+bool start(HWND hwnd, int driver, unsigned width, unsigned height, int flags, bool windowed) {
   Driver& d = drv();
   release();
-  d.initStruct = {driver, flags, width, height};
-  const platform::PixelFormat format = platform::PixelFormat::indexed8();
-  d.lpDDS = std::make_shared<Surface>(int(width), int(height), format);
-  d.lpDDSback = std::make_shared<Surface>(int(width), int(height), format);
+  d.initStruct = {driver, flags, width, height, hwnd, windowed};
+  d.display.open(hwnd, windowed, int(width), int(height), platform::PixelFormat::indexed8(), flags);
+  d.lpDDS = d.display.chain().front();
+  d.lpDDSback = d.display.chain().back();
   d.scrBr = width, d.scrHo = height;
   d.curClut = 0;
   d.skippedFrames = 0;
@@ -418,18 +424,18 @@ bool start(int driver, unsigned width, unsigned height, int flags) {
   return true;
 }
 
-bool krxInit(HWND, int driver, int mode, int flags) {
+bool krxInit(HWND hwnd, int driver, int mode, int flags) {
   if (driver < 0 || driver >= XRender::nrRend) return false;
   const auto& modes = XRender::rend[driver].modes;
   if (mode < 0 || size_t(mode) >= modes.size()) return false;
-  return start(driver, modes[size_t(mode)].width, modes[size_t(mode)].height, flags);
+  return start(hwnd, driver, modes[size_t(mode)].width, modes[size_t(mode)].height, flags, false);
 }
 
 // Windowed start at any size up to the tallest mode.
-bool krxInitWindow(HWND, int driver, unsigned width, unsigned height, int flags) {
+bool krxInitWindow(HWND hwnd, int driver, unsigned width, unsigned height, int flags) {
   if (driver < 0 || driver >= XRender::nrRend || width == 0 || height == 0 || height > unsigned(XSoft::kMaxLines))
     return false;
-  return start(driver, width, height, flags);
+  return start(hwnd, driver, width, height, flags, true);
 }
 
 void krxExit() {
@@ -443,7 +449,7 @@ void krxReInit() {
   const unsigned clut = d.curClut;
   const Driver::InitArgs a = d.initStruct;
   krxExit();
-  start(a.driver, a.width, a.height, a.flags);
+  start(a.hwnd, a.driver, a.width, a.height, a.flags, a.windowed);
   if (clut) krxClut(clut);
 }
 

@@ -12,6 +12,7 @@
 #include "data/xlanguage.h"
 #include "debug/lib/libmain.h"
 #include "platform/surface.h"
+#include "platform/window.h"
 #include "render/soft/xrender_soft.h"
 #include "render/soft/xrender_softdrv.h"
 #include "render/xbuf.h"
@@ -63,8 +64,11 @@ struct Driver {
     int driver = 0, mode = 0, flags = 0;
     unsigned width = 0, height = 0;
     int kind = 0;
+    HWND hwnd = nullptr;
+    bool windowed = false;
   } initStruct;
-  std::shared_ptr<Surface> lpDDS, lpDDSback, lpDDSmem;
+  XSoft::Display display;
+  std::shared_ptr<Surface> lpDDS, lpDDSback, lpDDSmem;  // the chain's front and first back buffer; the render surface
   unsigned scrBr = 0, scrHo = 0;
   int kind = 0;  // 0 native, 1 half height (line skip), 2 half size (stretch)
   unsigned char* lockPtr = nullptr;
@@ -280,30 +284,10 @@ bool lockSurface(Surface& s, unsigned char*& px, unsigned& pitch) { return XSoft
 
 bool restoreAll() {
   Driver& d = drv();
-  bool ok = true;
-  for (Surface* s : {d.lpDDS.get(), d.lpDDSback.get(), d.lpDDSmem.get()})
-    if (s && s->lost() && !s->restore()) ok = false;
-  return ok;
-}
-
-// Each rendered line to two display lines and each pixel to two.
-void stretchTwice(Surface& dst, Surface& src, unsigned w, unsigned h) {
-  unsigned char *dp = nullptr, *sp = nullptr;
-  unsigned dpitch = 0, spitch = 0;
-  if (dst.lock(dp, dpitch) != SurfaceResult::ok) return;
-  if (src.lock(sp, spitch) != SurfaceResult::ok) {
-    dst.unlock();
-    return;
-  }
-  const unsigned dw = std::min<unsigned>(2 * w, unsigned(dst.width()));
-  const unsigned dh = std::min<unsigned>(2 * h, unsigned(dst.height()));
-  for (unsigned y = 0; y < dh; ++y) {
-    const auto* s = reinterpret_cast<const uint16_t*>(sp + size_t(y / 2) * spitch);
-    auto* o = reinterpret_cast<uint16_t*>(dp + size_t(y) * dpitch);
-    for (unsigned x = 0; x < dw; ++x) o[x] = s[x / 2];
-  }
-  src.unlock();
-  dst.unlock();
+  if (!d.display.opened()) return false;
+  bool ok = XSoft::restoreSurface(*d.lpDDSmem);
+  for (int i = 0; i < 3 && d.display.chain().lost(); ++i) d.display.chain().restore();
+  return ok && !d.display.chain().lost();
 }
 
 // ---- the frame ----
@@ -435,20 +419,23 @@ void release() {
   d.lpDDS.reset();
   d.lpDDSback.reset();
   d.lpDDSmem.reset();
+  d.display.close();
   d.pTex = nullptr;
 }
 
-bool start(int driver, unsigned width, unsigned height, int kind, int flags) {
+bool start(HWND hwnd, int driver, unsigned width, unsigned height, int kind, int flags, bool windowed) {
   Driver& d = drv();
   release();
+  d.initStruct.hwnd = hwnd, d.initStruct.windowed = windowed;
   d.initStruct.driver = driver, d.initStruct.flags = flags;
   d.initStruct.width = width, d.initStruct.height = height, d.initStruct.kind = kind;
   const platform::PixelFormat format =
       platform::displayFormat().bits == 16 ? platform::displayFormat() : platform::PixelFormat::rgb565();
   const int displayW = int(kind == 2 ? 2 * width : width);
   const int displayH = int(kind == 0 ? height : 2 * height);
-  d.lpDDS = std::make_shared<Surface>(displayW, displayH, format);
-  d.lpDDSback = std::make_shared<Surface>(displayW, displayH, format);
+  d.display.open(hwnd, windowed, displayW, displayH, format, flags);
+  d.lpDDS = d.display.chain().front();
+  d.lpDDSback = d.display.chain().back();
   d.lpDDSmem = std::make_shared<Surface>(int(width), int(kind == 1 ? 2 * height : height), format);
   XSoft::fmt = XSoft::sw_format_from_masks(format.red, format.green, format.blue);
   d.scrBr = width, d.scrHo = height, d.kind = kind;
@@ -466,26 +453,26 @@ bool start(int driver, unsigned width, unsigned height, int kind, int flags) {
   return true;
 }
 
-bool krzInit(HWND, int driver, int mode, int flags) {
+bool krzInit(HWND hwnd, int driver, int mode, int flags) {
   if (driver < 0 || driver >= XRender::nrRend) return false;
   const auto& modes = XRender::rend[driver].modes;
   if (mode < 0 || size_t(mode) >= modes.size()) return false;
   const XRender::tScreenMode& m = modes[size_t(mode)];
   drv().initStruct.mode = mode;
-  return start(driver, m.width, m.height, int(m.reserved), flags);
+  return start(hwnd, driver, m.width, m.height, int(m.reserved), flags, false);
 }
 
-bool krzInitWindow(HWND, int driver, unsigned width, unsigned height, int flags) {
+bool krzInitWindow(HWND hwnd, int driver, unsigned width, unsigned height, int flags) {
   if (driver < 0 || driver >= XRender::nrRend || width == 0 || height == 0 || height > kMaxModeHeight) return false;
   drv().initStruct.mode = -1;
-  return start(driver, width, height, 0, flags);
+  return start(hwnd, driver, width, height, 0, flags, true);
 }
 
 void krzSize(unsigned& w, unsigned& h) { w = drv().scrBr, h = drv().scrHo; }
 
 void krzReInit() {
   const Driver::InitArgs a = drv().initStruct;
-  start(a.driver, a.width, a.height, a.kind, a.flags);
+  start(a.hwnd, a.driver, a.width, a.height, a.kind, a.flags, a.windowed);
 }
 
 void krzExit() { release(); }
@@ -517,12 +504,15 @@ void krzSwap(unsigned, unsigned) {
     resetTextureState(false);
     return;
   }
+  const platform::SurfaceRect rect{0, 0, int(d.scrBr), int(d.scrHo * (d.kind == 1 ? 2 : 1))};
   if (d.kind == 2)
-    stretchTwice(*d.lpDDSback, *d.lpDDSmem, d.scrBr, d.scrHo);
+    d.lpDDSback->bltStretch2(*d.lpDDSmem, rect);
   else
-    d.lpDDSback->bltFast(0, 0, *d.lpDDSmem, {0, 0, int(d.scrBr), int(d.scrHo * (d.kind == 1 ? 2 : 1))}, false);
-  // Headless presentation: the front buffer keeps the last frame.
-  d.lpDDS->bltFast(0, 0, *d.lpDDSback, {0, 0, d.lpDDSback->width(), d.lpDDSback->height()}, false);
+    d.lpDDSback->bltFast(0, 0, *d.lpDDSmem, rect, false);
+  if (d.display.chain().flip() == SurfaceResult::lost && restoreAll()) {
+    resetTextureState(false);
+    d.display.chain().flip();
+  }
 }
 
 void krzStateTexture(unsigned id, unsigned sub) {
@@ -608,7 +598,7 @@ void enumerate(unsigned) {
   r->info.maxTexture = 1024;
   r->renderDepths = kDepth16;
   r->zDepths = kDepth16;
-  r->videoMemory = 32u << 20;
+  r->videoMemory = unsigned(std::min<uint64_t>(platform::windowSystem().videoMemory(), 0xFFFFFFFFu));
   r->noZNeeded = true;
   for (const auto& [w, h] : XSoft::displaySizes())
     if (w > 0 && h > 0 && h <= kMaxModeHeight) r->modes.push_back({w, h, 0, 0});
@@ -626,7 +616,7 @@ void GLrenderKRZRegister() { GLrenderAddEnumerator(kEnumOrder, kEnumFlag, enumer
 void GLrenderKRZUnregister() { GLrenderRemoveEnumerator(enumerate); }
 
 void GLrenderKRZSetDisplaySizes(std::vector<std::pair<unsigned, unsigned>> sizes) {
-  XSoft::displaySizes() = std::move(sizes);
+  XSoft::setDisplaySizes(std::move(sizes));
 }
 
 TXrenderKRZStats GLrenderKRZStats() {

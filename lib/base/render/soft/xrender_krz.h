@@ -17,8 +17,8 @@ void GLrenderKRZUnregister();
 // The driver's table, every slot filled.
 TXrenderFunc GLrenderKRZTable();
 
-// Display sizes the enumeration offers (before the derived half-height and half-size modes); the window layer
-// gives the real ones.
+// Display sizes both software drivers enumerate (KRZ adds its derived half-height and half-size modes) in place
+// of the window layer's modes (tests).
 void GLrenderKRZSetDisplaySizes(std::vector<std::pair<unsigned, unsigned>> sizes);
 
 // Test hooks: the surfaces of the running driver (null when stopped), the texture cache, frames skipped for lost

@@ -1,23 +1,58 @@
-// Pieces both software drivers share: display sizes, bounded surface restores, flexible vertices.
+// Pieces both software drivers share: display sizes, the display, bounded surface restores, flexible vertices.
 #include "render/soft/xrender_softdrv.h"
 
 #include <cstring>
+#include <optional>
 
 #include "debug/lib/libmain.h"
+#include "platform/present.h"
 #include "platform/surface.h"
+#include "platform/window.h"
 #include "render/xdxhelp.h"
 #include "render/xrender.h"
 
 namespace XSoft {
 
 namespace {
+
 constexpr int kLostRetries = 3;
+
+std::optional<std::vector<std::pair<unsigned, unsigned>>>& setSizes() {
+  static std::optional<std::vector<std::pair<unsigned, unsigned>>> s;
+  return s;
 }
 
-std::vector<std::pair<unsigned, unsigned>>& displaySizes() {
-  static std::vector<std::pair<unsigned, unsigned>> s = {{640, 480}, {800, 600},  {1024, 768},
-                                                         {640, 400}, {1280, 720}, {1920, 1080}};
-  return s;
+}  // namespace
+
+std::vector<std::pair<unsigned, unsigned>> displaySizes() {
+  if (setSizes()) return *setSizes();
+  std::vector<std::pair<unsigned, unsigned>> sizes;
+  for (const platform::DisplayMode& m : platform::windowSystem().displayModes())
+    if (m.width > 0 && m.height > 0) sizes.emplace_back(unsigned(m.width), unsigned(m.height));
+  return sizes;
+}
+
+void setDisplaySizes(std::vector<std::pair<unsigned, unsigned>> sizes) { setSizes() = std::move(sizes); }
+
+Display::Display() = default;
+// At program end only the chain and the presenter go (in that order); the window layer may be gone already.
+Display::~Display() = default;
+
+void Display::open(HWND hwnd, bool windowed, int width, int height, const platform::PixelFormat& format, int flags) {
+  close();
+  GLdxhelpInitDD(hwnd, windowed, unsigned(width), unsigned(height));
+  if (windowed) platform::windowSystem().showCursor(true);
+  presenter_ = platform::presenterProvider().open(hwnd, width, height, format);
+  chain_ = std::make_unique<platform::FlipChain>(width, height, format, (flags & kRenderTriple) ? 2 : 1,
+                                                 [this](const platform::Surface& s) { presenter_->present(s); });
+}
+
+void Display::close() {
+  if (!chain_) return;
+  chain_.reset();
+  presenter_.reset();
+  GLxassertDD(nullptr);
+  platform::windowSystem().showCursor(true);
 }
 
 bool lockSurface(platform::Surface& s, unsigned char*& px, unsigned& pitch, const char* driverName) {

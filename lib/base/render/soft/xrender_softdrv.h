@@ -1,7 +1,9 @@
-// Pieces both software drivers share: the display sizes they offer, locking a surface with a bounded number of
-// restores, and turning list, strip and fan calls (plain and flexible vertices) into single triangles.
+// Pieces both software drivers share: the display sizes they offer, the display (window, flip chain and
+// presenter), locking a surface with a bounded number of restores, and turning list, strip and fan calls (plain
+// and flexible vertices) into single triangles.
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -9,12 +11,35 @@
 
 namespace platform {
 class Surface;
-}
+class FlipChain;
+class Presenter;
+struct PixelFormat;
+}  // namespace platform
 
 namespace XSoft {
 
-// Display sizes the software drivers enumerate; the window layer gives the real ones.
-std::vector<std::pair<unsigned, unsigned>>& displaySizes();
+// A software driver's display: the window in full screen (or windowed), the flip chain of its primary surface,
+// and the presenter that shows the chain's front in the window.
+class Display {
+ public:
+  Display();
+  ~Display();
+  // Takes the window (full screen unless windowed) and makes a chain of width x height with 1 back buffer, or
+  // 2 with the triple-buffering flag.
+  void open(HWND hwnd, bool windowed, int width, int height, const platform::PixelFormat& format, int flags);
+  // Lets the window go: the chain and the presenter end, the cursor shows again.
+  void close();
+  bool opened() const { return chain_ != nullptr; }
+  platform::FlipChain& chain() { return *chain_; }
+
+ private:
+  std::unique_ptr<platform::Presenter> presenter_;
+  std::unique_ptr<platform::FlipChain> chain_;
+};
+
+// Display sizes the software drivers enumerate: the window layer's modes unless a list was set.
+std::vector<std::pair<unsigned, unsigned>> displaySizes();
+void setDisplaySizes(std::vector<std::pair<unsigned, unsigned>> sizes);
 
 // Locks a surface, restoring it a few times when lost; false (logged with the driver's name) when it stays lost.
 bool lockSurface(platform::Surface& s, unsigned char*& px, unsigned& pitch, const char* driverName);

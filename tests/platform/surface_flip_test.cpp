@@ -1,0 +1,177 @@
+// Flip chains of a primary surface, the 1:2 stretch, the ARGB conversion of a surface and the headless presenter.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/present.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+
+namespace {
+
+using platform::FlipChain;
+using platform::PixelFormat;
+using platform::Surface;
+using platform::SurfaceResult;
+
+// Fills every pixel of a 16-bit surface with one value.
+void paint(Surface& s, uint16_t value) { ASSERT_EQ(s.fill(nullptr, value), SurfaceResult::ok); }
+
+uint16_t pixelAt(const Surface& s, int x, int y) {
+  unsigned pitch = 0;
+  const unsigned char* p = s.view(pitch);
+  uint16_t v = 0;
+  std::memcpy(&v, p + size_t(y) * pitch + size_t(x) * 2, 2);
+  return v;
+}
+
+TEST(FlipChain, FlipRotatesTheContentsAndShowsTheNewFront) {
+  struct Case {
+    int backBuffers;
+    std::vector<uint16_t> frontAfterFlips;  // what the front holds after each flip, the back painted anew each time
+  };
+  // With one back buffer the old front comes back as the back buffer; with two it comes back a flip later.
+  const Case cases[] = {{1, {1, 2, 3}}, {2, {1, 2, 3}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.backBuffers);
+    std::vector<uint16_t> shown;
+    FlipChain chain(4, 2, PixelFormat::rgb565(), c.backBuffers,
+                    [&](const Surface& s) { shown.push_back(pixelAt(s, 3, 1)); });
+    EXPECT_EQ(chain.backBuffers(), c.backBuffers);
+    const Surface* front = chain.front().get();
+    const Surface* back = chain.back().get();
+    for (uint16_t frame = 1; frame <= 3; ++frame) {
+      paint(*chain.back(), frame);
+      ASSERT_EQ(chain.flip(), SurfaceResult::ok);
+    }
+    EXPECT_EQ(shown, c.frontAfterFlips);
+    EXPECT_EQ(chain.front().get(), front) << "the surface objects stay";
+    EXPECT_EQ(chain.back().get(), back);
+    // The back buffer now holds the frame shown one (or two) flips ago.
+    EXPECT_EQ(pixelAt(*chain.back(), 0, 0), c.backBuffers == 1 ? 2 : 1);
+  }
+}
+
+TEST(FlipChain, RefusesToFlipWhileLostOrLockedAndRestoresEverySurface) {
+  int shows = 0;
+  FlipChain chain(2, 2, PixelFormat::rgb565(), 2, [&](const Surface&) { ++shows; });
+  unsigned char* px = nullptr;
+  unsigned pitch = 0;
+  ASSERT_EQ(chain.back()->lock(px, pitch), SurfaceResult::ok);
+  EXPECT_EQ(chain.flip(), SurfaceResult::failed);
+  chain.back()->unlock();
+  platform::displayModeChanged();
+  EXPECT_TRUE(chain.lost());
+  EXPECT_EQ(chain.flip(), SurfaceResult::lost);
+  chain.front()->holdLost(true);
+  EXPECT_FALSE(chain.restore());
+  chain.front()->holdLost(false);
+  EXPECT_TRUE(chain.restore());
+  EXPECT_FALSE(chain.lost());
+  EXPECT_EQ(shows, 0);
+  EXPECT_EQ(chain.flip(), SurfaceResult::ok);
+  EXPECT_EQ(shows, 1);
+}
+
+TEST(FlipChain, UnlockingTheFrontShowsItAgainUntilTheChainIsGone) {
+  int shows = 0;
+  std::shared_ptr<Surface> front;
+  {
+    FlipChain chain(2, 2, PixelFormat::rgb565(), 1, [&](const Surface&) { ++shows; });
+    front = chain.front();
+    unsigned char* px = nullptr;
+    unsigned pitch = 0;
+    ASSERT_EQ(front->lock(px, pitch), SurfaceResult::ok);
+    ASSERT_EQ(front->lock(px, pitch), SurfaceResult::ok);
+    front->unlock();
+    EXPECT_EQ(shows, 0) << "only the outermost unlock shows";
+    front->unlock();
+    EXPECT_EQ(shows, 1);
+  }
+  // A holder of the front (a 2D buffer) outlives the chain: unlocking shows nothing any more.
+  unsigned char* px = nullptr;
+  unsigned pitch = 0;
+  ASSERT_EQ(front->lock(px, pitch), SurfaceResult::ok);
+  front->unlock();
+  EXPECT_EQ(shows, 1);
+}
+
+TEST(FlipChain, APaletteReachesEverySurfaceAndIsShownAtOnce) {
+  std::vector<uint32_t> shown;
+  FlipChain chain(2, 1, PixelFormat::indexed8(), 2, [&](const Surface& s) {
+    std::vector<uint32_t> argb;
+    platform::surfaceToArgb(s, argb);
+    shown = argb;
+  });
+  ASSERT_EQ(chain.front()->fill(nullptr, 7), SurfaceResult::ok);
+  std::array<uint32_t, 256> palette{};
+  palette[7] = 0x123456;
+  chain.setPalette(palette);
+  EXPECT_EQ(shown, (std::vector<uint32_t>{0xFF123456, 0xFF123456}));
+  EXPECT_EQ(chain.back()->palette()[7], 0x123456u);
+}
+
+TEST(SurfaceStretch, EachPixelBecomesATwoByTwoBlockClippedToTheTarget) {
+  Surface src(3, 2, PixelFormat::rgb565());
+  unsigned char* px = nullptr;
+  unsigned pitch = 0;
+  ASSERT_EQ(src.lock(px, pitch), SurfaceResult::ok);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const uint16_t v = uint16_t(10 * y + x + 1);
+      std::memcpy(px + size_t(y) * pitch + size_t(x) * 2, &v, 2);
+    }
+  src.unlock();
+  Surface dst(5, 4, PixelFormat::rgb565());
+  ASSERT_EQ(dst.bltStretch2(src, {0, 0, 3, 2}), SurfaceResult::ok);
+  const uint16_t want[4][5] = {{1, 1, 2, 2, 3}, {1, 1, 2, 2, 3}, {11, 11, 12, 12, 13}, {11, 11, 12, 12, 13}};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(pixelAt(dst, x, y), want[y][x]) << x << "," << y;
+  // A part of the source: its first pixel lands at (0, 0).
+  ASSERT_EQ(dst.bltStretch2(src, {1, 1, 3, 2}), SurfaceResult::ok);
+  EXPECT_EQ(pixelAt(dst, 0, 0), 12);
+  EXPECT_EQ(pixelAt(dst, 3, 1), 13);
+  Surface wide(4, 4, PixelFormat::rgb32());
+  EXPECT_EQ(wide.bltStretch2(src, {0, 0, 3, 2}), SurfaceResult::failed);
+}
+
+TEST(SurfaceToArgb, ChannelBitsMoveToTheTopOfTheirByteAsScreenDumpsHaveThem) {
+  struct Case {
+    PixelFormat format;
+    uint32_t pixel, argb;
+  };
+  const Case cases[] = {
+      {PixelFormat::rgb565(), 0xFFFF, 0xFFF8FCF8}, {PixelFormat::rgb565(), 0xF800, 0xFFF80000},
+      {PixelFormat::rgb565(), 0x0020, 0xFF000400}, {PixelFormat::rgb555(), 0x7C00, 0xFFF80000},
+      {PixelFormat::rgb555(), 0x0001, 0xFF000008}, {PixelFormat::rgb32(), 0x00ABCDEF, 0xFFABCDEF},
+  };
+  for (const Case& c : cases) {
+    Surface s(1, 1, c.format);
+    ASSERT_EQ(s.fill(nullptr, c.pixel), SurfaceResult::ok);
+    std::vector<uint32_t> argb;
+    platform::surfaceToArgb(s, argb);
+    EXPECT_EQ(argb, std::vector<uint32_t>{c.argb}) << std::hex << c.pixel;
+  }
+}
+
+TEST(HeadlessPresenter, KeepsTheLastFrameForTheWindowsReadBackUntilItIsGone) {
+  platform::HeadlessPresenterProvider provider;
+  platform::NativeWindow window;
+  auto presenter = provider.open(&window, 2, 1, PixelFormat::rgb565());
+  ASSERT_TRUE(window.readFrame);
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  EXPECT_FALSE(window.readFrame(w, h, px)) << "nothing shown yet";
+  Surface frame(2, 1, PixelFormat::rgb565());
+  ASSERT_EQ(frame.fill(nullptr, 0x001F), SurfaceResult::ok);
+  presenter->present(frame);
+  ASSERT_TRUE(window.readFrame(w, h, px));
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(h, 1);
+  EXPECT_EQ(px, (std::vector<uint32_t>{0xFF0000F8, 0xFF0000F8}));
+  EXPECT_EQ(provider.presented, 1);
+  presenter.reset();
+  EXPECT_FALSE(window.readFrame);
+}
+
+}  // namespace
