@@ -325,6 +325,7 @@ struct TXobj3Code {
   int32_t face;          // face-normal list entry taken last (-1 = none yet)
   int32_t vertexNormal;  // vertex-normal list entry taken last (-1 = none yet)
   uint32_t normalAt;     // byte offset of that entry's index
+  int32_t position;      // index of the code in its run
 };
 
 // Walks a sub-object's primitive stream. The visitor provides:
@@ -359,7 +360,7 @@ void GLobj3WalkStream(const CXobj3View& obj, const TXobj3Sub& sub, Visitor& v) {
       for (;;) {
         const uint16_t raw = b.u16(at);
         at += 2;
-        TXobj3Code c{uint16_t(raw & kObj3CodeVertexMask), uint8_t(raw >> 8), -1, face, vnormal, normalAt};
+        TXobj3Code c{uint16_t(raw & kObj3CodeVertexMask), uint8_t(raw >> 8), -1, face, vnormal, normalAt, n};
         if (info.textured) {
           if (raw & kObj3CodeTex1) {
             c.tex = b.u8(at);

@@ -5,28 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/xmem.h"
 #include "math/xgeo.h"
 #include "model/xspr3_anim.h"
+#include "model/xspr3_lock.h"
 #include "model/xspr3_tess.h"
 
 namespace {
-
-// Hard-locks a cache entry for a scope (the lock count ends as it began on every way out).
-class HardLock {
- public:
-  explicit HardLock(const void* p) : p_(const_cast<void*>(p)) {
-    if (p_) GLmemHardLock(p_);
-  }
-  ~HardLock() {
-    if (p_) GLmemHardUnlock(p_);
-  }
-  HardLock(const HardLock&) = delete;
-  HardLock& operator=(const HardLock&) = delete;
-
- private:
-  void* p_;
-};
 
 CXmatTransform3* work() {
   static std::vector<CXmatTransform3> table(kSpr3MaxParts + 1);
@@ -89,7 +73,7 @@ unsigned forEachPart(unsigned id, float time, const CXmatTransform3& placement, 
   const void* entry = nullptr;
   const CXspr3View v = GLspr3GetSpr3(id, &entry);
   if (!v.valid()) return miss;
-  HardLock lock(entry);
+  CXspr3EntryLock lock(entry);
   CXmatTransform3* t = work();
   uint32_t offs[kSpr3MaxParts];
   const int n = GLspr3CalcMatrix(v, GLspr3CurrentFrame(v, time), varCount, vars, placement, t, 0, offs);

@@ -1,29 +1,9 @@
 // Copying model materials by surface key.
 #include "model/xspr3_material.h"
 
-#include "core/xmem.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
-
-namespace {
-
-// Hard-locks a cache entry for a scope.
-class EntryLock {
- public:
-  explicit EntryLock(const void* p) : p_(const_cast<void*>(p)) {
-    if (p_) GLmemHardLock(p_);
-  }
-  ~EntryLock() {
-    if (p_) GLmemHardUnlock(p_);
-  }
-  EntryLock(const EntryLock&) = delete;
-  EntryLock& operator=(const EntryLock&) = delete;
-
- private:
-  void* p_;
-};
-
-}  // namespace
+#include "model/xspr3_lock.h"
 
 bool GLobj3GetMaterialValues(const CXobj3View& mesh, unsigned key, TXobj3Material& out) {
   if (!mesh.valid()) return false;
@@ -47,7 +27,7 @@ bool GLspr3GetMaterialValuesSpr(unsigned id, unsigned key, TXobj3Material& out) 
   if (raw[1] != kSpr3Kind || raw[2] != kSpr3Class) return GLspr3GetMaterialValues(id, key, out);
   const void* entry = nullptr;
   const CXspr3View object = GLspr3GetSpr3(id, &entry);
-  EntryLock lock(entry);
+  CXspr3EntryLock lock(entry);
   for (uint32_t slot = 0; slot < object.meshCount(); ++slot)
     if (GLspr3GetMaterialValues(object.meshId(slot), key, out)) return true;
   return false;
