@@ -153,3 +153,33 @@ TEST(Spr3Tools, MdlcWritesAContainerThatMdlinfoValidatesAndLists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Spr3Tools, MdlinfoDrawsAModelThroughTheRecordingDriver) {
+  testsupport::TempDir dir;
+  const std::string source = (std::filesystem::path(QUELM_SOURCE_DIR) / "content" / "models" / "sample.txt").string();
+  const std::string bit = (std::filesystem::path(dir.path()) / "models.bit").string();
+  std::ostringstream out, err;
+  ASSERT_EQ(tools::mdlcMain({source, bit}, out, err), 0) << err.str();
+
+  std::ostringstream drawn, drawErr;
+  ASSERT_EQ(tools::mdlinfoMain({"--draw", "00050100", "--at", "0.5", "--eye", "0,-40,-300", bit}, drawn, drawErr), 0)
+      << drawErr.str();
+  const std::string report = drawn.str();
+  EXPECT_EQ(report.rfind("00050100 from (0, -40, -300): ", 0), 0u) << report;
+  EXPECT_EQ(report.find(" 0 triangles"), std::string::npos) << report;
+  EXPECT_NE(report.find("  DrawIndex 4 "), std::string::npos) << report;
+  // Looking away, nothing is drawn.
+  std::ostringstream away, awayErr;
+  ASSERT_EQ(
+      tools::mdlinfoMain({"--draw", "00050100", "--angles", "0,3.14159,0", "--eye", "0,-40,-300", bit}, away, awayErr),
+      0);
+  EXPECT_NE(away.str().find("0 draw calls, 0 triangles"), std::string::npos) << away.str();
+
+  std::ostringstream bad, badErr;
+  EXPECT_EQ(tools::mdlinfoMain({"--draw", "00050100", "--eye", "1,2", bit}, bad, badErr), 2);
+  EXPECT_EQ(tools::mdlinfoMain({"--draw", "00099999", bit}, bad, badErr), 1);
+}
+
+}  // namespace

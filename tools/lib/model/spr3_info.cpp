@@ -162,11 +162,46 @@ int mdlcMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
   return 0;
 }
 
+namespace {
+
+// "x,y,z" as a vector.
+std::optional<CXvec3> parseTriple(const std::string& text) {
+  CXvec3 v;
+  size_t start = 0;
+  for (int k = 0; k < 3; ++k) {
+    const size_t end = k < 2 ? text.find(',', start) : text.size();
+    if (end == std::string::npos) return std::nullopt;
+    const std::optional<float> f = parseFloat(std::string_view(text).substr(start, end - start));
+    if (!f) return std::nullopt;
+    v[k] = *f;
+    start = end + 1;
+  }
+  return v;
+}
+
+}  // namespace
+
 int mdlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::optional<float> at;
+  std::optional<uint32_t> drawId;
+  CXvec3 eye(0, -32, -200), angles(0, 0, 0);
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--at" && i + 1 < args.size()) {
+    if ((args[i] == "--eye" || args[i] == "--angles") && i + 1 < args.size()) {
+      const std::optional<CXvec3> v = parseTriple(args[i + 1]);
+      if (!v) {
+        err << "mdlinfo: " << args[i] << " wants three numbers x,y,z\n";
+        return kExitBadUsage;
+      }
+      (args[i] == "--eye" ? eye : angles) = *v;
+      ++i;
+    } else if (args[i] == "--draw" && i + 1 < args.size()) {
+      drawId = parseHex(args[++i]);
+      if (!drawId) {
+        err << "mdlinfo: --draw wants a hex id\n";
+        return kExitBadUsage;
+      }
+    } else if (args[i] == "--at" && i + 1 < args.size()) {
       at = parseFloat(args[++i]);
       if (!at) {
         err << "mdlinfo: --at wants a time in seconds\n";
@@ -180,7 +215,8 @@ int mdlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
     }
   }
   if (files.empty() || files.size() > 2) {
-    err << "usage: mdlinfo [--at <seconds>] <file.bit> [<hex id>]\n";
+    err << "usage: mdlinfo [--at <seconds>] <file.bit> [<hex id>]\n"
+           "       mdlinfo --draw <hex id> [--at <seconds>] [--eye x,y,z] [--angles a,b,c] <file.bit>\n";
     return 2;
   }
   std::optional<uint32_t> only;
@@ -205,6 +241,15 @@ int mdlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
     return 1;
   }
   unsigned id;
+  if (drawId) {
+    unsigned kind = 0, cls = 0;
+    if (!GLbitGetType(*drawId, 0, &kind, &cls) || !((kind == kObj3Kind && cls == kObj3Class) || kind == kSpr3Kind)) {
+      err << fmt("mdlinfo: %s holds no model %08x\n", files[0].c_str(), *drawId);
+      return kExitBadInput;
+    }
+    out << spr3DrawReport(*drawId, kind == kSpr3Kind, at.value_or(0.0f), eye, angles);
+    return 0;
+  }
   int listed = 0;
   for (int i = 0; GLbitEnum(i, id); ++i) {
     unsigned kind = 0, cls = 0;
