@@ -27,6 +27,8 @@ TXlightSource** previousLights = nullptr;
 int previousCount = 0;
 float objectScale = 1.0f;
 CXvec3 viewDir{0, 0, 1};  // the camera's viewing direction in object space
+// A copy of the last material folded in (callers pass records that may not outlive the call).
+TXlightMaterial materialCopy;
 const TXlightMaterial* material = nullptr;
 
 uint32_t typeOf(const TXlightSource& l) { return l.type & kLightTypeMask; }
@@ -129,7 +131,8 @@ void GLlightSet(TXlightSource** lights, int n, const CXmatTransform3& object) {
 }
 
 void GLlightMaterial(const TXlightMaterial* m) {
-  material = m;
+  materialCopy = *m;
+  material = &materialCopy;
   GLlightBaseCol = m->base;
   GLlightBaseSpec = TXcolor{0, 0, 0};
   for (LightEntry& e : chosen) {
