@@ -7,6 +7,7 @@
 #include "game/scripts/gamelib/gamelib.h"
 #include "game_fixture.h"
 #include "level/xlev1_load.h"
+#include "level/xnav.h"
 #include "level/xobjlist.h"
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_nat_lev1load.h"
@@ -68,8 +69,6 @@ class LevelNatives : public GameWorld {
       events().push_back("ambient " + std::to_string(n));
     };
     GLslHooks().ambientExit = [] { events().push_back("ambient end"); };
-    GLslHooks().navInit = [](const CXvec3&, const CXvec3&) { events().push_back("nav"); };
-    GLslHooks().navExit = [] { events().push_back("nav end"); };
   }
   void TearDown() override {
     GameWorld::TearDown();
@@ -131,24 +130,39 @@ TEST_F(LevelNatives, PropertiesAsTextNumbersAndVectors) {
   EXPECT_EQ(at.x, 0) << "no such name gives (0, 0, 0)";
 }
 
+// A point at the middle of the level box, found by position: the graph covers the box of the loaded level.
+bool navCoversLevel() {
+  const TXlev1& h = pLoaded->level.header();
+  const CXvec3 mid{(h.boxMin[0] + h.boxMax[0]) / 2, (h.boxMin[1] + h.boxMax[1]) / 2, (h.boxMin[2] + h.boxMax[2]) / 2};
+  const int i = GLnavAdd(mid, 1, 0, 0);
+  return i >= 0 && GLnavFind(mid, 0, 0) == i;
+}
+
 TEST_F(LevelNatives, LoadingOverALevelEndsItsServicesOnce) {
   const tools::Lev1TestEntries served(kLevel, levelWithLamps().build());
   fC_lev1load(kLevel, kEntities);
   EXPECT_TRUE(GLobjlist.active());
-  EXPECT_EQ(events(), (std::vector<std::string>{"ambient 4", "nav"}));
+  EXPECT_EQ(events(), (std::vector<std::string>{"ambient 4"}));
+  EXPECT_TRUE(navCoversLevel());
   events().clear();
   fA_lev1unload();
   EXPECT_EQ(pLoaded, nullptr);
   EXPECT_TRUE(GLobjlist.active()) << "the grid stays until the next load";
+  EXPECT_EQ(GLnavPointCount(), 0) << "unloading drops the navigation graph at once";
+  EXPECT_EQ(GLnavFind(CXvec3{0, 0, 0}, 0, 0), -1) << "and forgets its box";
   fC_lev1load(kLevel, kEntities);
-  EXPECT_EQ(events(), (std::vector<std::string>{"nav end", "ambient end", "ambient 4", "nav"}));
+  EXPECT_EQ(events(), (std::vector<std::string>{"ambient end", "ambient 4"}));
+  EXPECT_TRUE(navCoversLevel());
   events().clear();
   fC_lev1load(kLevel, kEntities);
-  EXPECT_EQ(events(), (std::vector<std::string>{"nav end", "ambient end", "ambient 4", "nav"}))
+  EXPECT_EQ(events(), (std::vector<std::string>{"ambient end", "ambient 4"}))
       << "a load over a loaded level ends the old one first";
+  EXPECT_EQ(GLnavPointCount(), 0) << "the old level's graph is gone";
   events().clear();
+  GLnavAdd(CXvec3{0, 0, 0}, 1, 0, 0);
   GLslLevelExit();
-  EXPECT_EQ(events(), (std::vector<std::string>{"nav end", "ambient end"}));
+  EXPECT_EQ(events(), (std::vector<std::string>{"ambient end"}));
+  EXPECT_EQ(GLnavPointCount(), 0);
   EXPECT_FALSE(GLobjlist.active());
   events().clear();
   GLslLevelExit();

@@ -31,8 +31,15 @@ add_test(NAME gl.renderprobe.FullScreenScreenshotMatchesItsDump
 add_test(NAME gl.renderprobe.ListsTheOpenGlDeviceAndItsModes COMMAND ${quelm_xvfb} $<TARGET_FILE:renderprobe>)
 set_tests_properties(gl.renderprobe.ListsTheOpenGlDeviceAndItsModes PROPERTIES
   PASS_REGULAR_EXPRESSION "display/OpenGL[^\n]*\n  640x480 0x500")
+# renderprobe --choose through the GTK dialog answered by a script: cancel and close start nothing; a ticked
+# option and OK start the opening driver and size with that option; the stored choice comes back unseen.
+set(choose_dir ${CMAKE_CURRENT_BINARY_DIR}/renderprobe-choose)
+add_test(NAME gl.renderprobe.ChooseStartsWhatTheDialogConfirms
+         COMMAND ${quelm_xvfb} sh -c "rm -rf ${choose_dir} && mkdir -p ${choose_dir} && cd ${choose_dir} && ! $<TARGET_FILE:renderprobe> --choose --click 2 && ! $<TARGET_FILE:renderprobe> --choose --close && $<TARGET_FILE:renderprobe> --choose --click 300 --click 1 > confirmed.txt && $<TARGET_FILE:renderprobe> --choose --stored > stored.txt && grep '^drew' stored.txt && grep '^chose' confirmed.txt > a.txt && grep '^chose' stored.txt > b.txt && cmp a.txt b.txt && cat a.txt")
+set_tests_properties(gl.renderprobe.ChooseStartsWhatTheDialogConfirms PROPERTIES
+  PASS_REGULAR_EXPRESSION "\nchose display/OpenGL 640x480 options 0x1\n")
 set_tests_properties(gl.renderprobe.FullScreenScreenshotMatchesItsDump gl.renderprobe.ListsTheOpenGlDeviceAndItsModes
-  PROPERTIES LABELS gl RESOURCE_LOCK gl TIMEOUT 120 ENVIRONMENT
+  gl.renderprobe.ChooseStartsWhatTheDialogConfirms PROPERTIES LABELS gl RESOURCE_LOCK gl TIMEOUT 120 ENVIRONMENT
   "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")
 
 # The installer's wizard runs as its own program on the test display.

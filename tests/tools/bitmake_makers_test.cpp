@@ -2,6 +2,7 @@
 // into a container and read back through the engine, and the errors each maker reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "data/xbit.h"
 #include "data/xlanguage.h"
 #include "level/xlev1_load.h"
+#include "model/xspr3_anim.h"
 #include "model/xspr3_format.h"
 #include "platform/surface.h"
 #include "render/xbuf.h"
@@ -164,6 +166,52 @@ TEST_F(BitmakeMakers, AModelLineMakesEveryMeshAndFigureAndTheyPassValidation) {
             std::string::npos);
   dir.write("bad.txt", "mesh 0x1 a\nlod inf\n  box 0 0 0 1 1\n");
   EXPECT_NE(errorOf("1 - - - auto - model bad.txt").find("bad.txt: line 3: 'box' needs 6 values"), std::string::npos);
+}
+
+// Rightmost set column + 1 and lowest set row + 1 of a 4x8 glyph.
+std::pair<int, int> inkExtent(const unsigned char rows[8]) {
+  int right = 0, bottom = 0;
+  for (int row = 0; row < 8; ++row)
+    for (int col = 0; col < 4; ++col)
+      if (rows[row] & (0x80 >> col)) right = std::max(right, col + 1), bottom = std::max(bottom, row + 1);
+  return {right, bottom};
+}
+
+TEST_F(BitmakeMakers, AMeshFontLineMakesAGlyphModelPerCharacter) {
+  serve(
+      "0x71 - - - auto - meshfont 4x8\n"
+      "0x72 - - - auto - meshfont 4x8 pixel=3 depth=2\n");
+  GLspr3Init();
+  const Bytes mesh = loaded(0x71, 9, 17);
+  ASSERT_FALSE(mesh.empty()) << "passes validation";
+  for (const char c : {'A', 'y', '1', '~'}) {
+    const int glyph = CXfont::conv(static_cast<unsigned char>(c));
+    const auto [right, bottom] = inkExtent(GLfont4x8Glyphs[glyph + 32]);
+    CXvec3 min, max;
+    GLspr3GetObjSize(0x71, glyph, min, max);
+    EXPECT_FLOAT_EQ(max.x, float(right)) << c;
+    EXPECT_FLOAT_EQ(max.y, float(bottom)) << c;
+    EXPECT_FLOAT_EQ(max.z, 1) << c;
+    GLspr3GetObjSize(0x72, glyph, min, max);
+    EXPECT_FLOAT_EQ(max.x, float(3 * right)) << c;
+    EXPECT_FLOAT_EQ(max.z, 2) << c;
+  }
+  CXvec3 min, max;
+  GLspr3GetObjSize(0x71, CXfont::conv(' '), min, max);
+  EXPECT_FLOAT_EQ(max.x, 0) << "the space has no ink";
+  GLspr3GetObjSize(0x71, kFontGlyphs - 1, min, max);
+  EXPECT_GT(max.x, 0) << "every glyph is a sub-object";
+
+  const struct {
+    const char* line;
+    const char* error;
+  } cases[] = {
+      {"1 - - - 0 - meshfont 8x8", "meshfont: the source is 4x8"},
+      {"1 - - - 0 - meshfont 4x8 pixel=0", "meshfont: pixel and depth 1-64"},
+      {"1 - - - 0 - meshfont 4x8 depth=65", "meshfont: pixel and depth 1-64"},
+      {"1 - - - 0 - meshfont 4x8 size=2", "unknown option 'size'"},
+  };
+  for (const auto& c : cases) EXPECT_NE(errorOf(c.line).find(c.error), std::string::npos) << c.line;
 }
 
 // Signal-to-noise ratio of decoded samples against the source, in dB.

@@ -2,6 +2,9 @@
 // window), draws the probe scene, presents it and writes a screen dump and/or a screenshot of the window.
 //   renderprobe                                   list drivers and modes
 //   renderprobe --driver NAME (--mode WxH | --window WxH) [--frames N] [--dump] [--screenshot FILE]
+//   renderprobe --choose [--click ID]... [--close] [--stored] [--frames N] [--dump] [--screenshot FILE]
+// --choose asks the driver and screen-mode dialog (choices kept in ./renderprobe) and starts what it answers;
+// --click and --close answer it by a script instead of the user, --stored takes the kept choice unseen.
 // Exit code 0 on success, 1 when the driver cannot start or a file cannot be written, 2 on a usage error.
 #include <charconv>
 #include <cstdio>
@@ -9,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/xregistry.h"
+#include "platform/dialog.h"
 #include "platform/events.h"
 #include "platform/gpu.h"
 #include "platform/present.h"
@@ -16,6 +21,7 @@
 #include "render/opengl/xrender_ogl.h"
 #include "render/soft/xrender_krx.h"
 #include "render/soft/xrender_krz.h"
+#include "render/xrender_choose.h"
 #include "render/xscrdump.h"
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/render/probe_scene.h"
@@ -26,8 +32,9 @@ namespace {
 struct Options {
   std::string driver, screenshot;
   unsigned width = 0, height = 0;
-  bool window = false, dump = false, choose = false;
+  bool window = false, dump = false, choose = false, stored = false;
   int frames = 1;
+  platform::DialogScript answers;  // empty: the user answers the choice dialog
 };
 
 bool parseSize(const char* text, unsigned& w, unsigned& h) {
@@ -41,7 +48,9 @@ bool parseSize(const char* text, unsigned& w, unsigned& h) {
 int usage() {
   std::fprintf(stderr,
                "usage: renderprobe [--driver NAME (--mode WxH | --window WxH) [--frames N] [--dump] "
-               "[--screenshot FILE]]\n");
+               "[--screenshot FILE]]\n"
+               "       renderprobe --choose [--click ID]... [--close] [--stored] [--frames N] [--dump] "
+               "[--screenshot FILE]\n");
   return 2;
 }
 
@@ -69,33 +78,65 @@ bool writeScreenshot(platform::NativeWindow& window, const std::string& path) {
   return true;
 }
 
+// The choice dialog's answer: driver, mode and options; false (with a line) when it gave none.
+bool choose(const Options& o, int& driver, int& mode, int& flags) {
+  GLregistryInit("renderprobe", 1, true);
+  platform::GtkDialogs asked = o.answers.empty() ? platform::GtkDialogs() : platform::GtkDialogs(o.answers);
+  platform::ScopedBackend<platform::Dialogs> answering(platform::dialogsSeam(), asked);
+  GLrenderChooseSkip = o.stored;
+  driver = GLrenderChoose(nullptr, mode, flags);
+  GLregistryExit();
+  if (driver < 0) {
+    std::fprintf(stderr, "renderprobe: no driver chosen\n");
+    return false;
+  }
+  unsigned w = 0, h = 0;
+  GLrenderEnum(driver, mode, w, h);
+  std::printf("chose %s %ux%u options 0x%x\n", XRender::rend[driver].name, w, h, unsigned(flags));
+  return true;
+}
+
+// Starts the driver the options name (or the dialog chose) in its window; false (with a line) when it fails.
+bool start(const Options& o, platform::NativeWindow*& window, int& driver) {
+  int mode = -1, flags = 0;
+  if (o.choose) {
+    if (!choose(o, driver, mode, flags)) return false;
+  } else {
+    driver = GLrenderFind(o.driver.c_str());
+    if (driver < 0) {
+      std::fprintf(stderr, "renderprobe: no driver %s\n", o.driver.c_str());
+      return false;
+    }
+  }
+  unsigned width = o.width, height = o.height;
+  if (o.choose) GLrenderEnum(driver, mode, width, height);
+  window = platform::windowSystem().create("renderprobe", int(width), int(height), true);
+  bool ok = false;
+  if (o.window) {
+    ok = GLrenderInitWindow(window, driver, width, height, kRenderZBuffer);
+  } else {
+    if (!o.choose) mode = GLrenderFind(driver, width, height);
+    if (mode < 0) std::fprintf(stderr, "renderprobe: %s has no mode %ux%u\n", o.driver.c_str(), width, height);
+    ok = mode >= 0 && GLrenderInit(window, driver, mode, kRenderZBuffer | flags);
+  }
+  if (!ok) std::fprintf(stderr, "renderprobe: %s did not start\n", XRender::rend[driver].name);
+  return ok;
+}
+
 int run(const Options& o) {
   tools::EngineSession session;
   tools::ThrowOnFatal fatal;
   tools::StoredTestEntries entries;
   tools::serveProbeEntries(entries);
   GLrenderInit(0x600u);
-  if (o.driver.empty()) {
+  if (o.driver.empty() && !o.choose) {
     listDrivers();
     return 0;
   }
-  const int driver = GLrenderFind(o.driver.c_str());
-  if (driver < 0) {
-    std::fprintf(stderr, "renderprobe: no driver %s\n", o.driver.c_str());
-    return 1;
-  }
-  platform::NativeWindow* window = platform::windowSystem().create("renderprobe", int(o.width), int(o.height), true);
-  bool ok = false;
-  if (o.window) {
-    ok = GLrenderInitWindow(window, driver, o.width, o.height, kRenderZBuffer);
-  } else {
-    const int mode = GLrenderFind(driver, o.width, o.height);
-    if (mode < 0) std::fprintf(stderr, "renderprobe: %s has no mode %ux%u\n", o.driver.c_str(), o.width, o.height);
-    ok = mode >= 0 && GLrenderInit(window, driver, mode, kRenderZBuffer);
-  }
-  if (!ok) {
-    std::fprintf(stderr, "renderprobe: %s did not start\n", o.driver.c_str());
-    platform::windowSystem().destroy(window);
+  platform::NativeWindow* window = nullptr;
+  int driver = -1;
+  if (!start(o, window, driver)) {
+    if (window) platform::windowSystem().destroy(window);
     return 1;
   }
   if (XRender::rend[driver].renderDepths & kDepth8) GLrenderFunc.Clut(tools::kProbeLookup);
@@ -106,7 +147,7 @@ int run(const Options& o) {
     tools::drawProbeScene(w, h);
     GLrenderFunc.Swap(0, 0);
   }
-  std::printf("drew %i frame(s) at %ux%u on %s\n", o.frames, w, h, o.driver.c_str());
+  std::printf("drew %i frame(s) at %ux%u on %s\n", o.frames, w, h, XRender::rend[driver].name);
   int rc = 0;
   if (o.dump) {
     const std::string name = GLscrdumpGenName(".\\dump", ".tga");
@@ -140,13 +181,23 @@ int main(int argc, char** argv) {
     } else if (a == "--screenshot" && hasValue) {
       o.screenshot = argv[++i];
     } else if (a == "--choose") {
-      std::fprintf(stderr, "renderprobe: the choice dialog is not built yet\n");
-      return 2;
+      o.choose = true;
+    } else if (a == "--click" && hasValue) {
+      const char* t = argv[++i];
+      int id = 0;
+      const auto r = std::from_chars(t, t + std::strlen(t), id);
+      if (r.ec != std::errc() || *r.ptr != 0) return usage();
+      o.answers.push_back(platform::dialogClick(id));
+    } else if (a == "--close") {
+      o.answers.push_back(platform::dialogClose());
+    } else if (a == "--stored") {
+      o.stored = true;
     } else {
       return usage();
     }
   }
-  if (!o.driver.empty() && o.width == 0) return usage();
+  if (o.choose ? !o.driver.empty() || o.width != 0 : !o.driver.empty() && o.width == 0) return usage();
+  if (!o.choose && (o.stored || !o.answers.empty())) return usage();
   platform::installSdlWindowSystem();
   platform::installGlGpu();
   platform::installSdlPresenter();

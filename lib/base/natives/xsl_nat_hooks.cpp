@@ -36,8 +36,6 @@ TXslHooks GLslHooksEmpty() {
       [](int, const CXvec3&, const CXvec3&) {},
       [](int, uint32_t, bool) {},
       [](int) {},
-      [](const CXvec3&, const CXvec3&) {},
-      [] {},
       [](uint32_t, const char*) {},
   };
 }

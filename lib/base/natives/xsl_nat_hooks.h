@@ -1,5 +1,5 @@
-// Calls from the natives into services that are set up per level or shown by the host: ambient sources,
-// navigation and the log window. Each is a replaceable function; tests install recorders.
+// Calls from the natives into services that are set up per level or shown by the host: ambient sources and the
+// log window. Each is a replaceable function; tests install recorders.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +14,11 @@ struct TXslHooks {
   void (*ambientPos)(int handle, const CXvec3& pos, const CXvec3& vel);
   void (*ambientSample)(int handle, uint32_t id, bool now);
   void (*ambientRemove)(int handle);
-  // Navigation over the level box, and its end.
-  void (*navInit)(const CXvec3& min, const CXvec3& max);
-  void (*navExit)();
   // One line of a named log channel (the channel is the CRC-32 of its name).
   void (*writeLog)(uint32_t channel, const char* text);
 };
 
-// The hooks in use; the defaults reach the ambient sound services and the engine log, navigation does nothing.
+// The hooks in use; the defaults reach the ambient sound services and the engine log.
 TXslHooks& GLslHooks();
 // Puts the defaults back.
 void GLslHooksReset();

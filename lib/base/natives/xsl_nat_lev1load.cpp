@@ -5,6 +5,7 @@
 #include "debug/lib/libmain.h"
 #include "level/xforcefield.h"
 #include "level/xlev1_load.h"
+#include "level/xnav.h"
 #include "level/xobjlist.h"
 #include "natives/xsl_nat_hooks.h"
 
@@ -38,7 +39,7 @@ void endServices() {
 void fC_lev1load(uint32_t id, uint32_t sub) {
   if (mustUnload || loadedNow) {
     mustUnload = false;
-    if (loadedNow) GLslHooks().navExit();
+    if (loadedNow) GLnavExit();
     endServices();
   }
   GLlev1Load(id, sub, record());
@@ -47,13 +48,13 @@ void fC_lev1load(uint32_t id, uint32_t sub) {
   GLobjlist.init(min, max, kGridCells);
   GLslHooks().ambientInit(min, max, kAmbientCell);
   GLforcefieldInit(min, max);
-  GLslHooks().navInit(min, max);
+  GLnavInit(min, max);
   loadedNow = true;
 }
 
 void fA_lev1unload() {
   if (!loadedNow) return;
-  GLslHooks().navExit();
+  GLnavExit();
   loadedNow = false;
   mustUnload = true;
   pLoaded = nullptr;
@@ -61,7 +62,7 @@ void fA_lev1unload() {
 
 void GLslLevelExit() {
   if (loadedNow) {
-    GLslHooks().navExit();
+    GLnavExit();
     loadedNow = false;
     mustUnload = true;
   }

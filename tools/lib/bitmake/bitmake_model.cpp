@@ -5,6 +5,7 @@
 
 #include "tools/lib/bitmake/bitmake_makers.h"
 #include "tools/lib/bitmake/bitmake_sources.h"
+#include "tools/lib/model/mesh_font.h"
 #include "tools/lib/model/spr3_text.h"
 
 namespace tools {
@@ -23,9 +24,23 @@ MadePayload makeModel(const MakerInput& in) {
   }
 }
 
+// Source "4x8": a mesh font of the built-in glyphs, `pixel` units a pixel and `depth` units deep.
+MadePayload makeMeshFontEntry(const MakerInput& in) {
+  if (in.words.size() != 1 || in.words[0] != "4x8") throw std::runtime_error("meshfont: the source is 4x8");
+  const unsigned pixel = in.number("pixel", 1), depth = in.number("depth", 1);
+  if (pixel == 0 || pixel > 64 || depth == 0 || depth > 64) throw std::runtime_error("meshfont: pixel and depth 1-64");
+  MadePayload out;
+  out.kind = kObj3Kind;
+  out.cls = kObj3Class;
+  out.data = makeMeshFont(float(pixel), float(depth));
+  return out;
+}
+
 constexpr MakerEntry kModelMakers[] = {
     {"model", makeModel,
      "model TXT: a model description; the line's id is one of its meshes or figures, the others come with it"},
+    {"meshfont", makeMeshFontEntry,
+     "meshfont 4x8 [pixel=N] [depth=N]: mesh font (kind 9), sub-object n a box per set pixel of 4x8 glyph n"},
 };
 
 }  // namespace
