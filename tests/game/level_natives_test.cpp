@@ -8,10 +8,13 @@
 #include "game_fixture.h"
 #include "level/xlev1_load.h"
 #include "level/xobjlist.h"
+#include "model/xspr3_format.h"
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_nat_lev1load.h"
 #include "tools/lib/level/lev1_fixtures.h"
 #include "tools/lib/level/lev1_testgen.h"
+#include "tools/lib/model/spr3_fixtures.h"
+#include "tools/lib/model/spr3_testgen.h"
 
 // A level loader that records each createEntity call with the index word at that moment.
 struct o_testlevel : o_level {};
@@ -168,6 +171,53 @@ TEST_F(LevelNatives, LevelLoadCreatesEachEntityInOrder) {
   level->entity = n - 3;
   EXPECT_EQ(SL_call(level, slot_level_getVector, GLcrc32("origin"), v), 1);
   EXPECT_FLOAT_EQ(v.y, 0.5f);
+}
+
+using ModelObjects = LevelNatives;
+
+TEST_F(ModelObjects, BaseBoxAndMaterialRecordsComeFromTheModel) {
+  const tools::Lev1TestEntries level(kLevel, levelWithLamps().build());
+  fC_lev1load(kLevel, kEntities);
+  GLspr3Init();
+  tools::Spr3TestEntries models;
+  models.obj3(tools::kSampleCrateId, tools::spr3SampleCrate(32).build());
+  auto* base = SL_new<o_base>(int(tools::kSampleCrateId), r_vector{100, -20, 50}, 1);
+  EXPECT_FLOAT_EQ(base->entry.min.x, 100 - 32) << "a float mesh boxed by its vertices, moved by the position";
+  EXPECT_FLOAT_EQ(base->entry.min.y, -20 - 64);
+  EXPECT_FLOAT_EQ(base->entry.max.z, 50 + 32);
+  EXPECT_NE(base->entry.link, 0u) << "in the grid";
+
+  const struct {
+    const char* what;
+    uint32_t key;
+    uint32_t texture;
+    uint32_t ext;
+  } cases[] = {
+      {"the model's material", GLcrc32("crate"), 0x00200001, 1},
+      {"a key the model lacks", GLcrc32("glass"), 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SL_call(base, slot_base_addmaterial, int(c.key));
+    const int i = SL_call(base, slot_base_findmaterial, int(c.key));
+    ASSERT_GE(i, 0);
+    const TXobj3MaterialExt& r = base->materials[i];
+    EXPECT_EQ(r.material.key, c.key);
+    EXPECT_EQ(r.material.texture, c.texture);
+    EXPECT_EQ(r.material.ext, c.ext);
+    EXPECT_EQ(r.material.flags & 0x400000, 0x400000u);
+  }
+
+  auto* nocam = SL_new<o_base_nocam_material>();
+  nocam->model = int(tools::kSampleCrateId);
+  SL_call(nocam, slot_nocam_addmaterial, int(GLcrc32("crate")));
+  const TXobj3MaterialExt& r = nocam->materials[0];
+  EXPECT_EQ(r.material.texture, 0x00200001u);
+  EXPECT_EQ(r.material.light[0], 1.0f) << "colour 1.0";
+  EXPECT_EQ(r.material.light[3], 0.0f) << "words 4-12 cleared";
+  EXPECT_EQ(r.material.light[11], 0.0f);
+  GLslcppDestroyObject(base);
+  GLslcppDestroyObject(nocam);
 }
 
 }  // namespace

@@ -521,3 +521,10 @@ int fC_lev1setmaterial(int material, r_lev1material& in);
 int fE_lev1findsplitter(r_vector& centre, float radius, std::span<r_splitter> out, int n);
 // Resident bytes of the process (0 when unknown).
 int fA_getcommittedmemory();
+
+// ---------------------------------------------------------------- model material data
+
+struct TXobj3MaterialExt;
+// The record zeroed, then the material of that surface key of a mesh or animated model: 1 with bit 0 of the override
+// word set; 0 when the model has none.
+int fD_spr3getmaterialdata(uint32_t id, uint32_t key, TXobj3MaterialExt& out);
