@@ -1,8 +1,11 @@
 // The script library: angles, numbers, interpolation, object lookup, water depth, blood option, mode texts.
 #include "game/scripts/gamelib/gamelib.h"
 
+#include "base/input/input_support.h"
 #include "core/xcrc32.h"
 #include "game_fixture.h"
+#include "render/xrender.h"
+#include "render/xrender_rec.h"
 
 namespace {
 
@@ -106,6 +109,69 @@ TEST_F(ScriptLibrary, WaterDepthAndBloodWithoutLevelOrWorld) {
 TEST_F(ScriptLibrary, ColoursAreTruncatedChannels) {
   EXPECT_EQ(fD_rendercolor(1, 0.5f, 0), 0xFFFF7F00u);
   EXPECT_EQ(fD_rendercolor(0, 0, 0), 0xFF000000u);
+}
+
+TEST_F(ScriptLibrary, ScreenRectanglesAndTexturedRectanglesOnTheDriver) {
+  r_renderpoint rect[4];
+  fG_renderpointinit2drect(rect, 10, 20, 30, 40, 0xFF112233u);
+  const struct { float x, y, u, v; } corners[] = {{10, 20, 0, 0}, {40, 20, 1, 0}, {40, 60, 1, 1}, {10, 60, 0, 1}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rect[i].sx, corners[i].x);
+    EXPECT_EQ(rect[i].sy, corners[i].y);
+    EXPECT_EQ(rect[i].tu, corners[i].u);
+    EXPECT_EQ(rect[i].tv, corners[i].v);
+    EXPECT_EQ(rect[i].sz, 1.0f);
+    EXPECT_EQ(rect[i].rhw, 1.0f);
+    EXPECT_EQ(rect[i].color, 0xFF112233u);
+    EXPECT_EQ(rect[i].specular, 0u);
+  }
+
+  GLrenderRecReset();
+  GLrenderRecRegister();
+  GLrenderInit(0u);
+  ASSERT_TRUE(GLrenderInit(nullptr, GLrenderFind("REC"), 2, 0));
+  GLrenderRec().calls.clear();
+  fF_rendertexturerect(0x00200007u, 10, 20, 30, 40);
+  const std::vector<std::string> textures = GLrenderRec().callsNamed("StateTexture");
+  const std::vector<std::string> draws = GLrenderRec().callsNamed("Draw ");
+  GLrenderExit();
+  GLrenderRecUnregister();
+  GLrenderRecReset();
+  ASSERT_EQ(textures.size(), 1u);
+  EXPECT_NE(textures[0].find("200007"), std::string::npos) << textures[0];
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].rfind("Draw 6 4", 0), 0u) << "a fan of four points: " << draws[0];
+  EXPECT_NE(draws[0].find("ffffffff"), std::string::npos) << "white: " << draws[0];
+}
+
+TEST_F(ScriptLibrary, TracesWithoutALevelAreFree) {
+  r_vector from{0, 0, 0}, delta{0, 0, 100};
+  EXPECT_EQ(fC_tracelinesimple(from, delta), 1.0f);
+  fA_preloadAllgBits();
+}
+
+using SignalCodes = inputtest::InputTest;
+
+TEST_F(SignalCodes, ObjectCodesOfDevices) {
+  const struct {
+    const char* what;
+    int device, object;
+    uint32_t code;
+  } cases[] = {
+      {"mouse button 0", 1, 6, inputtest::mouse(12)},
+      {"mouse -X", 1, 0, inputtest::mouse(2)},
+      {"past the mouse's objects", 1, 999, 0x2000000u},
+      {"no such device", 7, 0, 0x8000000u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fC_sigmakenum(c.device, c.object), c.code);
+    EXPECT_EQ(fB_siggetdev(int(fC_sigmakenum(c.device, c.object))), c.device);
+  }
+  unsigned cls = 0, code = 0;
+  ASSERT_NE(GLinputObjectEnum(0, 3, cls, code), nullptr);
+  EXPECT_EQ(fC_sigmakenum(0, 3), inputtest::key(uint8_t(code)));
 }
 
 }  // namespace

@@ -173,6 +173,24 @@ TEST_F(LevelNatives, LevelLoadCreatesEachEntityInOrder) {
   EXPECT_FLOAT_EQ(v.y, 0.5f);
 }
 
+TEST_F(LevelNatives, SimpleTracesTakeADelta) {
+  const tools::Lev1TestEntries served(kLevel, levelWithLamps().build());
+  fC_lev1load(kLevel, kEntities);
+  const struct {
+    const char* what;
+    r_vector from, delta;
+    float fraction;
+  } cases[] = {
+      {"to the far wall's inner face", {128, -64, 128}, {0, 0, 256}, 120 / 256.0f},
+      {"short of the wall", {128, -64, 128}, {0, 0, 64}, 1},
+      {"down to the floor", {128, -64, 128}, {0, -128, 0}, 56 / 128.0f},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(fC_tracelinesimple(c.from, c.delta), c.fraction, 1e-5f);
+  }
+}
+
 using ModelObjects = LevelNatives;
 
 TEST_F(ModelObjects, BaseBoxAndMaterialRecordsComeFromTheModel) {
