@@ -4,10 +4,20 @@
 #include "base/input/input_support.h"
 #include "core/xcrc32.h"
 #include "game_fixture.h"
+#include "level/xobjlist.h"
 #include "render/xrender.h"
 #include "render/xrender_rec.h"
 
+// A grid object with four tracked reference slots for the searches to fill.
+struct o_gridholder : o_objlistentry {
+  SLarr<SLref<>, 4> found;
+};
+
 namespace {
+
+void registerHolder() {
+  SLclass<o_gridholder, o_objlistentry>("gridholder", 2).fields(&o_gridholder::found).slots(5).add();
+}
 
 using ScriptLibrary = GameWorld;
 
@@ -143,6 +153,47 @@ TEST_F(ScriptLibrary, ScreenRectanglesAndTexturedRectanglesOnTheDriver) {
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].rfind("Draw 6 4", 0), 0u) << "a fan of four points: " << draws[0];
   EXPECT_NE(draws[0].find("ffffffff"), std::string::npos) << "white: " << draws[0];
+}
+
+TEST_F(ScriptLibrary, RadiusSearchNearestFirstWithinTheRadius) {
+  static const bool added = (GLslcppAddClassRegistrar(&registerHolder), true);
+  ASSERT_TRUE(added);
+  GLslcppInit();
+  const int cells[3] = {10, 10, 10};
+  GLobjlist.init({0, 0, 0}, {100, 100, 100}, cells);
+  // Boxes around centres at distances 3, 1 and 2 from (50, 50, 50); a fourth meets the cube, its centre beyond 4.
+  const auto make = [](float cx, float half) {
+    auto* o = SL_new<o_gridholder>();
+    r_vector lo{cx - half, 50 - half, 50 - half}, hi{cx + half, 50 + half, 50 + half};
+    fD_objlistresize(SL_handle(o), lo, hi);
+    fC_objlistinsert(SL_handle(o), 0);
+    return o;
+  };
+  o_gridholder* far = make(53, 0.5f);
+  o_gridholder* near = make(49, 0.5f);
+  o_gridholder* middle = make(52, 0.5f);
+  make(56, 2.5f);
+  auto* holder = SL_new<o_gridholder>();
+  const std::span<uint32_t> refs(reinterpret_cast<uint32_t*>(holder->found.e), 4);
+  r_vector centre{50, 50, 50};
+  ASSERT_EQ(fE_objlistfindradius(centre, 4, refs, 4), 3);
+  EXPECT_EQ(refs[0], SL_handle(near));
+  EXPECT_EQ(refs[1], SL_handle(middle));
+  EXPECT_EQ(refs[2], SL_handle(far));
+  EXPECT_EQ(refs[3], 0u) << "the one whose centre lies beyond the radius is dropped";
+
+  // n clamped to the capacity: the area search fills at most two slots, the third stays as it was.
+  EXPECT_LE(fE_objlistfindradius(centre, 4, refs.first(2), 9), 2);
+  EXPECT_EQ(refs[2], SL_handle(far));
+  EXPECT_EQ(fE_objlistfindradius(centre, 4, refs, 0), 0);
+
+  // The sorted slots stay tracked: a destroyed object leaves a null, not another object's handle.
+  ASSERT_EQ(fE_objlistfindradius(centre, 4, refs, 4), 3);
+  GLslcppDestroyObject(far);
+  EXPECT_EQ(refs[0], SL_handle(near));
+  EXPECT_EQ(refs[1], SL_handle(middle));
+  EXPECT_EQ(SL_resolve(refs[2]), nullptr);
+  GLobjlist.exit();
 }
 
 TEST_F(ScriptLibrary, TracesWithoutALevelAreFree) {

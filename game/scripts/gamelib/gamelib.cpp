@@ -89,31 +89,34 @@ uint32_t fB_getfirstobject(uint32_t classId) {
   return 0;
 }
 
-int fE_objlistfindradius(r_vector& centre, float radius, uint32_t* refs, int n, int capacity) {
-  n = std::min(n, capacity);
+int fE_objlistfindradius(r_vector& centre, float radius, std::span<uint32_t> refs, int n) {
+  n = std::min(n, int(std::min<size_t>(refs.size(), 1u << 30)));
   if (n <= 0) return 0;
   r_vector min{centre.x - radius, centre.y - radius, centre.z - radius};
   r_vector max{centre.x + radius, centre.y + radius, centre.z + radius};
-  const int found = fE_objlistfindarea(min, max, refs, n);
+  const int found = fE_objlistfindarea(min, max, refs.data(), n);
   std::vector<float> distance;
   int kept = 0;
   for (int i = 0; i < found; ++i) {
-    const auto* o = reinterpret_cast<const o_objlistentry*>(SL_resolve(refs[i]));
+    const auto* o = reinterpret_cast<const o_objlistentry*>(SL_resolve(refs[size_t(i)]));
     if (!o) continue;
     const CXvec3 c = (o->entry.min + o->entry.max) * 0.5f;
     const float dx = c.x - centre.x, dy = c.y - centre.y, dz = c.z - centre.z;
     const float d = dx * dx + dy * dy + dz * dz;
     if (d > radius * radius) continue;
-    if (kept != i) SL_objref_set(&refs[kept], SL_resolve(refs[i]));
+    if (kept != i) SL_objref_set(&refs[size_t(kept)], SL_resolve(refs[size_t(i)]));
     distance.push_back(d);
     ++kept;
   }
-  for (int i = kept; i < found; ++i) SL_objref_set(&refs[i], nullptr);
+  for (int i = kept; i < found; ++i) SL_objref_set(&refs[size_t(i)], nullptr);
   for (int k = 1; k < kept; ++k)
     for (int l = 0; l < k; ++l)
       if (distance[size_t(k)] < distance[size_t(l)]) {
         std::swap(distance[size_t(k)], distance[size_t(l)]);
-        std::swap(refs[k], refs[l]);
+        // Through the reference calls, so each object's list of slots naming it stays right.
+        TXslObject* a = SL_resolve(refs[size_t(k)]);
+        SL_objref_set(&refs[size_t(k)], SL_resolve(refs[size_t(l)]));
+        SL_objref_set(&refs[size_t(l)], a);
       }
   return kept;
 }

@@ -37,7 +37,7 @@ int fB_siggetdev(int code);
 // The first object (in creation order) of the class or one derived from it, 0 when none.
 uint32_t fB_getfirstobject(uint32_t classId);
 // Objects whose box centre lies within radius of the centre, nearest first, at most n (clamped to the capacity).
-int fE_objlistfindradius(r_vector& centre, float radius, uint32_t* refs, int n, int capacity);
+int fE_objlistfindradius(r_vector& centre, float radius, std::span<uint32_t> refs, int n);
 
 uint32_t fD_rendercolor(float r, float g, float b);
 // A screen-space vertex: x, y, z, reciprocal w, colour, specular, u, v.
