@@ -328,7 +328,11 @@ void fD_baseentity_touchedExplosion(o_baseentity* self, float damage, TXslObject
 
 void fC_baseentity_use(o_baseentity* self, TXslObject* o) {
   if (o_entity* master = self->master; master && GLslcppObjectIsA(master, "baseentity")) {
+    // Marked while forwarding, so that entities that are each other's master end the chain.
+    if (self->flags & kEntityTriggering) return;
+    self->flags |= kEntityTriggering;
     SL_call(master, slot_baseentity_use, o);
+    self->flags &= ~kEntityTriggering;
     return;
   }
   trigLog("trigUse " + nameOf(self) + ": ");

@@ -174,6 +174,17 @@ TEST_F(EntityTriggers, UseGoesThroughTheMaster) {
   gametest::log().clear();
   SL_call(plain, slot_baseentity_use, static_cast<TXslObject*>(nullptr));
   EXPECT_EQ(gametest::takeTrig(), "trigUse <unkn>: not useable\n");
+
+  // Entities that are each other's master: use ends instead of forwarding for ever.
+  auto* a = gametest::makeEntity(4, kEntityUsable);
+  auto* b = gametest::makeEntity(5, kEntityUsable);
+  a->master = b;
+  b->master = a;
+  gametest::doTriggers().clear();
+  SL_call(a, slot_baseentity_use, static_cast<TXslObject*>(nullptr));
+  EXPECT_TRUE(gametest::doTriggers().empty());
+  EXPECT_EQ(a->flags & kEntityTriggering, 0u);
+  EXPECT_EQ(b->flags & kEntityTriggering, 0u);
 }
 
 TEST_F(EntityTriggers, RemoveOwnerUnlinksFirstMiddleAndLastChild) {
