@@ -519,7 +519,10 @@ int fC_lev1setmaterial(int material, r_lev1material& in);
 // Breakable solids (material flag 8) whose reference point lies within radius of the centre, at most n (and 1000
 // asked of the level); returns the count written.
 int fE_lev1findsplitter(r_vector& centre, float radius, std::span<r_splitter> out, int n);
-// Resident bytes of the process (0 when unknown).
+
+// ---------------------------------------------------------------- memory statistic
+
+// Resident bytes of the process (/proc/self/statm), held to INT_MAX; 0 when unknown.
 int fA_getcommittedmemory();
 
 // ---------------------------------------------------------------- model material data
