@@ -1,7 +1,8 @@
 // Fuzz target: a level entry with its entity entry through the validation pass; a level that passes is then
 // listed, checked, queried, walked for preloading and changed at run time (entity turns, face finds, decals,
-// splits, border moves, mirrors, material swaps) with arguments drawn from the input, a bounded number of
-// operations per input, none of which may touch anything outside it.
+// splits, border moves, mirrors, material swaps) and asked through the script natives (entity properties as text,
+// numbers and vectors; point, line and ellipsoid tests; breakable solids; materials) with arguments drawn from the
+// input, a bounded number of operations per input, none of which may touch anything outside it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,9 @@
 #include "level/xlev1_load.h"
 #include "level/xlev1_split.h"
 #include "level/xpreload.h"
+#include "natives/xsl_nat_entity.h"
+#include "natives/xsl_natives.h"
+#include "script/xsl_kit.h"
 #include "tools/lib/level/lev1_info.h"
 
 namespace {
@@ -66,6 +70,69 @@ class Args {
   uint64_t state_;
 };
 
+r_vector rv(const CXvec3& v) { return {v.x, v.y, v.z}; }
+uint32_t materialKey(const CXlev1View& view, Args& a);
+
+// A property key of an entity of the input, or any key.
+uint32_t propertyKey(const CXlev1EntityView& ents, Args& a) {
+  const int e = a.index(ents.count());
+  if (e < 0 || e >= ents.count() || a.next() % 4 == 0) return a.next();
+  const TXlev1EntityRecord r = ents.record(e);
+  return r.propCount ? ents.prop(r, a.next() % r.propCount).key : a.next();
+}
+
+// The script natives over the level as the current one.
+void askNatives(const TXlev1Loaded& loaded, Args& a) {
+  const CXlev1View& view = loaded.level;
+  const int entities = loaded.entities.count();
+  switch (a.next() % 4) {
+    case 0: {
+      const int e = a.index(entities);
+      const uint32_t key = propertyKey(loaded.entities, a);
+      SLstr<16> text;
+      int n = 0;
+      r_vector v{};
+      (void)fD_lev1entitystring(e, key, *text.s());
+      (void)fD_lev1entityfixed(e, key, n);
+      (void)fD_lev1entityvector(e, key, v);
+      (void)fC_lev1entityfindprop(key, a.index(entities));
+      (void)fD_lev1entityfindpropvalue(key, *text.s(), a.index(entities));
+      break;
+    }
+    case 1: {
+      r_vector p = rv(a.point()), d = rv(a.direction() * a.number(0, 64)), radii = rv(a.direction());
+      r_plane plane;
+      float fraction;
+      int entity;
+      (void)fG_lev1cdline(p, d, a.next(), plane, fraction, entity);
+      (void)fH_lev1cdellipsemove(p, radii, d, a.next(), plane, fraction, entity);
+      (void)fD_lev1cdellipseinlevel(p, radii, a.next());
+      (void)fC_lev1cdpointinlevel(p, a.next());
+      (void)fC_lev1cdpointinentity(a.index(entities), p);
+      (void)fB_lev1findblock(p);
+      (void)fB_lev1findmaterialfrompos(p);
+      break;
+    }
+    case 2: {
+      r_vector p = rv(a.point());
+      r_splitter found[8];
+      (void)fE_lev1findsplitter(p, a.number(0, 64), std::span(found, a.next() % 9), int(a.next() % 12) - 2);
+      r_vector mid;
+      (void)fC_lev1entitygetmidpoint(a.index(entities), mid);
+      break;
+    }
+    default: {
+      const int m = a.index(int(view.materials().size()));
+      r_lev1material words{};
+      if (fC_lev1getmaterial(m, words)) (void)fC_lev1setmaterial(m, words);
+      (void)fB_lev1findmaterial(materialKey(view, a));
+      (void)fB_lev1seekroom(a.next());
+      (void)fB_lev1entityclass(a.index(entities));
+      break;
+    }
+  }
+}
+
 uint32_t materialKey(const CXlev1View& view, Args& a) {
   const int m = a.index(int(view.materials().size()));
   return m >= 0 && view.materials().has(m) ? view.materials()[m].key : a.next();
@@ -80,7 +147,7 @@ void change(const CXlev1View& view, const CXlev1EntityView& ents, Args& a) {
   std::vector<TXlev1EntityInfo> infos(4);
   const int blocks = int(view.blocks().size()), solids = int(view.solids().size());
   for (int op = 0; op < kOperations; ++op) {
-    switch (a.next() % 8) {
+    switch (a.next() % 9) {
       case 0: {
         TXlev1EntityInfo& e = infos[a.next() % infos.size()];
         e.create(loaded, &ents, a.index(view.header().entitySlots));
@@ -115,6 +182,11 @@ void change(const CXlev1View& view, const CXlev1EntityView& ents, Args& a) {
         GLlev1DestroyMirror(view, s, a.index(view.solids().has(s) ? view.solids()[s].planeCount : 6));
         break;
       }
+      case 7:
+        pLoaded = &loaded;
+        askNatives(loaded, a);
+        pLoaded = nullptr;
+        break;
       case 6:
         GLlev1BlockSetMaterial(loaded, a.index(blocks), materialKey(view, a), materialKey(view, a));
         break;

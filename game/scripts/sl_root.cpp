@@ -21,6 +21,8 @@ namespace {
 
 const uint32_t kTrigChannel = GLcrc32("trig");
 constexpr uint32_t kNameKey = 0x5E237E06u;
+constexpr uint32_t kMaterialRecordDrawn = 0x400000;
+constexpr int kMaterialAlphaWord = 12;  // record word 13
 
 r_vector rv(const CXvec3& v) { return {v.x, v.y, v.z}; }
 CXvec3 cv(const r_vector& v) { return {v.x, v.y, v.z}; }
@@ -137,21 +139,24 @@ int fC_base_checkContent(o_base* self, float d) {
 
 void fC_base_getname(o_base*, TXslString& out) { SL_textback(out, "<unkn>"); }
 
-// Adds a material override record for the model's material number.
-void addMaterial(SLvec<r_spritemat>& materials, int material) {
-  r_spritemat& r = materials.push();
+// Adds a material override record filled from the model's material of that key: on success bit 0 of the override
+// word; the record is always drawn with 0x400000.
+TXobj3MaterialExt& addMaterial(SLvec<TXobj3MaterialExt>& materials, int model, int material) {
+  TXobj3MaterialExt& r = materials.push();
   r = {};
-  r.material = uint32_t(material);
-  r.drawFlags |= 0x400000;
+  if (model != 0) fD_spr3getmaterialdata(uint32_t(model), uint32_t(material), r);
+  r.material.key = uint32_t(material);
+  r.material.flags |= kMaterialRecordDrawn;
+  return r;
 }
 
-int findMaterial(const SLvec<r_spritemat>& materials, int material) {
+int findMaterial(const SLvec<TXobj3MaterialExt>& materials, int material) {
   for (int i = 0; i < materials.size(); ++i)
-    if (materials.data()[i].material == uint32_t(material)) return i;
+    if (materials.data()[i].material.key == uint32_t(material)) return i;
   return -1;
 }
 
-void fC_base_addmaterial(o_base* self, int material) { addMaterial(self->materials, material); }
+void fC_base_addmaterial(o_base* self, int material) { addMaterial(self->materials, self->model, material); }
 int fC_base_findmaterial(o_base* self, int material) { return findMaterial(self->materials, material); }
 
 // ---------------------------------------------------------------- entity and baseentity
@@ -323,7 +328,11 @@ void fD_baseentity_touchedExplosion(o_baseentity* self, float damage, TXslObject
 
 void fC_baseentity_use(o_baseentity* self, TXslObject* o) {
   if (o_entity* master = self->master; master && GLslcppObjectIsA(master, "baseentity")) {
+    // Marked while forwarding, so that entities that are each other's master end the chain.
+    if (self->flags & kEntityTriggering) return;
+    self->flags |= kEntityTriggering;
     SL_call(master, slot_baseentity_use, o);
+    self->flags &= ~kEntityTriggering;
     return;
   }
   trigLog("trigUse " + nameOf(self) + ": ");
@@ -439,44 +448,44 @@ o_base_nocam_material* fB_base_nocam_material__666init(o_base_nocam_material* se
 }
 
 void fC_nocam_addmaterial(o_base_nocam_material* self, int material) {
-  addMaterial(self->materials, material);
-  r_spritemat& r = self->materials[self->materials.size() - 1];
-  for (float& c : r.color) c = 1;
+  TXobj3MaterialExt& r = addMaterial(self->materials, self->model, material);
+  for (int i = 0; i < 3; ++i) r.material.light[i] = 1;
+  for (int i = 3; i < 12; ++i) r.material.light[i] = 0;
 }
 int fC_nocam_findmaterial(o_base_nocam_material* self, int material) { return findMaterial(self->materials, material); }
 
 // The record of the material, or null when it has none.
-r_spritemat* nocamRecord(o_base_nocam_material* self, int material) {
+TXobj3MaterialExt* nocamRecord(o_base_nocam_material* self, int material) {
   const int i = SL_call(self, slot_nocam_findmaterial, material);
   return i < 0 ? nullptr : &self->materials[i];
 }
 
 void fJ_nocam_settexture(o_base_nocam_material* self, int material, uint32_t texture, int u0, int v0, int u1, int v1,
                          int w, int h) {
-  r_spritemat* r = nocamRecord(self, material);
+  TXobj3MaterialExt* r = nocamRecord(self, material);
   if (!r || w == 0 || h == 0) return;
-  r->texture = texture;
+  r->material.texture = texture;
   r->uOffset = float(u0) / float(w);
   r->vOffset = float(v0) / float(h);
   r->uScale = float(u1 - u0) / float(w) / 65536;
   r->vScale = float(v1 - v0) / float(h) / 65536;
-  r->overrides |= 2;
+  r->material.ext |= 2;
 }
 
 void fD_nocam_setcolor(o_base_nocam_material* self, int material, r_vector& colour) {
-  if (r_spritemat* r = nocamRecord(self, material)) {
-    r->color[0] = colour.x;
-    r->color[1] = colour.y;
-    r->color[2] = colour.z;
+  if (TXobj3MaterialExt* r = nocamRecord(self, material)) {
+    r->material.light[0] = colour.x;
+    r->material.light[1] = colour.y;
+    r->material.light[2] = colour.z;
   }
 }
 
 void fD_nocam_setalpha(o_base_nocam_material* self, int material, float a) {
-  r_spritemat* r = nocamRecord(self, material);
+  TXobj3MaterialExt* r = nocamRecord(self, material);
   if (!r) return;
-  r->alpha = a;
+  r->material.light[kMaterialAlphaWord] = a;
   const uint32_t low = uint32_t(int(a)) & 0xFF;
-  r->drawFlags = (r->drawFlags & 0xFFFF8000u & ~0xFFu) | low | 0xC0 | 0x1200;
+  r->material.flags = (r->material.flags & 0xFFFF8000u & ~0xFFu) | low | 0xC0 | 0x1200;
 }
 
 // ---------------------------------------------------------------- level and netevent

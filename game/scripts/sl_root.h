@@ -8,6 +8,7 @@
 #include "level/xlev1_entity.h"
 #include "level/xobjlist.h"
 #include "math/xvector.h"
+#include "model/xspr3_material.h"
 #include "natives/xsl_natives.h"
 #include "script/xsl_kit.h"
 
@@ -16,25 +17,6 @@ struct r_spritevar {
   int32_t var;
   float value;
 };
-
-// One material override record of a drawn model (25 words); word 0 is the material number, 1-3 the colour,
-// 13 the alpha, 15 the texture, 17 the draw flags, 20 the override bits, 21-24 the texture scale and offset.
-struct r_spritemat {
-  uint32_t material;
-  float color[3];
-  uint32_t w4[9];
-  float alpha;
-  uint32_t w14;
-  uint32_t texture;
-  uint32_t w16;
-  uint32_t drawFlags;
-  uint32_t w18[2];
-  uint32_t overrides;
-  float uScale, vScale, uOffset, vOffset;
-};
-static_assert(sizeof(r_spritemat) == 25 * 4 && offsetof(r_spritemat, alpha) == 13 * 4 &&
-              offsetof(r_spritemat, texture) == 15 * 4 && offsetof(r_spritemat, drawFlags) == 17 * 4 &&
-              offsetof(r_spritemat, overrides) == 20 * 4 && offsetof(r_spritemat, vOffset) == 24 * 4);
 
 // ------------------------------------------------------------------ grid entries and world objects
 
@@ -68,7 +50,7 @@ struct o_base : o_objlistentry {
   float w45;
   int32_t w46;
   int32_t ambient;  // ambient sound handle; -1 none
-  SLvec<r_spritemat> materials;
+  SLvec<TXobj3MaterialExt> materials;
   int32_t singleCell;  // non-zero: a single-cell grid entry
 };
 static_assert(sizeof(o_base) == 50 * 4 && offsetof(o_base, vars) == 16 * 4 && offsetof(o_base, model) == 17 * 4 &&
@@ -212,7 +194,7 @@ static_assert(sizeof(o_base_nocam) == 20 * 4 && offsetof(o_base_nocam, scale) ==
               offsetof(o_base_nocam, vars) == 18 * 4);
 
 struct o_base_nocam_material : o_base_nocam {
-  SLvec<r_spritemat> materials;
+  SLvec<TXobj3MaterialExt> materials;
 };
 static_assert(sizeof(o_base_nocam_material) == 21 * 4 && offsetof(o_base_nocam_material, materials) == 20 * 4);
 

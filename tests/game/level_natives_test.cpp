@@ -1,5 +1,9 @@
 // The script's level on builder data: entity properties as text, numbers and vectors; loading over a loaded level
-// and unloading with the services over the level box; the level class creating one object per entity.
+// and unloading with the services over the level box; the level class creating one object per entity; simple traces;
+// entity objects tied to their slots across a world save and load; entities found near a point; boxes and material
+// records from models.
+#include <algorithm>
+
 #include "core/xcrc32.h"
 #include "core/xmem.h"
 #include "data/xbit.h"
@@ -9,10 +13,13 @@
 #include "level/xlev1_load.h"
 #include "level/xnav.h"
 #include "level/xobjlist.h"
+#include "model/xspr3_format.h"
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_nat_lev1load.h"
 #include "tools/lib/level/lev1_fixtures.h"
 #include "tools/lib/level/lev1_testgen.h"
+#include "tools/lib/model/spr3_fixtures.h"
+#include "tools/lib/model/spr3_testgen.h"
 
 // A level loader that records each createEntity call with the index word at that moment.
 struct o_testlevel : o_level {};
@@ -182,6 +189,169 @@ TEST_F(LevelNatives, LevelLoadCreatesEachEntityInOrder) {
   level->entity = n - 3;
   EXPECT_EQ(SL_call(level, slot_level_getVector, GLcrc32("origin"), v), 1);
   EXPECT_FLOAT_EQ(v.y, 0.5f);
+}
+
+TEST_F(LevelNatives, SimpleTracesTakeADelta) {
+  const tools::Lev1TestEntries served(kLevel, levelWithLamps().build());
+  fC_lev1load(kLevel, kEntities);
+  const struct {
+    const char* what;
+    r_vector from, delta;
+    float fraction;
+  } cases[] = {
+      {"to the far wall's inner face", {128, -64, 128}, {0, 0, 256}, 120 / 256.0f},
+      {"short of the wall", {128, -64, 128}, {0, 0, 64}, 1},
+      {"down to the floor", {128, -64, 128}, {0, -128, 0}, 56 / 128.0f},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(fC_tracelinesimple(c.from, c.delta), c.fraction, 1e-5f);
+  }
+}
+
+// The entity object of a class among the live objects with that entity index, null when none.
+o_testentity* liveEntity(int index) {
+  for (int i = 0; i < GLslcppObjectCount(); ++i) {
+    auto* o = GLslcppEnumObject(i);
+    if (o && GLslcppObjectIsA(o, "testentity") && static_cast<o_testentity*>(o)->index == index)
+      return static_cast<o_testentity*>(o);
+  }
+  return nullptr;
+}
+
+TEST_F(LevelNatives, EntityRecordsTieObjectsToTheLevelAcrossASaveAndLoad) {
+  const tools::Lev1TestEntries served(kLevel, tools::lev1DoorWithChild().build());
+  fC_lev1load(kLevel, kEntities);
+  ASSERT_NE(pLoaded, nullptr);
+  o_testentity* door = gametest::makeEntity(0, 0);
+  o_testentity* handle = gametest::makeEntity(1, 0);
+  EXPECT_EQ(fB_lev1entitygetdescr(0), SL_handle(door)) << "setdescr ties the object to its slot";
+  EXPECT_EQ(fB_lev1entitygetdescr(1), SL_handle(handle));
+  r_vector x{1, 0, 0}, y{0, 1, 0};
+  EXPECT_LT(SL_call(door, slot_entity_getvecsize, x), SL_call(door, slot_entity_getvecsize, y))
+      << "the door is thin along x and tall along y";
+  SL_call(handle, slot_entity_setOwner, static_cast<TXslObject*>(door));
+  handle->master = door;
+
+  std::vector<uint32_t> image;
+  ASSERT_TRUE(GLslcppSave(image));
+  const auto load = [&] {
+    EXPECT_TRUE(GLslcppLoad(nullptr, image.data(), image.size() * 4));
+    door = liveEntity(0);
+    handle = liveEntity(1);
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(handle, nullptr);
+  };
+
+  // The loaded references name the loaded objects, and their back-references came along: the door's end clears
+  // the handle's references to it.
+  load();
+  EXPECT_EQ(handle->parent.get(), door);
+  EXPECT_EQ(door->firstChild.get(), handle);
+  EXPECT_EQ(handle->master.get(), door);
+  GLslcppDestroyObject(door);
+  SL_collect();
+  EXPECT_EQ(handle->parent.h, 0u);
+  EXPECT_EQ(handle->master.h, 0u);
+
+  // initAfterLoad (the world loader runs it on every object) ties the loaded objects to their slots again and
+  // builds each record afresh for its entity, references included.
+  load();
+  for (int i = 0; i < GLslcppObjectCount(); ++i)
+    if (auto* o = GLslcppEnumObject(i)) SL_call(o, slot_initAfterLoad);
+  EXPECT_EQ(fB_lev1entitygetdescr(0), SL_handle(door));
+  EXPECT_EQ(fB_lev1entitygetdescr(1), SL_handle(handle));
+  EXPECT_EQ(handle->parent.h, 0u);
+  EXPECT_EQ(handle->master.h, 0u);
+  EXPECT_LT(SL_call(door, slot_entity_getvecsize, x), SL_call(door, slot_entity_getvecsize, y));
+  GLslcppDestroyObject(door);
+  SL_collect();
+  EXPECT_EQ(fB_lev1entitygetdescr(0), 0u) << "removedescr nulls the slot";
+  EXPECT_EQ(fB_lev1entitygetdescr(1), SL_handle(handle));
+}
+
+TEST_F(LevelNatives, FoundEntitiesFillTheReferenceArrayUpToItsCapacity) {
+  const tools::Lev1TestEntries served(kLevel, tools::lev1DoorWithChild().build());
+  fC_lev1load(kLevel, kEntities);
+  ASSERT_NE(pLoaded, nullptr);
+  auto* holder = SL_new<o_base>(0, r_vector{0, 0, 0}, 0);
+  const std::span<uint32_t> refs(reinterpret_cast<uint32_t*>(holder->objects.e), 2);
+  r_vector byDoor{256, -56, 128}, byHandle{264, -56, 145};
+  EXPECT_EQ(fE_lev1findentities(byDoor, 10, refs, 2), 0) << "entities without objects are left out";
+  o_testentity* door = gametest::makeEntity(0, 0);
+  o_testentity* handle = gametest::makeEntity(1, 0);
+  const struct {
+    const char* what;
+    r_vector centre;
+    float radius;
+    size_t capacity;
+    int n;
+    std::vector<uint32_t> found;
+  } cases[] = {
+      {"the door alone", byDoor, 10, 2, 2, {SL_handle(door), 0}},
+      {"both, in entity order", byHandle, 3, 2, 2, {SL_handle(door), SL_handle(handle)}},
+      {"n clamped to the capacity", byHandle, 3, 1, 5, {SL_handle(door), 0}},
+      {"n = 0", byHandle, 3, 2, 0, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (uint32_t& r : refs) SL_objref_set(&r, nullptr);
+    r_vector centre = c.centre;
+    const int count = fE_lev1findentities(centre, c.radius, refs.first(c.capacity), c.n);
+    EXPECT_EQ(count, int(std::count_if(c.found.begin(), c.found.end(), [](uint32_t h) { return h != 0; })));
+    EXPECT_EQ(std::vector<uint32_t>(refs.begin(), refs.end()), c.found);
+  }
+  fE_lev1findentities(byHandle, 3, refs, 2);
+  GLslcppDestroyObject(handle);
+  SL_collect();
+  EXPECT_EQ(refs[1], 0u) << "the filled slots are tracked";
+}
+
+using ModelObjects = LevelNatives;
+
+TEST_F(ModelObjects, BaseBoxAndMaterialRecordsComeFromTheModel) {
+  const tools::Lev1TestEntries level(kLevel, levelWithLamps().build());
+  fC_lev1load(kLevel, kEntities);
+  GLspr3Init();
+  tools::Spr3TestEntries models;
+  models.obj3(tools::kSampleCrateId, tools::spr3SampleCrate(32).build());
+  auto* base = SL_new<o_base>(int(tools::kSampleCrateId), r_vector{100, -20, 50}, 1);
+  EXPECT_FLOAT_EQ(base->entry.min.x, 100 - 32) << "a float mesh boxed by its vertices, moved by the position";
+  EXPECT_FLOAT_EQ(base->entry.min.y, -20 - 64);
+  EXPECT_FLOAT_EQ(base->entry.max.z, 50 + 32);
+  EXPECT_NE(base->entry.link, 0u) << "in the grid";
+
+  const struct {
+    const char* what;
+    uint32_t key;
+    uint32_t texture;
+    uint32_t ext;
+  } cases[] = {
+      {"the model's material", GLcrc32("crate"), 0x00200001, 1},
+      {"a key the model lacks", GLcrc32("glass"), 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SL_call(base, slot_base_addmaterial, int(c.key));
+    const int i = SL_call(base, slot_base_findmaterial, int(c.key));
+    ASSERT_GE(i, 0);
+    const TXobj3MaterialExt& r = base->materials[i];
+    EXPECT_EQ(r.material.key, c.key);
+    EXPECT_EQ(r.material.texture, c.texture);
+    EXPECT_EQ(r.material.ext, c.ext);
+    EXPECT_EQ(r.material.flags & 0x400000, 0x400000u);
+  }
+
+  auto* nocam = SL_new<o_base_nocam_material>();
+  nocam->model = int(tools::kSampleCrateId);
+  SL_call(nocam, slot_nocam_addmaterial, int(GLcrc32("crate")));
+  const TXobj3MaterialExt& r = nocam->materials[0];
+  EXPECT_EQ(r.material.texture, 0x00200001u);
+  EXPECT_EQ(r.material.light[0], 1.0f) << "colour 1.0";
+  EXPECT_EQ(r.material.light[3], 0.0f) << "words 4-12 cleared";
+  EXPECT_EQ(r.material.light[11], 0.0f);
+  GLslcppDestroyObject(base);
+  GLslcppDestroyObject(nocam);
 }
 
 }  // namespace

@@ -174,6 +174,17 @@ TEST_F(EntityTriggers, UseGoesThroughTheMaster) {
   gametest::log().clear();
   SL_call(plain, slot_baseentity_use, static_cast<TXslObject*>(nullptr));
   EXPECT_EQ(gametest::takeTrig(), "trigUse <unkn>: not useable\n");
+
+  // Entities that are each other's master: use ends instead of forwarding for ever.
+  auto* a = gametest::makeEntity(4, kEntityUsable);
+  auto* b = gametest::makeEntity(5, kEntityUsable);
+  a->master = b;
+  b->master = a;
+  gametest::doTriggers().clear();
+  SL_call(a, slot_baseentity_use, static_cast<TXslObject*>(nullptr));
+  EXPECT_TRUE(gametest::doTriggers().empty());
+  EXPECT_EQ(a->flags & kEntityTriggering, 0u);
+  EXPECT_EQ(b->flags & kEntityTriggering, 0u);
 }
 
 TEST_F(EntityTriggers, RemoveOwnerUnlinksFirstMiddleAndLastChild) {
@@ -231,20 +242,20 @@ TEST_F(BaseObjects, MaterialSettersWriteTheFoundRecordOnly) {
   EXPECT_EQ(SL_call(m, slot_nocam_findmaterial, 8), -1) << "an absent material is -1, not record 0";
   r_vector red{1, 0, 0};
   SL_call(m, slot_nocam_setcolor, 8, red);
-  EXPECT_EQ(m->materials[0].color[1], 1.0f) << "a setter for an absent material changes nothing";
+  EXPECT_EQ(m->materials[0].material.light[1], 1.0f) << "a setter for an absent material changes nothing";
   SL_call(m, slot_nocam_setcolor, 7, red);
-  EXPECT_EQ(m->materials[0].color[1], 0.0f);
+  EXPECT_EQ(m->materials[0].material.light[1], 0.0f);
   SL_call(m, slot_nocam_settexture, 7, 0x1234u, 16, 32, 48, 96, 64, 128);
-  const r_spritemat& r = m->materials[0];
-  EXPECT_EQ(r.texture, 0x1234u);
+  const TXobj3MaterialExt& r = m->materials[0];
+  EXPECT_EQ(r.material.texture, 0x1234u);
   EXPECT_FLOAT_EQ(r.uOffset, 0.25f);
   EXPECT_FLOAT_EQ(r.vOffset, 0.25f);
   EXPECT_FLOAT_EQ(r.uScale, 0.5f / 65536);
-  EXPECT_EQ(r.overrides & 2, 2u);
+  EXPECT_EQ(r.material.ext & 2, 2u);
   SL_call(m, slot_nocam_setalpha, 7, 128.0f);
-  EXPECT_EQ(r.drawFlags & 0xFF, 0xC0u | 0x80u);
-  EXPECT_EQ(r.drawFlags & 0x7F00, 0x1200u);
-  EXPECT_EQ(r.drawFlags & 0x400000, 0x400000u) << "bits above 14 kept";
+  EXPECT_EQ(r.material.flags & 0xFF, 0xC0u | 0x80u);
+  EXPECT_EQ(r.material.flags & 0x7F00, 0x1200u);
+  EXPECT_EQ(r.material.flags & 0x400000, 0x400000u) << "bits above 14 kept";
 }
 
 }  // namespace

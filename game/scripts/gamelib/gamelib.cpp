@@ -12,8 +12,11 @@
 #include "debug/lib/libmain.h"
 #include "game/scripts/sl_root.h"
 #include "game/sl_func/sl_func.h"
+#include "input/xinput.h"
+#include "level/xlev1_cd.h"
 #include "level/xlev1_load.h"
 #include "natives/xsl_nat_entity.h"
+#include "render/xrender.h"
 
 namespace {
 
@@ -86,31 +89,34 @@ uint32_t fB_getfirstobject(uint32_t classId) {
   return 0;
 }
 
-int fE_objlistfindradius(r_vector& centre, float radius, uint32_t* refs, int n, int capacity) {
-  n = std::min(n, capacity);
+int fE_objlistfindradius(r_vector& centre, float radius, std::span<uint32_t> refs, int n) {
+  n = std::min(n, int(std::min<size_t>(refs.size(), 1u << 30)));
   if (n <= 0) return 0;
   r_vector min{centre.x - radius, centre.y - radius, centre.z - radius};
   r_vector max{centre.x + radius, centre.y + radius, centre.z + radius};
-  const int found = fE_objlistfindarea(min, max, refs, n);
+  const int found = fE_objlistfindarea(min, max, refs.data(), n);
   std::vector<float> distance;
   int kept = 0;
   for (int i = 0; i < found; ++i) {
-    const auto* o = reinterpret_cast<const o_objlistentry*>(SL_resolve(refs[i]));
+    const auto* o = reinterpret_cast<const o_objlistentry*>(SL_resolve(refs[size_t(i)]));
     if (!o) continue;
     const CXvec3 c = (o->entry.min + o->entry.max) * 0.5f;
     const float dx = c.x - centre.x, dy = c.y - centre.y, dz = c.z - centre.z;
     const float d = dx * dx + dy * dy + dz * dz;
     if (d > radius * radius) continue;
-    if (kept != i) SL_objref_set(&refs[kept], SL_resolve(refs[i]));
+    if (kept != i) SL_objref_set(&refs[size_t(kept)], SL_resolve(refs[size_t(i)]));
     distance.push_back(d);
     ++kept;
   }
-  for (int i = kept; i < found; ++i) SL_objref_set(&refs[i], nullptr);
+  for (int i = kept; i < found; ++i) SL_objref_set(&refs[size_t(i)], nullptr);
   for (int k = 1; k < kept; ++k)
     for (int l = 0; l < k; ++l)
       if (distance[size_t(k)] < distance[size_t(l)]) {
         std::swap(distance[size_t(k)], distance[size_t(l)]);
-        std::swap(refs[k], refs[l]);
+        // Through the reference calls, so each object's list of slots naming it stays right.
+        TXslObject* a = SL_resolve(refs[size_t(k)]);
+        SL_objref_set(&refs[size_t(k)], SL_resolve(refs[size_t(l)]));
+        SL_objref_set(&refs[size_t(l)], a);
       }
   return kept;
 }
@@ -118,6 +124,43 @@ int fE_objlistfindradius(r_vector& centre, float radius, uint32_t* refs, int n, 
 uint32_t fD_rendercolor(float r, float g, float b) {
   return 0xFF000000u + (uint32_t(int(255 * r)) << 16) + (uint32_t(int(255 * g)) << 8) + uint32_t(int(255 * b));
 }
+
+void fC_renderpointinit2d(r_renderpoint& point, uint32_t colour) {
+  point.sz = 1;
+  point.rhw = 1;
+  point.color = colour;
+  point.specular = 0;
+}
+
+void fG_renderpointinit2drect(r_renderpoint (&points)[4], float x, float y, float w, float h, uint32_t colour) {
+  const float corner[4][4] = {{x, y, 0, 0}, {x + w, y, 1, 0}, {x + w, y + h, 1, 1}, {x, y + h, 0, 1}};
+  for (int i = 0; i < 4; ++i) {
+    points[i] = {corner[i][0], corner[i][1], 0, 0, 0, 0, corner[i][2], corner[i][3]};
+    fC_renderpointinit2d(points[i], colour);
+  }
+}
+
+void fF_rendertexturerect(uint32_t texture, float x, float y, float w, float h) {
+  r_renderpoint points[4];
+  fG_renderpointinit2drect(points, x, y, w, h, 0xFFFFFFFFu);
+  GLrenderFunc.StateTexture(texture, 0);
+  GLrenderFunc.Draw(kPrimTriangleFan, points, 4);
+}
+
+uint32_t fC_sigmakenum(int device, int object) {
+  unsigned objectClass = 0, code = 0;
+  if (!GLinputObjectEnum(device, object, objectClass, code)) code = 0;
+  return (uint32_t(device + 1) << 24) + code;
+}
+
+float fC_tracelinesimple(r_vector& from, r_vector& delta) {
+  if (!pLoaded || !pLoaded->level.valid()) return 1;
+  int entity = -1;
+  return GLlev1CDlineThroughLevel(*pLoaded, CXvec3(from.x, from.y, from.z), CXvec3(delta.x, delta.y, delta.z), 0,
+                                  nullptr, &entity, nullptr);
+}
+
+void fA_preloadAllgBits() {}
 
 void fD_checkWaterLevel(r_vector& position, float& depth, float step) {
   depth = 0;

@@ -6,6 +6,7 @@
 
 #include "math/xvector.h"
 #include "natives/xsl_natives.h"
+#include "render/xrendertypes.h"
 
 struct r_catmullromparam {
   float a, b, c, d;
@@ -36,9 +37,26 @@ int fB_siggetdev(int code);
 // The first object (in creation order) of the class or one derived from it, 0 when none.
 uint32_t fB_getfirstobject(uint32_t classId);
 // Objects whose box centre lies within radius of the centre, nearest first, at most n (clamped to the capacity).
-int fE_objlistfindradius(r_vector& centre, float radius, uint32_t* refs, int n, int capacity);
+int fE_objlistfindradius(r_vector& centre, float radius, std::span<uint32_t> refs, int n);
 
 uint32_t fD_rendercolor(float r, float g, float b);
+// A screen-space vertex: x, y, z, reciprocal w, colour, specular, u, v.
+using r_renderpoint = D3DTLVERTEX;
+// z = reciprocal w = 1, the colour, specular 0.
+void fC_renderpointinit2d(r_renderpoint& point, uint32_t colour);
+// The corners (x, y), (x + w, y), (x + w, y + h), (x, y + h) with u, v from (0, 0) to (1, 1).
+void fG_renderpointinit2drect(r_renderpoint (&points)[4], float x, float y, float w, float h, uint32_t colour);
+// The texture on a white rectangle, drawn as a fan of four points.
+void fF_rendertexturerect(uint32_t texture, float x, float y, float w, float h);
+
+// The input object code of object `object` of the device: (device + 1) << 24 plus the object's code (0 past the end).
+uint32_t fC_sigmakenum(int device, int object);
+
+// The free fraction of the level line from `from` along `delta` (1.0: nothing hit, or no level).
+float fC_tracelinesimple(r_vector& from, r_vector& delta);
+
+// Nothing to do: the game's entries are preloaded by the preload list.
+void fA_preloadAllgBits();
 
 // Depth of water below the point in steps of `step` (at most 3; 0 for a step <= 0 or no level).
 void fD_checkWaterLevel(r_vector& position, float& depth, float step);

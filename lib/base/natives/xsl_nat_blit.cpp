@@ -32,8 +32,9 @@ void fH_blittranspclip(uint32_t id, int x, int y, int left, int top, int right, 
 void fD_blitsize(uint32_t id, int& width, int& height) {
   unsigned kind = 0, cls = 0;
   if (!GLbitGetType(id, 0, &kind, &cls) || (kind != 0 && kind != 4)) return;
-  const auto* p = static_cast<const uint8_t*>(GLbitGet(id, 0, kind, cls));
-  if (!p) return;
+  const auto* entry = static_cast<const uint8_t*>(GLbitGet(id, 0, kind, cls));
+  if (!entry) return;
+  const uint8_t* p = entry + reinterpret_cast<const TXbitEntryHdr*>(entry)->length;  // the payload
   width = p[0] | p[1] << 8;
   height = p[2] | p[3] << 8;
 }

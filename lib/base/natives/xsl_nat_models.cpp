@@ -6,8 +6,10 @@
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "model/xspr3_anim.h"
+#include "model/xspr3_box.h"
 #include "model/xspr3_format.h"
 #include "model/xspr3_line.h"
+#include "model/xspr3_material.h"
 #include "model/xspr3_texanim.h"
 #include "natives/xsl_natives.h"
 #include "render/xrender.h"
@@ -26,6 +28,7 @@ constexpr TXslNativeName kNames[] = {
     {"fB_spr3getpics", SL_nativeArity(&fB_spr3getpics)},
     {"fB_spr3getduration", SL_nativeArity(&fB_spr3getduration)},
     {"fD_spr3getboundingbox", SL_nativeArity(&fD_spr3getboundingbox)},
+    {"fD_spr3getmaterialdata", SL_nativeArity(&fD_spr3getmaterialdata)},
     {"fB_spr3preload", SL_nativeArity(&fB_spr3preload)},
     {"fC_spr3getglobaltexanim", SL_nativeArity(&fC_spr3getglobaltexanim)},
     {"fC_spr3setglobaltexanim", SL_nativeArity(&fC_spr3setglobaltexanim)},
@@ -35,12 +38,8 @@ static_assert(SL_nativeNamesFit(kNames));
 CXvec3 vec(const r_vector& v) { return {v.x, v.y, v.z}; }
 r_vector rvec(const CXvec3& v) { return {v.x, v.y, v.z}; }
 
-bool isType(uint32_t id, unsigned kind, unsigned cls) {
-  unsigned k = 0, c = 0;
-  return GLbitGetType(id, 0, &k, &c) && k == kind && c == cls;
-}
-bool isSpr3(uint32_t id) { return isType(id, kSpr3Kind, kSpr3Class); }
-bool isObj3(uint32_t id) { return isType(id, kObj3Kind, kObj3Class); }
+bool isSpr3(uint32_t id) { return GLspr3IsKind(id, kSpr3Kind, kSpr3Class); }
+bool isObj3(uint32_t id) { return GLspr3IsKind(id, kObj3Kind, kObj3Class); }
 bool exists(uint32_t id) { return GLbitGetType(id, 0, nullptr, nullptr); }
 
 // Texture ids from 0x80000000 on (65536 of them) name animations: the ids from the one with the low byte cleared
@@ -155,23 +154,13 @@ int fB_spr3getpics(uint32_t id) { return isSpr3(id) ? int(GLspr3GetSpr3(id).fram
 float fB_spr3getduration(uint32_t id) { return isSpr3(id) ? GLspr3GetSpr3(id).duration() : 0.0f; }
 
 int fD_spr3getboundingbox(uint32_t id, r_vector& min, r_vector& max) {
-  if (isSpr3(id)) {
-    const TXspr3 h = GLspr3GetSpr3(id).header();
-    min = {h.boxMin[0], h.boxMin[1], h.boxMin[2]};
-    max = {h.boxMax[0], h.boxMax[1], h.boxMax[2]};
-    return 1;
-  }
-  if (!isObj3(id)) {
+  CXvec3 lo, hi;
+  if (!GLspr3GetModelBox(id, lo, hi)) {
     D_safelog("fD_spr3getboundingbox: #%08x is no model\n", id);
     return 0;
   }
-  // The first sub-object of the most detailed level: its vertex set spans offset .. (2^f - 1) x scale + offset,
-  // f the packed format (the float format 32 gives the empty box at the offset).
-  const CXobj3View v = GLspr3GetObj3(id);
-  const TXobj3VertexSet s = v.vertexSet(v.sub(0, 0));
-  const float top = float((1u << (s.format % 32)) - 1);
-  min = {s.offset[0], s.offset[1], s.offset[2]};
-  max = {top * s.scale[0] + s.offset[0], top * s.scale[1] + s.offset[1], top * s.scale[2] + s.offset[2]};
+  min = rvec(lo);
+  max = rvec(hi);
   return 1;
 }
 
@@ -204,5 +193,16 @@ int fC_spr3getglobaltexanim(int slot, TXspr3GlobalTexAnim& out) {
 int fC_spr3setglobaltexanim(int slot, const TXspr3GlobalTexAnim& in) {
   if (!texAnimSlot(slot, "fC_spr3setglobaltexanim")) return 0;
   GLspr3GlobalTexAnim[slot] = in;
+  return 1;
+}
+
+int fD_spr3getmaterialdata(uint32_t id, uint32_t key, TXobj3MaterialExt& out) {
+  out = {};
+  if (!isSpr3(id) && !isObj3(id)) {
+    D_safelog("fD_spr3getmaterialdata: #%08x is no model\n", id);
+    return 0;
+  }
+  if (!GLspr3GetMaterialValuesSpr(id, key, out.material)) return 0;
+  out.material.ext |= 1;
   return 1;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <span>
 #include <string_view>
 
 #include "script/xsl_cpp.h"
@@ -463,3 +464,70 @@ void fB_preloadadd(uint32_t id);
 int fA_preloadcount();
 int fB_preloadnowsimple(int index);
 void fB_preload(int index);
+
+// ---------------------------------------------------------------- level queries
+
+// On the current level. Without one, or for a bad entity, block or material index, they do nothing, give 0 (-1 for
+// a find, -2 "free" for the ellipse test) and log. Arrays come with their capacity; n is clamped to it.
+struct r_plane {
+  float nx, ny, nz, d;
+};
+static_assert(sizeof(r_plane) == 16);
+// Words 4-6 of a level material: friction, sound kind, alpha, copied raw.
+struct r_lev1material {
+  float friction;
+  int32_t sound;
+  uint32_t alpha;
+};
+static_assert(sizeof(r_lev1material) == 12);
+// One breakable solid near a point: its index and reference point.
+struct r_splitter {
+  int32_t solid;
+  float x, y, z;
+};
+static_assert(sizeof(r_splitter) == 16);
+
+int fA_lev1entities();
+uint32_t fB_lev1entityclass(int entity);
+// The entity object registered for the entity's slot, 0 when none.
+uint32_t fB_lev1entitygetdescr(int entity);
+// The first entity after `start` with the property (and value, case ignored); -1 when none.
+int fC_lev1entityfindprop(uint32_t key, int start);
+int fD_lev1entityfindpropvalue(uint32_t key, TXslString& value, int start);
+// The block holding the point, -1 outside every block.
+int fB_lev1findblock(r_vector& point);
+// -1 a static solid, else the first entity met; -2 free.
+int fD_lev1cdellipseinlevel(r_vector& centre, r_vector& radii, uint32_t mask);
+// The fraction of the move the ellipsoid (line) can travel, the plane hit and the entity hit (-1 none); the result is
+// 1 when something was hit. Nothing hit leaves plane and fraction at (0, 0, 0, 0) and 1.
+int fH_lev1cdellipsemove(r_vector& centre, r_vector& radii, r_vector& move, uint32_t mask, r_plane& plane,
+                         float& fraction, int& entity);
+int fG_lev1cdline(r_vector& start, r_vector& delta, uint32_t mask, r_plane& plane, float& fraction, int& entity);
+int fC_lev1cdpointinlevel(r_vector& point, uint32_t mask);
+// 1 when the point lies inside one of the entity's solids (invisible, never-solid and material-less solids skipped).
+int fC_lev1cdpointinentity(int entity, r_vector& point);
+// The objects of the entities reaching into the sphere, in entity order: the first n slots are nulled, then filled
+// (entities without an object are left out); returns the count.
+int fE_lev1findentities(r_vector& centre, float radius, std::span<uint32_t> refs, int n);
+int fC_lev1entitygetmidpoint(int entity, r_vector& out);
+int fB_lev1seekroom(uint32_t key);
+// The material of the solid face nearest in front of the point, -1 when none.
+int fB_lev1findmaterialfrompos(r_vector& point);
+int fB_lev1findmaterial(uint32_t key);
+int fC_lev1getmaterial(int material, r_lev1material& out);
+int fC_lev1setmaterial(int material, r_lev1material& in);
+// Breakable solids (material flag 8) whose reference point lies within radius of the centre, at most n (and 1000
+// asked of the level); returns the count written.
+int fE_lev1findsplitter(r_vector& centre, float radius, std::span<r_splitter> out, int n);
+
+// ---------------------------------------------------------------- memory statistic
+
+// Resident bytes of the process (/proc/self/statm), held to INT_MAX; 0 when unknown.
+int fA_getcommittedmemory();
+
+// ---------------------------------------------------------------- model material data
+
+struct TXobj3MaterialExt;
+// The record zeroed, then the material of that surface key of a mesh or animated model: 1 with bit 0 of the override
+// word set; 0 when the model has none.
+int fD_spr3getmaterialdata(uint32_t id, uint32_t key, TXobj3MaterialExt& out);

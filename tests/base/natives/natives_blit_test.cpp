@@ -77,4 +77,31 @@ TEST_F(BlitNatives, ScreenFormsStopAtTheScreenEdge) {
   EXPECT_NE(all, scr);
 }
 
+TEST_F(BlitNatives, SizesOfImagesAndTexturesOnly) {
+  tools::TextureSpec texture;
+  texture.width = 8;
+  texture.height = 2;
+  texture.flags = 0x10000;
+  texture.texels = Bytes(8 * 2 * 2, 7);
+  entries.serve(131, tools::buildTexture(texture));
+  entries.serve(132, tools::makeStoredEntry(0, 1, 11, 255, {}, Bytes{9, 0, 9, 0, 0, 0, 0, 0}));
+  const struct {
+    const char* what;
+    unsigned id;
+    int width, height;
+  } cases[] = {
+      {"image", kImage, 5, 4},
+      {"texture", 131, 8, 2},
+      {"another kind leaves the outputs", 132, -1, -1},
+      {"an absent id leaves the outputs", 999, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int width = -1, height = -1;
+    fD_blitsize(c.id, width, height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "../level/cd_level_support.h"
 #include "core/xcrc32.h"
+#include "current_level.h"
 #include "level/xlev1_decal.h"
 #include "level/xlev1_entity.h"
 #include "model/xspr3_texanim.h"
@@ -19,15 +20,7 @@ namespace {
 
 using cdtest::Level;
 
-// Makes a built level current for the natives while it lives.
-struct Current {
-  explicit Current(const tools::Lev1Builder& b) : lv(b) { pLoaded = &lv.loaded; }
-  ~Current() {
-    pLoaded = nullptr;
-    GLlev1DecalFlush();
-  }
-  Level lv;
-};
+using nativestest::Current;
 
 std::vector<uint8_t> bytesOf(const Level& lv) { return {lv.view().bytes().begin(), lv.view().bytes().end()}; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -13,6 +14,7 @@
 #include "math/xvector.h"
 #include "model/xspr3_anim.h"
 #include "model/xspr3_line.h"
+#include "model/xspr3_material.h"
 #include "natives/xsl_natives.h"
 #include "render/xrender.h"
 #include "render/xrender_rec.h"
@@ -207,16 +209,14 @@ TEST_F(ModelNatives, PicturesDurationAndBoxesFromTheEntries) {
   expectNear(mx, hmx, "figure max");
   EXPECT_LT(mn.y, mx.y);
 
-  // The crate's box from its vertex set: the packed formats span it, the float format gives an empty box.
-  for (const uint32_t format : {16u, 10u}) {
+  // The crate's box from its vertex set: the packed formats span it, the float format is boxed by its vertices.
+  for (const uint32_t format : {16u, 10u, 32u}) {
+    SCOPED_TRACE(format);
     served().obj3(kSampleCrateId, tools::spr3SampleCrate(format).build());
     ASSERT_EQ(fD_spr3getboundingbox(kSampleCrateId, mn, mx), 1);
     expectNear(mn, CXvec3(-32, -64, -32), "crate min");
     expectNear(mx, CXvec3(32, 0, 32), "crate max");
   }
-  served().obj3(kSampleCrateId, tools::spr3SampleCrate(32).build());
-  ASSERT_EQ(fD_spr3getboundingbox(kSampleCrateId, mn, mx), 1);
-  expectNear(mx, vec(mn), "float format: empty box at the offset");
 
   const r_vector untouched{7, 7, 7};
   mn = mx = untouched;
@@ -225,6 +225,32 @@ TEST_F(ModelNatives, PicturesDurationAndBoxesFromTheEntries) {
   EXPECT_EQ(mn.x, 7);
   EXPECT_EQ(mx.z, 7);
   EXPECT_FALSE(log().empty());
+}
+
+TEST_F(ModelNatives, MaterialDataByKeyOnAMeshAndThroughAnAnimatedModel) {
+  const struct {
+    const char* what;
+    uint32_t id;
+    uint32_t key;
+    int result;
+    uint32_t texture;
+  } cases[] = {
+      {"mesh", kSampleCrateId, GLcrc32("crate"), 1, 0x00200001},
+      {"animated model, its mesh's material", kSampleFigureId, GLcrc32("crate"), 1, 0x00200001},
+      {"absent key", kSampleCrateId, GLcrc32("glass"), 0, 0},
+      {"no model", kData, GLcrc32("crate"), 0, 0},
+      {"absent id", kAbsent, GLcrc32("crate"), 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TXobj3MaterialExt r;
+    std::memset(&r, 0x55, sizeof r);
+    EXPECT_EQ(fD_spr3getmaterialdata(c.id, c.key, r), c.result);
+    EXPECT_EQ(r.material.texture, c.texture);
+    EXPECT_EQ(r.material.ext, uint32_t(c.result)) << "bit 0 set on success, the record zeroed first";
+    EXPECT_EQ(r.vOffset, 0.0f);
+    EXPECT_EQ(r.material.key, c.result ? c.key : 0u);
+  }
 }
 
 // A mesh with an animated texture (pictures 0x80001200 .. 0x80001202 exist), an untextured and a plain material.
