@@ -15,6 +15,7 @@
 #include "physics.h"
 #include "script/xsl_cpp.h"
 #include "sound/xsound_a3d.h"
+#include "trace.h"
 
 unsigned frameCounter = 0;
 float timePhysics = 0;
@@ -52,29 +53,6 @@ void playFirstSound(unsigned model, float t0, float t1, const CXvec3& position) 
   float value = 0;
   unsigned flags = 0;
   if (const unsigned sound = GLspr3GetSound(model, t0, t1, value, flags)) playAt(sound, value, position);
-}
-
-// Gravity and medium force at p: the block's medium, the first water medium below the global water surface, plus
-// the force fields. False outside every block.
-bool forceAt(const CXvec3& p, CXvec3& force) {
-  if (!pLoaded) return false;
-  const int block = GLlev1FindBlock(*pLoaded, p);
-  if (block < 0) return false;
-  const CXlev1View& level = pLoaded->level;
-  const auto blocks = level.blocks();
-  const auto media = level.media();
-  int medium = blocks.has(block) ? blocks[block].medium : -1;
-  if (GLlev1GlobalWaterGetPos() < p.y) {
-    for (uint32_t i = 0; i < media.size(); ++i)
-      if (media[i].content == 1) {
-        medium = int(i);
-        break;
-      }
-  }
-  force = {0, 0, 0};
-  if (media.has(medium)) force = {media[medium].fog.force[0], media[medium].fog.force[1], media[medium].fog.force[2]};
-  GLforcefieldQuery(p, force);
-  return true;
 }
 
 // Advances the animation time; sets or clears the sequence-ended flag.
@@ -180,7 +158,7 @@ void moveBody(tsl_base* body, unsigned gameTime) {
   if (!(body->flags & kNoPhysics) && adt > 0) {
     const CXvec3 target = targetVelocity(body, old, next, adt);
     CXvec3 force;
-    if (forceAt(body->position, force)) physicsMove(body, target, force, 0, adt);
+    if (GLtraceForceAt(body->position, force)) physicsMove(body, target, force, 0, adt);
     if (!SL_resolve(handle)) return;
   }
   GLwordFloat(body, 18) = next;
@@ -190,7 +168,7 @@ void moveShot(tsl_baseshot* shot, unsigned gameTime) {
   // Time that went back gives no move rather than a huge one.
   const float dt = gameTime >= shot->stepTime ? float(gameTime - shot->stepTime) * 0.001f : 0.0f;
   CXvec3 force;
-  if (forceAt(shot->position, force)) physicsMove(shot, force, dt);
+  if (GLtraceForceAt(shot->position, force)) physicsMove(shot, force, dt);
 }
 
 void soundSprite(tsl_basesprite* sprite) {

@@ -14,6 +14,7 @@
 #include "level/xlev1_load.h"
 #include "level/xobjlist.h"
 #include "moves.h"
+#include "trace.h"
 
 namespace {
 
@@ -447,7 +448,7 @@ void physicsMove(tsl_baseshot* shot, const CXvec3& gravity, float dt) {
         GLlev1CDlineThroughLevel(*pLoaded, shot->position, move, 0, &plane, &entity, checkEntityCollisionShot);
     if (!alive(s.handle)) return;
     tsl_base* hit = nullptr;
-    const float tO = GLphysicsTraceObjects(shot->position, move, ignore, &hit, nullptr);
+    const float tO = f_traceline_objects(shot->position, move, ignore, &hit, nullptr);
     if (!alive(s.handle)) return;
     if (tL <= tO) {
       if (tL >= 1) {
@@ -493,11 +494,3 @@ tsl_baseshot* GLphysicsCurrentShot() { return pCurShot && alive(pCurShot->handle
 
 GLphysicsNoShot::GLphysicsNoShot() : saved_(pCurShot) { pCurShot = nullptr; }
 GLphysicsNoShot::~GLphysicsNoShot() { pCurShot = static_cast<ShotMove*>(saved_); }
-
-// ---------------------------------------------------------------- object trace
-
-float GLphysicsTraceObjects(const CXvec3&, const CXvec3&, const TXslObject*, tsl_base** hit, unsigned* part) {
-  if (hit) *hit = nullptr;
-  if (part) *part = 0;
-  return 1.0f;
-}

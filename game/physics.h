@@ -55,8 +55,3 @@ class GLphysicsNoShot {
  private:
   void* saved_;
 };
-
-// Traces start .. start + delta against the models of the grid's objects, skipping `ignore`; returns the hit
-// fraction (1 none) and, when given, the object and part hit.
-float GLphysicsTraceObjects(const CXvec3& start, const CXvec3& delta, const TXslObject* ignore, tsl_base** hit,
-                            unsigned* part);
