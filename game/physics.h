@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "game/scripts/sl_root.h"
 #include "math/xvector.h"
-#include "scripts/sl_root.h"
 
 // Body flags (word 31) the physics reads and writes.
 inline constexpr uint32_t kBaseFlying = 0x2;

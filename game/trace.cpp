@@ -7,8 +7,11 @@
 #include <cmath>
 #include <vector>
 
+#include "core/xsl_id.h"
+#include "debug/lib/libmain.h"
 #include "level/xforcefield.h"
 #include "level/xlev1_cd.h"
+#include "level/xlev1_entity.h"
 #include "level/xlev1_load.h"
 #include "level/xobjlist.h"
 #include "model/xspr3_anim.h"
@@ -266,4 +269,70 @@ float f_baseshotsim(const CXvec3& start, CXvec3 v, const TXslObject* ignore, flo
   }
   end = p;
   return t;
+}
+
+// ---------------------------------------------------------------- entity texture, model parts
+
+int f_baseentity_getFirstSolidTexture(const tsl_baseentity* entity) {
+  const CXlev1View* g = GLlev1GeometryGet(*GLentityInfo(const_cast<tsl_baseentity*>(entity)));
+  if (!g) return 0;  // an entity without geometry has no texture
+  const auto blocks = g->blocks();
+  const auto solids = g->solids();
+  const auto planes = g->planes();
+  const auto materials = g->materials();
+  if (blocks.empty() || blocks[0].solidCount <= 0 || !solids.has(blocks[0].firstSolid)) return 0;
+  const TXlev1Solid& solid = solids[blocks[0].firstSolid];
+  if (solid.planeCount <= 0 || !planes.has(solid.firstPlane)) return 0;
+  const int32_t material = planes[solid.firstPlane].material;
+  return materials.has(material) ? int(materials[material].texture) : 0;
+}
+
+using TXgetobj3Func = void(int key, r_vector& world, r_vector& relative, r_vector& direction);
+
+void f_base_getobj3(tsl_base* object, uint32_t function) {
+  TXgetobj3Func* fn = SL_getfunction<TXgetobj3Func>(function);
+  if (!fn) {
+    D_safelog("getobj3: keine Funktion %08x mit dieser Signatur\n", function);
+    return;
+  }
+  struct Part {
+    int key;
+    CXvec3 world, direction;
+  };
+  std::vector<Part> parts;
+  const uint32_t handle = SL_handle(object);
+  const CXvec3 position = object->position;
+  {
+    const CXspr3View v = GLspr3GetSpr3(unsigned(object->model));
+    if (!v.valid()) return;
+    CXmatTransform3 base;
+    base.init(CXmat4::T(position) * CXmat4::Ry(object->angles.y * kDegToRad) *
+                  CXmat4::Rx(object->angles.x * kDegToRad) * CXmat4::Rz(object->angles.z * kDegToRad),
+              nullptr);
+    const float duration = v.duration();
+    float time = GLwordFloat(object, 18);
+    if (duration > 0) time = std::fmod(time, duration);
+    std::vector<CXmatTransform3> matrices(kSpr3MaxParts + 1);
+    uint32_t offs[kSpr3MaxParts];
+    const int n = GLspr3CalcMatrix(v, GLspr3CurrentFrame(v, time), varCountOf(object), varsOf(object), base,
+                                   matrices.data(), 0, offs);
+    const bool groups = v.flags() & kSpr3FlagGroups;
+    for (int i = 0; i < n; ++i) {
+      const TXspr3FrameObj o = v.part(offs[i]);
+      if (o.mesh == kSpr3Marker) continue;
+      if (groups && (uint32_t(object->w40) & (1u << (v.meshGroup(o.mesh) & 15)))) continue;
+      CXvec3 at, angles, scale;
+      matrices[size_t(i) + 1].O2W.decompose(at, angles, scale, 0);
+      parts.push_back({int(v.meshId(o.mesh)), at, angles});
+    }
+  }
+  // The script runs after the model is read: it may drop cache entries or kill the object.
+  for (const Part& p : parts) {
+    if (!SL_resolve(handle)) return;
+    r_vector world{p.world.x, p.world.y, p.world.z};
+    const CXvec3 rel = p.world - position;
+    r_vector relative{rel.x, rel.y, rel.z};
+    r_vector direction{p.direction.x, p.direction.y, p.direction.z};
+    fn(p.key, world, relative, direction);
+  }
 }

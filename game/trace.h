@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "game/scripts/sl_root.h"
 #include "math/xvector.h"
-#include "scripts/sl_root.h"
 
 // t.O2W = t.O2W x the model matrix of a `base` object: its parent chain's first, then translation(position),
 // Ry(yaw), Rx(pitch), Rz(roll), scale.
@@ -30,6 +30,13 @@ const CXmat4& GLtraceAccumulator();
 // the end point and the object hit (null none).
 float f_baseshotsim(const CXvec3& start, CXvec3 v, const TXslObject* ignore, float maxTime, int bounces, float factor,
                     bool media, CXvec3& end, tsl_base** hit);
+
+// Texture of the material of the first plane of the first solid of the entity's geometry; 0 without geometry.
+int f_baseentity_getFirstSolidTexture(const tsl_baseentity* entity);
+// Calls the script function (found by id with the signature void(int, vector&, vector&, vector&)) once per visible
+// part of the object's model: part key, world position, position relative to the object, direction angles.
+// Without such a function nothing is called and a log line written.
+void f_base_getobj3(tsl_base* object, uint32_t function);
 
 // Medium and force-field force at p; false outside every level block.
 bool GLtraceForceAt(const CXvec3& p, CXvec3& force);
