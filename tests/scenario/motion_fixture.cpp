@@ -37,6 +37,10 @@ std::string nameOf(const TXslObject* o) {
   const auto it = names().find(SL_handle(o));
   return it == names().end() ? "?" : it->second;
 }
+std::map<std::string, int>& animates() {
+  static std::map<std::string, int> a;
+  return a;
+}
 std::optional<int>& carryAnswer() {
   static std::optional<int> a;
   return a;
@@ -52,7 +56,10 @@ void logged(TXslObject* self, const std::string& method, TXslObject* other) {
 void fC_mbody_touchedObject(o_mbody* s, TXslObject* o) { logged(s, "touchedObject", o); }
 void fC_mbody_touchedEntity(o_mbody* s, TXslObject* o) { logged(s, "touchedEntity", o); }
 void fC_mbody_touchedShot(o_mbody* s, TXslObject* o) { logged(s, "touchedShot", o); }
-void fB_mbody_animate(o_mbody* s) { logged(s, "animate", nullptr); }
+void fB_mbody_animate(o_mbody* s) {
+  ++animates()[nameOf(s)];
+  if (onCall()) onCall()(s, "animate", nullptr);
+}
 void fC_mbody_inflictDamage(o_mbody* s, int damage) {
   calls().push_back(nameOf(s) + ".inflictDamage(" + std::to_string(damage) + ")");
   if (onCall()) onCall()(s, "inflictDamage", nullptr);
@@ -125,6 +132,7 @@ void MotionWorld::SetUp() {
   onCall() = nullptr;
   names().clear();
   carryAnswer().reset();
+  animates().clear();
 }
 
 void MotionWorld::TearDown() {

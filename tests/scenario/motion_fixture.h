@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ std::function<void(TXslObject* self, const std::string& method, TXslObject* othe
 // Object names for the log.
 void name(const TXslObject* o, const std::string& n);
 std::string nameOf(const TXslObject* o);
+// animate calls by object name (kept out of calls()).
+std::map<std::string, int>& animates();
 // What getBaseMove answers and leaves in its displacement (nothing set: the root class's answer).
 std::optional<int>& carryAnswer();
 
