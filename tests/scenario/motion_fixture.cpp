@@ -126,7 +126,11 @@ void MotionWorld::SetUp() {
   models_.emplace();
   tools::Spr3Builder model;
   model.box(kBodyMin, kBodyMax);
-  model.frame({0, {}});
+  // One check sphere of radius 0.5 at the middle of the body: what traces hit.
+  model.frame({0,
+               {tools::Spr3Record::marker(0, kSpr3MarkCheck, 1,
+                                          {tools::spr3Translate(1, -0.9f), tools::spr3Scale(0, 0.5f),
+                                           tools::spr3Scale(1, 0.5f), tools::spr3Scale(2, 0.5f)})}});
   models_->spr3(kBodyModel, model.build());
   calls().clear();
   onCall() = nullptr;
