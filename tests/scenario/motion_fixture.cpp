@@ -132,6 +132,10 @@ void MotionWorld::SetUp() {
                                           {tools::spr3Translate(1, -0.9f), tools::spr3Scale(0, 0.5f),
                                            tools::spr3Scale(1, 0.5f), tools::spr3Scale(2, 0.5f)})}});
   models_->spr3(kBodyModel, model.build());
+  tools::Spr3Builder cube;
+  cube.box({-0.5f, -1, -0.5f}, {0.5f, 0, 0.5f});
+  cube.frame({0, {}});
+  models_->spr3(kCubeModel, cube.build());
   calls().clear();
   onCall() = nullptr;
   names().clear();
@@ -162,8 +166,8 @@ void MotionWorld::load(const tools::Lev1Builder& level) {
   ASSERT_NE(pLoaded, nullptr);
 }
 
-o_mbody* MotionWorld::body(const CXvec3& feet, const std::string& n, uint32_t flags) {
-  auto* b = SL_new<o_mbody>(int(kBodyModel), r_vector{feet.x, feet.y, feet.z}, 0);
+o_mbody* MotionWorld::body(const CXvec3& feet, const std::string& n, uint32_t flags, uint32_t model) {
+  auto* b = SL_new<o_mbody>(int(model), r_vector{feet.x, feet.y, feet.z}, 0);
   b->flags |= flags;
   name(b, n);
   return b;

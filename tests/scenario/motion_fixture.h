@@ -29,6 +29,7 @@ inline constexpr uint32_t kLevelId = 0x00007000;
 inline constexpr uint32_t kBodyModel = 0x00307001;  // box x, z -0.4..0.4, y -1.8..0
 inline constexpr CXvec3 kBodyMin{-0.4f, -1.8f, -0.4f};
 inline constexpr CXvec3 kBodyMax{0.4f, 0.0f, 0.4f};
+inline constexpr uint32_t kCubeModel = 0x00307002;  // box x, z -0.5..0.5, y -1..0: a round body for pushing
 
 // Calls in order: "<name>.<method>(<argument name>)".
 std::vector<std::string>& calls();
@@ -52,7 +53,8 @@ class MotionWorld : public ::testing::Test {
   // Builds, serves and loads the level; the grid and the force fields are set up over its box.
   void load(const tools::Lev1Builder& level);
   // A body standing with its feet (box bottom centre) at feet.
-  o_mbody* body(const CXvec3& feet, const std::string& name, uint32_t flags = 0);
+  o_mbody* body(const CXvec3& feet, const std::string& name, uint32_t flags = 0,
+                uint32_t model = motiontest::kBodyModel);
   o_mshot* shot(const CXvec3& at, const CXvec3& velocity, const std::string& name, uint32_t flags = 0);
   // An entity object for the level entity with that target name.
   o_mmover* mover(const std::string& targetName, const std::string& name);
