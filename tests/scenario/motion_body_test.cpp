@@ -171,4 +171,27 @@ TEST_F(MotionBodies, TimeStepAndGravityLimits) {
   }
 }
 
+TEST_F(MotionBodies, NoMoveWithoutTime) {
+  load(tools::lev1MotionRoom());
+  const struct {
+    const char* what;
+    float speed;  // animation speed (word 41)
+  } cases[] = {{"animation speed 0", 0}, {"animation speed below 0", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    o_mbody* b = body({8, -4, 8}, "body", kBaseFlying);
+    walk(b, {1, 0, 0});
+    b->w41 = c.speed;
+    frame();
+    const TXobjlistEntry box = b->entry;
+    frame();
+    EXPECT_EQ(b->entry.min, box.min);
+    EXPECT_EQ(GLbaseVelocity(b), (CXvec3{0, 0, 0}));
+    // Asked directly with no time, the physics does nothing either.
+    physicsMove(b, {1, 0, 0}, {0, 10, 0}, 0, 0);
+    EXPECT_EQ(b->entry.min, box.min);
+    SL_die(b);
+  }
+}
+
 }  // namespace

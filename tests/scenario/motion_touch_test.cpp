@@ -171,4 +171,16 @@ TEST_F(MotionTouches, ScriptThatKillsDuringTheMotionPass) {
   }
 }
 
+TEST_F(MotionTouches, RestoredEntityForgetsItsTouchedList) {
+  load(tools::lev1MotionEntities());
+  o_mmover* door = mover("slide", "door");
+  o_mbody* b = body({7, kLev1MotionFloor, 3}, "body");
+  frames(3);
+  walk(b, {2, 0, 0});
+  ASSERT_LT(untilCalled(60), 60);
+  ASSERT_GT(door->touched.size(), 0);
+  SL_call(door, slot_initAfterLoad);  // as after loading a saved world
+  EXPECT_EQ(door->touched.size(), 0);
+}
+
 }  // namespace

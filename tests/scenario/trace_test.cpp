@@ -6,6 +6,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xsl_id.h"
+#include "game/physics.h"
 #include "game/scripts/gamelib/gamelib_trace.h"
 #include "level/xlev1_entity.h"
 #include "motion_fixture.h"
@@ -36,6 +37,15 @@ TEST_F(Traces, ObjectTraceHitsTheNearerAndSkipsTheIgnored) {
   SL_collect();
   EXPECT_EQ(f_traceline_objects(start, delta, near, &hit, nullptr), 1.0f);
   EXPECT_EQ(hit, nullptr);
+}
+
+TEST_F(Traces, ShotSimulationPassesTouchOnlyObjectsWithoutCalls) {
+  load(tools::lev1MotionRoom({.gravity = 0}));
+  body({8, kLev1MotionFloor, 8}, "ghost", kBaseTouchOnly);
+  CXvec3 end;
+  tsl_base* hit = nullptr;
+  f_baseshotsim({4, -1.4f, 8}, {10, 0, 0}, nullptr, 5, 0, 1, false, end, &hit);
+  EXPECT_TRUE(motiontest::calls().empty());
 }
 
 TEST_F(Traces, ShotSimulation) {
