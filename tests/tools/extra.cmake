@@ -162,3 +162,9 @@ set_tests_properties(cfgdump.AMissingFileIsOneLineNamingTheTool PROPERTIES FAIL_
 quelm_refusal_check(bitmake.AnUnknownKeyValueOptionNamesItsLine "mkdir -p ${alike_dir} && cd ${alike_dir} && \
 printf '; comment\\n0x20 - - - auto beep sample tone rate=8000 ms=10 scal=2\\n' > scal.manifest && \
 ${bitmake} -o scal.bit scal.manifest 2>&1" 1 "scal.manifest:2: unknown option 'scal'")
+# motiontrace: a body dropped in the sample level's hall lands on its floor (y = -8) and stays there.
+quelm_output_check(motiontrace.BodyLandsOnTheHallFloor
+  "$<TARGET_FILE:motiontrace> ${lvlprobe_dir}/sample.bit 0.5 1 0.5 60 -8.5 60 0 0 0 400 | tail -n 1"
+  "frame 399 pos 60.000,-8.00[0-9],60.000 vel 0.000,0.[0-9]+,0.000 contact [01] airborne 0")
+set_tests_properties(motiontrace.BodyLandsOnTheHallFloor PROPERTIES FIXTURES_REQUIRED lvlprobe_sample)
+quelm_refusal_check(motiontrace.RejectsBadArguments "$<TARGET_FILE:motiontrace> x.bit 1 2 2>&1" 2 "usage: motiontrace")

@@ -1,0 +1,137 @@
+// Moving level entities: lifts carry what stands on them, doors push or go back and crush, entities that do not
+// collide move through bodies, tiny moves do nothing, and every object is carried once per move.
+#include "game/moveentity.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/moves.h"
+#include "game/physics.h"
+#include "level/xlev1_cd.h"
+#include "level/xlev1_entity.h"
+#include "motion_fixture.h"
+#include "tools/lib/level/lev1_motion_fixtures.h"
+
+namespace {
+
+using motiontest::calls;
+using tools::kLev1MotionFloor;
+using Calls = std::vector<std::string>;
+
+class MovingEntities : public MotionWorld {
+ protected:
+  bool moveBy(o_mmover* m, const CXvec3& delta) {
+    return f_baseentity_moveEntity(m, m->pivot, m->angle, m->position + delta);
+  }
+  int count(const std::string& call) const { return int(std::count(calls().begin(), calls().end(), call)); }
+};
+
+TEST_F(MovingEntities, LiftCarriesAStandingBody) {
+  const struct {
+    const char* what;
+    float step;  // per frame, upwards
+  } cases[] = {{"slow", 0.05f}, {"faster than the step-up", 0.8f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(tools::lev1MotionEntities());
+    o_mmover* lift = mover("lift", "lift");
+    o_mbody* b = body({3.5f, -1.0f, 3.5f}, "body");
+    frames(10);
+    ASSERT_NEAR(b->entry.max.y, -1.0f, 0.05f) << "standing on the lift";
+    for (int i = 0; i < 5; ++i) {
+      calls().clear();
+      ASSERT_TRUE(moveBy(lift, {0, -c.step, 0}));
+      EXPECT_EQ(count("lift.getBaseMove(body)"), 1) << "carried once";
+      frame();
+      ASSERT_TRUE(clear(b));
+    }
+    const float top = -1.0f - 5 * c.step;
+    EXPECT_NEAR(b->entry.max.y, top, 0.1f) << "rode up with the lift";
+    GLslcppDestroyAllObjects();
+    SL_collect();
+  }
+}
+
+TEST_F(MovingEntities, DoorThatCannotPlaceABodyGoesBackAndCrushes) {
+  const struct {
+    int crush;
+    Calls damage;
+  } cases[] = {{100, {"body.inflictDamage(2)"}}, {0, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.crush);
+    load(tools::lev1MotionEntities());
+    o_mmover* door = mover("slide", "door");
+    door->w31 = c.crush;
+    o_mbody* b = body({1.0f, kLev1MotionFloor, 3}, "body");  // against the wall at x = 0.5
+    frames(5);
+    const CXvec3 before = door->position;
+    const CXvec3 bodyAt = b->position;
+    calls().clear();
+    SL_curdeltatime = 0.02f;
+    EXPECT_FALSE(moveBy(door, {-8, 0, 0}));
+    EXPECT_EQ(door->position, before) << "back where it was";
+    Calls damage;
+    for (const std::string& call : calls())
+      if (call.find("inflictDamage") != std::string::npos) damage.push_back(call);
+    EXPECT_EQ(damage, c.damage);
+    EXPECT_EQ(b->position, bodyAt);
+    // Collision finds the door where it is again at once.
+    EXPECT_EQ(GLlev1CDellipseInLevel(*pLoaded, {9.25f, -4, 3}, {0.1f, 0.1f, 0.1f}, 0), door->index);
+    GLslcppDestroyAllObjects();
+    SL_collect();
+  }
+}
+
+TEST_F(MovingEntities, EntitiesThatDoNotCollideMoveThroughBodies) {
+  const uint32_t kinds[] = {kLev1EntityPassThrough, kLev1EntityNotSolid};
+  for (const uint32_t flags : kinds) {
+    SCOPED_TRACE(flags);
+    load(tools::lev1MotionEntities());
+    o_mmover* door = mover("slide", "door");
+    door->flags |= flags;
+    door->w31 = 100;
+    o_mbody* b = body({1.0f, kLev1MotionFloor, 3}, "body");
+    frames(5);
+    const CXvec3 bodyAt = b->position;
+    calls().clear();
+    EXPECT_TRUE(moveBy(door, {-8, 0, 0}));
+    EXPECT_NEAR(door->position.x, -8 + 9.25f, 0.01f);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(b->position, bodyAt);
+    GLslcppDestroyAllObjects();
+    SL_collect();
+  }
+}
+
+TEST_F(MovingEntities, MoveBelowAThousandthDoesNothing) {
+  load(tools::lev1MotionEntities());
+  o_mmover* lift = mover("lift", "lift");
+  body({3.5f, -1.0f, 3.5f}, "body");
+  frames(5);
+  const CXvec3 at = lift->position;
+  calls().clear();
+  EXPECT_TRUE(moveBy(lift, {0, -0.0009f, 0.0009f}));
+  EXPECT_EQ(lift->position, at);
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(MovingEntities, RotatingDoorPushesABodyToAFreePlace) {
+  load(tools::lev1MotionEntities());
+  o_mmover* door = mover("turn", "door");
+  // A cube body just beyond the door's far end.
+  o_mbody* b = body({13.6f, kLev1MotionFloor, 11.95f}, "body", 0, motiontest::kCubeModel);
+  frames(5);
+  const CXvec3 at = b->position;
+  ASSERT_TRUE(clear(b));
+  // The turn that swings the far end (x 14) towards +z.
+  const float turn = -1;
+  int turned = 0;
+  for (int i = 0; i < 10; ++i) {
+    turned += f_baseentity_moveEntity(door, door->pivot, door->angle + CXvec3{0, turn, 0}, door->position);
+    ASSERT_TRUE(clear(b)) << "step " << i;
+  }
+  EXPECT_GE(turned, 3) << "the door got past the body";
+  EXPECT_GT(std::fabs(b->position.z - at.z) + std::fabs(b->position.x - at.x), 0.05f) << "pushed";
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// Traces against object models, the shot simulation, the part-transform accumulator, the entity texture native
+// and the model part callback.
+#include "game/trace.h"
+
+#include <cmath>
+
+#include "core/xcrc32.h"
+#include "core/xsl_id.h"
+#include "game/physics.h"
+#include "game/scripts/gamelib/gamelib_trace.h"
+#include "level/xlev1_entity.h"
+#include "motion_fixture.h"
+#include "tools/lib/level/lev1_motion_fixtures.h"
+#include "tools/lib/model/spr3_builder.h"
+
+namespace {
+
+using tools::kLev1MotionFloor;
+
+constexpr float kDeg = 0.017453292f;
+
+class Traces : public MotionWorld {};
+
+TEST_F(Traces, ObjectTraceHitsTheNearerAndSkipsTheIgnored) {
+  load(tools::lev1MotionRoom());
+  o_mbody* near = body({6, kLev1MotionFloor, 8}, "near");
+  o_mbody* far = body({6.6f, kLev1MotionFloor, 8}, "far");  // same grid cell region, behind
+  tsl_base* hit = nullptr;
+  unsigned part = 99;
+  const CXvec3 start{4, -1.4f, 8}, delta{6, 0, 0};
+  const float f = f_traceline_objects(start, delta, nullptr, &hit, &part);
+  EXPECT_EQ(hit, near);
+  EXPECT_EQ(part, 1u) << "the check sphere's key";
+  EXPECT_NEAR(start.x + f * delta.x, 6, 0.05f) << "where the segment passes nearest to the check sphere's centre";
+  EXPECT_EQ((f_traceline_objects(start, delta, near, &hit, nullptr), hit), far) << "the ignored one is skipped";
+  SL_die(far);
+  SL_collect();
+  EXPECT_EQ(f_traceline_objects(start, delta, near, &hit, nullptr), 1.0f);
+  EXPECT_EQ(hit, nullptr);
+}
+
+TEST_F(Traces, ShotSimulationPassesTouchOnlyObjectsWithoutCalls) {
+  load(tools::lev1MotionRoom({.gravity = 0}));
+  body({8, kLev1MotionFloor, 8}, "ghost", kBaseTouchOnly);
+  CXvec3 end;
+  tsl_base* hit = nullptr;
+  f_baseshotsim({4, -1.4f, 8}, {10, 0, 0}, nullptr, 5, 0, 1, false, end, &hit);
+  EXPECT_TRUE(motiontest::calls().empty());
+}
+
+TEST_F(Traces, ShotSimulation) {
+  load(tools::lev1MotionRoom({.gravity = 0}));
+  body({8, kLev1MotionFloor, 12}, "target");
+  const struct {
+    const char* what;
+    CXvec3 start, v;
+    float maxTime;
+    int bounces;
+    float factor;
+    float time;
+    CXvec3 end;
+    bool hitsTarget;
+  } cases[] = {
+      {"max time 0", {8, -4, 4}, {0, 0, 10}, 0, 0, 1, 0, {8, -4, 4}, false},
+      {"0 bounces: 0.001 of the move short of the wall",
+       {4, -4, 8},
+       {-10, 0, 0},
+       5,
+       0,
+       1,
+       0.3499f,
+       {0.5f, -4, 8},
+       false},
+      {"two bounces, halved each time", {8, -4, 8}, {10, 0, 0}, 100, 2, 0.5f, -1, {-1, -4, 8}, false},
+      {"an object first", {8, -1.4f, 4}, {0, 0, 10}, 5, 0, 1, 0.8f, {8, -1.4f, 12}, true},
+      {"leaving the level", {8, -4, 8}, {0, 0, 0}, 5, 0, 1, -1, {-1, -4, 8}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CXvec3 end{99, 99, 99};
+    tsl_base* hit = reinterpret_cast<tsl_base*>(1);
+    const float t = f_baseshotsim(c.start, c.v, nullptr, c.maxTime, c.bounces, c.factor, false, end, &hit);
+    if (c.time >= 0) {
+      EXPECT_NEAR(t, c.time, 0.01f);
+    }
+    if (c.end.x >= 0) {
+      EXPECT_NEAR(end.x, c.end.x, 0.02f);
+      EXPECT_NEAR(end.z, c.end.z, 0.02f);
+    }
+    EXPECT_EQ(hit != nullptr, c.hitsTarget);
+  }
+  // Two bounces with factor 0.5 end at the third wall hit with a quarter of the speed: the shot went right,
+  // left and right again.
+  CXvec3 end;
+  tsl_base* hit = nullptr;
+  f_baseshotsim({8, -4, 8}, {10, 0, 0}, nullptr, 100, 2, 0.5f, false, end, &hit);
+  EXPECT_NEAR(end.x, 15.5f, 0.02f);
+  // Leaving every block: a start outside ends there at once.
+  const float t = f_baseshotsim({30, -4, 8}, {1, 0, 0}, nullptr, 5, 0, 1, false, end, &hit);
+  EXPECT_EQ(t, 0.0f);
+  EXPECT_EQ(end, (CXvec3{30, -4, 8}));
+  EXPECT_EQ(hit, nullptr);
+}
+
+void expectPoint(const CXvec3& got, const CXvec3& want) {
+  EXPECT_NEAR(got.x, want.x, 1e-4f);
+  EXPECT_NEAR(got.y, want.y, 1e-4f);
+  EXPECT_NEAR(got.z, want.z, 1e-4f);
+}
+
+CXmat4 turnedAndPlaced(const o_base* o) {
+  return CXmat4::T(o->position) * CXmat4::Ry(o->angles.y * kDeg) * CXmat4::Rx(o->angles.x * kDeg) *
+         CXmat4::Rz(o->angles.z * kDeg);
+}
+
+TEST_F(Traces, PartTransformsOfAThreeLevelParentChain) {
+  load(tools::lev1MotionRoom());
+  // The cube model has no part records: its part matrix is the identity.
+  o_mbody* root = body({2, -2, 3}, "root", 0, motiontest::kCubeModel);
+  o_mbody* mid = body({1, 0, 0}, "mid", 0, motiontest::kCubeModel);
+  o_mbody* leaf = body({0, 0.5f, 2}, "leaf", 0, motiontest::kCubeModel);
+  root->angles = {10, 20, 30};
+  mid->angles = {-15, 45, 5};
+  leaf->angles = {30, -60, 90};
+  mid->parent = root;
+  leaf->parent = mid;
+  root->position = {2, -2, 3};
+  mid->position = {1, 0, 0};
+  leaf->position = {0, 0.5f, 2};
+  const CXvec3 p{0.3f, -0.2f, 0.1f};
+
+  f_basecheckinit();
+  f_basecheckadd(leaf, 0, 0);
+  CXvec3 q = p;
+  f_basecheckquery(q);
+  const CXmat4 turnOnly =
+      CXmat4::Ry(leaf->angles.y * kDeg) * CXmat4::Rx(leaf->angles.x * kDeg) * CXmat4::Rz(leaf->angles.z * kDeg);
+  expectPoint(q, turnOnly * p);
+
+  f_basecheckinit();
+  f_basecheckaddtop(leaf, 0, 0);
+  q = p;
+  f_basecheckquery(q);
+  expectPoint(q, turnedAndPlaced(root) * turnedAndPlaced(mid) * turnedAndPlaced(leaf) * p);
+
+  // The object trace's world matrix of the leaf is the same chain (with the scales, here 1).
+  CXmatTransform3 t;
+  t.init(CXmat4::_I, nullptr);
+  getMatrix(t, leaf);
+  expectPoint(t.O2W * p, turnedAndPlaced(root) * turnedAndPlaced(mid) * turnedAndPlaced(leaf) * p);
+}
+
+TEST_F(Traces, NocamPartTransformScalesTurnsAndPlaces) {
+  load(tools::lev1MotionRoom());
+  auto* o = SL_new<o_base_nocam>();
+  o->model = int(motiontest::kCubeModel);
+  o->scale = {2, 3, 4};
+  o->angles = {10, 20, 30};
+  o->position = {1, 2, 3};
+  const CXvec3 p{0.3f, -0.2f, 0.1f};
+  f_basecheckinit();
+  f_nocamcheckaddtop(o, 0, 0);
+  CXvec3 q = p;
+  f_basecheckquery(q);
+  const CXmat4 want = CXmat4::T(o->position) * CXmat4::Ry(20 * kDeg) * CXmat4::Rx(10 * kDeg) * CXmat4::Rz(30 * kDeg) *
+                      CXmat4::S(o->scale);
+  expectPoint(q, want * p);
+}
+
+TEST_F(Traces, FirstSolidTextureOfAnEntity) {
+  load(tools::lev1MotionEntities());
+  o_mmover* door = mover("slide", "door");
+  EXPECT_EQ(f_baseentity_getFirstSolidTexture(door), 0x00010002) << "metal";
+  auto* bare = SL_new<o_mmover>(99);  // no such entity: no geometry
+  EXPECT_EQ(f_baseentity_getFirstSolidTexture(bare), 0);
+}
+
+std::vector<int>& partKeys() {
+  static std::vector<int> k;
+  return k;
+}
+void partCallback(int key, r_vector&, r_vector&, r_vector&) { partKeys().push_back(key); }
+
+TEST_F(Traces, ModelPartCallbackNeedsTheRightSignature) {
+  constexpr uint32_t kFigure = 0x00307004, kMeshA = 0x00307101, kMeshB = 0x00307102;
+  tools::Spr3Builder m;
+  m.mesh(kMeshA, std::array<CXvec3, 2>{CXvec3{-1, -1, -1}, CXvec3{1, 1, 1}}, 0);
+  m.mesh(kMeshB, std::array<CXvec3, 2>{CXvec3{-1, -1, -1}, CXvec3{1, 1, 1}}, 1);
+  m.frame({0,
+           {tools::Spr3Record::part(0, 0, 0, {tools::spr3Translate(0, 1)}),
+            tools::Spr3Record::part(0, 1, 0, {tools::spr3Translate(1, -1)})}});
+  models_->spr3(kFigure, m.build());
+  load(tools::lev1MotionRoom());
+  o_mbody* b = body({8, kLev1MotionFloor, 8}, "figure", 0, kFigure);
+  SL_setfunction<void(int, r_vector&, r_vector&, r_vector&)>(GLcrc32("partsOf"), partCallback);
+  SL_setfunction<void(int)>(GLcrc32("wrongShape"), [](int) { partKeys().push_back(-1); });
+  const struct {
+    const char* what;
+    const char* function;
+    uint32_t mask;
+    std::vector<int> keys;
+  } cases[] = {
+      {"every part", "partsOf", 0, {int(kMeshA), int(kMeshB)}},
+      {"group 1 hidden", "partsOf", 0x2, {int(kMeshA)}},
+      {"another signature: no call", "wrongShape", 0, {}},
+      {"unknown function: no call", "nobody", 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    partKeys().clear();
+    b->w40 = int32_t(c.mask);
+    f_base_getobj3(b, GLcrc32(c.function));
+    EXPECT_EQ(partKeys(), c.keys);
+  }
+}
+
+TEST_F(Traces, CombinedTraceReportsTheNearerOfLevelAndObject) {
+  load(tools::lev1MotionEntities());
+  o_mmover* door = mover("slide", "door");
+  o_mbody* b = body({6, kLev1MotionFloor, 3}, "body");
+  r_vector from{4, -1.4f, 3}, delta{8, 0, 0};
+  uint32_t object = 0, part = 0, entity = 0;
+  float f = fG_traceline(from, delta, 0, object, part, entity);
+  EXPECT_EQ(SL_resolve(object), b);
+  EXPECT_EQ(entity, 0u);
+  EXPECT_NEAR(4 + 8 * f, 6, 0.05f);
+  f = fG_traceline(from, delta, SL_handle(b), object, part, entity);
+  EXPECT_EQ(object, 0u);
+  EXPECT_EQ(SL_resolve(entity), door);
+  EXPECT_NEAR(4 + 8 * f, 9, 0.01f) << "the second vector is a delta";
+}
+
+}  // namespace
