@@ -157,7 +157,7 @@ bool portalRect(const TXlev1Todo& e, const TXlev1Polygon& p, float side, float* 
   bool front = false, l = false, r = false, t = false, b = false;
   for (int k = 0; k < p.vertexCount; ++k) {
     const CXvec3& q = store[k].p;
-    front |= q.z >= 0, l |= q.x < q.z, r |= q.x > -q.z, t |= q.y < q.z, b |= q.y > -q.z;
+    front |= q.z >= 0, l |= q.x<q.z, r |= q.x> - q.z, t |= q.y<q.z, b |= q.y> - q.z;
   }
   if (!front || !(l && r && t && b)) return false;
   rect[0] = rect[1] = 0, rect[2] = rect[3] = 100000;
@@ -303,8 +303,8 @@ void drawEntities(const TXlev1Todo& e) {
     CXmatTransform3 t = e.info->transform;
     t.flags = 0;
     t.update(CXmatTransform3::kO2C | CXmatTransform3::kO2V | CXmatTransform3::kC2O);
-    GLlev1DrawBlock(t, loaded, *geometry, 0, frame.lights, frame.lightCount, frame.flags, fogAt({info->centre[0],
-                    info->centre[1], info->centre[2]}), 0xFFFFFFFFu);
+    GLlev1DrawBlock(t, loaded, *geometry, 0, frame.lights, frame.lightCount, frame.flags,
+                    fogAt({info->centre[0], info->centre[1], info->centre[2]}), 0xFFFFFFFFu);
     _GLprofileStatCount(statId("lev1: visible entities"), 1);
   }
 }

@@ -148,7 +148,8 @@ uint32_t calcDistFog(const CXvec3& view) {
   const float d2 = viewDistance2(view);
   const float end = fogEnd(f);
   if (d2 >= end * end) return cur.fogColour | 0xFF000000u;
-  if (d2 > f.start * f.start) return cur.fogColour | alphaOf((std::sqrt(d2) - f.start) * (1.0f / (end - f.start))) << 24;
+  if (d2 > f.start * f.start)
+    return cur.fogColour | alphaOf((std::sqrt(d2) - f.start) * (1.0f / (end - f.start))) << 24;
   return cur.fogColour;
 }
 
@@ -193,11 +194,22 @@ void xform() {
 
 using XformFn = void (*)();
 constexpr XformFn kGeneral = xform<true, true, true, true>;
-constexpr XformFn kXformList[16] = {
-    xform<false, false, false, false>, xform<true, false, false, false>, xform<false, true, false, false>, kGeneral,
-    xform<false, false, true, false>,  kGeneral,                        kGeneral,                        kGeneral,
-    kGeneral,                          kGeneral,                        kGeneral,                        kGeneral,
-    kGeneral,                          kGeneral,                        kGeneral,                        kGeneral};
+constexpr XformFn kXformList[16] = {xform<false, false, false, false>,
+                                    xform<true, false, false, false>,
+                                    xform<false, true, false, false>,
+                                    kGeneral,
+                                    xform<false, false, true, false>,
+                                    kGeneral,
+                                    kGeneral,
+                                    kGeneral,
+                                    kGeneral,
+                                    kGeneral,
+                                    kGeneral,
+                                    kGeneral,
+                                    kGeneral,
+                                    kGeneral,
+                                    kGeneral,
+                                    kGeneral};
 
 // ---- polygons
 
@@ -318,9 +330,7 @@ void drawFan2(const PolyOut& out) {
 // ---- textures and materials
 
 // The cached entry of a texture id, null when it is not loaded.
-const uint8_t* cachedTexture(unsigned id) {
-  return static_cast<const uint8_t*>(GLmemFind(id, 0));
-}
+const uint8_t* cachedTexture(unsigned id) { return static_cast<const uint8_t*>(GLmemFind(id, 0)); }
 
 // The 32-bit flag word of a texture entry (loaded when it exists), 0 when there is none.
 uint32_t textureFlags(unsigned id) {
@@ -456,7 +466,8 @@ void renderPassTextures(bool noLightmaps) {
     const auto attr = [&](const TXlev1TexVertex& tv, int i) {
       uint32_t c;
       if (Combined)
-        c = full ? addLight(0xFF808080u, dynLight[i]) : addLight((lit ? 0x808080u : tv.colour & 0xFFFFFF) | alpha, dynLight[i]);
+        c = full ? addLight(0xFF808080u, dynLight[i])
+                 : addLight((lit ? 0x808080u : tv.colour & 0xFFFFFF) | alpha, dynLight[i]);
       else
         c = full ? 0xFFFFFFFFu : lit ? 0x00FFFFFFu | alpha : addLight((tv.colour & 0xFFFFFF) | alpha, dynLight[i]);
       return Combined ? Attr{c, 0, tv.lu, tv.lv, tv.u, tv.v} : Attr{c, 0, tv.u, tv.v, 0, 0};
