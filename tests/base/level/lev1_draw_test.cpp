@@ -14,6 +14,7 @@
 
 #include "cd_level_support.h"
 #include "core/xmem.h"
+#include "level/xlev1_decal.h"
 #include "level/xlev1_draw.h"
 #include "level/xlev1_drawblock.h"
 #include "level/xlev1_entity.h"
@@ -547,6 +548,69 @@ TEST(Lev1FogColor, AmountAndColourAlongTheRay) {
   EXPECT_NEAR(colour.x, 0.5f, 1e-4f);
   EXPECT_NEAR(colour.z, 0.5f, 1e-4f);
   GLlev1NrFogVolume = 0;
+}
+
+// ---- decals
+
+struct DecalCase : Lev1Draw {
+  void TearDown() override {
+    GLlev1DecalFlush();
+    GLlev1DecalLimit = 1000;
+    Lev1Draw::TearDown();
+  }
+  int add(cdtest::Level& level, const CXvec3& at, int life, int slot = -1) {
+    return GLlev1DecalAdd(level.view(), at, 0x00030001u, 0x123456u, 4, 0, life, 0.001f, slot);
+  }
+  int drawDecals(cdtest::Level& level) {
+    const int n = draw(level, 0);
+    GLrenderRec().calls.clear();
+    return GLlev1DrawDecals(level.loaded, n, infos_.data());
+  }
+};
+
+TEST_F(DecalCase, AgeAndFogFadeTheAlpha) {
+  cdtest::Level level(tools::lev1OneRoom());
+  look({128, -64, 30}, {0.5f, 0, 0});
+  struct Case {
+    const char* name;
+    int life;
+    const char* colour;
+  } cases[] = {
+      {"alive", 100, ",ff123456,"}, {"half faded", -500, ",80123456,"}, {"faded a quarter", -250, ",c0123456,"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GLlev1DecalFlush();
+    ASSERT_GE(add(level, {128, -10, 128}, c.life), 0);
+    EXPECT_EQ(drawDecals(level), 1);
+    EXPECT_GT(countContaining(c.colour), 0u);
+    EXPECT_EQ(count("StateTexture 00030001"), 1u);
+  }
+  // Fully faded by age: freed by the drawing.
+  GLlev1DecalFlush();
+  const int slot = add(level, {128, -10, 128}, -1000);
+  EXPECT_EQ(drawDecals(level), 1);
+  EXPECT_EQ(GLlev1Decal[slot].texture, 0u);
+}
+
+TEST_F(DecalCase, FogEndLimitShadowsAndBlockless) {
+  cdtest::Level level(tools::lev1ThreeInARow());
+  GLlev1GlobalWater(true);
+  GLlev1GlobalWaterPos(-100);  // the eye is under water: water fog, start = end = 16
+  look({128, -20, 30}, {0.5f, 0, 0});
+  const int far = add(level, {128, -10, 200}, -500);
+  const int nearSlot = add(level, {128, -10, 36}, 100);
+  ASSERT_GE(far, 0);
+  ASSERT_GE(nearSlot, 0);
+  GLlev1DecalLimit = 1;
+  EXPECT_EQ(drawDecals(level), 1);          // the far one is neither drawn nor counted against the limit
+  EXPECT_NE(GLlev1Decal[far].texture, 0u);  // thick fog keeps it in the table
+  GLlev1DecalLimit = 0;
+  EXPECT_EQ(drawDecals(level), 0);
+  const int shadow = add(level, {128, -10, 36}, 100, kLev1DecalGeneral);
+  ASSERT_EQ(shadow, kLev1DecalGeneral);
+  EXPECT_EQ(drawDecals(level), 1);
+  GLlev1Decal[shadow].block = -1;
+  EXPECT_EQ(drawDecals(level), 0);
 }
 
 }  // namespace
