@@ -332,15 +332,20 @@ void drawFan2(const PolyOut& out) {
 // The cached entry of a texture id, null when it is not loaded.
 const uint8_t* cachedTexture(unsigned id) { return static_cast<const uint8_t*>(GLmemFind(id, 0)); }
 
-// The 32-bit flag word of a texture entry (loaded when it exists), 0 when there is none.
-uint32_t textureFlags(unsigned id) {
+}  // namespace
+
+uint32_t GLlev1TextureFlags(unsigned id) {
   const uint8_t* e = cachedTexture(id);
   if (!e && GLbitExist(id, 0)) e = static_cast<const uint8_t*>(GLbitGet(id, 0, kTextureKind, kTextureClass));
   if (!e) return 0;
+  const unsigned length = GLmemLength(e);
+  if (length != 0 && length < unsigned(e[0]) + 10u) return 0;
   uint32_t f;
   std::memcpy(&f, e + e[0] + 6, 4);
   return f;
 }
+
+namespace {
 
 unsigned calcMaterialTex(const TXlev1Material& m) { return GLspr3TexAnimFrame(m.texture, nullptr, nullptr); }
 
@@ -374,7 +379,7 @@ struct BlendRow {
 };
 
 BlendRow blendRow(const TXlev1Material& m, unsigned texture, bool unlit, bool combined) {
-  if ((m.flags & kLev1MatBlend) && (textureFlags(texture) & 1)) return {2, 1, true, false, 8, 0};
+  if ((m.flags & kLev1MatBlend) && (GLlev1TextureFlags(texture) & 1)) return {2, 1, true, false, 8, 0};
   if (m.flags & kLev1MatBlend) return {5, 6, false, true, -1, 1};
   if (m.flags & 0x2) return {5, 2, false, true, -1, 1};
   if (m.flags & 0x4) return {6, 5, false, true, -1, 1};

@@ -60,6 +60,9 @@ void GLlev1DrawSkyBlock(const CXmatTransform3& transform, const TXlev1Loaded& lo
 // end <= start is full from start on; a point at the eye gets no volume fog.
 float GLlev1GetFogColor(const CXvec3& eye, const CXvec3& point, CXvec3& colour, const TXlev1FogDistance* fog);
 
+// The 32-bit flag word of a texture entry (loaded when it exists), 0 when there is none.
+uint32_t GLlev1TextureFlags(unsigned id);
+
 // The view-space vertex the last block drawing left for level vertex `vertex`; null when that drawing rejected
 // its block (the cache is stale) or the vertex lies outside the block.
 const TXclipVec* GLlev1BlockViewVertex(const CXlev1View& view, int block, int vertex);
