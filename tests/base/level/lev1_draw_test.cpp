@@ -244,6 +244,57 @@ TEST_F(Lev1Draw, WaterFogOnlyWhileTheEyeIsBelowTheSwitchedOnWater) {
   }
 }
 
+TEST_F(Lev1Draw, PolygonGroupHiddenFromTheEyesLeafIsNotDrawn) {
+  const auto build = [](bool rule) {
+    tools::Lev1Builder b = tools::lev1OneRoom();
+    b.addSolid({.room = "room0_0",
+                .planes = tools::lev1BoxPlanes({100, -60, 150}, {140, -8, 190}),
+                .material = "stone",
+                .group = 5});
+    if (rule) b.addVisGroup({.viewer = "room0_0", .room = "room0_0", .mask = ~(1u << 5)});
+    return b;
+  };
+  look({128, -64, 30}, {0, 0, 0});
+  cdtest::Level all(build(false));
+  draw(all, 0);
+  const unsigned withPillar = GLlev1RenderStat.drawn;
+  cdtest::Level hidden(build(true));
+  draw(hidden, 0);
+  EXPECT_GT(withPillar, GLlev1RenderStat.drawn);
+  EXPECT_GE(GLlev1RenderStat.drawn, 5u);  // the room's own faces stay
+}
+
+tools::Lev1Builder withSky() {
+  tools::Lev1Builder b = tools::lev1OneRoom();
+  b.addEntity({.className = "sky",
+               .geometry = tools::lev1BoxPlanes({-500, -500, -500}, {500, 500, 500}),
+               .material = "metal",
+               .inward = true});
+  return b;
+}
+
+TEST_F(Lev1Draw, SkyIsDrawnLastCentredOnTheEyeAtTheFarEnd) {
+  cdtest::Level level(withSky());
+  const auto skyDraws = [&](unsigned flags) {
+    draw(level, flags);
+    const auto& calls = GLrenderRec().calls;
+    const auto from = std::find(calls.begin(), calls.end(), "StateTexture 00010002 0");
+    std::vector<std::string> out;
+    for (auto it = from; it != calls.end(); ++it)
+      if (it->rfind("Draw", 0) == 0) out.push_back(*it);
+    return out;
+  };
+  look({128, -64, 128}, {0.2f, 0.3f, 0});
+  const auto a = skyDraws(0);
+  ASSERT_FALSE(a.empty());
+  for (const auto& d : a)
+    EXPECT_TRUE(d.find(",0.999,") != std::string::npos || d.find(",0.99999,") != std::string::npos);
+  look({60, -30, 200}, {0.2f, 0.3f, 0});
+  EXPECT_EQ(skyDraws(0), a);  // the same picture wherever the eye is
+  EXPECT_EQ(skyDraws(kLev1DrawSkyOnly), a);
+  EXPECT_EQ(draw(level, kLev1DrawSkyOnly), 0);
+}
+
 // ---- block drawing
 
 struct BlockCase : Lev1Draw {
