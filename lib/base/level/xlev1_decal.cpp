@@ -163,8 +163,9 @@ void drawDecal(TXlev1Decal& d, const TXlev1BlockInfo& info, float f) {
     d.texture = 0;
     return;
   }
-  if (a + f >= 1.0f) return;
-  const uint32_t colour = (d.colour & 0xFFFFFF) | uint32_t(255 - int(std::trunc((a + f) * 255.0f))) << 24;
+  const float fade = std::max(a + f, 0.0f);
+  if (!(fade < 1.0f)) return;  // wholly fogged (or no number): not drawn, kept
+  const uint32_t colour = (d.colour & 0xFFFFFF) | uint32_t(255 - int(std::trunc(fade * 255.0f))) << 24;
   for (int k = 0; k < 4; ++k) {
     v[k] = TXclipVec{};
     v[k].p = info.transform.O2V * d.corner[k];
