@@ -13,16 +13,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   tools::Lev1Builder sky = tools::lev1OneRoom();
-  sky.addEntity({.className = "sky", .geometry = tools::lev1BoxPlanes({-500, -500, -500}, {500, 500, 500}),
-                 .material = "metal", .inward = true});
+  sky.addEntity({.className = "sky",
+                 .geometry = tools::lev1BoxPlanes({-500, -500, -500}, {500, 500, 500}),
+                 .material = "metal",
+                 .inward = true});
   tools::Lev1Builder lit = tools::lev1ThreeInARow();
   lit.bakeLightmaps(0xC0000000u);
-  const tools::Lev1Builder builders[] = {sky,
-                                         lit,
-                                         tools::lev1WithDoor(),
-                                         tools::lev1WithMirror(),
-                                         tools::lev1LShape(),
-                                         tools::lev1DoorGrid(3, 3, true)};
+  const tools::Lev1Builder builders[] = {
+      sky, lit, tools::lev1WithDoor(), tools::lev1WithMirror(), tools::lev1LShape(), tools::lev1DoorGrid(3, 3, true)};
   int n = 0;
   for (const auto& b : builders) {
     const tools::Lev1Output out = b.build();
