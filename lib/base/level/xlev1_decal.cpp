@@ -1,13 +1,18 @@
 // Decals: the fixed decal table with its slot cursor, placing a decal on the nearest solid face under a point, and
-// ageing. Drawing reads the table.
+// ageing, and drawing the decals of the blocks a frame reached.
 #include "level/xlev1_decal.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
+#include "core/xprofile_stat.h"
 #include "debug/lib/libmain.h"
+#include "level/xlev1_draw.h"
 #include "level/xlev1_load.h"
+#include "model/xclip.h"
+#include "render/xrender.h"
 
 TXlev1Decal GLlev1Decal[kLev1DecalSlots] = {};
 int GLlev1DecalLimit = 1000;
@@ -133,4 +138,95 @@ void GLlev1DecalStep(unsigned elapsed) {
 void GLlev1DecalFlush() {
   for (TXlev1Decal& d : GLlev1Decal) d = {};
   cursor = 0;
+}
+
+namespace {
+
+// Fade by the fog of the decal's block: 0 clear, >= 1 wholly fogged.
+float fogFade(const TXlev1Decal& d, const TXlev1BlockInfo& info, const TXlev1FogDistance* fog) {
+  if (!fog) return 0.0f;
+  const CXvec3 mid = (d.corner[0] + d.corner[2]) * 0.5f;
+  const float d2 = (mid - info.transform.C2O.translation()).length2();
+  const float end = std::max(fog->end, fog->start);
+  if (d2 >= end * end) return 1.0f;
+  if (d2 < fog->start * fog->start) return 0.0f;
+  return (std::sqrt(d2) - fog->start) * (1.0f / (end - fog->start));
+}
+
+void drawDecal(TXlev1Decal& d, const TXlev1BlockInfo& info, float f) {
+  TXclipVec v[4];
+  TXclipPoly poly;
+  poly.n = 4;
+  const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+  const float a = d.life < 0 ? float(-d.life) * d.fade : 0.0f;
+  if (a >= 1.0f) {
+    d.texture = 0;
+    return;
+  }
+  const float fade = std::max(a + f, 0.0f);
+  if (!(fade < 1.0f)) return;  // wholly fogged (or no number): not drawn, kept
+  const uint32_t colour = (d.colour & 0xFFFFFF) | uint32_t(255 - int(std::trunc(fade * 255.0f))) << 24;
+  for (int k = 0; k < 4; ++k) {
+    v[k] = TXclipVec{};
+    v[k].p = info.transform.O2V * d.corner[k];
+    v[k].u = us[k], v[k].v = vs[k];
+    for (int c = 0; c < 4; ++c) v[k].color[c] = float((colour >> (8 * c)) & 0xFF) / 255.0f;
+    poly.v[k] = &v[k];
+  }
+  const TXclipPoly* r = GLclipPoly(&poly, kClipLerpUV | kClipLerpColor);
+  if (!r) return;
+  D3DTLVERTEX out[kClipPolyCapacity];
+  for (int k = 0; k < r->n; ++k) {
+    r->v[k]->toD3D(&out[k], info.transform.camera, 3);
+    out[k].specular = 0;
+  }
+  GLrenderFunc.StateTexture(d.texture, 0);
+  GLrenderFunc.Draw(kPrimTriangleFan, out, unsigned(r->n));
+}
+
+}  // namespace
+
+int GLlev1DrawDecals(const TXlev1Loaded& loaded, int count, const TXlev1BlockInfo* blocks) {
+  std::vector<TXlev1Decal*> sorted;
+  for (TXlev1Decal& d : GLlev1Decal)
+    if (d.texture && d.block >= 0) sorted.push_back(&d);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const TXlev1Decal* a, const TXlev1Decal* b) { return a->block < b->block; });
+  GLrenderFunc.StateFog(0);
+  GLrenderFunc.StateAlphaBlend(5, 6);
+  GLrenderFunc.StateZWrite(false);
+  GLrenderFunc.StateZRead(4);
+  GLrenderFunc.StateShading(false);
+  GLrenderFunc.StateVertexAlpha(true);
+  GLrenderFunc.StateCulling(false);
+  GLrenderFunc.StateSpecular(0);
+  GLrenderFunc.StateTexAddress(1);
+  GLrenderFunc.StateAlphaTest(5, -1);
+  GLrenderFunc.alphaSort(2);
+  const CXlev1View& level = loaded.level;
+  int general = 0, drawn = 0;
+  for (int b = 0; b < count; ++b) {
+    const TXlev1BlockInfo& info = blocks[b];
+    const auto first = std::lower_bound(sorted.begin(), sorted.end(), info.block,
+                                        [](const TXlev1Decal* d, int block) { return d->block < block; });
+    const auto last = std::upper_bound(first, sorted.end(), info.block,
+                                       [](int block, const TXlev1Decal* d) { return block < d->block; });
+    if (first == last) continue;
+    GLclipSetCamera(info.transform.camera);
+    const TXlev1FogDistance* fog = GLlev1DrawFrameFog();
+    if (!fog && level.blocks().has(info.block) && level.blocks()[info.block].medium >= 0)
+      fog = &level.media()[level.blocks()[info.block].medium].fog;
+    for (auto it = first; it != last; ++it) {
+      TXlev1Decal& d = **it;
+      const bool shadow = &d - GLlev1Decal >= kLev1DecalGeneral;
+      if (!shadow && general >= GLlev1DecalLimit) continue;
+      const float f = fogFade(d, info, fog);
+      if (f >= 1.0f) continue;
+      if (!shadow) ++general;
+      ++drawn;
+      drawDecal(d, info, f);
+    }
+  }
+  if (GLprofileStat) _GLprofileStatCount(GLprofileStatNamed("lev1: visible decals"), drawn);
+  return drawn;
 }

@@ -38,3 +38,10 @@ int GLlev1DecalAdd(const CXlev1View& level, const CXvec3& pos, uint32_t texture,
 void GLlev1DecalStep(unsigned elapsed);
 // Frees every slot; the cursor goes back to 0.
 void GLlev1DecalFlush();
+
+struct TXlev1BlockInfo;
+struct TXlev1Loaded;
+// Draws the decals of the visible blocks, sorted by block: faded by age and by the fog of the frame or the block;
+// beyond the fog end neither drawn nor counted; at most GLlev1DecalLimit general decals, shadows always. A decal
+// whose age fade is complete is freed. Returns the decals drawn.
+int GLlev1DrawDecals(const TXlev1Loaded& loaded, int count, const TXlev1BlockInfo* blocks);

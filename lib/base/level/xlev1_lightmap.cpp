@@ -73,3 +73,12 @@ std::vector<uint8_t> GLlev1LightmapMake(uint32_t rawId, std::span<const uint8_t>
   }
   return out;
 }
+
+bool GLlev1LayerColourSet(TXlev1Loaded& level, int layer, float r, float g, float b) {
+  if (layer < 0 || layer > 255) return false;
+  TXlev1LightLayer& l = level.layers[layer];
+  if (l.r == r && l.g == g && l.b == b) return false;
+  l.r = r, l.g = g, l.b = b;
+  l.stamp = ++level.lightChange;
+  return true;
+}

@@ -15,3 +15,8 @@ inline constexpr uint32_t kLev1LightmapLayered = 0x10000000u;
 // shorter than 5 + w·h·(2 + n) + n bytes is fatal, naming the raw id.
 std::vector<uint8_t> GLlev1LightmapMake(uint32_t rawId, std::span<const uint8_t> raw, const TXlev1LightLayer* layers,
                                         uint32_t levelFlags);
+
+// Sets the colour of light layer `layer` (0..255): a changed colour takes the level's next change stamp, so every
+// lightmap that uses the layer is made again on its next draw; an unchanged colour moves nothing. Returns whether
+// the colour changed; a layer outside 0..255 is refused.
+bool GLlev1LayerColourSet(TXlev1Loaded& level, int layer, float r, float g, float b);

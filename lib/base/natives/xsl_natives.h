@@ -449,6 +449,30 @@ void fA_lev1decalclear();
 int fH_lev1decaladd(r_vector& pos, uint32_t texture, uint32_t colour, float size, float degrees, int lifetime,
                     float fade);
 
+// ---------------------------------------------------------------- level lights, water, fog
+
+// Colour of light layer i; setting a different colour makes the lightmaps using it again.
+void fC_lev1getlightcolor(int layer, r_vector& colour);
+void fC_lev1setlightcolor(int layer, r_vector& colour);
+void fB_lev1globalwater(int on);
+void fB_lev1globalwaterset(float y);
+// The water height, 1e20 while the water is off.
+float fA_lev1globalwaterget();
+// Content of the block's class at height y: the class content above the water, 1 below it; 0 outside every block
+// or without a class. A block past the count is fatal.
+int fC_lev1getblockcontent(int block, float y);
+// Default sample of the block's class, with its two parameters negated; 0 without a class.
+int fD_lev1getdefaultsample(int block, int& param1, int& param2);
+int fB_lev1classrainget(int cls);
+void fE_lev1classfogget(int cls, r_vector& colour, float& nearDistance, float& farDistance);
+void fE_lev1classfogset(int cls, r_vector& colour, float nearDistance, float farDistance);
+void fA_lev1volfogclear();
+// A fog volume of density 0.01; -1 when all 100 are taken.
+int fA_lev1volfogadd();
+void fB_lev1volfogdelete(int volume);
+void fF_lev1volfogget(int volume, r_vector& centre, float& radius, r_vector& colour, float& density);
+void fF_lev1volfogset(int volume, r_vector& centre, float radius, r_vector& colour, float density);
+
 // ---------------------------------------------------------------- debug console
 
 void fD_consoleputs(TXslString& text, int colourA, int colourB);

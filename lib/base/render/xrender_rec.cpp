@@ -1,6 +1,7 @@
 // Recording render driver: every slot logs its call; buffers are memory surfaces.
 #include "render/xrender_rec.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -150,7 +151,64 @@ void recSwap(unsigned x, unsigned y) {
 }
 void recBegin() { log("Begin"); }
 void recEnd() { log("End"); }
+bool depthPasses(int func, float z, float stored) {
+  switch (func) {
+    case kCmpNever:
+      return false;
+    case kCmpLess:
+      return z < stored;
+    case kCmpEqual:
+      return z == stored;
+    case kCmpLessEqual:
+      return z <= stored;
+    case kCmpGreater:
+      return z > stored;
+    case kCmpNotEqual:
+      return z != stored;
+    case kCmpGreaterEqual:
+      return z >= stored;
+    default:
+      return true;
+  }
+}
+
+// A channel of a 0xAARRGGBB colour into the bits of a mask.
+uint32_t toMask(uint32_t argb, int shift, uint32_t mask) {
+  if (!mask) return 0;
+  const uint32_t c = (argb >> shift) & 0xFF;
+  int low = 0, bits = 0;
+  while (!((mask >> low) & 1)) ++low;
+  while ((mask >> (low + bits)) & 1) ++bits;
+  return ((c >> (8 - std::min(bits, 8))) << low) & mask;
+}
+
+// Points that pass the depth image are written into the back buffer.
+void rasterisePoints(const D3DTLVERTEX* v, unsigned long n) {
+  TXrenderRec& r = rec();
+  if (r.depth.size() != size_t(r.width) * r.height || !r.back) return;
+  unsigned char* px = nullptr;
+  unsigned pitch = 0;
+  if (r.back->lock(px, pitch) != platform::SurfaceResult::ok) return;
+  const platform::PixelFormat& f = r.back->format();
+  for (unsigned long i = 0; i < n; ++i) {
+    if (!(v[i].sx >= 0 && v[i].sy >= 0 && v[i].sx < float(r.width) && v[i].sy < float(r.height))) continue;
+    const unsigned x = unsigned(v[i].sx), y = unsigned(v[i].sy);
+    if (!depthPasses(r.depthFunc, v[i].sz, r.depth[size_t(y) * r.width + x])) continue;
+    const uint32_t c = v[i].color;
+    const uint32_t value = toMask(c, 16, f.red) | toMask(c, 8, f.green) | toMask(c, 0, f.blue);
+    unsigned char* at = px + size_t(y) * pitch + size_t(x) * size_t(f.bytes());
+    if (f.bytes() == 2) {
+      const uint16_t w = uint16_t(value);
+      std::memcpy(at, &w, 2);
+    } else if (f.bytes() == 4) {
+      std::memcpy(at, &value, 4);
+    }
+  }
+  r.back->unlock();
+}
+
 void recDraw(D3DPRIMITIVETYPE t, D3DTLVERTEX* v, unsigned long n) {
+  if (t == kPrimPointList) rasterisePoints(v, n);
   if (countedDraw(t, n, n)) return;
   std::string s = "Draw " + std::to_string(t) + " " + std::to_string(n);
   for (unsigned long i = 0; i < n; ++i) s += vertexText(v[i]);
@@ -174,7 +232,10 @@ void recStateCulling(bool on) { log("StateCulling %i", on); }
 void recStateSpecular(int on) { log("StateSpecular %i", on); }
 void recStateFilter(int f) { log("StateFilter %i", f); }
 void recStateMipmap(int a, int b) { log("StateMipmap %i %i", a, b); }
-void recStateZRead(int f) { log("StateZRead %i", f); }
+void recStateZRead(int f) {
+  rec().depthFunc = f;
+  log("StateZRead %i", f);
+}
 void recStateZWrite(bool on) { log("StateZWrite %i", on); }
 void recStateShader(int s) { log("StateShader %i", s); }
 void recStateTexAddress(int m) { log("StateTexAddress %i", m); }

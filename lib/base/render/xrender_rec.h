@@ -31,6 +31,11 @@ struct TXrenderRec {
   int modeCount = 3;      // modes listed: 640x480, 800x600, 64x48
   int frontUnlocks = 0;   // unlocks of the front surface (each would show it)
   bool counting = false;  // count calls into `counts` and log nothing (benchmarks, fuzzing)
+  // Per-pixel depth of what is already drawn (width x height, row by row); empty: nothing is rasterised. With it, a
+  // point list drawn with Draw writes each point's colour into the back buffer where its depth passes the depth
+  // function last set with StateZRead.
+  std::vector<float> depth;
+  int depthFunc = 4;
   TXrenderRecCounts counts;
 
   // The calls whose name starts with prefix.

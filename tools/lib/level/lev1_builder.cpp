@@ -270,11 +270,13 @@ class Lev1Assembler {
     Poly points;
     int plane;  // the solid face it lies on, encodeSolidFace(solid of the block, face), or encodeOwnPlane(entry)
     bool lightmap;
+    uint8_t group = 0;
   };
   struct SolidOut {
     std::vector<DPlane> planes;
     int material;
     Box box;
+    uint8_t group = 0;
   };
   struct PortalOut {
     Poly points;
@@ -486,7 +488,7 @@ class Lev1Assembler {
   void addDrawn(BlockOut& block, Poly p, int solid, int faceIndex) {
     const DPlane& pl = block.solids[solid].planes[faceIndex];
     orient(p, pl.n);
-    block.polygons.push_back({p, encodeSolidFace(solid, faceIndex), true});
+    block.polygons.push_back({p, encodeSolidFace(solid, faceIndex), true, block.solids[solid].group});
   }
   static int encodeSolidFace(int solid, int faceIndex) { return 1 << 30 | solid << 10 | faceIndex; }
   static int encodeOwnPlane(int entry) { return 1 << 29 | entry; }
@@ -533,7 +535,8 @@ class Lev1Assembler {
     if (brush.empty()) throw Lev1Error(what + ": the brush is empty");
     BlockOut& block = blocks_[r];
     const int index = int(block.solids.size());
-    block.solids.push_back({brush.planes, material(s.material, what), brushBox(brush.planes)});
+    if (s.group > 31) throw Lev1Error(what + ": visibility group above 31");
+    block.solids.push_back({brush.planes, material(s.material, what), brushBox(brush.planes), s.group});
     for (size_t k = 0; k < brush.planes.size(); ++k) addDrawn(block, face(brush.planes, k), index, int(k));
   }
 
@@ -553,9 +556,12 @@ class Lev1Assembler {
     block.solids.push_back({brush.planes, material(entity.material, what), block.box});
     for (size_t k = 0; k < brush.planes.size(); ++k) {
       Poly p = face(brush.planes, k);
-      orient(p, brush.planes[k].n);
+      orient(p, entity.inward ? -brush.planes[k].n : brush.planes[k].n);
       block.polygons.push_back({p, encodeSolidFace(0, int(k)), false});
     }
+    // Inward: the planes face the inside too, so the faces are seen from within and nothing is behind them all.
+    if (entity.inward)
+      for (DPlane& pl : block.solids[0].planes) pl = pl.flipped();
     entityBlock_.back() = int(blocks_.size());
     blocks_.push_back(block);
   }
@@ -626,6 +632,7 @@ class Lev1Assembler {
   std::vector<TXlev1Portal> portals_;
   std::vector<int32_t> order_;
   std::vector<TXlev1Flare> flares_;
+  std::vector<TXlev1VisGroup> visGroups_;
   std::vector<TXlev1OctNode> nodes_;
   std::vector<TXlev1Leaf> leaves_;
   std::vector<int32_t> leafSolids_, leafBlocks_, leafLights_;
@@ -784,6 +791,7 @@ void Lev1Assembler::layout(Lev1Output& out) {
       Lightmap lm;
       const bool lit = b_.bake_ && room && p.lightmap && bake(int(bi), p.points, plane, lm);
       addPolygon(p.points, plane, planeIndex, verts, firstVertex, lit ? &lm : nullptr);
+      polygons_.back().group = p.group;
     }
     rec.polygonCount = int32_t(polygons_.size()) - rec.firstPolygon;
     rec.firstPortal = int32_t(portals_.size());
@@ -915,6 +923,7 @@ void Lev1Assembler::layout(Lev1Output& out) {
   h.section[kLev1LightList] = putTable(o, leafLights_);
   h.section[kLev1PolyOrder] = putTable(o, order_);
   h.section[kLev1Flares] = putTable(o, flares_);
+  h.section[kLev1VisGroups] = putTable(o, visGroups_);
   h.section[kLev1Media] = putTable(o, media);
   std::memcpy(o.data(), &h, sizeof h);
   out.lightmaps = std::move(lightmaps_);
@@ -975,6 +984,11 @@ int Lev1Assembler::octreeNode(const Box& cell, int depth, const std::vector<int>
         leafBlocks_.insert(leafBlocks_.end(), b.begin(), b.end());
         leaf.firstLight = int32_t(leafLights_.size()), leaf.lightCount = int32_t(l.size());
         leafLights_.insert(leafLights_.end(), l.begin(), l.end());
+        leaf.firstGroup = int32_t(visGroups_.size());
+        for (const Lev1VisGroup& g : b_.visGroups_)
+          if (std::find(b.begin(), b.end(), roomIndex(g.viewer, "visibility group")) != b.end())
+            visGroups_.push_back({roomIndex(g.room, "visibility group"), g.mask});
+        leaf.groupCount = int32_t(visGroups_.size()) - leaf.firstGroup;
         child = int32_t(0x80000000u | uint32_t(leaves_.size()));
         leaves_.push_back(leaf);
       }

@@ -80,6 +80,7 @@ struct Lev1Solid {
   std::string room{};
   std::vector<Lev1Plane> planes{};
   std::string material{};
+  uint8_t group = 0;  // visibility group 0..31 of its drawn faces
 };
 
 struct Lev1Light {
@@ -105,6 +106,13 @@ struct Lev1Entity {
   std::vector<std::pair<std::string, std::string>> props{};  // stored verbatim, in order
   std::vector<Lev1Plane> geometry{};                         // a convex brush; empty = no geometry
   std::string material{};
+  bool inward = false;  // faces drawn on the inside (a sky box around the eye); never solid
+};
+
+// Every leaf of room `viewer` records that block `room` shows only the polygon groups of `mask`.
+struct Lev1VisGroup {
+  std::string viewer{}, room{};
+  uint32_t mask = 0xFFFFFFFFu;
 };
 
 struct Lev1Lightmap {
@@ -127,6 +135,7 @@ class Lev1Builder {
   void addPortal(Lev1Portal portal) { portals_.push_back(std::move(portal)); }
   void addMirror(Lev1Mirror mirror) { mirrors_.push_back(std::move(mirror)); }
   void addSolid(Lev1Solid solid) { solids_.push_back(std::move(solid)); }
+  void addVisGroup(Lev1VisGroup group) { visGroups_.push_back(std::move(group)); }
   int addLight(Lev1Light light);
   void addNavPoint(Lev1NavPoint point) { navPoints_.push_back(std::move(point)); }
   // Connects two points both ways.
@@ -155,6 +164,7 @@ class Lev1Builder {
   std::vector<Lev1Portal> portals_{};
   std::vector<Lev1Mirror> mirrors_{};
   std::vector<Lev1Solid> solids_{};
+  std::vector<Lev1VisGroup> visGroups_{};
   std::vector<Lev1Light> lights_{};
   std::vector<Lev1NavPoint> navPoints_{};
   struct Link {

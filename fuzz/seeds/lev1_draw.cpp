@@ -1,0 +1,34 @@
+// Seed corpus of the level drawing fuzz target: builder fixtures (with a sky, fog and lightmaps) as
+// {u32 level length, level, entities}.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tools/lib/level/lev1_fixtures.h"
+#include "tools/lib/level/lev1_scene.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  tools::Lev1Builder sky = tools::lev1OneRoom();
+  sky.addEntity({.className = "sky",
+                 .geometry = tools::lev1BoxPlanes({-500, -500, -500}, {500, 500, 500}),
+                 .material = "metal",
+                 .inward = true});
+  tools::Lev1Builder lit = tools::lev1ThreeInARow();
+  lit.bakeLightmaps(0xC0000000u);
+  const tools::Lev1Builder builders[] = {
+      sky, lit, tools::lev1WithDoor(), tools::lev1WithMirror(), tools::lev1LShape(), tools::lev1DoorGrid(3, 3, true)};
+  int n = 0;
+  for (const auto& b : builders) {
+    const tools::Lev1Output out = b.build();
+    const uint32_t size = uint32_t(out.level.size());
+    std::ofstream file(std::string(argv[1]) + "/level" + std::to_string(n++), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(&size), 4);
+    file.write(reinterpret_cast<const char*>(out.level.data()), std::streamsize(out.level.size()));
+    file.write(reinterpret_cast<const char*>(out.entities.data()), std::streamsize(out.entities.size()));
+  }
+  return 0;
+}

@@ -1,0 +1,134 @@
+// scenedraw: loads a compiled level container as the engine does, draws one frame of it with its decals and flares
+// through the recording driver (640 x 480) and prints a summary.
+#include "tools/lib/level/scene_draw.h"
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "level/xlev1_decal.h"
+#include "level/xlev1_draw.h"
+#include "level/xlev1_drawblock.h"
+#include "level/xlev1_flare.h"
+#include "level/xlev1_load.h"
+#include "render/xrender.h"
+#include "render/xrender_rec.h"
+#include "tools/lib/bit/engine_session.h"
+#include "tools/lib/level/lev1_cli.h"
+#include "tools/lib/text/number_text.h"
+
+namespace tools {
+namespace {
+
+bool triple(const std::string& text, CXvec3& v) {
+  std::stringstream in(text);
+  std::string part;
+  for (int k = 0; k < 3; ++k) {
+    if (!std::getline(in, part, ',')) return false;
+    const auto f = parseFloat(part);
+    if (!f) return false;
+    v[k] = *f;
+  }
+  return !std::getline(in, part, ',');
+}
+
+struct Options {
+  std::string path;
+  bool haveEye = false, log = false;
+  CXvec3 eye{0, 0, 0}, angles{0, 0, 0};
+};
+
+bool parse(const std::vector<std::string>& args, Options& o) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--log") {
+      o.log = true;
+    } else if (a == "--eye" && i + 1 < args.size()) {
+      if (!triple(args[++i], o.eye)) return false;
+      o.haveEye = true;
+    } else if (a == "--angles" && i + 1 < args.size()) {
+      if (!triple(args[++i], o.angles)) return false;
+    } else if (o.path.empty() && a.rfind("--", 0) != 0) {
+      o.path = a;
+    } else {
+      return false;
+    }
+  }
+  return !o.path.empty();
+}
+
+// The driver table for the run, restored afterwards.
+struct RecordingDriver {
+  RecordingDriver() {
+    GLrenderRecReset();
+    GLrenderRecRegister();
+    GLrenderInit(0u);
+    GLrenderInit(nullptr, GLrenderFind("REC"), 0, 0);
+  }
+  ~RecordingDriver() {
+    GLrenderExit();
+    GLrenderRecUnregister();
+    GLrenderRecReset();
+  }
+};
+
+void report(const TXlev1Loaded& level, const Options& o, std::ostream& out) {
+  RecordingDriver driver;
+  CXmatCamera camera;
+  GLvectorCameraSetup(camera, o.eye, o.angles, {0, 0, 640, 480}, 1, 10000);
+  CXmatTransform3 t;
+  t.init(CXmat4::_I, &camera);
+  std::vector<TXlev1BlockInfo> infos(256);
+  const int n = GLlev1Draw(level, t, o.eye, nullptr, 0, infos.data(), int(infos.size()), 0);
+  const TXlev1RenderStat stat = GLlev1RenderStat;
+  const size_t blockCalls = GLrenderRec().calls.size();
+  const int decals = GLlev1DrawDecals(level, n, infos.data());
+  const int flares = GLlev1DrawLensflares(level, infos.data(), n);
+  char line[160];
+  out << "blocks " << n << "\n";
+  for (int k = 0; k < n; ++k) {
+    const TXlev1DrawReach r = GLlev1DrawReachOf(k);
+    std::snprintf(line, sizeof line, "  block %i rect %g %g %g %g mirrors %i\n", infos[size_t(k)].block,
+                  double(r.rect[0]), double(r.rect[1]), double(r.rect[2]), double(r.rect[3]), r.mirrors);
+    out << line;
+  }
+  out << "polygons drawn " << stat.drawn << " hidden " << stat.skipped << " facing away " << stat.facingAway
+      << " clip vertices " << stat.clipped << " vertices " << stat.vertices << "\n";
+  std::map<std::string, int> calls;
+  for (size_t k = 0; k < blockCalls; ++k) {
+    const std::string& c = GLrenderRec().calls[k];
+    ++calls[c.substr(0, c.find(' '))];
+  }
+  out << "calls";
+  for (const auto& [name, count] : calls) out << " " << name << "=" << count;
+  out << "\ndecals " << decals << "\nflares " << flares << "\n";
+  if (o.log)
+    for (const std::string& c : GLrenderRec().calls) out << c << "\n";
+}
+
+}  // namespace
+
+int scenedrawMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options o;
+  if (!parse(args, o)) {
+    err << "usage: scenedraw <level.bit> [--eye X,Y,Z] [--angles A,B,C] [--log]\n";
+    return 2;
+  }
+  const EngineSession session;
+  try {
+    ThrowOnFatal hook;
+    TXlev1Loaded level;
+    lev1LoadContainer(o.path, 0, level);
+    if (!o.haveEye && !level.level.blocks().empty()) {
+      const TXlev1Block& b = level.level.blocks()[0];
+      for (int k = 0; k < 3; ++k) o.eye[k] = (b.boxMin[k] + b.boxMax[k]) * 0.5f;
+    }
+    report(level, o, out);
+    return 0;
+  } catch (const FatalError& e) {
+    err << "scenedraw: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace tools

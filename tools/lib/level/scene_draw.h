@@ -1,0 +1,17 @@
+// scenedraw's command line: draws a compiled level once through the recording driver from an eye set up as the
+// host's camera does, and reports what the drawing reached and sent.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// scenedraw <level.bit> [--eye X,Y,Z] [--angles A,B,C] [--log]
+// Prints the blocks reached (rectangle, mirror depth), polygons and driver calls, decals and flares drawn; --log adds
+// the driver's call log. The eye defaults to the centre of block 0's box. Exit code 0, 1 for a level that cannot be
+// read, 2 for a bad command line.
+int scenedrawMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace tools
