@@ -23,6 +23,7 @@
 #include "input/xinput.h"
 #include "level/xlev1_load.h"
 #include "model/xspr3_format.h"
+#include "natives/xsl_nat_hooks.h"
 #include "network/xnetwork.h"
 #include "platform/events.h"
 #include "platform/notifier.h"
@@ -280,6 +281,7 @@ int GLhostStartup(const TXhostOptions& options) {
   GLlev1Init();
   GLnetInit(&quelmGuid, true);
   GLlogwindowInit();
+  GLslHooks().writeLog = &logwindowAdd;
   if (options.log) GLlogwindowShow(true);
   if (line == "lwo") {
     h.quit = true;
@@ -296,7 +298,8 @@ bool GLhostRunPass() {
   TXhostState& h = GLhost();
   if (h.quit) return false;
   GLhostFeedInput(h.nFrameCounter);
-  if (h.isActive || h.options.frames >= 0)
+  // Headless runs never wait: their events are queued before the pass.
+  if (h.isActive || h.options.frames >= 0 || h.options.headless)
     platform::pumpEvents();
   else
     platform::waitEvents(50);
