@@ -34,7 +34,9 @@ struct LogWindow {
   int scroll = 0;
   bool shown = false, active = false;
 
-  LogWindow() { clearLine(0); }
+  LogWindow() {
+    for (int line = 0; line < kLogLines; ++line) clearLine(line);
+  }
   void clearLine(int line) {
     ch[size_t(line)].fill(' ');
     col[size_t(line)].fill(7);
