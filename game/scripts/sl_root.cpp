@@ -7,8 +7,10 @@
 #include <string>
 
 #include "core/xcrc32.h"
+#include "game/moveentity.h"
 #include "game/scripts/gamelib/gamelib.h"
 #include "game/sl_func/sl_func.h"
+#include "game/trace.h"
 #include "level/xlev1_cd.h"
 #include "level/xlev1_load.h"
 #include "natives/xsl_nat_entity.h"
@@ -80,7 +82,10 @@ void fB_base_useTextureAnimation(o_base* self) {
 void fC_base_touched(o_base*, TXslObject*) {}
 int fB_base_getWeaponDamage(o_base*) { return 1; }
 void fB_base_nothing(o_base*) {}
-int fC_base_getobj3(o_base*, int) { return 0; }
+int fC_base_getobj3(o_base* self, int function) {
+  f_base_getobj3(self, uint32_t(function));
+  return 0;
+}
 void fC_base_withInt(o_base*, int) {}
 
 void fC_base_setorigin(o_base* self, r_vector& v) {
@@ -173,6 +178,8 @@ std::string objectName(TXslObject* o) {
 
 void fB_entity_initAfterLoad(o_entity* self) {
   self->geometry = self->blockList = 0;
+  // Touched pairs of a saved world name old objects and frames ahead of the new frame counter.
+  if (GLslcppObjectIsA(self, "baseentity")) static_cast<o_baseentity*>(self)->touched.clear();
   SL_call(self, slot_entity_setdescr, self->index);
   self->flags |= kEntityLoaded;
   SL_call(self, slot_entity_update);
@@ -334,11 +341,7 @@ void fC_baseentity_use(o_baseentity* self, TXslObject* o) {
 }
 
 int fE_baseentity_moveEntity(o_baseentity* self, r_vector& position, r_vector& angles, int) {
-  self->position = cv(position);
-  self->angle = cv(angles);
-  GLentityInfo(self)->setDirty();
-  SL_call(self, slot_entity_update);
-  return 1;
+  return SL_flag(f_baseentity_moveEntity(self, self->pivot, cv(angles), cv(position)));
 }
 
 int fE_baseentity_getBaseMove(o_baseentity* self, TXslObject*, int, r_vector& out) {
@@ -347,7 +350,7 @@ int fE_baseentity_getBaseMove(o_baseentity* self, TXslObject*, int, r_vector& ou
   return 0;
 }
 int fC_baseentity_getBaseshotMove(o_baseentity*, TXslObject*) { return 1; }
-int fB_baseentity_getFirstSolidTexture(o_baseentity*) { return 0; }
+int fB_baseentity_getFirstSolidTexture(o_baseentity* self) { return f_baseentity_getFirstSolidTexture(self); }
 void fB_baseentity_clearTouched(o_baseentity* self) { self->touched.clear(); }
 
 // ---------------------------------------------------------------- baseshot

@@ -463,3 +463,24 @@ void fB_preloadadd(uint32_t id);
 int fA_preloadcount();
 int fB_preloadnowsimple(int index);
 void fB_preload(int index);
+
+// ---------------------------------------------------------------- traces, part transforms, shot simulation
+
+// Written by the game (the host physics). Objects come as handles; `hit` slots receive an object through
+// SL_objref_set (null on a miss).
+// start .. start + delta against the models of the object grid's objects, skipping `ignore`: the hit fraction
+// (1 none), the object hit and its part.
+float fF_traceline_objects(r_vector& start, r_vector& delta, uint32_t ignore, uint32_t& hit, uint32_t& part);
+// Flies a shot without moving anything: the time reached, where it ends and the object it hits.
+float fJ_baseshotsim(r_vector& start, r_vector& velocity, uint32_t ignore, float maxTime, int bounces, float factor,
+                     int media, r_vector& end, uint32_t& hit);
+// The part-transform accumulator: reset, multiply in a model part of a `base` (with its placement and parent
+// chain for addtop) or `base_nocam` object, transform a point. A null or dead object changes nothing.
+void fA_basecheckinit();
+void fD_basecheckadd(uint32_t object, int part, int subPart);
+void fD_basecheckaddtop(uint32_t object, int part, int subPart);
+void fB_basecheckquery(r_vector& point);
+void fA_nocamcheckinit();
+void fD_nocamcheckadd(uint32_t object, int part, int subPart);
+void fD_nocamcheckaddtop(uint32_t object, int part, int subPart);
+void fB_nocamcheckquery(r_vector& point);

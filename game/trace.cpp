@@ -1,0 +1,338 @@
+// Traces against the models of script objects, the part-transform accumulator, and the shot flight simulation.
+//
+// The grid's line check and the model's part callback take no user argument: a trace keeps its state in a context
+// on the stack made current for its duration, so a trace started from a touch method leaves the outer one intact.
+#include "trace.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/xsl_id.h"
+#include "debug/lib/libmain.h"
+#include "level/xforcefield.h"
+#include "level/xlev1_cd.h"
+#include "level/xlev1_entity.h"
+#include "level/xlev1_load.h"
+#include "level/xobjlist.h"
+#include "model/xspr3_anim.h"
+#include "model/xspr3_line.h"
+#include "physics.h"
+
+namespace {
+
+constexpr float kDegToRad = 0.017453292f;
+constexpr int kMaxParentDepth = 32;
+constexpr int kMaxSimSteps = 1 << 16;
+
+struct TraceContext {
+  const TXslObject* ignore = nullptr;
+  CXvec3 start, end;
+  unsigned part = 0;
+  // Merged-child placements reported by the part callback (index 0 and 1, first report each).
+  bool mergeSeen[2] = {false, false};
+  CXmatTransform3 merge[2];
+  TraceContext* outer = nullptr;
+};
+TraceContext* pCurTrace = nullptr;
+
+TXslObject* objectOfEntry(TXobjlistEntry* e) {
+  return reinterpret_cast<TXslObject*>(reinterpret_cast<uint32_t*>(e) - 7);
+}
+
+int varCountOf(const tsl_base* o) { return o->vars.size(); }
+const TXspr3Var* varsOf(const tsl_base* o) { return reinterpret_cast<const TXspr3Var*>(o->vars.data()); }
+
+void mergeCallback(int index, const CXmatTransform3& t) {
+  TraceContext* c = pCurTrace;
+  if (!c || index < 0 || index > 1 || c->mergeSeen[index]) return;
+  c->mergeSeen[index] = true;
+  c->merge[index] = t;
+}
+
+// The merged children (words 37, 38) tested in the placements their parent's parts reported; the first hit wins.
+bool mergedHit(TraceContext& c, const tsl_base* o, unsigned& part, float& fraction) {
+  for (int i = 0; i < 2; ++i) {
+    if (!c.mergeSeen[i]) continue;
+    const auto* child = static_cast<const tsl_base*>(o->objects[i].get());
+    if (!child || child->model == 0 || !GLslcppObjectIsA(child, "base")) continue;
+    CXmatTransform3 t = c.merge[i];
+    t.rRy(child->angles.y * kDegToRad);
+    t.rRx(child->angles.x * kDegToRad);
+    t.rRz(child->angles.z * kDegToRad);
+    float f = 2.0f;
+    const unsigned hit =
+        GLspr3CDlineSpriteCheck(unsigned(child->model), GLwordFloat(const_cast<tsl_base*>(child), 18), t, c.start,
+                                c.end, varCountOf(child), varsOf(child), nullptr, &f, uint32_t(child->w40));
+    if (hit != kSpr3NoHit) {
+      part = hit;
+      fraction = f;
+      return true;
+    }
+  }
+  return false;
+}
+
+float tracelineCheck(const CXvec3&, const CXvec3&, TXobjlistEntry* entry, void*) {
+  TraceContext* c = pCurTrace;
+  TXslObject* object = objectOfEntry(entry);
+  if (!c || object == c->ignore || !GLslcppObjectIsA(object, "base")) return 1.0f;
+  auto* o = static_cast<tsl_base*>(object);
+  if (o->model == 0) return 1.0f;
+  CXmatTransform3 t;
+  t.init(CXmat4::_I, nullptr);
+  getMatrix(t, o);
+  c->mergeSeen[0] = c->mergeSeen[1] = false;
+  float fraction = 2.0f;
+  unsigned part = GLspr3CDlineSpriteCheck(unsigned(o->model), GLwordFloat(o, 18), t, c->start, c->end, varCountOf(o),
+                                          varsOf(o), mergeCallback, &fraction, uint32_t(o->w40));
+  unsigned mergedPart = 0;
+  float mergedFraction = 2.0f;
+  if (mergedHit(*c, o, mergedPart, mergedFraction)) {
+    part = mergedPart;
+    fraction = mergedFraction;
+  }
+  if (part == kSpr3NoHit || !(fraction <= 1.0f)) return 1.0f;
+  if (tsl_baseshot* shot = GLphysicsCurrentShot(); shot && (o->flags & kBaseTouchOnly)) {
+    const uint32_t oh = SL_handle(o), sh = SL_handle(shot);
+    SL_guarded([&] {
+      if (TXslObject* other = SL_resolve(oh); other && SL_resolve(sh)) SL_call(other, slot_base_touchedShot, shot);
+    });
+    SL_guarded([&] {
+      if (TXslObject* other = SL_resolve(oh); other && SL_resolve(sh))
+        SL_call(shot, slot_baseshot_touchedObject, other);
+    });
+    return 1.0f;
+  }
+  c->part = part;
+  return fraction;
+}
+
+CXmat4 gAccumulator = CXmat4::_I;
+
+CXmat4 partMatrix(int model, float time, int part, int subPart) {
+  CXmat4 m = CXmat4::_I;
+  if (model != 0) GLspr3GetMatrix(unsigned(model), time, m, part, subPart);
+  return m;
+}
+
+// Rz(roll), Rx(pitch), Ry(yaw), each multiplied on the left.
+CXmat4 turned(const CXvec3& degrees, const CXmat4& m) {
+  return CXmat4::Ry(degrees.y * kDegToRad) *
+         (CXmat4::Rx(degrees.x * kDegToRad) * (CXmat4::Rz(degrees.z * kDegToRad) * m));
+}
+
+}  // namespace
+
+void getMatrix(CXmatTransform3& t, const tsl_base* object) {
+  const tsl_base* chain[kMaxParentDepth];
+  int n = 0;
+  for (const tsl_base* o = object; o && n < kMaxParentDepth;) {
+    chain[n++] = o;
+    const TXslObject* parent = o->parent.get();
+    o = parent && GLslcppObjectIsA(parent, "base") ? static_cast<const tsl_base*>(parent) : nullptr;
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    const tsl_base* o = chain[i];
+    t.rT(o->position);
+    t.rRy(o->angles.y * kDegToRad);
+    t.rRx(o->angles.x * kDegToRad);
+    t.rRz(o->angles.z * kDegToRad);
+    t.rS(o->scale);
+  }
+}
+
+float f_traceline_objects(const CXvec3& start, const CXvec3& delta, const TXslObject* ignore, tsl_base** hit,
+                          unsigned* part) {
+  TraceContext c;
+  c.ignore = ignore;
+  c.start = start;
+  c.end = start + delta;
+  c.outer = pCurTrace;
+  pCurTrace = &c;
+  TXobjlistEntry* entry = nullptr;
+  const float f = GLobjlist.active() ? GLobjlist.CDline(start, delta, tracelineCheck, &entry, nullptr) : 1.0f;
+  pCurTrace = c.outer;
+  if (hit) *hit = entry && f < 1.0f ? static_cast<tsl_base*>(objectOfEntry(entry)) : nullptr;
+  if (part) *part = c.part;
+  return entry ? f : 1.0f;
+}
+
+// ---------------------------------------------------------------- part-transform accumulator
+
+void f_basecheckinit() { gAccumulator = CXmat4::_I; }
+
+void f_basecheckadd(const tsl_base* o, int part, int subPart) {
+  gAccumulator = partMatrix(o->model, GLwordFloat(const_cast<tsl_base*>(o), 18), part, subPart) * gAccumulator;
+  gAccumulator = turned(o->angles, gAccumulator);
+}
+
+void f_basecheckaddtop(const tsl_base* o, int part, int subPart) {
+  f_basecheckadd(o, part, subPart);
+  gAccumulator = CXmat4::T(o->position) * gAccumulator;
+  int depth = 0;
+  for (const TXslObject* p = o->parent.get(); p && GLslcppObjectIsA(p, "base") && depth < kMaxParentDepth; ++depth) {
+    const auto* parent = static_cast<const tsl_base*>(p);
+    gAccumulator = CXmat4::T(parent->position) * turned(parent->angles, gAccumulator);
+    p = parent->parent.get();
+  }
+}
+
+void f_basecheckquery(CXvec3& point) { point = gAccumulator * point; }
+
+void f_nocamcheckadd(const tsl_base_nocam* o, int part, int subPart) {
+  gAccumulator = partMatrix(o->model, GLwordFloat(const_cast<tsl_base_nocam*>(o), 8), part, subPart) * gAccumulator;
+}
+
+void f_nocamcheckaddtop(const tsl_base_nocam* o, int part, int subPart) {
+  f_nocamcheckadd(o, part, subPart);
+  gAccumulator = CXmat4::T(o->position) * turned(o->angles, CXmat4::S(o->scale) * gAccumulator);
+}
+
+const CXmat4& GLtraceAccumulator() { return gAccumulator; }
+
+// ---------------------------------------------------------------- shot simulation
+
+bool GLtraceForceAt(const CXvec3& p, CXvec3& force) {
+  if (!pLoaded) return false;
+  const int block = GLlev1FindBlock(*pLoaded, p);
+  if (block < 0) return false;
+  const auto blocks = pLoaded->level.blocks();
+  const auto media = pLoaded->level.media();
+  int medium = blocks.has(block) ? blocks[block].medium : -1;
+  if (GLlev1GlobalWaterGetPos() < p.y) {
+    for (uint32_t i = 0; i < media.size(); ++i)
+      if (media[i].content == 1) {
+        medium = int(i);
+        break;
+      }
+  }
+  force = {0, 0, 0};
+  if (media.has(medium)) force = {media[medium].fog.force[0], media[medium].fog.force[1], media[medium].fog.force[2]};
+  GLforcefieldQuery(p, force);
+  return true;
+}
+
+namespace {
+bool checkEntityCollisionShotSim(void* entityObject) {
+  return !(static_cast<TXlev1EntityInfo*>(entityObject)->flags & kLev1EntityPassThrough);
+}
+}  // namespace
+
+float f_baseshotsim(const CXvec3& start, CXvec3 v, const TXslObject* ignore, float maxTime, int bounces, float factor,
+                    bool media, CXvec3& end, tsl_base** hit) {
+  const GLphysicsNoShot noShot;
+  CXvec3 p = start;
+  float t = 0;
+  if (hit) *hit = nullptr;
+  // Bounded, so that an endless max time with a resting shot ends too.
+  for (int step = 0; pLoaded && step < kMaxSimSteps; ++step) {
+    if (t >= maxTime) {
+      t = maxTime;
+      break;
+    }
+    const float speed2 = v * v;
+    const float dt = speed2 > 0.1f ? std::max(1.0f / std::sqrt(speed2), 0.1f) : 1.0f;
+    if (GLlev1FindBlock(*pLoaded, p) < 0) break;
+    if (media) {
+      CXvec3 force;
+      if (GLtraceForceAt(p, force)) v += force * dt;
+    }
+    CXvec3 move = v * dt;
+    TXlev1Border plane{};
+    int entity = -1;
+    const float tL = GLlev1CDlineThroughLevel(*pLoaded, p, move, 0, &plane, &entity, checkEntityCollisionShotSim);
+    tsl_base* object = nullptr;
+    const float tO = f_traceline_objects(p, move, ignore, &object, nullptr);
+    if (tO < tL) {
+      p += move * tO;
+      end = p;
+      if (hit) *hit = object;
+      return t + dt * tO;
+    }
+    if (tL >= 1) {
+      p += move;
+      t += dt;
+      continue;
+    }
+    if (tL > 0.001f) {
+      p += move * (tL - 0.001f);
+      t += dt * (tL - 0.001f);
+    }
+    if (--bounces < 0) break;
+    const CXvec3 n{plane.normal[0], plane.normal[1], plane.normal[2]};
+    const float n2 = n * n;
+    const CXvec3 unitN = n2 > 0 ? n / std::sqrt(n2) : CXvec3{0, -1, 0};
+    reflect(move, unitN);
+    reflect(v, unitN);
+    v *= factor;
+    if (v * v < 0.001f) break;
+  }
+  end = p;
+  return t;
+}
+
+// ---------------------------------------------------------------- entity texture, model parts
+
+int f_baseentity_getFirstSolidTexture(const tsl_baseentity* entity) {
+  const CXlev1View* g = GLlev1GeometryGet(*GLentityInfo(const_cast<tsl_baseentity*>(entity)));
+  if (!g) return 0;  // an entity without geometry has no texture
+  const auto blocks = g->blocks();
+  const auto solids = g->solids();
+  const auto planes = g->planes();
+  const auto materials = g->materials();
+  if (blocks.empty() || blocks[0].solidCount <= 0 || !solids.has(blocks[0].firstSolid)) return 0;
+  const TXlev1Solid& solid = solids[blocks[0].firstSolid];
+  if (solid.planeCount <= 0 || !planes.has(solid.firstPlane)) return 0;
+  const int32_t material = planes[solid.firstPlane].material;
+  return materials.has(material) ? int(materials[material].texture) : 0;
+}
+
+using TXgetobj3Func = void(int key, r_vector& world, r_vector& relative, r_vector& direction);
+
+void f_base_getobj3(tsl_base* object, uint32_t function) {
+  TXgetobj3Func* fn = SL_getfunction<TXgetobj3Func>(function);
+  if (!fn) {
+    D_safelog("getobj3: keine Funktion %08x mit dieser Signatur\n", function);
+    return;
+  }
+  struct Part {
+    int key;
+    CXvec3 world, direction;
+  };
+  std::vector<Part> parts;
+  const uint32_t handle = SL_handle(object);
+  const CXvec3 position = object->position;
+  {
+    const CXspr3View v = GLspr3GetSpr3(unsigned(object->model));
+    if (!v.valid()) return;
+    CXmatTransform3 base;
+    base.init(CXmat4::T(position) * CXmat4::Ry(object->angles.y * kDegToRad) *
+                  CXmat4::Rx(object->angles.x * kDegToRad) * CXmat4::Rz(object->angles.z * kDegToRad),
+              nullptr);
+    const float duration = v.duration();
+    float time = GLwordFloat(object, 18);
+    if (duration > 0) time = std::fmod(time, duration);
+    std::vector<CXmatTransform3> matrices(kSpr3MaxParts + 1);
+    uint32_t offs[kSpr3MaxParts];
+    const int n = GLspr3CalcMatrix(v, GLspr3CurrentFrame(v, time), varCountOf(object), varsOf(object), base,
+                                   matrices.data(), 0, offs);
+    const bool groups = v.flags() & kSpr3FlagGroups;
+    for (int i = 0; i < n; ++i) {
+      const TXspr3FrameObj o = v.part(offs[i]);
+      if (o.mesh == kSpr3Marker) continue;
+      if (groups && (uint32_t(object->w40) & (1u << (v.meshGroup(o.mesh) & 15)))) continue;
+      CXvec3 at, angles, scale;
+      matrices[size_t(i) + 1].O2W.decompose(at, angles, scale, 0);
+      parts.push_back({int(v.meshId(o.mesh)), at, angles});
+    }
+  }
+  // The script runs after the model is read: it may drop cache entries or kill the object.
+  for (const Part& p : parts) {
+    if (!SL_resolve(handle)) return;
+    r_vector world{p.world.x, p.world.y, p.world.z};
+    const CXvec3 rel = p.world - position;
+    r_vector relative{rel.x, rel.y, rel.z};
+    r_vector direction{p.direction.x, p.direction.y, p.direction.z};
+    fn(p.key, world, relative, direction);
+  }
+}
