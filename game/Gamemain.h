@@ -55,7 +55,8 @@ struct TXhostState {
   bool bViewProf = false, bNavDraw = false, bDrawLevel = true;
   int resX = 640, resY = 480;
   unsigned lev1Opt = 0;  // level engine option bits the developer keys toggle
-  float timeInput = 0, timeSound = 0, timeRender = 0, timePhysics = 0, timeLogic = 0, timeSwap = 0;
+  // Phase times of the frame (ms); the motion pass keeps its own two (timePhysics, timeLogic in game/moves.h).
+  float timeInput = 0, timeSound = 0, timeRender = 0, timeSwap = 0;
   // The render choice.
   int driver = -1, mode = -1, renderFlags = 0;
   unsigned lastFrame = 0;                  // game time of the last frame

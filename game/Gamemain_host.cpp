@@ -17,6 +17,7 @@
 #include "game/Display.h"
 #include "game/Gamemain.h"
 #include "game/Gamemain_window.h"
+#include "game/moves.h"
 #include "game/logwindow.h"
 #include "game/scripts/sl_initexit.h"
 #include "game/scripts/sl_world.h"
@@ -72,7 +73,6 @@ class PhaseTimer {
   std::chrono::steady_clock::time_point start_;
 };
 
-void stepLogicOnly(unsigned subTick) { GLslcppStepObjects(GLtimeGet() - subTick, 1, 6); }
 void drawNoView(uint32_t, bool, unsigned) {}
 bool noLevel() { return false; }
 
@@ -186,14 +186,15 @@ void frame() {
   // A frame of no measurable time gives no rate sample.
   if (frameTime != 0) b.fps.value = 1000.0f / float(frameTime);
   b.total.value = float(frameTime);
-  b.misc.value = float(frameTime) - h.timeRender - h.timePhysics - h.timeLogic;
+  b.misc.value = float(frameTime) - h.timeRender - timePhysics - timeLogic;
   b.render.value = h.timeRender;
   b.swap.value = h.timeSwap;
-  b.physics.value = h.timePhysics;
-  b.logic.value = h.timeLogic;
+  b.physics.value = timePhysics;
+  b.logic.value = timeLogic;
   b.input.value = h.timeInput;
   b.sound.value = h.timeSound;
-  h.timeRender = h.timeSwap = h.timePhysics = h.timeLogic = h.timeInput = h.timeSound = 0;
+  h.timeRender = h.timeSwap = h.timeInput = h.timeSound = 0;
+  timePhysics = timeLogic = 0;
 
   profileOverlay();
   const PhaseTimer swap;
@@ -213,7 +214,7 @@ void frame() {
 }  // namespace
 
 TXhostHooks& GLhostHooks() {
-  static TXhostHooks hooks{&stepLogicOnly, &drawNoView, &noLevel};
+  static TXhostHooks hooks{&calcMoves, &drawNoView, &noLevel};
   return hooks;
 }
 
