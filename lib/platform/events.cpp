@@ -9,6 +9,7 @@ struct PumpState {
   std::function<void(const PumpEvent&)> host;
   std::string text;
   bool quit = false;
+  bool textInput = false;
 };
 
 PumpState& pump() {
@@ -103,7 +104,16 @@ void waitEvents(int timeoutMs) {
   pumpEvents();
 }
 
-void setTextInput(bool on) { eventSourceSeam().get().textInput(on); }
+void setTextInput(bool on) {
+  pump().textInput = on;
+  eventSourceSeam().get().textInput(on);
+}
+
+bool textInputOn() { return pump().textInput; }
+
+HostHandlerHold::HostHandlerHold() : held_(std::move(pump().host)) { pump().host = nullptr; }
+
+HostHandlerHold::~HostHandlerHold() { pump().host = std::move(held_); }
 
 std::string takeTextInput() {
   std::string text;

@@ -73,12 +73,26 @@ InputEventSink* setInputEventSink(InputEventSink* sink);
 // text nor quit.
 void setHostEventHandler(std::function<void(const PumpEvent&)> handler);
 
+// Holds the host handler back for its lifetime, so that a modal reader (the console's line input) keeps the keys
+// it takes; the handler in place before comes back at the end.
+class HostHandlerHold {
+ public:
+  HostHandlerHold();
+  ~HostHandlerHold();
+  HostHandlerHold(const HostHandlerHold&) = delete;
+  HostHandlerHold& operator=(const HostHandlerHold&) = delete;
+
+ private:
+  std::function<void(const PumpEvent&)> held_;
+};
+
 // Empties the source's queue, handing each event on.
 void pumpEvents();
 // Waits at most timeoutMs for an event, then pumps.
 void waitEvents(int timeoutMs);
-// Text events on or off.
+// Text events on or off, and whether they are on.
 void setTextInput(bool on);
+bool textInputOn();
 // The text typed since the last call, in Windows-1252.
 std::string takeTextInput();
 // True when a quit was requested since the last call (and clears it); quitRequested only looks.

@@ -23,3 +23,5 @@ if(XVFB_RUN)
   set_tests_properties(gl.quelm.SixtyFramesWithTheLogWindowMatchTheGolden PROPERTIES LABELS gl RESOURCE_LOCK gl
     TIMEOUT 180 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")
 endif()
+# The key queue over SDL's event queue (dummy video driver).
+target_link_libraries(test_game PRIVATE quelm_platform_real)
