@@ -11,7 +11,7 @@ namespace {
 // A script string of capacity 255 holding the name (the name is cut at 254 characters, as strings are).
 struct SaveName {
   explicit SaveName(const std::string& name) {
-    bytes[0] = 255;
+    bytes[0] = static_cast<char>(255);
     const size_t n = std::min<size_t>(name.size(), 254);
     bytes[1] = static_cast<char>(n);
     name.copy(bytes + 2, n);
