@@ -17,8 +17,8 @@
 #include "game/Display.h"
 #include "game/Gamemain.h"
 #include "game/Gamemain_window.h"
-#include "game/moves.h"
 #include "game/logwindow.h"
+#include "game/moves.h"
 #include "game/scripts/sl_initexit.h"
 #include "game/scripts/sl_world.h"
 #include "input/xinput.h"
@@ -329,6 +329,7 @@ int GLhostShutdown() {
   TXhostState& h = GLhost();
   if (h.started) {
     GLlogwindowExit();
+    GLslHooksReset();
     GLconsoleExit();
     GLrenderExit();
     platform::windowSystem().showCursor(true);

@@ -2,6 +2,8 @@
 // and load, and quitting when the world goes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/xcrc32.h"
 #include "core/xprofile_bar.h"
 #include "core/xregistry.h"
@@ -16,6 +18,7 @@
 #include "render/xdxhelp.h"
 #include "render/xrender_choose.h"
 #include "support/HostHarness.h"
+#include "support/crash_hook.h"
 
 namespace {
 
@@ -88,6 +91,28 @@ TEST(HostLoop, TheFirstPassCreatesTheWorldAndLaterPassesSwapFrames) {
   EXPECT_NE(GLslcppFontSlot(0), nullptr) << "initexit made the fonts";
   EXPECT_NE(GLslcppFontSlot(3), nullptr);
   EXPECT_NE(GLslcppFontSlot(4), nullptr);
+}
+
+TEST(HostLoop, ARenderStartFailingAtWorldCreationIsFatalAndNamesDriverSizeAndFlags) {
+  HostHarness h;
+  h.renderer().initAnswer = [](int) { return false; };
+  testsupport::ThrowingCrashHook crash;
+  try {
+    h.pass();
+    ADD_FAILURE() << "the pass ran on";
+  } catch (const testsupport::CrashError& e) {
+    EXPECT_STREQ(e.what(), "Grafiktreiber REC startet nicht (640x480, Flags 0x10)");
+  }
+  EXPECT_FALSE(h.host().scriptValid);
+}
+
+TEST(HostLoop, AFrameOfNoMeasurableTimeGivesNoRateSample) {
+  HostHarness h;
+  h.passes(3);
+  h.advanceMs = 0;
+  h.passes(2);
+  for (CXprofileBar* b = GLprofileBarFirst(); b; b = GLprofileBarNext(b))
+    for (const float v : b->history) EXPECT_TRUE(std::isfinite(v)) << b->name;
 }
 
 TEST(HostLoop, FramesOptionQuitsAfterThatManySwaps) {
