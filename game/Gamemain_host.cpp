@@ -25,6 +25,7 @@
 #include "level/xlev1_load.h"
 #include "model/xspr3_format.h"
 #include "natives/xsl_nat_hooks.h"
+#include "natives/xsl_nat_lev1load.h"
 #include "network/xnetwork.h"
 #include "platform/events.h"
 #include "platform/notifier.h"
@@ -74,7 +75,6 @@ class PhaseTimer {
 };
 
 void drawNoView(uint32_t, bool, unsigned) {}
-bool noLevel() { return false; }
 
 // Sound is not damped by walls until the level services arrive.
 float ambDamp(CXvec3&, CXvec3&) { return 0; }
@@ -214,7 +214,7 @@ void frame() {
 }  // namespace
 
 TXhostHooks& GLhostHooks() {
-  static TXhostHooks hooks{&calcMoves, &drawNoView, &noLevel};
+  static TXhostHooks hooks{&calcMoves, &drawNoView, &GLslLevelLoaded};
   return hooks;
 }
 
@@ -337,6 +337,7 @@ int GLhostShutdown() {
     SL_collect();
     while (GLbitFileEnum(0)) GLbitFileRemove(0);
     // What process exit would close, in reverse order of start-up.
+    GLslLevelExit();
     GLnetExit();
     GLmixerShutdown();
     GLcdShutdown();
