@@ -33,3 +33,9 @@ endfunction()
 quelm_content(demo GENERATED tone.wav COMMAND wavtone @OUT@ 11025 440 300 8)
 quelm_content(levels)
 quelm_content(models)
+quelm_content(game)
+
+# What the game reads beside the program at start-up: the sound table and the enemy definitions.
+foreach(file sound.txt demo.enemy)
+  configure_file(${CMAKE_SOURCE_DIR}/content/game/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+endforeach()

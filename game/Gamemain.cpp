@@ -1,20 +1,71 @@
-// Game host entry point: starts the engine services and runs the game.
+// The game program: reads the command line, installs the platform layers (real ones, or every one headless),
+// registers the game's classes and the render drivers, and runs the host.
+#include "game/Gamemain.h"
+
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/xprofile_stat.h"
 #include "debug/lib/libmain.h"
-#include "game/scripts/sl_root.h"
+#include "game/Gamemain_input.h"
+#include "game/Gamemain_paths.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
+#include "platform/events_sdl.h"
+#include "platform/gpu.h"
+#include "platform/input_sdl.h"
+#include "platform/window.h"
+#include "tools/lib/render/tga.h"
 
-int main(int, char**) {
+namespace {
+
+void installRealLayers() {
+  platform::installSdlWindowSystem();
+  platform::installGlGpu();
+  platform::installDesktopBackends();
+  platform::installSdlInput();
+  platform::installSdlEvents();
+}
+
+// The window layer's read-back of the last frame, as a TGA file.
+void writeScreenshot() {
+  const TXhostState& h = GLhost();
+  if (h.options.screenshot.empty()) return;
+  int w = 0, ht = 0;
+  std::vector<uint32_t> pixels;
+  if (!h.hWnd || !h.hWnd->readFrame || !h.hWnd->readFrame(w, ht, pixels) ||
+      !tools::writeTgaFile(h.options.screenshot, unsigned(w), unsigned(ht), pixels))
+    std::fprintf(stderr, "quelm: no screenshot written to %s\n", h.options.screenshot.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TXhostOptions options;
+  std::string error;
+  if (!GLhostParseArgs(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::fprintf(stderr, "quelm: %s\n%s", error.c_str(), GLhostUsage());
+    return 2;
+  }
+  // Files named on the command line are relative to where the program was started.
+  const std::filesystem::path started = std::filesystem::current_path();
+  if (!options.screenshot.empty()) options.screenshot = (started / options.screenshot).string();
+  if (!options.inputFile.empty() && !GLhostLoadInput((started / options.inputFile).string(), error)) {
+    std::fprintf(stderr, "quelm: %s\n", error.c_str());
+    return 2;
+  }
+  if (!GLhostEnterHome(argv[0], options, error)) {
+    std::fprintf(stderr, "quelm: %s\n", error.c_str());
+    return 1;
+  }
   // First, as the statistics count from the start; the log is written below the working directory at exit.
   if (GLprofileStatStart(platform::environment(), ".")) std::atexit(_GLprofileStatExit);
-  platform::installDesktopBackends();
-  GLgameAddRootClasses();
-  std::puts(
-      "Quelm: the engine, its render drivers and network layer are built, but the game cannot start yet (no host, "
-      "world or level).");
-  return 0;
+  if (!options.headless) installRealLayers();
+  GLhostRegister(options.headless);
+  return GLhostRun(options, &writeScreenshot);
 }

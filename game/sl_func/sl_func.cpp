@@ -24,6 +24,6 @@ void fB_freetemporarybit(uint32_t id) {
 }
 
 TXslObject* fA_getworldobject() {
-  TXslObject* o = GLslcppEnumObject(0);
+  TXslObject* o = GLslcppEnumObject(1);
   return o && GLslcppObjectIsA(o, "world") ? o : nullptr;
 }

@@ -15,8 +15,9 @@ namespace platform {
 
 // One event in the project's own terms.
 struct PumpEvent {
-  enum class Type { other, keyDown, keyUp, text, quit };
+  enum class Type { other, keyDown, keyUp, text, quit, focus };
   Type type = Type::other;
+  bool active = false;  // focus: the window gained the input focus (lost it, or was minimised, when false)
   uint8_t key = 0;      // keyDown, keyUp: key code of input_keys.h (0: a key without one)
   bool repeat = false;  // keyDown: repeated while held
   std::string text;     // text: the typed characters in Windows-1252 (those it cannot hold are dropped)
@@ -44,6 +45,7 @@ class QueuedEventSource final : public EventSource {
   void pushKey(uint8_t key);  // a key-down and its key-up
   void pushText(std::string windows1252);
   void pushQuit();
+  void pushFocus(bool active);
   bool textInputOn() const { return text_; }
 
   bool poll(PumpEvent& event) override;
@@ -66,19 +68,38 @@ class InputEventSink {
 
 // The sink that receives input events first (null: none); returns the one it replaced.
 InputEventSink* setInputEventSink(InputEventSink* sink);
-// Events that are neither consumed input, text nor quit (window events and the like).
+// The host's handler: it sees every key-down and text event (before the input sink, in arrival order, so a
+// key queue keeps the window system's order), focus changes, and the events that are neither consumed input,
+// text nor quit.
 void setHostEventHandler(std::function<void(const PumpEvent&)> handler);
+
+// Holds the host handler back for its lifetime, so that a modal reader (the console's line input) keeps the keys
+// it takes; the handler in place before comes back at the end.
+class HostHandlerHold {
+ public:
+  HostHandlerHold();
+  ~HostHandlerHold();
+  HostHandlerHold(const HostHandlerHold&) = delete;
+  HostHandlerHold& operator=(const HostHandlerHold&) = delete;
+
+ private:
+  std::function<void(const PumpEvent&)> held_;
+};
 
 // Empties the source's queue, handing each event on.
 void pumpEvents();
 // Waits at most timeoutMs for an event, then pumps.
 void waitEvents(int timeoutMs);
-// Text events on or off.
+// Text events on or off, and whether they are on.
 void setTextInput(bool on);
+bool textInputOn();
 // The text typed since the last call, in Windows-1252.
 std::string takeTextInput();
 // True when a quit was requested since the last call (and clears it); quitRequested only looks.
 bool takeQuitRequest();
 bool quitRequested();
+
+// The window system's virtual-key code of a key code of input_keys.h (0 for a key without one).
+uint8_t virtualKeyOfKey(uint8_t key);
 
 }  // namespace platform

@@ -34,6 +34,25 @@ bool SdlEventSource::poll(PumpEvent& out) {
     case SDL_QUIT:
       out.type = PumpEvent::Type::quit;
       break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          out.type = PumpEvent::Type::quit;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+          out.type = PumpEvent::Type::focus;
+          out.active = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          out.type = PumpEvent::Type::focus;
+          out.active = false;
+          break;
+        default:
+          break;
+      }
+      break;
     default:
       break;
   }

@@ -13,9 +13,8 @@ namespace {
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 bool equalNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lower(x) == lower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool lessNoCase(const std::string& a, const std::string& b) {
@@ -43,9 +42,15 @@ std::optional<std::string> findEntry(const std::string& dir, const std::string& 
   return best;
 }
 
-// Resolves the folders of a split path; nothing when one does not exist.
-std::optional<std::string> resolveFolders(const GamePath& path, size_t count) {
-  std::string dir = path.absolute ? "/" : "";
+std::string& dataRootFolder() {
+  static std::string root;
+  return root;
+}
+
+// Resolves the folders of a split path below base (the working directory when empty); nothing when one does
+// not exist.
+std::optional<std::string> resolveFolders(const GamePath& path, size_t count, const std::string& base = {}) {
+  std::string dir = path.absolute ? "/" : base;
   for (size_t i = 0; i < count; ++i) {
     const auto entry = findEntry(dir, path.parts[i]);
     if (!entry) return std::nullopt;
@@ -92,19 +97,30 @@ GamePath splitGamePath(std::string_view gamePath) {
   return out;
 }
 
+void setDataRoot(std::string folder) { dataRootFolder() = std::move(folder); }
+
+const std::string& dataRoot() { return dataRootFolder(); }
+
 std::vector<FoundFile> findFiles(std::string_view pattern) {
   const GamePath path = splitGamePath(pattern);
   std::vector<FoundFile> found;
   if (path.parts.empty()) return found;
-  const auto dir = resolveFolders(path, path.parts.size() - 1);
-  if (!dir) return found;
   const std::string& mask = path.parts.back();
-  std::error_code ec;
-  for (fs::directory_iterator it(dir->empty() ? "." : *dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError)) continue;
-    const std::string name = it->path().filename().string();
-    if (wildcardMatch(mask, name)) found.push_back({join(*dir, name), name});
+  // The working directory first, then the data root for the names the working directory lacks.
+  std::vector<std::string> bases{std::string()};
+  if (!path.absolute && !dataRoot().empty()) bases.push_back(dataRoot());
+  for (const std::string& base : bases) {
+    const auto dir = resolveFolders(path, path.parts.size() - 1, base);
+    if (!dir) continue;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir->empty() ? "." : *dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code typeError;
+      if (!it->is_regular_file(typeError)) continue;
+      const std::string name = it->path().filename().string();
+      if (!wildcardMatch(mask, name)) continue;
+      const bool seen = std::any_of(found.begin(), found.end(), [&](const FoundFile& f) { return f.name == name; });
+      if (!seen) found.push_back({join(*dir, name), name});
+    }
   }
   std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
     return lessNoCase(a.name, b.name) || (!lessNoCase(b.name, a.name) && a.name < b.name);
@@ -115,7 +131,9 @@ std::vector<FoundFile> findFiles(std::string_view pattern) {
 std::optional<std::string> resolveExisting(std::string_view gamePath) {
   const GamePath path = splitGamePath(gamePath);
   if (path.parts.empty()) return path.absolute ? std::optional<std::string>("/") : std::nullopt;
-  return resolveFolders(path, path.parts.size());
+  if (auto local = resolveFolders(path, path.parts.size())) return local;
+  if (path.absolute || dataRoot().empty()) return std::nullopt;
+  return resolveFolders(path, path.parts.size(), dataRoot());
 }
 
 std::string resolveForCreate(std::string_view gamePath) {

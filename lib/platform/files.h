@@ -16,11 +16,18 @@ struct FoundFile {
 // True when name matches the pattern: '*' any run, '?' one character, letters compared without case.
 bool wildcardMatch(std::string_view pattern, std::string_view name);
 
+// The folder a relative game path falls back to when the working directory lacks it (the program's data);
+// empty: none.
+void setDataRoot(std::string folder);
+const std::string& dataRoot();
+
 // Files (not folders) matching a pattern whose last part may hold wildcards; folders in front of it are
-// found without regard to case. Sorted by name without case, so every machine sees the same order.
+// found without regard to case; a relative pattern lists the working directory and the data root, a name in
+// both once (the working directory's). Sorted by name without case, so every machine sees the same order.
 std::vector<FoundFile> findFiles(std::string_view pattern);
 
-// The existing file or folder a game path names (each part found without regard to case), or nothing.
+// The existing file or folder a game path names (each part found without regard to case; a relative path the
+// working directory lacks is looked for below the data root), or nothing.
 std::optional<std::string> resolveExisting(std::string_view gamePath);
 
 // The path to create a file under: the folders resolved as above (kept as written where they do not exist),

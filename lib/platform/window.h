@@ -42,6 +42,9 @@ class WindowSystem {
   virtual void setWindowed(NativeWindow& window, int width, int height) = 0;
   virtual void setFullscreen(NativeWindow& window) = 0;
   virtual void showCursor(bool show) = 0;
+  // Hides the window (before a fatal message is shown); keeps the keyboard to the window (full screen).
+  virtual void hide(NativeWindow& window) { (void)window; }
+  virtual void grabKeyboard(NativeWindow& window, bool grab) { (void)window, (void)grab; }
   // Whether windows can carry OpenGL (not under a dummy video driver); the context is 3.3 core.
   virtual bool openGlCapable() = 0;
   virtual bool createGlContext(NativeWindow& window) = 0;
@@ -65,6 +68,8 @@ class HeadlessWindowSystem final : public WindowSystem {
   void setWindowed(NativeWindow& window, int width, int height) override;
   void setFullscreen(NativeWindow& window) override;
   void showCursor(bool show) override { cursorShown = show; }
+  void hide(NativeWindow&) override { ++hides; }
+  void grabKeyboard(NativeWindow&, bool grab) override { keyboardGrabbed = grab; }
   bool openGlCapable() override { return false; }
   bool createGlContext(NativeWindow&) override { return false; }
   void destroyGlContext(NativeWindow&) override {}
@@ -74,6 +79,8 @@ class HeadlessWindowSystem final : public WindowSystem {
   void drawableSize(const NativeWindow& window, int& width, int& height) override;
 
   bool cursorShown = true;
+  bool keyboardGrabbed = false;
+  int hides = 0;
   int swapInterval = 1;
   int swaps = 0;
 

@@ -84,6 +84,13 @@ class SdlWindowSystem final : public WindowSystem {
     if (videoUp_) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
   }
 
+  void hide(NativeWindow& window) override { SDL_HideWindow(sdlWindow(window)); }
+
+  void grabKeyboard(NativeWindow& window, bool grab) override {
+    SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, grab ? "1" : "0");
+    SDL_SetWindowGrab(sdlWindow(window), grab ? SDL_TRUE : SDL_FALSE);
+  }
+
   bool openGlCapable() override {
     if (!videoUp_) return false;
     const char* driver = SDL_GetCurrentVideoDriver();

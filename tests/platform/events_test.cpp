@@ -49,7 +49,9 @@ TEST_F(Pump, SinkSeesEventsFirstAndTextAndQuitWaitForTheirReader) {
   source.pushQuit();
   platform::pumpEvents();
   EXPECT_EQ(sink.keys, (std::vector<int>{platform::kKeyEscape}));
-  EXPECT_TRUE(hostSaw.empty()) << "the sink consumed the keys and the other event";
+  using Type = platform::PumpEvent::Type;
+  EXPECT_EQ(hostSaw, (std::vector<Type>{Type::keyDown, Type::text, Type::text}))
+      << "the host sees key-downs and text in arrival order; the sink consumed the rest";
   EXPECT_EQ(platform::takeTextInput(), "ab\xE4");
   EXPECT_EQ(platform::takeTextInput(), "");
   EXPECT_TRUE(platform::quitRequested());
@@ -58,6 +60,31 @@ TEST_F(Pump, SinkSeesEventsFirstAndTextAndQuitWaitForTheirReader) {
   EXPECT_FALSE(platform::quitRequested());
   EXPECT_EQ(platform::setInputEventSink(previous), &sink);
   platform::setHostEventHandler(nullptr);
+}
+
+TEST_F(Pump, AHoldKeepsKeysFromTheHostUntilItEnds) {
+  std::vector<int> hostKeys;
+  platform::setHostEventHandler([&](const platform::PumpEvent& e) {
+    if (e.type == platform::PumpEvent::Type::keyDown) hostKeys.push_back(e.key);
+  });
+  {
+    const platform::HostHandlerHold hold;
+    source.pushKey(platform::kKeyA);
+    platform::pumpEvents();
+  }
+  source.pushKey(platform::kKeyEscape);
+  source.pushFocus(false);
+  platform::pumpEvents();
+  EXPECT_EQ(hostKeys, std::vector<int>{platform::kKeyEscape});
+  platform::setHostEventHandler(nullptr);
+}
+
+TEST_F(Pump, TextInputStateIsKept) {
+  platform::setTextInput(true);
+  EXPECT_TRUE(platform::textInputOn());
+  EXPECT_TRUE(source.textInputOn());
+  platform::setTextInput(false);
+  EXPECT_FALSE(platform::textInputOn());
 }
 
 TEST_F(Pump, TextWhileTextInputIsOffIsNotDelivered) {

@@ -276,12 +276,15 @@ bool GLconsoleInput(HWND, const char* prompt, char* buffer, int length) {
   const bool wasShown = con().screen != nullptr;
   if (!wasShown) GLconsoleView();
   LineReader reader(prompt, buffer, length);
+  // The line keeps its keys: the host's key queue does not see them.
+  const platform::HostHandlerHold hold;
+  const bool textWasOn = platform::textInputOn();
   reader.previous = platform::setInputEventSink(&reader);
   platform::setTextInput(true);
   reader.show();
   platform::pumpEvents();
   while (!reader.done() && !platform::quitRequested()) platform::waitEvents(100);
-  platform::setTextInput(false);
+  platform::setTextInput(textWasOn);
   platform::setInputEventSink(reader.previous);
   con().column = 0;
   ++con().row;

@@ -1,0 +1,22 @@
+// Seed corpus of the host input fuzz target: event files in every accepted form and a few refused ones.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  const std::string seeds[] = {
+      "# a run\n0 focus 1\n3 key 1\n5 text hello world\n7 focus 0\n8 focus 1\n9 quit\n",
+      "10 key 221\r\n10 text +\xe4 trig*\r\n11 key 28\r\n",
+      "1 key 256\n",
+      "x quit\n",
+      "2 text\n",
+  };
+  int n = 0;
+  for (const std::string& seed : seeds)
+    std::ofstream(std::string(argv[1]) + "/seed" + std::to_string(n++), std::ios::binary) << seed;
+  return 0;
+}

@@ -1,0 +1,97 @@
+// Game host: the one host-state record, start-up, the frame loop pass, shutdown, and the command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+// What the command line asks for. Words starting "--" are the host's; the rest, joined by blanks, is the
+// game's own line ("lwo", a "*").
+struct TXhostOptions {
+  bool window = false;
+  unsigned windowWidth = 0, windowHeight = 0;  // --window=WxH; 0: the chosen mode's size
+  std::string driver;                          // --driver NAME (with --mode): no choice dialog
+  unsigned modeWidth = 0, modeHeight = 0;
+  int step = 0;     // --step MS: fixed milliseconds per frame (0: real time)
+  int frames = -1;  // --frames N: quit after N swaps (-1: run until asked to quit)
+  std::string screenshot;
+  bool headless = false;
+  std::string inputFile;  // --input FILE: window events by frame (headless)
+  bool log = false;
+  std::string dataRoot, home;  // --data DIR, --home DIR
+  std::string gameLine;        // the words that are not options
+};
+
+// Parses argv; false with a message in `error` for an unknown or malformed option.
+bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& options, std::string& error);
+// The usage text.
+const char* GLhostUsage();
+
+// Hooks the host calls that other modules fill in: the motion pass (it moves every object and ends with the
+// logic step of priorities 1 to 6) and the drawing of one camera's view.
+struct TXhostHooks {
+  void (*calcMoves)(unsigned subTick);
+  void (*drawCamView)(uint32_t camera, bool isFirst, unsigned subTick);
+  bool (*levelLoaded)();  // a level is loaded (its views cover the screen)
+};
+TXhostHooks& GLhostHooks();
+
+// The host state: touched only on the main thread.
+struct TXhostState {
+  TXhostOptions options;
+  platform::NativeWindow* hWnd = nullptr;
+  bool isActive = true;
+  bool scriptValid = false;
+  unsigned subTick = 0;     // ms spent inactive; subtracted from every time handed to the game
+  unsigned inactiveAt = 0;  // engine time of the last deactivation (0: none yet)
+  bool bDoInput = true;
+  bool bInputCheck = false, bGotInputCheck = false;
+  int nInputCheckRes = 0, nInputCheckDev = 0, nInputCheckObj = 0;
+  int nDoLoadSave = 0;  // 1 load, 2 save after the frame
+  std::string loadSaveName;
+  int nFrameCounter = 0;
+  bool bViewProf = false, bNavDraw = false, bDrawLevel = true;
+  int resX = 640, resY = 480;
+  unsigned lev1Opt = 0;  // level engine option bits the developer keys toggle
+  // Phase times of the frame (ms); the motion pass keeps its own two (timePhysics, timeLogic in game/moves.h).
+  float timeInput = 0, timeSound = 0, timeRender = 0, timeSwap = 0;
+  // The render choice.
+  int driver = -1, mode = -1, renderFlags = 0;
+  unsigned lastFrame = 0;                  // game time of the last frame
+  int profileBar = -1;                     // selected profile bar; -1 none
+  bool avi = false;                        // a fixed-step capture runs
+  bool quit = false;                       // leave the loop
+  bool started = false;                    // the engine modules are up (shutdown closes them)
+  std::vector<std::string> memoryReports;  // labels of the memory reports written (tests read them)
+};
+
+TXhostState& GLhost();
+
+// Start-up: returns -1 to go on with the loop, else the exit code (10 for a device interface that is too old, 0
+// for a cancelled choice or the "lwo" line).
+int GLhostStartup(const TXhostOptions& options);
+// One pass of the frame loop; false once the loop must end.
+bool GLhostRunPass();
+// Closes, in reverse order, everything start-up opened; returns the exit code.
+int GLhostShutdown();
+// The whole life of the program: start-up, the loop, beforeShutdown (may be null; the last frame is still
+// shown), shutdown. Returns the exit code.
+int GLhostRun(const TXhostOptions& options, void (*beforeShutdown)());
+
+// Registers the game's script classes and the render drivers (before start-up).
+void GLhostRegister(bool headless);
+
+// Parts of start-up and of the pass, in their own files: the render choice (false: cancelled), the window's
+// end, the events of --input for a frame, and
+// the developer keys (true when an exclusive key fired and the pass's frame is skipped).
+bool GLhostChooseRenderer();
+void GLhostCloseWindow();
+void GLhostFeedInput(int frame);
+bool GLhostDeveloperKeys();
+// The memory report line "##### MEM INFO [label]" in the debug log (its detailed walk is empty).
+void GLhostMemoryReport(const char* label);
+
+// The game window (for engine modules that need it).
+platform::NativeWindow* EXT_getHwnd();

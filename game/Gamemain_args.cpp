@@ -1,0 +1,86 @@
+// Game host command line: the host's "--" options and the game's own words.
+#include <charconv>
+#include <cstring>
+
+#include "game/Gamemain.h"
+
+namespace {
+
+bool parseNumber(std::string_view text, int& value, int min) {
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size() && value >= min;
+}
+
+bool parseSize(std::string_view text, unsigned& w, unsigned& h) {
+  const char* end = text.data() + text.size();
+  auto r = std::from_chars(text.data(), end, w);
+  if (r.ec != std::errc() || r.ptr == end || *r.ptr != 'x') return false;
+  r = std::from_chars(r.ptr + 1, end, h);
+  return r.ec == std::errc() && r.ptr == end && w > 0 && h > 0 && w <= 8192 && h <= 8192;
+}
+
+}  // namespace
+
+const char* GLhostUsage() {
+  return "usage: quelm [--window[=WxH]] [--driver NAME --mode WxH] [--step MS] [--frames N] [--screenshot FILE]\n"
+         "             [--headless [--input FILE]] [--log] [--data DIR] [--home DIR] [lwo] [*]\n";
+}
+
+bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.rfind("--", 0) != 0) {
+      if (!o.gameLine.empty()) o.gameLine += ' ';
+      o.gameLine += a;
+      continue;
+    }
+    const bool takesValue = a == "--driver" || a == "--mode" || a == "--step" || a == "--frames" ||
+                            a == "--screenshot" || a == "--input" || a == "--data" || a == "--home";
+    if (takesValue && i + 1 >= args.size()) {
+      error = a + " needs a value";
+      return false;
+    }
+    const std::string value = takesValue ? args[++i] : std::string();
+    bool ok = true;
+    if (a == "--window") {
+      o.window = true;
+    } else if (a.rfind("--window=", 0) == 0) {
+      o.window = true;
+      ok = parseSize(std::string_view(a).substr(9), o.windowWidth, o.windowHeight);
+    } else if (a == "--driver") {
+      o.driver = value;
+    } else if (a == "--mode") {
+      ok = parseSize(value, o.modeWidth, o.modeHeight);
+    } else if (a == "--step") {
+      ok = parseNumber(value, o.step, 0);
+    } else if (a == "--frames") {
+      ok = parseNumber(value, o.frames, 0);
+    } else if (a == "--screenshot") {
+      o.screenshot = value;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--input") {
+      o.inputFile = value;
+    } else if (a == "--log") {
+      o.log = true;
+    } else if (a == "--data") {
+      o.dataRoot = value;
+    } else if (a == "--home") {
+      o.home = value;
+    } else if (a == "--last") {
+      o.gameLine += o.gameLine.empty() ? "*" : " *";
+    } else {
+      error = "unknown option " + a;
+      return false;
+    }
+    if (!ok) {
+      error = "bad value for " + a;
+      return false;
+    }
+  }
+  if (!o.driver.empty() && o.modeWidth == 0 && !o.window) {
+    error = "--driver needs --mode WxH";
+    return false;
+  }
+  return true;
+}

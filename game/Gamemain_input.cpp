@@ -1,0 +1,118 @@
+// Game host, scripted input: the event file reader and the feed into the queued event source.
+#include "game/Gamemain_input.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "game/Gamemain.h"
+
+namespace {
+
+constexpr int kMaxFrame = 100000000;
+
+std::vector<TXhostInputEvent>& pending() {
+  static std::vector<TXhostInputEvent> events;
+  return events;
+}
+
+std::string_view nextWord(std::string_view& rest) {
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  size_t n = 0;
+  while (n < rest.size() && rest[n] != ' ' && rest[n] != '\t') ++n;
+  const std::string_view word = rest.substr(0, n);
+  rest.remove_prefix(n);
+  return word;
+}
+
+bool number(std::string_view text, int& value, int min, int max) {
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size() && value >= min && value <= max;
+}
+
+// One line into events; an empty string on success, else what is wrong.
+std::string readLine(std::string_view line, std::vector<TXhostInputEvent>& events) {
+  using Type = platform::PumpEvent::Type;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string_view rest = line;
+  const std::string_view first = nextWord(rest);
+  if (first.empty() || first.front() == '#') return {};
+  TXhostInputEvent e;
+  if (!number(first, e.frame, 0, kMaxFrame)) return "bad frame number";
+  const std::string_view kind = nextWord(rest);
+  if (kind == "key") {
+    int code = 0;
+    if (!number(nextWord(rest), code, 1, 255)) return "bad key code";
+    e.event.type = Type::keyDown;
+    e.event.key = uint8_t(code);
+    events.push_back(e);
+    e.event.type = Type::keyUp;
+  } else if (kind == "text") {
+    if (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    if (rest.empty()) return "text without characters";
+    e.event.type = Type::text;
+    e.event.text = std::string(rest);
+    rest = {};
+  } else if (kind == "focus") {
+    int on = 0;
+    if (!number(nextWord(rest), on, 0, 1)) return "focus takes 0 or 1";
+    e.event.type = Type::focus;
+    e.event.active = on == 1;
+  } else if (kind == "quit") {
+    e.event.type = Type::quit;
+  } else {
+    return "unknown event";
+  }
+  if (!nextWord(rest).empty()) return "extra words";
+  events.push_back(std::move(e));
+  return {};
+}
+
+}  // namespace
+
+bool GLhostReadInput(std::string_view text, std::vector<TXhostInputEvent>& events, std::string& error) {
+  std::vector<TXhostInputEvent> out;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (const std::string fault = readLine(line, out); !fault.empty()) {
+      error = "line " + std::to_string(lineNumber) + ": " + fault;
+      events.clear();
+      return false;
+    }
+  }
+  events = std::move(out);
+  return true;
+}
+
+bool GLhostLoadInput(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<TXhostInputEvent> events;
+  if (!GLhostReadInput(text.str(), events, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  std::stable_sort(events.begin(), events.end(),
+                   [](const TXhostInputEvent& a, const TXhostInputEvent& b) { return a.frame < b.frame; });
+  pending() = std::move(events);
+  return true;
+}
+
+void GLhostFeedInput(int frame) {
+  auto* queued = dynamic_cast<platform::QueuedEventSource*>(&platform::eventSourceSeam().get());
+  std::vector<TXhostInputEvent>& events = pending();
+  if (!queued || events.empty()) return;
+  size_t taken = 0;
+  for (; taken < events.size() && events[taken].frame <= frame; ++taken) queued->push(events[taken].event);
+  events.erase(events.begin(), events.begin() + std::ptrdiff_t(taken));
+}

@@ -1,0 +1,95 @@
+// The root object `initexit`: fonts created at init and around world saves, re-created after a load.
+#include "game/scripts/sl_initexit.h"
+
+#include <algorithm>
+
+#include "game/scripts/sl_world.h"
+#include "natives/xsl_natives.h"
+
+namespace {
+
+// A script string of capacity 255 holding the name (the name is cut at 254 characters, as strings are).
+struct SaveName {
+  explicit SaveName(const std::string& name) {
+    bytes[0] = static_cast<char>(255);
+    const size_t n = std::min<size_t>(name.size(), 254);
+    bytes[1] = static_cast<char>(n);
+    name.copy(bytes + 2, n);
+  }
+  TXslString& str() { return *reinterpret_cast<TXslString*>(bytes); }
+  char bytes[258] = {};
+};
+
+void fB_initexit_globalInit(o_initexit*) {
+  fD_fontcreatepal(0, kInitexitFont0, 1);
+  fD_fontcreatepal(3, kInitexitFont3, 1);
+  fD_fontcreatepal(4, kInitexitFont4, 1);
+}
+
+void fB_initexit_globalExit(o_initexit*) {
+  fB_fontdestroy(0);
+  fB_fontdestroy(3);
+  fB_fontdestroy(4);
+}
+
+void fB_initexit_do_after_loading(o_initexit*) {
+  // The level's entity data comes back with the level issue; every object gets its after-load call.
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "loadsaveobject")) SL_call(o, slot_initAfterLoad);
+}
+
+void fC_initexit_loadEnd(o_initexit* self, TXslString&) {
+  fB_initexit_globalInit(self);
+  fB_initexit_do_after_loading(self);
+}
+void fC_initexit_saveBegin(o_initexit* self, TXslString&) { fB_initexit_globalExit(self); }
+void fC_initexit_saveEnd(o_initexit* self, TXslString&) { fB_initexit_globalInit(self); }
+
+o_initexit* fA_initexit__666init(o_initexit* self) {
+  fB_initexit_globalInit(self);
+  return self;
+}
+void fB_initexit__666exit(o_initexit* self) { fB_initexit_globalExit(self); }
+
+void registerInitexit() {
+  SLclass<o_initexit, void>("initexit", 1)
+      .init<&fA_initexit__666init>()
+      .exit<&fB_initexit__666exit>()
+      .method<&fC_initexit_loadEnd>(slot_initexit_loadEnd)
+      .method<&fC_initexit_saveBegin>(slot_initexit_saveBegin)
+      .method<&fC_initexit_saveEnd>(slot_initexit_saveEnd)
+      .method<&fB_initexit_globalInit>(slot_initexit_globalInit)
+      .method<&fB_initexit_globalExit>(slot_initexit_globalExit)
+      .method<&fB_initexit_do_after_loading>(slot_initexit_do_after_loading)
+      .slots(10)
+      .add();
+}
+
+void registerHostClasses() {
+  registerInitexit();
+  SLregisterWorld();
+}
+
+}  // namespace
+
+void GLgameAddHostClasses() {
+  static const bool added = (GLslcppAddClassRegistrar(&registerHostClasses), true);
+  (void)added;
+}
+
+o_initexit* GLinitexitCreate() { return SL_new<o_initexit>(); }
+
+void GLinitexitSaveBegin(TXslObject* initexit, const std::string& name) {
+  SaveName s(name);
+  SL_call(initexit, slot_initexit_saveBegin, s.str());
+}
+
+void GLinitexitSaveEnd(TXslObject* initexit, const std::string& name) {
+  SaveName s(name);
+  SL_call(initexit, slot_initexit_saveEnd, s.str());
+}
+
+void GLinitexitLoadEnd(TXslObject* initexit, const std::string& name) {
+  SaveName s(name);
+  SL_call(initexit, slot_initexit_loadEnd, s.str());
+}

@@ -1,0 +1,157 @@
+// Log window drawing against golden images: 640 x 480 in 16- and 32-bit buffers and 1920 x 1080, with its input
+// line and cursor on (the cursor's clock fixed). UPDATE_GOLDENS=1 writes the golden images.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/xsl_id.h"
+#include "game/Gamemain_window.h"
+#include "game/logwindow.h"
+#include "platform/clock.h"
+#include "render/xbuf.h"
+#include "render/xdxhelp.h"
+#include "tools/lib/render/tga.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The pixels of a locked buffer as 0xAARRGGBB.
+std::vector<uint32_t> argbOf(CXbuf& buf) {
+  std::vector<uint32_t> out;
+  buf.lock();
+  const TXdxhelpColor& c = buf.color;
+  const auto channel = [](uint32_t p, uint32_t mask) {
+    if (!mask) return 0u;
+    const int shift = __builtin_ctz(mask);
+    return ((p & mask) >> shift) * 255u / (mask >> shift);
+  };
+  for (int y = 0; y < buf.height; ++y)
+    for (int x = 0; x < buf.width; ++x) {
+      const unsigned char* p = buf.data + size_t(y) * buf.pitch + size_t(x) * size_t(c.bpp);
+      uint32_t v = 0;
+      for (int i = 0; i < c.bpp; ++i) v |= uint32_t(p[i]) << (8 * i);
+      out.push_back(0xFF000000u | channel(v, c.redMask()) << 16 | channel(v, c.greenMask()) << 8 |
+                    channel(v, c.blueMask()));
+    }
+  buf.unlock();
+  return out;
+}
+
+// A run-length 32-bit TGA (type 10, top row first): the goldens are mostly black and stay small.
+void writeRleTga(const fs::path& path, unsigned width, unsigned height, const std::vector<uint32_t>& px) {
+  std::ofstream out(path, std::ios::binary);
+  const unsigned char header[18] = {0,
+                                    0,
+                                    10,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    static_cast<unsigned char>(width),
+                                    static_cast<unsigned char>(width >> 8),
+                                    static_cast<unsigned char>(height),
+                                    static_cast<unsigned char>(height >> 8),
+                                    32,
+                                    0x28};
+  out.write(reinterpret_cast<const char*>(header), sizeof header);
+  const auto put = [&](uint32_t p) {
+    const char bgra[4] = {char(p), char(p >> 8), char(p >> 16), char(p >> 24)};
+    out.write(bgra, 4);
+  };
+  for (unsigned y = 0; y < height; ++y) {
+    const uint32_t* row = px.data() + size_t(y) * width;
+    for (unsigned x = 0; x < width;) {
+      unsigned run = 1;
+      while (x + run < width && run < 128 && row[x + run] == row[x]) ++run;
+      if (run > 1) {
+        out.put(char(0x80 | (run - 1)));
+        put(row[x]);
+      } else {
+        unsigned n = 1;
+        while (x + n < width && n < 128 && (x + n + 1 >= width || row[x + n] != row[x + n + 1])) ++n;
+        out.put(char(n - 1));
+        for (unsigned i = 0; i < n; ++i) put(row[x + i]);
+        run = n;
+      }
+      x += run;
+    }
+  }
+}
+
+void fillLogWindow() {
+  GLlogwindowReset();
+  GLsyskbdFlush();
+  GLlogwindowInit();
+  const uint32_t trig = GLslIdGetCRC32(GLslIdAdd("trig"));
+  logwindowAdd(trig, "x");
+  for (const char c : std::string("+ trig")) GLhostWndProc(EXhostMessage::character, uint8_t(c), 0);
+  GLhostWndProc(EXhostMessage::character, 13, 0);
+  GLlogwindowRun();
+  logwindowAdd(trig, "door 7 opened by the player\n");
+  for (int i = 0; i < 12; ++i) ioprintf("line %i of the frame log\n", i);
+  ioputs("coloured ", 0x1E);
+  ioputs("text\n", 0x4F);
+  GLlogwindowActivate(true);
+  for (const char c : std::string("logid")) GLhostWndProc(EXhostMessage::character, uint8_t(c), 0);
+  GLlogwindowRun();
+}
+
+struct GoldenCase {
+  const char* name;
+  int width, height;
+  bool truecolour;
+};
+
+class LogWindowGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(LogWindowGolden, MatchesItsImage) {
+  const GoldenCase& c = GetParam();
+  platform::ManualClock clock(256);  // cursor on
+  platform::ScopedBackend<platform::Clock> clockScope(platform::clockSeam(), clock);
+  fillLogWindow();
+  CXbuf buf(c.width, c.height, c.truecolour ? GLdxhelpColor8888() : GLdxhelpColor565());
+  buf.fill(0);
+  buf.lock();  // as the 2D pass hands it over
+  GLlogwindowDraw(buf);
+  buf.unlock();
+  const std::vector<uint32_t> got = argbOf(buf);
+  const unsigned black = unsigned(std::count(got.begin(), got.end(), 0xFF000000u));
+  ASSERT_LT(black, got.size()) << "the window drew nothing";
+
+  const fs::path golden = fs::path(QUELM_SOURCE_DIR) / "tests/game/golden" / (std::string(c.name) + ".tga");
+  if (std::getenv("UPDATE_GOLDENS")) {
+    fs::create_directories(golden.parent_path());
+    writeRleTga(golden, unsigned(c.width), unsigned(c.height), got);
+    return;
+  }
+  tools::TgaImage want;
+  std::string err;
+  ASSERT_TRUE(tools::readTgaFile(golden.string(), want, err)) << err << " (UPDATE_GOLDENS=1 writes it)";
+  tools::TgaImage have;
+  have.width = unsigned(c.width), have.height = unsigned(c.height), have.pixels = got;
+  std::vector<uint32_t> diff;
+  const size_t beyond = tools::compareImages(have, want, diff, 0);
+  if (beyond != 0) {
+    const fs::path out = fs::path(QUELM_TEST_BINARY_DIR) / "golden-output";
+    fs::create_directories(out);
+    tools::writeTgaFile((out / (std::string(c.name) + "-actual.tga")).string(), have.width, have.height, got);
+    tools::writeTgaFile((out / (std::string(c.name) + "-diff.tga")).string(), have.width, have.height, diff);
+    ADD_FAILURE() << beyond << " pixels differ; see " << out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LogWindowGolden,
+                         ::testing::Values(GoldenCase{"logwindow_640x480_16", 640, 480, false},
+                                           GoldenCase{"logwindow_640x480_32", 640, 480, true},
+                                           GoldenCase{"logwindow_1920x1080_32", 1920, 1080, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,177 @@
+// Game host window side: the key queue's entries and limits, window events turned into queue entries and
+// activation, and the scripted --input reader.
+#include <gtest/gtest.h>
+
+#include "game/Gamemain.h"
+#include "game/Gamemain_input.h"
+#include "game/Gamemain_window.h"
+#include "game/sl_func/sl_func.h"
+
+namespace {
+
+class KeyQueue : public ::testing::Test {
+ protected:
+  void SetUp() override { GLsyskbdFlush(); }
+};
+
+struct QueueCase {
+  const char* name;
+  std::vector<std::pair<EXhostMessage, std::pair<uint32_t, uint32_t>>> messages;
+  std::vector<int> read;
+};
+
+class KeyQueueEntries : public KeyQueue, public ::testing::WithParamInterface<QueueCase> {};
+
+TEST_P(KeyQueueEntries, ReadBackInOrder) {
+  for (const auto& [message, params] : GetParam().messages) GLhostWndProc(message, params.first, params.second);
+  std::vector<int> read;
+  for (size_t i = 0; i < GetParam().read.size(); ++i) read.push_back(fA_syskbdgetch());
+  EXPECT_EQ(read, GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyQueueEntries,
+    ::testing::Values(
+        QueueCase{"KeyThenCharacter",
+                  {{EXhostMessage::keyDown, {0x41, 0}}, {EXhostMessage::character, {'a', 0}}},
+                  {0x41 + 256, 'a', 0}},
+        QueueCase{"CharacterZeroTakesTheScanField", {{EXhostMessage::character, {0, 0x00390000}}}, {0x39 + 256}},
+        QueueCase{"KeyDownKeepsOnlyTheLowByte", {{EXhostMessage::keyDown, {0x1234, 0}}}, {0x34 + 256}},
+        QueueCase{"EmptyGivesZero", {}, {0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyQueue, TheSixtyFifthEntryIsDropped) {
+  for (int i = 0; i < 65; ++i) GLhostWndProc(EXhostMessage::character, uint32_t(32 + i), 0);
+  EXPECT_EQ(fA_syskbdpressed(), 64);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(fA_syskbdgetch(), 32 + i);
+  EXPECT_EQ(fA_syskbdgetch(), 0);
+  EXPECT_EQ(fA_syskbdpressed(), 0);
+}
+
+TEST_F(KeyQueue, FlushEmptiesIt) {
+  GLhostWndProc(EXhostMessage::character, 'x', 0);
+  fA_syskbdflush();
+  EXPECT_EQ(fA_syskbdpressed(), 0);
+}
+
+platform::PumpEvent keyDown(uint8_t key) {
+  platform::PumpEvent e;
+  e.type = platform::PumpEvent::Type::keyDown;
+  e.key = key;
+  return e;
+}
+
+platform::PumpEvent text(std::string t) {
+  platform::PumpEvent e;
+  e.type = platform::PumpEvent::Type::text;
+  e.text = std::move(t);
+  return e;
+}
+
+TEST_F(KeyQueue, PumpEventsGiveVirtualKeysCharactersAndControlCharactersInOrder) {
+  // A, Backspace, Enter, Esc, Tab, then typed "ä" (Windows-1252 0xE4), then a key without a code.
+  for (const uint8_t key : {30, 14, 28, 1, 15}) GLhostWindowEvent(keyDown(key));
+  GLhostWindowEvent(text("\xE4"));
+  GLhostWindowEvent(keyDown(0));
+  const std::vector<int> expected{'A' + 256, 8 + 256, 8, 13 + 256, 13, 27 + 256, 27, 9 + 256, 9, 0xE4, 0};
+  std::vector<int> read;
+  for (size_t i = 0; i < expected.size(); ++i) read.push_back(fA_syskbdgetch());
+  EXPECT_EQ(read, expected);
+}
+
+struct VirtualKeyCase {
+  uint8_t key;
+  uint8_t vk;
+};
+
+class VirtualKeys : public ::testing::TestWithParam<VirtualKeyCase> {};
+
+TEST_P(VirtualKeys, KeyCodesMapToTheWindowSystemCodes) {
+  EXPECT_EQ(int(platform::virtualKeyOfKey(GetParam().key)), int(GetParam().vk)) << int(GetParam().key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VirtualKeys,
+                         ::testing::Values(VirtualKeyCase{1, 0x1B}, VirtualKeyCase{2, '1'}, VirtualKeyCase{11, '0'},
+                                           VirtualKeyCase{16, 'Q'}, VirtualKeyCase{50, 'M'}, VirtualKeyCase{57, 0x20},
+                                           VirtualKeyCase{59, 0x70}, VirtualKeyCase{88, 0x7B},
+                                           VirtualKeyCase{156, 0x0D}, VirtualKeyCase{200, 0x26},
+                                           VirtualKeyCase{201, 0x21}, VirtualKeyCase{209, 0x22},
+                                           VirtualKeyCase{221, 0x5D}, VirtualKeyCase{84, 0}, VirtualKeyCase{255, 0}));
+
+// ---------------------------------------------------------------- --input reader
+
+TEST(HostInputFile, ReadsEventsByFrame) {
+  std::vector<TXhostInputEvent> events;
+  std::string error;
+  ASSERT_TRUE(
+      GLhostReadInput("# start\n\n3 key 1\r\n5 text hello world\n7 focus 0\n8 focus 1\n9 quit\n", events, error))
+      << error;
+  using Type = platform::PumpEvent::Type;
+  ASSERT_EQ(events.size(), 6u);
+  EXPECT_EQ(events[0].frame, 3);
+  EXPECT_EQ(events[0].event.type, Type::keyDown);
+  EXPECT_EQ(events[1].event.type, Type::keyUp);
+  EXPECT_EQ(events[2].event.text, "hello world");
+  EXPECT_FALSE(events[3].event.active);
+  EXPECT_TRUE(events[4].event.active);
+  EXPECT_EQ(events[5].event.type, Type::quit);
+}
+
+struct BadInputCase {
+  const char* text;
+  const char* error;
+};
+
+class HostInputFileErrors : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(HostInputFileErrors, NameTheLineAndKeepNothing) {
+  std::vector<TXhostInputEvent> events{TXhostInputEvent{}};
+  std::string error;
+  EXPECT_FALSE(GLhostReadInput(GetParam().text, events, error));
+  EXPECT_EQ(error, GetParam().error);
+  EXPECT_TRUE(events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostInputFileErrors,
+                         ::testing::Values(BadInputCase{"x key 1\n", "line 1: bad frame number"},
+                                           BadInputCase{"-1 quit\n", "line 1: bad frame number"},
+                                           BadInputCase{"1 quit\n2 key 256\n", "line 2: bad key code"},
+                                           BadInputCase{"1 key 0\n", "line 1: bad key code"},
+                                           BadInputCase{"1 text\n", "line 1: text without characters"},
+                                           BadInputCase{"1 focus 2\n", "line 1: focus takes 0 or 1"},
+                                           BadInputCase{"1 jump\n", "line 1: unknown event"},
+                                           BadInputCase{"1 quit now\n", "line 1: extra words"},
+                                           BadInputCase{"999999999999 quit\n", "line 1: bad frame number"}));
+
+// ---------------------------------------------------------------- command line
+
+TEST(HostCommandLine, OptionsAndTheGameLine) {
+  TXhostOptions o;
+  std::string error;
+  ASSERT_TRUE(GLhostParseArgs({"--window=800x600", "--step", "33", "--frames", "60", "--log", "lwo", "*"}, o, error));
+  EXPECT_TRUE(o.window);
+  EXPECT_EQ(o.windowWidth, 800u);
+  EXPECT_EQ(o.windowHeight, 600u);
+  EXPECT_EQ(o.step, 33);
+  EXPECT_EQ(o.frames, 60);
+  EXPECT_TRUE(o.log);
+  EXPECT_EQ(o.gameLine, "lwo *");
+}
+
+class HostCommandLineErrors : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(HostCommandLineErrors, AreRefused) {
+  TXhostOptions o;
+  std::string error;
+  EXPECT_FALSE(GLhostParseArgs(GetParam(), o, error));
+  EXPECT_FALSE(error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostCommandLineErrors,
+                         ::testing::Values(std::vector<std::string>{"--nonsense"}, std::vector<std::string>{"--frames"},
+                                           std::vector<std::string>{"--frames", "-3"},
+                                           std::vector<std::string>{"--window=12"},
+                                           std::vector<std::string>{"--driver", "REC"},
+                                           std::vector<std::string>{"--mode", "0x480"}));
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Test support: the game host on headless layers in a temporary game folder.
+#include "support/HostHarness.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/xtime.h"
+#include "game/Display.h"
+#include "game/logwindow.h"
+#include "tools/lib/bit/bit_writer.h"
+#include "tools/lib/bitmake/bitmake_manifest.h"
+
+namespace testsupport {
+
+namespace {
+
+constexpr const char* kFontManifest =
+    "0xFFFF0203 - - - auto game\\font0 font 4x8 kind=8 scale=2 palette=0\n"
+    "0x100A0000 - - - auto game\\font3 font 4x8 kind=8 scale=1 palette=0\n"
+    "0x100A0001 - - - auto game\\font4 font 4x8 kind=8 scale=2 palette=0\n";
+
+}  // namespace
+
+void writeHostData(const TempDir& dir) {
+  const auto manifest = tools::parseManifest(kFontManifest, "host fonts");
+  const tools::Bytes bit = tools::writeReleaseBit(tools::buildEntries(manifest, {}, "host fonts"));
+  dir.write("bit/game.bit", bit);
+  dir.write("sound.txt", "volume 80\n");
+  dir.write("game.enemy", "bonzai:\n health = 100\n");
+}
+
+TXhostOptions HostHarness::headless() {
+  TXhostOptions o;
+  o.headless = true;
+  return o;
+}
+
+HostHarness::HostHarness(TXhostOptions options) {
+  writeHostData(dir_);
+  previousDir_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir_.path());
+  clockScope_ = std::make_unique<platform::ScopedBackend<platform::Clock>>(platform::clockSeam(), clock_);
+  keyboard_ = &input_.addKeyboard();
+  inputScope_ = std::make_unique<platform::ScopedBackend<platform::Input>>(platform::inputSeam(), input_);
+  notifierScope_ = std::make_unique<platform::ScopedBackend<platform::Notifier>>(platform::notifierSeam(), notifier_);
+  GLdisplayReset();
+  GLlogwindowReset();
+  GLhostRegister(true);
+  startCode_ = GLhostStartup(options);
+}
+
+HostHarness::~HostHarness() {
+  GLhostShutdown();
+  std::filesystem::current_path(previousDir_);
+}
+
+platform::QueuedEventSource& HostHarness::events() {
+  auto* queued = dynamic_cast<platform::QueuedEventSource*>(&platform::eventSourceSeam().get());
+  if (!queued) throw std::logic_error("the event source is not the queued one");
+  return *queued;
+}
+
+bool HostHarness::pass() {
+  clock_.advance(advanceMs);
+  return GLhostRunPass();
+}
+
+int HostHarness::passes(int n) {
+  int ran = 0;
+  while (ran < n && pass()) ++ran;
+  return ran;
+}
+
+void HostHarness::pressKey(uint8_t code) {
+  keyboard_->press(code, clock_.milliseconds());
+  keyboard_->release(code, clock_.milliseconds());
+}
+
+void HostHarness::holdKey(uint8_t code, bool down) {
+  if (down)
+    keyboard_->press(code, clock_.milliseconds());
+  else
+    keyboard_->release(code, clock_.milliseconds());
+}
+
+}  // namespace testsupport
