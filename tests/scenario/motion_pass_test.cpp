@@ -113,6 +113,7 @@ TEST_F(MotionPass, RootMotionIsTurnedByYawAndPitch) {
     const CXvec3 at = b->position;
     frames(30);  // animation time 0 .. 0.6: one root step
     const CXvec3 moved = b->position - at;
+    EXPECT_NEAR(moved.x, c.step.x, 1e-3f);
     EXPECT_NEAR(moved.y, c.step.y, 1e-3f);
     EXPECT_NEAR(moved.z, c.step.z, 1e-3f);
     SL_die(b);
