@@ -129,6 +129,12 @@ TEST_F(Lev1Flare, OffScreenFlaresUseTheLineThroughTheLevel) {
   }
 }
 
+TEST(Lev1FlareSize, NearSizeUpToOneBlendToTenFarSizeShrinksBeyond) {
+  const TXlev1Flare f{.vertex = 0, .texture = 0, .size1 = 4, .size10 = 1};
+  const struct { float z, size; } cases[] = {{0.2f, 4}, {1, 4}, {5.5f, 2.5f}, {10, 1}, {20, 0.5f}, {40, 0.25f}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(GLlev1FlareSize(f, c.z), c.size) << "z " << c.z;
+}
+
 // ---- particles
 
 class Particles : public Lev1Flare {
