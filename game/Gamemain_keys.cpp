@@ -47,9 +47,9 @@ void restart() {
   GLhost().scriptValid = false;
 }
 
-void screenCapture(const signed char* held) {
+void screenCapture() {
   TXhostState& h = GLhost();
-  if (!(held[kLeftShift] & 0x80)) {
+  if (!(GLinputKeyboard()[kLeftShift] & 0x80)) {
     GLrenderFunc.Dump();
     return;
   }
@@ -66,54 +66,76 @@ void screenCapture(const signed char* held) {
   h.avi = true;
 }
 
+void quit() { GLhost().quit = true; }
+void memoryReport() { GLhostMemoryReport("request"); }
+void toggleLevelOutlines() { GLhost().lev1Opt ^= 0x20; }
+void toggleLevelOption1() { GLhost().lev1Opt ^= 1; }
+void toggleProfileView() { GLhost().bViewProf = !GLhost().bViewProf; }
+void toggleNavDraw() { GLhost().bNavDraw = !GLhost().bNavDraw; }
+void nextBar() { selectBar(GLhost().profileBar < 0 ? 0 : GLhost().profileBar + 1); }
+
+// A key and what it does; an exclusive key ends the key handling and skips the pass's frame.
+struct DevKey {
+  int code;
+  void (*effect)();
+  bool exclusive;
+};
+
+// Keys handled before the log window takes the input.
+constexpr std::array<DevKey, 2> kLogKeys{{
+    {kLeftWin + 38, toggleLogWindow, false},
+    {kMenu, switchLogInput, false},
+}};
+
+// Switches, profile bars and the exclusive keys, in the order they are handled.
+constexpr std::array<DevKey, 10> kKeys{{
+    {kLeftWin + 25, toggleLevelOutlines, false},
+    {kLeftWin + 21, toggleLevelOption1, false},
+    {kLeftWin + 33, toggleProfileView, false},
+    {kLeftWin + 49, toggleNavDraw, false},
+    {kLeftWin + 45, nextBar, false},
+    {kLeftWin + 46, GLprofileBarClearMinMax, false},
+    {kF11, restart, true},
+    {kF12, quit, true},
+    {kPrintScreen, screenCapture, true},
+    {kScrollLock, memoryReport, true},
+}};
+
+// Runs the effects of the pressed keys in order; true when an exclusive one fired.
+template <size_t N>
+bool runKeys(const std::array<DevKey, N>& keys, const unsigned char* down) {
+  for (const DevKey& k : keys) {
+    if (!down[k.code]) continue;
+    k.effect();
+    if (k.exclusive) return true;
+  }
+  return false;
+}
+
+// The profile bar keys: LWin + F1..F12 select bars 0..11, RWin + F1..F12 bars 12..23.
+void barKeys(const unsigned char* down) {
+  for (size_t i = 0; i < kFKeys.size(); ++i) {
+    if (down[kLeftWin + kFKeys[i]]) selectBar(int(i));
+    if (down[kRightWin + kFKeys[i]]) selectBar(int(i) + 12);
+  }
+}
+
 }  // namespace
 
 bool GLhostDeveloperKeys() {
-  TXhostState& h = GLhost();
   const unsigned char* down = GLinputKeyboardDown();
-  const signed char* held = GLinputKeyboard();
-  const auto pressed = [down](int code) { return down[code] != 0; };
-
-  if (pressed(kLeftWin + 38)) toggleLogWindow();
-  if (pressed(kMenu)) switchLogInput();
+  runKeys(kLogKeys, down);
   if (GLlogwindowActive()) {
     GLinputClear();
     GLlogwindowRun();
   }
   D_ctrl(256, 0);
-  const bool trace = pressed(kF7);
+  const bool trace = down[kF7] != 0;
   if (trace) {
     D_safelog("\n------------------------------------------ mark\n\n");
     D_ctrl(256, 256);
   }
   GLrenderTraceDX6(trace);
-  if (pressed(kLeftWin + 25)) h.lev1Opt ^= 0x20;
-  if (pressed(kLeftWin + 21)) h.lev1Opt ^= 1;
-  if (pressed(kLeftWin + 33)) h.bViewProf = !h.bViewProf;
-  if (pressed(kLeftWin + 49)) h.bNavDraw = !h.bNavDraw;
-
-  for (size_t i = 0; i < kFKeys.size(); ++i) {
-    if (pressed(kLeftWin + kFKeys[i])) selectBar(int(i));
-    if (pressed(kRightWin + kFKeys[i])) selectBar(int(i) + 12);
-  }
-  if (pressed(kLeftWin + 45)) selectBar(h.profileBar < 0 ? 0 : h.profileBar + 1);
-  if (pressed(kLeftWin + 46)) GLprofileBarClearMinMax();
-
-  if (pressed(kF11)) {
-    restart();
-    return true;
-  }
-  if (pressed(kF12)) {
-    h.quit = true;
-    return true;
-  }
-  if (pressed(kPrintScreen)) {
-    screenCapture(held);
-    return true;
-  }
-  if (pressed(kScrollLock)) {
-    GLhostMemoryReport("request");
-    return true;
-  }
-  return false;
+  barKeys(down);
+  return runKeys(kKeys, down);
 }

@@ -7,6 +7,7 @@
 #include "level/xlev1_load.h"
 #include "motion_fixture.h"
 #include "tools/lib/level/lev1_motion_fixtures.h"
+#include "tools/lib/model/spr3_builder.h"
 
 namespace {
 
@@ -147,6 +148,28 @@ TEST_F(MotionBodies, FlyingBodyStopsAtAWall) {
   EXPECT_EQ(GLbaseVelocity(b), (CXvec3{0, 0, 0}));
   EXPECT_LT(b->entry.max.x, 12.01f);
   EXPECT_NEAR(b->entry.max.y, -3, 0.01f) << "no gravity for a flying body";
+}
+
+// The other body's model box lies above its position; the mover's box centre sits on that position, so the
+// push-off normal has no direction of its own: the reverse of the move stands in for it.
+TEST_F(MotionBodies, BodyCentredOnAnotherBodysPositionStopsWithoutNaN) {
+  constexpr uint32_t kRaisedModel = 0x00307006;
+  tools::Spr3Builder raised;
+  raised.box({-0.4f, -3, -0.4f}, {0.4f, -2, 0.4f});
+  raised.frame({0, {}});
+  models_->spr3(kRaisedModel, raised.build());
+  load(tools::lev1MotionRoom({.gravity = 0}));
+  o_mbody* other = body({8, -1, 8}, "other", kBaseFlying, kRaisedModel);
+  const CXvec3 at = other->position;
+  o_mbody* b = body({at.x, at.y + 0.9f, at.z}, "body", kBaseFlying);
+  ASSERT_LT(other->entry.max.y, b->entry.min.y) << "the boxes start apart";
+  ASSERT_NEAR(centre(b).y, at.y, 1e-4f);
+  physicsMove(b, {0, -20, 0}, {0, 0, 0}, 0, 0.1f);
+  const CXvec3 v = GLbaseVelocity(b);
+  EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+  EXPECT_TRUE(std::isfinite(b->position.x) && std::isfinite(b->position.y) && std::isfinite(b->position.z));
+  EXPECT_GE(b->entry.min.y, other->entry.max.y - 1e-3f) << "stopped below the other body";
+  EXPECT_LT(b->entry.min.y, at.y - 0.9f) << "moved up to it";
 }
 
 TEST_F(MotionBodies, TimeStepAndGravityLimits) {

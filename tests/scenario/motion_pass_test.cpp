@@ -80,6 +80,46 @@ TEST_F(MotionPass, WhoMovesAndWithWhichStep) {
   }
 }
 
+// The model's root marker steps one unit along z at t = 0.5; the body's yaw and pitch turn that step.
+TEST_F(MotionPass, RootMotionIsTurnedByYawAndPitch) {
+  constexpr uint32_t kStrideModel = 0x00307004;
+  tools::Spr3Builder m;
+  m.box(motiontest::kBodyMin, motiontest::kBodyMax);
+  m.frame({0.0f, {tools::Spr3Record::marker(0, kSpr3MarkRoot, 0, {tools::spr3Translate(2, 0.0f)})}});
+  m.frame({0.5f, {tools::Spr3Record::marker(0, kSpr3MarkRoot, 0, {tools::spr3Translate(2, 1.0f)})}});
+  m.frame({1.0f, {tools::Spr3Record::marker(0, kSpr3MarkRoot, 0, {tools::spr3Translate(2, 1.0f)})}});  // closing
+  models_->spr3(kStrideModel, m.build());
+  load(tools::lev1MotionRoom());
+  const struct {
+    const char* what;
+    float pitch, yaw;
+    CXvec3 step;
+  } cases[] = {
+      {"unturned: along z", 0, 0, {0, 0, 1}},
+      {"yaw 90: along x", 0, 90, {1, 0, 0}},
+      {"yaw 180: back along z", 0, 180, {0, 0, -1}},
+      {"yaw -90: back along x", 0, -90, {-1, 0, 0}},
+      {"pitch 90: up", 90, 0, {0, -1, 0}},
+      {"pitch -90: down", -90, 0, {0, 1, 0}},
+      {"pitch 90 then yaw 90: still up", 90, 90, {0, -1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    o_mbody* b = body({8, -4, 8}, "body", kBaseFlying, kStrideModel);
+    GLwordFloat(b, 20) = 1;
+    b->angles = {c.pitch, c.yaw, 0};
+    frame();  // stamped by the logic step
+    GLwordFloat(b, 18) = 0;
+    const CXvec3 at = b->position;
+    frames(30);  // animation time 0 .. 0.6: one root step
+    const CXvec3 moved = b->position - at;
+    EXPECT_NEAR(moved.x, c.step.x, 1e-3f);
+    EXPECT_NEAR(moved.y, c.step.y, 1e-3f);
+    EXPECT_NEAR(moved.z, c.step.z, 1e-3f);
+    SL_die(b);
+  }
+}
+
 TEST_F(MotionPass, BodyOutsideEveryBlockIsAnimatedButNotMoved) {
   load(tools::lev1MotionRoom());
   o_mbody* b = body({30, -4, 8}, "body", kBaseFlying | kScripted);

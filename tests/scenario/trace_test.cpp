@@ -39,6 +39,46 @@ TEST_F(Traces, ObjectTraceHitsTheNearerAndSkipsTheIgnored) {
   EXPECT_EQ(hit, nullptr);
 }
 
+// A parent without checks of its own places its merged child one unit along x by a part marker: traces hit the
+// child there (reported as the parent, with the child's part) and nowhere else.
+TEST_F(Traces, MergedChildIsHitWhereItsParentPlacesIt) {
+  constexpr uint32_t kParentModel = 0x00307005;
+  tools::Spr3Builder m;
+  m.box({-2, -2, -2}, {2, 0, 2});
+  m.frame({0, {tools::Spr3Record::marker(0, kSpr3MarkPart, 0, {tools::spr3Translate(0, 1.0f)})}});
+  models_->spr3(kParentModel, m.build());
+  load(tools::lev1MotionRoom());
+  o_mbody* parent = body({8, kLev1MotionFloor, 8}, "parent", 0, kParentModel);
+  o_mbody* child = body({3, kLev1MotionFloor, 3}, "child");
+  parent->objects[0] = child;
+  const struct {
+    const char* what;
+    float x;
+    bool merged;
+    bool hits;
+  } cases[] = {
+      {"through the child's placement", 9, true, true},
+      {"through the parent's own centre", 8, true, false},
+      {"no child merged", 9, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    parent->objects[0] = c.merged ? child : nullptr;
+    tsl_base* hit = nullptr;
+    unsigned part = 99;
+    const CXvec3 start{c.x, -1.4f, 5}, delta{0, 0, 6};
+    const float f = f_traceline_objects(start, delta, nullptr, &hit, &part);
+    if (c.hits) {
+      EXPECT_EQ(hit, parent);
+      EXPECT_EQ(part, 1u) << "the child's check sphere";
+      EXPECT_NEAR(start.z + f * delta.z, 8, 0.6f);
+    } else {
+      EXPECT_EQ(hit, nullptr);
+      EXPECT_EQ(f, 1.0f);
+    }
+  }
+}
+
 TEST_F(Traces, ShotSimulationPassesTouchOnlyObjectsWithoutCalls) {
   load(tools::lev1MotionRoom({.gravity = 0}));
   body({8, kLev1MotionFloor, 8}, "ghost", kBaseTouchOnly);

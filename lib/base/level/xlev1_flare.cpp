@@ -30,11 +30,6 @@ struct Candidate {
   const CXmatCamera* camera;
 };
 
-float flareSize(const TXlev1Flare& f, float z) {
-  if (z > 10.0f) return f.size10 * 10.0f / z;
-  return f.size1 + (f.size10 - f.size1) * (z - 1.0f) / 9.0f;
-}
-
 uint32_t readPixel(const CXbuf& b, int x, int y, int bytes) {
   uint32_t v = 0;
   std::memcpy(&v, b.data + size_t(y) * b.pitch + size_t(x) * size_t(bytes), size_t(bytes));
@@ -62,7 +57,7 @@ void collect(const TXlev1Loaded& loaded, const TXlev1BlockInfo& info, std::vecto
     const CXvec3 point{p.x, p.y, p.z};
     const CXvec3 view = t.O2V * point;
     if (!(view.z > c[CXmatCamera::kNear] && view.z < c[CXmatCamera::kFar])) continue;
-    const float s = flareSize(f, view.z);
+    const float s = GLlev1FlareSize(f, view.z);
     if (!(s > 0.0f)) continue;
     const float sx = view.x / view.z * c[CXmatCamera::kScaleX] + c[CXmatCamera::kOffsetX];
     const float sy = view.y / view.z * c[CXmatCamera::kScaleY] + c[CXmatCamera::kOffsetY];
@@ -146,6 +141,12 @@ void drawFlare(const Candidate& c) {
 }
 
 }  // namespace
+
+float GLlev1FlareSize(const TXlev1Flare& f, float z) {
+  if (z <= 1.0f) return f.size1;
+  if (z > 10.0f) return f.size10 * 10.0f / z;
+  return f.size1 + (f.size10 - f.size1) * (z - 1.0f) / 9.0f;
+}
 
 int GLlev1DrawLensflares(const TXlev1Loaded& loaded, const TXlev1BlockInfo* blocks, int count) {
   std::vector<Candidate> cs;

@@ -18,6 +18,8 @@ inline constexpr uint32_t kTextureTranslucent = 0xC0002u;
 // Vertices drawn per call at most (75 squares).
 inline constexpr int kParticleBatch = 450;
 
+// Size of a flare at view depth z: the near size up to 1, between the sizes up to 10, the far size x 10 / z beyond.
+float GLlev1FlareSize(const TXlev1Flare& f, float z);
 // Flares of the rooms among the visible blocks; returns how many were drawn.
 int GLlev1DrawLensflares(const TXlev1Loaded& loaded, const TXlev1BlockInfo* blocks, int count);
 

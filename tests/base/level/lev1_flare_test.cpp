@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cd_level_support.h"
+#include "core/xmem.h"
 #include "level/xlev1_draw.h"
 #include "level/xlev1_flare.h"
 #include "render/xrender.h"
@@ -128,6 +129,12 @@ TEST_F(Lev1Flare, OffScreenFlaresUseTheLineThroughTheLevel) {
   }
 }
 
+TEST(Lev1FlareSize, NearSizeUpToOneBlendToTenFarSizeShrinksBeyond) {
+  const TXlev1Flare f{.vertex = 0, .texture = 0, .size1 = 4, .size10 = 1};
+  const struct { float z, size; } cases[] = {{0.2f, 4}, {1, 4}, {5.5f, 2.5f}, {10, 1}, {20, 0.5f}, {40, 0.25f}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(GLlev1FlareSize(f, c.z), c.size) << "z " << c.z;
+}
+
 // ---- particles
 
 class Particles : public Lev1Flare {
@@ -223,6 +230,35 @@ TEST_F(Particles, FlagsChooseTheBlendState) {
     EXPECT_EQ(count(c.zWrite), 1u);
     EXPECT_EQ(count("StateTexture 00040001 0"), 1u);
   }
+}
+
+// The texture's own flags, read from its cached entry, make the particles translucent like the force flag.
+TEST_F(Particles, CachedTextureFlagsChooseTranslucency) {
+  constexpr unsigned kTexture = 0x00040002u;
+  struct Case {
+    uint32_t textureFlags;
+    const char* blend;
+  } cases[] = {{0, "StateAlphaBlend 2 1"},
+               {0x2, "StateAlphaBlend 5 2"},
+               {0x40000, "StateAlphaBlend 5 2"},
+               {0x80000, "StateAlphaBlend 5 2"},
+               {0x1, "StateAlphaBlend 2 1"}};
+  const float p[3] = {0, 0, 10};
+  GLmemInit(1 << 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.textureFlags);
+    // A texture entry: its header length in byte 0, the flags 6 bytes past the header.
+    auto* e = static_cast<uint8_t*>(GLmemAlloc(14, kTexture, 0));
+    ASSERT_NE(e, nullptr);
+    std::memset(e, 0, 14);
+    e[0] = 4;
+    std::memcpy(e + 10, &c.textureFlags, 4);
+    GLrenderRec().calls.clear();
+    GLparticleDraw(kTexture, 1, 0xFF000000u, 0, transform_, 1, p, 3);
+    EXPECT_EQ(count(c.blend), 1u);
+    GLmemFree(e);
+  }
+  GLmemExit();
 }
 
 }  // namespace

@@ -95,6 +95,11 @@ TEST(Lev1Text, BadLinesNameTheirLine) {
       {"entity x door\nentity x door", "line 2: entity label 'x' used twice"},
       {"portal a b door=nobody", "unknown door entity 'nobody'"},
       {"light 1 2 nan", "line 1: not a number"},
+      {"solid r box 0 0 0 8 8 8 material=m group=32", "line 1: group not 0..31"},
+      {"solid r box 0 0 0 8 8 8 material=m group=-1", "line 1: group not 0..31"},
+      {"visgroup a b", "line 1: missing mask="},
+      {"visgroup a b mask=q", "line 1: not a hexadecimal number: 'q'"},
+      {"visgroup a", "line 1: missing value after 'a'"},
   };
   for (const auto& c : cases) {
     try {
@@ -104,6 +109,55 @@ TEST(Lev1Text, BadLinesNameTheirLine) {
       EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << e.what();
     }
   }
+}
+
+// Polygon groups, visibility-group records and an inward sky read from text build the same level as the
+// builder given the same items directly.
+TEST(Lev1Text, GroupsVisibilityRecordsAndInwardSkyMatchTheBuilder) {
+  const char* const text = R"(material stone texture=0x10001
+room a box 0 0 0 8192 8192 4096 material=stone
+room b box 8192 0 0 16384 8192 4096 material=stone
+portal a b
+solid a box 1024 1024 0 2048 2048 1024 material=stone group=5
+visgroup a b mask=0xFFFFFFDF
+entity sky sky box -32000 -32000 -32000 32000 32000 32000 material=stone inward
+)";
+  const auto box = [](float a0, float b0, float c0, float a1, float b1, float c1) {
+    const CXvec3 p = tools::lev1EditorPoint(a0, b0, c0), q = tools::lev1EditorPoint(a1, b1, c1);
+    return tools::lev1BoxPlanes({std::min(p.x, q.x), std::min(p.y, q.y), std::min(p.z, q.z)},
+                                {std::max(p.x, q.x), std::max(p.y, q.y), std::max(p.z, q.z)});
+  };
+  tools::Lev1Builder b;
+  b.addMaterial({.name = "stone", .texture = 0x10001});
+  b.addRoom({.name = "a", .planes = box(0, 0, 0, 8192, 8192, 4096), .material = "stone"});
+  b.addRoom({.name = "b", .planes = box(8192, 0, 0, 16384, 8192, 4096), .material = "stone"});
+  b.addPortal({.roomA = "a", .roomB = "b"});
+  b.addSolid({.room = "a", .planes = box(1024, 1024, 0, 2048, 2048, 1024), .material = "stone", .group = 5});
+  b.addVisGroup({.viewer = "a", .room = "b", .mask = 0xFFFFFFDFu});
+  b.addEntity({.className = "sky",
+               .geometry = box(-32000, -32000, -32000, 32000, 32000, 32000),
+               .material = "stone",
+               .inward = true});
+  const tools::Lev1Output direct = b.build();
+  Level level(text);
+  EXPECT_EQ(level.out.level, direct.level);
+  EXPECT_EQ(level.out.entities, direct.entities);
+
+  int grouped = 0;
+  for (const TXlev1Polygon& p : level.view.polygons()) grouped += p.group == 5;
+  EXPECT_EQ(grouped, 6);  // every face of the pillar
+  ASSERT_GT(level.view.visGroups().size(), 0u);
+  for (const TXlev1VisGroup& g : level.view.visGroups()) {
+    EXPECT_EQ(g.block, 1);
+    EXPECT_EQ(g.mask, 0xFFFFFFDFu);
+  }
+  testsupport::ThrowingCrashHook hook;
+  EXPECT_NO_THROW(GLlev1Validate(0x3000, level.out.level));
+
+  // Without the word the sky's faces point outwards: a different level.
+  std::string outward = text;
+  outward.erase(outward.find(" inward"), 7);
+  EXPECT_NE(Level(outward).out.level, direct.level);
 }
 
 // Rooms of every brush form: a box, a ramp (wedge) and a room given by planes (a slanted-roof hall).

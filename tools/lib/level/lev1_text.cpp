@@ -210,7 +210,14 @@ struct Parser {
   }
 
   void solid(const LineReader& r) {
-    builder.addSolid({.room = r.word(1), .planes = brush(r, 2), .material = r.option("material")});
+    const int32_t group = r.has("group") ? r.integer(r.option("group")) : 0;
+    if (group < 0 || group > 31) r.fail("group not 0..31");
+    builder.addSolid(
+        {.room = r.word(1), .planes = brush(r, 2), .material = r.option("material"), .group = uint8_t(group)});
+  }
+
+  void visGroup(const LineReader& r) {
+    builder.addVisGroup({.viewer = r.word(1), .room = r.word(2), .mask = r.hex(r.option("mask"))});
   }
 
   void light(const LineReader& r) {
@@ -258,6 +265,7 @@ struct Parser {
     if (r.size() > 3) {
       e.geometry = brush(r, 3);
       e.material = r.option("material");
+      for (size_t i = 4; i < r.size(); ++i) e.inward |= r.word(i) == "inward";
     }
     entityLabels[label] = int(entities.size());
     currentEntity = int(entities.size());
@@ -303,6 +311,8 @@ struct Parser {
       mirror(r);
     } else if (kind == "solid") {
       solid(r);
+    } else if (kind == "visgroup") {
+      visGroup(r);
     } else if (kind == "light") {
       light(r);
     } else if (kind == "nav") {

@@ -12,11 +12,12 @@
 //   room <name> planes a,b,c,d a,b,c,d ... material=<name> ...   (a·x + b·y + c·z + d = 0, normals outward)
 //   portal <room> <room> [width=<length>] [height=<length>] [door=<entity label>]
 //   mirror <room> <+x|-x|+y|-y|+z|-z> material=<name> [width=<length>] [height=<length>]
-//   solid <room> box x0 y0 z0 x1 y1 z1 material=<name>
+//   solid <room> box x0 y0 z0 x1 y1 z1 material=<name> [group=<0..31>]   (the visibility group of its faces)
+//   visgroup <viewer room> <room> mask=<hex>   (seen from the viewer, the room shows only these polygon groups)
 //   light x y z [range=<length>] [intensity=<f>] [colour=r,g,b] [style=<0..255>] [flare=<hex>,<size1>,<size10>]
 //   nav <name> x y z [values=<n>,<n>]
 //   link <nav name> <nav name>
-//   entity <label> <class> [box x0 y0 z0 x1 y1 z1 material=<name>]
+//   entity <label> <class> [box x0 y0 z0 x1 y1 z1 material=<name> [inward]]   (inward: faces seen from inside)
 //     <key> <value>      (indented lines after an entity: its properties, the value stored verbatim)
 #pragma once
 
