@@ -111,12 +111,29 @@ void requireInit(const char* who) {
   if (!cache.block) D_crash("%s: memory cache not initialised", who);
 }
 
+// Writes a stamp waiting in the index into the node header. Every use of the node the index points at
+// stamps the slot, so a waiting stamp is always the node's latest.
+void giveStamp(uint32_t off, uint32_t stamp) {
+  TXmemNode& n = node(off);
+  if (n.used) n.used = stamp;
+}
+
+// Brings every header's use stamp up to date before the stamps are compared or shown.
+void settleStamps() { cache.index.takeStamps(giveStamp); }
+
+// Points the index at off; a stamp still waiting for the node the key leaves goes to its header.
+void indexPut(uint32_t off) {
+  const TXmemNode& n = node(off);
+  const CXmemIndex::Slot old = cache.index.put(n.id, n.sub, off, n.length);
+  if (old.off && old.off != off && old.stamp) giveStamp(old.off, old.stamp);
+}
+
 void chainPush(uint32_t off) {
   TXmemNode& n = node(off);
   uint32_t& head = hashTable()[hashIndex(n.id, n.sub)];
   n.next = head;
   head = off;
-  cache.index.put(n.id, n.sub, off);
+  indexPut(off);
 }
 
 void chainUnlink(uint32_t off) {
@@ -128,10 +145,10 @@ void chainUnlink(uint32_t off) {
   // The next older node under the same key, if any, becomes the one found.
   for (uint32_t c = hashTable()[hashIndex(n.id, n.sub)]; c; c = node(c).next)
     if (node(c).id == n.id && node(c).sub == n.sub) {
-      cache.index.put(n.id, n.sub, c);
+      indexPut(c);
       return;
     }
-  cache.index.erase(n.id, n.sub);
+  if (const CXmemIndex::Slot old = cache.index.erase(n.id, n.sub); old.stamp) giveStamp(old.off, old.stamp);
 }
 
 // The used cache node whose data starts at p, or 0. Checked through its hash chain, so a stray pointer
@@ -221,6 +238,7 @@ uint64_t valueNode(uint32_t off, uint32_t need) {
 }
 
 uint32_t findPlace(uint32_t need) {
+  settleStamps();
   uint32_t best = 0;
   uint64_t bestValue = kNoPlace;
   for (uint32_t off = cache.area; node(off).size; off += node(off).size) {
@@ -262,9 +280,8 @@ void take(uint32_t off, uint32_t need, unsigned size, unsigned id, unsigned sub)
   chainPush(off);
 }
 
-void recordUsage(uint32_t off) {
-  const TXmemNode& n = node(off);
-  GLprofileSinkKeyed("Memory usage", n.length, n.id, n.sub ? n.sub : 0x80000000u);
+void recordUsage(uint32_t length, uint32_t id, uint32_t sub) {
+  GLprofileSinkKeyed("Memory usage", length, id, sub ? sub : 0x80000000u);
 }
 
 }  // namespace
@@ -342,7 +359,7 @@ void* GLmemAlloc(unsigned size, unsigned id, unsigned sub) {
   ++GLmemStat.alloc;
   GLmemStat.allocBytes += size;
   take(off, static_cast<uint32_t>(need64), size, id, sub);
-  recordUsage(off);
+  recordUsage(size, id, sub);
   return dataOf(off);
 }
 
@@ -383,14 +400,14 @@ namespace {
 void* findItem(unsigned id, unsigned sub, bool use) {
   if (id == kNoId || !cache.block) return nullptr;
   ++GLmemStat.find;
-  const uint32_t off = cache.index.find(id, sub);
-  if (!off) return nullptr;
-  if (isForeignRecord(off)) return cache.foreignPtr[foreignIndex(off)];
-  TXmemNode& n = node(off);
-  if (use) n.used = cache.stamp;
-  GLmemFindSize = n.length;
-  recordUsage(off);
-  return dataOf(off);
+  CXmemIndex::Slot* s = cache.index.lookup(id, sub);
+  if (!s) return nullptr;
+  if (isForeignRecord(s->off)) return cache.foreignPtr[foreignIndex(s->off)];
+  // The stamp waits in the slot: a hit touches the compact index only, never the node header.
+  if (use) cache.index.stamp(*s, cache.stamp);
+  GLmemFindSize = s->length;
+  recordUsage(s->length, id, sub);
+  return dataOf(s->off);
 }
 
 }  // namespace
@@ -400,7 +417,14 @@ void* GLmemFind(unsigned id, unsigned sub) { return findItem(id, sub, false); }
 void* GLmemFindUse(unsigned id, unsigned sub) { return findItem(id, sub, true); }
 
 void GLmemUse(void* p) {
-  if (const uint32_t off = nodeOfData(p)) node(off).used = cache.stamp;
+  const uint32_t off = nodeOfData(p);
+  if (!off) return;
+  TXmemNode& n = node(off);
+  CXmemIndex::Slot* s = cache.index.lookup(n.id, n.sub);
+  if (s && s->off == off)
+    cache.index.stamp(*s, cache.stamp);
+  else
+    n.used = cache.stamp;
 }
 
 void GLmemTick() {
@@ -466,7 +490,7 @@ void GLmemLock(void** pp) {
   if (cache.lockCount == kMemLockMax) D_crash("GLmemLock: all %u lock records in use", kMemLockMax);
   ++node(off).lock;
   cache.locks[cache.lockCount++] = {off, static_cast<uint32_t>(p - (cache.block.get() + off)), pp};
-  recordUsage(off);
+  recordUsage(node(off).length, node(off).id, node(off).sub);
 }
 
 void GLmemUnlock(void** pp) {
@@ -528,6 +552,7 @@ unsigned GLmemLength(const void* p) {
 std::vector<TXmemNodeInfo> GLmemNodes() {
   std::vector<TXmemNodeInfo> out;
   if (!cache.block) return out;
+  settleStamps();
   for (uint32_t off = cache.area;; off += node(off).size) {
     const TXmemNode& n = node(off);
     out.push_back({off - cache.area, n.size, n.used, n.id, n.sub, n.lock, n.hardLock, n.length, n.cost});

@@ -7,25 +7,27 @@ namespace {
 constexpr uint32_t kFirstBits = 10;
 }  // namespace
 
-void CXmemIndex::put(uint32_t id, uint32_t sub, uint32_t off) {
+CXmemIndex::Slot CXmemIndex::put(uint32_t id, uint32_t sub, uint32_t off, uint32_t length) {
   if (2 * (count_ + 1) > slots_.size()) grow();
   for (uint32_t i = home(id, sub);; i = (i + 1) & mask_) {
     Slot& s = slots_[i];
     if (s.off && (s.id != id || s.sub != sub)) continue;
+    const Slot old = s;
     if (!s.off) ++count_;
-    s = {id, sub, off};
-    return;
+    s = {id, sub, off, length, old.off == off ? old.stamp : 0};
+    return old;
   }
 }
 
-void CXmemIndex::erase(uint32_t id, uint32_t sub) {
-  if (slots_.empty()) return;
+CXmemIndex::Slot CXmemIndex::erase(uint32_t id, uint32_t sub) {
+  if (slots_.empty()) return {};
   uint32_t i = home(id, sub);
   for (;; i = (i + 1) & mask_) {
     const Slot& s = slots_[i];
-    if (!s.off) return;
+    if (!s.off) return {};
     if (s.id == id && s.sub == sub) break;
   }
+  const Slot old = slots_[i];
   // Moves each later slot of the cluster into the hole when its home does not lie between hole and slot.
   uint32_t hole = i;
   for (uint32_t j = (i + 1) & mask_; slots_[j].off; j = (j + 1) & mask_) {
@@ -37,6 +39,7 @@ void CXmemIndex::erase(uint32_t id, uint32_t sub) {
   }
   slots_[hole] = {};
   --count_;
+  return old;
 }
 
 void CXmemIndex::clear() {
@@ -45,6 +48,16 @@ void CXmemIndex::clear() {
   mask_ = 0;
   shift_ = 64;
   count_ = 0;
+  stamped_ = false;
+}
+
+void CXmemIndex::insert(const Slot& slot) {
+  for (uint32_t i = home(slot.id, slot.sub);; i = (i + 1) & mask_)
+    if (!slots_[i].off) {
+      slots_[i] = slot;
+      ++count_;
+      return;
+    }
 }
 
 void CXmemIndex::grow() {
@@ -56,5 +69,5 @@ void CXmemIndex::grow() {
   shift_ = 64 - bits;
   count_ = 0;
   for (const Slot& s : old)
-    if (s.off) put(s.id, s.sub, s.off);
+    if (s.off) insert(s);
 }

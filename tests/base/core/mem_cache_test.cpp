@@ -134,6 +134,49 @@ TEST_F(MemCache, EvictionPicksFreshItemsThenTheSmallestAgePlusFiveTimesCost) {
   }
 }
 
+struct HitStampCase {
+  const char* name;
+  bool newerUnderTheKey;  // a second item under the key after the hit
+  int useAfterMs;         // GLmemUse on the found item after the hit, -1: none
+  unsigned expected;      // stamp the found item's node shows
+};
+
+// A hit through GLmemFindUse stamps the item as GLmemUse does: the stamp shows in the node list, survives a
+// newer item taking the key, and the latest of hit and use stands even when the clock went back.
+TEST_F(MemCache, HitsStampTheFoundItemLikeAUse) {
+  const HitStampCase cases[] = {
+      {"hit alone", false, -1, 40},
+      {"newer item under the key", true, -1, 40},
+      {"later use with an earlier clock", false, 30, 30},
+  };
+  for (const HitStampCase& c : cases) {
+    GLmemReInit();
+    clock.set(1000);
+    GLmemTick();
+    void* item = GLmemAlloc(100, 7, 0);
+    clock.set(1040);
+    GLmemTick();
+    EXPECT_EQ(GLmemFindUse(7, 0), item) << c.name;
+    if (c.newerUnderTheKey) GLmemAlloc(100, 7, 0);
+    if (c.useAfterMs >= 0) useAt(item, unsigned(c.useAfterMs));
+    unsigned stamp = 0;
+    for (const TXmemNodeInfo& n : GLmemNodes())
+      if (n.size && n.offset == 0) stamp = n.used;
+    EXPECT_EQ(stamp, c.expected) << c.name;
+  }
+}
+
+TEST_F(MemCache, AnItemFoundLatelyOutlivesOlderOnes) {
+  auto items = fill();
+  for (size_t i = 0; i < items.size(); ++i) useAt(items[i], 100 + unsigned(i));
+  clock.set(1000 + 500);
+  GLmemTick();
+  EXPECT_EQ(GLmemFindUse(0, 0), items[0]);
+  GLmemAlloc(kItem, 500, 0);
+  EXPECT_NE(GLmemFind(0, 0), nullptr);
+  EXPECT_EQ(GLmemFind(1, 0), nullptr);
+}
+
 TEST_F(MemCache, RunsHoldingALockedOrHardLockedItemAreNeverChosen) {
   for (const bool hard : {false, true}) {
     GLmemReInit();
