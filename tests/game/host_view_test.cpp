@@ -245,6 +245,8 @@ tools::Lev1Builder roomWithLights(const std::vector<tools::Lev1Light>& lights) {
   tools::Lev1Builder b;
   b.addMaterial({.name = "stone", .texture = 0x00010001, .friction = 1.0f, .sound = 1});
   b.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {256, 0, 256}), .material = "stone"});
+  // A floor slab whose top is y = -8 (y points down).
+  b.addSolid({.room = "room", .planes = tools::lev1BoxPlanes({0, -8, 0}, {256, 0, 256}), .material = "stone"});
   for (const tools::Lev1Light& l : lights) b.addLight(l);
   return b;
 }
@@ -339,8 +341,8 @@ TEST(ViewShadowOnTheGround, LaidBelowWithFadeFromFractionAndLift) {
   testsupport::HostHarness h;
   const tools::Lev1TestEntries served(kLevel, roomWithLights({}).build());
   fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
-  // The floor is y = 0 (y points down): 1.5 units above it the hit is at fraction 0.5.
-  EXPECT_EQ(addShadow(kShadowFirstSlot, {128, -1.5f, 128}, 2, 0.25f), kShadowFirstSlot + 1);
+  // 1.5 units above the floor the hit is at fraction 0.5.
+  EXPECT_EQ(addShadow(kShadowFirstSlot, {128, -9.5f, 128}, 2, 0.25f), kShadowFirstSlot + 1);
   const TXlev1Decal& d = GLlev1Decal[kShadowFirstSlot];
   EXPECT_EQ(d.texture, kShadowTexture);
   EXPECT_EQ(d.life, -1);
