@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 struct World {
   tools::EngineSession session{96u << 20};
   tools::SwWorldEntries entries;
-  tools::SwWorldScene scene{16, 16};
+  tools::SwWorldScene scene{16, 16, false};
 };
 
 World& world() {

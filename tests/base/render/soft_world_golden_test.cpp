@@ -32,7 +32,7 @@ class SoftWorldGolden : public ::testing::Test {
   tools::EngineSession session{32u << 20};
   testsupport::ThrowingCrashHook crash;
   tools::SwWorldEntries entries;
-  tools::SwWorldScene scene{4, 4};
+  tools::SwWorldScene scene{4, 4, false};
   testsupport::TempDir dir;
   testsupport::ScopedWorkingDir cwd{dir.path()};
 };
@@ -42,12 +42,14 @@ TEST_F(SoftWorldGolden, LevelViewsDrawTheSameFrameEveryTime) {
     const char* name;
     CXvec3 eye, angles;
   };
-  // Room (x, z) spans x*256..x*256+256 and z*256..z*256+256 at y -128..0; room (0, 0) is fogged.
+  // Room (x, z) spans x*256..x*256+256 and z*256..z*256+256 at y -128..0; rooms (0, 0) and (2, 2) are fogged; the
+  // doors (0,0)-(1,0) and (1,0)-(1,1) are shut. Yaw 0 looks along +z, -pi/2 along +x.
   const Case cases[] = {
-      {"krz_world_through_the_door", {300, -64, 128}, {0, 1.5707964f, 0}},
-      {"krz_world_into_the_fog", {460, -70, 120}, {0.1f, -1.5707964f, 0}},
-      {"krz_world_particles", {150, -80, 30}, {0, 0, 0}},
-      {"krz_world_along_the_rooms", {40, -64, 40}, {0, 0.7853982f, 0}},
+      {"krz_world_through_the_door", {300, -64, 128}, {0, -1.5707964f, 0}},
+      {"krz_world_into_the_fog", {128, -70, 420}, {0, 3.1415927f, 0}},
+      {"krz_world_particles_in_the_fog", {128, -70, 20}, {0, 0, 0}},
+      {"krz_world_along_the_rooms", {40, -64, 40}, {0, -0.7853982f, 0}},
+      {"krz_world_at_a_shut_door", {400, -64, 128}, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,13 +62,15 @@ TEST_F(SoftWorldGolden, LevelViewsDrawTheSameFrameEveryTime) {
 TEST_F(SoftWorldGolden, CrateAndFigureAtThreeDistances) {
   struct Case {
     const char* name;
-    float back;  // distance of the eye from the models' room side
+    float distance;  // of the eye from the crate, back along the room's diagonal
   };
-  // Room (1, 0) holds a crate at (326, 0, 190) and a figure at (436, 0, 70); the eye looks along +z... from -z side.
-  const Case cases[] = {{"krz_models_near", 10}, {"krz_models_middle", 260}, {"krz_models_far", 520}};
+  // Room (1, 0) holds a crate at (326, 0, 190) and a walking figure at (436, 0, 70), on the diagonal towards the
+  // room's (+x, -z) corner; the eye stands on it looking back at the crate.
+  const Case cases[] = {{"krz_models_near", 50}, {"krz_models_middle", 120}, {"krz_models_far", 235}};
+  const CXvec3 crate{326, -40, 190}, away{0.695f, 0, -0.719f};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const tools::SwWorldFrame f = scene.drawFrame({380, -40, 700 - c.back}, {0.2f, 3.1415927f, 0}, 320, 240);
+    const tools::SwWorldFrame f = scene.drawFrame(crate + away * c.distance, {0, 0.768f, 0}, 320, 240);
     EXPECT_GT(f.models, 0);
     rendertest::checkGolden(c.name);
   }
