@@ -23,5 +23,15 @@ if(XVFB_RUN)
   set_tests_properties(gl.quelm.SixtyFramesWithTheLogWindowMatchTheGolden PROPERTIES LABELS gl RESOURCE_LOCK gl
     TIMEOUT 180 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")
 endif()
+# The real program on the KRZ software driver, presented through SDL's renderer under the dummy video driver: 60
+# fixed-step frames in a 640 x 480 window with the log window; the read-back of the last frame against its golden
+# (a black frame fails).
+set(quelm_krz_dir ${CMAKE_CURRENT_BINARY_DIR}/quelm-krz)
+add_test(NAME game.quelm.SoftwareDriverFramesMatchTheGolden
+         COMMAND sh -c "rm -rf ${quelm_krz_dir} && mkdir -p ${quelm_krz_dir} && $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 60 --log --screenshot ${quelm_krz_dir}/shot.tga && $<TARGET_FILE:tgadiff> -t 2 ${quelm_krz_dir}/shot.tga ${CMAKE_CURRENT_SOURCE_DIR}/game/golden/quelm_krz_640x480.tga")
+# Disabled until the game's start-up finds the colour table of its first 2D font (0xFFFF0203), which only the
+# software drivers ask for; its golden is written from the first passing run.
+set_tests_properties(game.quelm.SoftwareDriverFramesMatchTheGolden PROPERTIES TIMEOUT 180 DISABLED TRUE
+                     ENVIRONMENT "SDL_VIDEODRIVER=dummy;ALSOFT_DRIVERS=null")
 # The key queue over SDL's event queue (dummy video driver).
 target_link_libraries(test_game PRIVATE quelm_platform_real)

@@ -1,7 +1,8 @@
 // scenedraw on a container written from a built level: the blocks reached from a given eye, the call summary, the
-// call log on request, and bad command lines.
+// call log on request, bad command lines, and frames drawn through the software drivers.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 
 #include "support/temp_dir.h"
@@ -9,6 +10,8 @@
 #include "tools/lib/level/lev1_bit.h"
 #include "tools/lib/level/lev1_fixtures.h"
 #include "tools/lib/level/scene_draw.h"
+#include "tools/lib/level/sw_world_scene.h"
+#include "tools/lib/render/tga.h"
 
 namespace {
 
@@ -36,6 +39,40 @@ TEST(SceneDraw, BadCommandLinesAndMissingFiles) {
   EXPECT_EQ(tools::scenedrawMain({"x.bit", "--eye", "1,2"}, out, err), 2);
   EXPECT_EQ(tools::scenedrawMain({"x.bit", "--angles", "a,b,c"}, out, err), 2);
   EXPECT_EQ(tools::scenedrawMain({"/nonexistent/x.bit"}, out, err), 1);
+  EXPECT_EQ(tools::scenedrawMain({"x.bit", "--driver", "KRZ"}, out, err), 2);
+  EXPECT_EQ(tools::scenedrawMain({"x.bit", "--tga", "x.tga"}, out, err), 2);
+  EXPECT_EQ(tools::scenedrawMain({"x.bit", "--driver", "OpenGL", "--tga", "x.tga"}, out, err), 2);
+}
+
+// The level with its textures in the same container, through each software driver into a TGA file: the frame's
+// size, and through KRZ a picture of more than a few colours.
+TEST(SceneDraw, SoftwareDriversWriteTheFrame) {
+  testsupport::TempDir dir;
+  std::vector<tools::BitEntry> entries = tools::lev1BitEntries(tools::lev1ThreeInARow().build(), 0x4000, 1, "l.txt");
+  for (const auto& [id, stored] : tools::swWorldStoredEntries())
+    entries.push_back({.id = id, .stored = stored, .name = {}});
+  ASSERT_TRUE(tools::writeFile(dir.file("l.bit"), tools::writeReleaseBit(entries)));
+  for (const char* driver : {"KRZ", "KRX"}) {
+    SCOPED_TRACE(driver);
+    std::ostringstream out, err;
+    const std::string tga = dir.file(std::string(driver) + ".tga");
+    ASSERT_EQ(tools::scenedrawMain({dir.file("l.bit"), "--eye", "40,-64,128", "--angles", "0,-1.5707964,0", "--driver",
+                                    driver, "--tga", tga},
+                                   out, err),
+              0)
+        << err.str();
+    EXPECT_NE(out.str().find("blocks 3\n"), std::string::npos) << out.str();
+    tools::TgaImage image;
+    std::string error;
+    ASSERT_TRUE(tools::readTgaFile(tga, image, error)) << error;
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 480u);
+    // KRX shows its indices through the colour lookup the caller sets; scenedraw sets none.
+    const std::set<uint32_t> colours(image.pixels.begin(), image.pixels.end());
+    if (std::string(driver) == "KRZ") {
+      EXPECT_GT(colours.size(), 4u);
+    }
+  }
 }
 
 }  // namespace

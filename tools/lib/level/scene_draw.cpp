@@ -1,5 +1,5 @@
 // scenedraw: loads a compiled level container as the engine does, draws one frame of it with its decals and flares
-// through the recording driver (640 x 480) and prints a summary.
+// through the recording driver (640 x 480) and prints a summary; or through a software driver into a TGA file.
 #include "tools/lib/level/scene_draw.h"
 
 #include <cstdio>
@@ -11,10 +11,14 @@
 #include "level/xlev1_drawblock.h"
 #include "level/xlev1_flare.h"
 #include "level/xlev1_load.h"
+#include "platform/present.h"
+#include "render/soft/xrender_krx.h"
+#include "render/soft/xrender_krz.h"
 #include "render/xrender.h"
 #include "render/xrender_rec.h"
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/level/lev1_cli.h"
+#include "tools/lib/render/tga.h"
 #include "tools/lib/text/number_text.h"
 
 namespace tools {
@@ -32,8 +36,10 @@ bool triple(const std::string& text, CXvec3& v) {
   return !std::getline(in, part, ',');
 }
 
+constexpr unsigned kWidth = 640, kHeight = 480;
+
 struct Options {
-  std::string path;
+  std::string path, driver, tga;
   bool haveEye = false, log = false;
   CXvec3 eye{0, 0, 0}, angles{0, 0, 0};
 };
@@ -48,13 +54,18 @@ bool parse(const std::vector<std::string>& args, Options& o) {
       o.haveEye = true;
     } else if (a == "--angles" && i + 1 < args.size()) {
       if (!triple(args[++i], o.angles)) return false;
+    } else if (a == "--driver" && i + 1 < args.size()) {
+      o.driver = args[++i];
+      if (o.driver != "KRZ" && o.driver != "KRX") return false;
+    } else if (a == "--tga" && i + 1 < args.size()) {
+      o.tga = args[++i];
     } else if (o.path.empty() && a.rfind("--", 0) != 0) {
       o.path = a;
     } else {
       return false;
     }
   }
-  return !o.path.empty();
+  return !o.path.empty() && o.driver.empty() == o.tga.empty();
 }
 
 // The driver table for the run, restored afterwards.
@@ -72,10 +83,59 @@ struct RecordingDriver {
   }
 };
 
+// A software driver started in a window of kWidth x kHeight, presented headless; stopped afterwards.
+struct SoftwareDriver {
+  explicit SoftwareDriver(const std::string& name) {
+    GLrenderKRXRegister();
+    GLrenderKRZRegister();
+    GLrenderInit(0x600u);
+    started = GLrenderInitWindow(nullptr, GLrenderFind(name.c_str()), kWidth, kHeight, 0);
+  }
+  ~SoftwareDriver() {
+    GLrenderExit();
+    GLrenderKRXUnregister();
+    GLrenderKRZUnregister();
+  }
+  platform::ScopedBackend<platform::PresenterProvider> presenter{platform::presenterSeam(),
+                                                                 platform::headlessPresenterProvider()};
+  bool started = false;
+};
+
+// One frame through the software driver, the presented picture written to o.tga.
+int drawToFile(const TXlev1Loaded& level, const Options& o, std::ostream& out, std::ostream& err) {
+  SoftwareDriver driver(o.driver);
+  if (!driver.started) {
+    err << "scenedraw: " << o.driver << " did not start\n";
+    return 1;
+  }
+  CXmatCamera camera;
+  GLvectorCameraSetup(camera, o.eye, o.angles, {0, 0, float(kWidth), float(kHeight)}, 1, 10000);
+  CXmatTransform3 t;
+  t.init(CXmat4::_I, &camera);
+  std::vector<TXlev1BlockInfo> infos(256);
+  GLrenderFunc.Begin();
+  GLrenderFunc.Clear(false);
+  const int n = GLlev1Draw(level, t, o.eye, nullptr, 0, infos.data(), int(infos.size()), 0);
+  const int decals = GLlev1DrawDecals(level, n, infos.data());
+  const int flares = GLlev1DrawLensflares(level, infos.data(), n);
+  GLrenderFunc.End();
+  GLrenderFunc.Swap(0, 0);
+  int w = 0, h = 0;
+  std::vector<uint32_t> pixels;
+  if (!platform::headlessPresenterProvider().lastFrame(w, h, pixels) ||
+      !writeTgaFile(o.tga, unsigned(w), unsigned(h), pixels)) {
+    err << "scenedraw: cannot write " << o.tga << "\n";
+    return 1;
+  }
+  out << "blocks " << n << "\ndecals " << decals << "\nflares " << flares << "\n"
+      << "wrote " << o.tga << " " << w << "x" << h << "\n";
+  return 0;
+}
+
 void report(const TXlev1Loaded& level, const Options& o, std::ostream& out) {
   RecordingDriver driver;
   CXmatCamera camera;
-  GLvectorCameraSetup(camera, o.eye, o.angles, {0, 0, 640, 480}, 1, 10000);
+  GLvectorCameraSetup(camera, o.eye, o.angles, {0, 0, float(kWidth), float(kHeight)}, 1, 10000);
   CXmatTransform3 t;
   t.init(CXmat4::_I, &camera);
   std::vector<TXlev1BlockInfo> infos(256);
@@ -111,7 +171,7 @@ void report(const TXlev1Loaded& level, const Options& o, std::ostream& out) {
 int scenedrawMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options o;
   if (!parse(args, o)) {
-    err << "usage: scenedraw <level.bit> [--eye X,Y,Z] [--angles A,B,C] [--log]\n";
+    err << "usage: scenedraw <level.bit> [--eye X,Y,Z] [--angles A,B,C] [--log] [--driver KRZ|KRX --tga FILE]\n";
     return 2;
   }
   const EngineSession session;
@@ -123,6 +183,7 @@ int scenedrawMain(const std::vector<std::string>& args, std::ostream& out, std::
       const TXlev1Block& b = level.level.blocks()[0];
       for (int k = 0; k < 3; ++k) o.eye[k] = (b.boxMin[k] + b.boxMax[k]) * 0.5f;
     }
+    if (!o.driver.empty()) return drawToFile(level, o, out, err);
     report(level, o, out);
     return 0;
   } catch (const FatalError& e) {

@@ -8,10 +8,11 @@
 
 namespace tools {
 
-// scenedraw <level.bit> [--eye X,Y,Z] [--angles A,B,C] [--log]
+// scenedraw <level.bit> [--eye X,Y,Z] [--angles A,B,C] [--log] [--driver KRZ|KRX --tga FILE]
 // Prints the blocks reached (rectangle, mirror depth), polygons and driver calls, decals and flares drawn; --log adds
-// the driver's call log. The eye defaults to the centre of block 0's box. Exit code 0, 1 for a level that cannot be
-// read, 2 for a bad command line.
+// the driver's call log. --driver draws the frame through that software driver at 640 x 480 instead and writes
+// the picture it presents to FILE (textures as the opened containers hold them). The eye defaults to the centre of
+// block 0's box. Exit code 0, 1 for a level that cannot be read, 2 for a bad command line.
 int scenedrawMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tools

@@ -1,0 +1,102 @@
+// The headline figure: whole world frames through the software drivers. The door-grid level of bench/lev1_draw
+// (16 x 16 rooms, lightmaps, fog, two lights) with crates and walking figures in its rooms, decals, flares and
+// particles, along its 64-position camera path; per frame Begin, Clear, the level, the models in the reached blocks,
+// End and Swap to the headless presenter. KRZ at 640 x 480 and 1920 x 1080, KRX at 640 x 480; ms per frame and the
+// ratio to a memset of the frame's bytes ("x_memset") timed in the same run, with the last frame's triangle, edge
+// and span counts beside their limits.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "core/xmem.h"
+#include "render/soft/xrender_krx.h"
+#include "render/soft/xrender_krz.h"
+#include "render/soft/xrender_soft.h"
+#include "render/xrender.h"
+#include "tools/lib/bit/engine_session.h"
+#include "tools/lib/level/sw_world_scene.h"
+
+namespace {
+
+constexpr int kPositions = 64;
+
+using Clock = std::chrono::steady_clock;
+
+struct World {
+  tools::EngineSession session{96u << 20};
+  tools::SwWorldEntries entries;
+  tools::SwWorldScene scene{16, 16, false};
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+double memsetNanos(size_t bytes) {
+  std::vector<unsigned char> a(bytes);
+  const int reps = 200;
+  const auto t0 = Clock::now();
+  for (int i = 0; i < reps; ++i) {
+    std::memset(a.data(), i & 0xFF, bytes);
+    benchmark::DoNotOptimize(a.data());
+    benchmark::ClobberMemory();
+  }
+  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps;
+}
+
+// driver 0 KRZ, 1 KRX; state ranges: driver, width, height.
+void BM_WorldFrame(benchmark::State& state) {
+  const bool krx = state.range(0) == 1;
+  const int w = int(state.range(1)), h = int(state.range(2));
+  World& wd = world();
+  if (krx)
+    GLrenderKRXRegister();
+  else
+    GLrenderKRZRegister();
+  GLrenderInit(krx ? 0x200u : 0x400u);
+  if (!GLrenderInitWindow(nullptr, GLrenderFind(krx ? "KRX" : "KRZ"), unsigned(w), unsigned(h), 0)) {
+    state.SkipWithError("the software driver did not start");
+    return;
+  }
+  if (krx) GLrenderFunc.Clut(tools::kSwWorldLookup);
+  long tris = 0, edges = 0, spans = 0, frames = 0;
+  double models = 0;
+  const auto t0 = Clock::now();
+  for (auto _ : state) {
+    for (int k = 0; k < kPositions; ++k) {
+      models += wd.scene.drawPathFrame(k, kPositions, float(w), float(h)).models;
+      tris = std::max(tris, XSoft::num_tris), edges = std::max(edges, XSoft::num_edges);
+      spans = std::max(spans, XSoft::num_spans - 1);
+      ++frames;
+    }
+  }
+  const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(frames);
+  state.counters["ms_per_frame"] = ns / 1e6;
+  state.counters["x_memset"] = ns / memsetNanos(size_t(w) * size_t(h) * 2);
+  state.counters["models_per_frame"] = models / double(frames);
+  state.counters["max_triangles"] = double(tris);
+  state.counters["max_edges"] = double(edges);
+  state.counters["max_spans"] = double(spans);
+  state.counters["span_limit"] = double(XSoft::span_limit());
+  state.counters["triangle_limit"] = double(XSoft::kMaxSpanTris);
+  state.counters["edge_limit"] = double(XSoft::kMaxSpanEdges);
+  GLrenderExit();
+  if (krx)
+    GLrenderKRXUnregister();
+  else
+    GLrenderKRZUnregister();
+}
+
+BENCHMARK(BM_WorldFrame)
+    ->ArgNames({"krx", "w", "h"})
+    ->Args({0, 640, 480})
+    ->Args({0, 1920, 1080})
+    ->Args({1, 640, 480})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+}  // namespace
