@@ -106,7 +106,10 @@ struct GtkUiState {
   }
 
   // Saves the screen as "NN-<dialog>.tga"; the background alone comes first as "00-0.tga".
-  void screenshot(int dialog) {
+  void screenshot(int dialog) { screenshot(std::to_string(dialog)); }
+
+  // Saves the screen as "NN-<what>.tga".
+  void screenshot(const std::string& what) {
     if (screenshots.empty()) return;
     // Windows just shown are mapped and drawn after a round trip to the server.
     for (int i = 0; i < 3; ++i) {
@@ -128,7 +131,7 @@ struct GtkUiState {
       }
     g_object_unref(shot);
     char name[64];
-    std::snprintf(name, sizeof name, "%02d-%d.tga", shots++, dialog);
+    std::snprintf(name, sizeof name, "%02d-%s.tga", shots++, what.c_str());
     WriteTga32((std::filesystem::path(screenshots) / name).string(), w, h, bgra);
   }
 
@@ -883,10 +886,14 @@ void GtkUi::setBackgroundVisible(bool visible) {
     gtk_widget_queue_draw(state_->background);
     while (gtk_events_pending()) gtk_main_iteration();
     state_->firstShot();
-  } else {
-    gtk_widget_hide(state_->background);
+    while (gtk_events_pending()) gtk_main_iteration();
+    return;
   }
+  const bool wasShown = gtk_widget_get_visible(state_->background);
+  gtk_widget_hide(state_->background);
   while (gtk_events_pending()) gtk_main_iteration();
+  // The screen as a program run starts, the background out of its way.
+  if (wasShown) state_->screenshot(std::string("hidden"));
 }
 
 int GtkUi::runPage(PageState& page) {

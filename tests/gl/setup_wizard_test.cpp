@@ -3,6 +3,8 @@
 // a copy of three files cancelled from its dialog resumes or leaves no file behind, and every control of the
 // pages stands where the page table puts it, and the disk space report's columns start at its tab stops;
 // what the widgets show before each press equals the scripted backend's transcript of the same answers.
+// A setup-100.png beside the script replaces the side picture, and a program run hides the background.
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -319,6 +321,75 @@ TEST(SetupWizard, WidgetsShowWhatTheScriptedTranscriptShows) {
     if (const size_t at = script.find("%dest%"); at != std::string::npos) script.replace(at, 6, dir.file("dest"));
     dir.write("medium/setup.inf", script);
     expectWizardShowsTheScriptedPages(dir, c.answers);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of one colour in a screenshot.
+int countColour(const tools::TgaImage& image, Rgb colour) {
+  int n = 0;
+  for (uint32_t y = 0; y < image.height; ++y)
+    for (uint32_t x = 0; x < image.width; ++x) n += at(image, int(x), int(y)) == colour;
+  return n;
+}
+
+// A setup-100.png beside setup.inf (a magenta picture) replaces the drawn side picture and fills its
+// rectangle; without it no magenta shows.
+TEST(SetupWizard, ASetup100PngBesideTheScriptReplacesTheSidePicture) {
+  const Rgb magenta{255, 0, 255};
+  const setup::ControlSpec* side = setup::FindPageSpec(100)->find(100);
+  ASSERT_NE(side, nullptr);
+  const int width = platform::dialogUnitsToPixelsX(side->width, 8);
+  const int height = platform::dialogUnitsToPixelsY(side->height, 8);
+  for (const bool overridden : {true, false}) {
+    SCOPED_TRACE(overridden ? "with setup-100.png" : "without");
+    testsupport::TempDir dir;
+    dir.write("medium/setup.inf", "s2:*=\"Picture\"\r\ns100:*=\"Welcome\"\r\nc1:d100:101=100:5=10,2=-1\r\nc10:X\r\n");
+    if (overridden) {
+      // Another size than the rectangle's: the picture is scaled to fit it.
+      GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 40, 100);
+      gdk_pixbuf_fill(picture, 0xFF00FFFFu);
+      ASSERT_TRUE(gdk_pixbuf_save(picture, dir.file("medium/setup-100.png").c_str(), "png", nullptr, nullptr));
+      g_object_unref(picture);
+    }
+    const std::string shots = dir.file("shots");
+    ASSERT_EQ(runSetup(dir, "100 5\n", shots), 0) << logOf(dir);
+    tools::TgaImage image;
+    std::string error;
+    ASSERT_TRUE(tools::readTgaFile(shots + "/01-100.tga", image, error)) << error;
+    const int shown = countColour(image, magenta);
+    if (overridden) {
+      EXPECT_GE(shown, width * height * 9 / 10);
+      EXPECT_LE(shown, (width + 2) * (height + 2));
+    } else {
+      EXPECT_EQ(shown, 0);
+    }
+  }
+}
+
+// A program run from the script hides the background while it runs and shows it again afterwards: the
+// top right corner is band 1's blue before, not while the program starts, and again on the next page.
+TEST(SetupWizard, ARunProgramHidesTheBackgroundUntilItEnds) {
+  testsupport::TempDir dir;
+  dir.write("medium/setup.inf",
+            "s2:*=\"Run\"\r\ns104:*=\"Page\"\r\nc1:d190:190=104:5=2\r\nc2:x\"/bin/true\"\r\n"
+            "c3:d190:190=104:5=4\r\nc4:X\r\n");
+  const std::string shots = dir.file("shots");
+  ASSERT_EQ(runSetup(dir, "190 5\n190 5\n", shots), 0) << logOf(dir);
+  struct Shot {
+    const char* file;
+    bool background;
+  };
+  const Shot sequence[] = {{"00-0", true}, {"01-190", true}, {"02-hidden", false}, {"03-190", true}};
+  for (const Shot& shot : sequence) {
+    SCOPED_TRACE(shot.file);
+    tools::TgaImage image;
+    std::string error;
+    ASSERT_TRUE(tools::readTgaFile(shots + "/" + shot.file + ".tga", image, error)) << error;
+    EXPECT_EQ(at(image, int(image.width) - 1, 0) == (Rgb{0, 0, 255}), shot.background);
   }
 }
 
