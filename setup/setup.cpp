@@ -33,18 +33,18 @@ int main(int argc, char** argv) {
   const auto options = setup::ParseSetupCommandLine(arguments);
   std::unique_ptr<setup::WizardUi> ui = std::make_unique<setup::HeadlessWizardUi>();
   std::unique_ptr<std::FILE, FileCloser> transcript;
+  if (options && options->transcript) {
+    transcript.reset(std::fopen(options->transcript->c_str(), "w"));
+    if (!transcript) {
+      std::fprintf(stderr, "setup: can't write transcript %s\n", options->transcript->c_str());
+      return 2;
+    }
+  }
   if (options && options->answers) {
     auto answers = ReadAnswers(*options->answers);
     if (!answers) {
       std::fprintf(stderr, "setup: can't read answers file %s\n", options->answers->c_str());
       return 2;
-    }
-    if (options->transcript) {
-      transcript.reset(std::fopen(options->transcript->c_str(), "w"));
-      if (!transcript) {
-        std::fprintf(stderr, "setup: can't write transcript %s\n", options->transcript->c_str());
-        return 2;
-      }
     }
     ui = std::make_unique<setup::ScriptedUi>(std::move(*answers), transcript.get());
   } else if (options) {
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     }
-    ui = std::make_unique<setup::GtkUi>(std::move(replay), options->screenshots.value_or(""));
+    ui = std::make_unique<setup::GtkUi>(std::move(replay), options->screenshots.value_or(""), transcript.get());
   }
   return setup::SetupMain(arguments, *ui, setup::DefaultHandlers());
 }

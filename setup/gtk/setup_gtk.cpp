@@ -22,6 +22,8 @@ namespace {
 constexpr int kFontPoints = 8;
 constexpr int kNoPress = -1;
 constexpr int kStaticNoPrefix = 1005;
+constexpr int kCopyProgressBar = 1021;
+constexpr int kCopyProgressLine = 1022;
 
 int px(int units) { return platform::dialogUnitsToPixelsX(units, kFontPoints); }
 int py(int units) { return platform::dialogUnitsToPixelsY(units, kFontPoints); }
@@ -53,6 +55,24 @@ void LoadWizardCss() {
   g_object_unref(css);
 }
 
+// The script's text of a toolkit label: '_' marks the mnemonic ('&'), "__" a literal '_', '&' stands for "&&".
+std::string FromToolkitMnemonic(const char* label) {
+  std::string out;
+  for (const char* c = label ? label : ""; *c; ++c) {
+    if (*c == '_' && c[1] == '_') {
+      out += '_';
+      ++c;
+    } else if (*c == '_') {
+      out += '&';
+    } else if (*c == '&') {
+      out += "&&";
+    } else {
+      out += *c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 struct GtkUiState {
@@ -60,6 +80,7 @@ struct GtkUiState {
   size_t next = 0;
   bool defaults = false;
   std::string screenshots;
+  std::FILE* transcript = nullptr;
   int shots = 0;
   bool firstShotDone = false;
   GtkWidget* background = nullptr;
@@ -80,8 +101,15 @@ struct GtkUiState {
     SetupError("answers", "dialog " + dialog + ": " + found);
   }
 
+  void note(const std::string& text) const {
+    if (transcript) std::fprintf(transcript, "%s\n", text.c_str());
+  }
+
   // Saves the screen as "NN-<dialog>.tga"; the background alone comes first as "00-0.tga".
-  void screenshot(int dialog) {
+  void screenshot(int dialog) { screenshot(std::to_string(dialog)); }
+
+  // Saves the screen as "NN-<what>.tga".
+  void screenshot(const std::string& what) {
     if (screenshots.empty()) return;
     // Windows just shown are mapped and drawn after a round trip to the server.
     for (int i = 0; i < 3; ++i) {
@@ -103,7 +131,7 @@ struct GtkUiState {
       }
     g_object_unref(shot);
     char name[64];
-    std::snprintf(name, sizeof name, "%02d-%d.tga", shots++, dialog);
+    std::snprintf(name, sizeof name, "%02d-%s.tga", shots++, what.c_str());
     WriteTga32((std::filesystem::path(screenshots) / name).string(), w, h, bgra);
   }
 
@@ -235,6 +263,8 @@ class PageRun {
 
   // Called every 50 ms while the dialog is open; false stops the timer.
   std::function<bool()> tick;
+  // Called after each tick once the widgets show the page state.
+  std::function<void()> ticked;
   // The answer line to play on the widgets (none: the user answers).
   std::optional<AnswerLine> answer;
   bool answered = false;  // an answers file drives the run
@@ -262,6 +292,79 @@ class PageRun {
     if (pressed_ != kNoPress) return;
     pressed_ = id;
     if (loop_) g_main_loop_quit(loop_);
+  }
+
+  // The page as its widgets show it: texts, checks, shown and enabled controls, list items and selections
+  // (pictures and progress figures keep the page state's values: the widgets hold no id or count).
+  PageState shown() const {
+    PageState out = page_;
+    const char* title = gtk_window_get_title(GTK_WINDOW(window_));
+    out.caption = title ? title : "";
+    for (const Widget& w : widgets_) {
+      ControlState& c = *out.find(w.state->id);
+      c.visible = gtk_widget_get_visible(w.outer);
+      c.enabled = gtk_widget_get_sensitive(w.outer);
+      switch (c.kind) {
+        case ControlKind::text:
+          c.text = c.id == kStaticNoPrefix ? gtk_label_get_text(GTK_LABEL(w.inner))
+                                           : FromToolkitMnemonic(gtk_label_get_label(GTK_LABEL(w.inner)));
+          break;
+        case ControlKind::push:
+        case ControlKind::check:
+        case ControlKind::radio:
+          c.text = FromToolkitMnemonic(gtk_button_get_label(GTK_BUTTON(w.inner)));
+          if (c.kind != ControlKind::push) c.checked = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w.inner));
+          break;
+        case ControlKind::group: {
+          const char* label = gtk_frame_get_label(GTK_FRAME(w.inner));
+          c.text = label ? label : "";
+          break;
+        }
+        case ControlKind::edit:
+          c.text = gtk_entry_get_text(GTK_ENTRY(w.inner));
+          break;
+        case ControlKind::richText: {
+          GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w.inner));
+          GtkTextIter start, end;
+          gtk_text_buffer_get_bounds(buffer, &start, &end);
+          gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+          c.text = text;
+          g_free(text);
+          break;
+        }
+        case ControlKind::list:
+          c.items = shownItems(w, page_.dialog == kBrowserDialog ? 8 : 12);
+          c.selection = selectedRow(w.inner);
+          break;
+        case ControlKind::combo:
+          c.items = shownItems(w, 0);
+          c.selection = gtk_combo_box_get_active(GTK_COMBO_BOX(w.inner));
+          break;
+        case ControlKind::picture:
+        case ControlKind::progress:
+          break;
+      }
+    }
+    return out;
+  }
+
+  // The dialog as shown, into the transcript.
+  void transcribe() const {
+    if (ui_.transcript) WritePageTranscript(ui_.transcript, shown());
+  }
+
+  // The progress bar's filled share, or a negative value when the page has none.
+  double barFraction() const {
+    for (const Widget& w : widgets_)
+      if (w.state->kind == ControlKind::progress) return gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(w.inner));
+    return -1;
+  }
+
+  // A label's text as shown, empty when the page has no such label.
+  std::string labelText(int id) const {
+    for (const Widget& w : widgets_)
+      if (w.state->id == id && w.state->kind == ControlKind::text) return gtk_label_get_text(GTK_LABEL(w.inner));
+    return {};
   }
 
   // Pushes the page state to the widgets (the copy dialog after each tick).
@@ -480,6 +583,34 @@ class PageRun {
     }
   }
 
+  // A list's or combo's rows: labels, the indent level (from the icon padding) and open folders; a combo's
+  // detail column.
+  static std::vector<ListItem> shownItems(const Widget& w, int indent) {
+    std::vector<ListItem> items;
+    GtkTreeModel* model = GTK_TREE_MODEL(w.store);
+    GtkTreeIter it;
+    for (bool more = gtk_tree_model_get_iter_first(model, &it); more; more = gtk_tree_model_iter_next(model, &it)) {
+      gchar *icon = nullptr, *label = nullptr;
+      ListItem item;
+      if (indent > 0) {
+        int pad = 0;
+        gtk_tree_model_get(model, &it, 0, &icon, 1, &label, 2, &pad, -1);
+        item.depth = pad / indent;
+        item.open = icon && std::string(icon) == "folder-open";
+      } else {
+        gchar* detail = nullptr;
+        gtk_tree_model_get(model, &it, 0, &icon, 1, &label, 2, &detail, -1);
+        item.detail = detail ? detail : "";
+        g_free(detail);
+      }
+      item.label = label ? label : "";
+      g_free(icon);
+      g_free(label);
+      items.push_back(std::move(item));
+    }
+    return items;
+  }
+
   static int selectedRow(GtkWidget* view) {
     GtkTreeModel* model = nullptr;
     GtkTreeIter it;
@@ -549,6 +680,10 @@ class PageRun {
           SetupError("answers", "line " + std::to_string(answer->number) + ": no item " + value + " to pick");
         leftover.assign(settings.begin() + std::ptrdiff_t(i) + 1, settings.end());
         interrupted = true;
+        if (page_.dialog != kBrowserDialog) {  // the browser's picks stay inside its own logic
+          transcribe();
+          ui_.note("picked " + value);
+        }
         ui_.screenshot(page_.dialog);
         GtkTreePath* path = gtk_tree_path_new_from_indices(*index, -1);
         gtk_tree_view_row_activated(GTK_TREE_VIEW(list->inner), path,
@@ -579,6 +714,7 @@ class PageRun {
       }
     }
     writeLayout();
+    transcribe();
     ui_.screenshot(page_.dialog);
     press(answer ? answer->actions.front() : std::string("default"));
   }
@@ -596,6 +732,7 @@ class PageRun {
     }
     if (id == kNoPress)
       SetupError("answers", "control " + action + " not available on dialog " + std::to_string(page_.dialog));
+    ui_.note("pressed " + std::to_string(id));
     gtk_button_clicked(GTK_BUTTON(widgetOf(id)->inner));
   }
 
@@ -611,6 +748,7 @@ class PageRun {
     if (run->pressed_ != kNoPress) return G_SOURCE_CONTINUE;
     const bool more = run->tick();
     run->sync();
+    if (run->ticked) run->ticked();
     if (more) return G_SOURCE_CONTINUE;
     run->timer_ = 0;
     return G_SOURCE_REMOVE;
@@ -702,8 +840,9 @@ class GtkNotifier final : public platform::Notifier {
 
 }  // namespace
 
-GtkUi::GtkUi(std::optional<std::vector<AnswerLine>> answers, std::string screenshots)
+GtkUi::GtkUi(std::optional<std::vector<AnswerLine>> answers, std::string screenshots, std::FILE* transcript)
     : state_(std::make_unique<GtkUiState>()) {
+  state_->transcript = transcript;
   state_->answers = std::move(answers);
   state_->screenshots = std::move(screenshots);
   if (!state_->screenshots.empty()) std::filesystem::create_directories(state_->screenshots);
@@ -747,10 +886,14 @@ void GtkUi::setBackgroundVisible(bool visible) {
     gtk_widget_queue_draw(state_->background);
     while (gtk_events_pending()) gtk_main_iteration();
     state_->firstShot();
-  } else {
-    gtk_widget_hide(state_->background);
+    while (gtk_events_pending()) gtk_main_iteration();
+    return;
   }
+  const bool wasShown = gtk_widget_get_visible(state_->background);
+  gtk_widget_hide(state_->background);
   while (gtk_events_pending()) gtk_main_iteration();
+  // The screen as a program run starts, the background out of its way.
+  if (wasShown) state_->screenshot(std::string("hidden"));
 }
 
 int GtkUi::runPage(PageState& page) {
@@ -793,6 +936,12 @@ bool GtkUi::ask(const std::string& text, const std::string& caption) {
     g_idle_add(
         [](gpointer data) -> gboolean {
           auto* r = static_cast<Reply*>(data);
+          gchar* shownText = nullptr;
+          g_object_get(r->box, "text", &shownText, nullptr);
+          const char* shownCaption = gtk_window_get_title(GTK_WINDOW(r->box));
+          r->ui->note("ask " + TranscriptQuoted(shownCaption ? shownCaption : "") + " " +
+                      TranscriptQuoted(shownText ? shownText : "") + " -> " + (r->yes ? "yes" : "no"));
+          g_free(shownText);
           r->ui->screenshot(0);
           gtk_dialog_response(GTK_DIALOG(r->box), r->yes ? GTK_RESPONSE_YES : GTK_RESPONSE_NO);
           return G_SOURCE_REMOVE;
@@ -817,25 +966,40 @@ bool GtkUi::runCopy(CopyJob& job) {
         SetupError("answers", "line " + std::to_string(line->number) + ": cancel needs a step count");
     }
   }
+  int steps = 0;  // the steps that copied or opened something
   for (;;) {
     bool done = false;
-    int steps = 0;
     PageRun run(s, job.page());
     run.tick = [&] {
       if (steps == cancelAfter) {
         cancelAfter = -1;
+        run.transcribe();
+        s.note("pressed " + std::to_string(kButtonCancel));
         s.screenshot(kCopyDialog);
         run.end(kButtonCancel);
         return false;
       }
-      ++steps;
-      if (job.step()) return true;
+      if (job.step()) {
+        ++steps;
+        return true;
+      }
       done = true;
       run.end(0);
       return false;
     };
+    run.ticked = [&] {
+      char bar[32];
+      std::snprintf(bar, sizeof bar, "%.4f", run.barFraction());
+      const ControlState* progress = job.page().find(kCopyProgressBar);
+      s.note("tick " + TranscriptQuoted(run.labelText(kCopyProgressLine)) + " " + bar + " " +
+             (progress ? std::to_string(progress->position) + "/" + std::to_string(progress->range) : "-"));
+    };
     const int pressed = run.run();
-    if (done) return true;
+    if (done) {
+      run.transcribe();
+      s.note("copied " + std::to_string(job.filesDone) + " files in " + std::to_string(steps) + " steps");
+      return true;
+    }
     if (pressed == kButtonCancel && job.requestCancel()) return false;
   }
 }

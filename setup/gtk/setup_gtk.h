@@ -4,6 +4,7 @@
 // saved before each answer.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,8 +19,11 @@ struct GtkUiState;
 
 class GtkUi final : public WizardUi {
  public:
-  // answers: played on the widgets when given; screenshots: a folder for "NN-<dialog>.tga", or empty.
-  GtkUi(std::optional<std::vector<AnswerLine>> answers, std::string screenshots);
+  // answers: played on the widgets when given; screenshots: a folder for "NN-<dialog>.tga" (and
+  // "NN-hidden.tga" when the background hides for a program run), or empty;
+  // transcript: when given, each dialog as read back from its widgets before a press, as the scripted
+  // backend writes it, and after each copy tick a "tick" line with the progress line and bar.
+  GtkUi(std::optional<std::vector<AnswerLine>> answers, std::string screenshots, std::FILE* transcript = nullptr);
   ~GtkUi() override;
   GtkUi(const GtkUi&) = delete;
   GtkUi& operator=(const GtkUi&) = delete;

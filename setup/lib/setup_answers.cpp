@@ -22,7 +22,9 @@ std::optional<int> number(std::string_view text) {
   return value;
 }
 
-std::string quoted(std::string_view text) {
+}  // namespace
+
+std::string TranscriptQuoted(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     if (c == '\n')
@@ -36,6 +38,8 @@ std::string quoted(std::string_view text) {
   }
   return out + "\"";
 }
+
+namespace {
 
 bool usable(const ControlState* c) { return c && c->visible && c->enabled; }
 
@@ -74,16 +78,16 @@ void ScriptedUi::note(const std::string& text) const {
   if (transcript_) std::fprintf(transcript_, "%s\n", text.c_str());
 }
 
-void ScriptedUi::writePage(const PageState& page) const {
-  if (!transcript_) return;
-  std::string out = "dialog " + std::to_string(page.dialog) + " " + quoted(page.caption) + "\n";
+void WritePageTranscript(std::FILE* transcript, const PageState& page) {
+  if (!transcript) return;
+  std::string out = "dialog " + std::to_string(page.dialog) + " " + TranscriptQuoted(page.caption) + "\n";
   for (const ControlState& c : page.controls) {
     out += "  " + std::to_string(c.id) + " " + std::string(ControlKindName(c.kind));
     if (!c.visible) out += " hidden";
     if (!c.enabled) out += " disabled";
     if (c.checked) out += " checked";
     if (c.picture) out += " picture=" + std::to_string(c.picture);
-    if (!c.text.empty()) out += " " + quoted(c.text);
+    if (!c.text.empty()) out += " " + TranscriptQuoted(c.text);
     if (c.kind == ControlKind::progress) out += " " + std::to_string(c.position) + "/" + std::to_string(c.range);
     out += "\n";
     for (size_t i = 0; i < c.items.size(); ++i) {
@@ -94,8 +98,10 @@ void ScriptedUi::writePage(const PageState& page) const {
       out += "\n";
     }
   }
-  std::fputs(out.c_str(), transcript_);
+  std::fputs(out.c_str(), transcript);
 }
+
+void ScriptedUi::writePage(const PageState& page) const { WritePageTranscript(transcript_, page); }
 
 bool ScriptedUi::pump() {
   if (next_ < answers_.size() && !resume_ && answers_[next_].dialog == kCloseAnswer) {
@@ -204,7 +210,7 @@ bool ScriptedUi::ask(const std::string& text, const std::string& caption) {
   const AnswerLine line = take("ask");
   const std::string& action = line.actions.front();
   if (action != "yes" && action != "no" && action != "default") answerError(line.number, "ask takes yes or no");
-  note("ask " + quoted(caption) + " " + quoted(text) + " -> " + (action == "no" ? "no" : "yes"));
+  note("ask " + TranscriptQuoted(caption) + " " + TranscriptQuoted(text) + " -> " + (action == "no" ? "no" : "yes"));
   return action != "no";
 }
 

@@ -34,6 +34,12 @@ struct AnswerLine {
 // is fatal ("answers", "line %i: ...").
 std::vector<AnswerLine> ParseAnswers(std::string_view text);
 
+// A dialog as a transcript shows it: "dialog <id> <caption>", then a line per control (kind, hidden,
+// disabled, checked, picture, text, progress) and its list items, the selected one starred.
+void WritePageTranscript(std::FILE* transcript, const PageState& page);
+// A text in double quotes with quotes, backslashes, tabs and line breaks escaped.
+std::string TranscriptQuoted(std::string_view text);
+
 class ScriptedUi final : public HeadlessWizardUi {
  public:
   explicit ScriptedUi(std::vector<AnswerLine> answers, std::FILE* transcript = nullptr);

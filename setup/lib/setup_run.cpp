@@ -157,7 +157,7 @@ std::optional<StartOptions> ParseSetupCommandLine(const std::vector<std::string>
       return std::nullopt;
     }
   }
-  if (options.transcript && !options.answers) return std::nullopt;
+  if (options.transcript && !options.answers && !options.replay) return std::nullopt;
   return options;
 }
 

@@ -74,8 +74,8 @@ struct StartOptions {
 };
 
 inline constexpr const char* kSetupUsage =
-    "usage: setup [--system] [--source DIR] [--trace] [--unattended ANSWERS [--transcript FILE]]\n"
-    "             [--answers ANSWERS] [--screenshots DIR]\n"
+    "usage: setup [--system] [--source DIR] [--trace] [--unattended ANSWERS]\n"
+    "             [--answers ANSWERS] [--transcript FILE] [--screenshots DIR]\n"
     "             [-u | --autorun | /AUTORUN]\n";
 
 // The options of a command line (without the program name); nothing when it is not understood.

@@ -45,7 +45,7 @@ set_tests_properties(gl.renderprobe.FullScreenScreenshotMatchesItsDump gl.render
 # The installer's wizard runs as its own program on the test display.
 add_dependencies(test_gl setup)
 target_compile_definitions(test_gl PRIVATE QUELM_SETUP_BINARY="$<TARGET_FILE:setup>")
-target_link_libraries(test_gl PRIVATE quelm_setup)
+target_link_libraries(test_gl PRIVATE quelm_setup PkgConfig::GTK3)
 
 # The software drivers through the real SDL2 presenter, full screen on a screen of the mode's size: the window
 # shows the probe scene within 2 per channel of the driver's golden image; at 640 x 480 the window shows what

@@ -1,17 +1,23 @@
 // The installer's GTK wizard on the test display: a "close" answer ends a script that would loop forever with
 // exit code 0, the first screenshot (the background alone) shows the diagonal bands and the three titles, and
 // a copy of three files cancelled from its dialog resumes or leaves no file behind, and every control of the
-// pages stands where the page table puts it, and the disk space report's columns start at its tab stops.
+// pages stands where the page table puts it, and the disk space report's columns start at its tab stops;
+// what the widgets show before each press equals the scripted backend's transcript of the same answers.
+// A setup-100.png beside the script replaces the side picture, and a program run hides the background.
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "setup/lib/setup_layout.h"
@@ -47,12 +53,25 @@ bool holdsWhite(const tools::TgaImage& image, int x0, int y0, int x1, int y1) {
 }
 
 // Runs the installer on the script in dir/medium with an answers text; the exit code, the output kept in
-// dir/log. HOME is the test folder, so the settings the installer keeps stay inside it.
-int runSetup(const testsupport::TempDir& dir, const std::string& answers, const std::string& shots) {
+// dir/log. HOME is the test folder, so the settings the installer keeps stay inside it. The wizard's
+// screenshots go to shots; with a transcript file named, the dialogs are written there as shown.
+int runSetup(const testsupport::TempDir& dir, const std::string& answers, const std::string& shots,
+             const std::string& transcript = "") {
   dir.write("run.answers", answers);
-  const std::string command = "HOME=" + dir.file("home") + " GTK_THEME=Adwaita GDK_SCALE=1 timeout 60 " +
-                              QUELM_SETUP_BINARY + " --source " + dir.file("medium") + " --answers " +
-                              dir.file("run.answers") + " --screenshots " + shots + " > " + dir.file("log") + " 2>&1";
+  const std::string command =
+      "HOME=" + dir.file("home") + " GTK_THEME=Adwaita GDK_SCALE=1 timeout 60 " + QUELM_SETUP_BINARY + " --source " +
+      dir.file("medium") + " --answers " + dir.file("run.answers") + " --screenshots " + shots +
+      (transcript.empty() ? "" : " --transcript " + transcript) + " > " + dir.file("log") + " 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The same run without a display: the scripted backend answers and writes its transcript.
+int runUnattended(const testsupport::TempDir& dir, const std::string& answers, const std::string& transcript) {
+  dir.write("unattended.answers", answers);
+  const std::string command = "HOME=" + dir.file("home-unattended") + " timeout 60 " + QUELM_SETUP_BINARY +
+                              " --source " + dir.file("medium") + " --unattended " + dir.file("unattended.answers") +
+                              " --transcript " + transcript + " > " + dir.file("log") + " 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -60,6 +79,71 @@ int runSetup(const testsupport::TempDir& dir, const std::string& answers, const 
 std::string logOf(const testsupport::TempDir& dir) {
   std::ifstream in(dir.file("log"));
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A transcript's lines: the copy dialog's "tick" lines (the wizard's alone) apart from the rest.
+struct Transcript {
+  std::string dialogs;
+  std::vector<std::string> ticks;
+};
+
+Transcript readTranscript(const std::string& path) {
+  Transcript out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("tick "))
+      out.ticks.push_back(line.substr(5));
+    else
+      out.dialogs += line + "\n";
+  }
+  return out;
+}
+
+// The installer run on the wizard and without a display with the same answers: the texts, checks, hidden
+// controls and disabled buttons read back from the widgets before each press equal the scripted transcript.
+void expectWizardShowsTheScriptedPages(const testsupport::TempDir& dir, const std::string& answers) {
+  const std::string wizard = dir.file("wizard.transcript"), scripted = dir.file("scripted.transcript");
+  ASSERT_EQ(runUnattended(dir, answers, scripted), 0) << logOf(dir);
+  std::filesystem::remove_all(dir.file("dest"));  // the wizard installs afresh
+  ASSERT_EQ(runSetup(dir, answers, dir.file("shots"), wizard), 0) << logOf(dir);
+  // The free space of the test disk moves between the two runs.
+  const auto dialogsOf = [](const std::string& path) {
+    return std::regex_replace(readTranscript(path).dialogs, std::regex("only [0-9]+M available"), "only #M available");
+  };
+  const std::string expected = dialogsOf(scripted);
+  EXPECT_NE(expected.find("dialog "), std::string::npos) << "no dialog was shown";
+  EXPECT_EQ(dialogsOf(wizard), expected);
+}
+
+// After each tick of a copy, the progress line read back from its label and the bar's filled share show
+// the job as it stands: the bar at position / range, the percentage and file number never going back.
+void expectProgressFollowsEachTick(const std::vector<std::string>& ticks) {
+  ASSERT_FALSE(ticks.empty()) << "no tick was shown";
+  int lastPercent = -1, lastFile = 0;
+  for (const std::string& tick : ticks) {
+    SCOPED_TRACE(tick);
+    // "<line>" <bar share> <position>/<range>; the line stays empty until the first chunk is copied.
+    const size_t close = tick.rfind('"');
+    ASSERT_NE(close, std::string::npos);
+    unsigned long long position = 0, range = 0;
+    double fraction = -1;
+    ASSERT_EQ(std::sscanf(tick.c_str() + close + 1, " %lf %llu/%llu", &fraction, &position, &range), 3);
+    ASSERT_GT(range, 0u);
+    EXPECT_NEAR(fraction, double(std::min(position, range)) / double(range), 1e-3);
+    const std::string line = tick.substr(1, close - 1);
+    if (line.empty()) {
+      EXPECT_EQ(lastPercent, -1) << "the progress line went blank";
+      continue;
+    }
+    int percent = -1, file = 0, files = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d%% percent (%d of %d files)", &percent, &file, &files), 3);
+    EXPECT_EQ(files, 3);
+    EXPECT_GE(percent, lastPercent);
+    EXPECT_GE(file, lastFile);
+    EXPECT_LE(percent, 100);
+    lastPercent = percent, lastFile = file;
+  }
+  EXPECT_GE(lastPercent, 0) << "the progress line never showed";
 }
 
 TEST(SetupWizard, ACopyCancelledFromItsDialogResumesOrLeavesNoFile) {
@@ -81,7 +165,9 @@ TEST(SetupWizard, ACopyCancelledFromItsDialogResumesOrLeavesNoFile) {
       dir.write(std::string("medium/") + name, std::string(70000, *name));
     dir.write("medium/setup.inf", "s2:*=\"Copy\"\r\nceP=\"" + dest +
                                       "\"\r\ncl1\"one\"\r\ncl1\"two\"\r\ncl1\"three\"\r\ncld1P\r\nclr\r\ncX\r\n");
-    ASSERT_EQ(runSetup(dir, c.answers, dir.file("shots")), 0) << logOf(dir);
+    const std::string transcript = dir.file("wizard.transcript");
+    ASSERT_EQ(runSetup(dir, c.answers, dir.file("shots"), transcript), 0) << logOf(dir);
+    expectProgressFollowsEachTick(readTranscript(transcript).ticks);
     for (const char* name : {"one", "two", "three"}) {
       const std::filesystem::path file = std::filesystem::path(dest) / name;
       EXPECT_EQ(std::filesystem::exists(file), c.copied) << name;
@@ -200,6 +286,111 @@ TEST(SetupWizard, TheDiskSpaceReportsColumnsStartAtTheTabStops) {
     ++columns;
   }
   EXPECT_GE(columns, 2) << "the report held no indented lines";
+}
+
+}  // namespace
+
+namespace {
+
+// Pages with texts, check boxes set by the answers, a hidden control and a disabled Cancel, a copy cancelled
+// once and resumed: what the widgets show equals what the scripted backend writes for the same answers.
+TEST(SetupWizard, WidgetsShowWhatTheScriptedTranscriptShows) {
+  struct Case {
+    const char* what;
+    std::string script;
+    const char* answers;
+  };
+  const Case cases[] = {
+      {"pages", kPagesScript, "100 5\n110 6\n130 130=1 5\n190 5\n"},
+      {"a check ticked, a hidden check, a disabled Next",
+       "s2:*=\"Pages\"\r\ns60:*=\"Title\"\r\ns61:*=\"&Tick me_\"\r\nceP=\"%dest%\"\r\ncl1\"huge\"\r\ncld1P\r\n"
+       "c1:d191:0=60,190=61,191=61,100=7:5=2,2=-1\r\nc2:d191:190=61,191=0:5=3,2=-1\r\nc3:d140::5=40,2=-1\r\n"
+       "c40:X\r\n",
+       "191 191=1 5\n191 5\n140 2\n114 2\n"},
+      {"a copy cancelled once", "s2:*=\"Copy\"\r\nceP=\"%dest%\"\r\ncl1\"one\"\r\ncl1\"two\"\r\ncld1P\r\nclr\r\ncX\r\n",
+       "113 cancel 1\n114 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    for (const char* name : {"one", "two"}) dir.write(std::string("medium/") + name, std::string(70000, *name));
+    // A sparse file bigger than any test disk's free space: the disk space page disables Next.
+    dir.write("medium/huge", "");
+    std::filesystem::resize_file(dir.file("medium/huge"), uint64_t(2) << 40);
+    std::string script = c.script;
+    if (const size_t at = script.find("%dest%"); at != std::string::npos) script.replace(at, 6, dir.file("dest"));
+    dir.write("medium/setup.inf", script);
+    expectWizardShowsTheScriptedPages(dir, c.answers);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of one colour in a screenshot.
+int countColour(const tools::TgaImage& image, Rgb colour) {
+  int n = 0;
+  for (uint32_t y = 0; y < image.height; ++y)
+    for (uint32_t x = 0; x < image.width; ++x) n += at(image, int(x), int(y)) == colour;
+  return n;
+}
+
+// A setup-100.png beside setup.inf (a magenta picture) replaces the drawn side picture and fills its
+// rectangle; without it no magenta shows.
+TEST(SetupWizard, ASetup100PngBesideTheScriptReplacesTheSidePicture) {
+  const Rgb magenta{255, 0, 255};
+  const setup::ControlSpec* side = setup::FindPageSpec(100)->find(100);
+  ASSERT_NE(side, nullptr);
+  const int width = platform::dialogUnitsToPixelsX(side->width, 8);
+  const int height = platform::dialogUnitsToPixelsY(side->height, 8);
+  for (const bool overridden : {true, false}) {
+    SCOPED_TRACE(overridden ? "with setup-100.png" : "without");
+    testsupport::TempDir dir;
+    dir.write("medium/setup.inf", "s2:*=\"Picture\"\r\ns100:*=\"Welcome\"\r\nc1:d100:101=100:5=10,2=-1\r\nc10:X\r\n");
+    if (overridden) {
+      // Another size than the rectangle's: the picture is scaled to fit it.
+      GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 40, 100);
+      gdk_pixbuf_fill(picture, 0xFF00FFFFu);
+      ASSERT_TRUE(gdk_pixbuf_save(picture, dir.file("medium/setup-100.png").c_str(), "png", nullptr, nullptr));
+      g_object_unref(picture);
+    }
+    const std::string shots = dir.file("shots");
+    ASSERT_EQ(runSetup(dir, "100 5\n", shots), 0) << logOf(dir);
+    tools::TgaImage image;
+    std::string error;
+    ASSERT_TRUE(tools::readTgaFile(shots + "/01-100.tga", image, error)) << error;
+    const int shown = countColour(image, magenta);
+    if (overridden) {
+      EXPECT_GE(shown, width * height * 9 / 10);
+      EXPECT_LE(shown, (width + 2) * (height + 2));
+    } else {
+      EXPECT_EQ(shown, 0);
+    }
+  }
+}
+
+// A program run from the script hides the background while it runs and shows it again afterwards: the
+// top right corner is band 1's blue before, not while the program starts, and again on the next page.
+TEST(SetupWizard, ARunProgramHidesTheBackgroundUntilItEnds) {
+  testsupport::TempDir dir;
+  dir.write("medium/setup.inf",
+            "s2:*=\"Run\"\r\ns104:*=\"Page\"\r\nc1:d190:190=104:5=2\r\nc2:x\"/bin/true\"\r\n"
+            "c3:d190:190=104:5=4\r\nc4:X\r\n");
+  const std::string shots = dir.file("shots");
+  ASSERT_EQ(runSetup(dir, "190 5\n190 5\n", shots), 0) << logOf(dir);
+  struct Shot {
+    const char* file;
+    bool background;
+  };
+  const Shot sequence[] = {{"00-0", true}, {"01-190", true}, {"02-hidden", false}, {"03-190", true}};
+  for (const Shot& shot : sequence) {
+    SCOPED_TRACE(shot.file);
+    tools::TgaImage image;
+    std::string error;
+    ASSERT_TRUE(tools::readTgaFile(shots + "/" + shot.file + ".tga", image, error)) << error;
+    EXPECT_EQ(at(image, int(image.width) - 1, 0) == (Rgb{0, 0, 255}), shot.background);
+  }
 }
 
 }  // namespace
