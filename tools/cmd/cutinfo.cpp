@@ -1,0 +1,7 @@
+// cutinfo: a cut-scene payload through the engine's validation; its header, objects, each frame's updates and
+// events, or with --at the channels at a time.
+#include <iostream>
+
+#include "tools/lib/cutscene/cut1_info.h"
+
+int main(int argc, char** argv) { return tools::cutinfoMain({argv + 1, argv + argc}, std::cout, std::cerr); }
