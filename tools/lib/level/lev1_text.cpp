@@ -258,6 +258,7 @@ struct Parser {
     if (r.size() > 3) {
       e.geometry = brush(r, 3);
       e.material = r.option("material");
+      e.inward = r.has("inward") && r.option("inward") != "0";
     }
     entityLabels[label] = int(entities.size());
     currentEntity = int(entities.size());
