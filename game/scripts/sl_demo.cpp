@@ -8,6 +8,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xoptions.h"
+#include "data/xbit.h"
 #include "level/xlev1_load.h"
 #include "model/xspr3_format.h"
 #include "natives/xsl_nat_entity.h"
@@ -38,6 +39,8 @@ CXvec3 forwardOf(const CXvec3& angles) {
 
 // The first sequence of an animated model into words 18 (time), 19 (start) and 20 (end).
 void playFirstSequence(o_base* b) {
+  unsigned kind = 0, cls = 0;
+  if (!GLbitGetType(uint32_t(b->model), 0, &kind, &cls) || kind != kSpr3Kind || cls != kSpr3Class) return;
   const CXspr3View v = GLspr3GetSpr3(uint32_t(b->model));
   uint32_t count = 0, offset = 0;
   if (!v.valid() || !v.table(0, count, offset) || count == 0) return;
