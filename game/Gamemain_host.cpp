@@ -15,6 +15,7 @@
 #include "data/xqv7r_sim.h"
 #include "debug/lib/libmain.h"
 #include "game/Display.h"
+#include "game/Display_view.h"
 #include "game/Gamemain.h"
 #include "game/Gamemain_window.h"
 #include "game/logwindow.h"
@@ -74,8 +75,6 @@ class PhaseTimer {
  private:
   std::chrono::steady_clock::time_point start_;
 };
-
-void drawNoView(uint32_t, bool, unsigned) {}
 
 // Sound is not damped by walls until the level services arrive.
 float ambDamp(CXvec3&, CXvec3&) { return 0; }
@@ -218,7 +217,7 @@ void frame() {
 }  // namespace
 
 TXhostHooks& GLhostHooks() {
-  static TXhostHooks hooks{&calcMoves, &drawNoView, &GLslLevelLoaded};
+  static TXhostHooks hooks{&calcMoves, &drawCamView, &GLslLevelLoaded};
   return hooks;
 }
 

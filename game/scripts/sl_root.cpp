@@ -84,6 +84,8 @@ void fB_base_useTextureAnimation(o_base* self) {
 void fC_base_touched(o_base*, TXslObject*) {}
 int fB_base_getWeaponDamage(o_base*) { return 1; }
 void fB_base_nothing(o_base*) {}
+// A model's particle point: nothing is emitted.
+int fB_base_particle(o_base*, int, r_vector&, float) { return 0; }
 int fC_base_getobj3(o_base* self, int function) {
   f_base_getobj3(self, uint32_t(function));
   return 0;
@@ -385,6 +387,7 @@ void fB_baseshot__666exit(o_baseshot* self) {
 
 void fC_baseshot_touched(o_baseshot*, TXslObject*) {}
 void fB_baseshot_nothing(o_baseshot*) {}
+int fB_baseshot_particle(o_baseshot*, int, r_vector&, float) { return 0; }
 int fC_baseshot_calcEntityDamage(o_baseshot*, TXslObject*) { return 1; }
 
 void fC_baseshot_setorigin(o_baseshot* self, r_vector& v) {
@@ -415,7 +418,7 @@ o_basesprite* fB_basesprite__666init(o_basesprite* self) {
   self->w21 = 1;
   return self;
 }
-void fB_basesprite_particle(o_basesprite*) {}
+int fB_basesprite_particle(o_basesprite*, int, r_vector&, float) { return 0; }
 
 o_particle* fB_particle__666init(o_particle* self) {
   self->w8 = 0.1f;
@@ -537,7 +540,7 @@ void registerRootClasses() {
       .method<&fB_base_getWeaponDamage>(slot_base_getWeaponDamage)
       .method<&fC_base_setorigin>(slot_base_setorigin)
       .method<&fD_base_movetopoint>(slot_base_movetopoint)
-      .method<&fB_base_nothing>(slot_base_particle)
+      .method<&fB_base_particle>(slot_base_particle)
       .method<&fC_base_getobj3>(slot_base_getobj3)
       .method<&fB_base_nothing>(slot_base_animate)
       .method<&fC_base_checkCollide>(slot_base_checkCollide)
@@ -597,7 +600,7 @@ void registerRootClasses() {
       .method<&fC_baseshot_setorigin>(slot_baseshot_setorigin)
       .method<&fD_baseshot_movetopoint>(slot_baseshot_movetopoint)
       .method<&fC_baseshot_calcEntityDamage>(slot_baseshot_calcEntityDamage)
-      .method<&fB_baseshot_nothing>(slot_baseshot_particle)
+      .method<&fB_baseshot_particle>(slot_baseshot_particle)
       .method<&fD_baseshot_simpleAnim>(slot_baseshot_simpleAnim)
       .fields(&o_baseshot::owner, &o_baseshot::words)
       .slots(13)

@@ -250,7 +250,7 @@ inline constexpr SLslot<void(TXslObject*)> slot_base_touchedShot{8};
 inline constexpr SLslot<int()> slot_base_getWeaponDamage{9};
 inline constexpr SLslot<void(r_vector&)> slot_base_setorigin{10};
 inline constexpr SLslot<void(r_vector&, float)> slot_base_movetopoint{11};
-inline constexpr SLslot<void()> slot_base_particle{12};
+inline constexpr SLslot<int(int, r_vector&, float)> slot_base_particle{12};
 inline constexpr SLslot<int(int)> slot_base_getobj3{13};
 inline constexpr SLslot<void()> slot_base_animate{14};
 inline constexpr SLslot<int(float)> slot_base_checkCollide{15};
@@ -288,10 +288,10 @@ inline constexpr SLslot<void()> slot_baseshot_touchedLevel{7};
 inline constexpr SLslot<void(r_vector&)> slot_baseshot_setorigin{8};
 inline constexpr SLslot<void(r_vector&, float)> slot_baseshot_movetopoint{9};
 inline constexpr SLslot<int(TXslObject*)> slot_baseshot_calcEntityDamage{10};
-inline constexpr SLslot<void()> slot_baseshot_particle{11};
+inline constexpr SLslot<int(int, r_vector&, float)> slot_baseshot_particle{11};
 inline constexpr SLslot<void(float, float)> slot_baseshot_simpleAnim{12};
 
-inline constexpr SLslot<void()> slot_basesprite_particle{5};
+inline constexpr SLslot<int(int, r_vector&, float)> slot_basesprite_particle{5};
 
 inline constexpr SLslot<void(int)> slot_nocam_addmaterial{5};
 inline constexpr SLslot<int(int)> slot_nocam_findmaterial{6};
