@@ -9,6 +9,7 @@
 #include "core/xcrc32.h"
 #include "core/xoptions.h"
 #include "data/xbit.h"
+#include "debug/lib/libmain.h"
 #include "level/xlev1_load.h"
 #include "model/xspr3_format.h"
 #include "natives/xsl_nat_entity.h"
@@ -186,8 +187,14 @@ void SLregisterDemo() {
 }
 
 o_demo_level* GLdemoStart() {
-  o_demo_level* level = SL_new<o_demo_level>();
+  // Without the level's data (a bare data folder) the world runs on without a level.
   const int id = GLdemoLevelId();
+  unsigned kind = 0, cls = 0;
+  if (!GLbitGetType(uint32_t(id), 0, &kind, &cls)) {
+    D_safelog("demo: level #%08x not found\n", unsigned(id));
+    return nullptr;
+  }
+  o_demo_level* level = SL_new<o_demo_level>();
   SL_call(level, slot_level_load, uint32_t(id), id + 256);
   SL_new<o_demo_cam>();
   return level;

@@ -45,5 +45,6 @@ std::vector<CXvec3> GLdemoNavPath();
 
 // Registers `demo_level` and `demo_cam` (from the host's class registrar).
 void SLregisterDemo();
-// Creates the demo level object, loads the level and its entity data (id + 256), and makes the camera.
+// Creates the demo level object, loads the level and its entity data (id + 256), and makes the camera; null
+// (logged) when the level is not in the data.
 o_demo_level* GLdemoStart();
