@@ -183,7 +183,7 @@ void getMatrix(CXmatTransform3& t, const tsl_baseshot* o) {
 void getMatrix(CXmatTransform3& t, const tsl_particle* o) {
   const TXslObject* owner = o->ref.get();
   if (owner && GLslcppObjectIsA(owner, "base")) basePlacement(t, static_cast<const tsl_base*>(owner));
-  placement(t, o->w9, CXvec3{word(o, 12), word(o, 13), word(o, 14)}, CXvec3{word(o, 15), word(o, 16), word(o, 17)});
+  placement(t, CXvec3{word(o, 15), word(o, 16), word(o, 17)}, CXvec3{word(o, 12), word(o, 13), word(o, 14)}, o->w9);
 }
 
 CXmatTransform3& GLviewCurrentTransform() { return view().current; }

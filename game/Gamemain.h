@@ -38,6 +38,8 @@ struct TXhostHooks {
   bool (*levelLoaded)();  // a level is loaded (its views cover the screen)
 };
 TXhostHooks& GLhostHooks();
+// Puts the host's own hooks back (a new host run in the same process).
+void GLhostHooksReset();
 
 // The host state: touched only on the main thread.
 struct TXhostState {

@@ -221,6 +221,8 @@ TXhostHooks& GLhostHooks() {
   return hooks;
 }
 
+void GLhostHooksReset() { GLhostHooks() = TXhostHooks{&calcMoves, &drawCamView, &GLslLevelLoaded}; }
+
 TXhostState& GLhost() {
   static TXhostState state;
   return state;

@@ -14,6 +14,8 @@
 #include "support/HostHarness.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
+#include "tools/lib/model/spr3_fixtures.h"
+#include "tools/lib/model/spr3_testgen.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ TEST(ViewPlacement, EachRecordViewComposesTranslationYawPitchRollScale) {
   getMatrix(t, nocam);
   expectNear(t.O2W, expected, "base_nocam");
 
-  auto* shot = SL_new<o_baseshot>();
+  auto* shot = SL_new<o_baseshot>(0, r_vector{0, 0, 0});
   shot->position = kPos, shot->pitch = kAngles.x, shot->yaw = kAngles.y, shot->scale = kScale;
   GLwordFloat(shot, 23) = kAngles.z;
   t = identity();
@@ -64,9 +66,9 @@ TEST(ViewPlacement, EachRecordViewComposesTranslationYawPitchRollScale) {
 
 TEST(ViewPlacement, ParticleFollowsItsOwnersWholeParentChain) {
   testsupport::HostHarness h;
-  auto* grand = SL_new<o_base>();
+  auto* grand = SL_new<o_base>(0, r_vector{0, 0, 0}, 0);
   grand->position = {5, 0, 0}, grand->angles = {0, 90, 0}, grand->scale = {1, 1, 1};
-  auto* owner = SL_new<o_base>();
+  auto* owner = SL_new<o_base>(0, r_vector{0, 0, 0}, 0);
   owner->position = {0, 1, 0}, owner->angles = {30, 0, 0}, owner->scale = {2, 2, 2};
   owner->parent = grand;
   auto* p = SL_new<o_particle>();
@@ -84,8 +86,8 @@ TEST(ViewPlacement, ParticleFollowsItsOwnersWholeParentChain) {
 
 TEST(ViewPlacement, AParentCycleStopsAtTheDepthLimit) {
   testsupport::HostHarness h;
-  auto* a = SL_new<o_base>();
-  auto* b = SL_new<o_base>();
+  auto* a = SL_new<o_base>(0, r_vector{0, 0, 0}, 0);
+  auto* b = SL_new<o_base>(0, r_vector{0, 0, 0}, 0);
   a->position = {1, 0, 0}, a->scale = {1, 1, 1};
   b->position = {0, 1, 0}, b->scale = {1, 1, 1};
   a->parent = b;
@@ -117,8 +119,8 @@ TEST(ViewTransform, InitTransformCopiesTheCurrentOneAndClearsItsFlags) {
 
 TEST(ViewCallbacks, MergeOutsidePointsZeroAndOneOrWithoutAModelDrawsNothing) {
   testsupport::HostHarness h;
-  auto* parent = SL_new<o_base>();
-  auto* merged = SL_new<o_base>();
+  auto* parent = SL_new<o_base>(0, r_vector{0, 0, 0}, 0);
+  auto* merged = SL_new<o_base>(0, r_vector{0, 0, 0}, 0);
   merged->model = 0;  // no sprite
   parent->objects[0] = merged;
   GLviewCurrent().base = parent;
@@ -162,8 +164,8 @@ o_camera* addCamera() {
 }
 
 o_base* addBase(const CXvec3& at, uint32_t flags = 0) {
-  auto* b = SL_new<o_base>();
-  b->model = int32_t(0xA0001234);
+  auto* b = SL_new<o_base>(0, r_vector{0, 0, 0}, 0);
+  b->model = int32_t(tools::kSampleCrateId);
   b->position = at;
   b->scale = {1, 1, 1};
   b->flags = flags;
@@ -172,6 +174,9 @@ o_base* addBase(const CXvec3& at, uint32_t flags = 0) {
 
 TEST(ViewDraw, WithoutALevelEveryObjectIsDrawnButAHiddenOneStaysUnmarked) {
   testsupport::HostHarness h;
+  tools::Spr3TestEntries models;
+  models.obj3(tools::kSampleCrateId, tools::spr3SampleCrate().build());
+  h.pass();  // the first pass draws no views
   addCamera();
   o_base* shown = addBase({0, 0, 5});
   o_base* hidden = addBase({0, 0, 5}, kBaseHidden);
@@ -193,6 +198,9 @@ o_light* addLight(const CXvec3& at, bool on = true) {
 
 TEST(ViewLights, TheFiftyFirstLightIsIgnoredAndWithoutALevelTheFirstFourAct) {
   testsupport::HostHarness h;
+  tools::Spr3TestEntries models;
+  models.obj3(tools::kSampleCrateId, tools::spr3SampleCrate().build());
+  h.pass();  // the first pass draws no views
   addCamera();
   std::vector<o_light*> lights;
   for (int i = 0; i < kViewMaxLights + 1; ++i) lights.push_back(addLight({float(i), 0, 0}, i != 1));
@@ -213,6 +221,9 @@ TEST(ViewLights, TheFiftyFirstLightIsIgnoredAndWithoutALevelTheFirstFourAct) {
 
 TEST(ViewLights, AnAttachedLightFollowsItsBase) {
   testsupport::HostHarness h;
+  tools::Spr3TestEntries models;
+  models.obj3(tools::kSampleCrateId, tools::spr3SampleCrate().build());
+  h.pass();  // the first pass draws no views
   addCamera();
   o_base* holder = addBase({10, 0, 0});
   holder->angles = {0, 90, 0};
@@ -234,6 +245,8 @@ tools::Lev1Builder roomWithLights(const std::vector<tools::Lev1Light>& lights) {
   tools::Lev1Builder b;
   b.addMaterial({.name = "stone", .texture = 0x00010001, .friction = 1.0f, .sound = 1});
   b.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {256, 0, 256}), .material = "stone"});
+  // A floor slab whose top is y = -8 (y points down).
+  b.addSolid({.room = "room", .planes = tools::lev1BoxPlanes({0, -8, 0}, {256, 0, 256}), .material = "stone"});
   for (const tools::Lev1Light& l : lights) b.addLight(l);
   return b;
 }
@@ -261,7 +274,9 @@ TEST_P(ViewLeafLights, ChosenByConeFalloffIntensityAndStrength) {
     EXPECT_EQ(l->type & kLightTypeMask, kLightDirectional) << GetParam().name;
     EXPECT_NEAR(l->diffuse.r, GetParam().strengths[size_t(i)], 1e-3f) << GetParam().name << " light " << i;
   }
-  if (n > 0) EXPECT_EQ((GLviewChosenLights()[0]->type & kLightSpecular) != 0, GetParam().specular) << GetParam().name;
+  if (n > 0) {
+    EXPECT_EQ((GLviewChosenLights()[0]->type & kLightSpecular) != 0, GetParam().specular) << GetParam().name;
+  }
   fA_lev1unload();
 }
 
@@ -326,8 +341,8 @@ TEST(ViewShadowOnTheGround, LaidBelowWithFadeFromFractionAndLift) {
   testsupport::HostHarness h;
   const tools::Lev1TestEntries served(kLevel, roomWithLights({}).build());
   fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
-  // The floor is y = 0 (y points down): 1.5 units above it the hit is at fraction 0.5.
-  EXPECT_EQ(addShadow(kShadowFirstSlot, {128, -1.5f, 128}, 2, 0.25f), kShadowFirstSlot + 1);
+  // 1.5 units above the floor the hit is at fraction 0.5.
+  EXPECT_EQ(addShadow(kShadowFirstSlot, {128, -9.5f, 128}, 2, 0.25f), kShadowFirstSlot + 1);
   const TXlev1Decal& d = GLlev1Decal[kShadowFirstSlot];
   EXPECT_EQ(d.texture, kShadowTexture);
   EXPECT_EQ(d.life, -1);

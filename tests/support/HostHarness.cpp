@@ -46,6 +46,7 @@ HostHarness::HostHarness(TXhostOptions options) {
   inputScope_ = std::make_unique<platform::ScopedBackend<platform::Input>>(platform::inputSeam(), input_);
   notifierScope_ = std::make_unique<platform::ScopedBackend<platform::Notifier>>(platform::notifierSeam(), notifier_);
   GLdisplayReset();
+  GLhostHooksReset();
   GLlogwindowReset();
   GLhostRegister(true);
   startCode_ = GLhostStartup(options);
