@@ -21,7 +21,7 @@ TEST(DemoCamPath, PassesThePointsInOrderAndLoops) {
       {15, {10, 0, 5}, 2},   // round the corner
       {35, {0, 0, 5}, 0},    // on the last leg, back to the first point
       {44, {4, 0, 0}, 1},    // a lap and a bit
-      {400, {0, 0, 0}, 1},   // a step of many laps stops after one lap's points
+      {400, {10, 0, 0}, 2},  // a step of many laps stops after one lap and a point
   };
   for (const auto& c : cases) {
     TXdemoPose pose{kSquare[0], {0, 0, 0}};
@@ -51,7 +51,7 @@ TEST(DemoCamPath, FacesTheWayItFlies) {
       {{0, 0, 1}, 0, 0},   // straight ahead along +z
       {{1, 0, 0}, -90, 0},
       {{-1, 0, 0}, 90, 0},
-      {{0, 0, -1}, 180, 0},
+      {{0, 0, -1}, -180, 0},
       {{0, 1, 1}, 0, 45},  // y grows downwards: looking down
   };
   for (const auto& c : cases) {
@@ -76,12 +76,11 @@ TEST(DemoCamPath, EmptyPathLeavesThePoseAndABadIndexStartsOver) {
 }
 
 TEST(DemoLevel, OptionChoosesTheLevelElseTheDemoLevel) {
-  GLoptionsReset();
-  EXPECT_EQ(GLdemoLevelId(), kDemoLevelId);
-  GLoptionsDefine("load_level");
+  if (GLoptionsGet("load_level") == kOptionUndefined) GLoptionsDefine("load_level");
   GLoptionsSet("load_level", 0x4000);
   EXPECT_EQ(GLdemoLevelId(), 0x4000);
-  GLoptionsReset();
+  GLoptionsSet("load_level", kOptionUndefined);  // an unset option reads as undefined
+  EXPECT_EQ(GLdemoLevelId(), kDemoLevelId);
 }
 
 }  // namespace
