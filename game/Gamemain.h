@@ -22,6 +22,7 @@ struct TXhostOptions {
   bool log = false;
   std::string dataRoot, home;  // --data DIR, --home DIR
   std::string gameLine;        // the words that are not options
+  int level = -1;              // --level N: the level's BIT id (-1: the demo level)
 };
 
 // Parses argv; false with a message in `error` for an unknown or malformed option.

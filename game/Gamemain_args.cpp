@@ -23,7 +23,8 @@ bool parseSize(std::string_view text, unsigned& w, unsigned& h) {
 
 const char* GLhostUsage() {
   return "usage: quelm [--window[=WxH]] [--driver NAME --mode WxH] [--step MS] [--frames N] [--screenshot FILE]\n"
-         "             [--headless [--input FILE]] [--log] [--data DIR] [--home DIR] [lwo] [*]\n";
+         "             [--headless [--input FILE]] [--log] [--data DIR] [--home DIR] [--level N]\n"
+         "             [--timedemo N] [lwo] [*]\n";
 }
 
 bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std::string& error) {
@@ -35,7 +36,7 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
       continue;
     }
     const bool takesValue = a == "--driver" || a == "--mode" || a == "--step" || a == "--frames" ||
-                            a == "--screenshot" || a == "--input" || a == "--data" || a == "--home";
+                            a == "--screenshot" || a == "--input" || a == "--data" || a == "--home" || a == "--level";
     if (takesValue && i + 1 >= args.size()) {
       error = a + " needs a value";
       return false;
@@ -65,6 +66,8 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
       o.log = true;
     } else if (a == "--data") {
       o.dataRoot = value;
+    } else if (a == "--level") {
+      ok = parseNumber(value, o.level, 0);
     } else if (a == "--home") {
       o.home = value;
     } else if (a == "--last") {

@@ -20,6 +20,7 @@
 #include "game/Gamemain_window.h"
 #include "game/logwindow.h"
 #include "game/moves.h"
+#include "game/scripts/sl_demo.h"
 #include "game/scripts/sl_initexit.h"
 #include "game/scripts/sl_world.h"
 #include "input/xinput.h"
@@ -134,6 +135,9 @@ void startRenderer() {
 
 void createWorld() {
   GLhostMemoryReport("pre world-create");
+  // The level the demo loads: "load_level" (--level N; the demo level without it).
+  if (GLoptionsGet("load_level") == kOptionUndefined) GLoptionsDefine("load_level");
+  GLoptionsSet("load_level", GLhost().options.level >= 0 ? GLhost().options.level : kDemoLevelId);
   GLinitexitCreate();
   GLworldCreate();
   GLhost().scriptValid = true;

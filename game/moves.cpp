@@ -151,7 +151,8 @@ void moveBody(tsl_base* body, unsigned gameTime) {
   SL_guarded([&] { SL_call(body, slot_base_animate); });
   if (!SL_resolve(handle)) return;
 
-  if (!(body->flags & kNoSoundEvents)) {
+  // Sound events belong to animated models; a plain mesh has none to play.
+  if (!(body->flags & kNoSoundEvents) && isAnimated(model)) {
     soundFrames(body, next < old ? GLwordFloat(body, 19) : old, next);
     loopingSound(body);
   }

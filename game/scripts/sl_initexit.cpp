@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "game/scripts/sl_demo.h"
 #include "game/scripts/sl_world.h"
+#include "natives/xsl_nat_lev1load.h"
 #include "natives/xsl_natives.h"
 
 namespace {
@@ -33,7 +35,13 @@ void fB_initexit_globalExit(o_initexit*) {
 }
 
 void fB_initexit_do_after_loading(o_initexit*) {
-  // The level's entity data comes back with the level issue; every object gets its after-load call.
+  // The running level is loaded again (its data is not part of the image); then every object gets its
+  // after-load call.
+  TXslObject* world = GLslcppEnumObject(1);
+  if (world && GLslcppObjectIsA(world, "world") && static_cast<o_world*>(world)->levelObject) {
+    const int id = GLdemoLevelId();
+    fC_lev1load(uint32_t(id), uint32_t(id + 256));
+  }
   for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
     if (GLslcppObjectIsA(o, "loadsaveobject")) SL_call(o, slot_initAfterLoad);
 }
@@ -68,6 +76,7 @@ void registerInitexit() {
 void registerHostClasses() {
   registerInitexit();
   SLregisterWorld();
+  SLregisterDemo();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "game/scripts/sl_world.h"
 
 #include "game/Gamemain_window.h"
+#include "game/scripts/sl_demo.h"
 
 namespace {
 
@@ -19,12 +20,16 @@ o_world* fA_world__666init(o_world* self) {
 
 void fB_world_rendererWechseln(o_world*) {}
 void fF_world_insertSound(o_world*, int, int, r_vector&, int) {}
-void fB_world_loadLevel(o_world*) {}
+void fB_world_loadLevel(o_world* self) {
+  self->levelObject = GLdemoStart();
+  self->nextLevel = -1;  // asked once: a missing level is not asked for again
+}
 void fC_world_play_cd_music(o_world*, int) {}
 void fB_world_create_count_object(o_world*) {}
 void fB_world_cleanup(o_world*) {}
 
 void s1_world_start(o_world* self) {
+  if (!self->levelObject && self->nextLevel == 0) SL_call(self, slot_world_loadLevel);
   while (const int key = f_syskbdgetch())
     if (key == 27) endGame(self);
 }

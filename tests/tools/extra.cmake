@@ -96,11 +96,11 @@ quelm_output_check(lvlprobe.SplitTheBlockFace "${lvlprobe} split 100 -20 128 40 
 quelm_output_check(lvlprobe.EllipseStopsAtTheBlock "${lvlprobe} ellipse 100 -20 128 1 1 1 40 0 0"
   "ellipse t=0.275 plane=-1,0,0,112 inside=-2")
 quelm_output_check(lvlprobe.NavListsPointsAndEdges "${lvlprobe} nav"
-  "point 0 key=0x00000001 flags=0x00000000 pos=128,-16,128 edges=2\n  edge 0 -> 1 width=0 flags=0x00000000\n  edge 1 -> 2")
+  "point 0 key=0x00000001 flags=0x00000000 pos=64,-48,128 edges=2\n  edge 0 -> 1 width=0 flags=0x00000000\n  edge 1 -> 7")
 quelm_output_check(lvlprobe.NavPathBetweenNamedPoints
   "${lvlprobe} nav path hall_mid pool_edge && ${lvlprobe} nav path hall_mid pool_edge --width 1 --nearest"
-  "path 3: 0/0 1/1 3/-1 cost=97398.2\npath none")
-quelm_output_check(lvlprobe.NavNearAPosition "${lvlprobe} nav near 130 -16 130 300" "cell 0\nwithin 300: 0 2 1")
+  "path 3: 0/0 1/1 2/-1 cost=134262\npath none")
+quelm_output_check(lvlprobe.NavNearAPosition "${lvlprobe} nav near 66 -48 130 100" "cell 0\nwithin 100: 0 6 10")
 quelm_refusal_check(lvlprobe.NavRejectsAnUnknownPoint "${lvlprobe} nav path hall_mid nowhere 2>&1" 2 "usage: lvlprobe")
 quelm_refusal_check(lvlprobe.RejectsABadCommand "${lvlprobe} line 1 2 x 4 5 6 2>&1" 2 "usage: lvlprobe")
 set_tests_properties(bitdump.ListsTheMergedView PROPERTIES FIXTURES_REQUIRED bitdump_fixtures)

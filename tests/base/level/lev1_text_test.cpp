@@ -296,7 +296,7 @@ TEST(Lev1Content, SampleLevelBuildsValidatesAndChecks) {
   EXPECT_NO_THROW(GLlev1Validate(0x2000, level.out.level));
   EXPECT_NO_THROW(GLlev1ValidateEntities(0x2100, level.out.entities, level.view));
   for (const std::string& p : tools::lev1Check(level.view)) ADD_FAILURE() << p;
-  EXPECT_EQ(level.view.header().roomBlocks, 4);
+  EXPECT_EQ(level.view.header().roomBlocks, 5);
   EXPECT_FALSE(level.out.lightmaps.empty());
   bool mirror = false, door = false;
   const auto blocks = level.view.blocks();
@@ -307,6 +307,34 @@ TEST(Lev1Content, SampleLevelBuildsValidatesAndChecks) {
     }
   EXPECT_TRUE(mirror);
   EXPECT_TRUE(door);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Lev1Text, ClassGivenAsHashAndHexIsTheKeyItself) {
+  const struct {
+    const char* name;
+    uint32_t key;
+  } cases[] = {
+      {"#EE159D73", 0xEE159D73u},                      // a class known only by its key
+      {"#ee159d73", 0xEE159D73u},                      // lower-case hex
+      {"info_player_start", GLcrc32("info_player_start")},
+      {"#EE159D7", GLcrc32("#EE159D7")},               // too short: a name
+      {"#EE159D73A", GLcrc32("#EE159D73A")},           // too long: a name
+      {"#EE159DZ3", GLcrc32("#EE159DZ3")},             // not hex: a name
+  };
+  for (const auto& c : cases) EXPECT_EQ(tools::Lev1ClassKey(c.name), c.key) << c.name;
+  Level level("level 0x4000\nmaterial stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"
+              "entity start #EE159D73\n  origin 1 2 3\n");
+  EXPECT_EQ(CXlev1EntityView(level.out.entities).record(0).classKey, 0xEE159D73u);
+}
+
+TEST(Lev1Text, InwardEntityPassesTheChecks) {
+  Level level("level 0x4000\nmaterial stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"
+              "entity sky sky box -3200 -3200 -3200 3200 3200 3200 material=stone inward=1\n");
+  for (const std::string& p : tools::lev1Check(level.view)) ADD_FAILURE() << p;
 }
 
 }  // namespace

@@ -109,7 +109,14 @@ std::vector<ManifestEntry> parseManifest(std::string_view text, const std::strin
 }
 
 Bytes storePayload(const MadePayload& made, const ManifestEntry& entry, int window) {
-  if (made.stored) return *made.stored;
+  if (made.stored) {
+    // A finished entry keeps its payload; the manifest's kind, class and colour columns still apply to its header.
+    Bytes stored = *made.stored;
+    if (entry.kind) stored[1] = *entry.kind;
+    if (entry.cls) stored[2] = *entry.cls;
+    if (entry.colourIndex) stored[3] = *entry.colourIndex;
+    return stored;
+  }
   const int method = entry.method != kMethodAuto ? entry.method : made.prefix.size() + made.data.size() > 1000 ? 2 : 0;
   return makeStoredEntry(uint8_t(method), entry.kind.value_or(made.kind), entry.cls.value_or(made.cls),
                          entry.colourIndex.value_or(made.colourIndex), made.prefix, made.data, std::nullopt, window);

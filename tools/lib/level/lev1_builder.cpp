@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -550,7 +551,7 @@ class Lev1Assembler {
     brush.clean();
     if (brush.empty()) throw Lev1Error(what + ": the geometry brush is empty");
     BlockOut block;
-    block.key = GLcrc32(entity.className);
+    block.key = Lev1ClassKey(entity.className);
     block.bounds = brush.planes;
     block.box = brushBox(brush.planes);
     block.solids.push_back({brush.planes, material(entity.material, what), block.box});
@@ -1011,7 +1012,7 @@ std::vector<uint8_t> Lev1Assembler::entityEntry() const {
   for (size_t i = 0; i < entities.size(); ++i) {
     const Lev1Entity& e = entities[i];
     const int block = entityBlock_[i];
-    put(out, GLcrc32(e.className));
+    put(out, Lev1ClassKey(e.className));
     put(out, unit);
     put(out, uint32_t(e.props.size()));
     put(out, uint32_t(block < 0 ? 0 : block - int(b_.rooms_.size()) + 1));
@@ -1026,6 +1027,16 @@ std::vector<uint8_t> Lev1Assembler::entityEntry() const {
   out.insert(out.end(), props.begin(), props.end());
   out.insert(out.end(), strings.begin(), strings.end());
   return out;
+}
+
+uint32_t Lev1ClassKey(const std::string& className) {
+  if (className.size() == 9 && className[0] == '#') {
+    uint32_t key = 0;
+    const char* end = className.data() + className.size();
+    const auto r = std::from_chars(className.data() + 1, end, key, 16);
+    if (r.ec == std::errc() && r.ptr == end) return key;
+  }
+  return GLcrc32(className);
 }
 
 Lev1Output Lev1Builder::build() const { return Lev1Assembler(*this).run(); }

@@ -101,8 +101,12 @@ struct Lev1NavPoint {
   int32_t value2 = 0;
 };
 
+// The class key of an entity class name: "#" and 8 hex digits give the key itself (for classes known only by
+// their key), any other name its CRC-32.
+uint32_t Lev1ClassKey(const std::string& className);
+
 struct Lev1Entity {
-  std::string className{};
+  std::string className{};  // its key is the CRC-32 of the name, or the hex after "#" (Lev1ClassKey)
   std::vector<std::pair<std::string, std::string>> props{};  // stored verbatim, in order
   std::vector<Lev1Plane> geometry{};                         // a convex brush; empty = no geometry
   std::string material{};

@@ -1,6 +1,7 @@
 // Level inspection: the listing and the builder-invariant check behind lvlinfo.
 #include "tools/lib/level/lev1_info.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -104,6 +105,13 @@ std::vector<std::string> lev1Check(const CXlev1View& level) {
     const CXvec3 centre{(b.boxMin[0] + b.boxMax[0]) / 2, (b.boxMin[1] + b.boxMax[1]) / 2,
                         (b.boxMin[2] + b.boxMax[2]) / 2};
     for (int32_t k = 0; k < b.polygonCount; ++k) polygonOk(b.firstPolygon + k, "drawn");
+    // A block built inside out (a sky box seen from within) has its centre in front of every plane: its
+    // vertices and its solid lie behind none of them by design.
+    const auto bounds = level.blockPlanes(b);
+    const bool insideOut = bounds.size() > 0 && std::all_of(bounds.begin(), bounds.end(), [&](const TXlev1Border& pl) {
+                             return dist(pl, centre) > 0.05f;
+                           });
+    if (insideOut) continue;
     for (const TXlev1Vertex& v : vertices.range(b.firstVertex, b.vertexCount))
       for (const TXlev1Border& pl : level.blockPlanes(b))
         if (dist(pl, vec(v)) > 0.05f) {

@@ -266,6 +266,7 @@ struct Parser {
       e.geometry = brush(r, 3);
       e.material = r.option("material");
       for (size_t i = 4; i < r.size(); ++i) e.inward |= r.word(i) == "inward";
+      if (r.has("inward")) e.inward = r.option("inward") != "0";
     }
     entityLabels[label] = int(entities.size());
     currentEntity = int(entities.size());

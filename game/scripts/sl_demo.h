@@ -1,0 +1,50 @@
+// The demo: a level object that loads the chosen level and places its model entities, and a camera that flies
+// the level's navigation points (arrow keys take over) or stands at the player start.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "game/scripts/sl_root.h"
+#include "math/xvector.h"
+
+// The level shown when the option "load_level" is not set: the sample level of content/.
+inline constexpr int kDemoLevelId = 0x3000;
+// Class key of the player start entity.
+inline constexpr uint32_t kDemoPlayerStartKey = 0xEE159D73u;
+// Flight speed along the path and with the arrow keys (units per second), turn rate (degrees per second).
+inline constexpr float kDemoCamSpeed = 4.0f;
+inline constexpr float kDemoCamTurnRate = 90.0f;
+// Flag of a `base` that the motion pass animates without moving it.
+inline constexpr uint32_t kDemoNoMoves = 0x40;
+
+struct o_demo_level : o_level {};
+static_assert(sizeof(o_demo_level) == 8 * 4);
+
+struct o_demo_cam : o_camera {
+  int32_t next;    // index of the navigation point flown to
+  int32_t manual;  // non-zero once an arrow key was pressed
+};
+static_assert(sizeof(o_demo_cam) == 25 * 4);
+
+// A camera place: position and angles in degrees (about x, y, z).
+struct TXdemoPose {
+  CXvec3 position;
+  CXvec3 angles;
+};
+
+// The level id the demo loads: the option "load_level" when set, else the demo level.
+int GLdemoLevelId();
+// Moves `pose` along the closed path by `distance`, heading for point `next` (updated when points are passed),
+// and faces it along the way. Nothing happens with an empty path.
+void GLdemoPathAdvance(const std::vector<CXvec3>& path, TXdemoPose& pose, int& next, float distance);
+// Angles (degrees) that make a camera look along `direction`.
+CXvec3 GLdemoFacing(const CXvec3& direction);
+// The navigation points of the loaded level, in file order (empty without a level).
+std::vector<CXvec3> GLdemoNavPath();
+
+// Registers `demo_level` and `demo_cam` (from the host's class registrar).
+void SLregisterDemo();
+// Creates the demo level object, loads the level and its entity data (id + 256), and makes the camera; null
+// (logged) when the level is not in the data.
+o_demo_level* GLdemoStart();
