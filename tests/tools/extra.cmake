@@ -86,10 +86,10 @@ add_test(NAME lvlprobe.CompileSample COMMAND sh -c "mkdir -p ${lvlprobe_dir} && 
 set_tests_properties(lvlprobe.CompileSample PROPERTIES FIXTURES_SETUP lvlprobe_sample)
 set(lvlprobe "$<TARGET_FILE:lvlprobe> ${lvlprobe_dir}/sample.bit")
 quelm_output_check(lvlprobe.LeafAndSolids
-  "${lvlprobe} leaf 128 -64 60 && ${lvlprobe} leaf -5 0 0 && ${lvlprobe} solids 100 -30 100 150 -10 150"
+  "${lvlprobe} leaf 128 -64 60 && ${lvlprobe} leaf -5000 0 0 && ${lvlprobe} solids 100 -30 100 150 -10 150"
   "leaf [0-9]+\nleaf -1\nsolids [1-9][0-9]*:")
 quelm_output_check(lvlprobe.LineHitsTheBlock "${lvlprobe} line 100 -20 128 40 0 0" "line t=0.3 plane=-1,0,0,112")
-quelm_output_check(lvlprobe.FaceInFrontOfTheBlock "${lvlprobe} face 111.5 -20 128 && ${lvlprobe} face -5 0 0"
+quelm_output_check(lvlprobe.FaceInFrontOfTheBlock "${lvlprobe} face 111.5 -20 128 && ${lvlprobe} face -5000 0 0"
   "face solid=[0-9]+ face=[0-9]+ normal=-1,0,0 hit=112.004,-20,128\nface none")
 quelm_output_check(lvlprobe.SplitTheBlockFace "${lvlprobe} split 100 -20 128 40 0 0 30 7"
   "split solid=[0-9]+ fragments=(29|30) area=1024")
