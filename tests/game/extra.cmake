@@ -29,9 +29,7 @@ endif()
 set(quelm_krz_dir ${CMAKE_CURRENT_BINARY_DIR}/quelm-krz)
 add_test(NAME game.quelm.SoftwareDriverFramesMatchTheGolden
          COMMAND sh -c "rm -rf ${quelm_krz_dir} && mkdir -p ${quelm_krz_dir} && $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 60 --log --screenshot ${quelm_krz_dir}/shot.tga && $<TARGET_FILE:tgadiff> -t 2 ${quelm_krz_dir}/shot.tga ${CMAKE_CURRENT_SOURCE_DIR}/game/golden/quelm_krz_640x480.tga")
-# Disabled until the game's start-up finds the colour table of its first 2D font (0xFFFF0203), which only the
-# software drivers ask for; its golden is written from the first passing run.
-set_tests_properties(game.quelm.SoftwareDriverFramesMatchTheGolden PROPERTIES TIMEOUT 180 DISABLED TRUE
+set_tests_properties(game.quelm.SoftwareDriverFramesMatchTheGolden PROPERTIES TIMEOUT 180
                      ENVIRONMENT "SDL_VIDEODRIVER=dummy;ALSOFT_DRIVERS=null")
 # The key queue over SDL's event queue (dummy video driver).
 target_link_libraries(test_game PRIVATE quelm_platform_real)
