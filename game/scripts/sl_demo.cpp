@@ -90,7 +90,8 @@ void fD_demo_level_createEntity(o_demo_level* self, uint32_t, int entity) {
 o_demo_level* fB_demo_level__666init(o_demo_level* self) { return self; }
 
 o_demo_cam* fB_demo_cam__666init(o_demo_cam* self) {
-  reinterpret_cast<o_camera* (*)(o_camera*)>(GLslcppClass(SLclassIndex<o_camera>)->slots[1].fn)(self);
+  // The parent's init, through the type its slot holds (a thunk over the object base).
+  reinterpret_cast<TXslObject* (*)(TXslObject*)>(GLslcppClass(SLclassIndex<o_camera>)->slots[1].fn)(self);
   TXdemoPose pose{{0, 0, 0}, {0, 0, 0}};
   const std::vector<CXvec3> path = GLdemoNavPath();
   if (!path.empty()) {
