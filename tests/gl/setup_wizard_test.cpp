@@ -240,8 +240,8 @@ TEST(SetupWizard, ControlsStandAtTheirPageTableRectangles) {
   const std::pair<const char*, int> pages[] = {{"01-100", 100}, {"02-110", 110}, {"03-130", 130}, {"04-190", 190}};
   for (const auto& [file, dialog] : pages) {
     SCOPED_TRACE(file);
-    const setup::PageSpec* spec = setup::FindPageSpec(dialog);
-    ASSERT_NE(spec, nullptr);
+    const setup::PageSpec* page = setup::FindPageSpec(dialog);
+    ASSERT_NE(page, nullptr);
     std::ifstream in(shots + "/" + file + ".layout");
     ASSERT_TRUE(in) << "no layout file";
     int shown = 0;
@@ -251,7 +251,7 @@ TEST(SetupWizard, ControlsStandAtTheirPageTableRectangles) {
       ASSERT_TRUE(fields >> id >> x >> y >> w >> h >> visible >> enabled) << line;
       if (!visible) continue;
       ++shown;
-      const setup::ControlSpec* c = spec->find(id);
+      const setup::ControlSpec* c = page->find(id);
       ASSERT_NE(c, nullptr) << "control " << id;
       const int wantX = platform::dialogUnitsToPixelsX(c->x, 8), wantY = platform::dialogUnitsToPixelsY(c->y, 8);
       EXPECT_NEAR(x, wantX, 2) << "control " << id;

@@ -403,9 +403,9 @@ void MeshDraw::lightCode(CodeRec& r) {
       const int32_t key = r.normalKey;
       auto& cache = d.lit[r.vertex];
       if (d.mark[r.vertex] != countId || d.markNormal[r.vertex] != key) {
-        TXcolor col, spec;
-        GLlightCalcGlobal(r.normal, col, spec);
-        cache = {col.b, col.g, col.r, alpha, spec.b, spec.g, spec.r, alpha};
+        TXcolor col, specular;
+        GLlightCalcGlobal(r.normal, col, specular);
+        cache = {col.b, col.g, col.r, alpha, specular.b, specular.g, specular.r, alpha};
         d.mark[r.vertex] = countId;
         d.markNormal[r.vertex] = key;
       }
@@ -416,9 +416,9 @@ void MeshDraw::lightCode(CodeRec& r) {
     }
     if (!specular_ || fullbright_) {
       const uint32_t s = GLspr3ObjSpecular;
-      const float spec[4] = {float(s & 0xFF) / 255.0f, float((s >> 8) & 0xFF) / 255.0f,
-                             float((s >> 16) & 0xFF) / 255.0f, float(s >> 24) / 255.0f};
-      std::copy(spec, spec + 4, prevSpecular_);
+      const float specular[4] = {float(s & 0xFF) / 255.0f, float((s >> 8) & 0xFF) / 255.0f,
+                                 float((s >> 16) & 0xFF) / 255.0f, float(s >> 24) / 255.0f};
+      std::copy(specular, specular + 4, prevSpecular_);
     }
     prevSpecular_[3] = alpha;
   }

@@ -181,9 +181,9 @@ TEST_F(Particles, SquaresOutsideAreSkippedAndEdgeCutsMoveTheTexture) {
     ASSERT_EQ(d.size(), c.draws);
     if (d.empty()) continue;
     float f[8];
-    unsigned col, spec;
+    unsigned col, specular;
     ASSERT_EQ(std::sscanf(d[0].c_str() + d[0].find('('), "(%f,%f,%f,%f,%x,%x,%f,%f", &f[0], &f[1], &f[2], &f[3], &col,
-                          &spec, &f[6], &f[7]),
+                          &specular, &f[6], &f[7]),
               8);
     EXPECT_NEAR(f[6], c.u0, 1e-4f);
     EXPECT_GE(f[0], 0.0f);

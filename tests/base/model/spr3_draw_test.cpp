@@ -358,9 +358,9 @@ TEST_F(Spr3Draw, ScaleFactorsApplyForOneDrawAndLeaveTheEntryAlone) {
 
 TEST_F(Spr3Draw, OverridesReplaceMaterialsForTheDraw) {
   testsupport::ThrowingCrashHook hook;
-  tools::Obj3MaterialSpec spec = tools::obj3Material("m", 0x00500001, kObj3MatTwoSided);
-  spec.texType = 1;
-  tools::Obj3Builder b = boxMesh(spec);
+  tools::Obj3MaterialSpec material = tools::obj3Material("m", 0x00500001, kObj3MatTwoSided);
+  material.texType = 1;
+  tools::Obj3Builder b = boxMesh(material);
   b.textureSet({});
   serveMesh(b);
   const CXobj3View cached = GLspr3GetObj3(kMeshId);
