@@ -198,27 +198,45 @@ void EXT_initTransform(CXmatTransform3& t) {
 }
 
 // ---------------------------------------------------------------------------------------------- callbacks
-void mergeCbBase(int index, const CXmatTransform3& t, int) {
-  ViewState& s = view();
-  tsl_base* cur = s.objects.base;
-  if (index < 0 || index > 1 || !cur) return;
-  TXslObject* merged = cur->objects[index].get();
-  if (!merged || !GLslcppObjectIsA(merged, "base") || static_cast<tsl_base*>(merged)->model == 0) return;
+namespace {
+// Enters one more level of merged-object drawing; past the depth limit nothing is drawn (logged once).
+bool enterMerge(ViewState& s) {
   if (s.mergeDepth >= kMaxParentChain) {
     if (!s.mergeLogged) D_safelog("view: merged objects nest deeper than %d\n", kMaxParentChain);
     s.mergeLogged = true;
-    return;
+    return false;
   }
-  auto* m = static_cast<tsl_base*>(merged);
   ++s.mergeDepth;
-  s.objects.base = m;
+  return true;
+}
+
+// The base object merged at index 0 or 1 of the base being drawn, when it has a model.
+tsl_base* mergedBase(const tsl_base* cur, int index) {
+  if (index < 0 || index > 1 || !cur) return nullptr;
+  TXslObject* merged = cur->objects[index].get();
+  if (!merged || !GLslcppObjectIsA(merged, "base") || static_cast<tsl_base*>(merged)->model == 0) return nullptr;
+  return static_cast<tsl_base*>(merged);
+}
+
+// A merged base object's placement: the part's transform turned by the object's own angles.
+CXmatTransform3 mergedPlacement(const CXmatTransform3& t, const tsl_base* m) {
   CXmatTransform3 mt = t;
   mt.rRy(m->angles.y * kDegToRad);
   mt.rRx(m->angles.x * kDegToRad);
   mt.rRz(m->angles.z * kDegToRad);
+  return mt;
+}
+}  // namespace
+
+void mergeCbBase(int index, const CXmatTransform3& t, int) {
+  ViewState& s = view();
+  tsl_base* cur = s.objects.base;
+  tsl_base* m = mergedBase(cur, index);
+  if (!m || !enterMerge(s)) return;
+  s.objects.base = m;
   setMaterial(m);
-  GLspr3DrawSpr(unsigned(m->model), word(m, 18), mt, phases(m), varCount(m), vars(m), nullptr, &mergeCbBase,
-                uint32_t(m->w40));
+  GLspr3DrawSpr(unsigned(m->model), word(m, 18), mergedPlacement(t, m), phases(m), varCount(m), vars(m), nullptr,
+                &mergeCbBase, uint32_t(m->w40));
   s.objects.base = cur;
   setMaterial(cur);
   --s.mergeDepth;
@@ -227,22 +245,11 @@ void mergeCbBase(int index, const CXmatTransform3& t, int) {
 void mergeCbBaseCheck(int index, const CXmatTransform3& t) {
   ViewState& s = view();
   tsl_base* cur = s.objects.base;
-  if (index < 0 || index > 1 || !cur) return;
-  TXslObject* merged = cur->objects[index].get();
-  if (!merged || !GLslcppObjectIsA(merged, "base") || static_cast<tsl_base*>(merged)->model == 0) return;
-  if (s.mergeDepth >= kMaxParentChain) {
-    if (!s.mergeLogged) D_safelog("view: merged objects nest deeper than %d\n", kMaxParentChain);
-    s.mergeLogged = true;
-    return;
-  }
-  auto* m = static_cast<tsl_base*>(merged);
-  ++s.mergeDepth;
+  tsl_base* m = mergedBase(cur, index);
+  if (!m || !enterMerge(s)) return;
   s.objects.base = m;
-  CXmatTransform3 mt = t;
-  mt.rRy(m->angles.y * kDegToRad);
-  mt.rRx(m->angles.x * kDegToRad);
-  mt.rRz(m->angles.z * kDegToRad);
-  GLspr3DrawSprCheck(unsigned(m->model), word(m, 18), mt, varCount(m), vars(m), &mergeCbBaseCheck, 0);
+  GLspr3DrawSprCheck(unsigned(m->model), word(m, 18), mergedPlacement(t, m), varCount(m), vars(m), &mergeCbBaseCheck,
+                     0);
   s.objects.base = cur;
   --s.mergeDepth;
 }
@@ -253,13 +260,8 @@ void mergeCbNocam(int index, const CXmatTransform3& t, int) {
   if (index < 0 || index > 1 || !cur) return;
   auto* merged = reinterpret_cast<SLref<>*>(reinterpret_cast<int32_t*>(cur) + 18 + index)->get();
   if (!merged || !GLslcppObjectIsA(merged, "base_nocam") || static_cast<tsl_base_nocam*>(merged)->model == 0) return;
-  if (s.mergeDepth >= kMaxParentChain) {
-    if (!s.mergeLogged) D_safelog("view: merged objects nest deeper than %d\n", kMaxParentChain);
-    s.mergeLogged = true;
-    return;
-  }
+  if (!enterMerge(s)) return;
   auto* m = static_cast<tsl_base_nocam*>(merged);
-  ++s.mergeDepth;
   s.objects.nocam = m;
   auto applyMaterial = [](tsl_base_nocam* o) {
     if (o && GLslcppObjectIsA(o, "base_nocam_material")) {
