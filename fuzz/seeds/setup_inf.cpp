@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "quelm_paths.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -6,6 +6,7 @@
 
 #include "debug/lib/libmain.h"
 #include "debug/lib/libmain_internal.h"
+#include "quelm_paths.h"
 
 namespace {
 

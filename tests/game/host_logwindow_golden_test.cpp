@@ -13,6 +13,7 @@
 #include "render/xbuf.h"
 #include "render/xdxhelp.h"
 #include "tools/lib/render/tga.h"
+#include "quelm_paths.h"
 
 namespace {
 

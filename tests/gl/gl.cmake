@@ -15,8 +15,7 @@ if(NOT gl_test_sources)
 endif()
 add_executable(test_gl ${gl_test_sources})
 target_link_libraries(test_gl PRIVATE quelm_test_support quelm_platform_real GTest::gtest GTest::gtest_main)
-target_compile_definitions(test_gl PRIVATE QUELM_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
-                                           QUELM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+quelm_path_header(test_gl QUELM_TEST_BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}" QUELM_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
 set(quelm_xvfb ${XVFB_RUN} -a -s "-screen 0 640x480x24")
 # The environment goes through the emulator: discovered tests take a single ENVIRONMENT entry only.
 set_target_properties(test_gl PROPERTIES CROSSCOMPILING_EMULATOR
@@ -44,7 +43,7 @@ set_tests_properties(gl.renderprobe.FullScreenScreenshotMatchesItsDump gl.render
 
 # The installer's wizard runs as its own program on the test display.
 add_dependencies(test_gl setup)
-target_compile_definitions(test_gl PRIVATE QUELM_SETUP_BINARY="$<TARGET_FILE:setup>")
+quelm_path_header(test_gl QUELM_SETUP_BINARY "$<TARGET_FILE:setup>")
 target_link_libraries(test_gl PRIVATE quelm_setup PkgConfig::GTK3)
 
 # The software drivers through the real SDL2 presenter, full screen on a screen of the mode's size: the window

@@ -12,6 +12,7 @@
 #include "render/opengl/xrender_ogl.h"
 #include "tools/lib/render/probe_scene.h"
 #include "tools/lib/render/tga.h"
+#include "quelm_paths.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "setup/lib/setup_layout.h"
 #include "support/temp_dir.h"
 #include "tools/lib/render/tga.h"
+#include "quelm_paths.h"
 
 namespace {
 

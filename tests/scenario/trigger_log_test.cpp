@@ -23,6 +23,7 @@
 #include "support/crash_hook.h"
 #include "tools/lib/level/lev1_fixtures.h"
 #include "tools/lib/level/lev1_testgen.h"
+#include "quelm_paths.h"
 
 // Entities of the scenario: doTrigger writes what happened to the log.
 struct o_scnentity : o_baseentity {};

@@ -8,6 +8,7 @@
 
 #include "setup/lib/setup_inf.h"
 #include "support/crash_hook.h"
+#include "quelm_paths.h"
 
 namespace setuptest {
 

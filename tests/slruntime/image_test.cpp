@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "toy_world.h"
 #include "world_fixture.h"
+#include "quelm_paths.h"
 
 namespace {
 

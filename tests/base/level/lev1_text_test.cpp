@@ -18,6 +18,7 @@
 #include "tools/lib/level/lev1_bit.h"
 #include "tools/lib/level/lev1_cli.h"
 #include "tools/lib/level/lev1_info.h"
+#include "quelm_paths.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "support/temp_dir.h"
 #include "tools/lib/model/spr3_figure.h"
 #include "tools/lib/model/spr3_info.h"
+#include "quelm_paths.h"
 
 namespace {
 

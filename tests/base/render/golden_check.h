@@ -11,6 +11,7 @@
 
 #include "render/xrender.h"
 #include "tools/lib/render/tga.h"
+#include "quelm_paths.h"
 
 namespace rendertest {
 
