@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "debug/lib/libmain.h"
+#include "lev1_fuzz_support.h"
 #include "level/xlev1_decal.h"
 #include "level/xlev1_draw.h"
 #include "level/xlev1_entity.h"
@@ -19,42 +19,13 @@
 
 namespace {
 
-bool validated = false;
-struct Rejected {};
-
-void onCrash(const char*, ...) {
-  if (validated) __builtin_trap();  // a fault after validation accepted the level is a hole in the validation
-  throw Rejected{};
-}
-void quiet(const char*, ...) {}
-
 constexpr int kEyes = 4, kDecals = 16, kParticles = 64, kInfos = 48;
 
-class Args {
+// Arguments drawn from the input: points in and around the level box.
+class Args : public lev1fuzz::Stream {
  public:
-  Args(const uint8_t* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) state_ = (state_ ^ data[i]) * 1099511628211ull;
-  }
-  uint32_t next() {
-    state_ ^= state_ << 13, state_ ^= state_ >> 7, state_ ^= state_ << 17;
-    return uint32_t(state_ >> 16);
-  }
-  float number(float lo, float hi) {
-    if (next() % 32 == 0) {
-      const uint32_t bits = next();
-      float f;
-      std::memcpy(&f, &bits, 4);
-      return f;
-    }
-    return lo + (hi - lo) * float(next() % 65536) / 65535.0f;
-  }
-  CXvec3 point(const TXlev1& h) {
-    return {number(h.boxMin[0] - 8, h.boxMax[0] + 8), number(h.boxMin[1] - 8, h.boxMax[1] + 8),
-            number(h.boxMin[2] - 8, h.boxMax[2] + 8)};
-  }
-
- private:
-  uint64_t state_ = 1469598103934665603ull;
+  using Stream::Stream;
+  CXvec3 point(const TXlev1& h) { return Stream::point(h, 8); }
 };
 
 void startDriver() {
@@ -101,27 +72,12 @@ void drawFrom(TXlev1Loaded& loaded, Args& a) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // u32 level length, the level entry, then the entity entry.
-  if (size < 4) return 0;
-  uint32_t levelSize;
-  std::memcpy(&levelSize, data, 4);
-  if (levelSize > size - 4) return 0;
-  std::vector<uint32_t> level((levelSize + 3) / 4);
-  if (levelSize) std::memcpy(level.data(), data + 4, levelSize);
-  const std::span<uint8_t> levelBytes(reinterpret_cast<uint8_t*>(level.data()), levelSize);
-  const std::vector<uint8_t> entities(data + 4 + levelSize, data + size);
-  D_crash = onCrash;
-  D_safelog = quiet;
-  validated = false;
-  try {
-    GLlev1Validate(0x1000, levelBytes);
-    const CXlev1View view(levelBytes);
-    GLlev1CheckVersion(view.header());
-    GLlev1ValidateEntities(0x1100, entities, view);
-  } catch (const Rejected&) {
-    return 0;
-  }
-  validated = true;
+  lev1fuzz::Input input;
+  if (!input.split(data, size)) return 0;
+  D_safelog = lev1fuzz::quiet;
+  if (!input.validate()) return 0;
+  const std::span<uint8_t> levelBytes = input.level;
+  const std::vector<uint8_t>& entities = input.entities;
   startDriver();
   TXlev1Loaded loaded;
   loaded.level = CXlev1View(levelBytes);
@@ -136,6 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   drawFrom(loaded, a);
   for (TXlev1EntityInfo& e : infos) e.destroy();
-  validated = false;
+  lev1fuzz::validated = false;
   return 0;
 }

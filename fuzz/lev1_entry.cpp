@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "debug/lib/libmain.h"
+#include "lev1_fuzz_support.h"
 #include "level/xlev1_change.h"
 #include "level/xlev1_decal.h"
 #include "level/xlev1_entity.h"
@@ -25,49 +25,21 @@
 
 namespace {
 
-bool validated = false;
-struct Rejected {};
-
-void onCrash(const char*, ...) {
-  // A fault found after validation accepted the level is a hole in the validation.
-  if (validated) __builtin_trap();
-  throw Rejected{};
-}
-
-void quiet(const char*, ...) {}
+using lev1fuzz::quiet;
+using lev1fuzz::validated;
 
 constexpr int kOperations = 24;
 
-// Arguments drawn from the input: points mostly inside the level box, sometimes raw bit patterns (NaN, infinities).
-class Args {
+// Arguments drawn from the input: points mostly inside the level box.
+class Args : public lev1fuzz::Stream {
  public:
-  Args(const uint8_t* data, size_t size, const TXlev1& h) : h_(h) {
-    state_ = 1469598103934665603ull;
-    for (size_t i = 0; i < size; ++i) state_ = (state_ ^ data[i]) * 1099511628211ull;
-  }
-  uint32_t next() {
-    state_ ^= state_ << 13, state_ ^= state_ >> 7, state_ ^= state_ << 17;
-    return uint32_t(state_ >> 16);
-  }
+  Args(const uint8_t* data, size_t size, const TXlev1& h) : Stream(data, size), h_(h) {}
   int index(int n) { return n > 0 ? int(next() % uint32_t(n + 2)) - 1 : -1; }
-  float number(float lo, float hi) {
-    if (next() % 32 == 0) {
-      const uint32_t bits = next();
-      float f;
-      std::memcpy(&f, &bits, 4);
-      return f;
-    }
-    return lo + (hi - lo) * float(next() % 65536) / 65535.0f;
-  }
-  CXvec3 point() {
-    return {number(h_.boxMin[0] - 1, h_.boxMax[0] + 1), number(h_.boxMin[1] - 1, h_.boxMax[1] + 1),
-            number(h_.boxMin[2] - 1, h_.boxMax[2] + 1)};
-  }
+  CXvec3 point() { return Stream::point(h_, 1); }
   CXvec3 direction() { return {number(-1, 1), number(-1, 1), number(-1, 1)}; }
 
  private:
   const TXlev1& h_;
-  uint64_t state_;
 };
 
 r_vector rv(const CXvec3& v) { return {v.x, v.y, v.z}; }
@@ -204,26 +176,10 @@ void change(const CXlev1View& view, const CXlev1EntityView& ents, Args& a) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // u32 level length, the level entry, then the entity entry.
-  if (size < 4) return 0;
-  uint32_t levelSize;
-  std::memcpy(&levelSize, data, 4);
-  if (levelSize > size - 4) return 0;
-  std::vector<uint32_t> level((levelSize + 3) / 4);
-  if (levelSize) std::memcpy(level.data(), data + 4, levelSize);
-  const std::span<uint8_t> levelBytes(reinterpret_cast<uint8_t*>(level.data()), levelSize);
-  const std::vector<uint8_t> entities(data + 4 + levelSize, data + size);
-  D_crash = onCrash;
-  validated = false;
-  try {
-    GLlev1Validate(0x1000, levelBytes);
-    const CXlev1View view(levelBytes);
-    GLlev1CheckVersion(view.header());
-    GLlev1ValidateEntities(0x1100, entities, view);
-  } catch (const Rejected&) {
-    return 0;
-  }
-  validated = true;
+  lev1fuzz::Input input;
+  if (!input.split(data, size) || !input.validate()) return 0;
+  const std::span<uint8_t> levelBytes = input.level;
+  const std::vector<uint8_t>& entities = input.entities;
   const CXlev1View view(levelBytes);
   const CXlev1EntityView ents(entities);
   (void)tools::lev1Describe(view, ents);
