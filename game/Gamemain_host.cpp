@@ -23,6 +23,8 @@
 #include "game/scripts/sl_demo.h"
 #include "game/scripts/sl_initexit.h"
 #include "game/scripts/sl_world.h"
+#include "game/sl_func/sl_damp.h"
+#include "game/sl_func/sl_marker.h"
 #include "input/xinput.h"
 #include "level/xlev1_load.h"
 #include "model/xspr3_format.h"
@@ -75,9 +77,6 @@ class PhaseTimer {
  private:
   std::chrono::steady_clock::time_point start_;
 };
-
-// Sound is not damped by walls until the level services arrive.
-float ambDamp(CXvec3&, CXvec3&) { return 0; }
 
 void gameTimeInto(unsigned& t) { t = GLtimeGet() - GLhost().subTick; }
 
@@ -239,6 +238,7 @@ int GLhostStartup(const TXhostOptions& options) {
   TXhostState& h = GLhost();
   h = TXhostState{};
   h.options = options;
+  GLgameSetMainThread();
   bars();
   GLhostMemoryReport("WinMain init");
   D_ctrl(256, 0);
@@ -340,6 +340,7 @@ int GLhostShutdown() {
     platform::windowSystem().showCursor(true);
     GLslcppDestroyAllObjects();
     SL_collect();
+    GLmarkerTable().clear();
     while (GLbitFileEnum(0)) GLbitFileRemove(0);
     // What process exit would close, in reverse order of start-up.
     GLslLevelExit();
