@@ -86,15 +86,16 @@ std::vector<r_marker>& GLmarkerTable() {
 void GLmarkerLoadFile(const std::string& path) {
   std::vector<r_marker>& table = GLmarkerTable();
   table.clear();
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return;
-  std::vector<uint8_t> bytes(kMarkerFileMax + 1);
+  const std::streamoff size = in.tellg();
+  if (size < 0) return;
+  if (uint64_t(size) > kMarkerFileMax)
+    D_safelog("Marker: %s ist zu groß, nur die ersten %zu Bytes gelesen\n", path.c_str(), kMarkerFileMax);
+  std::vector<uint8_t> bytes(std::min<uint64_t>(uint64_t(size), kMarkerFileMax));
+  in.seekg(0);
   in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
   bytes.resize(size_t(in.gcount()));
-  if (bytes.size() > kMarkerFileMax) {
-    D_safelog("Marker: %s ist zu groß, nur die ersten %zu Bytes gelesen\n", path.c_str(), kMarkerFileMax);
-    bytes.resize(kMarkerFileMax);
-  }
   size_t dropped = 0;
   table = GLmarkerRead(bytes, &dropped);
   if (dropped) D_safelog("Marker: %s endet mit einem Teilsatz (%zu Bytes)\n", path.c_str(), dropped);
