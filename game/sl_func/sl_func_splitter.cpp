@@ -21,6 +21,9 @@ struct SplitterState {
   CXvec3 from;
 };
 
+bool cached(uint32_t id) { return GLmemFind(id, 0) != nullptr; }
+bool (*tempIdInUse)(uint32_t) = &cached;
+
 SplitterState& splitter() {
   static SplitterState s;
   return s;
@@ -32,6 +35,8 @@ uint32_t& GLgameTempId() {
   static uint32_t id = kTempIdFirst;
   return id;
 }
+
+void GLgameSetTempIdInUse(bool (*inUse)(uint32_t)) { tempIdInUse = inUse ? inUse : &cached; }
 
 uint32_t GLgameNextTempId(const std::function<bool(uint32_t)>& inUse) {
   uint32_t& id = GLgameTempId();
@@ -46,7 +51,7 @@ uint32_t GLgameNextTempId(const std::function<bool(uint32_t)>& inUse) {
 void splitterCb(const CXvec3& position, TXobj3Create& mesh) {
   const std::vector<uint8_t> entry = GLspr3CreateObj3(mesh);
   if (entry.empty()) return;  // logged by the mesh maker
-  const uint32_t id = GLgameNextTempId();
+  const uint32_t id = GLgameNextTempId(tempIdInUse);
   if (!id) {
     D_safelog("splitter: alle %u temporären Ids sind belegt, Bruchstück verworfen\n", kTempIdLast - kTempIdFirst + 1);
     return;

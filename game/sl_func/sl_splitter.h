@@ -19,6 +19,8 @@ using TXsplitterFunc = void(uint32_t id, r_vector& position, r_vector& from);
 // The id after the last one chosen (wrapping at the range's end) that `inUse` does not hold; 0 when every id of
 // the range is in use (one cycle searched). The default asks the memory cache.
 uint32_t GLgameNextTempId(const std::function<bool(uint32_t)>& inUse = {});
+// Whether a temporary id is taken, as the splitter asks it: the memory cache unless set (null puts the cache back).
+void GLgameSetTempIdInUse(bool (*inUse)(uint32_t id));
 // The last id chosen (the search starts after it); the first of the range at start.
 uint32_t& GLgameTempId();
 

@@ -26,8 +26,8 @@ r_marker marker(float x, const char* text) {
 }
 
 void expectSame(const r_marker& a, const r_marker& b) {
-  EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "record " << std::string(a.text, a.length) << " vs "
-                                              << std::string(b.text, b.length);
+  EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+      << "record " << std::string(a.text, a.length) << " vs " << std::string(b.text, b.length);
 }
 
 class Markers : public ::testing::Test {
@@ -44,9 +44,8 @@ TEST(MarkerFileName, LastPathPartWithEverythingFromTheFirstDotReplaced) {
     const char* source;
     const char* file;
   } cases[] = {
-      {"levels\\ep1.lev", "ep1.mark"}, {"ep1", "ep1.mark"},       {"a.b.c", "a.mark"},
-      {"data/levels/x.lev", "x.mark"}, {"a\\b/c.d\\e.lev", "e.mark"}, {"levels\\", ""},
-      {".lev", ""},                    {"", ""},
+      {"levels\\ep1.lev", "ep1.mark"}, {"ep1", "ep1.mark"}, {"a.b.c", "a.mark"}, {"data/levels/x.lev", "x.mark"},
+      {"a\\b/c.d\\e.lev", "e.mark"},   {"levels\\", ""},    {".lev", ""},        {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(GLmarkerFileName(c.source), c.file) << c.source;
 }
