@@ -76,7 +76,10 @@ void fH_createsplitter(int solid, r_vector& from, r_vector& to, int flag, float 
     return;
   }
   const CXvec3 start{from.x, from.y, from.z};
+  // A split started from a fragment's function runs with its own function and start, then the outer one goes on.
+  const SplitterState outer = splitter();
   splitter() = SplitterState{fn, start};
   GLlev1GenPolySplitter(pLoaded->level, solid, start, CXvec3{to.x, to.y, to.z} - start, flag != 0, size, count,
                         &splitterCb);
+  splitter() = outer;
 }

@@ -37,6 +37,23 @@ void onFragment(uint32_t id, r_vector& position, r_vector& from) { fragments().p
 const uint32_t kOnFragment =
     (SL_setfunction<TXsplitterFunc>(GLcrc32("testsplitfragment"), &onFragment), GLcrc32("testsplitfragment"));
 
+// A fragment function that, at its first fragment, splits the same wall again from another start with
+// onFragment.
+int wallSolid = -1;
+std::vector<uint32_t>& outerIds() {
+  static std::vector<uint32_t> ids;
+  return ids;
+}
+void onOuterFragment(uint32_t id, r_vector&, r_vector& from) {
+  outerIds().push_back(id);
+  EXPECT_EQ(from.z, 128) << "the outer split's start";
+  if (outerIds().size() > 1) return;
+  r_vector innerFrom{128, -64, 100}, to{400, -64, 100};
+  fH_createsplitter(wallSolid, innerFrom, to, 0, 1, 2, GLcrc32("testsplitfragment"));
+}
+const uint32_t kOnOuterFragment =
+    (SL_setfunction<TXsplitterFunc>(GLcrc32("testsplitouter"), &onOuterFragment), GLcrc32("testsplitouter"));
+
 class LevelServices : public GameWorld {
  protected:
   void SetUp() override {
@@ -133,6 +150,19 @@ TEST_F(LevelServices, SplitterWithoutAFunctionOrAFreeIdCallsNothing) {
   EXPECT_EQ(GLgameTemporaryItems(), 0);
   EXPECT_TRUE(log_.contains("temporären Ids sind belegt"));
   EXPECT_EQ(GLmemNodes().size(), nodesBefore) << "the fragments' meshes are not kept";
+}
+
+TEST_F(LevelServices, ASplitStartedFromAFragmentsFunctionLeavesTheOuterSplitsFunctionAndStart) {
+  load(tools::lev1OneRoom());
+  wallSolid = solidAt({252, -64, 128});
+  ASSERT_GE(wallSolid, 0);
+  outerIds().clear();
+  r_vector from{128, -64, 128}, to{400, -64, 128};
+  fH_createsplitter(wallSolid, from, to, 0, 1, 4, kOnOuterFragment);
+  ASSERT_FALSE(fragments().empty());
+  for (const Fragment& f : fragments()) EXPECT_EQ(f.from.z, 100) << "the inner split's start";
+  EXPECT_GT(outerIds().size(), 1u) << "the outer split goes on with its own function";
+  EXPECT_EQ(GLgameTemporaryItems(), int(fragments().size() + outerIds().size()));
 }
 
 // One room with three slabs across the x axis, 10 thick: two of stone, one of a material with flag 4; and a
