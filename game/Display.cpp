@@ -160,7 +160,7 @@ void drawCurrentScene(unsigned subTick) {
     s.startTime = gameTime;
     s.started = true;
   }
-  const bool bannerRunning = gameTime - s.startTime < kBannerMs;
+  const bool bannerRunning = h.bBanner && gameTime - s.startTime < kBannerMs;
   if (GLdisplay2DPass(levelLoaded, bannerRunning, logVisible, h.bDrawLevel))
     pass2D(gameTime, bannerRunning, logVisible);
   GLrenderFunc.End();

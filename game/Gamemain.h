@@ -23,7 +23,11 @@ struct TXhostOptions {
   std::string dataRoot, home;  // --data DIR, --home DIR
   std::string gameLine;        // the words that are not options
   int level = -1;              // --level N: the level's BIT id (-1: the demo level)
+  int timedemo = 0;            // --timedemo N: time N empty frames, then N frames of the demo (0: off)
 };
+
+// The fixed game-time step of a --timedemo run (ms).
+inline constexpr int kTimedemoStepMs = 33;
 
 // Parses argv; false with a message in `error` for an unknown or malformed option.
 bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& options, std::string& error);
@@ -56,6 +60,7 @@ struct TXhostState {
   std::string loadSaveName;
   int nFrameCounter = 0;
   bool bViewProf = false, bNavDraw = false, bDrawLevel = true;
+  bool bBanner = true;  // the version banner of the first seconds (off for timed runs)
   int resX = 640, resY = 480;
   unsigned lev1Opt = 0;  // level engine option bits the developer keys toggle
   // Phase times of the frame (ms); the motion pass keeps its own two (timePhysics, timeLogic in game/moves.h).
@@ -95,6 +100,29 @@ void GLhostFeedInput(int frame);
 bool GLhostDeveloperKeys();
 // The memory report line "##### MEM INFO [label]" in the debug log (its detailed walk is empty).
 void GLhostMemoryReport(const char* label);
+
+// ---- --timedemo: N empty frames (Begin, Clear, End, Swap) first, then N frames of the demo at a fixed step.
+
+// What one timed frame took (ms): the whole pass and its phases.
+struct TXtimedemoFrame {
+  float total = 0, render = 0, swap = 0, physics = 0, logic = 0;
+};
+struct TXtimedemo {
+  std::vector<float> empty;             // ms per empty frame
+  std::vector<TXtimedemoFrame> frames;  // the demo's frames
+  TXtimedemoFrame phases;               // the phases of the frame being timed
+};
+TXtimedemo& GLtimedemo();
+// Mean, median and 95th percentile (nearest rank) of the values; all 0 for none.
+struct TXtimedemoStats {
+  float mean = 0, median = 0, p95 = 0;
+};
+TXtimedemoStats GLtimedemoStats(std::vector<float> values);
+// Times n empty frames of the running driver into GLtimedemo().empty.
+void GLtimedemoEmptyFrames(int n);
+// The printed report: the driver and size, the frame statistics, the phase means and the ratio of the mean
+// frame to the mean empty frame.
+std::string GLtimedemoReport(const TXtimedemo& t, const char* driver, int width, int height);
 
 // The game window (for engine modules that need it).
 platform::NativeWindow* EXT_getHwnd();

@@ -36,7 +36,8 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
       continue;
     }
     const bool takesValue = a == "--driver" || a == "--mode" || a == "--step" || a == "--frames" ||
-                            a == "--screenshot" || a == "--input" || a == "--data" || a == "--home" || a == "--level";
+                            a == "--screenshot" || a == "--input" || a == "--data" || a == "--home" || a == "--level" ||
+                            a == "--timedemo";
     if (takesValue && i + 1 >= args.size()) {
       error = a + " needs a value";
       return false;
@@ -68,6 +69,8 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
       o.dataRoot = value;
     } else if (a == "--level") {
       ok = parseNumber(value, o.level, 0);
+    } else if (a == "--timedemo") {
+      ok = parseNumber(value, o.timedemo, 1);
     } else if (a == "--home") {
       o.home = value;
     } else if (a == "--last") {
@@ -80,6 +83,11 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
       error = "bad value for " + a;
       return false;
     }
+  }
+  // A timed run: the fixed step of the demo, and as many frames as asked.
+  if (o.timedemo > 0) {
+    o.step = kTimedemoStepMs;
+    o.frames = o.timedemo;
   }
   if (!o.driver.empty() && o.modeWidth == 0 && !o.window) {
     error = "--driver needs --mode WxH";

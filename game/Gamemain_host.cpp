@@ -23,6 +23,8 @@
 #include "game/scripts/sl_demo.h"
 #include "game/scripts/sl_initexit.h"
 #include "game/scripts/sl_world.h"
+#include "game/sl_func/sl_damp.h"
+#include "game/sl_func/sl_marker.h"
 #include "input/xinput.h"
 #include "level/xlev1_load.h"
 #include "model/xspr3_format.h"
@@ -31,6 +33,7 @@
 #include "network/xnetwork.h"
 #include "platform/events.h"
 #include "platform/notifier.h"
+#include "render/opengl/xrender_ogl.h"
 #include "render/xbuf.h"
 #include "render/xconsole.h"
 #include "render/xdxhelp.h"
@@ -75,9 +78,6 @@ class PhaseTimer {
  private:
   std::chrono::steady_clock::time_point start_;
 };
-
-// Sound is not damped by walls until the level services arrive.
-float ambDamp(CXvec3&, CXvec3&) { return 0; }
 
 void gameTimeInto(unsigned& t) { t = GLtimeGet() - GLhost().subTick; }
 
@@ -176,6 +176,18 @@ void profileOverlay() {
   buf->unlock();
 }
 
+// Keeps the pass's time with its phases; after the last timed frame prints the report.
+void timedFrame(float ms) {
+  TXhostState& h = GLhost();
+  TXtimedemo& t = GLtimedemo();
+  t.phases.total = ms;
+  t.frames.push_back(t.phases);
+  if (int(t.frames.size()) != h.options.timedemo) return;
+  const TXrenderInfo* info = GLrenderEnum(h.driver);
+  std::fputs(GLtimedemoReport(t, info && info->name ? info->name : "?", h.resX, h.resY).c_str(), stdout);
+  std::fflush(stdout);
+}
+
 void frame() {
   TXhostState& h = GLhost();
   drawCurrentScene(h.subTick);
@@ -196,6 +208,8 @@ void frame() {
   b.logic.value = timeLogic;
   b.input.value = h.timeInput;
   b.sound.value = h.timeSound;
+  TXtimedemoFrame& timed = GLtimedemo().phases;
+  timed = TXtimedemoFrame{0, h.timeRender, 0, timePhysics, timeLogic};
   h.timeRender = h.timeSwap = h.timeInput = h.timeSound = 0;
   timePhysics = timeLogic = 0;
 
@@ -203,6 +217,7 @@ void frame() {
   const PhaseTimer swap;
   GLrenderFunc.Swap(0, 0);
   h.timeSwap = swap.ms();
+  timed.swap = h.timeSwap;
   ++h.nFrameCounter;
   GLprofileBarStep();
 
@@ -239,6 +254,11 @@ int GLhostStartup(const TXhostOptions& options) {
   TXhostState& h = GLhost();
   h = TXhostState{};
   h.options = options;
+  h.bBanner = options.timedemo == 0;
+  GLtimedemo() = TXtimedemo{};
+  // A timed run does not wait for the display.
+  if (options.timedemo > 0) GLrenderOGLSwapInterval(0);
+  GLgameSetMainThread();
   bars();
   GLhostMemoryReport("WinMain init");
   D_ctrl(256, 0);
@@ -317,12 +337,17 @@ bool GLhostRunPass() {
     if (!h.scriptValid) {
       startRenderer();
       createWorld();
+      GLtimedemoEmptyFrames(h.options.timedemo);
     } else {
+      const PhaseTimer pass;
       inputPhase();
       const PhaseTimer sound;
       GLsoundStep();
       h.timeSound = sound.ms();
-      if (!GLhostDeveloperKeys()) frame();
+      if (!GLhostDeveloperKeys()) {
+        frame();
+        if (h.options.timedemo > 0) timedFrame(pass.ms());
+      }
     }
   }
   GLtimeStep();
@@ -340,6 +365,7 @@ int GLhostShutdown() {
     platform::windowSystem().showCursor(true);
     GLslcppDestroyAllObjects();
     SL_collect();
+    GLmarkerTable().clear();
     while (GLbitFileEnum(0)) GLbitFileRemove(0);
     // What process exit would close, in reverse order of start-up.
     GLslLevelExit();

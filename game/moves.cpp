@@ -2,6 +2,7 @@
 #include "moves.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <unordered_map>
 
@@ -210,10 +211,16 @@ void pruneStoppedSoundTimes() {
   std::erase_if(stoppedSoundTimes(), [](const auto& entry) { return SL_resolve(entry.first) == nullptr; });
 }
 
+// Milliseconds since `start` on the steady clock: phase times are real time, also while game time runs in fixed
+// steps.
+float msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
 void calcMoves(unsigned pauseOffset) {
-  const unsigned start = GLtimeGet();
+  const auto start = std::chrono::steady_clock::now();
   ++frameCounter;
   const unsigned gameTime = GLtimeGet() - pauseOffset;
   // Walk by creation serial: a death or a birth during a motion neither skips nor repeats an object.
@@ -224,8 +231,8 @@ void calcMoves(unsigned pauseOffset) {
     moveObject(o, gameTime);
   }
   pruneStoppedSoundTimes();
-  timePhysics = float(GLtimeGet() - start);
-  const unsigned logicStart = GLtimeGet();
+  timePhysics = msSince(start);
+  const auto logicStart = std::chrono::steady_clock::now();
   GLslcppStepObjects(gameTime, 1, 6);
-  timeLogic = float(GLtimeGet() - logicStart);
+  timeLogic = msSince(logicStart);
 }

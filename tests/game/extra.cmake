@@ -33,3 +33,8 @@ set_tests_properties(game.quelm.SoftwareDriverFramesMatchTheGolden PROPERTIES TI
                      ENVIRONMENT "SDL_VIDEODRIVER=dummy;ALSOFT_DRIVERS=null")
 # The key queue over SDL's event queue (dummy video driver).
 target_link_libraries(test_game PRIVATE quelm_platform_real)
+# A headless timed run prints the frame figures, the phase means and the ratio to the empty frames, and ends with 0.
+add_test(NAME game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio
+         COMMAND $<TARGET_FILE:quelm> --headless --timedemo 5)
+set_tests_properties(game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio PROPERTIES TIMEOUT 120
+  PASS_REGULAR_EXPRESSION "timedemo: 5 frames, REC 640x480\ntimedemo: frame ms: mean [0-9.]+, median [0-9.]+, 95th percentile [0-9.]+\ntimedemo: phase ms \\(mean\\): render [0-9.]+, swap [0-9.]+, physics [0-9.]+, logic [0-9.]+\ntimedemo: empty frame ms: mean [0-9.]+ \\(5 frames\\)\ntimedemo: ratio to empty frames: [0-9.]+\n")
