@@ -256,6 +256,37 @@ TEST_F(Krx, LostSurfacesThatStayLostSkipTheFrame) {
   EXPECT_EQ(front(2, 2), GLrenderKRXColourCube()[7 * 8]);
 }
 
+// Clear, Clut and GetBackBuffer give up on surfaces that stay lost, as Begin and Swap do: each call returns, Clear
+// leaves the frame out, Clut takes the new table without clearing the screen, the back buffer still comes.
+TEST_F(Krx, ClearClutAndBackBufferGiveUpOnSurfacesThatStayLost) {
+  entries.serve(kLookup + 1, tools::buildColourLookup(distinctPalette(), {distinctPalette()}));
+  startWindow(16, 16);
+  struct Case {
+    const char* name;
+    void (*call)();
+    int skipped;
+  };
+  const Case cases[] = {
+      {"Clear", [] { GLrenderFunc.Clear(false); }, 1},
+      {"Clut", [] { GLrenderFunc.Clut(kLookup + 1); }, 0},
+      {"GetBackBuffer", [] { EXPECT_NE(GLrenderFunc.GetBackBuffer(), nullptr); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::displayModeChanged();
+    GLrenderKRXStats().front->holdLost(true);
+    GLrenderKRXStats().back->holdLost(true);
+    const int before = GLrenderKRXStats().skippedFrames;
+    c.call();
+    EXPECT_EQ(GLrenderKRXStats().skippedFrames - before, c.skipped);
+    GLrenderKRXStats().front->holdLost(false);
+    GLrenderKRXStats().back->holdLost(false);
+  }
+  EXPECT_EQ(GLrenderKRXStats().clut, kLookup + 1);
+  frame([] { quad(0, 0, 16, 16, 0xFFFF0000); });
+  EXPECT_EQ(front(2, 2), GLrenderKRXColourCube()[7 * 64]);
+}
+
 TEST_F(Krx, ReInitKeepsTheColourTableInForce) {
   startWindow(16, 16);
   GLrenderFunc.ReInit();

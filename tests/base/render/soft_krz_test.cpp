@@ -392,6 +392,22 @@ TEST_F(Krz, LostSurfacesThatStayLostSkipTheFrame) {
   EXPECT_EQ(front(5, 5), 0x07E0);
 }
 
+// GetBackBuffer inside a frame whose surfaces stay lost returns a buffer and leaves the frame as Begin skipped it.
+TEST_F(Krz, BackBufferOfSurfacesThatStayLostStillComes) {
+  startWindow(32, 32);
+  frame([&] { quad(0, 0, 32, 32, 0xFFFF0000); });
+  platform::displayModeChanged();
+  GLrenderKRZStats().mem->holdLost(true);
+  frame([&] {
+    EXPECT_NE(GLrenderFunc.GetBackBuffer(), nullptr);
+    quad(0, 0, 32, 32, 0xFF00FF00);
+  });
+  EXPECT_EQ(GLrenderKRZStats().skippedFrames, 2) << "Begin and Swap";
+  GLrenderKRZStats().mem->holdLost(false);
+  frame([&] { quad(0, 0, 32, 32, 0xFF00FF00); });
+  EXPECT_EQ(front(5, 5), 0x07E0);
+}
+
 TEST_F(Krz, ViewModeTwoDrawsWhiteIntoTheCallersVertices) {
   startWindow(16, 16);
   D3DTLVERTEX v[3] = {tl(0, 0, 0, 0, 0xFF123456), tl(15, 0, 0, 0, 0xFF123456), tl(0, 15, 0, 0, 0xFF123456)};
