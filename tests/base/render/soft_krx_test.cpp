@@ -242,6 +242,30 @@ TEST_F(Krx, InvalidatedTextureIsReadAgain) {
   EXPECT_EQ(front(0, 0), 77);
 }
 
+// A new colour table converts textures afresh: the current texture is let go (its entry may be gone), so the next
+// triangle is flat until a texture is set again, and setting the same id reads it anew.
+TEST_F(Krx, ClutLetsTheCurrentTextureGo) {
+  serveCountingTexture(0x100);
+  entries.serve(kLookup + 1,
+                tools::buildColourLookup(distinctPalette(), std::vector<Bytes>(kPal + 1, distinctPalette())));
+  startWindow(16, 16);
+  frame([] {
+    GLrenderFunc.StateTexture(0x100, 0);
+    quad(0, 0, 16, 16);
+  });
+  EXPECT_EQ(front(0, 0), 10);
+  EXPECT_GT(locks(0x100, 0), 0) << "held while current";
+  GLrenderFunc.Clut(kLookup + 1);
+  EXPECT_LE(locks(0x100, 0), 0) << "let go";
+  frame([] { quad(0, 0, 16, 16, 0xFFFF0000); });
+  EXPECT_EQ(front(0, 0), GLrenderKRXColourCube()[7 * 64]);
+  frame([] {
+    GLrenderFunc.StateTexture(0x100, 0);
+    quad(0, 0, 16, 16);
+  });
+  EXPECT_EQ(front(0, 0), 10);
+}
+
 TEST_F(Krx, LostSurfacesThatStayLostSkipTheFrame) {
   startWindow(16, 16);
   frame([] { quad(0, 0, 16, 16, 0xFFFF0000); });
@@ -259,7 +283,8 @@ TEST_F(Krx, LostSurfacesThatStayLostSkipTheFrame) {
 // Clear, Clut and GetBackBuffer give up on surfaces that stay lost, as Begin and Swap do: each call returns, Clear
 // leaves the frame out, Clut takes the new table without clearing the screen, the back buffer still comes.
 TEST_F(Krx, ClearClutAndBackBufferGiveUpOnSurfacesThatStayLost) {
-  entries.serve(kLookup + 1, tools::buildColourLookup(distinctPalette(), {distinctPalette()}));
+  entries.serve(kLookup + 1,
+                tools::buildColourLookup(distinctPalette(), std::vector<Bytes>(kPal + 1, distinctPalette())));
   startWindow(16, 16);
   struct Case {
     const char* name;
