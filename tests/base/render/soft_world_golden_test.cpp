@@ -18,8 +18,9 @@
 namespace {
 
 // Room (x, z) spans x*256..x*256+256 and z*256..z*256+256 at y -128..0 (walls 8 thick). Mist fills rooms (0, 0),
-// (2, 2), (1, 3) and (3, 1), water rooms (2, 0) and (0, 2); room (0, 1) has a mirror on its -x wall. The doors
-// (0,0)-(1,0), (1,0)-(1,1), (3,0)-(3,1) and (1,1)-(2,1) are shut. Yaw 0 looks along +z, -pi/2 along +x.
+// (2, 2), (1, 3) and (3, 1), water rooms (2, 0) and (0, 2); room (0, 1) has a mirror on its -x wall. Every third
+// door (in order along x, then z) is shut, (0,0)-(1,0) and (1,0)-(1,1) among them; the others stand lifted out of
+// their doorways. Yaw 0 looks along +z, -pi/2 along +x.
 constexpr float kEast = -1.5707964f, kWest = 1.5707964f, kNorth = 3.1415927f;
 
 class SoftWorldGolden : public ::testing::Test {
