@@ -1,9 +1,9 @@
 // The headline figure: whole world frames through the software drivers. The door-grid level of bench/lev1_draw
-// (16 x 16 rooms, lightmaps, fog, two lights) with crates and walking figures in its rooms, decals, flares and
-// particles, along its 64-position camera path; per frame Begin, Clear, the level, the models in the reached blocks,
-// End and Swap to the headless presenter. KRZ at 640 x 480 and 1920 x 1080, KRX at 640 x 480; ms per frame and the
-// ratio to a memset of the frame's bytes ("x_memset") timed in the same run, with the last frame's triangle, edge
-// and span counts beside their limits.
+// (16 x 16 rooms, lightmaps, mist and water, mirrors, two lights) with crates and walking figures in its rooms,
+// decals, flares and particles, along its 64-position camera path; per frame Begin, Clear, the level, the models in
+// the reached blocks, End and Swap to the headless presenter. KRZ at 640 x 480 and 1920 x 1080, KRX at 640 x 480; ms
+// per frame and the ratio to a memset of the frame's bytes ("x_memset", 2 per pixel for KRZ, 1 for KRX) timed in the
+// same run, with the largest triangle, edge and span counts of a frame beside their limits.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 struct World {
   tools::EngineSession session{96u << 20};
   tools::SwWorldEntries entries;
-  tools::SwWorldScene scene{16, 16, false};
+  tools::SwWorldScene scene{16, 16, true};
 };
 
 World& world() {
@@ -76,14 +76,16 @@ void BM_WorldFrame(benchmark::State& state) {
   }
   const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(frames);
   state.counters["ms_per_frame"] = ns / 1e6;
-  state.counters["x_memset"] = ns / memsetNanos(size_t(w) * size_t(h) * 2);
+  state.counters["x_memset"] = ns / memsetNanos(size_t(w) * size_t(h) * (krx ? 1 : 2));
   state.counters["models_per_frame"] = models / double(frames);
-  state.counters["max_triangles"] = double(tris);
-  state.counters["max_edges"] = double(edges);
-  state.counters["max_spans"] = double(spans);
-  state.counters["span_limit"] = double(XSoft::span_limit());
-  state.counters["triangle_limit"] = double(XSoft::kMaxSpanTris);
-  state.counters["edge_limit"] = double(XSoft::kMaxSpanEdges);
+  if (!krx) {  // KRX draws each triangle at once: it has no span buffer to count
+    state.counters["max_triangles"] = double(tris);
+    state.counters["max_edges"] = double(edges);
+    state.counters["max_spans"] = double(spans);
+    state.counters["span_limit"] = double(XSoft::span_limit());
+    state.counters["triangle_limit"] = double(XSoft::kMaxSpanTris);
+    state.counters["edge_limit"] = double(XSoft::kMaxSpanEdges);
+  }
   GLrenderExit();
   if (krx)
     GLrenderKRXUnregister();

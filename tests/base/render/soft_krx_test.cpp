@@ -242,6 +242,30 @@ TEST_F(Krx, InvalidatedTextureIsReadAgain) {
   EXPECT_EQ(front(0, 0), 77);
 }
 
+// A new colour table converts textures afresh: the current texture is let go (its entry may be gone), so the next
+// triangle is flat until a texture is set again, and setting the same id reads it anew.
+TEST_F(Krx, ClutLetsTheCurrentTextureGo) {
+  serveCountingTexture(0x100);
+  entries.serve(kLookup + 1,
+                tools::buildColourLookup(distinctPalette(), std::vector<Bytes>(kPal + 1, distinctPalette())));
+  startWindow(16, 16);
+  frame([] {
+    GLrenderFunc.StateTexture(0x100, 0);
+    quad(0, 0, 16, 16);
+  });
+  EXPECT_EQ(front(0, 0), 10);
+  EXPECT_GT(locks(0x100, 0), 0) << "held while current";
+  GLrenderFunc.Clut(kLookup + 1);
+  EXPECT_LE(locks(0x100, 0), 0) << "let go";
+  frame([] { quad(0, 0, 16, 16, 0xFFFF0000); });
+  EXPECT_EQ(front(0, 0), GLrenderKRXColourCube()[7 * 64]);
+  frame([] {
+    GLrenderFunc.StateTexture(0x100, 0);
+    quad(0, 0, 16, 16);
+  });
+  EXPECT_EQ(front(0, 0), 10);
+}
+
 TEST_F(Krx, LostSurfacesThatStayLostSkipTheFrame) {
   startWindow(16, 16);
   frame([] { quad(0, 0, 16, 16, 0xFFFF0000); });
@@ -254,6 +278,38 @@ TEST_F(Krx, LostSurfacesThatStayLostSkipTheFrame) {
   GLrenderKRXStats().back->holdLost(false);
   frame([] { quad(0, 0, 16, 16, 0xFF00FF00); });
   EXPECT_EQ(front(2, 2), GLrenderKRXColourCube()[7 * 8]);
+}
+
+// Clear, Clut and GetBackBuffer give up on surfaces that stay lost, as Begin and Swap do: each call returns, Clear
+// leaves the frame out, Clut takes the new table without clearing the screen, the back buffer still comes.
+TEST_F(Krx, ClearClutAndBackBufferGiveUpOnSurfacesThatStayLost) {
+  entries.serve(kLookup + 1,
+                tools::buildColourLookup(distinctPalette(), std::vector<Bytes>(kPal + 1, distinctPalette())));
+  startWindow(16, 16);
+  struct Case {
+    const char* name;
+    void (*call)();
+    int skipped;
+  };
+  const Case cases[] = {
+      {"Clear", [] { GLrenderFunc.Clear(false); }, 1},
+      {"Clut", [] { GLrenderFunc.Clut(kLookup + 1); }, 0},
+      {"GetBackBuffer", [] { EXPECT_NE(GLrenderFunc.GetBackBuffer(), nullptr); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::displayModeChanged();
+    GLrenderKRXStats().front->holdLost(true);
+    GLrenderKRXStats().back->holdLost(true);
+    const int before = GLrenderKRXStats().skippedFrames;
+    c.call();
+    EXPECT_EQ(GLrenderKRXStats().skippedFrames - before, c.skipped);
+    GLrenderKRXStats().front->holdLost(false);
+    GLrenderKRXStats().back->holdLost(false);
+  }
+  EXPECT_EQ(GLrenderKRXStats().clut, kLookup + 1);
+  frame([] { quad(0, 0, 16, 16, 0xFFFF0000); });
+  EXPECT_EQ(front(2, 2), GLrenderKRXColourCube()[7 * 64]);
 }
 
 TEST_F(Krx, ReInitKeepsTheColourTableInForce) {

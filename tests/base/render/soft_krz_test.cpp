@@ -238,6 +238,21 @@ TEST_F(Krz, SeeThroughTrianglesAreDrawnFarthestFirst) {
   }
 }
 
+// Equal depth keys keep their order: of many see-through quads at one depth, the last one drawn shows on top.
+TEST_F(Krz, SeeThroughTrianglesAtOneDepthKeepTheirOrder) {
+  constexpr unsigned kQuads = 40;
+  for (unsigned i = 0; i < kQuads; ++i) serveTexture(0x480 + i, 1, 1, kTexFlagKey0, {uint8_t(20 + i)});
+  startWindow(32, 32);
+  frame([&] {
+    for (unsigned i = 0; i < kQuads; ++i) {
+      GLrenderFunc.StateTexture(0x480 + i, 0);
+      quad(0, 0, 32, 32, 0xFFFFFFFF, 0.5f);
+    }
+  });
+  for (int y = 1; y < 32; y += 5)
+    for (int x = 1; x < 32; x += 5) ASSERT_EQ(front(x, y), testColour(20 + kQuads - 1)) << x << "," << y;
+}
+
 TEST_F(Krz, MissingOrUnconvertibleTextureDropsTrianglesUntilTheNextTexture) {
   serveTexture(0x500, 1, 1, 0, {5}, 64);
   startWindow(32, 32);
@@ -371,6 +386,22 @@ TEST_F(Krz, LostSurfacesThatStayLostSkipTheFrame) {
   platform::displayModeChanged();
   GLrenderKRZStats().mem->holdLost(true);
   frame([&] { quad(0, 0, 32, 32, 0xFF00FF00); });
+  EXPECT_EQ(GLrenderKRZStats().skippedFrames, 2) << "Begin and Swap";
+  GLrenderKRZStats().mem->holdLost(false);
+  frame([&] { quad(0, 0, 32, 32, 0xFF00FF00); });
+  EXPECT_EQ(front(5, 5), 0x07E0);
+}
+
+// GetBackBuffer inside a frame whose surfaces stay lost returns a buffer and leaves the frame as Begin skipped it.
+TEST_F(Krz, BackBufferOfSurfacesThatStayLostStillComes) {
+  startWindow(32, 32);
+  frame([&] { quad(0, 0, 32, 32, 0xFFFF0000); });
+  platform::displayModeChanged();
+  GLrenderKRZStats().mem->holdLost(true);
+  frame([&] {
+    EXPECT_NE(GLrenderFunc.GetBackBuffer(), nullptr);
+    quad(0, 0, 32, 32, 0xFF00FF00);
+  });
   EXPECT_EQ(GLrenderKRZStats().skippedFrames, 2) << "Begin and Swap";
   GLrenderKRZStats().mem->holdLost(false);
   frame([&] { quad(0, 0, 32, 32, 0xFF00FF00); });

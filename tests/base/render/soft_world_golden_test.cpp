@@ -1,10 +1,13 @@
-// Golden images of the world through the KRZ software driver at 320 x 240: the door-grid level with lightmaps,
-// fog, shut and open doors, particles, and the crate and walking figure seen from three distances. Exact in every
-// build, as the driver's rounding is.
+// Golden images of the world through the software drivers at 320 x 240: the door-grid level with lightmaps, fog,
+// a water pool, a mirror, shut and open doors, decals and particles, the crate and walking figure seen from three
+// distances through KRZ, and one frame through KRX with its colour lookup. Exact in every build, as the drivers'
+// rounding is.
 #include <gtest/gtest.h>
 
+#include "data/xbit.h"
 #include "golden_check.h"
 #include "platform/surface.h"
+#include "render/soft/xrender_krx.h"
 #include "render/soft/xrender_krz.h"
 #include "render/xrender.h"
 #include "support/crash_hook.h"
@@ -14,17 +17,27 @@
 
 namespace {
 
+// Room (x, z) spans x*256..x*256+256 and z*256..z*256+256 at y -128..0 (walls 8 thick). Mist fills rooms (0, 0),
+// (2, 2), (1, 3) and (3, 1), water rooms (2, 0) and (0, 2); room (0, 1) has a mirror on its -x wall. Every third
+// door (in order along x, then z) is shut, (0,0)-(1,0) and (1,0)-(1,1) among them; the others stand lifted out of
+// their doorways. Yaw 0 looks along +z, -pi/2 along +x.
+constexpr float kEast = -1.5707964f, kWest = 1.5707964f, kNorth = 3.1415927f;
+
 class SoftWorldGolden : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void start(const char* driver, unsigned flag) {
     platform::setDisplayFormat(platform::PixelFormat::rgb565());
+    GLrenderInit(flag);
+    ASSERT_TRUE(GLrenderInitWindow(nullptr, GLrenderFind(driver), 320, 240, 0));
+  }
+  void SetUp() override {
     GLrenderKRZForgetTextures();
     GLrenderKRZRegister();
-    GLrenderInit(0x400u);
-    ASSERT_TRUE(GLrenderInitWindow(nullptr, GLrenderFind("KRZ"), 320, 240, 0));
+    GLrenderKRXRegister();
   }
   void TearDown() override {
     GLrenderExit();
+    GLrenderKRXUnregister();
     GLrenderKRZUnregister();
     GLrenderKRZForgetTextures();
   }
@@ -32,48 +45,78 @@ class SoftWorldGolden : public ::testing::Test {
   tools::EngineSession session{32u << 20};
   testsupport::ThrowingCrashHook crash;
   tools::SwWorldEntries entries;
-  tools::SwWorldScene scene{4, 4, false};
+  tools::SwWorldScene scene{4, 4, true};
   testsupport::TempDir dir;
   testsupport::ScopedWorkingDir cwd{dir.path()};
 };
 
+// The scene is loaded as the engine loads levels, so its lightmap ids are made by the lightmap generator (colour
+// table byte 255, which KRZ declines) instead of turning into the data layer's substitute texture, whose colour
+// table 0 the scene does not have.
+TEST_F(SoftWorldGolden, LightmapsComeFromTheGenerator) {
+  int lightmaps = 0;
+  for (const TXlev1Polygon& p : scene.level().loaded().level.polygons()) {
+    if (!p.lightmap) continue;
+    ++lightmaps;
+    ASSERT_TRUE(GLbitExist(p.lightmap, 0)) << std::hex << p.lightmap;
+    const auto* entry = static_cast<const uint8_t*>(GLbitGet(p.lightmap, 0, 4, 12));
+    EXPECT_EQ(entry[3], 255u) << std::hex << p.lightmap;
+  }
+  EXPECT_GT(lightmaps, 0);
+}
+
 TEST_F(SoftWorldGolden, LevelViewsDrawTheSameFrameEveryTime) {
+  start("KRZ", 0x400u);
   struct Case {
     const char* name;
     CXvec3 eye, angles;
+    bool decals;  // the view reaches room (0, 0) with its decals
   };
-  // Room (x, z) spans x*256..x*256+256 and z*256..z*256+256 at y -128..0; rooms (0, 0) and (2, 2) are fogged; the
-  // doors (0,0)-(1,0) and (1,0)-(1,1) are shut. Yaw 0 looks along +z, -pi/2 along +x.
   const Case cases[] = {
-      {"krz_world_through_the_door", {300, -64, 128}, {0, -1.5707964f, 0}},
-      {"krz_world_into_the_fog", {128, -70, 420}, {0, 3.1415927f, 0}},
-      {"krz_world_particles_in_the_fog", {128, -70, 20}, {0, 0, 0}},
-      {"krz_world_along_the_rooms", {40, -64, 40}, {0, -0.7853982f, 0}},
-      {"krz_world_at_a_shut_door", {400, -64, 128}, {0, 0, 0}},
+      {"krz_world_through_the_door", {300, -64, 128}, {0, kEast, 0}, false},
+      {"krz_world_at_the_mirror", {170, -64, 384}, {0, kWest + 0.35f, 0}, false},
+      {"krz_world_into_the_fogged_pool", {640, -64, 40}, {0, 0, 0}, false},
+      {"krz_world_into_the_mist", {128, -70, 420}, {0, kNorth, 0}, true},
+      {"krz_world_decals_and_particles", {200, -70, 20}, {0.2f, 0.6f, 0}, true},
+      {"krz_world_along_the_rooms", {40, -64, 40}, {0, -0.7853982f, 0}, true},
+      {"krz_world_at_a_shut_door", {400, -64, 128}, {0, 0, 0}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const tools::SwWorldFrame f = scene.drawFrame(c.eye, c.angles, 320, 240);
     EXPECT_GT(f.blocks, 0);
+    if (c.decals) {
+      EXPECT_GT(f.decals, 0);
+    }
     rendertest::checkGolden(c.name);
   }
 }
 
 TEST_F(SoftWorldGolden, CrateAndFigureAtThreeDistances) {
+  start("KRZ", 0x400u);
   struct Case {
     const char* name;
-    float distance;  // of the eye from the crate, back along the room's diagonal
+    float distance;  // of the eye from the midpoint between crate and figure, square to the line joining them
   };
-  // Room (1, 0) holds a crate at (326, 0, 190) and a walking figure at (436, 0, 70), on the diagonal towards the
-  // room's (+x, -z) corner; the eye stands on it looking back at the crate.
-  const Case cases[] = {{"krz_models_near", 50}, {"krz_models_middle", 120}, {"krz_models_far", 235}};
-  const CXvec3 crate{326, -40, 190}, away{0.695f, 0, -0.719f};
+  // Room (1, 0) holds a crate at (326, 0, 190) and a walking figure at (436, 0, 70); the eye stands on the line
+  // square to theirs through the midpoint, towards the room's (-x, -z) corner, looking at the pair.
+  const Case cases[] = {{"krz_models_near", 60}, {"krz_models_middle", 110}, {"krz_models_far", 155}};
+  const CXvec3 middle{381, -48, 130}, towards{0.737f, 0, 0.676f};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const tools::SwWorldFrame f = scene.drawFrame(crate + away * c.distance, {0, 0.768f, 0}, 320, 240);
-    EXPECT_GT(f.models, 0);
+    const tools::SwWorldFrame f = scene.drawFrame(middle - towards * c.distance, {0, -0.829f, 0}, 320, 240);
+    EXPECT_GE(f.models, 2);
     rendertest::checkGolden(c.name);
   }
+}
+
+// KRX draws into its 8-bit back buffer through the colour lookup: the dump holds the indices and the palette.
+TEST_F(SoftWorldGolden, KrxFrameThroughTheColourLookup) {
+  start("KRX", 0x200u);
+  GLrenderFunc.Clut(tools::kSwWorldLookup);
+  const tools::SwWorldFrame f = scene.drawFrame({300, -64, 128}, {0, kEast, 0}, 320, 240);
+  EXPECT_GT(f.blocks, 0);
+  rendertest::checkGolden("krx_world_through_the_door");
 }
 
 }  // namespace

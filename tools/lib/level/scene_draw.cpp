@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 
+#include "data/xbit.h"
 #include "level/xlev1_decal.h"
 #include "level/xlev1_draw.h"
 #include "level/xlev1_drawblock.h"
@@ -42,6 +44,7 @@ struct Options {
   std::string path, driver, tga;
   bool haveEye = false, log = false;
   CXvec3 eye{0, 0, 0}, angles{0, 0, 0};
+  std::optional<uint32_t> clut;
 };
 
 bool parse(const std::vector<std::string>& args, Options& o) {
@@ -59,13 +62,31 @@ bool parse(const std::vector<std::string>& args, Options& o) {
       if (o.driver != "KRZ" && o.driver != "KRX") return false;
     } else if (a == "--tga" && i + 1 < args.size()) {
       o.tga = args[++i];
+    } else if (a == "--clut" && i + 1 < args.size()) {
+      o.clut = parseUnsigned(args[++i]);
+      if (!o.clut) return false;
     } else if (o.path.empty() && a.rfind("--", 0) != 0) {
       o.path = a;
     } else {
       return false;
     }
   }
-  return !o.path.empty() && o.driver.empty() == o.tga.empty();
+  return !o.path.empty() && o.driver.empty() == o.tga.empty() && (!o.clut || !o.driver.empty());
+}
+
+// The colour lookup the 8-bit driver draws through: the one asked for, else the smallest colour lookup (kind 5,
+// class 13) the opened containers hold.
+std::optional<uint32_t> colourLookup(const Options& o) {
+  if (o.clut) return o.clut;
+  std::optional<uint32_t> found;
+  unsigned id = 0;
+  for (int i = 0; GLbitEnum(i, id); ++i) {
+    unsigned kind = 0, cls = 0;
+    if (id != kBitNameListId && GLbitGetType(id, 0, &kind, &cls) && kind == 5 && cls == kBitClassLookup &&
+        (!found || id < *found))
+      found = id;
+  }
+  return found;
 }
 
 // The driver table for the run, restored afterwards.
@@ -108,6 +129,15 @@ int drawToFile(const TXlev1Loaded& level, const Options& o, std::ostream& out, s
     err << "scenedraw: " << o.driver << " did not start\n";
     return 1;
   }
+  const bool indexed = XRender::rend[GLrenderFind(o.driver.c_str())].renderDepths & kDepth8;
+  if (indexed) {
+    const std::optional<uint32_t> clut = colourLookup(o);
+    if (!clut) {
+      err << "scenedraw: " << o.path << " holds no colour lookup for " << o.driver << "; give one with --clut ID\n";
+      return 1;
+    }
+    GLrenderFunc.Clut(*clut);
+  }
   CXmatCamera camera;
   GLvectorCameraSetup(camera, o.eye, o.angles, {0, 0, float(kWidth), float(kHeight)}, 1, 10000);
   CXmatTransform3 t;
@@ -127,8 +157,13 @@ int drawToFile(const TXlev1Loaded& level, const Options& o, std::ostream& out, s
     err << "scenedraw: cannot write " << o.tga << "\n";
     return 1;
   }
-  out << "blocks " << n << "\ndecals " << decals << "\nflares " << flares << "\n"
-      << "wrote " << o.tga << " " << w << "x" << h << "\n";
+  out << "blocks " << n << "\ndecals " << decals << "\nflares " << flares << "\n";
+  if (indexed) {
+    char line[32];
+    std::snprintf(line, sizeof line, "clut #%08x\n", GLrenderKRXStats().clut);
+    out << line;
+  }
+  out << "wrote " << o.tga << " " << w << "x" << h << "\n";
   return 0;
 }
 
@@ -171,7 +206,8 @@ void report(const TXlev1Loaded& level, const Options& o, std::ostream& out) {
 int scenedrawMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options o;
   if (!parse(args, o)) {
-    err << "usage: scenedraw <level.bit> [--eye X,Y,Z] [--angles A,B,C] [--log] [--driver KRZ|KRX --tga FILE]\n";
+    err << "usage: scenedraw <level.bit> [--eye X,Y,Z] [--angles A,B,C] [--log] [--driver KRZ|KRX --tga FILE "
+           "[--clut ID]]\n";
     return 2;
   }
   const EngineSession session;

@@ -1,6 +1,6 @@
-// A world frame for the software drivers' goldens, benchmark and scenedraw: the door-grid level with crates and
-// walking figures standing in its rooms, a particle cloud, and the textures all of them name, drawn through
-// whatever driver runs.
+// A world frame for the software drivers' goldens, benchmark and scenedraw: the door-grid level (mist, water
+// pools, mirrors, lightmaps) with crates and walking figures standing in its rooms, decals, a particle cloud, and
+// the textures all of them name, drawn through whatever driver runs.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,11 @@ namespace tools {
 
 // Colour lookup (kind 5) for the 8-bit driver: Clut(kSwWorldLookup) before drawing.
 inline constexpr uint32_t kSwWorldLookup = 0x7E0011;
+// The level's BIT id; its entities and raw lightmaps are served beside it.
+inline constexpr uint32_t kSwWorldLevel = 0x7E0100;
 
-// The stored entries of the world's colour table, colour lookup and textures (the door-grid and content levels'
-// stone and metal, the sample crate's, a particle's), as (id, stored entry).
+// The stored entries of the world's colour table, colour lookup and textures (the door-grid level's stone, metal
+// and glass, the sample crate's, a particle's, a decal's), as (id, stored entry).
 std::vector<std::pair<uint32_t, Bytes>> swWorldStoredEntries();
 
 // What one frame drew.
@@ -26,8 +28,8 @@ struct SwWorldFrame {
   int blocks = 0, models = 0, decals = 0, flares = 0;
 };
 
-// Serves the textures of the door-grid level, the sample crate and a particle (colour table 3) and the sample
-// models, and the colour lookup, for as long as it lives. Needs an engine session (memory cache and BIT module).
+// Serves the textures of the door-grid level, the sample crate, a particle and a decal (colour table 3) and the
+// sample models, and the colour lookup, for as long as it lives. Needs an engine session (memory cache and BIT module).
 class SwWorldEntries {
  public:
   SwWorldEntries();
@@ -41,8 +43,13 @@ class SwWorldEntries {
 // blocks it reached, decals, flares, particles, End and Swap.
 class SwWorldScene {
  public:
-  // The level of nx x nz rooms; a crate in every room, a walking figure in every other one.
+  // The level of nx x nz rooms, served and loaded as the engine loads levels, so its lightmaps are made by the
+  // lightmap generator; a crate in every room, a walking figure in every other one, decals on the floor and the
+  // -x wall of room (0, 0), a particle cloud over it. Needs an engine session.
   SwWorldScene(int nx, int nz, bool lightmaps = true);
+  ~SwWorldScene();
+  SwWorldScene(const SwWorldScene&) = delete;
+  SwWorldScene& operator=(const SwWorldScene&) = delete;
 
   Lev1Scene& level() { return level_; }
   // Frame k of a camera path of n positions at width x height.
