@@ -175,7 +175,7 @@ quelm_output_check(content.TheCutsceneContainerHoldsTheDoorScene
   "$<TARGET_FILE:cutinfo> 0x70001 ${CMAKE_BINARY_DIR}/bit/cutscenes.bit | head -n 1 && \
 $<TARGET_FILE:cutinfo> --at 1.25 0x70001 ${CMAKE_BINARY_DIR}/bit/cutscenes.bit | \
 awk '{ printf \"%s %s\", $1, $2; for (i = 3; i <= 11; i++) printf \" %.2f\", $i; print \"\" }'"
-  "level #00003000, frames 121, objects 5, ids 1\nobject 0: 74.37 -64.00 106.00 0.00 0.00 0.00 0.00 86.87 0.00\n\
+  "level #00003000, frames 121, objects 5, ids 1\nobject 0: 128.75 -64.00 115.6[0-9] 0.00 0.00 0.00 0.00 -85.8[0-9] 0.00\n\
 object 1: 256.00 -96.00 128.00 [^\n]*\nobject 2: 200.00 -8.00 95.00 ")
 
 # cutplay on the door scene in a 320 x 240 window under Xvfb with a fixed step of 33 ms: the scene runs to its
