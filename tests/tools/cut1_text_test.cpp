@@ -177,8 +177,14 @@ TEST(CutsceneMaker, ACutsceneLineMakesAnEntryCutinfoReadsFromTheContainer) {
   const auto build = [&](const std::string& manifest) {
     return tools::buildEntries(tools::parseManifest(manifest, "m"), options, "m");
   };
-  const auto entries = build("0x70001 - - - auto - cutscene scene.txt\n0x70002 - - - 0 - raw scene.txt\n");
-  ASSERT_EQ(entries.size(), 2u);
+  // A cut scene whose object count is past 200, stored as it is.
+  std::vector<uint8_t> corrupt = tools::cut1ParseDescription(kScene).build();
+  corrupt[16] = 201;
+  dir.write("corrupt.bin", corrupt);
+  const auto entries = build(
+      "0x70001 - - - auto - cutscene scene.txt\n0x70002 - - - 0 - raw scene.txt\n"
+      "0x70004 11 19 - 0 - raw corrupt.bin\n");
+  ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].stored[1], kCut1Kind);
   EXPECT_EQ(entries[0].stored[2], kCut1Class);
   tools::writeFile(dir.file("scene.bit"), tools::writeReleaseBit(entries));
@@ -207,6 +213,7 @@ TEST(CutsceneMaker, ACutsceneLineMakesAnEntryCutinfoReadsFromTheContainer) {
   } refusals[] = {
       {{"0x70003", dir.file("scene.bit")}, 1, "cutinfo: no entry 0x70003"},
       {{"0x70002", dir.file("scene.bit")}, 1, "cutinfo: entry 0x70002 is kind 1 class 11, not a cut scene"},
+      {{"0x70004", dir.file("scene.bit")}, 1, "cutinfo: Cutscene 0x70004: object count N 201"},
       {{"scene", dir.file("scene.bit")}, 2, "usage: cutinfo"},
       {{"--at", "-1", "0x70001", dir.file("scene.bit")}, 2, "usage: cutinfo"},
   };
