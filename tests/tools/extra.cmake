@@ -168,14 +168,14 @@ quelm_output_check(motiontrace.BodyLandsOnTheHallFloor
   "frame 399 pos 60.000,-8.00[0-9],60.000 vel 0.000,0.[0-9]+,0.000 contact [01] airborne 0")
 set_tests_properties(motiontrace.BodyLandsOnTheHallFloor PROPERTIES FIXTURES_REQUIRED lvlprobe_sample)
 quelm_refusal_check(motiontrace.RejectsBadArguments "$<TARGET_FILE:motiontrace> x.bit 1 2 2>&1" 2 "usage: motiontrace")
-# The content build's cut-scene container: the door scene through the engine's validation, its channels at
-# 1.25 s (rounded to 0.01) where the description puts them: the camera 3/8 of its way, door1 halfway up, the
-# figure at z 95.
+# The content build's cut-scene container: the door scene through the engine's validation, its first footstep
+# in frame 3 (0.1 s), its channels at 1.25 s (rounded to 0.01) where the description puts them: the camera 3/8
+# of its way, door1 halfway up, the figure at z 95.
 quelm_output_check(content.TheCutsceneContainerHoldsTheDoorScene
-  "$<TARGET_FILE:cutinfo> 0x70001 ${CMAKE_BINARY_DIR}/bit/cutscenes.bit | head -n 1 && \
+  "$<TARGET_FILE:cutinfo> 0x70001 ${CMAKE_BINARY_DIR}/bit/cutscenes.bit | grep -E '^level|^frame 3:' && \
 $<TARGET_FILE:cutinfo> --at 1.25 0x70001 ${CMAKE_BINARY_DIR}/bit/cutscenes.bit | \
 awk '{ printf \"%s %s\", $1, $2; for (i = 3; i <= 11; i++) printf \" %.2f\", $i; print \"\" }'"
-  "level #00003000, frames 121, objects 5, ids 1\nobject 0: 128.75 -64.00 115.6[0-9] 0.00 0.00 0.00 0.00 -85.8[0-9] 0.00\n\
+  "level #00003000, frames 121, objects 5, ids 1\nframe 3: [^\n]*\\[3\\] sound\nobject 0: 128.75 -64.00 115.6[0-9] 0.00 0.00 0.00 0.00 -85.8[0-9] 0.00\n\
 object 1: 256.00 -96.00 128.00 [^\n]*\nobject 2: 200.00 -8.00 95.00 ")
 
 # cutplay on the door scene in a 320 x 240 window under Xvfb with a fixed step of 33 ms: the scene runs to its
