@@ -130,8 +130,14 @@ bool CXcut1Scene::parentOk(int object) {
     }
     at = parent;
   }
+  // One line for the whole cycle: the objects on it are marked as told.
+  if (logged_[size_t(object)] & kCycle) return false;
   logOnce(object, kCycle, "Cutscene: object %i hangs in a parent cycle (parent %i)\n",
           shown_[size_t(object)].integer(kCut1Parent));
+  for (int steps = 0; steps <= n; ++steps) {
+    at = shown_[size_t(at)].integer(kCut1Parent);
+    logged_[size_t(at)] |= kCycle;
+  }
   return false;
 }
 
