@@ -206,6 +206,16 @@ $<TARGET_FILE:tgadiff> ${tolerance} ${golden} shot.tga diff.tga && echo check-ra
       LABELS gl RESOURCE_LOCK gl TIMEOUT 120 ENVIRONMENT
       "LIBGL_ALWAYS_SOFTWARE=1;ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
   endforeach()
+  # A quit request (SIGTERM, which SDL turns into one) once the scene plays in real time breaks it off: exit 1.
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/cutplay-quit)
+  add_test(NAME gl.cutplay.AQuitRequestBreaksTheSceneOff
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh -c "rm -rf ${dir} && mkdir -p ${dir} && cd ${dir} && \
+{ $<TARGET_FILE:cutplay> --driver KRZ --window 320x240 0x70001 ${cutplay_containers} > out.txt & } && pid=$! && \
+until grep -q '^playing' out.txt || ! kill -0 $pid 2>/dev/null; do sleep 0.05; done && kill -TERM $pid; wait $pid; echo exit-$?; cat out.txt")
+  set_tests_properties(gl.cutplay.AQuitRequestBreaksTheSceneOff PROPERTIES
+    PASS_REGULAR_EXPRESSION "exit-1\nplaying scene 0x70001 on KRZ\nscene 0x70001 aborted after [0-9]+ passes"
+    LABELS gl RESOURCE_LOCK gl TIMEOUT 120
+    ENVIRONMENT "ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
   # A scene the containers lack: the player's fallback screen for 5 s of stepped time, reported as complete.
   add_test(NAME gl.cutplay.AMissingSceneShowsTheFallbackScreenAndCountsAsComplete
            COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" $<TARGET_FILE:cutplay> --driver KRZ --window 320x240

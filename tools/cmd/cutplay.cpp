@@ -2,7 +2,8 @@
 // by name, OpenAL sound, SDL input (Space or Esc breaks the scene off, as does closing the window).
 //   cutplay [--driver NAME] [--window WxH | --mode WxH] [--step MS] [--shot N FILE] ID CONTAINER...
 // --step gives the clock a fixed step a pass instead of real time; --shot writes the picture the window presented
-// at pass N (0 is the first) as a TGA file, read back from the window.
+// at pass N (0 is the first) as a TGA file, read back from the window. A quit request (closing the window, or
+// SIGTERM through SDL) breaks the scene off.
 // Exit code 0 when the scene ran to its end (or could not be shown: the player's fallback screen), 1 when it was
 // broken off, 2 on a usage error, 3 when the window, the driver or the shot fails.
 #include <charconv>
@@ -145,6 +146,8 @@ int run(const Options& o) {
     shot = tools::writeWindowFrame(*driver.window(), o.shotFile, shotError);
     if (shot) std::printf("shot %s at pass %i, frame %i\n", o.shotFile.c_str(), pass.pass, pass.frame);
   });
+  std::printf("playing scene 0x%x on %s\n", o.id, o.driver.c_str());
+  std::fflush(stdout);
   const bool complete = GLcut1Play(o.id);
   GLcut1SetPassHook({});
   GLtimeDelta(0);
