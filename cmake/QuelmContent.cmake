@@ -34,6 +34,7 @@ quelm_content(demo GENERATED tone.wav COMMAND wavtone @OUT@ 11025 440 300 8)
 quelm_content(levels)
 quelm_content(models)
 quelm_content(game)
+quelm_content(cutscenes)
 
 # What the game reads beside the program at start-up: the sound table and the enemy definitions.
 foreach(file sound.txt demo.enemy)

@@ -1,5 +1,6 @@
 // Fuzz target: bitmake's makers on a source file of any content: text lines, glyph sources, colour pictures
-// (PPM and TGA against a fixed palette), WAV samples and made tones. Bad input must end in a maker error.
+// (PPM and TGA against a fixed palette), WAV samples, made tones and cut-scene descriptions. Bad input must end in a
+// maker error.
 #include <unistd.h>
 
 #include <cstddef>
@@ -52,6 +53,7 @@ constexpr const char* kLines[] = {
     "1 - - - auto - sample src.wav",
     "1 - - - auto - sample src.wav format=1",
     "1 - - - auto - sample src.wav format=0",
+    "1 - - - auto - cutscene src.txt",
 };
 
 }  // namespace

@@ -1,13 +1,15 @@
 // Fuzz target: a cut-scene entry through the validation pass; an entry that passes has every frame decoded into
-// its object records and its id list read, none of which may read outside the entry.
+// its object records, its id list read and its preload walk run, none of which may read outside the entry.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <vector>
 
+#include "cutscene/xcut1.h"
 #include "cutscene/xcut1_format.h"
 #include "debug/lib/libmain.h"
+#include "level/xpreload.h"
 
 namespace {
 
@@ -45,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   uint64_t sum = events;
   for (uint32_t i = 0; i < view.idCount(); ++i) sum += view.id(i);
+  GLpreloadClear();
+  GLcut1PreloadWalk(0xC000, payload.data(), unsigned(payload.size()));
+  sum += unsigned(GLpreloadCount());
   validated = false;
   return sum == 1 ? 1 : 0;
 }

@@ -16,30 +16,16 @@
 #include "game/Gamemain_paths.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
-#include "platform/events_sdl.h"
-#include "platform/gpu.h"
-#include "platform/input_sdl.h"
-#include "platform/window.h"
-#include "tools/lib/render/tga.h"
+#include "tools/lib/render/window_driver.h"
 
 namespace {
-
-void installRealLayers() {
-  platform::installSdlWindowSystem();
-  platform::installGlGpu();
-  platform::installDesktopBackends();
-  platform::installSdlInput();
-  platform::installSdlEvents();
-}
 
 // The window layer's read-back of the last frame, as a TGA file.
 void writeScreenshot() {
   const TXhostState& h = GLhost();
   if (h.options.screenshot.empty()) return;
-  int w = 0, ht = 0;
-  std::vector<uint32_t> pixels;
-  if (!h.hWnd || !h.hWnd->readFrame || !h.hWnd->readFrame(w, ht, pixels) ||
-      !tools::writeTgaFile(h.options.screenshot, unsigned(w), unsigned(ht), pixels))
+  std::string error;
+  if (!h.hWnd || !tools::writeWindowFrame(*h.hWnd, h.options.screenshot, error))
     std::fprintf(stderr, "quelm: no screenshot written to %s\n", h.options.screenshot.c_str());
 }
 
@@ -65,7 +51,7 @@ int main(int argc, char** argv) {
   }
   // First, as the statistics count from the start; the log is written below the working directory at exit.
   if (GLprofileStatStart(platform::environment(), ".")) std::atexit(_GLprofileStatExit);
-  if (!options.headless) installRealLayers();
+  if (!options.headless) platform::installPlayerLayers();
   GLhostRegister(options.headless);
   return GLhostRun(options, &writeScreenshot);
 }

@@ -9,6 +9,7 @@
 #include "core/xprofile_bar.h"
 #include "core/xregistry.h"
 #include "core/xtime.h"
+#include "cutscene/xcut1.h"
 #include "data/xbit.h"
 #include "data/xbitdata.h"
 #include "data/xconfig.h"
@@ -306,6 +307,7 @@ int GLhostStartup(const TXhostOptions& options) {
   GLqv7rSimInit("lev1bits.txt", nullptr, false);
   GLlev1Init();
   GLnetInit(&quelmGuid, true);
+  GLcut1Init();
   GLlogwindowInit();
   GLslHooks().writeLog = &logwindowAdd;
   if (options.log) GLlogwindowShow(true);

@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
       std::string(1, char(6)) + std::string(wav8.begin(), wav8.end()),
       std::string(1, char(7)) + std::string(wav16.begin(), wav16.end()),
       std::string(1, char(8)) + std::string(wav16.begin(), wav16.end()),
+      std::string(1, char(9)) +
+          "cutscene 0x3000\nobject cam camera\n set camera1 cam\n set far 500\n key x 1 20\n key ry 0.5 90 jump\n"
+          "object man model parent=cam part=4\n model 0x50100\n key shown 0.2 0\n sound 0.1\n",
   };
   int n = 0;
   for (const auto& s : seeds)

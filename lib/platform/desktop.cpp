@@ -5,10 +5,14 @@
 #include "platform/audio_openal.h"
 #include "platform/cdaudio_decoder.h"
 #include "platform/dialog.h"
+#include "platform/events_sdl.h"
+#include "platform/gpu.h"
+#include "platform/input_sdl.h"
 #include "platform/net.h"
 #include "platform/net_enet.h"
 #include "platform/notifier.h"
 #include "platform/present.h"
+#include "platform/window.h"
 
 namespace platform {
 
@@ -25,6 +29,14 @@ void installDesktopBackends() {
   static NetEnet enet;
   netSeam().install(&enet);
   installSdlPresenter();
+}
+
+void installPlayerLayers() {
+  installSdlWindowSystem();
+  installGlGpu();
+  installDesktopBackends();
+  installSdlInput();
+  installSdlEvents();
 }
 
 }  // namespace platform

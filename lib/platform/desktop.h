@@ -11,6 +11,10 @@ namespace platform {
 // are started by their own calls.
 void installDesktopBackends();
 
+// Every real layer of a program with a game window: the SDL2 window system, OpenGL through it, the desktop
+// backends above, SDL2 input and SDL2 window events.
+void installPlayerLayers();
+
 // Lets the music folder play Ogg Vorbis tracks (for programs that need no other real device).
 void registerOggDecoder();
 

@@ -8,6 +8,7 @@
 #include "core/xprofile_bar.h"
 #include "core/xregistry.h"
 #include "core/xtime.h"
+#include "cutscene/xcut1.h"
 #include "game/Gamemain.h"
 #include "game/Gamemain_window.h"
 #include "game/logwindow.h"
@@ -64,6 +65,7 @@ TEST_P(HostStartupLwo, StartsEverythingAndEndsWithoutAFrame) {
   HostHarness h(options({"--headless", GetParam().line}));
   EXPECT_EQ(h.startCode(), 0);
   EXPECT_TRUE(h.host().started);
+  EXPECT_TRUE(GLcut1Initialized()) << "cut scenes are set up with the other engine modules";
   EXPECT_FALSE(h.pass()) << "the loop does not run";
   EXPECT_EQ(h.host().nFrameCounter, 0);
   EXPECT_TRUE(h.renderer().callsNamed("Swap").empty());

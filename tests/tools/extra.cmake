@@ -168,3 +168,59 @@ quelm_output_check(motiontrace.BodyLandsOnTheHallFloor
   "frame 399 pos 60.000,-8.00[0-9],60.000 vel 0.000,0.[0-9]+,0.000 contact [01] airborne 0")
 set_tests_properties(motiontrace.BodyLandsOnTheHallFloor PROPERTIES FIXTURES_REQUIRED lvlprobe_sample)
 quelm_refusal_check(motiontrace.RejectsBadArguments "$<TARGET_FILE:motiontrace> x.bit 1 2 2>&1" 2 "usage: motiontrace")
+# The content build's cut-scene container: the door scene through the engine's validation, its first footstep
+# in frame 3 (0.1 s), its channels at 1.25 s (rounded to 0.01) where the description puts them: the camera 3/8
+# of its way, door1 halfway up, the figure at z 95.
+quelm_output_check(content.TheCutsceneContainerHoldsTheDoorScene
+  "$<TARGET_FILE:cutinfo> 0x70001 ${CMAKE_BINARY_DIR}/bit/cutscenes.bit | grep -E '^level|^frame 3:' && \
+$<TARGET_FILE:cutinfo> --at 1.25 0x70001 ${CMAKE_BINARY_DIR}/bit/cutscenes.bit | \
+awk '{ printf \"%s %s\", $1, $2; for (i = 3; i <= 11; i++) printf \" %.2f\", $i; print \"\" }'"
+  "level #00003000, frames 121, objects 5, ids 1\nframe 3: [^\n]*\\[3\\] sound\nobject 0: 128.75 -64.00 115.6[0-9] 0.00 0.00 0.00 0.00 -85.8[0-9] 0.00\n\
+object 1: 256.00 -96.00 128.00 [^\n]*\nobject 2: 200.00 -8.00 95.00 ")
+
+# cutplay on the door scene in a 320 x 240 window under Xvfb with a fixed step of 33 ms: the scene runs to its
+# end (exit 0) and the picture presented at pass 60 (door1 halfway up, the figure in front of it) matches the
+# driver's golden: the software driver exactly, OpenGL on Mesa within 2 per channel for all but 0.5 % of the
+# pixels. UPDATE_GOLDENS=1 rewrites the goldens.
+quelm_refusal_check(cutplay.ABadStepIsAUsageError "$<TARGET_FILE:cutplay> --step 0 0x70001 x.bit 2>&1" 2
+  "usage: cutplay")
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  set(cutplay_containers "${CMAKE_BINARY_DIR}/bit/cutscenes.bit ${CMAKE_BINARY_DIR}/bit/levels.bit \
+${CMAKE_BINARY_DIR}/bit/models.bit ${CMAKE_BINARY_DIR}/bit/demo.bit")
+  set(cutplay_golden ${CMAKE_CURRENT_SOURCE_DIR}/tools/golden)
+  foreach(cutplay_case "OpenGl;display/OpenGL;gl;-t 2 -f 0.005" "Krz;KRZ;krz;-t 0")
+    list(GET cutplay_case 0 label)
+    list(GET cutplay_case 1 driver)
+    list(GET cutplay_case 2 lower)
+    list(GET cutplay_case 3 tolerance)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/cutplay-${lower})
+    set(golden ${cutplay_golden}/cutplay_door_${lower}_320x240.tga)
+    add_test(NAME gl.cutplay.DoorSceneOn${label}RunsToItsEndAndMatchesTheGolden
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh -c "rm -rf ${dir} && mkdir -p ${dir} && cd ${dir} && \
+$<TARGET_FILE:cutplay> --driver ${driver} --window 320x240 --step 33 --shot 60 shot.tga 0x70001 ${cutplay_containers} && \
+if [ -n \"$UPDATE_GOLDENS\" ]; then mkdir -p ${cutplay_golden} && cp shot.tga ${golden}; fi && \
+$<TARGET_FILE:tgadiff> ${tolerance} ${golden} shot.tga diff.tga && echo check-ran-to-its-end")
+    set_tests_properties(gl.cutplay.DoorSceneOn${label}RunsToItsEndAndMatchesTheGolden PROPERTIES
+      PASS_REGULAR_EXPRESSION "shot shot.tga at pass 60, frame 59\nscene 0x70001 complete after 123 passes\n.*check-ran-to-its-end"
+      LABELS gl RESOURCE_LOCK gl TIMEOUT 120 ENVIRONMENT
+      "LIBGL_ALWAYS_SOFTWARE=1;ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
+  endforeach()
+  # A quit request (SIGTERM, which SDL turns into one) once the scene plays in real time breaks it off: exit 1.
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/cutplay-quit)
+  add_test(NAME gl.cutplay.AQuitRequestBreaksTheSceneOff
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh -c "rm -rf ${dir} && mkdir -p ${dir} && cd ${dir} && \
+{ $<TARGET_FILE:cutplay> --driver KRZ --window 320x240 0x70001 ${cutplay_containers} > out.txt & } && pid=$! && \
+until grep -q '^playing' out.txt || ! kill -0 $pid 2>/dev/null; do sleep 0.05; done && kill -TERM $pid; wait $pid; echo exit-$?; cat out.txt")
+  set_tests_properties(gl.cutplay.AQuitRequestBreaksTheSceneOff PROPERTIES
+    PASS_REGULAR_EXPRESSION "exit-1\nplaying scene 0x70001 on KRZ\nscene 0x70001 aborted after [0-9]+ passes"
+    LABELS gl RESOURCE_LOCK gl TIMEOUT 120
+    ENVIRONMENT "ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
+  # A scene the containers lack: the player's fallback screen for 5 s of stepped time, reported as complete.
+  add_test(NAME gl.cutplay.AMissingSceneShowsTheFallbackScreenAndCountsAsComplete
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" $<TARGET_FILE:cutplay> --driver KRZ --window 320x240
+                   --step 100 0x70777 ${CMAKE_BINARY_DIR}/bit/cutscenes.bit)
+  set_tests_properties(gl.cutplay.AMissingSceneShowsTheFallbackScreenAndCountsAsComplete PROPERTIES
+    PASS_REGULAR_EXPRESSION "scene 0x70777 complete after 5[01] passes" LABELS gl RESOURCE_LOCK gl TIMEOUT 120
+    ENVIRONMENT "ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
+endif()

@@ -1,5 +1,5 @@
-// cutinfo: a cut-scene payload through the engine's validation; its header, objects, each frame's updates and
-// events, or with --at the channels at a time.
+// cutinfo: a cut-scene payload (a file, or an entry of containers) through the engine's validation; its header,
+// objects, each frame's updates and events, or with --at the channels at a time.
 #include <iostream>
 
 #include "tools/lib/cutscene/cut1_info.h"

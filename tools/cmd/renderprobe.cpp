@@ -26,6 +26,8 @@
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/render/probe_scene.h"
 #include "tools/lib/render/tga.h"
+#include "tools/lib/render/window_driver.h"
+#include "tools/lib/text/number_text.h"
 
 namespace {
 
@@ -36,14 +38,6 @@ struct Options {
   int frames = 1;
   platform::DialogScript answers;  // empty: the user answers the choice dialog
 };
-
-bool parseSize(const char* text, unsigned& w, unsigned& h) {
-  const char* end = text + std::strlen(text);
-  auto r = std::from_chars(text, end, w);
-  if (r.ec != std::errc() || r.ptr == end || *r.ptr != 'x') return false;
-  r = std::from_chars(r.ptr + 1, end, h);
-  return r.ec == std::errc() && r.ptr == end && w > 0 && h > 0 && w <= 8192 && h <= 8192;
-}
 
 int usage() {
   std::fprintf(stderr,
@@ -64,16 +58,14 @@ void listDrivers() {
 }
 
 bool writeScreenshot(platform::NativeWindow& window, const std::string& path) {
+  std::string error;
+  if (!tools::writeWindowFrame(window, path, error)) {
+    std::fprintf(stderr, "renderprobe: %s\n", error.c_str());
+    return false;
+  }
   int w = 0, h = 0;
   std::vector<uint32_t> px;
-  if (!window.readFrame || !window.readFrame(w, h, px)) {
-    std::fprintf(stderr, "renderprobe: the window has no frame to read\n");
-    return false;
-  }
-  if (!tools::writeTgaFile(path, unsigned(w), unsigned(h), px)) {
-    std::fprintf(stderr, "renderprobe: cannot write %s\n", path.c_str());
-    return false;
-  }
+  window.readFrame(w, h, px);
   std::printf("screenshot %s %ix%i\n", path.c_str(), w, h);
   return true;
 }
@@ -110,16 +102,11 @@ bool start(const Options& o, platform::NativeWindow*& window, int& driver) {
   }
   unsigned width = o.width, height = o.height;
   if (o.choose) GLrenderEnum(driver, mode, width, height);
-  window = platform::windowSystem().create("renderprobe", int(width), int(height), true);
-  bool ok = false;
-  if (o.window) {
-    ok = GLrenderInitWindow(window, driver, width, height, kRenderZBuffer);
-  } else {
-    if (!o.choose) mode = GLrenderFind(driver, width, height);
-    if (mode < 0) std::fprintf(stderr, "renderprobe: %s has no mode %ux%u\n", o.driver.c_str(), width, height);
-    ok = mode >= 0 && GLrenderInit(window, driver, mode, kRenderZBuffer | flags);
-  }
-  if (!ok) std::fprintf(stderr, "renderprobe: %s did not start\n", XRender::rend[driver].name);
+  // The chosen mode is the driver's mode of its size.
+  std::string error;
+  const bool ok =
+      tools::startDriverWindow("renderprobe", driver, width, height, o.window, kRenderZBuffer | flags, window, error);
+  if (!ok) std::fprintf(stderr, "renderprobe: %s\n", error.c_str());
   return ok;
 }
 
@@ -170,7 +157,7 @@ int main(int argc, char** argv) {
     if (a == "--driver" && hasValue) {
       o.driver = argv[++i];
     } else if ((a == "--mode" || a == "--window") && hasValue) {
-      if (!parseSize(argv[++i], o.width, o.height)) return usage();
+      if (!tools::parseSize(argv[++i], o.width, o.height)) return usage();
       o.window = a == "--window";
     } else if (a == "--frames" && hasValue) {
       const char* t = argv[++i];

@@ -312,6 +312,12 @@ void GLlev1GeometryDestroyLevel(const TXlev1Loaded& level) {
   }
 }
 
+int GLlev1GeometryInUse() {
+  int n = 0;
+  for (size_t i = 1; i < copies.size(); ++i) n += copies[i]->used ? 1 : 0;
+  return n;
+}
+
 void GLlev1GeometryCopyMaterials(const TXlev1Loaded& level, int block) {
   for (size_t i = 1; i < copies.size(); ++i) {
     Copy& c = *copies[i];
@@ -335,8 +341,7 @@ TXlev1EntityInfo* GLlev1EntityResolve(uint32_t handle) {
 void TXlev1EntityInfo::create(const TXlev1Loaded& level, const CXlev1EntityView* entities, int slot) {
   destroy();
   // The reference words go through the runtime so that a record inside a script object drops its back references.
-  for (uint32_t* word : {&parent, &firstChild, &nextSibling, &owner, &nextSlave})
-    SL_objref_set(word, nullptr);
+  for (uint32_t* word : {&parent, &firstChild, &nextSibling, &owner, &nextSlave}) SL_objref_set(word, nullptr);
   touchMargin = 0;
   index = slot;
   geometry = blockList = 0;

@@ -74,6 +74,8 @@ const CXlev1View* GLlev1GeometryGet(const TXlev1EntityInfo& info);
 std::span<const int32_t> GLlev1GeometryBlocks(const TXlev1EntityInfo& info);
 // Frees every copy that belongs to the level.
 void GLlev1GeometryDestroyLevel(const TXlev1Loaded& level);
+// How many copies exist, of all levels (tools and tests).
+int GLlev1GeometryInUse();
 // Copies the plane materials of the level block into the copies made from it (after a material change).
 void GLlev1GeometryCopyMaterials(const TXlev1Loaded& level, int block);
 // The script record behind an entity handle (parent, child, sibling words); null for none or a dead object.

@@ -1,4 +1,5 @@
-// Natives: data-entry preloading and warnings, the local date, grey colours.
+// Natives: data-entry preloading and warnings, the local date, grey colours, cut scenes.
+#include "cutscene/xcut1.h"
 #include "data/xbit.h"
 #include "natives/xsl_natives.h"
 
@@ -8,6 +9,7 @@ constexpr TXslNativeName kNames[] = {
     {"fB_bitloadwarning", SL_nativeArity(&fB_bitloadwarning)},
     {"fB_getcurrentdate", SL_nativeArity(&fB_getcurrentdate)},
     {"fC_setgray", SL_nativeArity(&fC_setgray)},
+    {"fB_cut1play", SL_nativeArity(&fB_cut1play)},
 };
 static_assert(SL_nativeNamesFit(kNames));
 
@@ -28,3 +30,5 @@ int fB_getcurrentdate(r_date& date) {
 void GLslSetDateClock(TXslDateClock clock) { gClock = clock ? clock : &systemClock; }
 
 void fC_setgray(r_vector& colour, float value) { colour = {value, value, value}; }
+
+int fB_cut1play(uint32_t id) { return SL_flag(GLcut1Play(id)); }

@@ -158,6 +158,8 @@ int fB_getcurrentdate(r_date& date);
 using TXslDateClock = std::time_t (*)();
 void GLslSetDateClock(TXslDateClock clock);  // null: the system clock
 void fC_setgray(r_vector& colour, float value);
+// Plays a cut scene: 1 when it ran to its end or could not be shown, 0 when the viewer broke it off.
+int fB_cut1play(uint32_t id);
 
 // ---------------------------------------------------------------- script transform
 

@@ -59,11 +59,13 @@ struct MakerEntry {
 
 // raw, entry, colourtable, lookup, image, texture, sample.
 std::span<const MakerEntry> baseMakers();
-// text (bitmake_text.cpp), level (bitmake_level.cpp), model (bitmake_model.cpp), font (bitmake_font.cpp).
+// text (bitmake_text.cpp), level (bitmake_level.cpp), model (bitmake_model.cpp), font (bitmake_font.cpp),
+// cutscene (bitmake_cutscene.cpp).
 std::span<const MakerEntry> textMakers();
 std::span<const MakerEntry> levelMakers();
 std::span<const MakerEntry> modelMakers();
 std::span<const MakerEntry> fontMakers();
+std::span<const MakerEntry> cutsceneMakers();
 
 // Every maker bitmake knows, in the order of the groups in bitmake_table.cpp.
 const std::vector<MakerEntry>& allMakers();

@@ -10,7 +10,7 @@ const std::vector<MakerEntry>& allMakers() {
   static const std::vector<MakerEntry> all = [] {
     std::vector<MakerEntry> out;
     for (const std::span<const MakerEntry> group :
-         {baseMakers(), textMakers(), levelMakers(), modelMakers(), fontMakers()})
+         {baseMakers(), textMakers(), levelMakers(), modelMakers(), fontMakers(), cutsceneMakers()})
       out.insert(out.end(), group.begin(), group.end());
     return out;
   }();

@@ -6,9 +6,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "core/xmem.h"
 #include "cutscene/xcut1_format.h"
+#include "data/xbit.h"
 #include "tools/lib/bit/engine_session.h"
+#include "tools/lib/text/number_text.h"
 
 namespace tools {
 
@@ -49,8 +53,8 @@ std::vector<TXcut1Object> initialRecords(const CXcut1View& view) {
 
 }  // namespace
 
-void cut1Describe(std::span<const uint8_t> payload, std::ostream& out) {
-  GLcut1Validate(0, payload);
+void cut1Describe(std::span<const uint8_t> payload, std::ostream& out, uint32_t id) {
+  GLcut1Validate(id, payload);
   const CXcut1View view(payload);
   const TXcut1Header h = view.header();
   out << line("level #%08x, frames %u, objects %u, ids %u\n", h.level, h.frames, h.objects, view.idCount());
@@ -78,8 +82,8 @@ void cut1Describe(std::span<const uint8_t> payload, std::ostream& out) {
   }
 }
 
-void cut1DescribeAt(std::span<const uint8_t> payload, double seconds, std::ostream& out) {
-  GLcut1Validate(0, payload);
+void cut1DescribeAt(std::span<const uint8_t> payload, double seconds, std::ostream& out, uint32_t id) {
+  GLcut1Validate(id, payload);
   const CXcut1View view(payload);
   const TXcut1Header h = view.header();
   const double t = std::max(0.0, seconds * kCut1FramesPerSecond);
@@ -106,8 +110,73 @@ void cut1DescribeAt(std::span<const uint8_t> payload, double seconds, std::ostre
   }
 }
 
+namespace {
+
+// The payload bytes in 4-byte aligned storage.
+struct AlignedPayload {
+  std::vector<uint32_t> words;
+  size_t size = 0;
+  explicit AlignedPayload(std::span<const uint8_t> bytes) : words((bytes.size() + 3) / 4), size(bytes.size()) {
+    if (size) std::memcpy(words.data(), bytes.data(), size);
+  }
+  std::span<const uint8_t> bytes() const { return {reinterpret_cast<const uint8_t*>(words.data()), size}; }
+};
+
+int describe(uint32_t id, std::span<const uint8_t> payload, double at, std::ostream& out, std::ostream& err) {
+  try {
+    ThrowOnFatal hook;
+    if (at >= 0)
+      cut1DescribeAt(payload, at, out, id);
+    else
+      cut1Describe(payload, out, id);
+  } catch (const FatalError& e) {
+    err << "cutinfo: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int describeFile(const std::string& file, double at, std::ostream& out, std::ostream& err) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  if (!in.good() && !in.eof()) {
+    err << "cutinfo: cannot read " << file << "\n";
+    return 1;
+  }
+  return describe(0, AlignedPayload(bytes).bytes(), at, out, err);
+}
+
+int describeEntry(uint32_t id, const std::vector<std::string>& containers, double at, std::ostream& out,
+                  std::ostream& err) {
+  EngineSession session;
+  for (const std::string& c : containers) GLbitFilePath(c.c_str());
+  unsigned kind = 0, cls = 0;
+  if (!GLbitGetType(id, 0, &kind, &cls)) {
+    err << line("cutinfo: no entry 0x%x\n", id);
+    return 1;
+  }
+  if (kind != kCut1Kind || cls != kCut1Class) {
+    err << line("cutinfo: entry 0x%x is kind %u class %u, not a cut scene\n", id, kind, cls);
+    return 1;
+  }
+  std::optional<AlignedPayload> payload;
+  try {
+    ThrowOnFatal hook;
+    const auto* entry = static_cast<const uint8_t*>(GLbitGet(id, 0, kCut1Kind, kCut1Class));
+    const unsigned length = entry ? GLmemLength(entry) : 0;
+    if (!entry || length < entry[0]) throw FatalError(line("entry 0x%x cannot be read", id));
+    payload.emplace(std::span<const uint8_t>(entry + entry[0], length - entry[0]));
+  } catch (const FatalError& e) {
+    err << "cutinfo: " << e.what() << "\n";
+    return 1;
+  }
+  return describe(id, payload->bytes(), at, out, err);
+}
+
+}  // namespace
+
 int cutinfoMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string file;
+  std::vector<std::string> files;
   double at = -1;
   bool usage = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -116,34 +185,18 @@ int cutinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
       at = std::strtod(args[++i].c_str(), &end);
       usage |= *end != 0 || !std::isfinite(at) || at < 0;
     } else {
-      usage |= !file.empty() || args[i].starts_with("-");
-      file = args[i];
+      usage |= args[i].starts_with("-");
+      files.push_back(args[i]);
     }
   }
-  if (usage || file.empty()) {
-    err << "usage: cutinfo [--at SECONDS] <cut-scene payload>\n";
+  const std::optional<uint32_t> id = files.size() > 1 ? parseUnsigned(files[0]) : std::nullopt;
+  if (usage || files.empty() || (files.size() > 1 && !id)) {
+    err << "usage: cutinfo [--at SECONDS] <cut-scene payload>\n"
+           "       cutinfo [--at SECONDS] ID CONTAINER...\n";
     return 2;
   }
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  if (!in.good() && !in.eof()) {
-    err << "cutinfo: cannot read " << file << "\n";
-    return 1;
-  }
-  std::vector<uint32_t> aligned((bytes.size() + 3) / 4);
-  if (!bytes.empty()) std::memcpy(aligned.data(), bytes.data(), bytes.size());
-  const std::span<const uint8_t> payload(reinterpret_cast<const uint8_t*>(aligned.data()), bytes.size());
-  try {
-    ThrowOnFatal hook;
-    if (at >= 0)
-      cut1DescribeAt(payload, at, out);
-    else
-      cut1Describe(payload, out);
-  } catch (const FatalError& e) {
-    err << "cutinfo: " << e.what() << "\n";
-    return 1;
-  }
-  return 0;
+  if (!id) return describeFile(files[0], at, out, err);
+  return describeEntry(*id, {files.begin() + 1, files.end()}, at, out, err);
 }
 
 }  // namespace tools

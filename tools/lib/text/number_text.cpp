@@ -37,4 +37,17 @@ std::optional<float> parseFloat(std::string_view text) {
   return value;
 }
 
+bool parseSize(std::string_view text, unsigned& width, unsigned& height) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  unsigned w = 0, h = 0;
+  const auto a = std::from_chars(text.data(), text.data() + x, w);
+  const auto b = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
+  if (a.ec != std::errc() || a.ptr != text.data() + x || b.ec != std::errc() || b.ptr != text.data() + text.size())
+    return false;
+  if (w == 0 || h == 0 || w > 8192 || h > 8192) return false;
+  width = w, height = h;
+  return true;
+}
+
 }  // namespace tools

@@ -16,4 +16,7 @@ std::optional<uint32_t> parseHex(std::string_view text);
 // left over.
 std::optional<float> parseFloat(std::string_view text);
 
+// "WxH" with both sides 1-8192 (a window or screen size).
+bool parseSize(std::string_view text, unsigned& width, unsigned& height);
+
 }  // namespace tools
