@@ -312,7 +312,13 @@ INSTANTIATE_TEST_SUITE_P(
                       LeafCase{"FourAtMostStrongestFirst",
                                {leafLight(118, 20), leafLight(120, 20), leafLight(124, 20), leafLight(126, 20),
                                 leafLight(110, 20), leafLight(108, 40)},
-                               {0.9f, 0.8f, 0.6f, 0.5f}}),
+                               {0.9f, 0.8f, 0.6f, 0.5f}},
+                      // Ten lights, the strongest last in the leaf's list: the choice is over all of them.
+                      LeafCase{"StrongestOfTen",
+                               {leafLight(118, 20), leafLight(119, 20), leafLight(120, 20), leafLight(121, 20),
+                                leafLight(122, 20), leafLight(123, 20), leafLight(124, 20), leafLight(125, 20),
+                                leafLight(126, 20), leafLight(127, 20)},
+                               {0.95f, 0.9f, 0.85f, 0.8f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ViewLights, ScriptLightsOnAndInRangeTheTwoNearest) {
@@ -333,6 +339,29 @@ TEST(ViewLights, ScriptLightsOnAndInRangeTheTwoNearest) {
   ASSERT_EQ(GLviewChosenLights().size(), 2u);
   EXPECT_EQ(GLviewChosenLights()[0], &nearest);
   EXPECT_EQ(GLviewChosenLights()[1], &nearer);
+  GLviewLights().clear();
+  fA_lev1unload();
+}
+
+TEST(ViewLights, LevelLightsFillUpToFourBesideTheScriptLights) {
+  testsupport::HostHarness h;
+  const tools::Lev1TestEntries served(
+      kLevel, roomWithLights({leafLight(118, 20), leafLight(124, 20), leafLight(120, 20)}).build());
+  fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
+  TXlightSource a{}, b{}, c{};
+  for (TXlightSource* l : {&a, &b, &c}) {
+    l->type = kLightPoint;
+    l->range = 100;
+  }
+  a.position = {130, -64, 128}, b.position = {131, -64, 128}, c.position = {132, -64, 128};
+  GLviewLights() = {&c, &b, &a};
+  const CXmatTransform3 t = identity();
+  ASSERT_EQ(findLight({128, -64, 128}, t), kObjectMaxLights);
+  const std::vector<TXlightSource*>& chosen = GLviewChosenLights();
+  EXPECT_EQ(chosen[0], &a);
+  EXPECT_EQ(chosen[1], &b);
+  EXPECT_NEAR(chosen[2]->diffuse.r, 0.8f, 1e-3f) << "the strongest level light";
+  EXPECT_NEAR(chosen[3]->diffuse.r, 0.6f, 1e-3f);
   GLviewLights().clear();
   fA_lev1unload();
 }
