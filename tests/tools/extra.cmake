@@ -168,3 +168,11 @@ quelm_output_check(motiontrace.BodyLandsOnTheHallFloor
   "frame 399 pos 60.000,-8.00[0-9],60.000 vel 0.000,0.[0-9]+,0.000 contact [01] airborne 0")
 set_tests_properties(motiontrace.BodyLandsOnTheHallFloor PROPERTIES FIXTURES_REQUIRED lvlprobe_sample)
 quelm_refusal_check(motiontrace.RejectsBadArguments "$<TARGET_FILE:motiontrace> x.bit 1 2 2>&1" 2 "usage: motiontrace")
+# tgadiff's checks on one image: its size and the share of pixels that are not black.
+set(tgadiff_golden ${CMAKE_SOURCE_DIR}/tests/game/golden/quelm_krz_demo_640x480.tga)
+quelm_refusal_check(tgadiff.RefusesAnImageOfAnotherSize "$<TARGET_FILE:tgadiff> -s 1920x1080 ${tgadiff_golden}" 1
+  "size 640x480, not 1920x1080")
+quelm_refusal_check(tgadiff.RefusesAnImageLitInTooFewPixels "$<TARGET_FILE:tgadiff> -b 0.99 ${tgadiff_golden}" 1
+  "278307 of 307200 pixels not black")
+quelm_refusal_check(tgadiff.PassesAnImageOfTheSizeLitEnough "$<TARGET_FILE:tgadiff> -s 640x480 -b 0.5 ${tgadiff_golden}" 0
+  "278307 of 307200 pixels not black")
