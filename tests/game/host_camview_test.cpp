@@ -206,10 +206,14 @@ void drawView(o_camera* cam, bool first = true) {
   drawCamView(SL_handle(cam), first, 0);
 }
 
-// The common start: a harness whose world exists (the first pass), the test classes registered.
-struct ViewScene {
+struct ViewClasses {
+  ViewClasses() { ensureViewClasses(); }
+};
+
+// The common start: the test classes registered, then a harness whose world exists (the first pass).
+struct ViewScene : ViewClasses {
   ViewScene() { h.pass(); }
-  testsupport::HostHarness h{(ensureViewClasses(), testsupport::HostHarness::headless())};
+  testsupport::HostHarness h;
 };
 
 const CXvec3 kEye{128, -56, 16};
