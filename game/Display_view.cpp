@@ -409,7 +409,7 @@ bool stretchedShotSeen(const TXlev1Loaded& level, const tsl_baseshot* shot, int&
   return false;
 }
 
-// Fog of the object's room; on or off, the specular word, and the shadow.
+// Fog of the object's room and the fog volumes before it; on or off, the specular word, and the shadow.
 void fogAndShadow(const TXlev1Loaded* level, const CXvec3& eye, const ObjectDraw& d, int& shadowSlot) {
   float amount = 0;
   CXvec3 colour{0, 0, 0};
@@ -418,7 +418,8 @@ void fogAndShadow(const TXlev1Loaded* level, const CXvec3& eye, const ObjectDraw
     const CXlev1View& v = level->level;
     const TXlev1FogDistance* fog = nullptr;
     if (room >= 0 && v.blocks()[room].medium >= 0) fog = &v.media()[v.blocks()[room].medium].fog;
-    if (fog) amount = GLlev1GetFogColor(eye, d.position, colour, fog);
+    // Fog volumes on the line of sight count in rooms without distance fog too.
+    amount = GLlev1GetFogColor(eye, d.position, colour, fog);
   }
   if (amount <= 0.01f) {
     GLrenderFunc.StateFog(0);

@@ -14,6 +14,7 @@
 #include "game/physics.h"
 #include "game/scripts/sl_root.h"
 #include "level/xlev1_decal.h"
+#include "level/xlev1_drawblock.h"
 #include "level/xlev1_load.h"
 #include "model/xspr3_draw.h"
 #include "natives/xsl_nat_lev1load.h"
@@ -458,6 +459,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, CamViewFog,
                                            FogCase{"HalfFogged", 50, "StateFog 2", true, 0x7F000000u, 0.75f},
                                            FogCase{"WhollyFoggedCastsNoShadow", 100, "StateFog 2", true, 0, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CamView, AFogVolumeFogsAnObjectInARoomWithoutFog) {
+  ViewScene s;
+  const Models models(1);
+  const LoadedLevel level(twoRoomsAndOneApart());
+  o_camera* cam = addCamera(kEye);
+  addBase(0, {128, -56, 128});
+  // A sphere of radius 10 on the line of sight: 20 units of density 0.025 make half fog.
+  GLlev1FogVolume[0] = TXlev1FogVolume{{128, -56, 64}, 10, {1, 0.5f, 0.25f}, 0.025f};
+  GLlev1NrFogVolume = 1;
+  GLspr3ObjSpecular = 0;
+  drawView(cam);
+  GLlev1NrFogVolume = 0;
+  GLlev1FogVolume[0] = TXlev1FogVolume{};
+  ASSERT_EQ(drawsOf(0), 1);
+  EXPECT_FALSE(GLrenderRec().callsNamed("StateFog 2").empty());
+  EXPECT_FALSE(GLrenderRec().callsNamed("StateFogColor 255 127 63").empty());
+  EXPECT_EQ(GLspr3ObjSpecular, 0x7F000000u);
+}
 
 TEST(CamView, ShadowSlotsAreEmptyAtEachViewsStart) {
   ViewScene s;
