@@ -237,6 +237,23 @@ TEST(ViewLights, AnAttachedLightFollowsItsBase) {
   EXPECT_NEAR(s->direction.x, 1, 1e-4f) << "turned with its holder";
 }
 
+TEST(ViewLights, ALightWithATargetPointsAtIt) {
+  testsupport::HostHarness h;
+  h.pass();  // the first pass draws no views
+  addCamera();
+  auto* l = SL_new<o_light_dest>();
+  float* w = reinterpret_cast<float*>(l);
+  w[7] = 1, w[8] = 2, w[9] = 3;      // position
+  w[10] = 4, w[11] = -2, w[12] = 3;  // target: 3 along x, 4 up (y points down)
+  h.pass();
+  ASSERT_EQ(GLviewLights().size(), 1u);
+  const TXlightSource* s = GLviewLights()[0];
+  EXPECT_NEAR(s->position.x, 1, 1e-4f);
+  EXPECT_NEAR(s->direction.x, 0.6f, 1e-4f);
+  EXPECT_NEAR(s->direction.y, -0.8f, 1e-4f);
+  EXPECT_NEAR(s->direction.z, 0, 1e-4f);
+}
+
 // ------------------------------------------------------------------ with a level
 constexpr uint32_t kLevel = 0x00006100;
 
