@@ -22,6 +22,7 @@
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
 #include "tools/lib/model/spr3_builder.h"
+#include "tools/lib/model/spr3_fixtures.h"
 #include "tools/lib/model/spr3_testgen.h"
 
 // Test classes: an overlay of priority 8 that notes its steps, and objects whose particle method notes its calls.
@@ -113,6 +114,9 @@ class Models {
       entries_.obj3(kModelBase + uint32_t(k), b.build());
     }
   }
+
+  // Serves more entries beside the boxes.
+  tools::Spr3TestEntries& entries() { return entries_; }
 
  private:
   tools::Spr3TestEntries entries_;
@@ -552,6 +556,26 @@ TEST(CamViewParticles, EachKindCallsItsParticleMethodWithThePointsWorldPosition)
   }
   particleExits() = false;
   GLviewCurrent() = TXviewCurrent{};
+}
+
+TEST(CamViewParticles, AMethodEndingItsStepAtAPartPointLeavesTheViewDrawing) {
+  ViewScene s;
+  Models models(1);
+  models.entries().obj3(tools::kSampleCrateId, tools::spr3SampleCrate().build());
+  models.entries().spr3(tools::kSampleFigureId, tools::spr3SampleFigure().build());
+  o_camera* cam = addCamera({0, -32, -200});
+  auto* figure = SL_new<o_viewpbase>(int(tools::kSampleFigureId), r_vector{0, 0, 0}, 0);
+  figure->scale = {1, 1, 1};
+  figure->flags |= kNoMoves;
+  addBase(0, {0, 0, 0});  // walked after the figure
+  particleCalls().clear();
+  particleExits() = true;
+  drawView(cam);
+  particleExits() = false;
+  ASSERT_EQ(particleCalls().size(), 1u) << "the figure's part point";
+  EXPECT_EQ(particleCalls()[0].index, 4);
+  EXPECT_NEAR(particleCalls()[0].point.y, -32, 1e-3f) << "the point's world position";
+  EXPECT_EQ(drawsOf(0), 1) << "the next object is still drawn";
 }
 
 }  // namespace
