@@ -378,41 +378,48 @@ namespace {
 
 struct ObjectDraw {
   TXslObject* object;
-  CXvec3 position;  // where its room and lights are looked up
+  CXvec3 position;  // where its lights, fog and shadow are looked up
   float shadowSize;
+  int room;  // the visible room of the point that was seen (-1 without a drawn level)
 };
 
 void clearShadowSlots() {
   for (int i = kShadowFirstSlot; i < kShadowEndSlot; ++i) GLlev1Decal[i].texture = 0;
 }
 
-// Whether an object at p is seen in a view of the drawn level; without a level everything is.
-bool seen(const TXlev1Loaded* level, const CXvec3& p) { return !level || roomVisible(roomOf(*level, p)); }
+// Whether an object at p is seen in a view of the drawn level (its room into room); without a level everything is.
+bool seen(const TXlev1Loaded* level, const CXvec3& p, int& room) {
+  room = level ? roomOf(*level, p) : -1;
+  return !level || roomVisible(room);
+}
 
 // Stretched shots: points along the length (word 26) turned by the shot's angles about x and z, n = length / 4
-// steps (at most 10); seen when any lies in a visible room.
-bool stretchedShotSeen(const TXlev1Loaded& level, const tsl_baseshot* shot) {
+// steps (at most 10); seen when any lies in a visible room (the first such room into room).
+bool stretchedShotSeen(const TXlev1Loaded& level, const tsl_baseshot* shot, int& room) {
   const float length = word(shot, 26);
   const int n = std::min(10, int(length * 0.25f));
   if (n <= 0) return false;
   CXmat4 r = CXmat4::Rx(shot->pitch * kDegToRad) * CXmat4::Rz(word(shot, 23) * kDegToRad);
   CXvec3 extent;
   r.mulL3x3(extent, CXvec3{0, 0, length});
-  for (int k = 1; k <= n; ++k)
-    if (roomVisible(roomOf(level, shot->position + extent * (float(k) / float(n))))) return true;
+  for (int k = 1; k <= n; ++k) {
+    room = roomOf(level, shot->position + extent * (float(k) / float(n)));
+    if (roomVisible(room)) return true;
+  }
   return false;
 }
 
-// Fog of the object's room; on or off, the specular word, and the shadow.
+// Fog of the object's room and the fog volumes before it; on or off, the specular word, and the shadow.
 void fogAndShadow(const TXlev1Loaded* level, const CXvec3& eye, const ObjectDraw& d, int& shadowSlot) {
   float amount = 0;
   CXvec3 colour{0, 0, 0};
   if (level) {
-    const int room = roomOf(*level, d.position);
+    const int room = d.room;
     const CXlev1View& v = level->level;
     const TXlev1FogDistance* fog = nullptr;
     if (room >= 0 && v.blocks()[room].medium >= 0) fog = &v.media()[v.blocks()[room].medium].fog;
-    if (fog) amount = GLlev1GetFogColor(eye, d.position, colour, fog);
+    // Fog volumes on the line of sight count in rooms without distance fog too.
+    amount = GLlev1GetFogColor(eye, d.position, colour, fog);
   }
   if (amount <= 0.01f) {
     GLrenderFunc.StateFog(0);
@@ -486,9 +493,8 @@ void drawShot(tsl_baseshot* o, const CXmatTransform3& roomTransform) {
 }
 
 void drawInRooms(const ObjectDraw& d, const TXlev1Loaded* level) {
-  const int room = level ? roomOf(*level, d.position) : -1;
   for (const TXlev1BlockInfo& r : view().rooms) {
-    if (level && r.block != room) continue;
+    if (level && r.block != d.room) continue;
     GLclipSetCamera(r.transform.camera);
     if (GLslcppObjectIsA(d.object, "base"))
       drawBase(static_cast<tsl_base*>(d.object), r.transform);
@@ -603,7 +609,8 @@ void drawCamView(uint32_t cameraHandle, bool isFirst, unsigned subTick) {
       if (isBase) {
         auto* b = static_cast<tsl_base*>(o);
         b->flags &= ~kBaseVisible;
-        if ((b->flags & kBaseHidden) || !seen(level, b->position)) continue;
+        int room = -1;
+        if ((b->flags & kBaseHidden) || !seen(level, b->position, room)) continue;
         b->flags |= kBaseVisible;
         s.current = viewTransform;
         basePlacement(s.current, b);
@@ -615,7 +622,7 @@ void drawCamView(uint32_t cameraHandle, bool isFirst, unsigned subTick) {
       GLslcppStepObject(o, gameTime);
       continue;
     }
-    ObjectDraw d{o, {}, 0};
+    ObjectDraw d{o, {}, 0, -1};
     if (GLslcppObjectIsA(o, "particle")) {
       if (GLhost().bDrawLevel) particles.push_back(static_cast<tsl_particle*>(o));
       continue;
@@ -626,9 +633,9 @@ void drawCamView(uint32_t cameraHandle, bool isFirst, unsigned subTick) {
       b->flags &= ~kBaseVisible;
       if (b->flags & kBaseHidden) continue;
       d.position = b->position;
-      if (!seen(level, d.position)) {
+      if (!seen(level, d.position, d.room)) {
         const CXvec3 second{b->position.x, word(b, 8), b->position.z};
-        if (!seen(level, second)) continue;
+        if (!seen(level, second, d.room)) continue;
       }
       d.shadowSize = float(b->w46);
       b->flags |= kBaseVisible;
@@ -636,13 +643,14 @@ void drawCamView(uint32_t cameraHandle, bool isFirst, unsigned subTick) {
       auto* sp = static_cast<tsl_basesprite*>(o);
       if (sp->model == 0) continue;
       d.position = sp->position + CXvec3{word(sp, 12), word(sp, 13), word(sp, 14)};
-      if (!seen(level, d.position)) continue;
+      if (!seen(level, d.position, d.room)) continue;
     } else if (GLslcppObjectIsA(o, "baseshot")) {
       auto* sh = static_cast<tsl_baseshot*>(o);
       if (sh->model == 0) continue;
       d.position = sh->position;
       d.shadowSize = float(sh->w33);
-      if (!seen(level, d.position) && !((sh->flags & kShotStretched) && stretchedShotSeen(*level, sh))) continue;
+      if (!seen(level, d.position, d.room) && !((sh->flags & kShotStretched) && stretchedShotSeen(*level, sh, d.room)))
+        continue;
     } else if (GLslcppObjectIsA(o, "base_nocam")) {
       if (isFirst && static_cast<tsl_base_nocam*>(o)->model != 0) nocams.push_back(static_cast<tsl_base_nocam*>(o));
       continue;

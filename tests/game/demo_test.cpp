@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/xoptions.h"
 #include "game/scripts/sl_demo.h"
+#include "support/HostHarness.h"
+#include "tools/lib/level/lev1_builder.h"
+#include "tools/lib/level/lev1_testgen.h"
+#include "tools/lib/model/spr3_fixtures.h"
+#include "tools/lib/model/spr3_testgen.h"
 
 namespace {
 
@@ -48,11 +54,9 @@ TEST(DemoCamPath, FacesTheWayItFlies) {
     CXvec3 direction;
     float yaw, pitch;
   } cases[] = {
-      {{0, 0, 1}, 0, 0},   // straight ahead along +z
-      {{1, 0, 0}, -90, 0},
-      {{-1, 0, 0}, 90, 0},
-      {{0, 0, -1}, -180, 0},
-      {{0, 1, 1}, 0, 45},  // y grows downwards: looking down
+      {{0, 0, 1}, 0, 0},  // straight ahead along +z
+      {{1, 0, 0}, -90, 0},   {{-1, 0, 0}, 90, 0},
+      {{0, 0, -1}, -180, 0}, {{0, 1, 1}, 0, 45},  // y grows downwards: looking down
   };
   for (const auto& c : cases) {
     const CXvec3 a = GLdemoFacing(c.direction);
@@ -81,6 +85,107 @@ TEST(DemoLevel, OptionChoosesTheLevelElseTheDemoLevel) {
   EXPECT_EQ(GLdemoLevelId(), 0x4000);
   GLoptionsSet("load_level", kOptionUndefined);  // an unset option reads as undefined
   EXPECT_EQ(GLdemoLevelId(), kDemoLevelId);
+}
+
+// ------------------------------------------------------------------ the demo in the running host
+
+// One room (0..256 x -128..0 x 0..256) holding the walking figure at (128, -8, 160) turned 30 degrees, a player
+// start at (64, -56, 64) facing north (angle 90) and, when asked, three navigation points 4 units apart.
+tools::Lev1Builder demoRoom(bool navPoints) {
+  tools::Lev1Builder b;
+  b.addMaterial({.name = "stone", .texture = 0x00010001});
+  b.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {256, 0, 256}), .material = "stone"});
+  if (navPoints) {
+    b.addNavPoint({.name = "a", .pos = {128, -56, 64}});
+    b.addNavPoint({.name = "b", .pos = {128, -56, 68}});
+    b.addNavPoint({.name = "c", .pos = {132, -56, 68}});
+  }
+  // Editor units and axes: (a, b, c) is (a / 32, -c / 32, b / 32) in the engine.
+  b.addEntity({.className = "#EE159D73", .props = {{"origin", "2048 2048 1792"}, {"angle", "90"}}});
+  char model[16];
+  std::snprintf(model, sizeof model, "0x%08X", tools::kSampleFigureId);
+  b.addEntity(
+      {.className = "decoration", .props = {{"model", model}, {"origin", "4096 5120 256"}, {"angles", "0 30 0"}}});
+  return b;
+}
+
+// The demo world over a builder level served as the demo level, with the walking figure's models.
+struct DemoRun {
+  explicit DemoRun(bool navPoints) : level(kDemoLevelId, demoRoom(navPoints).build()) {
+    models.obj3(tools::kSampleCrateId, tools::spr3SampleCrate().build());
+    models.spr3(tools::kSampleFigureId, tools::spr3SampleFigure().build());
+    h.advanceMs = 100;  // 0.4 units of flight a pass
+    h.passes(2);        // the root objects are made, then the world loads the level and makes the camera
+  }
+  template <class T>
+  T* find(const char* className) {
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      if (GLslcppObjectIsA(o, className)) return static_cast<T*>(o);
+    return nullptr;
+  }
+  testsupport::HostHarness h;  // first: its start-up sets up the data the entries below are served into
+  tools::Spr3TestEntries models;
+  const tools::Lev1TestEntries level;
+};
+
+CXvec3 positionOf(o_camera* c) {
+  const float* w = reinterpret_cast<const float*>(c);
+  return {w[10], w[11], w[12]};
+}
+
+TEST(DemoRun, TheCameraPassesTheNavigationPointsInOrderAndLoops) {
+  DemoRun run(true);
+  auto* cam = run.find<o_demo_cam>("demo_cam");
+  ASSERT_NE(cam, nullptr);
+  const std::vector<CXvec3> points = {{128, -56, 64}, {128, -56, 68}, {132, -56, 68}};
+  std::vector<int> order;
+  for (int i = 0; i < 80; ++i) {
+    const int before = cam->next;
+    run.h.pass();
+    if (cam->next != before) {
+      order.push_back(before);
+      // It has just passed point `before`: no further from it than one pass of flight.
+      const CXvec3 d = positionOf(cam) - points[size_t(before)];
+      EXPECT_LE(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 0.41f) << "after point " << before;
+    }
+  }
+  ASSERT_GE(order.size(), 4u);
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], int((i + 1) % 3)) << i;
+}
+
+TEST(DemoRun, ModelEntitiesAnimateWhereTheyStand) {
+  DemoRun run(true);
+  auto* figure = run.find<o_base>("base");
+  ASSERT_NE(figure, nullptr);
+  EXPECT_EQ(uint32_t(figure->model), tools::kSampleFigureId);
+  EXPECT_NEAR(figure->position.x, 128, 1e-3f);
+  EXPECT_NEAR(figure->position.y, -8, 1e-3f);
+  EXPECT_NEAR(figure->position.z, 160, 1e-3f);
+  EXPECT_NEAR(figure->angles.y, 30, 1e-3f);
+  const CXvec3 at = figure->position;
+  const float* w = reinterpret_cast<const float*>(figure);
+  std::vector<float> times;
+  for (int i = 0; i < 3; ++i) {
+    run.h.pass();
+    times.push_back(w[18]);
+    EXPECT_EQ(figure->position, at) << "pass " << i;
+  }
+  EXPECT_NE(times[0], times[1]) << "its first sequence plays";
+  EXPECT_NE(times[1], times[2]);
+}
+
+TEST(DemoRun, WithoutNavigationPointsTheCameraStandsAtThePlayerStart) {
+  DemoRun run(false);
+  auto* cam = run.find<o_demo_cam>("demo_cam");
+  ASSERT_NE(cam, nullptr);
+  for (int i = 0; i < 3; ++i) run.h.pass();
+  const CXvec3 p = positionOf(cam);
+  EXPECT_NEAR(p.x, 64, 1e-3f);
+  EXPECT_NEAR(p.y, -56, 1e-3f);
+  EXPECT_NEAR(p.z, 64, 1e-3f);
+  // Angle 90 faces the editor's north, engine +z: yaw 0.
+  const CXvec3 facing = GLdemoFacing({0, 0, 1});
+  EXPECT_NEAR(reinterpret_cast<const float*>(cam)[8], facing.y, 1e-3f);
 }
 
 }  // namespace

@@ -13,24 +13,47 @@ add_test(NAME game.quelm.HeadlessEscFromScriptedInputEndsTheGame
 set_tests_properties(game.quelm.HeadlessSixtyFramesExitZero game.quelm.HeadlessEscFromScriptedInputEndsTheGame
                      PROPERTIES TIMEOUT 120)
 
-# The real program on OpenGL (Mesa's software renderer under Xvfb): 60 fixed-step frames at 640 x 480 with the
-# log window; the last frame against its golden image within the OpenGL driver's tolerance (a black frame fails).
+# A run of the real program that ends in a screenshot, checked by tgadiff with CHECK (a golden with its
+# tolerance, the lit share, the size). LAUNCHER runs the program (xvfb-run for OpenGL); ENV are its variables.
+function(quelm_shot_check name)
+  cmake_parse_arguments(arg "" "ARGS;CHECK" "LAUNCHER;ENV;PROPERTIES" ${ARGN})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/shots/${name})
+  add_test(NAME ${name}
+           COMMAND ${arg_LAUNCHER} sh -c "rm -rf ${dir} && mkdir -p ${dir} && cd ${dir} && $<TARGET_FILE:quelm> ${arg_ARGS} --screenshot shot.tga && $<TARGET_FILE:tgadiff> ${arg_CHECK}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "ALSOFT_DRIVERS=null;${arg_ENV}" ${arg_PROPERTIES})
+endfunction()
+set(quelm_golden ${CMAKE_CURRENT_SOURCE_DIR}/game/golden)
+set(quelm_gl_env "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")
+
+# The real program on OpenGL (Mesa's software renderer under Xvfb). 60 fixed-step frames at 640 x 480 with the log
+# window, and 90 frames of the demo level: the last frame against its golden within the OpenGL driver's tolerance,
+# the demo's lit in more than half its pixels. Full screen on a 1920 x 1080 screen: a lit frame of the screen's size.
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
-  set(quelm_gl_dir ${CMAKE_CURRENT_BINARY_DIR}/quelm-gl)
-  add_test(NAME gl.quelm.SixtyFramesWithTheLogWindowMatchTheGolden
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh -c "rm -rf ${quelm_gl_dir} && mkdir -p ${quelm_gl_dir} && $<TARGET_FILE:quelm> --window --driver display/OpenGL --mode 640x480 --frames 60 --step 33 --log --screenshot ${quelm_gl_dir}/shot.tga && $<TARGET_FILE:tgadiff> -t 2 -f 0.005 ${quelm_gl_dir}/shot.tga ${CMAKE_CURRENT_SOURCE_DIR}/game/golden/quelm_gl_640x480.tga")
-  set_tests_properties(gl.quelm.SixtyFramesWithTheLogWindowMatchTheGolden PROPERTIES LABELS gl RESOURCE_LOCK gl
-    TIMEOUT 180 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")
+  set(quelm_gl_props LABELS gl RESOURCE_LOCK gl)
+  quelm_shot_check(gl.quelm.SixtyFramesWithTheLogWindowMatchTheGolden
+    LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
+    ARGS "--window --driver display/OpenGL --mode 640x480 --frames 60 --step 33 --log"
+    CHECK "-t 2 -f 0.005 shot.tga ${quelm_golden}/quelm_gl_640x480.tga" ENV ${quelm_gl_env} PROPERTIES ${quelm_gl_props})
+  quelm_shot_check(gl.quelm.DemoFramesMatchTheGoldenAndAreLit
+    LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
+    ARGS "--driver display/OpenGL --window=640x480 --step 33 --frames 90"
+    CHECK "-t 2 -f 0.005 -b 0.5 shot.tga ${quelm_golden}/quelm_gl_demo_640x480.tga" ENV ${quelm_gl_env}
+    PROPERTIES ${quelm_gl_props})
+  quelm_shot_check(gl.quelm.FullScreenFillsTheScreen
+    LAUNCHER ${XVFB_RUN} -a -s "-screen 0 1920x1080x24"
+    ARGS "--driver display/OpenGL --mode 1920x1080 --step 33 --frames 30"
+    CHECK "-s 1920x1080 -b 0.5 shot.tga" ENV ${quelm_gl_env} PROPERTIES ${quelm_gl_props})
 endif()
 # The real program on the KRZ software driver, presented through SDL's renderer under the dummy video driver: 60
-# fixed-step frames in a 640 x 480 window with the log window; the read-back of the last frame against its golden
-# (a black frame fails).
-set(quelm_krz_dir ${CMAKE_CURRENT_BINARY_DIR}/quelm-krz)
-add_test(NAME game.quelm.SoftwareDriverFramesMatchTheGolden
-         COMMAND sh -c "rm -rf ${quelm_krz_dir} && mkdir -p ${quelm_krz_dir} && $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 60 --log --screenshot ${quelm_krz_dir}/shot.tga && $<TARGET_FILE:tgadiff> -t 2 ${quelm_krz_dir}/shot.tga ${CMAKE_CURRENT_SOURCE_DIR}/game/golden/quelm_krz_640x480.tga")
-set_tests_properties(game.quelm.SoftwareDriverFramesMatchTheGolden PROPERTIES TIMEOUT 180
-                     ENVIRONMENT "SDL_VIDEODRIVER=dummy;ALSOFT_DRIVERS=null")
+# fixed-step frames in a 640 x 480 window with the log window, and 90 frames of the demo level; the read-back of
+# the last frame against its golden (the demo's lit in more than half its pixels).
+quelm_shot_check(game.quelm.SoftwareDriverFramesMatchTheGolden
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 60 --log"
+  CHECK "-t 2 shot.tga ${quelm_golden}/quelm_krz_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
+quelm_shot_check(game.quelm.SoftwareDriverDemoFramesMatchTheGoldenAndAreLit
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 90"
+  CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_demo_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 # The key queue over SDL's event queue (dummy video driver).
 target_link_libraries(test_game PRIVATE quelm_platform_real)
 # A headless timed run prints the frame figures, the phase means and the ratio to the empty frames, and ends with 0.

@@ -237,6 +237,23 @@ TEST(ViewLights, AnAttachedLightFollowsItsBase) {
   EXPECT_NEAR(s->direction.x, 1, 1e-4f) << "turned with its holder";
 }
 
+TEST(ViewLights, ALightWithATargetPointsAtIt) {
+  testsupport::HostHarness h;
+  h.pass();  // the first pass draws no views
+  addCamera();
+  auto* l = SL_new<o_light_dest>();
+  float* w = reinterpret_cast<float*>(l);
+  w[7] = 1, w[8] = 2, w[9] = 3;      // position
+  w[10] = 4, w[11] = -2, w[12] = 3;  // target: 3 along x, 4 up (y points down)
+  h.pass();
+  ASSERT_EQ(GLviewLights().size(), 1u);
+  const TXlightSource* s = GLviewLights()[0];
+  EXPECT_NEAR(s->position.x, 1, 1e-4f);
+  EXPECT_NEAR(s->direction.x, 0.6f, 1e-4f);
+  EXPECT_NEAR(s->direction.y, -0.8f, 1e-4f);
+  EXPECT_NEAR(s->direction.z, 0, 1e-4f);
+}
+
 // ------------------------------------------------------------------ with a level
 constexpr uint32_t kLevel = 0x00006100;
 
@@ -312,7 +329,13 @@ INSTANTIATE_TEST_SUITE_P(
                       LeafCase{"FourAtMostStrongestFirst",
                                {leafLight(118, 20), leafLight(120, 20), leafLight(124, 20), leafLight(126, 20),
                                 leafLight(110, 20), leafLight(108, 40)},
-                               {0.9f, 0.8f, 0.6f, 0.5f}}),
+                               {0.9f, 0.8f, 0.6f, 0.5f}},
+                      // Ten lights, the strongest last in the leaf's list: the choice is over all of them.
+                      LeafCase{"StrongestOfTen",
+                               {leafLight(118, 20), leafLight(119, 20), leafLight(120, 20), leafLight(121, 20),
+                                leafLight(122, 20), leafLight(123, 20), leafLight(124, 20), leafLight(125, 20),
+                                leafLight(126, 20), leafLight(127, 20)},
+                               {0.95f, 0.9f, 0.85f, 0.8f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ViewLights, ScriptLightsOnAndInRangeTheTwoNearest) {
@@ -333,6 +356,29 @@ TEST(ViewLights, ScriptLightsOnAndInRangeTheTwoNearest) {
   ASSERT_EQ(GLviewChosenLights().size(), 2u);
   EXPECT_EQ(GLviewChosenLights()[0], &nearest);
   EXPECT_EQ(GLviewChosenLights()[1], &nearer);
+  GLviewLights().clear();
+  fA_lev1unload();
+}
+
+TEST(ViewLights, LevelLightsFillUpToFourBesideTheScriptLights) {
+  testsupport::HostHarness h;
+  const tools::Lev1TestEntries served(
+      kLevel, roomWithLights({leafLight(118, 20), leafLight(124, 20), leafLight(120, 20)}).build());
+  fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
+  TXlightSource a{}, b{}, c{};
+  for (TXlightSource* l : {&a, &b, &c}) {
+    l->type = kLightPoint;
+    l->range = 100;
+  }
+  a.position = {130, -64, 128}, b.position = {131, -64, 128}, c.position = {132, -64, 128};
+  GLviewLights() = {&c, &b, &a};
+  const CXmatTransform3 t = identity();
+  ASSERT_EQ(findLight({128, -64, 128}, t), kObjectMaxLights);
+  const std::vector<TXlightSource*>& chosen = GLviewChosenLights();
+  EXPECT_EQ(chosen[0], &a);
+  EXPECT_EQ(chosen[1], &b);
+  EXPECT_NEAR(chosen[2]->diffuse.r, 0.8f, 1e-3f) << "the strongest level light";
+  EXPECT_NEAR(chosen[3]->diffuse.r, 0.6f, 1e-3f);
   GLviewLights().clear();
   fA_lev1unload();
 }

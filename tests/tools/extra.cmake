@@ -1,6 +1,8 @@
 # bitdump checks: the tools build containers, bitdump lists and extracts them the way the game reads them.
 add_executable(make_bit_fixture ${CMAKE_CURRENT_SOURCE_DIR}/tools/fixtures/make_bit.cpp)
 target_link_libraries(make_bit_fixture PRIVATE quelm_tools)
+# The content check of test_tools reads the built level, model and demo containers.
+add_dependencies(test_tools content_demo content_levels content_models)
 set(bitdump_dir ${CMAKE_CURRENT_BINARY_DIR}/bitdump)
 set(bitdump $<TARGET_FILE:bitdump>)
 # The fixtures are made once, before the checks that read them (the checks may run in parallel).
@@ -224,3 +226,11 @@ until grep -q '^playing' out.txt || ! kill -0 $pid 2>/dev/null; do sleep 0.05; d
     PASS_REGULAR_EXPRESSION "scene 0x70777 complete after 5[01] passes" LABELS gl RESOURCE_LOCK gl TIMEOUT 120
     ENVIRONMENT "ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
 endif()
+# tgadiff's checks on one image: its size and the share of pixels that are not black.
+set(tgadiff_golden ${CMAKE_SOURCE_DIR}/tests/game/golden/quelm_krz_demo_640x480.tga)
+quelm_refusal_check(tgadiff.RefusesAnImageOfAnotherSize "$<TARGET_FILE:tgadiff> -s 1920x1080 ${tgadiff_golden}" 1
+  "size 640x480, not 1920x1080")
+quelm_refusal_check(tgadiff.RefusesAnImageLitInTooFewPixels "$<TARGET_FILE:tgadiff> -b 0.99 ${tgadiff_golden}" 1
+  "278307 of 307200 pixels not black")
+quelm_refusal_check(tgadiff.PassesAnImageOfTheSizeLitEnough "$<TARGET_FILE:tgadiff> -s 640x480 -b 0.5 ${tgadiff_golden}" 0
+  "278307 of 307200 pixels not black")

@@ -1,8 +1,11 @@
 // tgadiff: compares two TGA images pixel by pixel and optionally writes an image of the differences.
 // -t N lets each colour channel differ by up to N; -f F lets a fraction F of the pixels lie beyond that.
+// -b F asks that more than a fraction F of the first image's pixels differ from black; -s WxH that it is W x H
+// pixels (with these checks the second image may be left out).
 // Exit code 0 when they match, 1 when they do not, 2 on a usage or read error.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,42 +14,89 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: tgadiff [-t tolerance] [-f fraction] <a.tga> <b.tga> [diff.tga]\n");
+  std::fprintf(stderr,
+               "usage: tgadiff [-t tolerance] [-f fraction] [-b fraction] [-s WxH] <a.tga> [b.tga [diff.tga]]\n");
   return 2;
+}
+
+struct Options {
+  int tolerance = 0;
+  double fraction = 0;
+  std::optional<double> notBlack;
+  std::optional<std::pair<unsigned, unsigned>> size;
+  std::vector<std::string> files;
+};
+
+bool parseNumber(const char* text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return end && end != text && !*end && out >= 0;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool valued = arg == "-t" || arg == "-f" || arg == "-b" || arg == "-s";
+    if (!valued) {
+      o.files.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= argc) return false;
+    const char* value = argv[++i];
+    if (arg == "-s") {
+      unsigned w = 0, h = 0;
+      char tail = 0;
+      if (std::sscanf(value, "%ux%u%c", &w, &h, &tail) != 2) return false;
+      o.size = {w, h};
+      continue;
+    }
+    double v = 0;
+    if (!parseNumber(value, v)) return false;
+    if (arg == "-t")
+      o.tolerance = int(v);
+    else if (arg == "-f")
+      o.fraction = v;
+    else
+      o.notBlack = v;
+  }
+  const size_t least = o.notBlack || o.size ? 1 : 2;
+  return o.files.size() >= least && o.files.size() <= 3;
+}
+
+// The checks on the first image alone; false (with a line printed) when one fails.
+bool checkAlone(const Options& o, const tools::TgaImage& a) {
+  bool ok = true;
+  if (o.size && (a.width != o.size->first || a.height != o.size->second)) {
+    std::printf("size %ux%u, not %ux%u\n", a.width, a.height, o.size->first, o.size->second);
+    ok = false;
+  }
+  if (o.notBlack) {
+    size_t lit = 0;
+    for (const uint32_t p : a.pixels) lit += (p & 0xFFFFFFu) != 0;
+    std::printf("%zu of %zu pixels not black\n", lit, a.pixels.size());
+    if (!(double(lit) > *o.notBlack * double(a.pixels.size()))) ok = false;
+  }
+  return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int tolerance = 0;
-  double fraction = 0;
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if ((arg == "-t" || arg == "-f") && i + 1 < argc) {
-      char* end = nullptr;
-      const double v = std::strtod(argv[++i], &end);
-      if (!end || *end || v < 0) return usage();
-      if (arg == "-t")
-        tolerance = int(v);
-      else
-        fraction = v;
-    } else {
-      files.push_back(arg);
-    }
-  }
-  if (files.size() != 2 && files.size() != 3) return usage();
+  Options o;
+  if (!parse(argc, argv, o)) return usage();
   tools::TgaImage a, b;
   std::string error;
-  for (auto [path, img] : {std::pair{files[0], &a}, std::pair{files[1], &b}})
-    if (!tools::readTgaFile(path, *img, error)) {
-      std::fprintf(stderr, "tgadiff: %s: %s\n", path.c_str(), error.c_str());
+  for (size_t i = 0; i < o.files.size() && i < 2; ++i)
+    if (!tools::readTgaFile(o.files[i], i == 0 ? a : b, error)) {
+      std::fprintf(stderr, "tgadiff: %s: %s\n", o.files[i].c_str(), error.c_str());
       return 2;
     }
+  const bool alone = checkAlone(o, a);
+  if (o.files.size() == 1) return alone ? 0 : 1;
   std::vector<uint32_t> diff;
-  const size_t bad = tools::compareImages(a, b, diff, tolerance);
-  if (files.size() == 3 && !tools::writeTgaFile(files[2], a.width, a.height, diff)) {
-    std::fprintf(stderr, "tgadiff: cannot write %s\n", files[2].c_str());
+  const size_t bad = tools::compareImages(a, b, diff, o.tolerance);
+  if (o.files.size() == 3 && !tools::writeTgaFile(o.files[2], a.width, a.height, diff)) {
+    std::fprintf(stderr, "tgadiff: cannot write %s\n", o.files[2].c_str());
     return 2;
   }
   if (a.width != b.width || a.height != b.height) {
@@ -54,5 +104,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%zu of %zu pixels differ\n", bad, a.pixels.size());
-  return tools::imagesMatch(bad, a.pixels.size(), fraction) ? 0 : 1;
+  return tools::imagesMatch(bad, a.pixels.size(), o.fraction) && alone ? 0 : 1;
 }
