@@ -22,6 +22,7 @@ namespace {
 constexpr int kFontPoints = 8;
 constexpr int kNoPress = -1;
 constexpr int kStaticNoPrefix = 1005;
+constexpr int kOneLineHeight = 10;  // dialog units: a static this high holds one line
 constexpr int kCopyProgressBar = 1021;
 constexpr int kCopyProgressLine = 1022;
 
@@ -105,17 +106,26 @@ struct GtkUiState {
     if (transcript) std::fprintf(transcript, "%s\n", text.c_str());
   }
 
+  // Lets what changed reach the screen: windows just shown are mapped after a round trip to the server, and
+  // widgets repaint on the next tick of the frame clock, so the loop runs for a few frames.
+  static void settle() {
+    const gint64 until = g_get_monotonic_time() + 100 * 1000;
+    do {
+      gdk_display_sync(gdk_display_get_default());
+      while (gtk_events_pending()) gtk_main_iteration();
+      g_usleep(5 * 1000);
+    } while (g_get_monotonic_time() < until);
+    gdk_display_sync(gdk_display_get_default());
+    while (gtk_events_pending()) gtk_main_iteration();
+  }
+
   // Saves the screen as "NN-<dialog>.tga"; the background alone comes first as "00-0.tga".
   void screenshot(int dialog) { screenshot(std::to_string(dialog)); }
 
   // Saves the screen as "NN-<what>.tga".
   void screenshot(const std::string& what) {
     if (screenshots.empty()) return;
-    // Windows just shown are mapped and drawn after a round trip to the server.
-    for (int i = 0; i < 3; ++i) {
-      gdk_display_sync(gdk_display_get_default());
-      while (gtk_events_pending()) gtk_main_iteration();
-    }
+    settle();
     GdkWindow* root = gdk_get_default_root_window();
     const int w = gdk_window_get_width(root), h = gdk_window_get_height(root);
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, w, h);
@@ -133,6 +143,34 @@ struct GtkUiState {
     char name[64];
     std::snprintf(name, sizeof name, "%02d-%s.tga", shots++, what.c_str());
     WriteTga32((std::filesystem::path(screenshots) / name).string(), w, h, bgra);
+  }
+
+  // Beside the screenshot about to be taken, "NN-<what>.layout": first "window <x> <y> <width> <height>", the
+  // dialog's client area on the screen, then what `lines` writes.
+  void writeLayout(const std::string& what, GtkWidget* window, const std::function<void(std::FILE*)>& lines) const {
+    if (screenshots.empty() || !window) return;
+    while (gtk_events_pending()) gtk_main_iteration();
+    char name[64];
+    std::snprintf(name, sizeof name, "%02d-%s.layout", shots, what.c_str());
+    std::FILE* file = std::fopen((std::filesystem::path(screenshots) / name).c_str(), "w");
+    if (!file) return;
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(window), &x, &y);
+    std::fprintf(file, "window %d %d %d %d\n", x, y, gtk_widget_get_allocated_width(window),
+                 gtk_widget_get_allocated_height(window));
+    lines(file);
+    std::fclose(file);
+  }
+
+  // A message box's layout: its message area as control 0 (the text, which may hold a path).
+  void writeMessageLayout(const std::string& what, GtkWidget* box) const {
+    writeLayout(what, box, [box](std::FILE* file) {
+      GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
+      int x = 0, y = 0;
+      gtk_widget_translate_coordinates(area, box, 0, 0, &x, &y);
+      std::fprintf(file, "0 %d %d %d %d 1 1\n", x, y, gtk_widget_get_allocated_width(area),
+                   gtk_widget_get_allocated_height(area));
+    });
   }
 
   void firstShot() {
@@ -375,12 +413,19 @@ class PageRun {
     syncing_ = false;
   }
 
+  // The screen with the dialog as it stands, and its layout file beside it.
+  void takeScreenshot() const {
+    writeLayout();
+    ui_.screenshot(page_.dialog);
+  }
+
  private:
   struct Widget {
     ControlState* state = nullptr;
     GtkWidget* outer = nullptr;  // what sits in the GtkFixed
     GtkWidget* inner = nullptr;  // the control itself
     GtkListStore* store = nullptr;
+    bool multiLine = false;  // a check box whose text wraps in its rectangle
   };
 
   void build() {
@@ -388,7 +433,6 @@ class PageRun {
     if (!layout) SetupError("dialog", "no layout for dialog " + std::to_string(page_.dialog));
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
-    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
     if (ui_.background && gtk_widget_get_visible(ui_.background))
       gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(ui_.background));
@@ -397,6 +441,14 @@ class PageRun {
     GtkWidget* fixed = gtk_fixed_new();
     fixed_ = fixed;
     gtk_widget_set_size_request(fixed, px(layout->width), py(layout->height));
+    // The dialog has the page table's size and keeps it. (A window that is not resizable takes its content's
+    // natural size, for a GtkFixed the widest text on one line.)
+    GdkGeometry size{};
+    size.min_width = size.max_width = px(layout->width);
+    size.min_height = size.max_height = py(layout->height);
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &size,
+                                  GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gtk_window_set_default_size(GTK_WINDOW(window_), px(layout->width), py(layout->height));
     gtk_container_add(GTK_CONTAINER(window_), fixed);
     GSList* group = nullptr;
     ControlKind previousKind = ControlKind::text;
@@ -420,7 +472,14 @@ class PageRun {
     switch (control.kind) {
       case ControlKind::text:
         w.inner = gtk_label_new(nullptr);
-        gtk_label_set_line_wrap(GTK_LABEL(w.inner), TRUE);
+        // A long path never widens the dialog: a one-line text is cut with an ellipsis, a taller one wraps
+        // inside words where it must.
+        if (c.height <= kOneLineHeight) {
+          gtk_label_set_ellipsize(GTK_LABEL(w.inner), PANGO_ELLIPSIZE_END);
+        } else {
+          gtk_label_set_line_wrap(GTK_LABEL(w.inner), TRUE);
+          gtk_label_set_line_wrap_mode(GTK_LABEL(w.inner), PANGO_WRAP_WORD_CHAR);
+        }
         gtk_label_set_xalign(GTK_LABEL(w.inner), 0);
         gtk_label_set_yalign(GTK_LABEL(w.inner), 0);
         break;
@@ -433,6 +492,7 @@ class PageRun {
         break;
       case ControlKind::check:
         w.inner = gtk_check_button_new_with_mnemonic("");
+        w.multiLine = c.height > kOneLineHeight;
         break;
       case ControlKind::radio:
         w.inner = gtk_radio_button_new_with_mnemonic(radioGroup, "");
@@ -467,6 +527,7 @@ class PageRun {
         GtkCellRenderer* icon = gtk_cell_renderer_pixbuf_new();
         g_object_set(icon, "xalign", 0.0, nullptr);  // the padding indents the icon
         GtkCellRenderer* label = gtk_cell_renderer_text_new();
+        g_object_set(label, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
         gtk_tree_view_column_pack_start(column, icon, FALSE);
         gtk_tree_view_column_pack_start(column, label, TRUE);
         gtk_tree_view_column_add_attribute(column, icon, "icon-name", 0);
@@ -488,6 +549,7 @@ class PageRun {
         GtkCellRenderer* icon = gtk_cell_renderer_pixbuf_new();
         GtkCellRenderer* label = gtk_cell_renderer_text_new();
         GtkCellRenderer* detail = gtk_cell_renderer_text_new();
+        g_object_set(label, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
         g_object_set(detail, "xalign", 1.0, nullptr);
         gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(w.inner), icon, FALSE);
         gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(w.inner), label, TRUE);
@@ -517,6 +579,11 @@ class PageRun {
       case ControlKind::check:
       case ControlKind::radio:
         gtk_button_set_label(GTK_BUTTON(w.inner), platform::toolkitMnemonic(s.text).c_str());
+        if (w.multiLine) {  // the button makes a new label for each text
+          GtkWidget* label = gtk_bin_get_child(GTK_BIN(w.inner));
+          gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+          gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+        }
         if (s.kind != ControlKind::push) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w.inner), s.checked);
         break;
       case ControlKind::group:
@@ -631,24 +698,21 @@ class PageRun {
     return w && gtk_widget_get_visible(w->outer) && gtk_widget_is_sensitive(w->inner);
   }
 
-  // Beside the screenshot about to be taken, "NN-<dialog>.layout": a line per control as it stands on screen,
-  // "<id> <x> <y> <width> <height> <shown> <enabled>", in pixels from the dialog's client area.
+  // Beside the screenshot about to be taken, "NN-<dialog>.layout": after the window line, a line per control
+  // as it stands on screen, "<id> <x> <y> <width> <height> <shown> <enabled>", in pixels from the dialog's
+  // client area.
   void writeLayout() const {
-    if (ui_.screenshots.empty() || !fixed_) return;
-    while (gtk_events_pending()) gtk_main_iteration();
-    char name[64];
-    std::snprintf(name, sizeof name, "%02d-%d.layout", ui_.shots, page_.dialog);
-    std::FILE* file = std::fopen((std::filesystem::path(ui_.screenshots) / name).c_str(), "w");
-    if (!file) return;
-    for (const Widget& w : widgets_) {
-      int x = 0, y = 0;
-      gtk_widget_translate_coordinates(w.outer, fixed_, 0, 0, &x, &y);
-      std::fprintf(file, "%d %d %d %d %d %d %d\n", w.state->id, x, y, gtk_widget_get_allocated_width(w.outer),
-                   gtk_widget_get_allocated_height(w.outer), gtk_widget_get_visible(w.outer) ? 1 : 0,
-                   gtk_widget_is_sensitive(w.inner) ? 1 : 0);
-      if (w.state->kind == ControlKind::richText) writeTabColumns(file, GTK_TEXT_VIEW(w.inner));
-    }
-    std::fclose(file);
+    if (!fixed_) return;
+    ui_.writeLayout(std::to_string(page_.dialog), window_, [this](std::FILE* file) {
+      for (const Widget& w : widgets_) {
+        int x = 0, y = 0;
+        gtk_widget_translate_coordinates(w.outer, fixed_, 0, 0, &x, &y);
+        std::fprintf(file, "%d %d %d %d %d %d %d\n", w.state->id, x, y, gtk_widget_get_allocated_width(w.outer),
+                     gtk_widget_get_allocated_height(w.outer), gtk_widget_get_visible(w.outer) ? 1 : 0,
+                     gtk_widget_is_sensitive(w.inner) ? 1 : 0);
+        if (w.state->kind == ControlKind::richText) writeTabColumns(file, GTK_TEXT_VIEW(w.inner));
+      }
+    });
   }
 
   // For a text view: "tab <k> <dx>" for each text that starts a line after k tabs, dx its distance in pixels
@@ -684,7 +748,7 @@ class PageRun {
           transcribe();
           ui_.note("picked " + value);
         }
-        ui_.screenshot(page_.dialog);
+        takeScreenshot();
         GtkTreePath* path = gtk_tree_path_new_from_indices(*index, -1);
         gtk_tree_view_row_activated(GTK_TREE_VIEW(list->inner), path,
                                     gtk_tree_view_get_column(GTK_TREE_VIEW(list->inner), 0));
@@ -713,9 +777,8 @@ class PageRun {
         SetupError("answers", "line " + std::to_string(answer->number) + ": control " + key + " takes no setting");
       }
     }
-    writeLayout();
     transcribe();
-    ui_.screenshot(page_.dialog);
+    takeScreenshot();
     press(answer ? answer->actions.front() : std::string("default"));
   }
 
@@ -829,7 +892,8 @@ class GtkNotifier final : public platform::Notifier {
   static gboolean onIdle(gpointer self) {
     auto* notifier = static_cast<GtkNotifier*>(self);
     notifier->ui_.firstShot();
-    notifier->ui_.screenshot(0);
+    notifier->ui_.writeMessageLayout("crash", notifier->closing_);
+    notifier->ui_.screenshot(std::string("crash"));
     gtk_dialog_response(GTK_DIALOG(notifier->closing_), GTK_RESPONSE_OK);
     return G_SOURCE_REMOVE;
   }
@@ -845,7 +909,11 @@ GtkUi::GtkUi(std::optional<std::vector<AnswerLine>> answers, std::string screens
   state_->transcript = transcript;
   state_->answers = std::move(answers);
   state_->screenshots = std::move(screenshots);
-  if (!state_->screenshots.empty()) std::filesystem::create_directories(state_->screenshots);
+  if (!state_->screenshots.empty()) {
+    std::filesystem::create_directories(state_->screenshots);
+    // Screenshots compared with golden images: no blinking text cursor, no transitions half way.
+    g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, "gtk-enable-animations", FALSE, nullptr);
+  }
   static std::optional<GtkNotifier> notifier;
   notifier.emplace(*state_);
   platform::notifierSeam().install(&*notifier);
@@ -942,7 +1010,8 @@ bool GtkUi::ask(const std::string& text, const std::string& caption) {
           r->ui->note("ask " + TranscriptQuoted(shownCaption ? shownCaption : "") + " " +
                       TranscriptQuoted(shownText ? shownText : "") + " -> " + (r->yes ? "yes" : "no"));
           g_free(shownText);
-          r->ui->screenshot(0);
+          r->ui->writeMessageLayout("ask", r->box);
+          r->ui->screenshot(std::string("ask"));
           gtk_dialog_response(GTK_DIALOG(r->box), r->yes ? GTK_RESPONSE_YES : GTK_RESPONSE_NO);
           return G_SOURCE_REMOVE;
         },
@@ -975,7 +1044,7 @@ bool GtkUi::runCopy(CopyJob& job) {
         cancelAfter = -1;
         run.transcribe();
         s.note("pressed " + std::to_string(kButtonCancel));
-        s.screenshot(kCopyDialog);
+        run.takeScreenshot();
         run.end(kButtonCancel);
         return false;
       }
