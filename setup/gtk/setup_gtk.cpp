@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/dialog.h"
+#include "platform/dialog_gtk.h"
 #include "platform/notifier.h"
 #include "setup/lib/setup_browse.h"
 #include "setup/lib/setup_error.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr int kFontPoints = 8;
 constexpr int kNoPress = -1;
 constexpr int kStaticNoPrefix = 1005;
-constexpr int kOneLineHeight = 10;  // dialog units: a static this high holds one line
 constexpr int kCopyProgressBar = 1021;
 constexpr int kCopyProgressLine = 1022;
 
@@ -38,40 +38,6 @@ std::optional<int> Number(const std::string& text) {
   } catch (...) {
   }
   return std::nullopt;
-}
-
-// The wizard's look: an 8-point font and controls without extra height, so they fit their rectangles.
-void LoadWizardCss() {
-  static bool loaded = false;
-  if (loaded) return;
-  loaded = true;
-  GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css,
-                                  "* { font-family: Sans; font-size: 8pt; }\n"
-                                  "button, entry, combobox button, progressbar trough { min-height: 0; "
-                                  "padding-top: 0; padding-bottom: 0; }\n",
-                                  -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
-                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
-}
-
-// The script's text of a toolkit label: '_' marks the mnemonic ('&'), "__" a literal '_', '&' stands for "&&".
-std::string FromToolkitMnemonic(const char* label) {
-  std::string out;
-  for (const char* c = label ? label : ""; *c; ++c) {
-    if (*c == '_' && c[1] == '_') {
-      out += '_';
-      ++c;
-    } else if (*c == '_') {
-      out += '&';
-    } else if (*c == '&') {
-      out += "&&";
-    } else {
-      out += *c;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -267,7 +233,8 @@ struct GtkUiState {
 
   void makeBackground() {
     if (background) return;
-    LoadWizardCss();
+    static GtkCssProvider* const look = platform::gtkInstallDialogLook(kFontPoints);  // kept for the run
+    (void)look;
     background = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_decorated(GTK_WINDOW(background), FALSE);
     GdkRectangle area{0, 0, 1024, 768};
@@ -345,12 +312,12 @@ class PageRun {
       switch (c.kind) {
         case ControlKind::text:
           c.text = c.id == kStaticNoPrefix ? gtk_label_get_text(GTK_LABEL(w.inner))
-                                           : FromToolkitMnemonic(gtk_label_get_label(GTK_LABEL(w.inner)));
+                                           : platform::fromToolkitMnemonic(gtk_label_get_label(GTK_LABEL(w.inner)));
           break;
         case ControlKind::push:
         case ControlKind::check:
         case ControlKind::radio:
-          c.text = FromToolkitMnemonic(gtk_button_get_label(GTK_BUTTON(w.inner)));
+          c.text = platform::fromToolkitMnemonic(gtk_button_get_label(GTK_BUTTON(w.inner)));
           if (c.kind != ControlKind::push) c.checked = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w.inner));
           break;
         case ControlKind::group: {
@@ -431,25 +398,14 @@ class PageRun {
   void build() {
     const PageSpec* layout = FindPageSpec(page_.dialog);
     if (!layout) SetupError("dialog", "no layout for dialog " + std::to_string(page_.dialog));
-    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
+    frame_ = platform::gtkDialogFrame(layout->width, layout->height, kFontPoints);
+    window_ = frame_.window;
+    fixed_ = frame_.fixed;
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
     if (ui_.background && gtk_widget_get_visible(ui_.background))
       gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(ui_.background));
     g_signal_connect(window_, "delete-event", G_CALLBACK(&PageRun::onDelete), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(&PageRun::onKey), this);
-    GtkWidget* fixed = gtk_fixed_new();
-    fixed_ = fixed;
-    gtk_widget_set_size_request(fixed, px(layout->width), py(layout->height));
-    // The dialog has the page table's size and keeps it. (A window that is not resizable takes its content's
-    // natural size, for a GtkFixed the widest text on one line.)
-    GdkGeometry size{};
-    size.min_width = size.max_width = px(layout->width);
-    size.min_height = size.max_height = py(layout->height);
-    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &size,
-                                  GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
-    gtk_window_set_default_size(GTK_WINDOW(window_), px(layout->width), py(layout->height));
-    gtk_container_add(GTK_CONTAINER(window_), fixed);
     GSList* group = nullptr;
     ControlKind previousKind = ControlKind::text;
     for (ControlState& control : page_.controls) {
@@ -458,9 +414,7 @@ class PageRun {
       Widget w = make(control, *c, previousKind == ControlKind::radio ? group : nullptr);
       if (control.kind == ControlKind::radio) group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(w.inner));
       previousKind = control.kind;
-      // A combo's rectangle holds its drop-down list too: the closed box keeps its natural height.
-      gtk_widget_set_size_request(w.outer, px(c->width), control.kind == ControlKind::combo ? -1 : py(c->height));
-      gtk_fixed_put(GTK_FIXED(fixed), w.outer, px(c->x), py(c->y));
+      platform::gtkPlaceControl(frame_, w.outer, c->x, c->y, c->width, c->height, control.kind == ControlKind::combo);
       g_object_set_data(G_OBJECT(w.inner), "quelm-id", GINT_TO_POINTER(control.id));
       widgets_.push_back(w);
     }
@@ -471,17 +425,7 @@ class PageRun {
     w.state = &control;
     switch (control.kind) {
       case ControlKind::text:
-        w.inner = gtk_label_new(nullptr);
-        // A long path never widens the dialog: a one-line text is cut with an ellipsis, a taller one wraps
-        // inside words where it must.
-        if (c.height <= kOneLineHeight) {
-          gtk_label_set_ellipsize(GTK_LABEL(w.inner), PANGO_ELLIPSIZE_END);
-        } else {
-          gtk_label_set_line_wrap(GTK_LABEL(w.inner), TRUE);
-          gtk_label_set_line_wrap_mode(GTK_LABEL(w.inner), PANGO_WRAP_WORD_CHAR);
-        }
-        gtk_label_set_xalign(GTK_LABEL(w.inner), 0);
-        gtk_label_set_yalign(GTK_LABEL(w.inner), 0);
+        w.inner = platform::gtkStaticText(c.height);
         break;
       case ControlKind::picture:
         w.inner = ui_.picture(control.picture ? control.picture : 100, px(c.width), py(c.height));
@@ -492,7 +436,7 @@ class PageRun {
         break;
       case ControlKind::check:
         w.inner = gtk_check_button_new_with_mnemonic("");
-        w.multiLine = c.height > kOneLineHeight;
+        w.multiLine = c.height > platform::kDialogOneLineHeight;
         break;
       case ControlKind::radio:
         w.inner = gtk_radio_button_new_with_mnemonic(radioGroup, "");
@@ -505,58 +449,28 @@ class PageRun {
         gtk_entry_set_max_length(GTK_ENTRY(w.inner), 999);
         break;
       case ControlKind::richText: {
-        w.inner = gtk_text_view_new();
-        gtk_text_view_set_editable(GTK_TEXT_VIEW(w.inner), FALSE);
-        gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(w.inner), GTK_WRAP_WORD);
+        const platform::GtkScrolledControl text = platform::gtkReadOnlyText();
+        w.outer = text.outer, w.inner = text.inner;
         if (page_.dialog == kDiskSpacePage) {
           PangoTabArray* tabs = pango_tab_array_new(32, TRUE);
           for (int i = 0; i < 32; ++i) pango_tab_array_set_tab(tabs, i, PANGO_TAB_LEFT, (i + 1) * 20);
           gtk_text_view_set_tabs(GTK_TEXT_VIEW(w.inner), tabs);
           pango_tab_array_free(tabs);
         }
-        w.outer = gtk_scrolled_window_new(nullptr, nullptr);
-        gtk_container_add(GTK_CONTAINER(w.outer), w.inner);
         return w;
       }
       case ControlKind::list: {
-        w.store = gtk_list_store_new(3, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_INT);
-        w.inner = gtk_tree_view_new_with_model(GTK_TREE_MODEL(w.store));
-        g_object_unref(w.store);
-        gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(w.inner), FALSE);
-        GtkTreeViewColumn* column = gtk_tree_view_column_new();
-        GtkCellRenderer* icon = gtk_cell_renderer_pixbuf_new();
-        g_object_set(icon, "xalign", 0.0, nullptr);  // the padding indents the icon
-        GtkCellRenderer* label = gtk_cell_renderer_text_new();
-        g_object_set(label, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
-        gtk_tree_view_column_pack_start(column, icon, FALSE);
-        gtk_tree_view_column_pack_start(column, label, TRUE);
-        gtk_tree_view_column_add_attribute(column, icon, "icon-name", 0);
-        gtk_tree_view_column_add_attribute(column, label, "text", 1);
-        gtk_tree_view_column_add_attribute(column, icon, "xpad", 2);
-        gtk_tree_view_append_column(GTK_TREE_VIEW(w.inner), column);
+        const platform::GtkIconList list = platform::gtkIconList();
+        w.outer = list.outer, w.inner = list.view, w.store = list.store;
         g_signal_connect(w.inner, "row-activated", G_CALLBACK(&PageRun::onRowActivated), this);
-        w.outer = gtk_scrolled_window_new(nullptr, nullptr);
-        gtk_container_add(GTK_CONTAINER(w.outer), w.inner);
         return w;
       }
       case ControlKind::progress:
         w.inner = gtk_progress_bar_new();
         break;
       case ControlKind::combo: {
-        w.store = gtk_list_store_new(3, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
-        w.inner = gtk_combo_box_new_with_model(GTK_TREE_MODEL(w.store));
-        g_object_unref(w.store);
-        GtkCellRenderer* icon = gtk_cell_renderer_pixbuf_new();
-        GtkCellRenderer* label = gtk_cell_renderer_text_new();
-        GtkCellRenderer* detail = gtk_cell_renderer_text_new();
-        g_object_set(label, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
-        g_object_set(detail, "xalign", 1.0, nullptr);
-        gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(w.inner), icon, FALSE);
-        gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(w.inner), label, TRUE);
-        gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(w.inner), detail, FALSE);
-        gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(w.inner), icon, "icon-name", 0);
-        gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(w.inner), label, "text", 1);
-        gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(w.inner), detail, "text", 2);
+        const platform::GtkIconCombo combo = platform::gtkIconCombo();
+        w.inner = combo.combo, w.store = combo.store;
         g_signal_connect(w.inner, "changed", G_CALLBACK(&PageRun::onComboChanged), this);
         break;
       }
@@ -578,12 +492,7 @@ class PageRun {
       case ControlKind::push:
       case ControlKind::check:
       case ControlKind::radio:
-        gtk_button_set_label(GTK_BUTTON(w.inner), platform::toolkitMnemonic(s.text).c_str());
-        if (w.multiLine) {  // the button makes a new label for each text
-          GtkWidget* label = gtk_bin_get_child(GTK_BIN(w.inner));
-          gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-          gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
-        }
+        platform::gtkSetButtonText(w.inner, s.text, w.multiLine);
         if (s.kind != ControlKind::push) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w.inner), s.checked);
         break;
       case ControlKind::group:
@@ -855,6 +764,7 @@ class PageRun {
 
   GtkUiState& ui_;
   PageState& page_;
+  platform::GtkDialogFrame frame_;
   GtkWidget* window_ = nullptr;
   GtkWidget* fixed_ = nullptr;
   GMainLoop* loop_ = nullptr;
