@@ -1,6 +1,8 @@
 // Dialog layer: the GTK 3 backend. Controls sit in a GtkFixed at dialog units x (1.5, 1.625) pixels at an
 // 8-point font; the handler's state is pushed to the widgets after every event, and a script replays from an
 // idle callback through the widgets themselves.
+#include "platform/dialog_gtk.h"
+
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -12,33 +14,12 @@
 namespace platform {
 namespace {
 
-std::string fromMnemonic(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '_' && i + 1 < text.size() && text[i + 1] == '_') {
-      out += '_';
-      ++i;
-    } else if (text[i] == '_') {
-      out += '&';
-    } else if (text[i] == '&') {
-      out += "&&";
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 class GtkDialogRun {
  public:
   GtkDialogRun(const DialogTemplate& layout, const DialogHandler& handler, const DialogScript& script,
                DialogRecord& record)
       : layout_(layout), handler_(handler), script_(script), record_(record), state_(layout) {}
-  ~GtkDialogRun() {
-    if (!css_) return;
-    gtk_style_context_remove_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css_));
-    g_object_unref(css_);
-  }
+  ~GtkDialogRun() { gtkRemoveDialogLook(look_); }
   GtkDialogRun(const GtkDialogRun&) = delete;
   GtkDialogRun& operator=(const GtkDialogRun&) = delete;
 
@@ -72,23 +53,14 @@ class GtkDialogRun {
   };
 
   void build() {
-    const int pts = layout_.fontPoints;
-    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    look_ = gtkInstallDialogLook(layout_.fontPoints, layout_.boldFont);
+    frame_ = gtkDialogFrame(layout_.width, layout_.height, layout_.fontPoints);
+    window_ = frame_.window;
     gtk_window_set_title(GTK_WINDOW(window_), state_.caption().c_str());
-    gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
-    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
-    gtk_window_set_default_size(GTK_WINDOW(window_), dialogUnitsToPixelsX(layout_.width, pts),
-                                dialogUnitsToPixelsY(layout_.height, pts));
     g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkDialogRun::onDelete), this);
-    applyFont();
-    GtkWidget* fixed = gtk_fixed_new();
-    gtk_widget_set_size_request(fixed, dialogUnitsToPixelsX(layout_.width, pts),
-                                dialogUnitsToPixelsY(layout_.height, pts));
-    gtk_container_add(GTK_CONTAINER(window_), fixed);
     for (const DialogControl& c : layout_.controls) {
       Widget w = make(c);
-      gtk_widget_set_size_request(w.widget, dialogUnitsToPixelsX(c.width, pts), dialogUnitsToPixelsY(c.height, pts));
-      gtk_fixed_put(GTK_FIXED(fixed), w.widget, dialogUnitsToPixelsX(c.x, pts), dialogUnitsToPixelsY(c.y, pts));
+      gtkPlaceControl(frame_, w.widget, c.x, c.y, c.width, c.height);
       if (c.kind == ControlKind::defaultButton) {
         gtk_widget_set_can_default(w.widget, TRUE);
         gtk_window_set_default(GTK_WINDOW(window_), w.widget);
@@ -96,16 +68,6 @@ class GtkDialogRun {
       widgets_.push_back(w);
     }
     sync();
-  }
-
-  void applyFont() {
-    GtkCssProvider* css = gtk_css_provider_new();
-    const std::string rule = "* { font-family: Sans; font-size: " + std::to_string(layout_.fontPoints) + "pt; " +
-                             (layout_.boldFont ? "font-weight: bold; " : "") + "}";
-    gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window_), GTK_STYLE_PROVIDER(css),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    css_ = css;
   }
 
   Widget make(const DialogControl& c) {
@@ -130,7 +92,7 @@ class GtkDialogRun {
         if (!none) {
           none = gtk_radio_button_new(nullptr);
           noneButtons_.push_back(none);
-          gtk_fixed_put(GTK_FIXED(gtk_bin_get_child(GTK_BIN(window_))), none, 0, 0);
+          gtk_fixed_put(GTK_FIXED(frame_.fixed), none, 0, 0);
         }
         w.none = none;
         w.widget =
@@ -215,7 +177,7 @@ class GtkDialogRun {
         case ControlKind::check:
         case ControlKind::button:
         case ControlKind::defaultButton:
-          s.text = fromMnemonic(gtk_button_get_label(GTK_BUTTON(w.widget)));
+          s.text = fromToolkitMnemonic(gtk_button_get_label(GTK_BUTTON(w.widget)));
           if (w.kind == ControlKind::radio || w.kind == ControlKind::check)
             s.checked = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w.widget));
           break;
@@ -313,8 +275,9 @@ class GtkDialogRun {
   const DialogScript& script_;
   DialogRecord& record_;
   DialogState state_;
+  GtkDialogFrame frame_;
   GtkWidget* window_ = nullptr;
-  GtkCssProvider* css_ = nullptr;
+  GtkCssProvider* look_ = nullptr;
   GMainLoop* loop_ = nullptr;
   guint idle_ = 0;
   size_t next_ = 0;

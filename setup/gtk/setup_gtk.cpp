@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/dialog.h"
+#include "platform/dialog_gtk.h"
 #include "platform/notifier.h"
 #include "setup/lib/setup_browse.h"
 #include "setup/lib/setup_error.h"
@@ -37,40 +38,6 @@ std::optional<int> Number(const std::string& text) {
   } catch (...) {
   }
   return std::nullopt;
-}
-
-// The wizard's look: an 8-point font and controls without extra height, so they fit their rectangles.
-void LoadWizardCss() {
-  static bool loaded = false;
-  if (loaded) return;
-  loaded = true;
-  GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css,
-                                  "* { font-family: Sans; font-size: 8pt; }\n"
-                                  "button, entry, combobox button, progressbar trough { min-height: 0; "
-                                  "padding-top: 0; padding-bottom: 0; }\n",
-                                  -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
-                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
-}
-
-// The script's text of a toolkit label: '_' marks the mnemonic ('&'), "__" a literal '_', '&' stands for "&&".
-std::string FromToolkitMnemonic(const char* label) {
-  std::string out;
-  for (const char* c = label ? label : ""; *c; ++c) {
-    if (*c == '_' && c[1] == '_') {
-      out += '_';
-      ++c;
-    } else if (*c == '_') {
-      out += '&';
-    } else if (*c == '&') {
-      out += "&&";
-    } else {
-      out += *c;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -105,17 +72,26 @@ struct GtkUiState {
     if (transcript) std::fprintf(transcript, "%s\n", text.c_str());
   }
 
+  // Lets what changed reach the screen: windows just shown are mapped after a round trip to the server, and
+  // widgets repaint on the next tick of the frame clock, so the loop runs for a few frames.
+  static void settle() {
+    const gint64 until = g_get_monotonic_time() + 100 * 1000;
+    do {
+      gdk_display_sync(gdk_display_get_default());
+      while (gtk_events_pending()) gtk_main_iteration();
+      g_usleep(5 * 1000);
+    } while (g_get_monotonic_time() < until);
+    gdk_display_sync(gdk_display_get_default());
+    while (gtk_events_pending()) gtk_main_iteration();
+  }
+
   // Saves the screen as "NN-<dialog>.tga"; the background alone comes first as "00-0.tga".
   void screenshot(int dialog) { screenshot(std::to_string(dialog)); }
 
   // Saves the screen as "NN-<what>.tga".
   void screenshot(const std::string& what) {
     if (screenshots.empty()) return;
-    // Windows just shown are mapped and drawn after a round trip to the server.
-    for (int i = 0; i < 3; ++i) {
-      gdk_display_sync(gdk_display_get_default());
-      while (gtk_events_pending()) gtk_main_iteration();
-    }
+    settle();
     GdkWindow* root = gdk_get_default_root_window();
     const int w = gdk_window_get_width(root), h = gdk_window_get_height(root);
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, w, h);
@@ -133,6 +109,34 @@ struct GtkUiState {
     char name[64];
     std::snprintf(name, sizeof name, "%02d-%s.tga", shots++, what.c_str());
     WriteTga32((std::filesystem::path(screenshots) / name).string(), w, h, bgra);
+  }
+
+  // Beside the screenshot about to be taken, "NN-<what>.layout": first "window <x> <y> <width> <height>", the
+  // dialog's client area on the screen, then what `lines` writes.
+  void writeLayout(const std::string& what, GtkWidget* window, const std::function<void(std::FILE*)>& lines) const {
+    if (screenshots.empty() || !window) return;
+    while (gtk_events_pending()) gtk_main_iteration();
+    char name[64];
+    std::snprintf(name, sizeof name, "%02d-%s.layout", shots, what.c_str());
+    std::FILE* file = std::fopen((std::filesystem::path(screenshots) / name).c_str(), "w");
+    if (!file) return;
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(window), &x, &y);
+    std::fprintf(file, "window %d %d %d %d\n", x, y, gtk_widget_get_allocated_width(window),
+                 gtk_widget_get_allocated_height(window));
+    lines(file);
+    std::fclose(file);
+  }
+
+  // A message box's layout: its message area as control 0 (the text, which may hold a path).
+  void writeMessageLayout(const std::string& what, GtkWidget* box) const {
+    writeLayout(what, box, [box](std::FILE* file) {
+      GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
+      int x = 0, y = 0;
+      gtk_widget_translate_coordinates(area, box, 0, 0, &x, &y);
+      std::fprintf(file, "0 %d %d %d %d 1 1\n", x, y, gtk_widget_get_allocated_width(area),
+                   gtk_widget_get_allocated_height(area));
+    });
   }
 
   void firstShot() {
@@ -229,7 +233,8 @@ struct GtkUiState {
 
   void makeBackground() {
     if (background) return;
-    LoadWizardCss();
+    static GtkCssProvider* const look = platform::gtkInstallDialogLook(kFontPoints);  // kept for the run
+    (void)look;
     background = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_decorated(GTK_WINDOW(background), FALSE);
     GdkRectangle area{0, 0, 1024, 768};
@@ -307,12 +312,12 @@ class PageRun {
       switch (c.kind) {
         case ControlKind::text:
           c.text = c.id == kStaticNoPrefix ? gtk_label_get_text(GTK_LABEL(w.inner))
-                                           : FromToolkitMnemonic(gtk_label_get_label(GTK_LABEL(w.inner)));
+                                           : platform::fromToolkitMnemonic(gtk_label_get_label(GTK_LABEL(w.inner)));
           break;
         case ControlKind::push:
         case ControlKind::check:
         case ControlKind::radio:
-          c.text = FromToolkitMnemonic(gtk_button_get_label(GTK_BUTTON(w.inner)));
+          c.text = platform::fromToolkitMnemonic(gtk_button_get_label(GTK_BUTTON(w.inner)));
           if (c.kind != ControlKind::push) c.checked = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w.inner));
           break;
         case ControlKind::group: {
@@ -375,29 +380,32 @@ class PageRun {
     syncing_ = false;
   }
 
+  // The screen with the dialog as it stands, and its layout file beside it.
+  void takeScreenshot() const {
+    writeLayout();
+    ui_.screenshot(page_.dialog);
+  }
+
  private:
   struct Widget {
     ControlState* state = nullptr;
     GtkWidget* outer = nullptr;  // what sits in the GtkFixed
     GtkWidget* inner = nullptr;  // the control itself
     GtkListStore* store = nullptr;
+    bool multiLine = false;  // a check box whose text wraps in its rectangle
   };
 
   void build() {
     const PageSpec* layout = FindPageSpec(page_.dialog);
     if (!layout) SetupError("dialog", "no layout for dialog " + std::to_string(page_.dialog));
-    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_modal(GTK_WINDOW(window_), TRUE);
-    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    frame_ = platform::gtkDialogFrame(layout->width, layout->height, kFontPoints);
+    window_ = frame_.window;
+    fixed_ = frame_.fixed;
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
     if (ui_.background && gtk_widget_get_visible(ui_.background))
       gtk_window_set_transient_for(GTK_WINDOW(window_), GTK_WINDOW(ui_.background));
     g_signal_connect(window_, "delete-event", G_CALLBACK(&PageRun::onDelete), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(&PageRun::onKey), this);
-    GtkWidget* fixed = gtk_fixed_new();
-    fixed_ = fixed;
-    gtk_widget_set_size_request(fixed, px(layout->width), py(layout->height));
-    gtk_container_add(GTK_CONTAINER(window_), fixed);
     GSList* group = nullptr;
     ControlKind previousKind = ControlKind::text;
     for (ControlState& control : page_.controls) {
@@ -406,9 +414,7 @@ class PageRun {
       Widget w = make(control, *c, previousKind == ControlKind::radio ? group : nullptr);
       if (control.kind == ControlKind::radio) group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(w.inner));
       previousKind = control.kind;
-      // A combo's rectangle holds its drop-down list too: the closed box keeps its natural height.
-      gtk_widget_set_size_request(w.outer, px(c->width), control.kind == ControlKind::combo ? -1 : py(c->height));
-      gtk_fixed_put(GTK_FIXED(fixed), w.outer, px(c->x), py(c->y));
+      platform::gtkPlaceControl(frame_, w.outer, c->x, c->y, c->width, c->height, control.kind == ControlKind::combo);
       g_object_set_data(G_OBJECT(w.inner), "quelm-id", GINT_TO_POINTER(control.id));
       widgets_.push_back(w);
     }
@@ -419,10 +425,7 @@ class PageRun {
     w.state = &control;
     switch (control.kind) {
       case ControlKind::text:
-        w.inner = gtk_label_new(nullptr);
-        gtk_label_set_line_wrap(GTK_LABEL(w.inner), TRUE);
-        gtk_label_set_xalign(GTK_LABEL(w.inner), 0);
-        gtk_label_set_yalign(GTK_LABEL(w.inner), 0);
+        w.inner = platform::gtkStaticText(c.height);
         break;
       case ControlKind::picture:
         w.inner = ui_.picture(control.picture ? control.picture : 100, px(c.width), py(c.height));
@@ -433,6 +436,7 @@ class PageRun {
         break;
       case ControlKind::check:
         w.inner = gtk_check_button_new_with_mnemonic("");
+        w.multiLine = c.height > platform::kDialogOneLineHeight;
         break;
       case ControlKind::radio:
         w.inner = gtk_radio_button_new_with_mnemonic(radioGroup, "");
@@ -445,56 +449,28 @@ class PageRun {
         gtk_entry_set_max_length(GTK_ENTRY(w.inner), 999);
         break;
       case ControlKind::richText: {
-        w.inner = gtk_text_view_new();
-        gtk_text_view_set_editable(GTK_TEXT_VIEW(w.inner), FALSE);
-        gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(w.inner), GTK_WRAP_WORD);
+        const platform::GtkScrolledControl text = platform::gtkReadOnlyText();
+        w.outer = text.outer, w.inner = text.inner;
         if (page_.dialog == kDiskSpacePage) {
           PangoTabArray* tabs = pango_tab_array_new(32, TRUE);
           for (int i = 0; i < 32; ++i) pango_tab_array_set_tab(tabs, i, PANGO_TAB_LEFT, (i + 1) * 20);
           gtk_text_view_set_tabs(GTK_TEXT_VIEW(w.inner), tabs);
           pango_tab_array_free(tabs);
         }
-        w.outer = gtk_scrolled_window_new(nullptr, nullptr);
-        gtk_container_add(GTK_CONTAINER(w.outer), w.inner);
         return w;
       }
       case ControlKind::list: {
-        w.store = gtk_list_store_new(3, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_INT);
-        w.inner = gtk_tree_view_new_with_model(GTK_TREE_MODEL(w.store));
-        g_object_unref(w.store);
-        gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(w.inner), FALSE);
-        GtkTreeViewColumn* column = gtk_tree_view_column_new();
-        GtkCellRenderer* icon = gtk_cell_renderer_pixbuf_new();
-        g_object_set(icon, "xalign", 0.0, nullptr);  // the padding indents the icon
-        GtkCellRenderer* label = gtk_cell_renderer_text_new();
-        gtk_tree_view_column_pack_start(column, icon, FALSE);
-        gtk_tree_view_column_pack_start(column, label, TRUE);
-        gtk_tree_view_column_add_attribute(column, icon, "icon-name", 0);
-        gtk_tree_view_column_add_attribute(column, label, "text", 1);
-        gtk_tree_view_column_add_attribute(column, icon, "xpad", 2);
-        gtk_tree_view_append_column(GTK_TREE_VIEW(w.inner), column);
+        const platform::GtkIconList list = platform::gtkIconList();
+        w.outer = list.outer, w.inner = list.view, w.store = list.store;
         g_signal_connect(w.inner, "row-activated", G_CALLBACK(&PageRun::onRowActivated), this);
-        w.outer = gtk_scrolled_window_new(nullptr, nullptr);
-        gtk_container_add(GTK_CONTAINER(w.outer), w.inner);
         return w;
       }
       case ControlKind::progress:
         w.inner = gtk_progress_bar_new();
         break;
       case ControlKind::combo: {
-        w.store = gtk_list_store_new(3, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
-        w.inner = gtk_combo_box_new_with_model(GTK_TREE_MODEL(w.store));
-        g_object_unref(w.store);
-        GtkCellRenderer* icon = gtk_cell_renderer_pixbuf_new();
-        GtkCellRenderer* label = gtk_cell_renderer_text_new();
-        GtkCellRenderer* detail = gtk_cell_renderer_text_new();
-        g_object_set(detail, "xalign", 1.0, nullptr);
-        gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(w.inner), icon, FALSE);
-        gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(w.inner), label, TRUE);
-        gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(w.inner), detail, FALSE);
-        gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(w.inner), icon, "icon-name", 0);
-        gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(w.inner), label, "text", 1);
-        gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(w.inner), detail, "text", 2);
+        const platform::GtkIconCombo combo = platform::gtkIconCombo();
+        w.inner = combo.combo, w.store = combo.store;
         g_signal_connect(w.inner, "changed", G_CALLBACK(&PageRun::onComboChanged), this);
         break;
       }
@@ -516,7 +492,7 @@ class PageRun {
       case ControlKind::push:
       case ControlKind::check:
       case ControlKind::radio:
-        gtk_button_set_label(GTK_BUTTON(w.inner), platform::toolkitMnemonic(s.text).c_str());
+        platform::gtkSetButtonText(w.inner, s.text, w.multiLine);
         if (s.kind != ControlKind::push) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w.inner), s.checked);
         break;
       case ControlKind::group:
@@ -631,24 +607,21 @@ class PageRun {
     return w && gtk_widget_get_visible(w->outer) && gtk_widget_is_sensitive(w->inner);
   }
 
-  // Beside the screenshot about to be taken, "NN-<dialog>.layout": a line per control as it stands on screen,
-  // "<id> <x> <y> <width> <height> <shown> <enabled>", in pixels from the dialog's client area.
+  // Beside the screenshot about to be taken, "NN-<dialog>.layout": after the window line, a line per control
+  // as it stands on screen, "<id> <x> <y> <width> <height> <shown> <enabled>", in pixels from the dialog's
+  // client area.
   void writeLayout() const {
-    if (ui_.screenshots.empty() || !fixed_) return;
-    while (gtk_events_pending()) gtk_main_iteration();
-    char name[64];
-    std::snprintf(name, sizeof name, "%02d-%d.layout", ui_.shots, page_.dialog);
-    std::FILE* file = std::fopen((std::filesystem::path(ui_.screenshots) / name).c_str(), "w");
-    if (!file) return;
-    for (const Widget& w : widgets_) {
-      int x = 0, y = 0;
-      gtk_widget_translate_coordinates(w.outer, fixed_, 0, 0, &x, &y);
-      std::fprintf(file, "%d %d %d %d %d %d %d\n", w.state->id, x, y, gtk_widget_get_allocated_width(w.outer),
-                   gtk_widget_get_allocated_height(w.outer), gtk_widget_get_visible(w.outer) ? 1 : 0,
-                   gtk_widget_is_sensitive(w.inner) ? 1 : 0);
-      if (w.state->kind == ControlKind::richText) writeTabColumns(file, GTK_TEXT_VIEW(w.inner));
-    }
-    std::fclose(file);
+    if (!fixed_) return;
+    ui_.writeLayout(std::to_string(page_.dialog), window_, [this](std::FILE* file) {
+      for (const Widget& w : widgets_) {
+        int x = 0, y = 0;
+        gtk_widget_translate_coordinates(w.outer, fixed_, 0, 0, &x, &y);
+        std::fprintf(file, "%d %d %d %d %d %d %d\n", w.state->id, x, y, gtk_widget_get_allocated_width(w.outer),
+                     gtk_widget_get_allocated_height(w.outer), gtk_widget_get_visible(w.outer) ? 1 : 0,
+                     gtk_widget_is_sensitive(w.inner) ? 1 : 0);
+        if (w.state->kind == ControlKind::richText) writeTabColumns(file, GTK_TEXT_VIEW(w.inner));
+      }
+    });
   }
 
   // For a text view: "tab <k> <dx>" for each text that starts a line after k tabs, dx its distance in pixels
@@ -684,7 +657,7 @@ class PageRun {
           transcribe();
           ui_.note("picked " + value);
         }
-        ui_.screenshot(page_.dialog);
+        takeScreenshot();
         GtkTreePath* path = gtk_tree_path_new_from_indices(*index, -1);
         gtk_tree_view_row_activated(GTK_TREE_VIEW(list->inner), path,
                                     gtk_tree_view_get_column(GTK_TREE_VIEW(list->inner), 0));
@@ -713,9 +686,8 @@ class PageRun {
         SetupError("answers", "line " + std::to_string(answer->number) + ": control " + key + " takes no setting");
       }
     }
-    writeLayout();
     transcribe();
-    ui_.screenshot(page_.dialog);
+    takeScreenshot();
     press(answer ? answer->actions.front() : std::string("default"));
   }
 
@@ -792,6 +764,7 @@ class PageRun {
 
   GtkUiState& ui_;
   PageState& page_;
+  platform::GtkDialogFrame frame_;
   GtkWidget* window_ = nullptr;
   GtkWidget* fixed_ = nullptr;
   GMainLoop* loop_ = nullptr;
@@ -829,7 +802,8 @@ class GtkNotifier final : public platform::Notifier {
   static gboolean onIdle(gpointer self) {
     auto* notifier = static_cast<GtkNotifier*>(self);
     notifier->ui_.firstShot();
-    notifier->ui_.screenshot(0);
+    notifier->ui_.writeMessageLayout("crash", notifier->closing_);
+    notifier->ui_.screenshot(std::string("crash"));
     gtk_dialog_response(GTK_DIALOG(notifier->closing_), GTK_RESPONSE_OK);
     return G_SOURCE_REMOVE;
   }
@@ -845,7 +819,11 @@ GtkUi::GtkUi(std::optional<std::vector<AnswerLine>> answers, std::string screens
   state_->transcript = transcript;
   state_->answers = std::move(answers);
   state_->screenshots = std::move(screenshots);
-  if (!state_->screenshots.empty()) std::filesystem::create_directories(state_->screenshots);
+  if (!state_->screenshots.empty()) {
+    std::filesystem::create_directories(state_->screenshots);
+    // Screenshots compared with golden images: no blinking text cursor, no transitions half way.
+    g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, "gtk-enable-animations", FALSE, nullptr);
+  }
   static std::optional<GtkNotifier> notifier;
   notifier.emplace(*state_);
   platform::notifierSeam().install(&*notifier);
@@ -942,7 +920,8 @@ bool GtkUi::ask(const std::string& text, const std::string& caption) {
           r->ui->note("ask " + TranscriptQuoted(shownCaption ? shownCaption : "") + " " +
                       TranscriptQuoted(shownText ? shownText : "") + " -> " + (r->yes ? "yes" : "no"));
           g_free(shownText);
-          r->ui->screenshot(0);
+          r->ui->writeMessageLayout("ask", r->box);
+          r->ui->screenshot(std::string("ask"));
           gtk_dialog_response(GTK_DIALOG(r->box), r->yes ? GTK_RESPONSE_YES : GTK_RESPONSE_NO);
           return G_SOURCE_REMOVE;
         },
@@ -975,7 +954,7 @@ bool GtkUi::runCopy(CopyJob& job) {
         cancelAfter = -1;
         run.transcribe();
         s.note("pressed " + std::to_string(kButtonCancel));
-        s.screenshot(kCopyDialog);
+        run.takeScreenshot();
         run.end(kButtonCancel);
         return false;
       }

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "quelm_paths.h"
 #include "setup/lib/setup_layout.h"
 #include "support/temp_dir.h"
 #include "tools/lib/render/tga.h"
-#include "quelm_paths.h"
 
 namespace {
 
@@ -231,38 +231,80 @@ constexpr const char* kPagesScript =
     "c1:d100:101=100:5=10,2=-1\r\nc10:d110:110=101,111=102,112=103:4=1,6=20,7=-1\r\n"
     "c20:d130:130=107,131=108,132=1,133=0:4=10,5=30,2=-1\r\nc30:d190:190=109:4=20,5=40,2=-1\r\nc40:X\r\n";
 
+// Pages 120 to 192 with the folder browser (cancelled), and a copy cancelled once and resumed through the
+// abort question: the dialogs the first script leaves out.
+constexpr const char* kMorePagesScript =
+    "s2:*=\"Pages\"\r\ns101:*=\"a\"\r\nceP=\"%dest%\"\r\ncl1\"one\"\r\ncld1P\r\n"
+    "c1:d120:120=101:5=10,2=-1\r\nc10:d140::5=20,2=-1\r\nc20:d150:151=101,152=101:5=30,2=-1\r\n"
+    "c30:d191:190=101,191=101:5=40,2=-1\r\nc40:d192:190=101,192=101:5=50,2=-1\r\nc50:lr\r\nc60:X\r\n";
+
 // Each shown control at its page-table rectangle in pixels (dialog units x (1.5, 1.625) at 8 points) within
 // 2 px, and at least that big (a combo box keeps its natural height: its rectangle holds the drop-down list).
+// The layout files beside the screenshots hold each dialog as it stood before its press.
 TEST(SetupWizard, ControlsStandAtTheirPageTableRectangles) {
-  testsupport::TempDir dir;
-  dir.write("medium/setup.inf", kPagesScript);
-  const std::string shots = dir.file("shots");
-  ASSERT_EQ(runSetup(dir, "100 5\n110 6\n130 5\n190 5\n", shots), 0) << logOf(dir);
-  const std::pair<const char*, int> pages[] = {{"01-100", 100}, {"02-110", 110}, {"03-130", 130}, {"04-190", 190}};
-  for (const auto& [file, dialog] : pages) {
-    SCOPED_TRACE(file);
-    const setup::PageSpec* page = setup::FindPageSpec(dialog);
-    ASSERT_NE(page, nullptr);
-    std::ifstream in(shots + "/" + file + ".layout");
-    ASSERT_TRUE(in) << "no layout file";
-    int shown = 0;
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream fields(line);
-      int id, x, y, w, h, visible, enabled;
-      ASSERT_TRUE(fields >> id >> x >> y >> w >> h >> visible >> enabled) << line;
-      if (!visible) continue;
-      ++shown;
-      const setup::ControlSpec* c = page->find(id);
-      ASSERT_NE(c, nullptr) << "control " << id;
-      const int wantX = platform::dialogUnitsToPixelsX(c->x, 8), wantY = platform::dialogUnitsToPixelsY(c->y, 8);
-      EXPECT_NEAR(x, wantX, 2) << "control " << id;
-      EXPECT_NEAR(y, wantY, 2) << "control " << id;
-      EXPECT_GE(w, platform::dialogUnitsToPixelsX(c->width, 8)) << "control " << id;
-      if (c->kind != setup::ControlKind::combo) {
-        EXPECT_GE(h, platform::dialogUnitsToPixelsY(c->height, 8)) << "control " << id;
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* answers;
+    std::vector<int> dialogs;
+  };
+  const Case cases[] = {
+      {"pages 100 to 130 and 190", kPagesScript, "100 5\n110 6\n130 5\n190 5\n", {100, 110, 130, 190}},
+      {"pages 120 to 192, the browser, the copy and the abort question",
+       kMorePagesScript,
+       "120 1004\n990 2\n120 5\n140 5\n150 5\n191 5\n192 5\n113 cancel 1\n114 1\n",
+       {120, 990, 140, 150, 191, 192, 113, 114}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    dir.write("medium/one", std::string(70000, 'x'));
+    std::string script = c.script;
+    if (const size_t at = script.find("%dest%"); at != std::string::npos) script.replace(at, 6, dir.file("dest"));
+    dir.write("medium/setup.inf", script);
+    const std::string shots = dir.file("shots");
+    ASSERT_EQ(runSetup(dir, c.answers, shots), 0) << logOf(dir);
+    std::vector<int> seen;
+    for (const auto& entry : std::filesystem::directory_iterator(shots)) {
+      if (entry.path().extension() != ".layout") continue;
+      const std::string name = entry.path().stem().string();  // NN-<dialog>
+      SCOPED_TRACE(name);
+      const int dialog = std::atoi(name.substr(name.find('-') + 1).c_str());
+      const setup::PageSpec* page = setup::FindPageSpec(dialog);
+      ASSERT_NE(page, nullptr);
+      seen.push_back(dialog);
+      std::ifstream in(entry.path());
+      int shown = 0;
+      for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("window ")) {
+          // The dialog has the page table's size.
+          int x = 0, y = 0, w = 0, h = 0;
+          ASSERT_EQ(std::sscanf(line.c_str(), "window %d %d %d %d", &x, &y, &w, &h), 4) << line;
+          EXPECT_NEAR(w, platform::dialogUnitsToPixelsX(page->width, 8), 2) << "dialog width";
+          EXPECT_NEAR(h, platform::dialogUnitsToPixelsY(page->height, 8), 2) << "dialog height";
+          continue;
+        }
+        if (line.starts_with("tab ")) continue;
+        std::istringstream fields(line);
+        int id, x, y, w, h, visible, enabled;
+        ASSERT_TRUE(fields >> id >> x >> y >> w >> h >> visible >> enabled) << line;
+        if (!visible) continue;
+        ++shown;
+        const setup::ControlSpec* control = page->find(id);
+        ASSERT_NE(control, nullptr) << "control " << id;
+        const int wantX = platform::dialogUnitsToPixelsX(control->x, 8);
+        const int wantY = platform::dialogUnitsToPixelsY(control->y, 8);
+        EXPECT_NEAR(x, wantX, 2) << "control " << id;
+        EXPECT_NEAR(y, wantY, 2) << "control " << id;
+        EXPECT_GE(w, platform::dialogUnitsToPixelsX(control->width, 8)) << "control " << id;
+        if (control->kind != setup::ControlKind::combo) {
+          EXPECT_GE(h, platform::dialogUnitsToPixelsY(control->height, 8)) << "control " << id;
+        }
       }
+      EXPECT_GT(shown, 2) << "the dialog showed too few controls";
     }
-    EXPECT_GT(shown, 2) << "the page showed too few controls";
+    for (const int dialog : c.dialogs)
+      EXPECT_NE(std::find(seen.begin(), seen.end(), dialog), seen.end()) << "no layout of dialog " << dialog;
   }
 }
 

@@ -27,10 +27,14 @@ add_test(NAME setup.WithoutADisplayNamesTheUnattendedRun
 set_tests_properties(setup.WithoutADisplayNamesTheUnattendedRun PROPERTIES PASS_REGULAR_EXPRESSION
   "--unattended.*exit=1")
 
-# The distribution installed and removed through the GTK wizard, its widgets driven by the answers files.
+# The distribution installed and removed through the GTK wizard, its widgets driven by the answers files: the
+# same install as the unattended run, and every dialog's screenshot equal to its golden in tests/setup/golden
+# (UPDATE_GOLDENS=1 rewrites them; a mismatch leaves the actual image and the difference in
+# setup_gtk_screens/mismatch).
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
-  add_test(NAME setup_gtk COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
+  add_test(NAME setup_gtk COMMAND ${CMAKE_COMMAND} -E env TGACUT=$<TARGET_FILE:tgacut> TGADIFF=$<TARGET_FILE:tgadiff>
+                                  ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
                                   sh ${CMAKE_CURRENT_SOURCE_DIR}/setup/e2e/install_and_remove.sh ${CMAKE_SOURCE_DIR}
                                   ${CMAKE_BINARY_DIR} --answers)
   set_tests_properties(setup_gtk PROPERTIES PASS_REGULAR_EXPRESSION "installed and removed" LABELS gl
@@ -38,12 +42,16 @@ if(XVFB_RUN)
                                             ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
 endif()
 if(XVFB_RUN)
-  # A fatal script error shows the GTK crash box (closed by the answers player after its screenshot), exit 250.
+  # A fatal script error shows the GTK crash box (closed by the answers player after its screenshot), exit 250;
+  # the box equals its golden.
+  set(crash_shots ${CMAKE_BINARY_DIR}/setup_gtk_screens/crash)
   add_test(NAME setup_gtk.ShowsTheCrashBoxAndEndsWith250
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" sh -c "rm -rf ${CMAKE_CURRENT_BINARY_DIR}/crash_shots && \
-$<TARGET_FILE:setup> --source ${setup_fixtures}/crlf --answers /dev/null --screenshots ${CMAKE_CURRENT_BINARY_DIR}/crash_shots 2>&1; \
-echo exit=$?; ls ${CMAKE_CURRENT_BINARY_DIR}/crash_shots")
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" sh -c "rm -rf ${crash_shots} && \
+GTK_THEME=Adwaita GDK_SCALE=1 $<TARGET_FILE:setup> --source ${setup_fixtures}/crlf --answers /dev/null --screenshots ${crash_shots} 2>&1; \
+echo exit=$?; ls ${crash_shots}; TGACUT=$<TARGET_FILE:tgacut> TGADIFF=$<TARGET_FILE:tgadiff> \
+sh ${CMAKE_CURRENT_SOURCE_DIR}/setup/e2e/compare_goldens.sh ${crash_shots} ${CMAKE_CURRENT_SOURCE_DIR}/setup/golden crash \
+${CMAKE_BINARY_DIR}/setup_gtk_screens/mismatch-crash")
   set_tests_properties(setup_gtk.ShowsTheCrashBoxAndEndsWith250 PROPERTIES
-    PASS_REGULAR_EXPRESSION "CRASH.*exit=250.*00-0.tga\n01-0.tga" LABELS gl RESOURCE_LOCK gl
+    PASS_REGULAR_EXPRESSION "CRASH.*exit=250.*00-0.tga\n01-crash.layout\n01-crash.tga\n.*crash: 1 screenshots match|wrote" LABELS gl RESOURCE_LOCK gl
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
 endif()

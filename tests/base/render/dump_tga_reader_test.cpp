@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "tools/lib/render/tga.h"
 
 namespace {
@@ -123,6 +124,27 @@ TEST(TgaCompare, ToleranceIsPerChannelAndAFractionOfPixelsMayLieBeyond) {
   EXPECT_FALSE(tools::imagesMatch(2, 200, 0.005));
   b.width = 2;
   EXPECT_EQ(tools::compareImages(a, b, diff, 255), 4u);
+}
+
+// Runs of equal pixels, lone pixels, runs longer than a packet and a row break inside a run read back as
+// they were written.
+TEST(TgaRunLengthWriter, ReadsBackWhatItWrote) {
+  const unsigned width = 200, height = 3;
+  std::vector<uint32_t> pixels(size_t(width) * height, 0xFF808080u);
+  for (unsigned x = 0; x < width; x += 3) pixels[x] = 0xFF000000u | x;     // row 0: raw pixels between pairs
+  for (unsigned x = 150; x < width; ++x) pixels[width + x] = 0x7F123456u;  // row 1 ends, row 2 starts alike
+  pixels[2 * width + 199] = 0xFFFFFFFFu;
+  testsupport::TempDir dir;
+  const std::string path = dir.file("rle.tga");
+  ASSERT_TRUE(tools::writeTgaRunLengthFile(path, width, height, pixels));
+  tools::TgaImage img;
+  std::string err;
+  ASSERT_TRUE(tools::readTgaFile(path, img, err)) << err;
+  EXPECT_EQ(img.type, 10u);
+  EXPECT_EQ(img.width, width);
+  EXPECT_EQ(img.height, height);
+  EXPECT_EQ(img.pixels, pixels);
+  EXPECT_FALSE(tools::writeTgaRunLengthFile(path, width, height + 1, pixels)) << "too few pixels";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs the distribution into an empty home with the installer's answers, checks what it wrote, removes
 # it again with the installed installer and checks that the home holds what it held before.
-# With --answers the GTK wizard runs (under a display) and saves its screens into the build folder.
+# With --answers the GTK wizard runs (under a display) and saves its screens into the build folder; the install
+# must equal an unattended one, and the screens are compared with tests/setup/golden (compare_goldens.sh,
+# which takes the tools from TGACUT and TGADIFF).
 #   install_and_remove.sh SOURCE_DIR BUILD_DIR [--answers]
 set -eu
 source_dir="$1"
@@ -16,8 +18,13 @@ tar -C "$work/medium" -xzf "$archive"
 medium="$(echo "$work"/medium/quelm-*)"
 home="$work/home"
 (cd "$home" && find . | sort) >"$work/before"
-run() { env -i HOME="$home" PATH="$PATH" LANG=C DISPLAY="${DISPLAY:-}" XAUTHORITY="${XAUTHORITY:-}" GTK_THEME=Adwaita GDK_SCALE=1 \
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$@"; }
+run() { run_in "$home" "$@"; }
+run_in() {
+  in_home="$1"
+  shift
+  env -i HOME="$in_home" PATH="$PATH" LANG=C DISPLAY="${DISPLAY:-}" XAUTHORITY="${XAUTHORITY:-}" GTK_THEME=Adwaita GDK_SCALE=1 \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$@"
+}
 answer() {
   if [ "$mode" = --answers ]; then
     shots="$build/setup_gtk_screens/$2"
@@ -51,7 +58,34 @@ for value in Folder.regdat Uninstall.regdir/stringP.regdat Uninstall.regdir/Unin
 done
 grep -q "$installed" "$store/Folder.regdat"
 
+# The wizard installs what an unattended run installs: the same files with the same contents, the home's
+# path aside (both homes' paths have one length: settings values hold their size).
+if [ "$mode" = --answers ]; then
+  other="$work/hom2"
+  mkdir -p "$other/.local/share/applications" "$other/.config"
+  run_in "$other" "$medium/setup" --unattended "$here/install.answers" >/dev/null ||
+    { echo "unattended install failed"; exit 1; }
+  (cd "$home" && find . | sort) >"$work/wizard.files"
+  (cd "$other" && find . | sort) >"$work/unattended.files"
+  diff "$work/unattended.files" "$work/wizard.files" || { echo "the wizard installed other files"; exit 1; }
+  (cd "$home" && find . -type f) | while read -r file; do
+    sed "s|$home|@HOME@|g" "$home/$file" >"$work/wizard.file"
+    sed "s|$other|@HOME@|g" "$other/$file" >"$work/unattended.file"
+    cmp -s "$work/wizard.file" "$work/unattended.file" || { echo "$file differs from the unattended install"; exit 1; }
+  done
+fi
+
 answer "$installed/setup" uninstall -u || { echo "uninstall failed"; exit 1; }
 (cd "$home" && find . | sort) >"$work/after"
 diff "$work/before" "$work/after" || { echo "the home changed"; exit 1; }
+if [ "$mode" = --answers ]; then
+  golden="$source_dir/tests/setup/golden"
+  rm -rf "$build/setup_gtk_screens/mismatch"
+  status=0
+  for phase in install uninstall; do
+    sh "$here/compare_goldens.sh" "$build/setup_gtk_screens/$phase" "$golden" "$phase" \
+      "$build/setup_gtk_screens/mismatch" || status=1
+  done
+  [ "$status" = 0 ] || { echo "screenshots differ from their goldens"; exit 1; }
+fi
 echo "installed and removed"

@@ -2,8 +2,8 @@
 #include "tools/lib/render/tga.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -11,8 +11,7 @@ namespace tools {
 
 int channelDistance(uint32_t a, uint32_t b) {
   int d = 0;
-  for (int shift = 0; shift < 24; shift += 8)
-    d = std::max(d, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
+  for (int shift = 0; shift < 24; shift += 8) d = std::max(d, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
   return d;
 }
 namespace {
@@ -159,6 +158,41 @@ bool writeTgaFile(const std::string& path, unsigned width, unsigned height, cons
   return std::fclose(f) == 0 && ok;
 }
 
+bool writeTgaRunLengthFile(const std::string& path, unsigned width, unsigned height,
+                           const std::vector<uint32_t>& pixels) {
+  if (pixels.size() < size_t(width) * height) return false;
+  std::vector<unsigned char> b = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  b.push_back(static_cast<unsigned char>(width)), b.push_back(static_cast<unsigned char>(width >> 8));
+  b.push_back(static_cast<unsigned char>(height)), b.push_back(static_cast<unsigned char>(height >> 8));
+  b.push_back(32), b.push_back(0x28);  // top row first, 8 alpha bits
+  const auto put = [&](uint32_t p) {
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(p >> (8 * k)));
+  };
+  // Packets stay inside a row: a run of up to 128 equal pixels, else up to 128 pixels as they are.
+  for (unsigned y = 0; y < height; ++y) {
+    const uint32_t* row = pixels.data() + size_t(y) * width;
+    for (unsigned x = 0; x < width;) {
+      unsigned run = 1;
+      while (x + run < width && run < 128 && row[x + run] == row[x]) ++run;
+      if (run > 1) {
+        b.push_back(static_cast<unsigned char>(0x80 | (run - 1)));
+        put(row[x]);
+        x += run;
+        continue;
+      }
+      unsigned raw = 1;
+      while (x + raw < width && raw < 128 && (x + raw + 1 >= width || row[x + raw] != row[x + raw + 1])) ++raw;
+      b.push_back(static_cast<unsigned char>(raw - 1));
+      for (unsigned i = 0; i < raw; ++i) put(row[x + i]);
+      x += raw;
+    }
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 size_t compareImages(const TgaImage& a, const TgaImage& b, std::vector<uint32_t>& diff, int tolerance) {
   diff.assign(a.pixels.size(), 0xFF000000u);
   if (a.width != b.width || a.height != b.height) {
@@ -177,8 +211,6 @@ size_t compareImages(const TgaImage& a, const TgaImage& b, std::vector<uint32_t>
   return n;
 }
 
-bool imagesMatch(size_t beyond, size_t total, double fraction) {
-  return double(beyond) <= fraction * double(total);
-}
+bool imagesMatch(size_t beyond, size_t total, double fraction) { return double(beyond) <= fraction * double(total); }
 
 }  // namespace tools

@@ -23,6 +23,9 @@ bool readTgaFile(const std::string& path, TgaImage& out, std::string& error);
 
 // Writes an uncompressed 32-bit TGA (tools' own output: diffs and actual images).
 bool writeTgaFile(const std::string& path, unsigned width, unsigned height, const std::vector<uint32_t>& pixels);
+// Writes a run-length 32-bit TGA (type 10): small files for golden screenshots with flat areas.
+bool writeTgaRunLengthFile(const std::string& path, unsigned width, unsigned height,
+                           const std::vector<uint32_t>& pixels);
 
 // Pixels that differ by more than `tolerance` in some colour channel; diff gets white there and a dimmed copy
 // of a elsewhere. Images of different sizes differ everywhere.
