@@ -387,6 +387,38 @@ TEST_F(Cut1Play, GameDecalsAreDrawnOnlyOnTheGameLevel) {
   GLlev1Unload(game);
 }
 
+TEST_F(Cut1Play, DrawsLevelThenDecalsThenModelsThenFlares) {
+  tools::Lev1Builder lb;
+  lb.addMaterial({.name = "stone", .texture = 0x1002});
+  lb.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {256, 0, 256}), .material = "stone"});
+  lb.addLight({.pos = {128, -64, 230}, .range = 300, .flare = true, .flareTexture = 0x5555});
+  const tools::Lev1Output built = lb.build();
+  tools::Lev1TestEntries flareLevel(0x8000, built);
+  TXlev1Loaded game;
+  GLlev1Load(0x8000, 0x8000 + 256, game);
+  GLlev1DecalFlush();
+  ASSERT_GE(GLlev1DecalAdd(game.level, {128, -40, 247.5f}, 0x4444, 0xFFFFFF, 8, 0, 100000, 0, -1), 0);
+  tools::Cut1Builder b = sceneWithCamera(0x8000);
+  addModel(b, 128);
+  b.frames(1);
+  serve(b);
+  EXPECT_TRUE(GLcut1Play(kScene));
+  ASSERT_FALSE(pictures.empty());
+  const std::vector<std::string>& calls = pictures[0];
+  const auto first = [&](const std::string& prefix) {
+    return std::find_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }) -
+           calls.begin();
+  };
+  const auto level = first("Draw2 "), decal = first("StateTexture 00004444"), model = first("DrawIndex "),
+             flare = first("GetBackBuffer"), end = first("End");
+  EXPECT_LT(level, decal);
+  EXPECT_LT(decal, model);
+  EXPECT_LT(model, flare) << "the flares' visibility test reads the picture with the models in it";
+  EXPECT_LT(flare, end);
+  GLlev1DecalFlush();
+  GLlev1Unload(game);
+}
+
 TEST_F(Cut1Play, PreloadWalkListsLevelEntitiesModelsAndIds) {
   tools::Cut1Builder b = sceneWithCamera();
   addModel(b, 128);
