@@ -13,6 +13,7 @@
 #include "core/xmem.h"
 #include "level/xlev1_decal.h"
 #include "level/xlev1_entity.h"
+#include "model/xlight.h"
 #include "render/xbuf.h"
 #include "render/xfont.h"
 
@@ -417,6 +418,52 @@ TEST_F(Cut1Play, DrawsLevelThenDecalsThenModelsThenFlares) {
   EXPECT_LT(flare, end);
   GLlev1DecalFlush();
   GLlev1Unload(game);
+}
+
+TEST_F(Cut1Play, WindowEventsReachTheHostHandlerThroughThePump) {
+  std::vector<bool> focus;
+  platform::setHostEventHandler([&](const platform::PumpEvent& e) {
+    if (e.type == platform::PumpEvent::Type::focus) focus.push_back(e.active);
+  });
+  tools::Cut1Builder b = sceneWithCamera();
+  b.frames(10);
+  serve(b);
+  std::vector<size_t> seen;
+  atPass = [&](const TXcut1Pass& p) {
+    seen.push_back(focus.size());
+    if (p.pass == 2) events.pushFocus(false);
+  };
+  EXPECT_TRUE(GLcut1Play(kScene));
+  platform::setHostEventHandler(nullptr);
+  ASSERT_GT(seen.size(), 4u);
+  EXPECT_EQ(seen[2], 0u);
+  EXPECT_EQ(seen[3], 1u) << "handed on by the pass it was queued in";
+  EXPECT_EQ(focus, std::vector<bool>{false});
+}
+
+// The lights chosen for the last model drawn are the scene's shown light objects, built from their channels.
+TEST_F(Cut1Play, ShownLightObjectsLightTheModels) {
+  for (const bool shown : {false, true}) {
+    tools::Cut1Builder b = sceneWithCamera();
+    addModel(b, 128);
+    const int light = b.addObject(kCut1Light);
+    b.setInteger(light, kCut1LightFlags, int32_t(kLightAmbientAdd)).setInteger(light, kCut1Shown, shown);
+    b.set(light, kCut1LightWords, 1.0f).set(light, kCut1LightWords + 1, 0.5f).set(light, kCut1LightWords + 2, 0.25f);
+    b.frames(1);
+    serve(b);
+    std::vector<TXlightSource> chosen;
+    atPass = [&](const TXcut1Pass&) {
+      chosen.clear();
+      for (int i = 0; i < GLlightCount(); ++i) chosen.push_back(*GLlightChosen(i));
+    };
+    EXPECT_TRUE(GLcut1Play(kScene));
+    ASSERT_EQ(chosen.size(), shown ? 1u : 0u);
+    if (!shown) continue;
+    EXPECT_EQ(chosen[0].type, kLightAmbientAdd);
+    EXPECT_EQ(chosen[0].ambient.r, 1.0f);
+    EXPECT_EQ(chosen[0].ambient.g, 0.5f);
+    EXPECT_EQ(chosen[0].ambient.b, 0.25f);
+  }
 }
 
 TEST_F(Cut1Play, PreloadWalkListsLevelEntitiesModelsAndIds) {
