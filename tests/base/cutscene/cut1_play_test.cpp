@@ -14,6 +14,7 @@
 #include "level/xlev1_decal.h"
 #include "level/xlev1_entity.h"
 #include "model/xlight.h"
+#include "model/xspr3_format.h"
 #include "render/xbuf.h"
 #include "render/xfont.h"
 
@@ -463,6 +464,52 @@ TEST_F(Cut1Play, ShownLightObjectsLightTheModels) {
     EXPECT_EQ(chosen[0].ambient.r, 1.0f);
     EXPECT_EQ(chosen[0].ambient.g, 0.5f);
     EXPECT_EQ(chosen[0].ambient.b, 0.25f);
+  }
+}
+
+// A figure with one mesh part and a merge marker of key 5; children hang on it by their part key.
+TEST_F(Cut1Play, ChildrenAreDrawnAtTheirParentsMergeMarker) {
+  tools::Spr3Builder figure;
+  figure.mesh(kMesh);
+  figure.frame({0,
+                {tools::Spr3Record::part(0, 0, 0, {}),
+                 tools::Spr3Record::marker(0, kSpr3MarkMerge, 5, {tools::spr3Translate(0, 20)})}});
+  models.spr3(0x700, figure.build());
+  struct Case {
+    const char* what;
+    int32_t key;
+    bool shown;
+    uint32_t type;
+    size_t draws;
+  } const cases[] = {
+      {"a shown model at the marker's key", 5, true, kCut1Model, 2},
+      {"another key", 6, true, kCut1Model, 1},
+      {"hidden", 5, false, kCut1Model, 1},
+      {"not a model", 5, true, kCut1Light, 1},
+  };
+  tools::Cut1Builder root = sceneWithCamera();
+  addModel(root, 148);
+  root.frames(1);
+  serve(root);
+  EXPECT_TRUE(GLcut1Play(kScene));
+  const std::vector<std::string> at148 = draws(0);
+  ASSERT_EQ(at148.size(), 1u);
+  for (const Case& c : cases) {
+    tools::Cut1Builder b = sceneWithCamera();
+    const int parent = b.addObject(kCut1Model);
+    b.setInteger(parent, kCut1Id, 0x700).set(parent, 0, 128).set(parent, 1, -64).set(parent, 2, 100);
+    const int child = b.addObject(c.type, parent, c.key);
+    b.setInteger(child, kCut1Id, int32_t(kMesh)).setInteger(child, kCut1Shown, c.shown);
+    b.frames(1);
+    serve(b);
+    passes.clear(), pictures.clear();
+    EXPECT_TRUE(GLcut1Play(kScene)) << c.what;
+    ASSERT_FALSE(pictures.empty());
+    const std::vector<std::string> drawn = draws(0);
+    EXPECT_EQ(drawn.size(), c.draws) << c.what;
+    if (c.draws == 2) {
+      EXPECT_EQ(drawn[1], at148[0]) << "placed by the marker, 20 along x";
+    }
   }
 }
 
