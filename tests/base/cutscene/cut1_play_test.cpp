@@ -13,6 +13,7 @@
 #include "core/xmem.h"
 #include "level/xlev1_decal.h"
 #include "level/xlev1_entity.h"
+#include "level/xlev1_lightmap.h"
 #include "model/xlight.h"
 #include "model/xspr3_format.h"
 #include "render/xbuf.h"
@@ -49,6 +50,7 @@ TEST_F(Cut1Play, RunsEveryFrameAtThirtyASecondAndEndsComplete) {
   b.frames(10);  // 333 ms: passes at 0, 33, ..., 330 ms
   serve(b);
   EXPECT_TRUE(GLcut1Play(kScene));
+  EXPECT_EQ(pLoaded, nullptr) << "no game level before, none after";
   ASSERT_EQ(passes.size(), 11u);
   for (size_t i = 0; i < passes.size(); ++i) {
     const uint32_t scaled = uint32_t(i) * kStep * 3;
@@ -511,6 +513,33 @@ TEST_F(Cut1Play, ChildrenAreDrawnAtTheirParentsMergeMarker) {
       EXPECT_EQ(drawn[1], at148[0]) << "placed by the marker, 20 along x";
     }
   }
+}
+
+// Lightmaps are cached by texture id and remade when a layer's stamp passes theirs: on the game's level the scene's
+// changes must stamp past the game's, and the game's colours must stamp past the scene's afterwards.
+TEST_F(Cut1Play, OnTheGameLevelLayerChangesStampPastTheOtherSide) {
+  TXlev1Loaded game;
+  GLlev1Load(kGame, kGame + 256, game);
+  for (const float grey : {0.1f, 0.2f, 0.3f}) GLlev1LayerColourSet(game, 3, grey, grey, grey);
+  const uint32_t gameStamp = game.layers[3].stamp;
+  tools::Cut1Builder b = sceneWithCamera(kGame);
+  const int layer = b.addObject(kCut1LayerValue);
+  b.setInteger(layer, kCut1Layer, 3).set(layer, 0, 1).set(layer, 1, 0.5f).set(layer, 2, 0);
+  b.frames(5);
+  serve(b);
+  uint32_t sceneStamp = 0;
+  float sceneRed = 0;
+  atPass = [&](const TXcut1Pass&) {
+    sceneStamp = std::max(sceneStamp, pLoaded->layers[3].stamp);
+    sceneRed = pLoaded->layers[3].r;
+  };
+  EXPECT_TRUE(GLcut1Play(kScene));
+  EXPECT_EQ(sceneRed, 1.0f);
+  EXPECT_GT(sceneStamp, gameStamp) << "the scene's colour is mixed into the cached lightmaps";
+  EXPECT_EQ(game.layers[3].r, 0.3f) << "the game keeps its colour";
+  EXPECT_GT(game.layers[3].stamp, sceneStamp) << "and gets it back into the lightmaps";
+  EXPECT_EQ(game.layers[4].stamp, 0u) << "a layer the scene left alone keeps its stamp";
+  GLlev1Unload(game);
 }
 
 TEST_F(Cut1Play, PreloadWalkListsLevelEntitiesModelsAndIds) {
