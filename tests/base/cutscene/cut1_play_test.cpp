@@ -355,6 +355,8 @@ TEST_F(Cut1Play, BadIndicesAreSkippedWithOneLogLine) {
        [](tools::Cut1Builder& b) { b.setInteger(b.addObject(kCut1Entity), kCut1EntityIndex, 5); }, "names entity 5"},
       {"layer out of range", [](tools::Cut1Builder& b) { b.setInteger(b.addObject(kCut1LayerValue), kCut1Layer, 256); },
        "names light layer 256"},
+      {"camera without a near distance", [](tools::Cut1Builder& b) { b.set(0, kCut1Near, 0); },
+       "camera 0 needs a near distance"},
   };
   for (const Case& c : cases) {
     tools::Cut1Builder b = sceneWithCamera();
