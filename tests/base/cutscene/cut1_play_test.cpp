@@ -336,7 +336,7 @@ TEST_F(Cut1Play, NoCameraDrawsAClearedFrame) {
   EXPECT_EQ(std::count(pictures[0].begin(), pictures[0].end(), "Clear 0"), 1);
 }
 
-TEST_F(Cut1Play, BadIndicesAreSkippedWithOneLogLine) {
+TEST_F(Cut1Play, FaultyObjectsAreSkippedWithOneLogLine) {
   struct Case {
     const char* what;
     void (*fault)(tools::Cut1Builder&);
