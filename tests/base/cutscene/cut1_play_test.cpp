@@ -269,10 +269,13 @@ TEST_F(Cut1Play, EntityObjectsMoveTheEntityGeometry) {
   b.setInteger(door, kCut1EntityIndex, 0);
   b.set(door, 0, 128).set(door, 1, -54).set(door, 2, 204);  // the door's own centre
   b.key(door, 1, 10.0 / 30, -54, true).key(door, 1, 11.0 / 30, -150, true);
+  b.key(door, kCut1RotY, 14.0 / 30, 0, true).key(door, kCut1RotY, 15.0 / 30, 90, true);
   b.frames(20);
   serve(b);
-  std::vector<float> top;  // the smallest y of the door's moved vertices
+  std::vector<float> top;      // the smallest y of the door's moved vertices
+  std::vector<float> acrossX;  // its extent along x
   atPass = [&](const TXcut1Pass&) {
+    acrossX.push_back(pLoaded->infos.at(0)->getVecSize({1, 0, 0}));
     const TXlev1EntityInfo* info = pLoaded->infos.at(0);
     ASSERT_NE(info, nullptr);
     const CXlev1View* geometry = GLlev1GeometryGet(*info);
@@ -285,6 +288,9 @@ TEST_F(Cut1Play, EntityObjectsMoveTheEntityGeometry) {
   ASSERT_GT(top.size(), 12u);
   EXPECT_FLOAT_EQ(top[0], -100);
   EXPECT_FLOAT_EQ(top[12], -196) << "raised by 96";
+  ASSERT_GT(acrossX.size(), 17u);
+  EXPECT_NEAR(acrossX[12], 16, 1e-3);
+  EXPECT_NEAR(acrossX[17], 8, 1e-3) << "turned a quarter about y";
 }
 
 TEST_F(Cut1Play, LayerObjectsStampTheLayerOncePerChange) {
