@@ -2,7 +2,9 @@
 // and the fallback screen of a scene that cannot be shown.
 #include "cutscene/xcut1.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <span>
 
@@ -109,17 +111,33 @@ void preloadScene(unsigned id) {
   for (int i = 0; i < GLpreloadCount(); ++i) GLpreload(i);
 }
 
+// Lightmap textures are cached by id and remade only when a layer's stamp passes the one they were made with. On
+// the game's own level the scene therefore starts from the game's colours and stamps, and afterwards every layer
+// it changed gets a stamp past all of the scene's, so the game's colours come back on the next draw.
+void takeLayers(TXlev1Loaded& scene, const TXlev1Loaded& game) {
+  std::copy(std::begin(game.layers), std::end(game.layers), std::begin(scene.layers));
+  scene.lightChange = game.lightChange;
+}
+
+void giveLayersBack(const TXlev1Loaded& scene, TXlev1Loaded& game) {
+  game.lightChange = std::max(game.lightChange, scene.lightChange);
+  for (size_t k = 0; k < std::size(game.layers); ++k)
+    if (scene.layers[k].stamp != game.layers[k].stamp) game.layers[k].stamp = ++game.lightChange;
+}
+
 // The scene's loop over its own level; true when it ran to its last frame.
 bool playLoaded(unsigned id, const CXcut1View& view, const GameLevelKeeper& game) {
   const TXcut1Header h = view.header();
+  TXlev1Loaded* gameLevel = game.loaded() && game.bit() == h.level ? game.loaded() : nullptr;
   TXlev1Loaded level;
   GLlev1Load(h.level, h.level + 256, level);
+  if (gameLevel) takeLayers(level, *gameLevel);
   preloadScene(id);
   unsigned width = 0, height = 0;
   GLrenderFunc.Size(width, height);
   bool complete = false;
   {
-    CXcut1Scene scene(view, level, game.loaded() && game.bit() == h.level, width, height);
+    CXcut1Scene scene(view, level, gameLevel != nullptr, width, height);
     const unsigned start = GLtimeGet();
     double previous = 0;
     for (int pass = 0;; ++pass) {
@@ -139,6 +157,7 @@ bool playLoaded(unsigned id, const CXcut1View& view, const GameLevelKeeper& game
       if (endPass({pass, int(frame), fraction}) != PassEnd::none) break;
     }
   }
+  if (gameLevel) giveLayersBack(level, *gameLevel);
   GLlev1Unload(level);
   return complete;
 }

@@ -180,7 +180,8 @@ void CXcut1Scene::drawCamera(int object, const TXviewport& viewport, int slot) {
   const TXcut1Object& c = shown_[size_t(object)];
   const float nearDistance = c.value(kCut1Near), farDistance = c.value(kCut1Far);
   if (!(nearDistance > 0.0f) || !(farDistance > nearDistance)) {
-    logOnce(object, kLens, "Cutscene: camera %i has no usable near and far distance (near %i)\n", int(nearDistance));
+    logOnce(object, kRange, "Cutscene: camera %i needs a near distance above 0 and a far one beyond it (near %i)\n",
+            int(nearDistance));
     return;
   }
   CXmatCamera& camera = cameras_[slot];

@@ -33,7 +33,7 @@ class CXcut1Scene {
   const std::vector<TXcut1Object>& shown() const { return shown_; }
 
  private:
-  enum Fault : uint8_t { kParent = 1, kCamera = 2, kEntity = 4, kLayer = 8, kCycle = 16, kLens = 32 };
+  enum Fault : uint8_t { kParent = 1, kCamera = 2, kEntity = 4, kLayer = 8, kCycle = 16, kRange = 32 };
   void logOnce(int object, Fault fault, const char* format, int value);
   void interpolate(float f);
   void applyObjects();

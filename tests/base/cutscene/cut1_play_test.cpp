@@ -13,6 +13,9 @@
 #include "core/xmem.h"
 #include "level/xlev1_decal.h"
 #include "level/xlev1_entity.h"
+#include "level/xlev1_lightmap.h"
+#include "model/xlight.h"
+#include "model/xspr3_format.h"
 #include "render/xbuf.h"
 #include "render/xfont.h"
 
@@ -47,6 +50,7 @@ TEST_F(Cut1Play, RunsEveryFrameAtThirtyASecondAndEndsComplete) {
   b.frames(10);  // 333 ms: passes at 0, 33, ..., 330 ms
   serve(b);
   EXPECT_TRUE(GLcut1Play(kScene));
+  EXPECT_EQ(pLoaded, nullptr) << "no game level before, none after";
   ASSERT_EQ(passes.size(), 11u);
   for (size_t i = 0; i < passes.size(); ++i) {
     const uint32_t scaled = uint32_t(i) * kStep * 3;
@@ -265,10 +269,13 @@ TEST_F(Cut1Play, EntityObjectsMoveTheEntityGeometry) {
   b.setInteger(door, kCut1EntityIndex, 0);
   b.set(door, 0, 128).set(door, 1, -54).set(door, 2, 204);  // the door's own centre
   b.key(door, 1, 10.0 / 30, -54, true).key(door, 1, 11.0 / 30, -150, true);
+  b.key(door, kCut1RotY, 14.0 / 30, 0, true).key(door, kCut1RotY, 15.0 / 30, 90, true);
   b.frames(20);
   serve(b);
-  std::vector<float> top;  // the smallest y of the door's moved vertices
+  std::vector<float> top;      // the smallest y of the door's moved vertices
+  std::vector<float> acrossX;  // its extent along x
   atPass = [&](const TXcut1Pass&) {
+    acrossX.push_back(pLoaded->infos.at(0)->getVecSize({1, 0, 0}));
     const TXlev1EntityInfo* info = pLoaded->infos.at(0);
     ASSERT_NE(info, nullptr);
     const CXlev1View* geometry = GLlev1GeometryGet(*info);
@@ -281,6 +288,9 @@ TEST_F(Cut1Play, EntityObjectsMoveTheEntityGeometry) {
   ASSERT_GT(top.size(), 12u);
   EXPECT_FLOAT_EQ(top[0], -100);
   EXPECT_FLOAT_EQ(top[12], -196) << "raised by 96";
+  ASSERT_GT(acrossX.size(), 17u);
+  EXPECT_NEAR(acrossX[12], 16, 1e-3);
+  EXPECT_NEAR(acrossX[17], 8, 1e-3) << "turned a quarter about y";
 }
 
 TEST_F(Cut1Play, LayerObjectsStampTheLayerOncePerChange) {
@@ -332,7 +342,7 @@ TEST_F(Cut1Play, NoCameraDrawsAClearedFrame) {
   EXPECT_EQ(std::count(pictures[0].begin(), pictures[0].end(), "Clear 0"), 1);
 }
 
-TEST_F(Cut1Play, BadIndicesAreSkippedWithOneLogLine) {
+TEST_F(Cut1Play, FaultyObjectsAreSkippedWithOneLogLine) {
   struct Case {
     const char* what;
     void (*fault)(tools::Cut1Builder&);
@@ -351,6 +361,8 @@ TEST_F(Cut1Play, BadIndicesAreSkippedWithOneLogLine) {
        [](tools::Cut1Builder& b) { b.setInteger(b.addObject(kCut1Entity), kCut1EntityIndex, 5); }, "names entity 5"},
       {"layer out of range", [](tools::Cut1Builder& b) { b.setInteger(b.addObject(kCut1LayerValue), kCut1Layer, 256); },
        "names light layer 256"},
+      {"camera without a near distance", [](tools::Cut1Builder& b) { b.set(0, kCut1Near, 0); },
+       "camera 0 needs a near distance"},
   };
   for (const Case& c : cases) {
     tools::Cut1Builder b = sceneWithCamera();
@@ -384,6 +396,157 @@ TEST_F(Cut1Play, GameDecalsAreDrawnOnlyOnTheGameLevel) {
     EXPECT_EQ(decal, sceneLevel == kGame) << std::hex << sceneLevel;
   }
   GLlev1DecalFlush();
+  GLlev1Unload(game);
+}
+
+TEST_F(Cut1Play, DrawsLevelThenDecalsThenModelsThenFlares) {
+  tools::Lev1Builder lb;
+  lb.addMaterial({.name = "stone", .texture = 0x1002});
+  lb.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {256, 0, 256}), .material = "stone"});
+  lb.addLight({.pos = {128, -64, 230}, .range = 300, .flare = true, .flareTexture = 0x5555});
+  const tools::Lev1Output built = lb.build();
+  tools::Lev1TestEntries flareLevel(0x8000, built);
+  TXlev1Loaded game;
+  GLlev1Load(0x8000, 0x8000 + 256, game);
+  GLlev1DecalFlush();
+  ASSERT_GE(GLlev1DecalAdd(game.level, {128, -40, 247.5f}, 0x4444, 0xFFFFFF, 8, 0, 100000, 0, -1), 0);
+  tools::Cut1Builder b = sceneWithCamera(0x8000);
+  addModel(b, 128);
+  b.frames(1);
+  serve(b);
+  EXPECT_TRUE(GLcut1Play(kScene));
+  ASSERT_FALSE(pictures.empty());
+  const std::vector<std::string>& calls = pictures[0];
+  const auto first = [&](const std::string& prefix) {
+    return std::find_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }) -
+           calls.begin();
+  };
+  const auto level = first("Draw2 "), decal = first("StateTexture 00004444"), model = first("DrawIndex "),
+             flare = first("GetBackBuffer"), end = first("End");
+  EXPECT_LT(level, decal);
+  EXPECT_LT(decal, model);
+  EXPECT_LT(model, flare) << "the flares' visibility test reads the picture with the models in it";
+  EXPECT_LT(flare, end);
+  GLlev1DecalFlush();
+  GLlev1Unload(game);
+}
+
+TEST_F(Cut1Play, WindowEventsReachTheHostHandlerThroughThePump) {
+  std::vector<bool> focus;
+  platform::setHostEventHandler([&](const platform::PumpEvent& e) {
+    if (e.type == platform::PumpEvent::Type::focus) focus.push_back(e.active);
+  });
+  tools::Cut1Builder b = sceneWithCamera();
+  b.frames(10);
+  serve(b);
+  std::vector<size_t> seen;
+  atPass = [&](const TXcut1Pass& p) {
+    seen.push_back(focus.size());
+    if (p.pass == 2) events.pushFocus(false);
+  };
+  EXPECT_TRUE(GLcut1Play(kScene));
+  platform::setHostEventHandler(nullptr);
+  ASSERT_GT(seen.size(), 4u);
+  EXPECT_EQ(seen[2], 0u);
+  EXPECT_EQ(seen[3], 1u) << "handed on by the pass it was queued in";
+  EXPECT_EQ(focus, std::vector<bool>{false});
+}
+
+// The lights chosen for the last model drawn are the scene's shown light objects, built from their channels.
+TEST_F(Cut1Play, ShownLightObjectsLightTheModels) {
+  for (const bool shown : {false, true}) {
+    tools::Cut1Builder b = sceneWithCamera();
+    addModel(b, 128);
+    const int light = b.addObject(kCut1Light);
+    b.setInteger(light, kCut1LightFlags, int32_t(kLightAmbientAdd)).setInteger(light, kCut1Shown, shown);
+    b.set(light, kCut1LightWords, 1.0f).set(light, kCut1LightWords + 1, 0.5f).set(light, kCut1LightWords + 2, 0.25f);
+    b.frames(1);
+    serve(b);
+    std::vector<TXlightSource> chosen;
+    atPass = [&](const TXcut1Pass&) {
+      chosen.clear();
+      for (int i = 0; i < GLlightCount(); ++i) chosen.push_back(*GLlightChosen(i));
+    };
+    EXPECT_TRUE(GLcut1Play(kScene));
+    ASSERT_EQ(chosen.size(), shown ? 1u : 0u);
+    if (!shown) continue;
+    EXPECT_EQ(chosen[0].type, kLightAmbientAdd);
+    EXPECT_EQ(chosen[0].ambient.r, 1.0f);
+    EXPECT_EQ(chosen[0].ambient.g, 0.5f);
+    EXPECT_EQ(chosen[0].ambient.b, 0.25f);
+  }
+}
+
+// A figure with one mesh part and a merge marker of key 5; children hang on it by their part key.
+TEST_F(Cut1Play, ChildrenAreDrawnAtTheirParentsMergeMarker) {
+  tools::Spr3Builder figure;
+  figure.mesh(kMesh);
+  figure.frame({0,
+                {tools::Spr3Record::part(0, 0, 0, {}),
+                 tools::Spr3Record::marker(0, kSpr3MarkMerge, 5, {tools::spr3Translate(0, 20)})}});
+  models.spr3(0x700, figure.build());
+  struct Case {
+    const char* what;
+    int32_t key;
+    bool shown;
+    uint32_t type;
+    size_t draws;
+  } const cases[] = {
+      {"a shown model at the marker's key", 5, true, kCut1Model, 2},
+      {"another key", 6, true, kCut1Model, 1},
+      {"hidden", 5, false, kCut1Model, 1},
+      {"not a model", 5, true, kCut1Light, 1},
+  };
+  tools::Cut1Builder root = sceneWithCamera();
+  addModel(root, 148);
+  root.frames(1);
+  serve(root);
+  EXPECT_TRUE(GLcut1Play(kScene));
+  const std::vector<std::string> at148 = draws(0);
+  ASSERT_EQ(at148.size(), 1u);
+  for (const Case& c : cases) {
+    tools::Cut1Builder b = sceneWithCamera();
+    const int parent = b.addObject(kCut1Model);
+    b.setInteger(parent, kCut1Id, 0x700).set(parent, 0, 128).set(parent, 1, -64).set(parent, 2, 100);
+    const int child = b.addObject(c.type, parent, c.key);
+    b.setInteger(child, kCut1Id, int32_t(kMesh)).setInteger(child, kCut1Shown, c.shown);
+    b.frames(1);
+    serve(b);
+    passes.clear(), pictures.clear();
+    EXPECT_TRUE(GLcut1Play(kScene)) << c.what;
+    ASSERT_FALSE(pictures.empty());
+    const std::vector<std::string> drawn = draws(0);
+    EXPECT_EQ(drawn.size(), c.draws) << c.what;
+    if (c.draws == 2) {
+      EXPECT_EQ(drawn[1], at148[0]) << "placed by the marker, 20 along x";
+    }
+  }
+}
+
+// Lightmaps are cached by texture id and remade when a layer's stamp passes theirs: on the game's level the scene's
+// changes must stamp past the game's, and the game's colours must stamp past the scene's afterwards.
+TEST_F(Cut1Play, OnTheGameLevelLayerChangesStampPastTheOtherSide) {
+  TXlev1Loaded game;
+  GLlev1Load(kGame, kGame + 256, game);
+  for (const float grey : {0.1f, 0.2f, 0.3f}) GLlev1LayerColourSet(game, 3, grey, grey, grey);
+  const uint32_t gameStamp = game.layers[3].stamp;
+  tools::Cut1Builder b = sceneWithCamera(kGame);
+  const int layer = b.addObject(kCut1LayerValue);
+  b.setInteger(layer, kCut1Layer, 3).set(layer, 0, 1).set(layer, 1, 0.5f).set(layer, 2, 0);
+  b.frames(5);
+  serve(b);
+  uint32_t sceneStamp = 0;
+  float sceneRed = 0;
+  atPass = [&](const TXcut1Pass&) {
+    sceneStamp = std::max(sceneStamp, pLoaded->layers[3].stamp);
+    sceneRed = pLoaded->layers[3].r;
+  };
+  EXPECT_TRUE(GLcut1Play(kScene));
+  EXPECT_EQ(sceneRed, 1.0f);
+  EXPECT_GT(sceneStamp, gameStamp) << "the scene's colour is mixed into the cached lightmaps";
+  EXPECT_EQ(game.layers[3].r, 0.3f) << "the game keeps its colour";
+  EXPECT_GT(game.layers[3].stamp, sceneStamp) << "and gets it back into the lightmaps";
+  EXPECT_EQ(game.layers[4].stamp, 0u) << "a layer the scene left alone keeps its stamp";
   GLlev1Unload(game);
 }
 
