@@ -1,5 +1,5 @@
 // Fuzz target: method-2 streams through the engine's decoder (dispatched and with 16-byte moves) and the plain
-// reference decoder; both must give the same verdict and, on success, the same bytes, and the engine's must write
+// reference decoder; all must give the same verdict and, on success, the same bytes, and the engine's must write
 // nothing past the output. The first two bytes give the unpacked size.
 #include <algorithm>
 #include <cstddef>
