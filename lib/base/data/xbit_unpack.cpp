@@ -1,6 +1,7 @@
 // BIT entries: the packing methods. Every decoder is bounded: it writes exactly the unpacked size, never
 // reads past its input and never copies from before the start of its output.
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "data/xbit.h"
@@ -123,9 +124,11 @@ template <class T>
       const size_t inStep = pickIfBelow<size_t>(c, 0x80, c + 2, 5 - kind);
       const bool fits = (n <= 64) & ((kind != 2) | ((d >= n) & (d <= o)));
       if (fits) {
-        const unsigned char* from = pickIfEqual<const unsigned char*>(kind, 2, out + o - d, in + i + 1);
-        from = pickIfEqual(kind, 3, kRunBytes.data() + 64 * b, from);
-        move64(out + o, from);
+        // As an integer: a literal's or run's d is no distance, and out + o - d may point before the output.
+        uintptr_t from =
+            pickIfEqual(kind, 2, reinterpret_cast<uintptr_t>(out) + o - d, reinterpret_cast<uintptr_t>(in + i + 1));
+        from = pickIfEqual(kind, 3, reinterpret_cast<uintptr_t>(kRunBytes.data() + 64 * b), from);
+        move64(out + o, reinterpret_cast<const unsigned char*>(from));
         i += inStep;
         o += n;
         continue;
