@@ -1,5 +1,5 @@
-// Benchmark: unpacking a 1 MB texture-like entry with methods 1 and 2 (a hand-built stream and the packer's
-// own output), against memcpy of the output size.
+// Benchmark: unpacking a 1 MB texture-like entry with methods 1 and 2 (a hand-built stream, also with 16-byte
+// moves only, and the packer's own output), against memcpy of the output size.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -69,13 +69,16 @@ double memcpyNs(size_t size) {
   return took.count() / kRounds;
 }
 
+// Method 0 here stands for method 2 with 16-byte moves only (the decoder of processors without AVX2).
 void decode(benchmark::State& state, unsigned method, tools::Bytes packed, size_t outSize) {
   tools::Bytes out(outSize);
   double total = 0;
   int64_t runs = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!GLbitUnpack(method, packed.data(), packed.size(), out.data(), out.size())) state.SkipWithError("damaged");
+    const bool ok = method ? GLbitUnpack(method, packed.data(), packed.size(), out.data(), out.size())
+                           : GLbitUnpackBackReferenceSse2(packed.data(), packed.size(), out.data(), out.size());
+    if (!ok) state.SkipWithError("damaged");
     benchmark::ClobberMemory();
     total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     ++runs;
@@ -95,6 +98,12 @@ void BM_DecodeBackReference(benchmark::State& state) {
   decode(state, 2, stream.bytes(), stream.unpackedSize());
 }
 BENCHMARK(BM_DecodeBackReference)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeBackReferenceSse2(benchmark::State& state) {
+  static const tools::BackRefStream stream = backRefStream();
+  decode(state, 0, stream.bytes(), stream.unpackedSize());
+}
+BENCHMARK(BM_DecodeBackReferenceSse2)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeBackReferencePackerOutput(benchmark::State& state) {
   static const tools::Bytes packed = tools::backPack(texels());

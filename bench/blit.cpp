@@ -1,6 +1,6 @@
-// Speed of the keyed and palettised 256 x 256 blits into 16- and 32-bit buffers, each also as a ratio to a
-// memcpy of the same destination bytes timed in the same loop ("x_memcpy"); 500 small sprites clipped at the
-// edges, per sprite; and CXfont::puts per glyph.
+// Speed of the keyed and palettised 256 x 256 blits into 16- and 32-bit buffers (palettised also from a BIT
+// entry, converted once), each also as a ratio to a memcpy of the same destination bytes timed in the same loop
+// ("x_memcpy"); 500 small sprites clipped at the edges, per sprite; and CXfont::puts per glyph.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,13 +19,13 @@ namespace {
 
 constexpr int kSide = 256;
 
+// Entries served from memory: the palette, a font, and palettised images of the sources below (ids 0x30 on:
+// the 256 x 256 one, then the sprite sides 16 to 64).
 struct Setup {
   tools::EngineSession session{4u << 20};
   tools::StoredTestEntries entries;
-  Setup() {
-    entries.serve(GLdxhelpPaletteId(3), tools::buildColourTable(tools::testPalette()));
-    entries.serve(0x20, tools::makeFontKind1(tools::glyphsFrom4x8(2, 1), 16));
-  }
+  Setup();
+  ~Setup() { GLblitFlushPalettes(); }
 };
 
 using Clock = std::chrono::steady_clock;
@@ -66,6 +66,23 @@ std::vector<unsigned char> source(int bpp, int width = kSide, int height = kSide
       s[px * size_t(bpp) + size_t(b)] = clear ? 0 : static_cast<unsigned char>(random() | 1);
   }
   return s;
+}
+
+constexpr unsigned kImageId = 0x30;
+
+Setup::Setup() {
+  GLblitFlushPalettes();
+  entries.serve(GLdxhelpPaletteId(3), tools::buildColourTable(tools::testPalette()));
+  entries.serve(0x20, tools::makeFontKind1(tools::glyphsFrom4x8(2, 1), 16));
+  const auto imageOf = [](int side) {
+    return tools::buildImage({.cls = 2,
+                              .width = uint16_t(side),
+                              .height = uint16_t(side),
+                              .texels = source(1, side, side),
+                              .colourIndex = 3});
+  };
+  entries.serve(kImageId, imageOf(kSide));
+  for (int k = 0; k < 4; ++k) entries.serve(kImageId + 1 + unsigned(k), imageOf(16 * (k + 1)));
 }
 
 void BM_Keyed16(benchmark::State& state) {
@@ -131,6 +148,11 @@ void BM_SpritesPalettised16(benchmark::State& state) {
              [](CXbuf& b, const Sprite& s) { GLblitPal(b, s.at, s.pixels->data(), s.side, s.side, s.side, 3); });
 }
 
+void BM_EntrySpritesPalettised16(benchmark::State& state) {
+  runSprites(state, GLdxhelpColor565(), 1,
+             [](CXbuf& b, const Sprite& s) { GLblit(b, s.at, kImageId + unsigned(s.side / 16), 0); });
+}
+
 void BM_FontPutsPerGlyph(benchmark::State& state) {
   Setup setup;
   std::vector<uint16_t> dst(640 * 32);
@@ -146,12 +168,23 @@ void BM_FontPutsPerGlyph(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * glyphs);
 }
 
+// The same palettised image as a BIT entry: converted to the buffer's format once, then drawn keyed.
+void BM_EntryPalettised16(benchmark::State& state) {
+  runBlit(state, GLdxhelpColor565(), [](CXbuf& b) { GLblit(b, CXpoint{0, 0}, kImageId, 0); });
+}
+void BM_EntryPalettised32(benchmark::State& state) {
+  runBlit(state, GLdxhelpColor8888(), [](CXbuf& b) { GLblit(b, CXpoint{0, 0}, kImageId, 0); });
+}
+
 BENCHMARK(BM_Keyed16);
 BENCHMARK(BM_Keyed32);
 BENCHMARK(BM_Palettised16);
 BENCHMARK(BM_Palettised32);
+BENCHMARK(BM_EntryPalettised16);
+BENCHMARK(BM_EntryPalettised32);
 BENCHMARK(BM_Sprites16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpritesPalettised16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EntrySpritesPalettised16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FontPutsPerGlyph);
 
 }  // namespace

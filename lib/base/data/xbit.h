@@ -136,5 +136,8 @@ void* GLbitMakeEntry(unsigned id, unsigned sub, const unsigned char* stored, siz
 
 // Unpacks method 0-4 data into exactly outSize bytes; false on damage (method 3 is unscrambled in place).
 bool GLbitUnpack(unsigned method, unsigned char* in, size_t inSize, unsigned char* out, size_t outSize);
+// Method 2 with the 16-byte moves used where the processor lacks AVX2 (GLbitUnpack takes the wider moves where it
+// has them); the two give the same results.
+bool GLbitUnpackBackReferenceSse2(const unsigned char* in, size_t inSize, unsigned char* out, size_t outSize);
 // The method-3 scrambling step; it is its own inverse.
 void GLbitScramble(unsigned char* data, size_t size);

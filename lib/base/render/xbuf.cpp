@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <list>
+#include <vector>
 
 #include "core/xmem.h"
 #include "data/xbit.h"
@@ -26,6 +28,30 @@ struct TXblitPalette {
 std::deque<TXblitPalette>& palettes() {
   static std::deque<TXblitPalette> p;
   return p;
+}
+
+// A palettised image converted to a buffer's format, index 0 turned into a key no other index converts to, so it
+// is blitted as a keyed image. The record holds a lock on the image's entry: the cache cannot evict it, and any
+// release of it (a free, a flush, a wipe) nulls `entry`, which marks the conversion stale.
+struct TXblitConverted {
+  unsigned char* entry = nullptr;
+  TXdxhelpColor color;
+  uint32_t key = 0;
+  std::vector<unsigned char> pixels;
+  uint64_t lastUse = 0;
+  size_t entryBytes = 0;
+};
+constexpr size_t kConvertedMax = 16;                // lock records the conversions may hold
+constexpr size_t kConvertedPixelBytes = 16u << 20;  // converted pixels kept at most
+std::list<TXblitConverted>& converted() {           // a list: lock records point at the members
+  static std::list<TXblitConverted> c;
+  return c;
+}
+uint64_t gConvertedUses = 0;
+
+void dropConverted(std::list<TXblitConverted>::iterator at) {
+  if (at->entry) GLmemUnlock(&at->entry);
+  converted().erase(at);
 }
 
 // A source block placed in a buffer: the visible part, in destination and source coordinates.
@@ -228,6 +254,60 @@ void runLengthBlit(const CXbuf& buf, const CXrect& clipIn, const CXpoint& p, std
   }
 }
 
+// The keyed form of the palettised image in view e (w x h texels at px) for a 16- or 32-bit format: found among
+// the conversions, or made now; null when it would not fit the budget. Stale conversions are forgotten first,
+// then the least recently used until the new one fits.
+const TXblitConverted* convertedImage(const CXrenderEntry& e, const TXdxhelpColor& color, unsigned w, unsigned h,
+                                      const unsigned char* px) {
+  auto& list = converted();
+  for (auto it = list.begin(); it != list.end();) {
+    const auto next = std::next(it);
+    if (!it->entry) {
+      list.erase(it);
+    } else if (it->entry == e.data() && it->color == color) {
+      it->lastUse = ++gConvertedUses;
+      return &*it;
+    }
+    it = next;
+  }
+  const size_t bytes = size_t(color.bpp), pixelBytes = size_t(w) * h * bytes;
+  const size_t entryBytes = GLmemLength(e.data()), pinnedMax = GLmemLargestItem() / 8;
+  if (pixelBytes > kConvertedPixelBytes / 4 || entryBytes > pinnedMax) return nullptr;
+  const auto totals = [&list] {
+    std::pair<size_t, size_t> t{};
+    for (const TXblitConverted& c : list) t.first += c.pixels.size(), t.second += c.entryBytes;
+    return t;
+  };
+  for (auto t = totals();
+       !list.empty() && (list.size() >= kConvertedMax || t.first + pixelBytes > kConvertedPixelBytes ||
+                         t.second + entryBytes > pinnedMax);
+       t = totals())
+    dropConverted(
+        std::min_element(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; }));
+
+  const auto& pal = GLblitGetPal(color, e.palette());
+  const uint32_t mask = bytes == 4 ? ~0u : 0xFFFFu;
+  std::vector<uint32_t> taken(pal.begin() + 1, pal.end());
+  for (uint32_t& v : taken) v &= mask;
+  std::sort(taken.begin(), taken.end());
+  uint32_t key = 0;  // the smallest value no index but 0 converts to
+  for (const uint32_t v : taken)
+    if (v == key)
+      ++key;
+    else if (v > key)
+      break;
+  TXblitConverted& c = list.emplace_back();
+  c.color = color;
+  c.key = key;
+  c.entryBytes = entryBytes;
+  c.lastUse = ++gConvertedUses;
+  c.pixels.resize(pixelBytes);
+  for (size_t i = 0; i < size_t(w) * h; ++i) storePixel(&c.pixels[i * bytes], px[i] ? pal[px[i]] : key, int(bytes));
+  c.entry = const_cast<unsigned char*>(e.data());
+  GLmemLock(&c.entry);
+  return &c;
+}
+
 // Kind and class to fetch an entry as: what GLbitGetType knows, else an image (so a missing one is reported).
 void entryType(unsigned id, unsigned key, unsigned& kind, unsigned& cls) {
   kind = 0, cls = kBitAny;
@@ -258,6 +338,14 @@ void entryBlit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, unsigned 
                 ebpp == 1 && e.palette() != 255 ? 0 : e.key(), nullptr);
       return;
     }
+    // Palettised images are converted once per format and then drawn as keyed ones (opaque too, where index 0
+    // converts to the key 0 it then stands for).
+    if (bytes == 2 || bytes == 4)
+      if (const TXblitConverted* c = convertedImage(e, buf.color, w, h, px); c && (transparent || c->key == 0)) {
+        blitBlock(buf, clip, p, c->pixels.data(), int(w), int(h), int(w) * bytes, bytes,
+                  transparent ? RowKind::keyed : RowKind::solid, c->key, nullptr);
+        return;
+      }
     const auto& pal = GLblitGetPal(buf.color, e.palette());
     blitBlock(buf, clip, p, px, int(w), int(h), int(w), 1, transparent ? RowKind::palKey0 : RowKind::pal, 0, &pal);
     return;
@@ -482,7 +570,10 @@ const std::array<uint32_t, 256>& GLblitGetPal(const TXdxhelpColor& color, unsign
   return palettes().back().colors;
 }
 
-void GLblitFlushPalettes() { palettes().clear(); }
+void GLblitFlushPalettes() {
+  palettes().clear();
+  while (!converted().empty()) dropConverted(converted().begin());
+}
 
 void* GLbufCreateTexture(int width, int height, unsigned flags, unsigned id, unsigned key, unsigned palette) {
   if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF || size_t(width) * size_t(height) > 0xFFFF0000u)

@@ -110,5 +110,6 @@ void GLblitBuf(const CXbuf* buf);
 
 // Converted colours of palette number n for a buffer's format (cached by number and whole format).
 const std::array<uint32_t, 256>& GLblitGetPal(const TXdxhelpColor& color, unsigned palette);
-// Forgets the converted palettes (after the palette entries changed).
+// Forgets the converted palettes and the images converted with them (after the palette entries changed, and
+// before the memory cache is replaced).
 void GLblitFlushPalettes();

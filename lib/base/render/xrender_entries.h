@@ -20,6 +20,8 @@ class CXrenderEntry {
   CXrenderEntry& operator=(const CXrenderEntry&) = delete;
 
   unsigned id() const { return id_; }
+  // The entry's first byte (its header) in the cache; null for none.
+  const unsigned char* data() const { return entry_; }
   // False for no entry, and after a wipe of the cache took the entry away.
   bool valid() const { return entry_ != nullptr; }
   unsigned kind() const { return valid() ? entry_[1] : 255; }

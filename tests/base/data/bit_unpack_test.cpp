@@ -1,6 +1,6 @@
-// Method-2 unpacking: the wide-copy decoder gives the same verdict and bytes as a plain token-by-token decoder
-// on random token streams (damaged ones included) and on the packer's own output, and writes nothing past
-// the unpacked size.
+// Method-2 unpacking: the wide-copy decoder (with the widest moves and with 16-byte ones) gives the same verdict and
+// bytes as a plain token-by-token decoder on random token streams (damaged ones included) and on the packer's own
+// output, and writes nothing past the unpacked size.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -61,18 +61,23 @@ std::pair<Bytes, size_t> randomStream(std::mt19937& random, const StreamShape& s
   return {s, size};
 }
 
-// Both decoders on one stream; the fast one also must leave the guard bytes behind its output untouched.
+// The plain decoder against the engine's, through GLbitUnpack (the widest moves the processor has) and with
+// 16-byte moves; both must also leave the guard bytes behind their output untouched.
 void expectSameAsPlain(const Bytes& stream, size_t size) {
   Bytes want(size);
   const bool wantOk = tools::plainBackReferenceUnpack(stream, want);
   constexpr size_t kGuard = 128;
-  Bytes in = stream;
-  Bytes got(size + kGuard, 0xEE);
-  const bool ok = GLbitUnpack(2, in.data(), in.size(), got.data(), size);
-  ASSERT_EQ(ok, wantOk);
-  for (size_t k = size; k < got.size(); ++k) ASSERT_EQ(got[k], 0xEE) << "wrote past the output at " << k;
-  if (ok) {
-    ASSERT_EQ(Bytes(got.begin(), got.begin() + std::ptrdiff_t(size)), want);
+  for (const bool dispatched : {true, false}) {
+    SCOPED_TRACE(dispatched ? "dispatched" : "16-byte moves");
+    Bytes in = stream;
+    Bytes got(size + kGuard, 0xEE);
+    const bool ok = dispatched ? GLbitUnpack(2, in.data(), in.size(), got.data(), size)
+                               : GLbitUnpackBackReferenceSse2(in.data(), in.size(), got.data(), size);
+    ASSERT_EQ(ok, wantOk);
+    for (size_t k = size; k < got.size(); ++k) ASSERT_EQ(got[k], 0xEE) << "wrote past the output at " << k;
+    if (ok) {
+      ASSERT_EQ(Bytes(got.begin(), got.begin() + std::ptrdiff_t(size)), want);
+    }
   }
 }
 

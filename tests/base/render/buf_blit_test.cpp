@@ -358,6 +358,85 @@ TEST_F(BufEntries, KeyedAndPalettisedBlitsMatchAPerPixelLoopOnRandomImages) {
   }
 }
 
+// Palettised images are converted to the buffer's format once and then drawn as keyed ones: on random images
+// at random places (clipped at every edge), the first blit (which converts) and the second (which reuses the
+// conversion) both match a per-pixel loop, opaque and with index 0 transparent.
+TEST_F(BufEntries, ConvertedPalettisedImagesMatchAPerPixelLoop) {
+  constexpr int kW = 41, kH = 11;
+  std::mt19937 random(31);
+  for (const TXdxhelpColor& c : {GLdxhelpColor565(), GLdxhelpColor8888()}) {
+    const auto& pal = GLblitGetPal(c, 3);
+    const uint32_t mask = c.bpp == 4 ? ~0u : 0xFFFFu;
+    for (int round = 0; round < 60; ++round) {
+      const uint16_t w = uint16_t(1 + random() % 48), h = uint16_t(1 + random() % 8);
+      Bytes px(size_t(w) * h);
+      for (auto& v : px) v = random() % 3 == 0 ? 0 : uint8_t(random());
+      const unsigned id = 200 + unsigned(round % 7);
+      entries.serve(id, image(w, h, px, 3));
+      const bool transparent = random() % 2;
+      const CXpoint at{int(random() % (kW + 20)) - 10, int(random() % (kH + 6)) - 3};
+      for (int pass = 0; pass < 2; ++pass) {
+        Guarded got(kW, kH, c);
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW * c.bpp; ++x) got.origin()[size_t(y) * got.pitch + size_t(x)] = uint8_t(random());
+        std::vector<uint32_t> want(size_t(kW) * kH);
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x) want[size_t(y * kW + x)] = got.at(x, y);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const int dx = at.x + x, dy = at.y + y;
+            const unsigned v = px[size_t(y * w + x)];
+            if (dx >= 0 && dy >= 0 && dx < kW && dy < kH && (!transparent || v != 0))
+              want[size_t(dy * kW + dx)] = pal[v] & mask;
+          }
+        if (transparent)
+          GLblit(*got.buf, at, id, 0);
+        else
+          GLblitSolid(*got.buf, at, id, 0);
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(got.at(x, y), want[size_t(y * kW + x)])
+                << "bpp " << c.bpp << " round " << round << " pass " << pass << " at " << x << "," << y;
+        ASSERT_TRUE(got.guardsIntact());
+      }
+    }
+  }
+}
+
+// A conversion follows its image: a new image under the same id, a flushed cache and another buffer format
+// each draw what they should, not what was converted before.
+TEST_F(BufEntries, ConvertedImageFollowsItsEntryAndTheBufferFormat) {
+  const auto drawn = [](const TXdxhelpColor& c) {
+    Guarded b(2, 1, c);
+    GLblit(*b.buf, CXpoint{0, 0}, 210, 0);
+    return std::pair{b.at(0, 0), b.at(1, 0)};
+  };
+  entries.serve(210, image(2, 1, {5, 0}, 3));
+  EXPECT_EQ(drawn(GLdxhelpColor565()), std::pair(palColour(GLdxhelpColor565(), 5), 0u));
+  entries.serve(210, image(2, 1, {7, 9}, 3));
+  EXPECT_EQ(drawn(GLdxhelpColor565()), std::pair(palColour(GLdxhelpColor565(), 7), palColour(GLdxhelpColor565(), 9)));
+  EXPECT_EQ(drawn(GLdxhelpColor8888()),
+            std::pair(palColour(GLdxhelpColor8888(), 7), palColour(GLdxhelpColor8888(), 9)));
+  GLmemFlush();
+  entries.serve(210, image(2, 1, {0, 11}, 3));
+  EXPECT_EQ(drawn(GLdxhelpColor565()), std::pair(0u, palColour(GLdxhelpColor565(), 11)));
+}
+
+// Conversions keep their images in the cache; many large images drawn in turn must still leave room for the
+// next one instead of filling the cache with held entries.
+TEST_F(BufEntries, ConversionsLeaveTheCacheRoomForNewImages) {
+  Bytes px(size_t(1500) * 200);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i * 7);
+  Guarded b(8, 8, GLdxhelpColor565());
+  for (unsigned id = 300; id < 340; ++id) {
+    entries.serve(id, image(1500, 200, px, 3));
+    GLblit(*b.buf, CXpoint{-3, -3}, id, 0);
+    ASSERT_EQ(b.at(0, 0), palColour(GLdxhelpColor565(), px[3 * 1500 + 3])) << id;
+  }
+  GLblitFlushPalettes();
+  EXPECT_EQ(locks(300 + 39, 0), 0) << "flushing the palettes lets the converted images go";
+}
+
 TEST_F(BufEntries, PaletteCacheKeysByTheWholeFormat) {
   const auto& p565 = GLblitGetPal(GLdxhelpColor565(), 3);
   const auto& p555 = GLblitGetPal(GLdxhelpColor555(), 3);
