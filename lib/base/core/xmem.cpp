@@ -124,7 +124,7 @@ void settleStamps() { cache.index.takeStamps(giveStamp); }
 // Points the index at off; a stamp still waiting for the node the key leaves goes to its header.
 void indexPut(uint32_t off) {
   const TXmemNode& n = node(off);
-  const CXmemIndex::Slot old = cache.index.put(n.id, n.sub, off, n.length);
+  const CXmemIndex::Taken old = cache.index.put(n.id, n.sub, off, n.length);
   if (old.off && old.off != off && old.stamp) giveStamp(old.off, old.stamp);
 }
 
@@ -148,7 +148,7 @@ void chainUnlink(uint32_t off) {
       indexPut(c);
       return;
     }
-  if (const CXmemIndex::Slot old = cache.index.erase(n.id, n.sub); old.stamp) giveStamp(old.off, old.stamp);
+  if (const CXmemIndex::Taken old = cache.index.erase(n.id, n.sub); old.stamp) giveStamp(old.off, old.stamp);
 }
 
 // The used cache node whose data starts at p, or 0. Checked through its hash chain, so a stray pointer
@@ -400,10 +400,10 @@ namespace {
 void* findItem(unsigned id, unsigned sub, bool use) {
   if (id == kNoId || !cache.block) return nullptr;
   ++GLmemStat.find;
-  CXmemIndex::Slot* s = cache.index.lookup(id, sub);
+  const CXmemIndex::Slot* s = cache.index.lookup(id, sub);
   if (!s) return nullptr;
   if (isForeignRecord(s->off)) return cache.foreignPtr[foreignIndex(s->off)];
-  // The stamp waits in the slot: a hit touches the compact index only, never the node header.
+  // The stamp waits beside the slot: a hit reads the compact index only, never the node header.
   if (use) cache.index.stamp(*s, cache.stamp);
   GLmemFindSize = s->length;
   recordUsage(s->length, id, sub);
@@ -420,7 +420,7 @@ void GLmemUse(void* p) {
   const uint32_t off = nodeOfData(p);
   if (!off) return;
   TXmemNode& n = node(off);
-  CXmemIndex::Slot* s = cache.index.lookup(n.id, n.sub);
+  const CXmemIndex::Slot* s = cache.index.lookup(n.id, n.sub);
   if (s && s->off == off)
     cache.index.stamp(*s, cache.stamp);
   else
