@@ -397,14 +397,15 @@ void* GLmemDup(void* p, unsigned id, unsigned sub) {
 namespace {
 
 // The data of the newest item under the key, counted as a lookup; stamped with this frame when use is set.
-void* findItem(unsigned id, unsigned sub, bool use) {
+template <bool use>
+void* findItem(unsigned id, unsigned sub) {
   if (id == kNoId || !cache.block) return nullptr;
   ++GLmemStat.find;
   const CXmemIndex::Slot* s = cache.index.lookup(id, sub);
   if (!s) return nullptr;
   if (isForeignRecord(s->off)) return cache.foreignPtr[foreignIndex(s->off)];
   // The stamp waits beside the slot: a hit reads the compact index only, never the node header.
-  if (use) cache.index.stamp(*s, cache.stamp);
+  if constexpr (use) cache.index.stamp(*s, cache.stamp);
   GLmemFindSize = s->length;
   recordUsage(s->length, id, sub);
   return dataOf(s->off);
@@ -412,9 +413,9 @@ void* findItem(unsigned id, unsigned sub, bool use) {
 
 }  // namespace
 
-void* GLmemFind(unsigned id, unsigned sub) { return findItem(id, sub, false); }
+void* GLmemFind(unsigned id, unsigned sub) { return findItem<false>(id, sub); }
 
-void* GLmemFindUse(unsigned id, unsigned sub) { return findItem(id, sub, true); }
+void* GLmemFindUse(unsigned id, unsigned sub) { return findItem<true>(id, sub); }
 
 void GLmemUse(void* p) {
   const uint32_t off = nodeOfData(p);

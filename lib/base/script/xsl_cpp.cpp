@@ -138,6 +138,12 @@ void addLoadsaveobject() {
 // ================================================================= arena
 
 uint32_t SL_alloc(uint32_t words) {
+  const uint32_t offset = SL_alloc_raw(words);
+  std::memset(GLslArenaBase + offset, 0, size_t(GLslArenaBase[offset - 2]) * 4);
+  return offset;
+}
+
+uint32_t SL_alloc_raw(uint32_t words) {
   reserveArena();
   if (words == 0) words = 1;
   auto& lists = freeBlocks();
@@ -154,7 +160,6 @@ uint32_t SL_alloc(uint32_t words) {
   }
   GLslArenaBase[offset - 2] = words;
   GLslArenaBase[offset - 1] = 0;
-  std::memset(GLslArenaBase + offset, 0, size_t(words) * 4);
   return offset;
 }
 
