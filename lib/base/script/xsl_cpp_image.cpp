@@ -345,8 +345,6 @@ class Checker {
     if (uint64_t(count) * 4 != n_ - pos_) return fail("Fixup-Zahl %u passt nicht zu %zu Worten", count, n_ - pos_);
     const auto objs = uint32_t(l_.objects.size()), vecs = uint32_t(l_.vectors.size());
     l_.fixups.reserve(count);
-    std::vector<size_t> places;
-    places.reserve(count);
     std::vector<uint32_t> owners(vecs, 0);
     for (uint32_t k = 0; k < count; ++k, pos_ += 4) {
       const TXslImageFixup f{w_[pos_], w_[pos_ + 1], w_[pos_ + 2], w_[pos_ + 3]};
@@ -362,13 +360,17 @@ class Checker {
         if (f.offset >= v.count * v.stride) return fail("Fixup %u: Versatz %u", k, f.offset);
       }
       if (!toObject) ++owners[f.target];
-      places.push_back(placeOf(f));
       l_.fixups.push_back(f);
     }
     for (uint32_t j = 0; j < vecs; ++j)
       if (owners[j] != 1) return fail("Vektor %u: %u Variablen", j, owners[j]);
-    std::sort(places.begin(), places.end());
-    if (std::adjacent_find(places.begin(), places.end()) != places.end()) return fail("Fixups: Stelle doppelt");
+    // One flag per image word finds a word filled twice in linear time; contents() reads the flags again.
+    filled_.assign(n_, 0);
+    for (const TXslImageFixup& f : l_.fixups) {
+      uint8_t& flag = filled_[placeOf(f)];
+      if (flag) return fail("Fixups: Stelle doppelt");
+      flag = 1;
+    }
     return true;
   }
 
@@ -422,15 +424,13 @@ class Checker {
 
   // Reference and vector words that no fix-up fills hold 0; constructed bytes (string headers) are kept.
   bool contents() {
-    std::vector<uint8_t> filled(n_, 0);
-    for (const TXslImageFixup& f : l_.fixups) filled[placeOf(f)] = 1;
     for (size_t i = 0; i < l_.objects.size(); ++i) {
       const TXslImageObject& o = l_.objects[i];
       const TypeMap& m = classMap(o.classIndex);
       // The image lacks word 0; a view whose word w is image word pos + 1 + w.
       const uint32_t* words = w_ + o.pos + 1;
       for (uint32_t wd = 6; wd < o.size; ++wd)
-        if (m.kind[wd] != kPlain && words[wd] && !filled[o.pos + 1 + wd])
+        if (m.kind[wd] != kPlain && words[wd] && !filled_[o.pos + 1 + wd])
           return fail("Objekt %zu: Wort %u ohne Fixup", i, wd);
       if (!shapeKept(m, words)) return fail("Objekt %zu: Zeichenkettenkopf veraendert", i);
     }
@@ -441,7 +441,7 @@ class Checker {
       for (uint32_t e = 0; e < v.count; ++e) {
         const size_t at = v.pos + 4 + size_t(e) * v.stride;
         for (uint32_t wd = 0; wd < v.stride; ++wd)
-          if (m.kind[wd] != kPlain && w_[at + wd] && !filled[at + wd])
+          if (m.kind[wd] != kPlain && w_[at + wd] && !filled_[at + wd])
             return fail("Vektor %zu: Element %u Wort %u ohne Fixup", j, e, wd);
         if (!shapeKept(m, w_ + at)) return fail("Vektor %zu: Element %u: Zeichenkettenkopf veraendert", j, e);
       }
@@ -455,6 +455,7 @@ class Checker {
   TXslImageLayout& l_;
   size_t pos_ = 0;
   std::vector<const TXslTypeDescr*> vectorType_;
+  std::vector<uint8_t> filled_;  // image words some fix-up fills
 };
 
 }  // namespace
@@ -479,9 +480,12 @@ bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
   GLslcppDestroyAllObjects();
 
   std::vector<TXslObject*> objects;
+  std::vector<uint32_t> handles;  // read here, not from each target's block: the targets lie all over the arena
   objects.reserve(l.objects.size());
+  handles.reserve(l.objects.size());
   for (const TXslImageObject& r : l.objects) {
     TXslObject* o = slcpp_internal::createBare(r.classIndex);
+    handles.push_back(SL_handle(o));
     const TXslClass* c = GLslcppClass(r.classIndex);
     auto* ow = reinterpret_cast<uint32_t*>(o);
     std::memcpy(ow + 1, words + r.pos + 2, size_t(r.size - 1) * 4);
@@ -509,22 +513,26 @@ bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
   for (const TXslImageFixup& f : l.fixups) {
     uint32_t* place = placeOf(f);
     if (f.kind <= 1) {
-      *place = SL_handle(objects[f.target]);
+      *place = handles[f.target];
     } else {
       *place = elements[f.target];
       variables[f.target] = place;
     }
   }
   for (uint32_t* var : variables) SL_vector_register(var);
-  // Back-reference vectors are rebuilt in place, in fix-up order.
-  for (TXslObject* o : objects)
-    if (o->backrefs) SL_vector_header(o->backrefs)->count = 0;
-  for (const TXslImageFixup& f : l.fixups) {
-    if (f.kind > 1) continue;
-    TXslObject* target = objects[f.target];
-    SL_grow(&target->backrefs, &objptrdescr, 1, true);
-    SL_arenaword(target->backrefs)[SL_vector_size(target->backrefs) - 1] = SL_arenaoffset(placeOf(f));
-  }
+  // Back-reference vectors are rebuilt in place, in fix-up order. The places are grouped by target first
+  // (a counting sort), so each vector is written once, front to back, not touched once per reference. The
+  // check made every vector's count equal to the references to its object.
+  std::vector<uint32_t> first(objects.size() + 1, 0);
+  for (const TXslImageFixup& f : l.fixups)
+    if (f.kind <= 1) ++first[f.target + 1];
+  for (size_t i = 0; i < objects.size(); ++i) first[i + 1] += first[i];
+  std::vector<uint32_t> places(first.back()), next(first.begin(), first.end() - 1);
+  for (const TXslImageFixup& f : l.fixups)
+    if (f.kind <= 1) places[next[f.target]++] = SL_arenaoffset(placeOf(f));
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (const uint32_t var = objects[i]->backrefs)
+      std::memcpy(SL_arenaword(var), places.data() + first[i], size_t(first[i + 1] - first[i]) * 4);
   return true;
 }
 
