@@ -333,9 +333,31 @@ void SL_die(TXslObject* o) {
 
 void GLslcppDestroyObject(TXslObject* o) { SL_die(o); }
 
+namespace {
+
+// Destroying a large world waits mostly on memory: each dead object's back-reference vector (a block of its
+// own) and the referrers it nulls lie anywhere in the arena. Fetches them a few objects ahead of the death.
+void prefetchDeaths(const World& w) {
+  constexpr size_t kVectorAhead = 8, kReferrersAhead = 4;
+  if (w.listHead + kVectorAhead < w.objlist.size())
+    if (const TXslObject* o = SL_resolve(w.objlist[w.listHead + kVectorAhead].handle); o && o->backrefs)
+      __builtin_prefetch(GLslArenaBase + o->backrefs - 3);
+  if (w.listHead + kReferrersAhead < w.objlist.size())
+    if (const TXslObject* o = SL_resolve(w.objlist[w.listHead + kReferrersAhead].handle); o && o->backrefs) {
+      const uint32_t* slots = GLslArenaBase + o->backrefs;
+      const uint32_t count = SL_vector_header(o->backrefs)->count;
+      for (uint32_t i = 0; i < count && i < 8; ++i) __builtin_prefetch(GLslArenaBase + slots[i], 1);
+    }
+}
+
+}  // namespace
+
 void GLslcppDestroyAllObjects() {
   World& w = world();
-  while (w.listHead < w.objlist.size()) SL_die(SL_resolve(w.objlist[w.listHead].handle));
+  while (w.listHead < w.objlist.size()) {
+    prefetchDeaths(w);
+    SL_die(SL_resolve(w.objlist[w.listHead].handle));
+  }
   SL_collect();
 }
 
