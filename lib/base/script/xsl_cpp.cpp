@@ -83,6 +83,8 @@ uint32_t indexOf(const TXslObject* o) { return SL_handle(o) & kSlHandleIndexMask
 
 // Position of a listed object in objlist (by its serial), or -1.
 long listPosition(const World& w, uint32_t serial) {
+  // A whole world dies front first: the head needs no search.
+  if (w.listHead < w.objlist.size() && w.objlist[w.listHead].serial == serial) return long(w.listHead);
   const auto it = std::lower_bound(w.objlist.begin() + long(w.listHead), w.objlist.end(), serial,
                                    [](const ListEntry& e, uint32_t s) { return e.serial < s; });
   if (it == w.objlist.end() || it->serial != serial) return -1;

@@ -364,12 +364,13 @@ class Checker {
     }
     for (uint32_t j = 0; j < vecs; ++j)
       if (owners[j] != 1) return fail("Vektor %u: %u Variablen", j, owners[j]);
-    // One flag per image word finds a word filled twice in linear time; contents() reads the flags again.
-    filled_.assign(n_, 0);
+    // One bit per image word finds a word filled twice in linear time; contents() reads the bits again.
+    filled_.assign(n_ / 64 + 1, 0);
     for (const TXslImageFixup& f : l_.fixups) {
-      uint8_t& flag = filled_[placeOf(f)];
-      if (flag) return fail("Fixups: Stelle doppelt");
-      flag = 1;
+      const size_t at = placeOf(f);
+      const uint64_t bit = uint64_t(1) << (at % 64);
+      if (filled_[at / 64] & bit) return fail("Fixups: Stelle doppelt");
+      filled_[at / 64] |= bit;
     }
     return true;
   }
@@ -430,7 +431,7 @@ class Checker {
       // The image lacks word 0; a view whose word w is image word pos + 1 + w.
       const uint32_t* words = w_ + o.pos + 1;
       for (uint32_t wd = 6; wd < o.size; ++wd)
-        if (m.kind[wd] != kPlain && words[wd] && !filled_[o.pos + 1 + wd])
+        if (m.kind[wd] != kPlain && words[wd] && !filled(o.pos + 1 + wd))
           return fail("Objekt %zu: Wort %u ohne Fixup", i, wd);
       if (!shapeKept(m, words)) return fail("Objekt %zu: Zeichenkettenkopf veraendert", i);
     }
@@ -441,7 +442,7 @@ class Checker {
       for (uint32_t e = 0; e < v.count; ++e) {
         const size_t at = v.pos + 4 + size_t(e) * v.stride;
         for (uint32_t wd = 0; wd < v.stride; ++wd)
-          if (m.kind[wd] != kPlain && w_[at + wd] && !filled_[at + wd])
+          if (m.kind[wd] != kPlain && w_[at + wd] && !filled(at + wd))
             return fail("Vektor %zu: Element %u Wort %u ohne Fixup", j, e, wd);
         if (!shapeKept(m, w_ + at)) return fail("Vektor %zu: Element %u: Zeichenkettenkopf veraendert", j, e);
       }
@@ -455,7 +456,9 @@ class Checker {
   TXslImageLayout& l_;
   size_t pos_ = 0;
   std::vector<const TXslTypeDescr*> vectorType_;
-  std::vector<uint8_t> filled_;  // image words some fix-up fills
+  bool filled(size_t at) const { return filled_[at / 64] >> (at % 64) & 1; }
+
+  std::vector<uint64_t> filled_;  // one bit for each image word some fix-up fills
 };
 
 }  // namespace
