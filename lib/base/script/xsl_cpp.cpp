@@ -46,6 +46,9 @@ void reserveArena() {
   void* p = mmap(nullptr, size_t(kArenaWords) * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                  -1, 0);
   if (p == MAP_FAILED) SL_fatal("SL: Speicherbereich nicht reserviert");
+  // Large pages where the system grants them: every vector block is some 4 KB, so a large world spreads over
+  // tens of thousands of small pages, and walking it misses the address cache at each step.
+  madvise(p, size_t(kArenaWords) * 4, MADV_HUGEPAGE);
   GLslArenaBase = static_cast<uint32_t*>(p);
   GLslArenaUsed = 2;  // offset 0 names nothing
 }

@@ -243,13 +243,42 @@ bool GLslcppSave(std::vector<uint32_t>& image) {
 
 namespace {
 
+// Work tables of the check and the load, kept from one image to the next: for a large world they run to
+// megabytes, and memory handed back to the system after one load returns page fault by page fault in the next.
+struct CheckTables {
+  std::vector<const TXslTypeDescr*> vectorType;
+  std::vector<uint64_t> filled;
+  std::vector<uint32_t> owners, backrefCount, backrefVector;
+};
+
+struct LoadTables {
+  TXslImageLayout layout;
+  std::vector<TXslObject*> objects;
+  std::vector<uint32_t> handles, elements, first, places, next;
+  std::vector<uint32_t*> variables;
+  bool busy = false;  // a load started from an exit during a load gets tables of its own
+};
+
+CheckTables& checkTables() {
+  static CheckTables t;
+  return t;
+}
+
+LoadTables& loadTables() {
+  static LoadTables t;
+  return t;
+}
+
 class Checker {
  public:
   Checker(const uint32_t* tables, const uint32_t* words, size_t count, TXslImageLayout& layout)
       : tables_(tables), w_(words), n_(count), l_(layout) {}
 
   bool run() {
-    l_ = TXslImageLayout{};
+    l_.objects.clear();
+    l_.vectors.clear();
+    l_.fixups.clear();
+    l_.fault.clear();
     return header() && objects() && vectors() && fixups() && types() && contents();
   }
 
@@ -345,7 +374,8 @@ class Checker {
     if (uint64_t(count) * 4 != n_ - pos_) return fail("Fixup-Zahl %u passt nicht zu %zu Worten", count, n_ - pos_);
     const auto objs = uint32_t(l_.objects.size()), vecs = uint32_t(l_.vectors.size());
     l_.fixups.reserve(count);
-    std::vector<uint32_t> owners(vecs, 0);
+    std::vector<uint32_t>& owners = checkTables().owners;
+    owners.assign(vecs, 0);
     for (uint32_t k = 0; k < count; ++k, pos_ += 4) {
       const TXslImageFixup f{w_[pos_], w_[pos_ + 1], w_[pos_ + 2], w_[pos_ + 3]};
       if (f.kind > 3) return fail("Fixup %u: Art %u", k, f.kind);
@@ -380,7 +410,10 @@ class Checker {
   bool types() {
     const size_t vecs = l_.vectors.size();
     vectorType_.assign(vecs, nullptr);
-    std::vector<uint32_t> backrefCount(l_.objects.size(), 0), backrefVector(l_.objects.size(), UINT32_MAX);
+    std::vector<uint32_t>& backrefCount = checkTables().backrefCount;
+    std::vector<uint32_t>& backrefVector = checkTables().backrefVector;
+    backrefCount.assign(l_.objects.size(), 0);
+    backrefVector.assign(l_.objects.size(), UINT32_MAX);
     for (const TXslImageFixup& f : l_.fixups) {
       if (f.kind == 0 || f.kind == 1) ++backrefCount[f.target];
       if (f.kind != 0 && f.kind != 2) continue;
@@ -455,10 +488,10 @@ class Checker {
   size_t n_;
   TXslImageLayout& l_;
   size_t pos_ = 0;
-  std::vector<const TXslTypeDescr*> vectorType_;
+  std::vector<const TXslTypeDescr*>& vectorType_ = checkTables().vectorType;
   bool filled(size_t at) const { return filled_[at / 64] >> (at % 64) & 1; }
 
-  std::vector<uint64_t> filled_;  // one bit for each image word some fix-up fills
+  std::vector<uint64_t>& filled_ = checkTables().filled;  // one bit for each image word some fix-up fills
 };
 
 }  // namespace
@@ -470,8 +503,10 @@ bool GLslcppImageCheck(const uint32_t* tables, const uint32_t* words, size_t cou
 
 // ================================================================= loading
 
-bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
-  TXslImageLayout l;
+namespace {
+
+bool loadWith(LoadTables& t, const uint32_t* tables, const uint32_t* words, size_t bytes) {
+  TXslImageLayout& l = t.layout;
   if (bytes % 4 != 0) {
     D_safelog("SL: Abbild abgelehnt: %zu Bytes sind keine ganzen Worte", bytes);
     return false;
@@ -482,8 +517,10 @@ bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
   }
   GLslcppDestroyAllObjects();
 
-  std::vector<TXslObject*> objects;
-  std::vector<uint32_t> handles;  // read here, not from each target's block: the targets lie all over the arena
+  std::vector<TXslObject*>& objects = t.objects;
+  std::vector<uint32_t>& handles = t.handles;  // read here, not from each target's block: those lie all over
+  objects.clear();
+  handles.clear();
   objects.reserve(l.objects.size());
   handles.reserve(l.objects.size());
   for (const TXslImageObject& r : l.objects) {
@@ -498,7 +535,8 @@ bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
       for (const TXslResetField& f : k->resetOnLoad) ow[f.word] = f.value;
     objects.push_back(o);
   }
-  std::vector<uint32_t> elements;
+  std::vector<uint32_t>& elements = t.elements;
+  elements.clear();
   elements.reserve(l.vectors.size());
   // Each vector gets the capacity the runtime gives its count, not the saved one.
   for (const TXslImageVector& v : l.vectors) {
@@ -512,7 +550,8 @@ bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
     return f.kind == 0 || f.kind == 2 ? reinterpret_cast<uint32_t*>(objects[f.container]) + f.offset
                                       : SL_arenaword(elements[f.container]) + f.offset;
   };
-  std::vector<uint32_t*> variables(l.vectors.size(), nullptr);
+  std::vector<uint32_t*>& variables = t.variables;
+  variables.assign(l.vectors.size(), nullptr);
   for (const TXslImageFixup& f : l.fixups) {
     uint32_t* place = placeOf(f);
     if (f.kind <= 1) {
@@ -526,17 +565,35 @@ bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
   // Back-reference vectors are rebuilt in place, in fix-up order. The places are grouped by target first
   // (a counting sort), so each vector is written once, front to back, not touched once per reference. The
   // check made every vector's count equal to the references to its object.
-  std::vector<uint32_t> first(objects.size() + 1, 0);
+  std::vector<uint32_t>&first = t.first, &places = t.places, &next = t.next;
+  first.assign(objects.size() + 1, 0);
   for (const TXslImageFixup& f : l.fixups)
     if (f.kind <= 1) ++first[f.target + 1];
   for (size_t i = 0; i < objects.size(); ++i) first[i + 1] += first[i];
-  std::vector<uint32_t> places(first.back()), next(first.begin(), first.end() - 1);
+  places.resize(first.back());
+  next.assign(first.begin(), first.end() - 1);
   for (const TXslImageFixup& f : l.fixups)
     if (f.kind <= 1) places[next[f.target]++] = SL_arenaoffset(placeOf(f));
   for (size_t i = 0; i < objects.size(); ++i)
     if (const uint32_t var = objects[i]->backrefs)
       std::memcpy(SL_arenaword(var), places.data() + first[i], size_t(first[i + 1] - first[i]) * 4);
   return true;
+}
+
+}  // namespace
+
+bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
+  LoadTables& shared = loadTables();
+  if (shared.busy) {
+    LoadTables own;
+    return loadWith(own, tables, words, bytes);
+  }
+  shared.busy = true;
+  struct Release {
+    bool& busy;
+    ~Release() { busy = false; }
+  } release{shared.busy};
+  return loadWith(shared, tables, words, bytes);
 }
 
 // ================================================================= settings store
