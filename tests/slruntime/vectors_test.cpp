@@ -68,6 +68,33 @@ TEST_F(Vectors, GrowAndShrinkKeepTheBlockUntilTheCapacityChanges) {
   EXPECT_EQ(v.size(), 0);
 }
 
+// Vector blocks are not zeroed when taken: new elements must still read 0 in a block that held old words,
+// whether the vector is new, regrows inside its capacity or moves to a bigger block.
+TEST_F(Vectors, GrownElementsReadZeroInAReusedBlock) {
+  auto fill = [](SLlocalvec<uint32_t>& v) {
+    for (int i = 0; i < v.size(); ++i) v[i] = 0xDEADBEEFu;
+  };
+  uint32_t oldBlock = 0;
+  {
+    SLlocalvec<uint32_t> old;
+    old.grow(1025);
+    fill(old);
+    oldBlock = old.off;
+  }  // freed: its block keeps the old words
+  SLlocalvec<uint32_t> v;
+  v.grow(3);
+  EXPECT_EQ(v.off, oldBlock);  // the freed block is taken again
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(v[i], 0u) << "new vector, element " << i;
+  fill(v);
+  v.shrink(2);
+  v.grow(1022);  // back inside the capacity over the old words
+  for (int i = 1; i < 1023; ++i) ASSERT_EQ(v[i], 0u) << "regrown, element " << i;
+  fill(v);
+  v.grow(5);  // 1028: a bigger block
+  EXPECT_EQ(v[0], 0xDEADBEEFu);
+  for (int i = 1023; i < 1028; ++i) EXPECT_EQ(v[i], 0u) << "moved, element " << i;
+}
+
 TEST_F(Vectors, IndexChecksNameTheCount) {
   SLlocalvec<uint32_t> v;
   v.grow(3);

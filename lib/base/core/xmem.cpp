@@ -124,7 +124,7 @@ void settleStamps() { cache.index.takeStamps(giveStamp); }
 // Points the index at off; a stamp still waiting for the node the key leaves goes to its header.
 void indexPut(uint32_t off) {
   const TXmemNode& n = node(off);
-  const CXmemIndex::Slot old = cache.index.put(n.id, n.sub, off, n.length);
+  const CXmemIndex::Taken old = cache.index.put(n.id, n.sub, off, n.length);
   if (old.off && old.off != off && old.stamp) giveStamp(old.off, old.stamp);
 }
 
@@ -148,7 +148,7 @@ void chainUnlink(uint32_t off) {
       indexPut(c);
       return;
     }
-  if (const CXmemIndex::Slot old = cache.index.erase(n.id, n.sub); old.stamp) giveStamp(old.off, old.stamp);
+  if (const CXmemIndex::Taken old = cache.index.erase(n.id, n.sub); old.stamp) giveStamp(old.off, old.stamp);
 }
 
 // The used cache node whose data starts at p, or 0. Checked through its hash chain, so a stray pointer
@@ -397,14 +397,15 @@ void* GLmemDup(void* p, unsigned id, unsigned sub) {
 namespace {
 
 // The data of the newest item under the key, counted as a lookup; stamped with this frame when use is set.
-void* findItem(unsigned id, unsigned sub, bool use) {
+template <bool use>
+void* findItem(unsigned id, unsigned sub) {
   if (id == kNoId || !cache.block) return nullptr;
   ++GLmemStat.find;
-  CXmemIndex::Slot* s = cache.index.lookup(id, sub);
+  const CXmemIndex::Slot* s = cache.index.lookup(id, sub);
   if (!s) return nullptr;
   if (isForeignRecord(s->off)) return cache.foreignPtr[foreignIndex(s->off)];
-  // The stamp waits in the slot: a hit touches the compact index only, never the node header.
-  if (use) cache.index.stamp(*s, cache.stamp);
+  // The stamp waits beside the slot: a hit reads the compact index only, never the node header.
+  if constexpr (use) cache.index.stamp(*s, cache.stamp);
   GLmemFindSize = s->length;
   recordUsage(s->length, id, sub);
   return dataOf(s->off);
@@ -412,15 +413,15 @@ void* findItem(unsigned id, unsigned sub, bool use) {
 
 }  // namespace
 
-void* GLmemFind(unsigned id, unsigned sub) { return findItem(id, sub, false); }
+void* GLmemFind(unsigned id, unsigned sub) { return findItem<false>(id, sub); }
 
-void* GLmemFindUse(unsigned id, unsigned sub) { return findItem(id, sub, true); }
+void* GLmemFindUse(unsigned id, unsigned sub) { return findItem<true>(id, sub); }
 
 void GLmemUse(void* p) {
   const uint32_t off = nodeOfData(p);
   if (!off) return;
   TXmemNode& n = node(off);
-  CXmemIndex::Slot* s = cache.index.lookup(n.id, n.sub);
+  const CXmemIndex::Slot* s = cache.index.lookup(n.id, n.sub);
   if (s && s->off == off)
     cache.index.stamp(*s, cache.stamp);
   else

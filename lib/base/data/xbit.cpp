@@ -45,7 +45,6 @@ struct OpenFile {
 
 std::vector<OpenFile> files;
 std::vector<bitx::MergedEntry> entries;
-bool mustUpdate = false;
 bool mustUpdateNamelist = false;
 bool masterWarning = false;
 bool tracking = false;
@@ -94,7 +93,7 @@ bool readTable(int index, OpenFile& f, std::vector<Candidate>& out) {
 
 void buildEntryList() {
   checkTracker();
-  mustUpdate = false;
+  bitx::listDue = false;
   entries.clear();
   masterWarning = std::any_of(files.begin(), files.end(), [](const OpenFile& f) { return f.priority; });
   std::vector<Candidate> all;
@@ -167,7 +166,7 @@ bool nameMatches(std::string_view stored, std::string_view name, int mode) {
 }
 
 void markChanged() {
-  mustUpdate = mustUpdateNamelist = true;
+  bitx::listDue = mustUpdateNamelist = true;
   for (OpenFile& f : files) f.namesLoaded = false;
 }
 
@@ -175,9 +174,9 @@ void markChanged() {
 
 namespace bitx {
 
-void ensureList() {
-  if (mustUpdate) buildEntryList();
-}
+bool listDue = false;
+
+void rebuildList() { buildEntryList(); }
 
 const MergedEntry* lookup(uint32_t id) {
   ensureList();
@@ -335,7 +334,7 @@ void GLbitExit() {
   for (OpenFile& f : files) ::close(f.fd);
   files.clear();
   entries.clear();
-  mustUpdate = mustUpdateNamelist = masterWarning = false;
+  bitx::listDue = mustUpdateNamelist = masterWarning = false;
   tracking = false;
   trackedIds.clear();
   bitx::resetAccess();

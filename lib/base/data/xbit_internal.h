@@ -21,8 +21,13 @@ struct MergedEntry {
   uint32_t stamp;
 };
 
-// Rebuilds the merged list when it is due.
-void ensureList();
+// Set when the containers change: the merged list is rebuilt on the next access.
+extern bool listDue;
+void rebuildList();
+// Rebuilds the merged list when it is due; inline, since every cached GLbitGet asks.
+inline void ensureList() {
+  if (listDue) rebuildList();
+}
 const MergedEntry* lookup(uint32_t id);
 // Reads bytes of a stored entry (at most its size); false on a short read.
 bool readStored(const MergedEntry& e, std::vector<unsigned char>& out, size_t limit);

@@ -46,6 +46,9 @@ void reserveArena() {
   void* p = mmap(nullptr, size_t(kArenaWords) * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                  -1, 0);
   if (p == MAP_FAILED) SL_fatal("SL: Speicherbereich nicht reserviert");
+  // Large pages where the system grants them: every vector block is some 4 KB, so a large world spreads over
+  // tens of thousands of small pages, and walking it misses the address cache at each step.
+  madvise(p, size_t(kArenaWords) * 4, MADV_HUGEPAGE);
   GLslArenaBase = static_cast<uint32_t*>(p);
   GLslArenaUsed = 2;  // offset 0 names nothing
 }
@@ -83,6 +86,8 @@ uint32_t indexOf(const TXslObject* o) { return SL_handle(o) & kSlHandleIndexMask
 
 // Position of a listed object in objlist (by its serial), or -1.
 long listPosition(const World& w, uint32_t serial) {
+  // A whole world dies front first: the head needs no search.
+  if (w.listHead < w.objlist.size() && w.objlist[w.listHead].serial == serial) return long(w.listHead);
   const auto it = std::lower_bound(w.objlist.begin() + long(w.listHead), w.objlist.end(), serial,
                                    [](const ListEntry& e, uint32_t s) { return e.serial < s; });
   if (it == w.objlist.end() || it->serial != serial) return -1;
@@ -138,6 +143,12 @@ void addLoadsaveobject() {
 // ================================================================= arena
 
 uint32_t SL_alloc(uint32_t words) {
+  const uint32_t offset = SL_alloc_raw(words);
+  std::memset(GLslArenaBase + offset, 0, size_t(GLslArenaBase[offset - 2]) * 4);
+  return offset;
+}
+
+uint32_t SL_alloc_raw(uint32_t words) {
   reserveArena();
   if (words == 0) words = 1;
   auto& lists = freeBlocks();
@@ -154,7 +165,6 @@ uint32_t SL_alloc(uint32_t words) {
   }
   GLslArenaBase[offset - 2] = words;
   GLslArenaBase[offset - 1] = 0;
-  std::memset(GLslArenaBase + offset, 0, size_t(words) * 4);
   return offset;
 }
 
@@ -328,9 +338,31 @@ void SL_die(TXslObject* o) {
 
 void GLslcppDestroyObject(TXslObject* o) { SL_die(o); }
 
+namespace {
+
+// Destroying a large world waits mostly on memory: each dead object's back-reference vector (a block of its
+// own) and the referrers it nulls lie anywhere in the arena. Fetches them a few objects ahead of the death.
+void prefetchDeaths(const World& w) {
+  constexpr size_t kVectorAhead = 8, kReferrersAhead = 4;
+  if (w.listHead + kVectorAhead < w.objlist.size())
+    if (const TXslObject* o = SL_resolve(w.objlist[w.listHead + kVectorAhead].handle); o && o->backrefs)
+      __builtin_prefetch(GLslArenaBase + o->backrefs - 3);
+  if (w.listHead + kReferrersAhead < w.objlist.size())
+    if (const TXslObject* o = SL_resolve(w.objlist[w.listHead + kReferrersAhead].handle); o && o->backrefs) {
+      const uint32_t* slots = GLslArenaBase + o->backrefs;
+      const uint32_t count = SL_vector_header(o->backrefs)->count;
+      for (uint32_t i = 0; i < count && i < 8; ++i) __builtin_prefetch(GLslArenaBase + slots[i], 1);
+    }
+}
+
+}  // namespace
+
 void GLslcppDestroyAllObjects() {
   World& w = world();
-  while (w.listHead < w.objlist.size()) SL_die(SL_resolve(w.objlist[w.listHead].handle));
+  while (w.listHead < w.objlist.size()) {
+    prefetchDeaths(w);
+    SL_die(SL_resolve(w.objlist[w.listHead].handle));
+  }
   SL_collect();
 }
 

@@ -30,6 +30,9 @@ inline uint32_t SL_arenaoffset(const void* p) {
 inline uint32_t* SL_arenaword(uint32_t offset) { return GLslArenaBase + offset; }
 // A zeroed block of the given number of words; its offset. Exhaustion is fatal.
 uint32_t SL_alloc(uint32_t words);
+// SL_alloc without the zeroing: a reused block keeps its old words. For callers that write every word
+// they later read.
+uint32_t SL_alloc_raw(uint32_t words);
 // Returns a block to the arena (its words are poisoned under the address sanitizer).
 void SL_free(uint32_t offset);
 
@@ -229,7 +232,8 @@ inline uint64_t SL_vector_capacity_for(uint64_t count, uint32_t stride) {
   return (count + step - 1) / step * step;
 }
 // A block for a vector of `capacity` elements of `stride` words (header included), sized in 64 bits: more than
-// the arena holds is fatal ("SL: Speicher voll"), never a wrapped small block.
+// the arena holds is fatal ("SL: Speicher voll"), never a wrapped small block. Not zeroed: the caller writes
+// the header and the elements up to the count, and elements past the count are zeroed when the count grows.
 uint32_t SL_vector_block(uint64_t capacity, uint32_t stride);
 
 void SL_cvector(uint32_t* place, const TXslTypeDescr* td);

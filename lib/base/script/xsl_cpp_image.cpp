@@ -243,13 +243,42 @@ bool GLslcppSave(std::vector<uint32_t>& image) {
 
 namespace {
 
+// Work tables of the check and the load, kept from one image to the next: for a large world they run to
+// megabytes, and memory handed back to the system after one load returns page fault by page fault in the next.
+struct CheckTables {
+  std::vector<const TXslTypeDescr*> vectorType;
+  std::vector<uint64_t> filled;
+  std::vector<uint32_t> owners, backrefCount, backrefVector;
+};
+
+struct LoadTables {
+  TXslImageLayout layout;
+  std::vector<TXslObject*> objects;
+  std::vector<uint32_t> handles, elements, first, places, next;
+  std::vector<uint32_t*> variables;
+  bool busy = false;  // a load started from an exit during a load gets tables of its own
+};
+
+CheckTables& checkTables() {
+  static CheckTables t;
+  return t;
+}
+
+LoadTables& loadTables() {
+  static LoadTables t;
+  return t;
+}
+
 class Checker {
  public:
   Checker(const uint32_t* tables, const uint32_t* words, size_t count, TXslImageLayout& layout)
       : tables_(tables), w_(words), n_(count), l_(layout) {}
 
   bool run() {
-    l_ = TXslImageLayout{};
+    l_.objects.clear();
+    l_.vectors.clear();
+    l_.fixups.clear();
+    l_.fault.clear();
     return header() && objects() && vectors() && fixups() && types() && contents();
   }
 
@@ -345,9 +374,8 @@ class Checker {
     if (uint64_t(count) * 4 != n_ - pos_) return fail("Fixup-Zahl %u passt nicht zu %zu Worten", count, n_ - pos_);
     const auto objs = uint32_t(l_.objects.size()), vecs = uint32_t(l_.vectors.size());
     l_.fixups.reserve(count);
-    std::vector<size_t> places;
-    places.reserve(count);
-    std::vector<uint32_t> owners(vecs, 0);
+    std::vector<uint32_t>& owners = checkTables().owners;
+    owners.assign(vecs, 0);
     for (uint32_t k = 0; k < count; ++k, pos_ += 4) {
       const TXslImageFixup f{w_[pos_], w_[pos_ + 1], w_[pos_ + 2], w_[pos_ + 3]};
       if (f.kind > 3) return fail("Fixup %u: Art %u", k, f.kind);
@@ -362,13 +390,18 @@ class Checker {
         if (f.offset >= v.count * v.stride) return fail("Fixup %u: Versatz %u", k, f.offset);
       }
       if (!toObject) ++owners[f.target];
-      places.push_back(placeOf(f));
       l_.fixups.push_back(f);
     }
     for (uint32_t j = 0; j < vecs; ++j)
       if (owners[j] != 1) return fail("Vektor %u: %u Variablen", j, owners[j]);
-    std::sort(places.begin(), places.end());
-    if (std::adjacent_find(places.begin(), places.end()) != places.end()) return fail("Fixups: Stelle doppelt");
+    // One bit per image word finds a word filled twice in linear time; contents() reads the bits again.
+    filled_.assign(n_ / 64 + 1, 0);
+    for (const TXslImageFixup& f : l_.fixups) {
+      const size_t at = placeOf(f);
+      const uint64_t bit = uint64_t(1) << (at % 64);
+      if (filled_[at / 64] & bit) return fail("Fixups: Stelle doppelt");
+      filled_[at / 64] |= bit;
+    }
     return true;
   }
 
@@ -377,7 +410,10 @@ class Checker {
   bool types() {
     const size_t vecs = l_.vectors.size();
     vectorType_.assign(vecs, nullptr);
-    std::vector<uint32_t> backrefCount(l_.objects.size(), 0), backrefVector(l_.objects.size(), UINT32_MAX);
+    std::vector<uint32_t>& backrefCount = checkTables().backrefCount;
+    std::vector<uint32_t>& backrefVector = checkTables().backrefVector;
+    backrefCount.assign(l_.objects.size(), 0);
+    backrefVector.assign(l_.objects.size(), UINT32_MAX);
     for (const TXslImageFixup& f : l_.fixups) {
       if (f.kind == 0 || f.kind == 1) ++backrefCount[f.target];
       if (f.kind != 0 && f.kind != 2) continue;
@@ -422,15 +458,13 @@ class Checker {
 
   // Reference and vector words that no fix-up fills hold 0; constructed bytes (string headers) are kept.
   bool contents() {
-    std::vector<uint8_t> filled(n_, 0);
-    for (const TXslImageFixup& f : l_.fixups) filled[placeOf(f)] = 1;
     for (size_t i = 0; i < l_.objects.size(); ++i) {
       const TXslImageObject& o = l_.objects[i];
       const TypeMap& m = classMap(o.classIndex);
       // The image lacks word 0; a view whose word w is image word pos + 1 + w.
       const uint32_t* words = w_ + o.pos + 1;
       for (uint32_t wd = 6; wd < o.size; ++wd)
-        if (m.kind[wd] != kPlain && words[wd] && !filled[o.pos + 1 + wd])
+        if (m.kind[wd] != kPlain && words[wd] && !filled(o.pos + 1 + wd))
           return fail("Objekt %zu: Wort %u ohne Fixup", i, wd);
       if (!shapeKept(m, words)) return fail("Objekt %zu: Zeichenkettenkopf veraendert", i);
     }
@@ -441,7 +475,7 @@ class Checker {
       for (uint32_t e = 0; e < v.count; ++e) {
         const size_t at = v.pos + 4 + size_t(e) * v.stride;
         for (uint32_t wd = 0; wd < v.stride; ++wd)
-          if (m.kind[wd] != kPlain && w_[at + wd] && !filled[at + wd])
+          if (m.kind[wd] != kPlain && w_[at + wd] && !filled(at + wd))
             return fail("Vektor %zu: Element %u Wort %u ohne Fixup", j, e, wd);
         if (!shapeKept(m, w_ + at)) return fail("Vektor %zu: Element %u: Zeichenkettenkopf veraendert", j, e);
       }
@@ -454,7 +488,10 @@ class Checker {
   size_t n_;
   TXslImageLayout& l_;
   size_t pos_ = 0;
-  std::vector<const TXslTypeDescr*> vectorType_;
+  std::vector<const TXslTypeDescr*>& vectorType_ = checkTables().vectorType;
+  bool filled(size_t at) const { return filled_[at / 64] >> (at % 64) & 1; }
+
+  std::vector<uint64_t>& filled_ = checkTables().filled;  // one bit for each image word some fix-up fills
 };
 
 }  // namespace
@@ -466,8 +503,10 @@ bool GLslcppImageCheck(const uint32_t* tables, const uint32_t* words, size_t cou
 
 // ================================================================= loading
 
-bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
-  TXslImageLayout l;
+namespace {
+
+bool loadWith(LoadTables& t, const uint32_t* tables, const uint32_t* words, size_t bytes) {
+  TXslImageLayout& l = t.layout;
   if (bytes % 4 != 0) {
     D_safelog("SL: Abbild abgelehnt: %zu Bytes sind keine ganzen Worte", bytes);
     return false;
@@ -478,10 +517,15 @@ bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
   }
   GLslcppDestroyAllObjects();
 
-  std::vector<TXslObject*> objects;
+  std::vector<TXslObject*>& objects = t.objects;
+  std::vector<uint32_t>& handles = t.handles;  // read here, not from each target's block: those lie all over
+  objects.clear();
+  handles.clear();
   objects.reserve(l.objects.size());
+  handles.reserve(l.objects.size());
   for (const TXslImageObject& r : l.objects) {
     TXslObject* o = slcpp_internal::createBare(r.classIndex);
+    handles.push_back(SL_handle(o));
     const TXslClass* c = GLslcppClass(r.classIndex);
     auto* ow = reinterpret_cast<uint32_t*>(o);
     std::memcpy(ow + 1, words + r.pos + 2, size_t(r.size - 1) * 4);
@@ -491,7 +535,8 @@ bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
       for (const TXslResetField& f : k->resetOnLoad) ow[f.word] = f.value;
     objects.push_back(o);
   }
-  std::vector<uint32_t> elements;
+  std::vector<uint32_t>& elements = t.elements;
+  elements.clear();
   elements.reserve(l.vectors.size());
   // Each vector gets the capacity the runtime gives its count, not the saved one.
   for (const TXslImageVector& v : l.vectors) {
@@ -505,27 +550,50 @@ bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
     return f.kind == 0 || f.kind == 2 ? reinterpret_cast<uint32_t*>(objects[f.container]) + f.offset
                                       : SL_arenaword(elements[f.container]) + f.offset;
   };
-  std::vector<uint32_t*> variables(l.vectors.size(), nullptr);
+  std::vector<uint32_t*>& variables = t.variables;
+  variables.assign(l.vectors.size(), nullptr);
   for (const TXslImageFixup& f : l.fixups) {
     uint32_t* place = placeOf(f);
     if (f.kind <= 1) {
-      *place = SL_handle(objects[f.target]);
+      *place = handles[f.target];
     } else {
       *place = elements[f.target];
       variables[f.target] = place;
     }
   }
   for (uint32_t* var : variables) SL_vector_register(var);
-  // Back-reference vectors are rebuilt in place, in fix-up order.
-  for (TXslObject* o : objects)
-    if (o->backrefs) SL_vector_header(o->backrefs)->count = 0;
-  for (const TXslImageFixup& f : l.fixups) {
-    if (f.kind > 1) continue;
-    TXslObject* target = objects[f.target];
-    SL_grow(&target->backrefs, &objptrdescr, 1, true);
-    SL_arenaword(target->backrefs)[SL_vector_size(target->backrefs) - 1] = SL_arenaoffset(placeOf(f));
-  }
+  // Back-reference vectors are rebuilt in place, in fix-up order. The places are grouped by target first
+  // (a counting sort), so each vector is written once, front to back, not touched once per reference. The
+  // check made every vector's count equal to the references to its object.
+  std::vector<uint32_t>&first = t.first, &places = t.places, &next = t.next;
+  first.assign(objects.size() + 1, 0);
+  for (const TXslImageFixup& f : l.fixups)
+    if (f.kind <= 1) ++first[f.target + 1];
+  for (size_t i = 0; i < objects.size(); ++i) first[i + 1] += first[i];
+  places.resize(first.back());
+  next.assign(first.begin(), first.end() - 1);
+  for (const TXslImageFixup& f : l.fixups)
+    if (f.kind <= 1) places[next[f.target]++] = SL_arenaoffset(placeOf(f));
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (const uint32_t var = objects[i]->backrefs)
+      std::memcpy(SL_arenaword(var), places.data() + first[i], size_t(first[i + 1] - first[i]) * 4);
   return true;
+}
+
+}  // namespace
+
+bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
+  LoadTables& shared = loadTables();
+  if (shared.busy) {
+    LoadTables own;
+    return loadWith(own, tables, words, bytes);
+  }
+  shared.busy = true;
+  struct Release {
+    bool& busy;
+    ~Release() { busy = false; }
+  } release{shared.busy};
+  return loadWith(shared, tables, words, bytes);
 }
 
 // ================================================================= settings store

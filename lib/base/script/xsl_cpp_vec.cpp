@@ -56,6 +56,7 @@ void growRaw(uint32_t* var, const TXslTypeDescr* elem, uint32_t n) {
     const uint32_t block = SL_vector_block(capacity, stride);
     *var = block + 3;
     *SL_vector_header(*var) = {stride, uint32_t(capacity), n};
+    std::memset(elementAt(*var, stride, 0), 0, size_t(n) * stride * 4);
     SL_vector_register(var);
     return;
   }
@@ -89,7 +90,7 @@ uint32_t SL_vector_block(uint64_t capacity, uint32_t stride) {
   const uint64_t words = 3 + capacity * stride;
   // SL_alloc refuses sizes past the arena; a size past 32 bits never reaches it.
   if (words > 0xFFFFFFFFu - 2) SL_fatal("SL: Speicher voll (%llu Worte)", static_cast<unsigned long long>(words));
-  return SL_alloc(uint32_t(words));
+  return SL_alloc_raw(uint32_t(words));
 }
 
 uint32_t SL_tdwords(const TXslTypeDescr* td) {

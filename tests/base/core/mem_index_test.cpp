@@ -39,6 +39,63 @@ TEST(MemIndex, AgreesWithAPlainMapOverRandomPutsAndErases) {
   }
 }
 
+// Waiting use stamps live beside the slots: they must move with their key when a removal closes a cluster
+// up and when the table doubles, go back to whoever replaces or removes the key, and reach takeStamps.
+TEST(MemIndex, WaitingStampsFollowTheirKeysThroughShiftsAndGrowth) {
+  struct Held {
+    uint32_t off;
+    uint32_t stamp;
+  };
+  CXmemIndex index;
+  std::map<std::pair<uint32_t, uint32_t>, Held> reference;
+  std::mt19937 random(3);
+  uint32_t nextOff = 32, now = 1;
+  for (int step = 0; step < 30000; ++step) {
+    // Few keys over a growing range: clusters form, shift on removal, and the table doubles several times.
+    const uint32_t id = random() % (200 + uint32_t(step) / 10), sub = random() % 2;
+    const auto key = std::make_pair(id, sub);
+    const auto it = reference.find(key);
+    switch (random() % 4) {
+      case 0: {  // a newer item under the key
+        const uint32_t off = nextOff += 32;
+        const CXmemIndex::Taken old = index.put(id, sub, off);
+        ASSERT_EQ(old.off, it == reference.end() ? 0u : it->second.off);
+        ASSERT_EQ(old.stamp, it == reference.end() ? 0u : it->second.stamp);
+        reference[key] = {off, 0};
+        break;
+      }
+      case 1: {
+        const CXmemIndex::Taken old = index.erase(id, sub);
+        ASSERT_EQ(old.off, it == reference.end() ? 0u : it->second.off);
+        ASSERT_EQ(old.stamp, it == reference.end() ? 0u : it->second.stamp);
+        if (it != reference.end()) reference.erase(it);
+        break;
+      }
+      case 2:  // the same node put again keeps its waiting stamp
+        if (it != reference.end()) {
+          ASSERT_EQ(index.put(id, sub, it->second.off).stamp, it->second.stamp);
+        }
+        break;
+      default:
+        if (const CXmemIndex::Slot* s = index.lookup(id, sub)) {
+          ASSERT_NE(it, reference.end());
+          index.stamp(*s, ++now);
+          it->second.stamp = now;
+        } else {
+          ASSERT_EQ(it, reference.end());
+        }
+    }
+  }
+  std::map<uint32_t, uint32_t> given, expected;
+  index.takeStamps([&given](uint32_t off, uint32_t stamp) { given[off] = stamp; });
+  for (const auto& [key, held] : reference)
+    if (held.stamp) expected[held.off] = held.stamp;
+  EXPECT_EQ(given, expected);
+  given.clear();
+  index.takeStamps([&given](uint32_t off, uint32_t stamp) { given[off] = stamp; });
+  EXPECT_TRUE(given.empty());  // taken once
+}
+
 TEST(MemIndex, ClearedIndexFindsNothingAndFillsAgain) {
   CXmemIndex index;
   for (uint32_t i = 0; i < 5000; ++i) index.put(i, 7, 32 * (i + 1));
