@@ -21,8 +21,9 @@ struct Rejected {};
 void reject(const char*, ...) { throw Rejected{}; }
 void quiet(const char*, ...) {}
 
-// Input: byte 0 the texture's colour table number (it is 64 and more too), bytes 1-2 the length of the colour
-// table that follows (at most 768 bytes, padded with zeros), byte 3 a vertex shift, then the stored texture entry.
+// Input: byte 0 the texture's colour table number (it is 64 and more too) in its low 6 bits and wrapped texture
+// addressing in its top bit, bytes 1-2 the length of the colour table that follows (at most 768 bytes, padded
+// with zeros), byte 3 a vertex shift, then the stored texture entry.
 constexpr size_t kHead = 4;
 
 bool startDriver() {
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GLrenderFunc.Clear(false);
   GLrenderFunc.Begin();
   try {
+    GLrenderFunc.StateTexAddress(data[0] & 0x80 ? 0 : 1);
     GLrenderFunc.StateTexture(1, 0);
     draw(float(int8_t(data[3])) / 8.0f);
     GLrenderFunc.StateTexture(1, 1);

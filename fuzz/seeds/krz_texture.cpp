@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
       {5, 300, texture(6, 5, kTexFlagKey0, 2, 5)},
       {3, 768, texture(8, 4, 0, 1, 64)},
       {3, 0, texture(1, 1, 0, 1, 3)},
+      {3 | 0x80, 768, texture(8, 8, 0, 1, 3)},             // wrapped addressing
+      {5 | 0x80, 300, texture(6, 5, kTexFlagKey0, 2, 5)},  // wrapped, see-through, width not a power of two
   };
   int n = 0;
   for (const auto& s : seeds) {

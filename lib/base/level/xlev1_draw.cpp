@@ -388,6 +388,9 @@ int GLlev1Draw(const TXlev1Loaded& loaded, const CXmatTransform3& camera, const 
     frame.todo.push_back(first);
     frame.reach.push_back({{0, 0, float(width), float(height)}, 0});
   }
+  // Without a depth buffer the sky drawn last would cover the rooms: it goes first, and the rooms over it.
+  const bool skyFirst = !GLrenderInfo()->zBuffer;
+  if (skyFirst) drawSky(camera, eye);
   size_t most = frame.todo.size();
   while (!frame.todo.empty()) {
     const size_t k = nextEntry();
@@ -402,6 +405,6 @@ int GLlev1Draw(const TXlev1Loaded& loaded, const CXmatTransform3& camera, const 
     most = std::max(most, frame.todo.size());
   }
   _GLprofileStatMax(statId("lev1: todo entries"), int(most));
-  drawSky(camera, eye);
+  if (!skyFirst) drawSky(camera, eye);
   return frame.used;
 }

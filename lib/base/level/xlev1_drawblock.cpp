@@ -715,7 +715,9 @@ void GLlev1DrawBlock(const CXmatTransform3& transform, const TXlev1Loaded& loade
   }
   if (GLlev1GlobalWaterGetPos() < 1e19f && &view == &loaded.level && block < view.header().roomBlocks)
     drawGlobalWater();
-  if (cur.dist || cur.vol) {
+  // The fog pass is a blend of the vertex alpha over the frame: a driver that cannot blend would fill the
+  // polygons in the fog colour, so it draws the block without fog.
+  if ((cur.dist || cur.vol) && GLrenderInfo()->vertexAlpha) {
     GLrenderFunc.StateZRead(4);
     GLrenderFunc.StateShading(true);
     GLrenderFunc.StateCulling(false);

@@ -296,6 +296,7 @@ void enumerate(unsigned) {
   std::snprintf(r->name, sizeof r->name, "%s", "REC");
   r->info.available = true;
   r->info.zBuffer = true;
+  r->info.vertexAlpha = true;
   r->info.maxTexture = 1024;
   r->renderDepths = kDepth16 | kDepth32;
   r->noZNeeded = true;

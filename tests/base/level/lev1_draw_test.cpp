@@ -34,7 +34,7 @@ class Lev1Draw : public ::testing::Test {
     GLrenderRecReset();
     GLrenderRecRegister();
     GLrenderInit(0u);
-    ASSERT_TRUE(GLrenderInit(nullptr, GLrenderFind("REC"), 2, 0));
+    ASSERT_TRUE(GLrenderInit(nullptr, GLrenderFind("REC"), 2, kRenderZBuffer));
     GLlev1GlobalWater(false);
     GLlev1NrFogVolume = 0;
     look({128, -64, 128}, {0, 0, 0});
@@ -295,6 +295,26 @@ TEST_F(Lev1Draw, SkyIsDrawnLastCentredOnTheEyeAtTheFarEnd) {
   EXPECT_EQ(draw(level, kLev1DrawSkyOnly), 0);
 }
 
+TEST_F(Lev1Draw, WithoutDepthBufferTheSkyIsDrawnBeforeTheRooms) {
+  cdtest::Level level(withSky());
+  look({128, -64, 128}, {0.2f, 0.3f, 0});
+  for (const bool depth : {true, false}) {
+    SCOPED_TRACE(depth);
+    GLrenderInfo()->zBuffer = depth;
+    draw(level, 0);
+    const auto& calls = GLrenderRec().calls;
+    const auto sky = std::find(calls.begin(), calls.end(), "StateTexture 00010002 0");
+    ASSERT_NE(sky, calls.end());
+    // The rooms' passes set wrapped addressing (one stage or two); the sky only clamps.
+    const auto rooms = std::find_if(calls.begin(), calls.end(), [](const std::string& c) {
+      return c == "StateTexAddress 0" || c.rfind("StateTexAddress2", 0) == 0;
+    });
+    ASSERT_NE(rooms, calls.end());
+    EXPECT_EQ(rooms > sky, !depth);
+  }
+  GLrenderInfo()->zBuffer = true;
+}
+
 // ---- block drawing
 
 struct BlockCase : Lev1Draw {
@@ -353,6 +373,28 @@ TEST_F(BlockCase, VariantFollowsLightsFogAndClipping) {
     drawBlock(level, 0, c.distFog ? &fog : nullptr);
     EXPECT_EQ(GLlev1DrawBlockVariant(), c.variant);
   }
+}
+
+TEST_F(BlockCase, FogPassOnlyOnADriverThatBlendsVertexAlpha) {
+  cdtest::Level level(tools::lev1OneRoom());
+  TXlev1FogDistance fog{};
+  fog.start = 1, fog.end = 2;
+  look({128, -64, -900}, {0, 0, 0});
+  for (const bool blends : {true, false}) {
+    SCOPED_TRACE(blends);
+    GLrenderInfo()->vertexAlpha = blends;
+    drawBlock(level, 0, &fog);
+    const size_t textureDraws = count("Draw");
+    EXPECT_EQ(count("StateAlphaBlend 5 6"), blends ? 1u : 0u);
+    drawBlock(level, 0, nullptr);
+    // Without blending the block looks as it does without fog.
+    if (blends) {
+      EXPECT_GT(textureDraws, count("Draw"));
+    } else {
+      EXPECT_EQ(count("Draw"), textureDraws);
+    }
+  }
+  GLrenderInfo()->vertexAlpha = true;
 }
 
 TEST_F(BlockCase, FacingAwayPolygonsAreDrawnInNoPassOnBothPaths) {

@@ -158,6 +158,50 @@ TEST_F(Krz, TexturesShowTheirTexelsAtAnyWidth) {
   EXPECT_EQ(front(62, 45), 0);
 }
 
+TEST_F(Krz, WrappedAddressingRepeatsTexturesBeyondZeroToOne) {
+  // A W x 2 texture over a quad whose coordinates run two repeats from (u0, v0): each texel covers 5 x 5 pixels,
+  // so the pixel block (i, j) shows texel (i mod W, j mod 2) when wrapping; clamped, coordinates from 1 on show
+  // the corner texel everywhere (what walls looked like before wrapping).
+  struct Case {
+    const char* name;
+    uint16_t width;
+    uint32_t flags;
+    float u0, v0;
+    int address;
+  };
+  const Case cases[] = {
+      {"from zero", 4, 0, 0, 0, 0},
+      {"from minus one", 4, 0, -1, -1, 0},
+      {"far from zero", 4, 0, 1000, -3000, 0},
+      {"width not a power of two", 6, 0, 0, 0, 0},
+      {"see-through texture", 4, 1, 0, 0, 0},
+      {"clamped", 4, 0, 1, 1, 1},
+  };
+  startWindow(64, 48);
+  unsigned id = 0x200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const unsigned w = c.width, h = 2;
+    Bytes texels(w * h);
+    for (unsigned i = 0; i < w * h; ++i) texels[i] = static_cast<unsigned char>(10 + i);
+    serveTexture(++id, c.width, 2, c.flags, texels);
+    const float qw = 10.0f * float(w), qh = 10.0f * float(h);
+    D3DTLVERTEX v[4] = {tl(0, 0, c.u0, c.v0), tl(qw, 0, c.u0 + 2, c.v0), tl(qw, qh, c.u0 + 2, c.v0 + 2),
+                        tl(0, qh, c.u0, c.v0 + 2)};
+    frame([&] {
+      GLrenderFunc.StateTexAddress(c.address);
+      GLrenderFunc.StateTexture(id, 0);
+      GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
+    });
+    for (unsigned j = 0; j < 2 * h; ++j)
+      for (unsigned i = 0; i < 2 * w; ++i) {
+        const unsigned col = c.address == 0 ? i % w : w - 1;
+        const unsigned row = c.address == 0 ? j % h : h - 1;
+        EXPECT_EQ(front(int(5 * i + 2), int(5 * j + 2)), testColour(10 + row * w + col)) << i << "," << j;
+      }
+  }
+}
+
 TEST_F(Krz, KeyColourIsTheFirstFreeLowByteOrElseAFreeValue) {
   struct Case {
     const char* name;

@@ -95,7 +95,7 @@ struct RecordingDriver {
     GLrenderRecReset();
     GLrenderRecRegister();
     GLrenderInit(0u);
-    GLrenderInit(nullptr, GLrenderFind("REC"), 0, 0);
+    GLrenderInit(nullptr, GLrenderFind("REC"), 0, kRenderZBuffer);
   }
   ~RecordingDriver() {
     GLrenderExit();
@@ -110,7 +110,7 @@ struct SoftwareDriver {
     GLrenderKRXRegister();
     GLrenderKRZRegister();
     GLrenderInit(0x600u);
-    started = GLrenderInitWindow(nullptr, GLrenderFind(name.c_str()), kWidth, kHeight, 0);
+    started = GLrenderInitWindow(nullptr, GLrenderFind(name.c_str()), kWidth, kHeight, kRenderZBuffer);
   }
   ~SoftwareDriver() {
     GLrenderExit();

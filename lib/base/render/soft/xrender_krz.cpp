@@ -45,11 +45,12 @@ struct TXrenderKRZtc {
   bool seeThrough = false;
 };
 
-// A see-through triangle kept for End: its vertices, texture id and depth key (sum of 1/w).
+// A see-through triangle kept for End: its vertices, texture id, depth key (sum of 1/w) and texture addressing.
 struct TXrenderTri {
   XSoft::sw_vert v[3];
   unsigned texture = 0;
   float key = 0;
+  bool wrap = false;
 };
 
 struct State {
@@ -57,6 +58,7 @@ struct State {
   bool vertexAlpha = false;
   int blendSrc = 2, blendDst = 1;
   bool culling = false, shading = true;
+  bool wrap = false;  // textures repeat; clamped until a caller asks for wrapping
 };
 
 struct Driver {
@@ -301,8 +303,10 @@ void drawAlphaTriangles() {
     d.pTex = e;
     useTexture(e);
     d.bDoDraw = e != nullptr;
+    XSoft::sw_texture_wrap = t.wrap;
     if (d.bDoDraw) XSoft::render_poly(3, t.v);
   }
+  XSoft::sw_texture_wrap = d.curState.wrap;
   d.alphaTri.clear();
 }
 
@@ -390,7 +394,7 @@ void triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) 
     XSoft::render_poly(3, v);
     return;
   }
-  d.alphaTri.push_back({{v[0], v[1], v[2]}, d.pTex->id, v[0].w + v[1].w + v[2].w});
+  d.alphaTri.push_back({{v[0], v[1], v[2]}, d.pTex->id, v[0].w + v[1].w + v[2].w, d.curState.wrap});
 }
 
 void krzDraw(D3DPRIMITIVETYPE type, D3DTLVERTEX* v, unsigned long n) { XSoft::drawPlain(type, v, n, triangle); }
@@ -442,6 +446,7 @@ bool start(HWND hwnd, int driver, unsigned width, unsigned height, int kind, int
   XRender::info = XRender::rend[driver].info;
   if (!(flags & kRenderZBuffer)) XRender::info.zBuffer = false;
   d.curState = State{};
+  XSoft::sw_texture_wrap = false;
   d.bDoDraw = true;
   XRender::viewMode = 0;
   XSoft::sw_render_expand_type = kind == 0 ? 0 : kind == 1 ? 2 : 1;
@@ -525,6 +530,7 @@ void krzStateTexture(unsigned id, unsigned sub) {
 void krzStateShading(bool on) { drv().curState.shading = on; }
 void krzStateVertexAlpha(bool on) { drv().curState.vertexAlpha = on; }
 void krzStateCulling(bool on) { drv().curState.culling = on; }
+void krzStateTexAddress(int mode) { XSoft::sw_texture_wrap = drv().curState.wrap = mode == 0; }
 void krzStateAlphaBlend(int src, int dst) {
   if (XRender::viewMode == 0) drv().curState.blendSrc = src, drv().curState.blendDst = dst;
 }
@@ -653,7 +659,7 @@ TXrenderFunc GLrenderKRZTable() {
   f.StateFogColor = nothing<unsigned, unsigned, unsigned>;
   f.StateCulling = krzStateCulling, f.StateSpecular = nothing<int>, f.StateFilter = nothing<int>;
   f.StateMipmap = nothing<int, int>, f.StateZRead = nothing<int>, f.StateZWrite = nothing<bool>;
-  f.StateShader = nothing<int>, f.StateTexAddress = nothing<int>, f.StateAlphaTest = nothing<int, int>;
+  f.StateShader = nothing<int>, f.StateTexAddress = krzStateTexAddress, f.StateAlphaTest = nothing<int, int>;
   f.ShaderTable = nothing<int, unsigned long*>,
   f.ShaderTableCol = nothing<int, unsigned long, unsigned long, unsigned long>;
   f.FogTableExp = nothing<float>, f.FogTableExp2 = nothing<float>, f.FogTableLinear = nothing<float, float>;

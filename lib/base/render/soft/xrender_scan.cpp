@@ -24,6 +24,9 @@ uint32_t sw_twidth_log2 = 0;
 int32_t sw_texture_width = 0, sw_texture_height = 0;
 uint16_t sw_holy_color = 0;
 float cur_s_width = 0, cur_t_height = 0;
+bool sw_texture_wrap = false;
+bool sw_span_wrap = false;
+int32_t sw_wrap_ds = 0, sw_wrap_dt = 0;
 
 uint32_t dsdx_frac = 0, dtdx_frac = 0;
 int32_t s_t_carry[2] = {0, 0};
@@ -188,6 +191,31 @@ struct TexelWalk {
   }
 };
 
+// The texel walk of a repeating texture: s and t (16.16) step freely and each texel is taken modulo the texture's
+// size, so coordinates beyond 0..1 repeat the texture.
+struct WrapWalk {
+  const uint16_t* tex;
+  uint32_t log2;
+  int32_t width, height;
+  int64_t s, t;
+  int32_t ds, dt;
+
+  static long wrapped(int64_t v, int32_t size) {
+    const int64_t r = v % size;
+    return static_cast<long>(r < 0 ? r + size : r);
+  }
+  uint16_t texel() const { return tex[wrapped(s >> 16, width) + (wrapped(t >> 16, height) << log2)]; }
+  void step() {
+    s += ds;
+    t += dt;
+  }
+};
+
+WrapWalk wrap_walk(int64_t s, int64_t t, int32_t ds, int32_t dt) {
+  return WrapWalk{
+      sw_texture_ptr, sw_twidth_log2, std::max(sw_texture_width, 1), std::max(sw_texture_height, 1), s, t, ds, dt};
+}
+
 // Per-pixel rules of the textured types.
 struct WriteTexel {
   void operator()(uint16_t& d, uint16_t texel) { d = texel; }
@@ -232,8 +260,8 @@ struct LitTexel {
   }
 };
 
-template <class Rule>
-void affine_pixels(uint16_t* dst, long count, TexelWalk walk, Rule& rule) {
+template <class Walk, class Rule>
+void affine_pixels(uint16_t* dst, long count, Walk walk, Rule& rule) {
   for (long i = 0; i < count; ++i) {
     rule(dst[i], walk.texel());
     walk.step();
@@ -242,6 +270,10 @@ void affine_pixels(uint16_t* dst, long count, TexelWalk walk, Rule& rule) {
 
 template <class Rule>
 void affine_scanline(uint16_t* line, long byte_offset, const sw_span_state* st, long count, Rule rule) {
+  if (sw_span_wrap) {
+    affine_pixels(line + byte_offset / 2, count, wrap_walk(st->s, st->t, sw_wrap_ds, sw_wrap_dt), rule);
+    return;
+  }
   affine_pixels(line + byte_offset / 2, count, TexelWalk(sw_texture_ptr, sw_twidth_log2, st->s, st->t, global_steps()),
                 rule);
 }
@@ -254,11 +286,41 @@ int32_t clamped_fixed(float quotient, int32_t bias, int32_t limit) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, 0, limit));
 }
 
+// A perspective-correct coordinate of a repeating texture: the quotient as 16.16 plus the bias, unbounded.
+int64_t free_fixed(float quotient, int32_t bias) {
+  if (!(quotient == quotient)) return 0;
+  return static_cast<int64_t>(std::clamp(quotient, -1e15f, 1e15f)) + bias;
+}
+
+// The perspective walk of a repeating texture: runs of up to 16 pixels, one division each, affine inside a run.
+template <class Rule>
+void perspective_wrap_scanline(uint16_t* dst, const sw_span_state* st, long count, Rule& rule) {
+  const sw_grads g = cur_grads;
+  float soz = st->soz, toz = st->toz, ooz = st->ooz;
+  int64_t ls = free_fixed(soz / ooz, g.s_bias), lt = free_fixed(toz / ooz, g.t_bias);
+  for (long left = count; left > 0;) {
+    const long n = std::min<long>(left, 16);
+    soz += g.dsoz_dx * static_cast<float>(n);
+    toz += g.dtoz_dx * static_cast<float>(n);
+    ooz += g.dooz_dx * static_cast<float>(n);
+    const int64_t rs = free_fixed(soz / ooz, g.s_bias), rt = free_fixed(toz / ooz, g.t_bias);
+    affine_pixels(dst, n, wrap_walk(ls, lt, static_cast<int32_t>((rs - ls) / n), static_cast<int32_t>((rt - lt) / n)),
+                  rule);
+    dst += n;
+    left -= n;
+    ls = rs, lt = rt;
+  }
+}
+
 // Runs of 16 pixels with one division each, then the leftover pixels; inside a run the affine rule. Steps are
 // truncated toward zero so that every pixel of a run stays between its clamped ends.
 template <class Rule>
 void perspective_scanline(uint16_t* line, long byte_offset, const sw_span_state* st, long count, Rule rule) {
   uint16_t* dst = line + byte_offset / 2;
+  if (sw_span_wrap) {
+    perspective_wrap_scanline(dst, st, count, rule);
+    return;
+  }
   const sw_grads g = cur_grads;
   const uint16_t* const tex = sw_texture_ptr;
   const uint32_t log2 = sw_twidth_log2;

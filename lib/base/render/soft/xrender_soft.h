@@ -80,6 +80,12 @@ extern uint32_t sw_twidth_log2;
 extern int32_t sw_texture_width, sw_texture_height;
 extern uint16_t sw_holy_color;
 extern float cur_s_width, cur_t_height;
+// Set by the driver: textures repeat (else they are clamped at their edges). A triangle whose texture coordinates
+// stay inside 0..1 is drawn clamped either way.
+extern bool sw_texture_wrap;
+// The span being drawn repeats its texture; its affine steps (16.16 texels per pixel) then are these.
+extern bool sw_span_wrap;
+extern int32_t sw_wrap_ds, sw_wrap_dt;
 
 // Stepping state of the loops.
 extern uint32_t dsdx_frac, dtdx_frac;
@@ -139,6 +145,7 @@ struct span_tri_info {
   uint8_t type = 0, tint = 0;
   uint16_t key = 0;
   uint8_t log2 = 0;
+  bool wrap = false;  // repeats its texture
   uint32_t color = 0;
   int32_t dl_fixed = 0;
   float ooz_at(float x, float y) const { return x * grads.dooz_dx + y * grads.dooz_dy + grads.ooz_origin; }

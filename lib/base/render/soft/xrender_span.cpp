@@ -45,7 +45,8 @@ span_tri_info tri_stack;
 span_tri_info* stack_top = &tri_stack;
 std::array<s_vert, kMaxPolyVerts> temp_s_verts;
 std::array<float, kMaxPolyVerts> triangle_info{};
-span_tri_info direct_tri;  // the triangle the direct drawers draw
+span_tri_info direct_tri;    // the triangle the direct drawers draw
+bool prepared_wrap = false;  // the prepared polygon repeats its texture
 
 constexpr int32_t kSentinelX = 30000 * 65536;
 
@@ -106,6 +107,7 @@ void load_texture_fields(span_tri_info& tri, unsigned char type) {
   tri.height = sw_texture_height;
   tri.key = sw_holy_color;
   tri.log2 = static_cast<uint8_t>(sw_twidth_log2);
+  tri.wrap = prepared_wrap;
 }
 
 void fill_textured_grads(span_tri_info& tri, const Triangle& tr, bool perspective, bool tiny) {
@@ -214,6 +216,7 @@ void draw_span(const span_tri_info& tri, uint16_t* line, int32_t x, int32_t y, i
   const float fx = float(x), fy = float(y);
   sw_span_state st;
   const unsigned type = tri.type;
+  sw_span_wrap = tri.wrap;
   if (!textured_type(type)) {
     st.color = tri.color;
     cur_scanline(line, 2L * x, &st, length);
@@ -231,6 +234,11 @@ void draw_span(const span_tri_info& tri, uint16_t* line, int32_t x, int32_t y, i
     st.soz = fx * g.dsoz_dx + fy * g.dsoz_dy + g.soz_origin;
     st.toz = fx * g.dtoz_dx + fy * g.dtoz_dy + g.toz_origin;
     st.ooz = ooz;
+  } else if (tri.wrap) {
+    st.s = trunc_i32(fx * g.dsoz_dx + fy * g.dsoz_dy + g.soz_origin) + g.s_bias;
+    st.t = trunc_i32(fx * g.dtoz_dx + fy * g.dtoz_dy + g.toz_origin) + g.t_bias;
+    sw_wrap_ds = trunc_i32(g.dsoz_dx);
+    sw_wrap_dt = trunc_i32(g.dtoz_dx);
   } else {
     st.s = trunc_i32(fx * g.dsoz_dx + fy * g.dsoz_dy + g.soz_origin) + g.s_bias;
     st.t = trunc_i32(fx * g.dtoz_dx + fy * g.dtoz_dy + g.toz_origin) + g.t_bias;
@@ -543,6 +551,20 @@ void prepare_verts(s_vert* out, const sw_vert* in, long n) {
   const float wmax = float(width_compare);
   const float hmax = float(std::min<int32_t>(height_compare, kMaxLines));
   const auto clampTo = [](float v, float hi) { return !(v >= 0.0001f) ? 0.0f : std::min(v, hi); };
+  // A repeating texture is walked in texel units from the repeat that holds the smallest coordinate; texture
+  // coordinates inside 0..1 keep the clamped mapping.
+  const auto outside = [](float c) { return !(c >= 0.0f && c <= 1.0f); };
+  prepared_wrap = false;
+  float s0 = 0, t0 = 0;
+  if (texture_mode && sw_texture_wrap) {
+    s0 = t0 = std::numeric_limits<float>::max();
+    for (long i = 0; i < n; ++i) {
+      prepared_wrap = prepared_wrap || outside(in[i].s) || outside(in[i].t);
+      s0 = std::min(s0, in[i].s), t0 = std::min(t0, in[i].t);
+    }
+    s0 = std::isfinite(s0) ? std::floor(s0) : 0.0f;
+    t0 = std::isfinite(t0) ? std::floor(t0) : 0.0f;
+  }
   for (long i = 0; i < n; ++i) {
     const sw_vert& a = in[i];
     s_vert& o = out[i];
@@ -561,8 +583,8 @@ void prepare_verts(s_vert* out, const sw_vert* in, long n) {
     }
     if (shade_mode == 2 || shade_mode == 3) o.light = std::clamp(trunc_i32(a.r * 31.0f), 0, 31);
     if (texture_mode) {
-      o.s = texel_coordinate(a.s, cur_s_width);
-      o.t = texel_coordinate(a.t, cur_t_height);
+      o.s = prepared_wrap ? (a.s - s0) * cur_s_width : texel_coordinate(a.s, cur_s_width);
+      o.t = prepared_wrap ? (a.t - t0) * cur_t_height : texel_coordinate(a.t, cur_t_height);
       o.soz = o.s * o.ooz;
       o.toz = o.t * o.ooz;
     }
