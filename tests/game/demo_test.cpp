@@ -5,6 +5,7 @@
 
 #include "core/xoptions.h"
 #include "game/scripts/sl_demo.h"
+#include "support/HostHarness.h"
 
 namespace {
 
@@ -48,11 +49,9 @@ TEST(DemoCamPath, FacesTheWayItFlies) {
     CXvec3 direction;
     float yaw, pitch;
   } cases[] = {
-      {{0, 0, 1}, 0, 0},   // straight ahead along +z
-      {{1, 0, 0}, -90, 0},
-      {{-1, 0, 0}, 90, 0},
-      {{0, 0, -1}, -180, 0},
-      {{0, 1, 1}, 0, 45},  // y grows downwards: looking down
+      {{0, 0, 1}, 0, 0},  // straight ahead along +z
+      {{1, 0, 0}, -90, 0},   {{-1, 0, 0}, 90, 0},
+      {{0, 0, -1}, -180, 0}, {{0, 1, 1}, 0, 45},  // y grows downwards: looking down
   };
   for (const auto& c : cases) {
     const CXvec3 a = GLdemoFacing(c.direction);
@@ -81,6 +80,18 @@ TEST(DemoLevel, OptionChoosesTheLevelElseTheDemoLevel) {
   EXPECT_EQ(GLdemoLevelId(), 0x4000);
   GLoptionsSet("load_level", kOptionUndefined);  // an unset option reads as undefined
   EXPECT_EQ(GLdemoLevelId(), kDemoLevelId);
+}
+
+// The sample level of content/ spans 768 units east-west and north-south; the root camera's far distance of 50
+// showed only the nearest block of it, the floor and walls beyond it unlit black.
+TEST(DemoCam, SeesAcrossTheWholeDemoLevel) {
+  testsupport::HostHarness h;
+  auto* cam = SL_new<o_demo_cam>();
+  ASSERT_NE(cam, nullptr);
+  EXPECT_EQ(cam->w21, kDemoCamNear);
+  EXPECT_EQ(cam->w22, kDemoCamFar);
+  EXPECT_GT(cam->w22, std::hypot(768.0f, 768.0f)) << "the level's diagonal lies within the far distance";
+  EXPECT_LT(cam->w21, 8.0f) << "the camera flies 40 units above the floor: the near plane stays well below that";
 }
 
 }  // namespace
