@@ -92,6 +92,8 @@ o_demo_level* fB_demo_level__666init(o_demo_level* self) { return self; }
 o_demo_cam* fB_demo_cam__666init(o_demo_cam* self) {
   // The parent's init, through the type its slot holds (a thunk over the object base).
   reinterpret_cast<TXslObject* (*)(TXslObject*)>(GLslcppClass(SLclassIndex<o_camera>)->slots[1].fn)(self);
+  self->w21 = kDemoCamNear;
+  self->w22 = kDemoCamFar;
   TXdemoPose pose{{0, 0, 0}, {0, 0, 0}};
   const std::vector<CXvec3> path = GLdemoNavPath();
   if (!path.empty()) {

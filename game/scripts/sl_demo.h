@@ -15,6 +15,10 @@ inline constexpr uint32_t kDemoPlayerStartKey = 0xEE159D73u;
 // Flight speed along the path and with the arrow keys (units per second), turn rate (degrees per second).
 inline constexpr float kDemoCamSpeed = 4.0f;
 inline constexpr float kDemoCamTurnRate = 90.0f;
+// Near and far distances of the demo camera: the demo level spans several hundred units, so the root camera's
+// far distance of 50 would leave all but the nearest walls and floor undrawn.
+inline constexpr float kDemoCamNear = 1.0f;
+inline constexpr float kDemoCamFar = 2000.0f;
 // Flag of a `base` that the motion pass animates without moving it.
 inline constexpr uint32_t kDemoNoMoves = 0x40;
 

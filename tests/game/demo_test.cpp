@@ -188,4 +188,16 @@ TEST(DemoRun, WithoutNavigationPointsTheCameraStandsAtThePlayerStart) {
   EXPECT_NEAR(reinterpret_cast<const float*>(cam)[8], facing.y, 1e-3f);
 }
 
+// The sample level of content/ spans 768 units east-west and north-south; the root camera's far distance of 50
+// showed only the nearest block of it, the floor and walls beyond it unlit black.
+TEST(DemoCam, SeesAcrossTheWholeDemoLevel) {
+  testsupport::HostHarness h;
+  auto* cam = SL_new<o_demo_cam>();
+  ASSERT_NE(cam, nullptr);
+  EXPECT_EQ(cam->w21, kDemoCamNear);
+  EXPECT_EQ(cam->w22, kDemoCamFar);
+  EXPECT_GT(cam->w22, std::hypot(768.0f, 768.0f)) << "the level's diagonal lies within the far distance";
+  EXPECT_LT(cam->w21, 8.0f) << "the camera flies 40 units above the floor: the near plane stays well below that";
+}
+
 }  // namespace

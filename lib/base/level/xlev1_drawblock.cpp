@@ -406,6 +406,8 @@ void activateMaterial12(const TXlev1Material& m) {
   const unsigned tex = calcMaterialTex(m);
   GLrenderFunc.StateTexture2(1, tex, 0);
   applyRow(blendRow(m, tex, true, true));
+  // The vertex-alpha slot puts the stage operations back to one texture: the two-stage state comes again after it.
+  GLrenderFunc.StateSet(int(cur.view->header().flags & kLev1FlagHalfIntensity ? 1 : 0));
 }
 
 // ---- passes

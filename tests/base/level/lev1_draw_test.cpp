@@ -424,7 +424,8 @@ TEST_F(BlockCase, StateValidChoosesCombinedOrSeparatePasses) {
   drawBlock(level, 0);
   EXPECT_GT(count("Draw2 6 0x244"), 0u);
   EXPECT_GT(count("StateTexture2 0 c"), 0u);
-  EXPECT_EQ(count("StateSet 0"), 1u);
+  EXPECT_GT(count("StateSet 0"), 0u);
+  EXPECT_EQ(count("StateSet 1"), 0u);
 
   GLrenderRec().stateValid[0] = false;
   struct Case {
@@ -440,6 +441,39 @@ TEST_F(BlockCase, StateValidChoosesCombinedOrSeparatePasses) {
     EXPECT_EQ(count("StateTexture c") > 0, c.lightmaps);
     EXPECT_EQ(count("StateTexture 00010001") > 0, c.textures);
     EXPECT_EQ(count("StateSpecular 1") > 0, c.lightmaps);
+  }
+}
+
+// The driver's vertex-alpha and texture slots put the stage operations back to one texture, so each material of
+// the combined pass selects the two-stage state again before its polygons are drawn.
+TEST_F(BlockCase, CombinedPassKeepsTheTwoStageStateAfterEachMaterialRow) {
+  for (const uint32_t halfFlag : {0u, 1u}) {
+    SCOPED_TRACE(halfFlag);
+    tools::Lev1Builder b;
+    b.addMaterial({.name = "stone", .texture = 0x00010009});
+    b.addMaterial({.name = "glass", .texture = 0x0001000A, .flags = 0x1});
+    b.addRoom({.name = "r", .planes = tools::lev1BoxPlanes({0, -128, 0}, {256, 0, 256}), .material = "stone"});
+    b.addSolid({.room = "r", .planes = tools::lev1BoxPlanes({96, -96, 96}, {160, -32, 160}), .material = "glass"});
+    b.addLight({.pos = {128, -64, 128}, .range = 300});
+    b.bakeLightmaps(0xC0000000u, halfFlag != 0);
+    cdtest::Level level(b);
+    look({128, -64, 30}, {0, 0, 0});
+    GLrenderRec().stateValid[0] = true;
+    drawBlock(level, 0);
+    const std::string wanted = "StateSet " + std::to_string(halfFlag);
+    bool twoStage = false;
+    size_t draws = 0;
+    for (const std::string& call : GLrenderRec().calls) {
+      if (call.rfind("StateVertexAlpha", 0) == 0 || call.rfind("StateTexture ", 0) == 0 ||
+          call.rfind("StateTexAddress ", 0) == 0)
+        twoStage = false;
+      if (call.rfind("StateSet", 0) == 0) twoStage = call.rfind(wanted, 0) == 0;
+      if (call.rfind("Draw2", 0) == 0) {
+        ++draws;
+        EXPECT_TRUE(twoStage) << "draw " << draws << " with the stages set for one texture";
+      }
+    }
+    EXPECT_GT(draws, 0u);
   }
 }
 
