@@ -226,11 +226,12 @@ until grep -q '^playing' out.txt || ! kill -0 $pid 2>/dev/null; do sleep 0.05; d
     PASS_REGULAR_EXPRESSION "scene 0x70777 complete after 5[01] passes" LABELS gl RESOURCE_LOCK gl TIMEOUT 120
     ENVIRONMENT "ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
 endif()
-# tgadiff's checks on one image: its size and the share of pixels that are not black.
-set(tgadiff_golden ${CMAKE_SOURCE_DIR}/tests/game/golden/quelm_krz_demo_640x480.tga)
+# tgadiff's checks on one image: its size and the share of pixels that are not black (the log window's golden:
+# 18226 of its 307200 pixels lit, about 5.9 %).
+set(tgadiff_golden ${CMAKE_SOURCE_DIR}/tests/game/golden/logwindow_640x480_32.tga)
 quelm_refusal_check(tgadiff.RefusesAnImageOfAnotherSize "$<TARGET_FILE:tgadiff> -s 1920x1080 ${tgadiff_golden}" 1
   "size 640x480, not 1920x1080")
-quelm_refusal_check(tgadiff.RefusesAnImageLitInTooFewPixels "$<TARGET_FILE:tgadiff> -b 0.99 ${tgadiff_golden}" 1
-  "278307 of 307200 pixels not black")
-quelm_refusal_check(tgadiff.PassesAnImageOfTheSizeLitEnough "$<TARGET_FILE:tgadiff> -s 640x480 -b 0.5 ${tgadiff_golden}" 0
-  "278307 of 307200 pixels not black")
+quelm_refusal_check(tgadiff.RefusesAnImageLitInTooFewPixels "$<TARGET_FILE:tgadiff> -b 0.06 ${tgadiff_golden}" 1
+  "18226 of 307200 pixels not black")
+quelm_refusal_check(tgadiff.PassesAnImageOfTheSizeLitEnough "$<TARGET_FILE:tgadiff> -s 640x480 -b 0.05 ${tgadiff_golden}" 0
+  "18226 of 307200 pixels not black")
