@@ -2,18 +2,18 @@
 // line and cursor on (the cursor's clock fixed). UPDATE_GOLDENS=1 writes the golden images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "core/xsl_id.h"
 #include "game/Gamemain_window.h"
 #include "game/logwindow.h"
 #include "platform/clock.h"
+#include "quelm_paths.h"
 #include "render/xbuf.h"
 #include "render/xdxhelp.h"
 #include "tools/lib/render/tga.h"
-#include "quelm_paths.h"
 
 namespace {
 
@@ -39,52 +39,6 @@ std::vector<uint32_t> argbOf(CXbuf& buf) {
     }
   buf.unlock();
   return out;
-}
-
-// A run-length 32-bit TGA (type 10, top row first): the goldens are mostly black and stay small.
-void writeRleTga(const fs::path& path, unsigned width, unsigned height, const std::vector<uint32_t>& px) {
-  std::ofstream out(path, std::ios::binary);
-  const unsigned char header[18] = {0,
-                                    0,
-                                    10,
-                                    0,
-                                    0,
-                                    0,
-                                    0,
-                                    0,
-                                    0,
-                                    0,
-                                    0,
-                                    0,
-                                    static_cast<unsigned char>(width),
-                                    static_cast<unsigned char>(width >> 8),
-                                    static_cast<unsigned char>(height),
-                                    static_cast<unsigned char>(height >> 8),
-                                    32,
-                                    0x28};
-  out.write(reinterpret_cast<const char*>(header), sizeof header);
-  const auto put = [&](uint32_t p) {
-    const char bgra[4] = {char(p), char(p >> 8), char(p >> 16), char(p >> 24)};
-    out.write(bgra, 4);
-  };
-  for (unsigned y = 0; y < height; ++y) {
-    const uint32_t* row = px.data() + size_t(y) * width;
-    for (unsigned x = 0; x < width;) {
-      unsigned run = 1;
-      while (x + run < width && run < 128 && row[x + run] == row[x]) ++run;
-      if (run > 1) {
-        out.put(char(0x80 | (run - 1)));
-        put(row[x]);
-      } else {
-        unsigned n = 1;
-        while (x + n < width && n < 128 && (x + n + 1 >= width || row[x + n] != row[x + n + 1])) ++n;
-        out.put(char(n - 1));
-        for (unsigned i = 0; i < n; ++i) put(row[x + i]);
-        run = n;
-      }
-      x += run;
-    }
-  }
 }
 
 void fillLogWindow() {
@@ -130,7 +84,7 @@ TEST_P(LogWindowGolden, MatchesItsImage) {
   const fs::path golden = fs::path(QUELM_SOURCE_DIR) / "tests/game/golden" / (std::string(c.name) + ".tga");
   if (std::getenv("UPDATE_GOLDENS")) {
     fs::create_directories(golden.parent_path());
-    writeRleTga(golden, unsigned(c.width), unsigned(c.height), got);
+    tools::writeTgaRunLengthFile(golden.string(), unsigned(c.width), unsigned(c.height), got);
     return;
   }
   tools::TgaImage want;

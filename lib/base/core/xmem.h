@@ -65,6 +65,18 @@ void GLmemUnlock(T** pp) {
 void GLmemHardLock(void* p);
 void GLmemHardUnlock(void* p);
 
+// Holds an item hard-locked for a scope: released on every way out.
+class CXmemHardLock {
+ public:
+  explicit CXmemHardLock(void* p) : p_(p) { GLmemHardLock(p_); }
+  ~CXmemHardLock() { GLmemHardUnlock(p_); }
+  CXmemHardLock(const CXmemHardLock&) = delete;
+  CXmemHardLock& operator=(const CXmemHardLock&) = delete;
+
+ private:
+  void* p_;
+};
+
 void GLmemSetCost(void* p, unsigned cost);
 void GLmemStartCost();
 void GLmemEndCost(void* p);

@@ -38,18 +38,6 @@ std::span<const uint8_t> payloadOf(const void* entry) {
   return {bytes + bytes[0], length - bytes[0]};
 }
 
-// Holds an entry in the cache while the scene plays; released on every way out.
-class HardLock {
- public:
-  explicit HardLock(void* p) : p_(p) { GLmemHardLock(p_); }
-  ~HardLock() { GLmemHardUnlock(p_); }
-  HardLock(const HardLock&) = delete;
-  HardLock& operator=(const HardLock&) = delete;
-
- private:
-  void* p_;
-};
-
 // Gives the game its level back, whatever the scene loaded in between.
 class GameLevelKeeper {
  public:
@@ -167,7 +155,7 @@ bool play(unsigned id) {
   if (!GLbitExist(id, 0)) return displayNone(id, false);
   void* entry = GLbitGet(id, 0, kCut1Kind, kCut1Class);
   if (!entry) return displayNone(id, false);
-  const HardLock keep(entry);
+  const CXmemHardLock keep(entry);
   const auto* header = static_cast<const uint8_t*>(entry);
   if (header[1] != kCut1Kind || header[2] != kCut1Class)
     D_crash("Cutscene: entry #%08x has kind %u class %u, not %u/%u", id, header[1], header[2], kCut1Kind, kCut1Class);

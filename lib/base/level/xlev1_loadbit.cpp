@@ -35,18 +35,6 @@ void requireKind(unsigned id, const void* entry, uint8_t kind, uint8_t cls) {
     D_crash("Level: entry #%08x has kind %u class %u, not %u/%u", id, header[1], header[2], kind, cls);
 }
 
-// Keeps an item from eviction while it is read; released on every way out.
-class HardLock {
- public:
-  explicit HardLock(void* p) : p_(p) { GLmemHardLock(p_); }
-  ~HardLock() { GLmemHardUnlock(p_); }
-  HardLock(const HardLock&) = delete;
-  HardLock& operator=(const HardLock&) = delete;
-
- private:
-  void* p_;
-};
-
 }  // namespace
 
 TXlev1Loaded::~TXlev1Loaded() {
@@ -76,7 +64,7 @@ void GLlev1Load(unsigned levelId, unsigned entityId, TXlev1Loaded& loaded) {
   void* entityEntry = nullptr;
   {
     // Fetching the entity entry may allocate; the level entry must survive it.
-    const HardLock keep(levelEntry);
+    const CXmemHardLock keep(levelEntry);
     entityEntry = GLbitGet(entityId, 0, kEntityKind, kEntityClass);
   }
   requireKind(levelId, levelEntry, kLevelKind, kLevelClass);
@@ -136,7 +124,7 @@ void* genLightmapTexture(TXbitPar* par) {
   GLmemStartCost();
   std::vector<uint8_t> texture;
   {
-    const HardLock keep(raw);
+    const CXmemHardLock keep(raw);
     requireKind(rawId, raw, kRawLightmapKind, kRawLightmapClass);
     texture = GLlev1LightmapMake(rawId, payloadOf(rawId, raw), pLoaded->layers, pLoaded->level.header().flags);
   }

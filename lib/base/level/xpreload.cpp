@@ -99,18 +99,6 @@ std::map<int, TXpreloadWalker>& walkers() {
   return table;
 }
 
-// Holds an entry in place while its references are walked: their lookups may load entries.
-class Pinned {
- public:
-  explicit Pinned(void* p) : p_(p) { GLmemHardLock(p_); }
-  ~Pinned() { GLmemHardUnlock(p_); }
-  Pinned(const Pinned&) = delete;
-  Pinned& operator=(const Pinned&) = delete;
-
- private:
-  void* p_;
-};
-
 }  // namespace
 
 void GLpreloadClear() {
@@ -163,7 +151,7 @@ void GLpreload(int i) {
     return;
   }
   if (!walkers().count(int(realKind))) return;
-  const Pinned pin(entry);
+  const CXmemHardLock pin(entry);
   const auto* bytes = static_cast<const uint8_t*>(entry);
   const unsigned length = GLmemLength(entry);
   if (length < bytes[0]) return;
