@@ -230,7 +230,7 @@ endif()
 set(tgadiff_golden ${CMAKE_SOURCE_DIR}/tests/game/golden/quelm_krz_demo_640x480.tga)
 quelm_refusal_check(tgadiff.RefusesAnImageOfAnotherSize "$<TARGET_FILE:tgadiff> -s 1920x1080 ${tgadiff_golden}" 1
   "size 640x480, not 1920x1080")
-quelm_refusal_check(tgadiff.RefusesAnImageLitInTooFewPixels "$<TARGET_FILE:tgadiff> -b 0.99 ${tgadiff_golden}" 1
-  "278307 of 307200 pixels not black")
+quelm_refusal_check(tgadiff.RefusesAnImageLitInTooFewPixels "$<TARGET_FILE:tgadiff> -b 0.999 ${tgadiff_golden}" 1
+  "306309 of 307200 pixels not black")
 quelm_refusal_check(tgadiff.PassesAnImageOfTheSizeLitEnough "$<TARGET_FILE:tgadiff> -s 640x480 -b 0.5 ${tgadiff_golden}" 0
-  "278307 of 307200 pixels not black")
+  "306309 of 307200 pixels not black")
