@@ -734,6 +734,9 @@ void GLlev1DrawBlock(const CXmatTransform3& transform, const TXlev1Loaded& loade
   }
 }
 
+// 2^-40: below the rhw of any wall nearer than 10^11 units, even for sky vertices clipped at a 0.01 near plane.
+constexpr float kSkyRhwScale = 0x1p-40f;
+
 void GLlev1DrawSkyBlock(const CXmatTransform3& transform, const TXlev1Loaded& loaded, int block) {
   const CXlev1View& view = loaded.level;
   begin(transform, loaded, view, block);
@@ -760,6 +763,9 @@ void GLlev1DrawSkyBlock(const CXmatTransform3& transform, const TXlev1Loaded& lo
   GLrenderFunc.StateAlphaTest(5, -1);
   const float savedFar = GLclipFar;
   GLclipFar = 1e30f;
+  // A driver that orders by rhw alone would put the box, close around the eye, over farther walls: its rhw is
+  // scaled down by a power of two, which sorts it behind everything and leaves its perspective mapping exact.
+  const bool byRhw = GLrenderInfo()->rhwDepth;
   PolyOut out;
   for (const TXlev1Polygon& p : view.blockPolygons(*cur.rec)) {
     const TXlev1Material* m = materialOf(p);
@@ -773,6 +779,8 @@ void GLlev1DrawSkyBlock(const CXmatTransform3& transform, const TXlev1Loaded& lo
     const auto attr = [](const TXlev1TexVertex& tv, int) { return Attr{0xFFFFFFFFu, 0, tv.u, tv.v, 0, 0}; };
     if (!buildPolygon(p, orCode ? kNeedsClip : kDrawn, kClipLerpUV | kClipLerpColor, attr, false, out)) continue;
     for (int k = 0; k < out.n; ++k) out.v[k].sz = orCode ? 0.99999f : 0.999f;
+    if (byRhw)
+      for (int k = 0; k < out.n; ++k) out.v[k].rhw *= kSkyRhwScale;
     GLrenderFunc.StateTexture(m->texture, 0);
     drawFan(out);
   }

@@ -165,6 +165,7 @@ struct TXrenderInfo {
   bool mipmap = false;
   bool z32 = false;
   bool truecolor = false;
+  bool rhwDepth = false;  // surfaces are ordered by the vertices' rhw alone, sz is not read (a span buffer)
   int maxTexture = 256;
   TXrenderFunc functions{};
 };

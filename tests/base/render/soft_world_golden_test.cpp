@@ -4,6 +4,12 @@
 // rounding is.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "data/xbit.h"
 #include "golden_check.h"
 #include "platform/surface.h"
@@ -13,7 +19,9 @@
 #include "support/crash_hook.h"
 #include "support/temp_dir.h"
 #include "tools/lib/bit/engine_session.h"
+#include "tools/lib/level/lev1_fixtures.h"
 #include "tools/lib/level/sw_world_scene.h"
+#include "tools/lib/render/tga.h"
 
 namespace {
 
@@ -108,6 +116,47 @@ TEST_F(SoftWorldGolden, CrateAndFigureAtThreeDistances) {
     EXPECT_GE(f.models, 2);
     rendertest::checkGolden(c.name);
   }
+}
+
+// The sky box stands 40 units around the eye, the walls 110 to 240 away: the span buffer orders by 1/z, so the sky
+// is pushed behind every wall and the room looks as it does without a sky.
+TEST_F(SoftWorldGolden, SkyStaysBehindWallsFartherThanItsBox) {
+  start("KRZ", 0x400u);
+  const auto frame = [&](bool sky) {
+    tools::Lev1Builder b = tools::lev1OneRoom();
+    if (sky)
+      b.addEntity({.className = "sky",
+                   .geometry = tools::lev1BoxPlanes({-40, -40, -40}, {40, 40, 40}),
+                   .material = "metal",
+                   .inward = true});
+    const tools::Lev1Output out = b.build();
+    std::vector<uint32_t> words((out.level.size() + 3) / 4);
+    std::memcpy(words.data(), out.level.data(), out.level.size());
+    TXlev1Loaded loaded;
+    loaded.level = CXlev1View(std::span<uint8_t>(reinterpret_cast<uint8_t*>(words.data()), out.level.size()));
+    loaded.entities = CXlev1EntityView(out.entities);
+    loaded.infos.assign(size_t(loaded.level.header().entitySlots), nullptr);
+    const CXvec3 eye{128, -64, 16};
+    CXmatCamera camera;
+    GLvectorCameraSetup(camera, eye, {0.1f, 0.5f, 0}, {0, 0, 320, 240}, 1, 10000);
+    CXmatTransform3 transform;
+    transform.init(CXmat4::_I, &camera);
+    std::vector<TXlev1BlockInfo> infos(8);
+    GLrenderFunc.Begin();
+    GLrenderFunc.Clear(false);
+    EXPECT_EQ(GLlev1Draw(loaded, transform, eye, nullptr, 0, infos.data(), int(infos.size()), 0), 1);
+    GLrenderFunc.End();
+    GLrenderFunc.Swap(0, 0);
+    std::filesystem::remove("dump001.tga");
+    GLrenderFunc.Dump();
+    tools::TgaImage image;
+    std::string err;
+    EXPECT_TRUE(tools::readTgaFile("dump001.tga", image, err)) << err;
+    return image;
+  };
+  const tools::TgaImage without = frame(false), with = frame(true);
+  std::vector<uint32_t> diff;
+  EXPECT_EQ(tools::compareImages(with, without, diff), 0u);
 }
 
 // KRX draws into its 8-bit back buffer through the colour lookup: the dump holds the indices and the palette.

@@ -600,6 +600,7 @@ void enumerate(unsigned) {
   std::snprintf(r->name, sizeof r->name, "%s", "KRZ");
   r->info.available = true;
   r->info.zBuffer = true;
+  r->info.rhwDepth = true;
   r->info.textureAlpha = true;
   r->info.maxTexture = 1024;
   r->renderDepths = kDepth16;
