@@ -13,6 +13,7 @@
 #include "game/Display.h"
 #include "game/Display_view.h"
 #include "game/scripts/sl_root.h"
+#include "game_bench_world.h"
 #include "level/xlev1_load.h"
 #include "model/xspr3_format.h"
 #include "natives/xsl_nat_hooks.h"
@@ -32,29 +33,18 @@ constexpr uint32_t kModel = 0x00308101;
 constexpr int kObjects = 1000;
 constexpr int kRooms = 4;  // along x, 256 units each, joined by portals
 
-void quiet(const char*, ...) {}
-
 using Clock = std::chrono::steady_clock;
 double nanos(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::nano>(b - a).count();
 }
 
 // The script world, the discarding driver, the model and the level, set up once.
-struct World {
-  platform::ManualClock clock{1000};
-  platform::ScopedBackend<platform::Clock> scoped{platform::clockSeam(), clock};
+struct World : gamebench::ScriptWorld {
   std::unique_ptr<tools::Spr3TestEntries> models;
   std::unique_ptr<tools::Lev1TestEntries> level;
   o_camera* camera = nullptr;
 
   World() {
-    D_safelog = quiet;
-    GLgameAddRootClasses();
-    GLslcppInit();
-    GLslHooks() = GLslHooksEmpty();
-    GLmemInit(64 * 1024 * 1024);
-    GLspr3Init();
-    GLlev1Init();
     GLrenderRecReset();
     GLrenderRecRegister();
     GLrenderInit(0u);

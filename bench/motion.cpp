@@ -15,6 +15,7 @@
 #include "game/moves.h"
 #include "game/physics.h"
 #include "game/scripts/sl_root.h"
+#include "game_bench_world.h"
 #include "level/xlev1_cd.h"
 #include "level/xlev1_load.h"
 #include "model/xspr3_format.h"
@@ -33,24 +34,13 @@ constexpr uint32_t kModel = 0x00308001;
 constexpr CXvec3 kMin{-0.5f, -2, -0.5f}, kMax{0.5f, 0, 0.5f};
 constexpr float kFloor = -8;  // room floors: rooms span y -128..0 with walls 8 thick
 
-void quiet(const char*, ...) {}
-
 // The script world, the level, the grid and the body model, set up once.
-struct World {
-  platform::ManualClock clock{1000};
-  platform::ScopedBackend<platform::Clock> scoped{platform::clockSeam(), clock};
+struct World : gamebench::ScriptWorld {
   std::unique_ptr<tools::Spr3TestEntries> models;
   std::unique_ptr<tools::Lev1TestEntries> level;
   o_baseentity* lift = nullptr;
 
   World() {
-    D_safelog = quiet;
-    GLgameAddRootClasses();
-    GLslcppInit();
-    GLslHooks() = GLslHooksEmpty();
-    GLmemInit(64 * 1024 * 1024);
-    GLspr3Init();
-    GLlev1Init();
     models = std::make_unique<tools::Spr3TestEntries>();
     tools::Spr3Builder m;
     m.box(kMin, kMax);
