@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "debug/lib/libmain.h"
@@ -59,6 +61,15 @@ struct Input {
     return true;
   }
 };
+
+// Writes one input in the form `Input::split` reads (the seed programs' corpus files).
+inline void writeInput(const std::string& path, std::span<const uint8_t> level, std::span<const uint8_t> entities) {
+  const uint32_t size = uint32_t(level.size());
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(&size), 4);
+  file.write(reinterpret_cast<const char*>(level.data()), std::streamsize(level.size()));
+  file.write(reinterpret_cast<const char*>(entities.data()), std::streamsize(entities.size()));
+}
 
 // Numbers drawn from the input: mostly within a range, sometimes raw bit patterns (NaN, infinities).
 class Stream {

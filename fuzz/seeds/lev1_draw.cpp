@@ -1,9 +1,9 @@
 // Seed corpus of the level drawing fuzz target: builder fixtures (with a sky, fog and lightmaps) as
 // {u32 level length, level, entities}.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "../lev1_fuzz_support.h"
 #include "tools/lib/level/lev1_fixtures.h"
 #include "tools/lib/level/lev1_scene.h"
 
@@ -24,11 +24,7 @@ int main(int argc, char** argv) {
   int n = 0;
   for (const auto& b : builders) {
     const tools::Lev1Output out = b.build();
-    const uint32_t size = uint32_t(out.level.size());
-    std::ofstream file(std::string(argv[1]) + "/level" + std::to_string(n++), std::ios::binary);
-    file.write(reinterpret_cast<const char*>(&size), 4);
-    file.write(reinterpret_cast<const char*>(out.level.data()), std::streamsize(out.level.size()));
-    file.write(reinterpret_cast<const char*>(out.entities.data()), std::streamsize(out.entities.size()));
+    lev1fuzz::writeInput(std::string(argv[1]) + "/level" + std::to_string(n++), out.level, out.entities);
   }
   return 0;
 }

@@ -1,9 +1,9 @@
 // Seed corpus of the level entry fuzz target: builder fixtures as {u32 level length, level, entities}.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "../lev1_fuzz_support.h"
 #include "tools/lib/level/lev1_fixtures.h"
 
 int main(int argc, char** argv) {
@@ -17,11 +17,7 @@ int main(int argc, char** argv) {
   int n = 0;
   for (const auto make : fixtures) {
     const tools::Lev1Output out = make().build();
-    const uint32_t size = uint32_t(out.level.size());
-    std::ofstream file(std::string(argv[1]) + "/level" + std::to_string(n++), std::ios::binary);
-    file.write(reinterpret_cast<const char*>(&size), 4);
-    file.write(reinterpret_cast<const char*>(out.level.data()), std::streamsize(out.level.size()));
-    file.write(reinterpret_cast<const char*>(out.entities.data()), std::streamsize(out.entities.size()));
+    lev1fuzz::writeInput(std::string(argv[1]) + "/level" + std::to_string(n++), out.level, out.entities);
   }
   return 0;
 }
