@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
       "017+0x1F-99999999999",
       "A+a",
       "\"unclosed",
+      std::string(201, '(') + "1",  // one past the nesting bound
   };
   int n = 0;
   for (const std::string& seed : seeds)

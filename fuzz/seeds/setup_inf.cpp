@@ -1,9 +1,10 @@
 // Seed corpus of the setup.inf fuzz target: the test fixtures (every line ending, multi-line texts,
-// scrambled) and a few scripts with expressions of every kind.
+// scrambled), a few scripts with expressions of every kind, and parentheses nested to the bound and past it.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
 #include "quelm_paths.h"
 
 int main(int argc, char** argv) {
@@ -24,5 +25,9 @@ int main(int argc, char** argv) {
       "s1:en=\xb0\r\nmulti ~ line\\n\r\ntext\xb0 c2:J\r\ns999:*=\"\\t\\\"q\\\"\"\r\n",
   };
   for (const std::string& seed : seeds) std::ofstream(out + "/seed" + std::to_string(n++), std::ios::binary) << seed;
+  // Nesting at the bound (read and evaluated) and far past it (refused with the line).
+  const std::string deep(50000, '(');
+  std::ofstream(out + "/nested", std::ios::binary)
+      << "c1:ea=" + std::string(200, '(') + "a+1" + std::string(200, ')') + "\r\nc2:eb=" + deep + "1\r\n";
   return 0;
 }

@@ -138,9 +138,18 @@ class Evaluator {
     return std::nullopt;
   }
 
+  // Every nested form goes through here, so the recursion is bounded by the nesting.
+  void enter() {
+    if (++depth_ > kMaxExpressionNesting)
+      SetupError("EvalExpression", "nested deeper than " + std::to_string(kMaxExpressionNesting) + " in \"" +
+                                       std::string(e_.substr(0, 80)) + "\"");
+  }
+
   std::optional<Value> parenthesised(size_t limit) {
     ++i_;
+    enter();
     Value inner = choice(limit);
+    --depth_;
     if (!stopped_ && at(')'))
       ++i_;
     else
@@ -161,10 +170,12 @@ class Evaluator {
   // $b(<id>,<file>): 1 when the container holds the id. A malformed form ends the evaluation.
   std::optional<Value> bitTest() {
     i_ += 3;
+    enter();
     const Value id = sum(kScratchTextMax);
     if (stopped_ || !at(',') || !id.typed || id.text) return stop();
     ++i_;
     const Value file = sum(kFileNameTextMax);
+    --depth_;
     if (stopped_ || !at(')') || !file.text) return stop();
     ++i_;
     return numberValue(BitFileHasEntry(file.str, uint32_t(id.num), scope_.baseFolder) ? 1 : 0);
@@ -202,6 +213,7 @@ class Evaluator {
   std::string_view e_;
   const ExpressionScope& scope_;
   size_t i_ = 0;
+  size_t depth_ = 0;
   bool stopped_ = false;
   bool cutLogged_ = false;
 };
@@ -219,6 +231,18 @@ bool EvalExpression(std::string_view expression, const ExpressionScope& scope, s
   number = result.text ? 0 : result.num;
   if (text) *text = result.text ? std::move(result.str) : std::string();
   return result.text;
+}
+
+size_t ExpressionNesting(std::string_view expression) {
+  size_t depth = 0, deepest = 0;
+  bool quoted = false;
+  for (const char c : expression) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') deepest = std::max(deepest, ++depth);
+    if (c == ')' && depth > 0) --depth;
+  }
+  return deepest;
 }
 
 bool BitFileHasEntry(std::string_view path, uint32_t id, std::string_view baseFolder) {

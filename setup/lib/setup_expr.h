@@ -13,6 +13,9 @@ namespace setup {
 inline constexpr size_t kVariableTextMax = 999;
 inline constexpr size_t kScratchTextMax = 499;
 inline constexpr size_t kFileNameTextMax = 399;
+// Deepest nesting of parentheses (and "$b(" forms) an expression may have; deeper is fatal, so a hostile
+// script cannot exhaust the stack.
+inline constexpr size_t kMaxExpressionNesting = 200;
 
 // Text variables A to Z (UTF-8, backslashes as the script wrote them) and number variables a to z.
 struct SetupVariables {
@@ -33,8 +36,11 @@ struct ExpressionScope {
 
 // Evaluates an expression: its text into *text (when text is not null, at most kVariableTextMax bytes) and
 // its number into number. True when the result is a text. Evaluation stops at the first character no rule
-// takes; a sum mixing texts and numbers is fatal.
+// takes; a sum mixing texts and numbers is fatal, and so is nesting deeper than kMaxExpressionNesting.
 bool EvalExpression(std::string_view expression, const ExpressionScope& scope, std::string* text, int32_t& number);
+
+// The deepest nesting of parentheses in an expression, quoted literals skipped.
+size_t ExpressionNesting(std::string_view expression);
 
 // True when the BIT container at path (relative paths from baseFolder) holds an entry with that id. A file
 // that cannot be opened is fatal; a damaged one gives false and a log line.

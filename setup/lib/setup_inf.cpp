@@ -307,6 +307,8 @@ bool AddScriptLine(std::string_view text, ScriptProgram& program) {
     if (line.opcode != Opcode::selfDelete) argument = rest.substr(found->letters.size());
   }
   line.argument = Utf8FromWindows1252(argument);
+  // Refused here already, so the fatal error names the line and no later reader nests that deep.
+  if (ExpressionNesting(line.argument) > kMaxExpressionNesting) return false;
   if (line.opcode == Opcode::jump && !readJumpTargets(line.argument, line.targets)) return false;
   program.push_back(std::move(line));
   return true;

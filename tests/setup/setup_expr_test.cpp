@@ -111,6 +111,25 @@ TEST_F(SetupExpression, MixingTextsAndNumbersStops) {
     EXPECT_EQ(fatalOf([&] { eval(expression); }), std::string("EvalExpression: ") + expression) << expression;
 }
 
+TEST_F(SetupExpression, NestingIsBoundedWithAFatalErrorNotTheStack) {
+  const auto nested = [](size_t depth, const std::string& inner) {
+    return std::string(depth, '(') + inner + std::string(depth, ')');
+  };
+  EXPECT_EQ(eval(nested(setup::kMaxExpressionNesting, "a+1")).number, 6);
+  EXPECT_EQ(fatalOf([&] { eval("$b(" + nested(setup::kMaxExpressionNesting - 1, "1") + ",\"none\")"); }),
+            "Can't open 'none' ($b)")
+      << "the bit test counts as one level and is reached";
+  EXPECT_TRUE(fatalOf([&] {
+                eval("$b(" + nested(setup::kMaxExpressionNesting, "1") + ",\"none\")");
+              }).starts_with("EvalExpression: nested deeper"));
+  for (const size_t depth : {setup::kMaxExpressionNesting + 1, size_t(50000)})
+    EXPECT_TRUE(fatalOf([&] { eval(nested(depth, "1")); }).starts_with("EvalExpression: nested deeper than 200"))
+        << depth;
+  // Unclosed parentheses nest just the same.
+  EXPECT_TRUE(fatalOf([&] { eval(std::string(50000, '(')); }).starts_with("EvalExpression: nested deeper"));
+  EXPECT_EQ(setup::ExpressionNesting("(a)+((b))+\"((((\""), 2u);
+}
+
 TEST_F(SetupExpression, OverlongTextsAreCutAtACharacterBoundaryWithOneLogLine) {
   variables.text('L') = std::string(998, 'l') + "\xc3\xa4";  // 1000 bytes, the last character two of them
   const testsupport::LogCapture log;

@@ -95,6 +95,14 @@ TEST(SetupInfLines, InvalidLinesStopWithTheLineFromItsFirstCharacter) {
   for (const Case& c : cases) EXPECT_EQ(fatalOf([&] { parse(c.bytes); }), c.message) << c.bytes;
 }
 
+TEST(SetupInfLines, DeeplyNestedExpressionsStopAtTheirLine) {
+  const std::string deep(50000, '(');
+  EXPECT_EQ(fatalOf([&] { parse("c1:ea=" + deep + "1\r\n"); }), "SETUP.INF invalid: c1:ea=" + deep + "1");
+  const std::string allowed = std::string(setup::kMaxExpressionNesting, '(') + "1";
+  EXPECT_EQ(fatalOf([&] { parse("c1:ea=" + allowed + "\r\nc2:eA=\"" + deep + "\"\r\n"); }), "(no fatal error)")
+      << "parentheses in a quoted text do not nest";
+}
+
 TEST(SetupInfLines, StringNumbersAboveTheTableStopInTheTable) {
   // The user's language defines at once; any other line asks whether the slot is defined first.
   EXPECT_EQ(fatalOf([] { parse("s1000:en=\"x\"\r\n", setup::kLanguageEnglish); }), "defineString: invalid range");
