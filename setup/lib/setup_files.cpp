@@ -237,6 +237,7 @@ bool CopyJob::openNext() {
   if (::stat(target_.c_str(), &to) == 0 && to.st_dev == from.st_dev && to.st_ino == from.st_ino) {
     ::close(source_);  // installing onto the source itself: the file is already in place
     source_ = -1;
+    placed_.push_back(target_);
     return true;
   }
   temporary_ = target_ + ".setup-part";
@@ -260,6 +261,7 @@ void CopyJob::finishFile() {
   if (source_ >= 0) ::close(source_);
   source_ = -1;
   open_ = false;
+    placed_.push_back(target_);
   ++filesDone;
 }
 

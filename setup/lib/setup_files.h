@@ -80,6 +80,8 @@ class CopyJob {
   bool requestCancel();
   bool cancelled() const { return cancelled_; }
   // The copy dialog as it stands.
+  // The destinations of the files put in place so far (also those that already were their own source).
+  const std::vector<std::string>& placed() const { return placed_; }
   PageState& page() { return page_; }
 
   std::function<bool()> confirmCancel;  // the abort question; unset: always cancel
@@ -114,6 +116,7 @@ class CopyJob {
   bool cancelled_ = false;
   std::vector<char> buffer_;
 };
+  std::vector<std::string> placed_;
 
 // lr<digits>: checks the digits and the named lists; an invalid line when a digit is not 1 to 9 or a named
 // list holds files but has no destination.

@@ -12,6 +12,7 @@
 #include "setup/lib/setup_browse.h"
 #include "setup/lib/setup_error.h"
 #include "setup/lib/setup_format.h"
+#include "setup/lib/setup_manifest.h"
 #include "setup/lib/setup_text.h"
 
 namespace setup {
@@ -279,7 +280,12 @@ CommandOutcome CopyFileLists(Installer& installer, const ScriptLine& line) {
   CheckCopyLists(installer.lists, line);
   CopyJob job(installer.lists, line.argument, installer.baseFolder, installer.script.strings);
   job.confirmCancel = [&installer] { return ConfirmAbort(installer); };
-  return installer.ui->runCopy(job) ? CommandOutcome::Next() : CommandOutcome::End(0);
+  const bool finished = installer.ui->runCopy(job);
+  // Also after a cancel: what was placed is recorded, so a later uninstall can take it away.
+  const std::string manifest = ManifestPath(installer.script.strings, installer.system);
+  if (!job.placed().empty() && !RecordInstalledFiles(manifest, installer.variables.text('P'), job.placed()))
+    D_crash("Can't write '%s'", manifest.c_str());
+  return finished ? CommandOutcome::Next() : CommandOutcome::End(0);
 }
 
 int ProbeLibraryVersion(const StringTable& strings, int required) {

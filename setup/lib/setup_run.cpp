@@ -70,6 +70,8 @@ void takeRegisteredPaths(Installer& installer) {
   }
   if (registration.folder) installer.variables.text('P') = *registration.folder;
   if (registration.menu) installer.variables.text('M') = *registration.menu;
+  // Read now: the script's cr removes the store, the manifest with it, before the files go.
+  installer.manifest = ReadManifest(ManifestPath(installer.script.strings, installer.system));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "setup/lib/setup_expr.h"
 #include "setup/lib/setup_files.h"
 #include "setup/lib/setup_inf.h"
+#include "setup/lib/setup_manifest.h"
 #include "setup/lib/setup_ui.h"
 
 namespace setup {
@@ -26,7 +27,8 @@ struct Installer {
   size_t counter = 0;      // index of the next line to run
   WizardUi* ui = nullptr;  // set while the script runs
   FileLists lists;
-  std::optional<int> directXVersion;  // the installed version once probed (high byte major)
+  std::optional<int> directXVersion;        // the installed version once probed (high byte major)
+  std::optional<InstallManifest> manifest;  // uninstalling: the files the install placed, read at start
 
   bool uninstalling() const { return variables.number('u') != 0; }
   ExpressionScope scope() const { return {variables, baseFolder}; }

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "core/xregistry.h"
@@ -13,6 +16,8 @@
 #include "platform/install_roots.h"
 #include "platform/process.h"
 #include "setup/lib/setup_desktop.h"
+#include "setup/lib/setup_manifest.h"
+#include "setup/lib/setup_pages.h"
 #include "setup/lib/setup_programs.h"
 #include "setup/lib/setup_remove.h"
 #include "setup/lib/setup_store.h"
@@ -275,15 +280,165 @@ TEST_F(SetupRemoval, NothingOutsideTheInstallFolderIsTouched) {
       {"ctP", home},
       {"cdP+\"\\*.*\"", dir.file("user/programs")},
       {"ctP", dir.file("user")},
+      // The link's name in other letters: the folder is looked up in the listing that is then used.
+      {"cdP+\"\\LINK\\*.*\"", P()},
+      {"ctP+\"\\Link\"", P()},
+      {"cuP+\"\\LINK\"", P()},
   };
   for (const Case& c : cases) {
     installer.variables.text('P') = c.where;
     installer.variables.text('E').clear();
-    run(c.command[1] == 't' ? setup::DeleteTree : setup::DeleteFiles, c.command);
+    run(c.command[1] == 't'   ? setup::DeleteTree
+        : c.command[1] == 'u' ? setup::RemoveDir
+                              : setup::DeleteFiles,
+        c.command);
     EXPECT_NE(E(), "") << c.command << " in " << c.where;
     EXPECT_EQ(readFile(dir.file("outside/keep.txt")), "keep") << c.command;
     EXPECT_TRUE(fs::exists(dir.file("user/programs/Quelm/quelm"))) << c.command;
   }
+}
+
+// Uninstalling: the removal takes what the install placed (its manifest) and the folders that left empty,
+// nothing else: not the player's files, not the game's saved games and settings in P, not a folder an edited
+// record names, not what a link in place of P leads to.
+class SetupUninstall : public SetupRemoval {
+ protected:
+  SetupUninstall() {
+    for (const char* f : {"my-notes.txt", "Quelm/save1.sav", "sub/user.txt"}) dir.write(rel(f), "mine");
+    installer.variables.number('u') = 1;
+    installer.manifest =
+        setup::InstallManifest{setup::NormalFolder(P()), {"quelm", "a.txt", "b.txt", "sub/deep/c.dat", "sub/d.dat"}};
+    dir.write("home/Documents/quelm", "a document named like a game file");
+    dir.write("home/Documents/letter.txt", "dear");
+  }
+  std::vector<std::string> filesBelow(const std::string& folder) const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      out.push_back(e.path().lexically_relative(folder).string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::string documents() const { return dir.file("home/Documents"); }
+};
+
+TEST_F(SetupUninstall, OnlyTheInstalledFilesAndTheFoldersTheyLeftEmptyGo) {
+  run(setup::DeleteTree, "ctP");
+  EXPECT_EQ(filesBelow(P()),
+            (std::vector<std::string>{"Quelm", "Quelm/save1.sav", "link", "my-notes.txt", "sub", "sub/user.txt"}));
+  EXPECT_EQ(readFile(P() + "/my-notes.txt"), "mine");
+  EXPECT_EQ(E(), "") << "the player's files staying is no failure";
+  EXPECT_EQ(readFile(dir.file("outside/keep.txt")), "keep");
+
+  // Without anything of the player's, P goes whole.
+  for (const char* f : {"my-notes.txt", "Quelm", "sub", "link"}) fs::remove_all(P() + "/" + f);
+  dir.write(rel("quelm"), "x");
+  run(setup::DeleteTree, "ctP");
+  EXPECT_FALSE(fs::exists(P()));
+  EXPECT_EQ(E(), "");
+}
+
+TEST_F(SetupUninstall, FilePatternsTakeOnlyManifestEntries) {
+  run(setup::DeleteFiles, "cdP+\"\\*.txt\"");
+  EXPECT_FALSE(fs::exists(P() + "/a.txt"));
+  EXPECT_EQ(readFile(P() + "/my-notes.txt"), "mine");
+  run(setup::DeleteFiles, "cd\"sub\\*.*\"");
+  EXPECT_FALSE(fs::exists(P() + "/sub/d.dat"));
+  EXPECT_EQ(readFile(P() + "/sub/user.txt"), "mine");
+  EXPECT_EQ(E(), "");
+}
+
+TEST_F(SetupUninstall, AFolderWithoutAMatchingManifestLosesNothing) {
+  const std::string installed = P();
+  const auto manifest = installer.manifest;
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+  } const cases[] = {
+      // The record edited to name another folder: the manifest is of P.
+      {"record names Documents", [&] { installer.variables.text('P') = documents(); }},
+      {"no manifest at all",
+       [&] {
+         installer.manifest.reset();
+         installer.variables.text('P') = documents();
+       }},
+      // P replaced by a link to Documents after the install: refused for being a link.
+      {"P is a link",
+       [&] {
+         const std::string p = P();
+         fs::rename(p, p + ".moved");
+         fs::create_directory_symlink(documents(), p);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    installer.variables.text('P') = installed;
+    installer.manifest = manifest;
+    c.prepare();
+    for (const char* command : {"ctP", "cdP+\"\\*.*\"", "cd\"quelm\"", "cuP"}) {
+      installer.variables.text('E').clear();
+      run(command[1] == 't' ? setup::DeleteTree : command[1] == 'u' ? setup::RemoveDir : setup::DeleteFiles, command);
+      EXPECT_NE(E(), "") << command << ": said so";
+    }
+    EXPECT_EQ(filesBelow(documents()), (std::vector<std::string>{"letter.txt", "quelm"}));
+  }
+}
+
+TEST_F(SetupUninstall, TheCopyRecordsWhatItPlacedForTheUninstall) {
+  struct CopyingUi : setup::HeadlessWizardUi {
+    bool runCopy(setup::CopyJob& job) override {
+      while (job.step()) {
+      }
+      return true;
+    }
+  } copying;
+  installer.ui = &copying;
+  installer.variables.number('u') = 0;
+  installer.baseFolder = dir.file("medium");
+  for (const char* f : {"quelm", "setup", "bit/demo.bit"}) dir.write("medium/" + std::string(f), f);
+  const std::string manifest = setup::ManifestPath(installer.script.strings, false);
+  setup::WriteManifest(manifest, {"/elsewhere", {"old"}});
+  installer.lists.list(1).entries = {{"quelm", 5}, {"setup", 5}, {"bit/demo.bit", 12}};
+  installer.lists.list(1).destination = P();
+  installer.lists.list(2).entries = {{"quelm", 5}};
+  installer.lists.list(2).destination = dir.file("outside");  // outside P: not the uninstall's to remove
+  EXPECT_EQ(setup::CopyFileLists(installer, codeLine("lr")).kind, setup::CommandOutcome::Kind::next);
+  auto read = setup::ReadManifest(manifest);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->folder, setup::NormalFolder(P()));
+  EXPECT_EQ(read->names, (std::set<std::string>{"bit/demo.bit", "quelm", "setup"}))
+      << "a manifest of another folder is replaced";
+
+  // A second copy into the same folder adds to it.
+  installer.lists.list(1).entries = {{"setup", 5}};
+  installer.lists.list(2).entries.clear();
+  installer.lists.list(1).destination = P() + "/extra";
+  setup::CopyFileLists(installer, codeLine("lr"));
+  read = setup::ReadManifest(manifest);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->names, (std::set<std::string>{"bit/demo.bit", "extra/setup", "quelm", "setup"}));
+}
+
+TEST(SetupManifest, DamagedOrHostileManifestsAreReadSafely) {
+  const testsupport::TempDir dir;
+  struct Case {
+    std::string bytes;
+    std::optional<std::set<std::string>> names;
+  } const cases[] = {
+      {"quelm setup manifest 1\n/games/Quelm\nquelm\nbit/a.bit\n", std::set<std::string>{"bit/a.bit", "quelm"}},
+      {"quelm setup manifest 1\n/games/Quelm\n/etc/passwd\n../x\nbit/../../y\n\nok\n", std::set<std::string>{"ok"}},
+      {"quelm setup manifest 1\nrelative\nquelm\n", std::nullopt},
+      {"something else\n/games/Quelm\nquelm\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    dir.write("m", c.bytes);
+    const auto read = setup::ReadManifest(dir.file("m"));
+    ASSERT_EQ(read.has_value(), c.names.has_value()) << c.bytes;
+    if (read) {
+      EXPECT_EQ(read->names, *c.names) << c.bytes;
+    }
+  }
+  EXPECT_FALSE(setup::ReadManifest(dir.file("none")));
 }
 
 TEST_F(SetupRemoval, SelfDeleteRemovesTheProgramAndItsEmptyFolder) {
