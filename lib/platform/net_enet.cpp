@@ -117,7 +117,8 @@ void NetEnet::notePeer(Peer& p, const std::string& text) {
 NetId NetEnet::host(int connection, const NetGuid& application, const std::string& name, int maxPlayers) {
   if (connection < 0 || connection > 1 || !ensureEnet()) return 0;
   leave();
-  limit_ = maxPlayers > 0 ? std::min(maxPlayers, 4000) : kPlayersWithoutLimit;
+  // Every player must fit into the WELCOME a joiner gets.
+  limit_ = maxPlayers > 0 ? std::min(maxPlayers, kPlayersMax) : kPlayersWithoutLimit;
   const ENetAddress address{ENET_HOST_TO_NET_32(settings_.bindIp), settings_.port.value_or(netGamePort())};
   host_ = enet_host_create(&address, size_t(limit_) + 2, 1, 0, 0);
   if (!host_) {
@@ -135,7 +136,8 @@ NetId NetEnet::host(int connection, const NetGuid& application, const std::strin
   sessionName_ = name.substr(0, kWireNameMax);
   nextId_ = 1;
   ownId_ = nextId_++;
-  players_ = {{ownId_, name}};
+  players_ = {{ownId_, name.substr(0, kPlayerNameMax)}};
+  connectingSince_.assign(host_->peerCount, 0);
   state_ = State::hosting;
   return ownId_;
 }
@@ -193,7 +195,7 @@ NetJoin NetEnet::join(const NetGuid& instance, const std::string& name) {
   enet_peer_timeout(server_, 0, settings_.peerTimeoutMs, settings_.peerTimeoutMs);
   state_ = State::joining;
   joining_ = instance;
-  joinName_ = name.substr(0, kWireNameMax);
+  joinName_ = name.substr(0, kPlayerNameMax);
   joinStartMs_ = now();
   joinFailed_ = false;
   return pollJoin();
@@ -226,7 +228,7 @@ std::vector<NetPlayerInfo> NetEnet::players() {
 
 NetSend NetEnet::rename(const std::string& name) {
   if (state_ != State::hosting && state_ != State::joined) return NetSend::refused;
-  const std::string cut = name.substr(0, kWireNameMax);
+  const std::string cut = name.substr(0, kPlayerNameMax);
   for (NetPlayerInfo& p : players_)
     if (p.id == ownId_) p.name = cut;
   if (state_ == State::hosting) {
@@ -283,10 +285,52 @@ bool NetEnet::sendRaw(ENetPeer* peer, const std::vector<uint8_t>& bytes) {
 
 void NetEnet::sendControl(ENetPeer* peer, const WireControl& ctl) { sendRaw(peer, wireEncodeControl(ctl)); }
 
+namespace {
+
+// Bytes of the commands ENet still holds for a peer: queued, and sent but not yet acknowledged.
+size_t queuedBytes(ENetPeer* peer) {
+  size_t total = 0;
+  for (ENetList* list : {&peer->outgoingCommands, &peer->sentReliableCommands})
+    for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it))
+      total += reinterpret_cast<const ENetOutgoingCommand*>(it)->fragmentLength;
+  return total;
+}
+
+}  // namespace
+
+// A send from the host to one of its peers, held to the peer's backlog bound.
+bool NetEnet::sendTo(Peer& p, const std::vector<uint8_t>& bytes) {
+  if (p.tooSlow) return false;
+  if (!p.backlogKnown) {
+    p.backlog = queuedBytes(p.peer);
+    p.backlogKnown = true;
+  }
+  if (p.backlog + bytes.size() > settings_.peerBacklogMax) {
+    p.tooSlow = true;
+    return false;
+  }
+  if (!sendRaw(p.peer, bytes)) return false;
+  p.backlog += bytes.size();
+  return true;
+}
+
+size_t NetEnet::peerBacklog(NetId id) {
+  const Peer* p = findPlayer(id);
+  return p ? queuedBytes(p->peer) : 0;
+}
+
+void NetEnet::dropSlowPeers() {
+  for (;;) {
+    const auto slow = std::find_if(peers_.begin(), peers_.end(), [](const Peer& p) { return p.tooSlow; });
+    if (slow == peers_.end()) return;
+    drop(*slow, "too slow: more than " + std::to_string(settings_.peerBacklogMax) + " bytes waiting for it");
+  }
+}
+
 void NetEnet::broadcastControl(const WireControl& ctl, NetId except) {
   const std::vector<uint8_t> bytes = wireEncodeControl(ctl);
-  for (const Peer& p : peers_)
-    if (p.id != 0 && !p.refused && p.id != except) sendRaw(p.peer, bytes);
+  for (Peer& p : peers_)
+    if (p.id != 0 && !p.refused && p.id != except) sendTo(p, bytes);
 }
 
 NetSend NetEnet::send(NetId to, std::span<const uint8_t> bytes) {
@@ -306,9 +350,9 @@ NetSend NetEnet::send(NetId to, std::span<const uint8_t> bytes) {
 
 void NetEnet::relay(NetId from, NetId to, std::span<const uint8_t> message) {
   const std::vector<uint8_t> bytes = wireEncodeMessage(from, message);
-  for (const Peer& p : peers_) {
+  for (Peer& p : peers_) {
     if (p.id == 0 || p.refused || p.id == from) continue;
-    if (to == kNetEveryone || to == p.id) sendRaw(p.peer, bytes);
+    if (to == kNetEveryone || to == p.id) sendTo(p, bytes);
   }
 }
 
@@ -316,7 +360,11 @@ void NetEnet::relay(NetId from, NetId to, std::span<const uint8_t> message) {
 
 NetEvent NetEnet::poll() {
   if (queue_.empty() && host_ && (state_ == State::hosting || state_ == State::joined)) {
-    if (state_ == State::hosting) checkHellos();
+    if (state_ == State::hosting) {
+      for (Peer& p : peers_) p.backlogKnown = false;
+      dropSlowPeers();  // those the game's own sends found too slow
+      checkHellos();
+    }
     ENetEvent event;
     for (int i = 0; i < settings_.eventsPerPoll && queue_.empty() && host_; ++i) {
       if (service(event) <= 0) break;
@@ -325,6 +373,7 @@ NetEvent NetEnet::poll() {
       else
         clientEvent(event);
     }
+    if (state_ == State::hosting) dropSlowPeers();
     if (queue_.empty() && host_) enet_host_flush(host_);
   }
   if (queue_.empty()) return {};
@@ -361,6 +410,8 @@ void NetEnet::hostEvent(ENetEvent& event) {
       }
       enet_peer_timeout(event.peer, 0, settings_.peerTimeoutMs, settings_.peerTimeoutMs);
       peers_.push_back({event.peer, 0, {}, now()});
+      peers_.back().tokens = settings_.clientBurstBytes;
+      peers_.back().tokensAtMs = now();
       return;
     case ENET_EVENT_TYPE_DISCONNECT:
       if (Peer* p = findPeer(event.peer)) {
@@ -386,7 +437,19 @@ void NetEnet::removePlayer(NetId id) {
   queue_.push_back({NetEventKind::playerLeft, id, {}});
 }
 
+bool NetEnet::takeTokens(Peer& p, size_t bytes) {
+  const uint32_t t = now();
+  p.tokens = std::min<double>(settings_.clientBurstBytes,
+                              p.tokens + double(t - p.tokensAtMs) * settings_.clientBytesPerSecond / 1000.0);
+  p.tokensAtMs = t;
+  if (p.tokens < double(bytes)) return false;
+  p.tokens -= double(bytes);
+  return true;
+}
+
 void NetEnet::hostReceive(Peer& p, std::span<const uint8_t> bytes) {
+  if (!takeTokens(p, bytes.size()))
+    return drop(p, "sends more than " + std::to_string(settings_.clientBytesPerSecond) + " bytes a second");
   if (bytes.size() < kWireEnvelope + 1) {
     notePeer(p, "packet of " + std::to_string(bytes.size()) + " bytes dropped");
     return;
@@ -414,14 +477,16 @@ void NetEnet::hostControl(Peer& p, const WireControl& ctl) {
       if (ctl.guid != application_) return refuse(p, uint8_t(WireRefuse::application));
       if (ctl.version != settings_.gameVersion) return refuse(p, uint8_t(WireRefuse::version));
       if (int(players_.size()) >= limit_) return refuse(p, uint8_t(WireRefuse::full));
-      return admit(p, ctl.text);
-    case WireOp::rename:
-      p.name = ctl.text;
+      return admit(p, ctl.text.substr(0, kPlayerNameMax));
+    case WireOp::rename: {
+      const std::string name = ctl.text.substr(0, kPlayerNameMax);
+      p.name = name;
       for (NetPlayerInfo& info : players_)
-        if (info.id == p.id) info.name = ctl.text;
-      broadcastControl(wireRenamed(p.id, ctl.text), p.id);
-      queue_.push_back({NetEventKind::renamed, p.id, std::vector<uint8_t>(ctl.text.begin(), ctl.text.end())});
+        if (info.id == p.id) info.name = name;
+      broadcastControl(wireRenamed(p.id, name), p.id);
+      queue_.push_back({NetEventKind::renamed, p.id, std::vector<uint8_t>(name.begin(), name.end())});
       return;
+    }
     case WireOp::chat:
       broadcastControl(wireHostChat(ctl.text), p.id);
       queue_.push_back({NetEventKind::chat, p.id, withZero(ctl.text)});
@@ -440,13 +505,20 @@ void NetEnet::hostControl(Peer& p, const WireControl& ctl) {
 }
 
 void NetEnet::admit(Peer& p, const std::string& name) {
-  p.id = nextId_++;
-  p.name = name;
-  players_.push_back({p.id, name});
+  const NetId id = nextId_;
   std::vector<WirePlayer> list;
   for (const NetPlayerInfo& info : players_) list.push_back({info.id, info.name});
-  sendControl(p.peer, wireWelcome(p.id, instance_, std::move(list)));
-  broadcastControl(wireJoined(p.id, name), p.id);
+  list.push_back({id, name});
+  // A player who got no welcome is not one: the join is refused rather than listed.
+  if (!sendTo(p, wireEncodeControl(wireWelcome(id, instance_, std::move(list))))) {
+    p.tooSlow = false;
+    return refuse(p, uint8_t(WireRefuse::full));
+  }
+  ++nextId_;
+  p.id = id;
+  p.name = name;
+  players_.push_back({id, name});
+  broadcastControl(wireJoined(id, name), id);
 }
 
 void NetEnet::refuse(Peer& p, uint8_t reason) {
@@ -466,7 +538,39 @@ void NetEnet::drop(Peer& p, const std::string& why) {
   if (id != 0) removePlayer(id);
 }
 
+size_t NetEnet::halfOpenPeers() const {
+  if (!host_) return 0;
+  return size_t(std::count_if(host_->peers, host_->peers + host_->peerCount, [](const ENetPeer& peer) {
+    return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+           peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+  }));
+}
+
+// Peers that never finish ENet's handshake (a single CONNECT datagram, perhaps from a forged address) hold a
+// slot and are answered until ENet gives up on them; they get the greeting's time to finish.
+void NetEnet::resetHalfOpen() {
+  const uint32_t t = now();
+  for (size_t i = 0; i < host_->peerCount && i < connectingSince_.size(); ++i) {
+    ENetPeer& peer = host_->peers[i];
+    const bool halfOpen = peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                          peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                          peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+    if (!halfOpen) {
+      connectingSince_[i] = 0;
+      continue;
+    }
+    if (connectingSince_[i] == 0) {
+      connectingSince_[i] = t == 0 ? 1 : t;
+    } else if (t - connectingSince_[i] >= settings_.helloTimeoutMs) {
+      note("peer " + netAddressText(fromEnet(peer.address)) + ": handshake not finished in time; reset");
+      enet_peer_reset(&peer);
+      connectingSince_[i] = 0;
+    }
+  }
+}
+
 void NetEnet::checkHellos() {
+  resetHalfOpen();
   const uint32_t t = now();
   for (size_t i = 0; i < peers_.size();) {
     Peer& p = peers_[i];

@@ -30,6 +30,13 @@ struct NetEnetSettings {
   size_t duplicatePeers = 4;
   int eventsPerPoll = 64;  // transport events one poll handles at most before it yields
   int repliesPerSecond = 10;
+  // What one client may send the host: a bucket of burst bytes refilled at the rate; past it the client is
+  // dropped, so one flooder cannot delay every other player.
+  uint32_t clientBytesPerSecond = 256 * 1024;
+  uint32_t clientBurstBytes = 256 * 1024;
+  // Bytes queued and in flight from the host towards one peer; a peer past it is dropped as too slow
+  // instead of being queued for without end.
+  size_t peerBacklogMax = 512 * 1024;
   std::optional<std::vector<NetAddress>> directHosts;  // unset: QUELM_NET_HOSTS
   DiscoverySettings discovery;
 };
@@ -39,6 +46,11 @@ class NetEnet final : public Net {
   static constexpr const char* kLan = "LAN UDP (broadcast)";
   static constexpr const char* kDirect = "DIRECT address list";
   static constexpr int kPlayersWithoutLimit = 32;
+  // A player's name as the host keeps and sends it (the session layer's length).
+  static constexpr size_t kPlayerNameMax = 27;
+  // The players one WELCOME lists with names of that length: the largest session the host opens.
+  static constexpr int kPlayersMax =
+      int((kWirePacketMax - (kWireEnvelope + 1 + 4 + 16 + 1)) / (4 + 1 + kPlayerNameMax));
 
   explicit NetEnet(NetEnetSettings settings = {});
   ~NetEnet() override;
@@ -72,6 +84,10 @@ class NetEnet final : public Net {
   uint64_t wireBytesReceived() const;
   NetEnetSettings& settings() { return settings_; }
   const NetGuid& application() const { return application_; }
+  // The host's bytes queued and in flight towards a player; 0 for one it does not have.
+  size_t peerBacklog(NetId id);
+  // Peers the host holds that have not finished ENet's connection handshake.
+  size_t halfOpenPeers() const;
 
  private:
   enum class State { idle, hosting, joining, joined };
@@ -83,6 +99,11 @@ class NetEnet final : public Net {
     bool refused = false;
     uint32_t lastLogMs = 0;
     bool logged = false;
+    double tokens = 0;  // bytes the peer may still send; refilled from tokensAtMs on
+    uint32_t tokensAtMs = 0;
+    size_t backlog = 0;  // towards the peer, as counted at the start of this poll plus what was queued since
+    bool backlogKnown = false;
+    bool tooSlow = false;  // past the backlog bound: dropped at the end of the poll
   };
 
   static int interceptThunk(_ENetHost* host, _ENetEvent* event);
@@ -104,6 +125,10 @@ class NetEnet final : public Net {
   void sendControl(_ENetPeer* peer, const WireControl& ctl);
   void broadcastControl(const WireControl& ctl, NetId except);
   bool sendRaw(_ENetPeer* peer, const std::vector<uint8_t>& bytes);
+  bool sendTo(Peer& p, const std::vector<uint8_t>& bytes);
+  bool takeTokens(Peer& p, size_t bytes);
+  void dropSlowPeers();
+  void resetHalfOpen();
   void checkHellos();
   void removePlayer(NetId id);
   Peer* findPeer(_ENetPeer* peer);
@@ -130,6 +155,7 @@ class NetEnet final : public Net {
   NetId hostId_ = 0;  // a client's view: the host is the first player
   std::vector<NetPlayerInfo> players_;
   std::vector<Peer> peers_;
+  std::vector<uint32_t> connectingSince_;  // by ENet peer slot: when it was first seen connecting, 0 none
   DiscoveryResponder responder_;
   std::unique_ptr<DiscoverySearch> search_;
   NetGuid joining_{};

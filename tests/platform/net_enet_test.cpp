@@ -290,6 +290,8 @@ class RawPeer {
       }
     }
   }
+  // Sends what is queued (the connection request at first) without taking anything in.
+  void flush() { enet_host_flush(host_); }
   void send(const Bytes& b, bool flush = true) {
     enet_peer_send(peer_, 0, enet_packet_create(b.data(), b.size(), ENET_PACKET_FLAG_RELIABLE));
     if (flush) enet_host_flush(host_);
@@ -512,6 +514,131 @@ TEST_F(EnetPlay, AFloodIsHandledWithinTheBudgetAndTheOthersStillGetThrough) {
     const Got want{3, 6, {uint8_t(i), uint8_t(i >> 8)}};
     EXPECT_TRUE(std::find(h.got.begin(), h.got.end(), want) != h.got.end()) << i;
   }
+}
+
+// A flooding client and one that does not read. Within the send rate, the host's queue towards the reader
+// stays under its bound and the reader is dropped as too slow; past the rate, the flooder is dropped with one
+// log line before the reader's queue reaches the bound. The other player keeps receiving throughout.
+TEST_F(EnetPlay, AFlooderOrASlowReaderIsDroppedAndTheOthersKeepPlaying) {
+  struct Case {
+    const char* what;
+    uint32_t msPerRound;  // the flood is 4 messages of 1200 bytes a round
+    bool flooderDropped;
+  } const cases[] = {{"within the send rate", 20, false}, {"past the send rate", 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& n : nodes_) registry().erase(&n->net);
+    nodes_.clear();
+    directHosts_.clear();
+    Node& h = host("Arena");
+    Node& a = client("Anna");
+    const auto join = [&](RawPeer& raw, const char* name) {
+      ASSERT_TRUE(pumpUntil([&] {
+        raw.service();
+        return raw.connected;
+      }));
+      raw.send(wireEncodeControl(wireHello(h.backend.application(), 1, name)));
+      ASSERT_TRUE(pumpUntil([&] {
+        raw.service();
+        return raw.welcomed();
+      }));
+    };
+    RawPeer slow(h.backend.boundPort(), wireConnectData());
+    join(slow, "Slow");
+    RawPeer flooder(h.backend.boundPort(), wireConnectData());
+    join(flooder, "Flood");
+    settle();
+    ASSERT_EQ(names(h.net), (std::vector<std::string>{"1:Arena", "2:Anna", "3:Slow", "4:Flood"}));
+    const auto listed = [&](NetId id) {
+      const std::vector<NetPlayerInfo> players = h.backend.players();
+      return std::any_of(players.begin(), players.end(), [&](const NetPlayerInfo& p) { return p.id == id; });
+    };
+    const size_t bound = h.backend.settings().peerBacklogMax;
+    testsupport::LogCapture log;
+    const Bytes big = wireEncodeMessage(0, Bytes(1200, 6));
+    size_t most = 0;
+    for (int round = 0; round < 1000 && listed(c.flooderDropped ? 4 : 3); ++round) {
+      for (int i = 0; i < 4; ++i) flooder.send(big, false);
+      flooder.service();
+      pump();
+      most = std::max(most, h.backend.peerBacklog(3));
+      ASSERT_LE(h.backend.peerBacklog(2), bound) << "the reading player is never too slow";
+      clock_.advance(c.msPerRound);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    EXPECT_LE(most, bound);
+    EXPECT_EQ(listed(3), c.flooderDropped) << "the reader that does not read is dropped while the flood lasts";
+    EXPECT_EQ(listed(4), !c.flooderDropped);
+    const auto linesWith = [&](const char* text) {
+      const std::vector<std::string> lines = log.lines();
+      return std::count_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(linesWith("too slow"), c.flooderDropped ? 0 : 1);
+    EXPECT_EQ(linesWith("bytes a second"), c.flooderDropped ? 1 : 0);
+    const auto floods = [&] {
+      return std::count_if(a.got.begin(), a.got.end(), [](const Got& g) { return g.from == 4 && g.type == 6; });
+    };
+    EXPECT_GT(floods(), 100) << "the flood reached the reading player while it lasted";
+    const uint8_t ping[] = {7};
+    h.net.send(a.net.ownId(), 5, 1, ping);
+    EXPECT_TRUE(pumpUntil([&] { return !a.got.empty() && a.got.back() == Got{1, 5, {7}}; }));
+  }
+}
+
+// CONNECT datagrams whose senders never finish ENet's handshake hold peer slots only for the greeting's time.
+TEST_F(EnetPlay, HalfOpenHandshakesAreResetAfterTheGreetingTime) {
+  Node& h = host("Arena", 2);  // two players: four ENet slots
+  std::vector<std::unique_ptr<RawPeer>> silent;
+  for (int i = 0; i < 4; ++i) {
+    silent.push_back(std::make_unique<RawPeer>(h.backend.boundPort(), wireConnectData()));
+    silent.back()->flush();
+  }
+  ASSERT_TRUE(pumpUntil([&] { return h.backend.halfOpenPeers() == 4; }));
+  pump();  // the poll after they came notes the time
+  clock_.advance(h.backend.settings().helloTimeoutMs - 1);
+  pump();
+  EXPECT_EQ(h.backend.halfOpenPeers(), 4u) << "within the greeting's time they wait";
+  clock_.advance(1);
+  pump();
+  EXPECT_EQ(h.backend.halfOpenPeers(), 0u);
+  client("Anna");
+  EXPECT_EQ(names(h.net), (std::vector<std::string>{"1:Arena", "2:Anna"}));
+}
+
+// Names longer than the session layer's are cut at the host, so every WELCOME fits one packet: each joiner
+// is welcomed, and the host opens no session larger than one WELCOME can list.
+TEST_F(EnetPlay, LongNamesAreCutAndEveryAdmittedPlayerIsWelcomed) {
+  const std::vector<WirePlayer> most(size_t(NetEnet::kPlayersMax), {kNetNoId - 1, std::string(63, 'n')});
+  EXPECT_GT(wireEncodeControl(wireWelcome(1, {}, most)).size(), kWirePacketMax) << "names as joiners may send them";
+  std::vector<WirePlayer> cut = most;
+  for (WirePlayer& p : cut) p.name.resize(NetEnet::kPlayerNameMax);
+  EXPECT_LE(wireEncodeControl(wireWelcome(1, {}, cut)).size(), kWirePacketMax);
+
+  const std::string longName(63, 'L');
+  Node& h = host(longName.c_str(), 4000);
+  std::vector<std::unique_ptr<RawPeer>> joiners;
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    joiners.push_back(std::make_unique<RawPeer>(h.backend.boundPort(), wireConnectData()));
+    RawPeer& raw = *joiners.back();
+    ASSERT_TRUE(pumpUntil([&] {
+      raw.service();
+      return raw.connected;
+    }));
+    raw.send(wireEncodeControl(wireHello(h.backend.application(), 1, std::string(63, char('a' + i)))));
+    ASSERT_TRUE(pumpUntil([&] {
+      raw.service();
+      return raw.welcomed() || raw.refusal();
+    }));
+    EXPECT_TRUE(raw.welcomed());
+  }
+  const std::vector<NetPlayerInfo> players = h.backend.players();
+  ASSERT_EQ(players.size(), 21u);
+  for (const NetPlayerInfo& p : players) EXPECT_EQ(p.name.size(), NetEnet::kPlayerNameMax) << p.id;
+  Node& c = searcher("Look");
+  ASSERT_EQ(c.backend.sessions().size(), 1u);
+  EXPECT_EQ(c.backend.sessions()[0].maxPlayers, NetEnet::kPlayersMax);
 }
 
 // ---------------------------------------------------------------- discovery
