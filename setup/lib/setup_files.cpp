@@ -241,12 +241,16 @@ bool CopyJob::openNext() {
     return true;
   }
   temporary_ = target_ + ".setup-part";
-  destination_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A new file of our own: whatever lies there (a link planted to redirect the write, say) goes first, and
+  // anything put back in between makes the open fail rather than be written through.
+  ::unlink(temporary_.c_str());
+  destination_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (destination_ < 0) {
     temporary_.clear();
     fail("Can't create '" + target_ + "'");
   }
-  mode_ = unsigned(from.st_mode) & 07777;
+  // The permission bits only: a medium's set-user-id, set-group-id or sticky bit is not installed.
+  mode_ = unsigned(from.st_mode) & 0777;
   left_ = uint64_t(from.st_size);
   return true;
 }
@@ -257,11 +261,11 @@ void CopyJob::finishFile() {
     destination_ = -1;
     if (!written || ::rename(temporary_.c_str(), target_.c_str()) != 0) fail("Can't create '" + target_ + "'");
     temporary_.clear();
+    placed_.push_back(target_);
   }
   if (source_ >= 0) ::close(source_);
   source_ = -1;
   open_ = false;
-    placed_.push_back(target_);
   ++filesDone;
 }
 

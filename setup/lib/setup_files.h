@@ -64,7 +64,8 @@ uint64_t NeededKb(uint64_t size);
 
 // The copy of the lists named by digits (all nine when empty), one step per timer tick of the copy dialog.
 // Each file is written to a temporary file beside its destination and renamed over it when complete, with
-// the source's permission bits; a destination that is its own source is left alone.
+// the source's permission bits (never its set-id or sticky bits); a destination that is its own source is
+// left alone. The temporary file is always created new, never opened through what lies in its place.
 class CopyJob {
  public:
   CopyJob(const FileLists& lists, std::string_view digits, std::string sourceFolder, const StringTable& strings);
@@ -79,9 +80,9 @@ class CopyJob {
   // and the job is cancelled. True when it was.
   bool requestCancel();
   bool cancelled() const { return cancelled_; }
-  // The copy dialog as it stands.
   // The destinations of the files put in place so far (also those that already were their own source).
   const std::vector<std::string>& placed() const { return placed_; }
+  // The copy dialog as it stands.
   PageState& page() { return page_; }
 
   std::function<bool()> confirmCancel;  // the abort question; unset: always cancel
@@ -115,8 +116,8 @@ class CopyJob {
   uint64_t left_ = 0;
   bool cancelled_ = false;
   std::vector<char> buffer_;
-};
   std::vector<std::string> placed_;
+};
 
 // lr<digits>: checks the digits and the named lists; an invalid line when a digit is not 1 to 9 or a named
 // list holds files but has no destination.

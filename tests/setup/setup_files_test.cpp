@@ -164,6 +164,33 @@ TEST_F(SetupFiles, CopyStepsThroughEveryFileKeepingModes) {
   EXPECT_EQ(job.page().find(1026)->text, (target / "one.txt").string());
 }
 
+TEST_F(SetupFiles, SetIdAndStickyBitsAreNotInstalled) {
+  ASSERT_EQ(::chmod(dir.file("src/game").c_str(), 07755), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("src/game").c_str(), &st), 0);
+  if ((st.st_mode & 07000) == 0) GTEST_SKIP() << "the file system keeps no set-id bits";
+  add("l1\"game\"");
+  destination("ld1P");
+  CopyJob job(lists, "", source, strings);
+  runToEnd(job);
+  ASSERT_EQ(::stat(dir.file("disk/Quelm/game").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
+TEST_F(SetupFiles, APlantedTemporaryLinkIsNotWrittenThrough) {
+  dir.write("victim", "precious");
+  fs::create_directories(dir.file("disk/Quelm"));
+  fs::create_symlink(dir.file("victim"), dir.file("disk/Quelm/one.txt.setup-part"));
+  add("l1\"one.txt\"");
+  destination("ld1P");
+  CopyJob job(lists, "", source, strings);
+  runToEnd(job);
+  EXPECT_EQ(readFile(dir.file("victim")), "precious");
+  EXPECT_EQ(readFile(dir.file("disk/Quelm/one.txt")), "1");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("disk/Quelm/one.txt.setup-part"))));
+  EXPECT_EQ(job.placed(), std::vector<std::string>{dir.file("disk/Quelm/one.txt")});
+}
+
 TEST_F(SetupFiles, ProgressOfABigFileOverFourChunks) {
   add("l1\"big.bin\"");
   destination("ld1P");
