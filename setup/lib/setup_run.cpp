@@ -101,10 +101,17 @@ int RunScript(Installer& installer, WizardUi& ui, const HandlerTable& handlers, 
   const ScriptProgram& program = installer.script.program;
   installer.counter = 0;
   installer.ui = &ui;
+  size_t sinceUser = 0;  // lines run since the last page, question, copy or program run
   for (;;) {
     if (installer.counter >= program.size()) SetupError("WinMain", "unexpected exit");
     if (!ui.pump()) return 0;
     const ScriptLine& line = program[installer.counter++];
+    const bool meetsUser =
+        line.opcode == Opcode::dialog || line.opcode == Opcode::listCopy || line.opcode == Opcode::execute;
+    sinceUser = meetsUser ? 0 : sinceUser + 1;
+    if (sinceUser > kLinesWithoutUserMax)
+      SetupError("WinMain", "endless loop: " + std::to_string(sinceUser - 1) + " lines without a page, last at line " +
+                                ScriptLineText(line));
     if (trace) std::fprintf(trace, "setup: line %zu: %s\n", installer.counter - 1, ScriptLineText(line).c_str());
     switch (line.opcode) {
       case Opcode::assign:

@@ -52,6 +52,10 @@ using HandlerTable = std::array<CommandHandler, kOpcodeCount>;
 // The handlers of the commands built so far.
 HandlerTable DefaultHandlers();
 
+// Lines a script may run without showing a page, asking or copying; past it the run is caught in a loop
+// (an unattended run would never end) and stops with a fatal error naming the line.
+inline constexpr size_t kLinesWithoutUserMax = 1000000;
+
 // Runs the program from its first line until a command ends the run, the user closes the installer (0) or
 // the program runs off its end (fatal). trace: each executed line is written there.
 int RunScript(Installer& installer, WizardUi& ui, const HandlerTable& handlers, std::FILE* trace = nullptr);

@@ -50,6 +50,19 @@ TEST(SetupLoop, JumpTakesTheTargetOfTheSign) {
   }
 }
 
+TEST(SetupLoop, AnEndlessLoopStopsWithItsLine) {
+  LoopRun endless("c1:ea=a+1\r\ncj1:1,1,1\r\n");
+  EXPECT_EQ(fatalOf([&] { endless.run(); }),
+            "WinMain: endless loop: 1000000 lines without a page, last at line c1:ea=a+1");
+  EXPECT_GT(endless.installer.variables.number('a'), 400000);
+
+  // A loop that shows a page now and then is the user's to end.
+  LoopRun paged("c1:ea=a+1\r\ncd1\r\ncja-400000:1,2,2\r\nc2:X\r\n");
+  paged.handlers[size_t(Opcode::dialog)] = [](Installer&, const ScriptLine&) { return CommandOutcome::Next(); };
+  paged.handlers[size_t(Opcode::execute)] = recorder(paged, CommandOutcome::End(3));
+  EXPECT_EQ(paged.run(), 3);
+}
+
 TEST(SetupLoop, JumpToLabelZeroLandsOnTheFirstUnlabelledLine) {
   LoopRun run("c5:ja:0,0,0\r\nc6:mskipped\r\ncmfirst\r\ncX\r\n");
   run.handlers[size_t(Opcode::menuEntry)] = recorder(run);
