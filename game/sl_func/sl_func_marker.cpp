@@ -9,6 +9,7 @@
 #include "debug/lib/libmain.h"
 #include "game/sl_func/sl_marker.h"
 #include "platform/little_endian.h"
+#include "platform/settings_root.h"
 
 namespace {
 
@@ -103,13 +104,12 @@ void GLmarkerLoadFile(const std::string& path) {
 
 bool GLmarkerSaveFile(const std::string& path) {
   const std::vector<uint8_t> bytes = GLmarkerWrite(GLmarkerTable());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    D_safelog("Marker: %s kann nicht angelegt werden\n", path.c_str());
+  // Through a temporary file renamed over the old one: a failed or interrupted save keeps the old records.
+  if (!platform::writeFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
+    D_safelog("Marker: %s kann nicht geschrieben werden\n", path.c_str());
     return false;
   }
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bool(out);
+  return true;
 }
 
 int fA_getnrmarker() { return int(GLmarkerTable().size()); }

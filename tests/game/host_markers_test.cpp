@@ -8,6 +8,7 @@
 #include "core/xmem.h"
 #include "data/xbit.h"
 #include "game/sl_func/sl_marker.h"
+#include "platform/settings_root.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tools/lib/bit/bit_entries.h"
@@ -105,6 +106,22 @@ TEST_F(Markers, MissingFileLeavesTheTableEmptyAndAnUncreatableOneWritesNothing) 
   GLmarkerTable().push_back(marker(1, "a"));
   EXPECT_FALSE(GLmarkerSaveFile((dir.path() / "no/such/folder/x.mark").string()));
   EXPECT_EQ(fA_getnrmarker(), 1);
+  EXPECT_TRUE(log.contains("kann nicht geschrieben werden"));
+}
+
+TEST_F(Markers, ASaveThatDiesHalfwayKeepsTheOldRecords) {
+  const r_marker old[] = {marker(1, "alt"), marker(2, "auch alt")};
+  GLmarkerTable().assign(std::begin(old), std::end(old));
+  ASSERT_TRUE(GLmarkerSaveFile("ep1.mark"));
+  const std::string before = testsupport::readFile(dir.path() / "ep1.mark");
+  GLmarkerTable().push_back(marker(3, "neu"));
+  platform::setAtomicWriteFault(100);
+  EXPECT_FALSE(GLmarkerSaveFile("ep1.mark"));
+  platform::setAtomicWriteFault(std::nullopt);
+  EXPECT_TRUE(log.contains("ep1.mark kann nicht geschrieben werden"));
+  EXPECT_EQ(testsupport::readFile(dir.path() / "ep1.mark"), before);
+  GLmarkerLoadFile("ep1.mark");
+  ASSERT_EQ(fA_getnrmarker(), 2);
 }
 
 TEST_F(Markers, SetAtOrPastTheCountAppendsNegativeOrGetPastTheCountDoNothing) {
