@@ -36,7 +36,15 @@ quelm_content(models)
 quelm_content(game)
 quelm_content(cutscenes)
 
-# What the game reads beside the program at start-up: the sound table and the enemy definitions.
-foreach(file sound.txt demo.enemy)
-  configure_file(${CMAKE_SOURCE_DIR}/content/game/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+# What the game reads beside the program at start-up (the sound table, the enemy definitions, the default
+# options): every file of content/game but the container's manifest. game_files.txt lists them, so the
+# distribution and the installer take whatever comes to lie there.
+file(GLOB quelm_game_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/game/*)
+list(FILTER quelm_game_files EXCLUDE REGEX "\\.manifest$")
+set(quelm_game_file_names "")
+foreach(path ${quelm_game_files})
+  get_filename_component(file ${path} NAME)
+  configure_file(${path} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+  string(APPEND quelm_game_file_names "${file}\n")
 endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/game_files.txt "${quelm_game_file_names}")

@@ -75,7 +75,23 @@ if [ "$mode" = --answers ]; then
   done
 fi
 
+# The installed game starts from the install folder as a player starts it (its home is then that folder) and
+# runs a few frames: every file it reads at start-up was installed.
+run "$installed/quelm" --headless --frames 20 >"$work/game.log" 2>&1 ||
+  { cat "$work/game.log"; echo "the installed game did not start"; exit 1; }
+
+# The player's own file and a saved game in the install folder outlive the uninstall; the rest of the home is
+# as it was before the install.
+echo "my own notes" >"$installed/my-notes.txt"
+mkdir -p "$installed/Quelm" && echo "saved" >"$installed/Quelm/save1.sav"
 answer "$installed/setup" uninstall -u || { echo "uninstall failed"; exit 1; }
+[ "$(cat "$installed/my-notes.txt")" = "my own notes" ] && [ "$(cat "$installed/Quelm/save1.sav")" = "saved" ] ||
+  { echo "the uninstall took the player's files"; exit 1; }
+for file in quelm setup setup.inf quelm.svg $(cat "$build/game_files.txt"); do
+  [ ! -e "$installed/$file" ] || { echo "the uninstall left $file"; exit 1; }
+done
+[ -z "$(find "$installed/bit" -name '*.bit' 2>/dev/null)" ] || { echo "the uninstall left the containers"; exit 1; }
+rm -r "$installed"
 (cd "$home" && find . | sort) >"$work/after"
 diff "$work/before" "$work/after" || { echo "the home changed"; exit 1; }
 if [ "$mode" = --answers ]; then
