@@ -18,12 +18,19 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// An answers file that cannot be read or understood is bad input: a message naming it, and exit code 1.
 std::optional<std::vector<setup::AnswerLine>> ReadAnswers(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) {
+    std::fprintf(stderr, "setup: can't read answers file %s\n", path.c_str());
+    return std::nullopt;
+  }
   std::ostringstream text;
   text << in.rdbuf();
-  return setup::ParseAnswers(text.str());
+  std::string error;
+  auto lines = setup::ReadAnswerLines(text.str(), error);
+  if (!lines) std::fprintf(stderr, "setup: answers file %s, %s\n", path.c_str(), error.c_str());
+  return lines;
 }
 
 }  // namespace
@@ -42,10 +49,7 @@ int main(int argc, char** argv) {
   }
   if (options && options->answers) {
     auto answers = ReadAnswers(*options->answers);
-    if (!answers) {
-      std::fprintf(stderr, "setup: can't read answers file %s\n", options->answers->c_str());
-      return 2;
-    }
+    if (!answers) return 1;
     ui = std::make_unique<setup::ScriptedUi>(std::move(*answers), transcript.get());
   } else if (options) {
     if (!setup::GtkUi::Available()) {
@@ -55,10 +59,7 @@ int main(int argc, char** argv) {
     std::optional<std::vector<setup::AnswerLine>> replay;
     if (options->replay) {
       replay = ReadAnswers(*options->replay);
-      if (!replay) {
-        std::fprintf(stderr, "setup: can't read answers file %s\n", options->replay->c_str());
-        return 2;
-      }
+      if (!replay) return 1;
     }
     ui = std::make_unique<setup::GtkUi>(std::move(replay), options->screenshots.value_or(""), transcript.get());
   }

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -949,22 +950,28 @@ bool GtkUi::runCopy(CopyJob& job) {
   for (;;) {
     bool done = false;
     PageRun run(s, job.page());
+    // A tick copies for a while rather than one chunk: the progress shows at the timer's pace, the copy
+    // runs at the disk's.
     run.tick = [&] {
-      if (steps == cancelAfter) {
-        cancelAfter = -1;
-        run.transcribe();
-        s.note("pressed " + std::to_string(kButtonCancel));
-        run.takeScreenshot();
-        run.end(kButtonCancel);
-        return false;
-      }
-      if (job.step()) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+      do {
+        if (steps == cancelAfter) {
+          cancelAfter = -1;
+          run.sync();
+          run.transcribe();
+          s.note("pressed " + std::to_string(kButtonCancel));
+          run.takeScreenshot();
+          run.end(kButtonCancel);
+          return false;
+        }
+        if (!job.step()) {
+          done = true;
+          run.end(0);
+          return false;
+        }
         ++steps;
-        return true;
-      }
-      done = true;
-      run.end(0);
-      return false;
+      } while (std::chrono::steady_clock::now() < until);
+      return true;
     };
     run.ticked = [&] {
       char bar[32];

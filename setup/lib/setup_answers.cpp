@@ -46,6 +46,17 @@ bool usable(const ControlState* c) { return c && c->visible && c->enabled; }
 }  // namespace
 
 std::vector<AnswerLine> ParseAnswers(std::string_view text) {
+  std::string error;
+  auto lines = ReadAnswerLines(text, error);
+  if (!lines) SetupError("answers", error);
+  return std::move(*lines);
+}
+
+std::optional<std::vector<AnswerLine>> ReadAnswerLines(std::string_view text, std::string& error) {
+  const auto bad = [&](int line, const std::string& what) {
+    error = "line " + std::to_string(line) + ": " + what;
+    return std::nullopt;
+  };
   std::vector<AnswerLine> lines;
   int number = 0;
   while (!text.empty()) {
@@ -64,8 +75,8 @@ std::vector<AnswerLine> ParseAnswers(std::string_view text) {
       else
         line.actions.push_back(words[i]);
     }
-    if (line.dialog == kCloseAnswer && !line.actions.empty()) answerError(number, "close takes nothing after it");
-    if (line.dialog != kCloseAnswer && line.actions.empty()) answerError(number, "no control pressed");
+    if (line.dialog == kCloseAnswer && !line.actions.empty()) return bad(number, "close takes nothing after it");
+    if (line.dialog != kCloseAnswer && line.actions.empty()) return bad(number, "no control pressed");
     lines.push_back(std::move(line));
   }
   return lines;

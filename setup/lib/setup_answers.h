@@ -33,6 +33,8 @@ struct AnswerLine {
 // The lines of an answers file (empty lines and lines starting with '#' skipped); a line without an action
 // is fatal ("answers", "line %i: ...").
 std::vector<AnswerLine> ParseAnswers(std::string_view text);
+// The same without the fatal error: nothing, and the reason in error ("line %i: ..."), for a bad file.
+std::optional<std::vector<AnswerLine>> ReadAnswerLines(std::string_view text, std::string& error);
 
 // A dialog as a transcript shows it: "dialog <id> <caption>", then a line per control (kind, hidden,
 // disabled, checked, picture, text, progress) and its list items, the selected one starred.

@@ -75,11 +75,46 @@ bool mixesTypes(std::string_view expression, const std::string& baseFolder) {
   return mixed;
 }
 
+constexpr std::string_view kMultiLineMarkUtf8 = "\xc2\xb0";
+
+// What the reader would silently lose of a multi-line text (one between degree signs): the rest of the line
+// that opens it, and everything after a double quote the text holds without a backslash. inText: whether
+// the line starts inside such a text; updated for the next line.
+std::optional<std::string> multiLineMistake(std::string_view line, bool& inText) {
+  size_t from = 0;
+  if (!inText) {
+    const size_t equals = line.find('=');
+    if (line.empty() || line[0] != 's' || equals == std::string_view::npos ||
+        !line.substr(equals + 1).starts_with(kMultiLineMarkUtf8))
+      return std::nullopt;
+    from = equals + 1 + kMultiLineMarkUtf8.size();
+    const std::string_view rest = line.substr(from);
+    const size_t close = rest.find(kMultiLineMarkUtf8);
+    if (rest.substr(0, close).find_first_not_of(" \t") != std::string_view::npos)
+      return "text after the opening degree sign is lost; start the text on the next line";
+    if (close != std::string_view::npos) return std::nullopt;
+    inText = true;
+    return std::nullopt;
+  }
+  const size_t close = line.find(kMultiLineMarkUtf8);
+  const std::string_view text = line.substr(0, close);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (text[i] == '"') return "a double quote ends the text early; write \\\" for one";
+  }
+  inText = close == std::string_view::npos;
+  return std::nullopt;
+}
+
 }  // namespace
 
 EncodedInf EncodeSetupInf(std::string_view utf8) {
   EncodedInf result;
   size_t number = 1;
+  bool inText = false;
   for (size_t start = 0; start < utf8.size(); ++number) {
     size_t end = utf8.find('\n', start);
     const bool lastLine = end == std::string_view::npos;
@@ -89,6 +124,11 @@ EncodedInf EncodeSetupInf(std::string_view utf8) {
     const auto bytes = Windows1252FromUtf8(line);
     if (!bytes) {
       result.error = "line " + std::to_string(number) + ": a character without a Windows-1252 byte";
+      result.bytes.clear();
+      return result;
+    }
+    if (const auto mistake = multiLineMistake(line, inText)) {
+      result.error = "line " + std::to_string(number) + ": " + *mistake;
       result.bytes.clear();
       return result;
     }

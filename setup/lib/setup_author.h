@@ -11,7 +11,8 @@
 namespace setup {
 
 // UTF-8 with LF (or CR LF) line ends to Windows-1252 with CR LF. error names the first line holding a
-// character without a Windows-1252 byte; empty on success.
+// character without a Windows-1252 byte, or a multi-line text that would lose part of itself when read
+// (text on the line of its opening degree sign, an unescaped double quote in it); empty on success.
 struct EncodedInf {
   std::string bytes;
   std::string error;

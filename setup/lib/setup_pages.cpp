@@ -104,7 +104,7 @@ struct PageVisit {
     if (list.selection < 0 || size_t(list.selection) >= menuPaths.size()) return;
     const int depth = list.items[size_t(list.selection)].depth;
     variables().text('M') = menuPaths[size_t(list.selection)];
-    page.setText(kFolderEdit, variables().text('M'));
+    page.setText(kFolderEdit, MenuFolderShown(variables().text('M')));
     fillMenuFolders(depth);
   }
 
@@ -157,7 +157,7 @@ struct PageVisit {
         setUpDiskSpace();
         break;
       case kMenuFolderPage:
-        page.setText(kFolderEdit, variables().text('M'));
+        page.setText(kFolderEdit, MenuFolderShown(variables().text('M')));
         fillMenuFolders(0);
         break;
       default:
@@ -264,7 +264,8 @@ CommandOutcome RunScriptDialog(Installer& installer, const ScriptLine& line) {
     const int32_t target = entry->variable ? installer.variables.number(entry->variable) : entry->value;
     if (target < 0 && !ConfirmAbort(installer)) continue;
     if (visit.page.dialog == kMenuFolderPage && pressed == kButtonNext)
-      installer.variables.text('M') = visit.page.find(kFolderEdit)->text.substr(0, kVariableTextMax);
+      installer.variables.text('M') =
+          MenuFolderFromShown(visit.page.find(kFolderEdit)->text).substr(0, kVariableTextMax);
     visit.storeResults();
     if (target < 0) return CommandOutcome::End(0);
     const auto& program = installer.script.program;
@@ -296,6 +297,29 @@ int ProbeLibraryVersion(const StringTable& strings, int required) {
     all = false;
   }
   return all ? required : 0;
+}
+
+std::string MenuFolderShown(const std::string& menu) {
+  std::string shown;
+  for (const std::string_view part : SplitOutsideQuotes(menu, '\\')) {
+    if (part.empty()) continue;
+    if (!shown.empty()) shown += '/';
+    shown += part;
+  }
+  return shown;
+}
+
+std::string MenuFolderFromShown(const std::string& shown) {
+  std::string menu, part;
+  for (const char c : shown + '/') {
+    if (c != '/' && c != '\\') {
+      part += c;
+      continue;
+    }
+    if (!part.empty()) menu += "\\" + part;
+    part.clear();
+  }
+  return menu;
 }
 
 std::vector<MenuFolderItem> MenuFolderItems(const StringTable& strings, const std::string& menuRoot,

@@ -42,6 +42,11 @@ CommandOutcome CopyFileLists(Installer& installer, const ScriptLine& line);
 // (a log line names each missing one).
 int ProbeLibraryVersion(const StringTable& strings, int required);
 
+// The menu folder M as the player reads and types it: "Ormadyne/Quelm" for M = \Ormadyne\Quelm, and back
+// (either slash separates; empty parts are dropped).
+std::string MenuFolderShown(const std::string& menu);
+std::string MenuFolderFromShown(const std::string& shown);
+
 // The folder items of the menu-folder page: the menu root (string 10), the existing folders along menu
 // (a path below the menu root, '\' between parts) and the folders inside the last of them.
 struct MenuFolderItem {

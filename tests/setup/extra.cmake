@@ -55,3 +55,26 @@ ${CMAKE_BINARY_DIR}/setup_gtk_screens/mismatch-crash")
     PASS_REGULAR_EXPRESSION "CRASH.*exit=250.*00-0.tga\n01-crash.layout\n01-crash.tga\n.*crash: 1 screenshots match|wrote" LABELS gl RESOURCE_LOCK gl
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
 endif()
+
+# The shipped script in English: the wizard's buttons in English, and the read-me text whole (its first line
+# and the quoted folder name kept).
+add_test(NAME setupinf.ShippedScriptSpeaksEnglishWithWholeTexts
+         COMMAND sh -c "$<TARGET_FILE:setupinf> dump ${CMAKE_BINARY_DIR}/setup.inf --lang 9")
+set_tests_properties(setupinf.ShippedScriptSpeaksEnglishWithWholeTexts PROPERTIES PASS_REGULAR_EXPRESSION
+  " 11 file    \"Next >\".* 14 file    \"Cancel\".* 17 file    \"Browse...\".*105 file    \"Quelm needs SDL2, [^\n]*libvorbisfile.\\\\nThe game starts [^\n]*in the folder \\\\\"bit\\\\\".\"")
+
+# An answers file that cannot be read or understood is bad input: exit 1 with the line, not a crash.
+add_test(NAME setup.ABadAnswersFileEndsWithOne
+         COMMAND sh -c "printf '100 5\\n110\\n' > ${CMAKE_CURRENT_BINARY_DIR}/bad.answers; \
+$<TARGET_FILE:setup> --source ${setup_fixtures}/crlf --unattended ${CMAKE_CURRENT_BINARY_DIR}/bad.answers 2>&1; echo exit=$?; \
+$<TARGET_FILE:setup> --source ${setup_fixtures}/crlf --unattended ${CMAKE_CURRENT_BINARY_DIR}/none.answers 2>&1; echo exit=$?")
+set_tests_properties(setup.ABadAnswersFileEndsWithOne PROPERTIES PASS_REGULAR_EXPRESSION
+  "bad.answers, line 2: no control pressed\nexit=1\nsetup: can't read answers file [^\n]*none.answers\nexit=1")
+
+# A script nested past the expression bound stops with the installer's fatal error naming the line.
+add_test(NAME setupinf.DeepNestingIsAnInvalidLineNotACrash
+         COMMAND sh -c "awk 'BEGIN { printf \"c1:ea=\"; for (i = 0; i < 50000; i++) printf \"(\"; printf \"1\\r\\n\" }' > ${CMAKE_CURRENT_BINARY_DIR}/deep.inf; \
+$<TARGET_FILE:setupinf> dump ${CMAKE_CURRENT_BINARY_DIR}/deep.inf > ${CMAKE_CURRENT_BINARY_DIR}/deep.out 2>&1; echo exit=$?; \
+cut -c1-160 ${CMAKE_CURRENT_BINARY_DIR}/deep.out")
+set_tests_properties(setupinf.DeepNestingIsAnInvalidLineNotACrash PROPERTIES PASS_REGULAR_EXPRESSION
+  "exit=1\n[^\n]*SETUP.INF invalid: c1:ea=\\(\\(\\(")

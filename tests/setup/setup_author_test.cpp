@@ -21,6 +21,27 @@ TEST(SetupAuthor, EncodesLinesAndNamesTheLineOfAnUnmappableCharacter) {
   EXPECT_EQ(setup::EncodeSetupInf("s1:en=\"\xc3\"\n").error, "line 1: a character without a Windows-1252 byte");
 }
 
+TEST(SetupAuthor, MultiLineTextsThatWouldLosePartOfThemselvesAreRefused) {
+  struct Case {
+    const char* utf8;
+    const char* error;
+  } const cases[] = {
+      {"s1:en=\xc2\xb0\nfirst\\n\nthe folder \\\"bit\\\".\xc2\xb0\nc1:J\n", ""},
+      {"s1:en=\xc2\xb0  \nfirst\xc2\xb0\n", ""},
+      {"s1:en=\xc2\xb0"
+       "first line\nsecond\xc2\xb0\n",
+       "line 1: text after the opening degree sign is lost; start the text on the next line"},
+      {"c1:J\ns1:en=\xc2\xb0\nfirst\nthe folder \"bit\".\xc2\xb0\n",
+       "line 4: a double quote ends the text early; write \\\" for one"},
+      // A quote after the text has ended is the line's own business.
+      {"s1:en=\xc2\xb0\ntext\xc2\xb0\ns2:en=\"quoted\"\n", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(setup::EncodeSetupInf(c.utf8).error, c.error) << c.utf8;
+  // What the reader makes of the accepted form: both lines, the quotes kept.
+  const setup::EncodedInf good = setup::EncodeSetupInf(cases[0].utf8);
+  EXPECT_EQ(setuptest::parse(good.bytes).strings.getString(1), "first\nthe folder \"bit\".");
+}
+
 TEST(SetupAuthor, ScramblingKeepsEveryLine) {
   for (const std::string plain : {"c1:J\r\nc2:J\r\n", "~ own comment\r\nc1:J\r\nc2:J\r\n"}) {
     const std::string scrambled = setup::ScrambledSetupInf(plain);

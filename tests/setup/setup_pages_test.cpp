@@ -191,9 +191,12 @@ TEST_F(SetupPages, MenuFolderPage) {
   const std::string page = "c1:d150:151=60:5=20\r\nc20:X\r\n";
   run("ceM=\"\\Ormadyne\\Quelm\\Deeper\"\r\n" + page, "150 5\n");
   EXPECT_TRUE(shows("  1014 list\n   *[Start menu]\n      [Ormadyne]\n")) << transcript;
+  EXPECT_TRUE(shows("\"Ormadyne/Quelm/Deeper\"")) << "shown with the slashes of the system: " << transcript;
   EXPECT_EQ(installer.variables.text('M'), "\\Ormadyne\\Quelm\\Deeper");
-  run(page, "150 1007=\"\\My Games\\Quelm\" 5\n");
+  run(page, "150 1007=\"My Games/Quelm\" 5\n");
   EXPECT_EQ(installer.variables.text('M'), "\\My Games\\Quelm");
+  run(page, "150 1007=\"\\My Games\\Quelm\\\" 5\n");
+  EXPECT_EQ(installer.variables.text('M'), "\\My Games\\Quelm") << "backslashes typed are taken too";
   // Double click on "Games" (root, Ormadyne open, then Games and Ormadyne's siblings): M follows it.
   run("ceM=\"\\\"\r\n" + page, "150 pick=1 1007=\"\\Games\\Quelm\" 5\n");
   EXPECT_TRUE(shows("   *[Start menu]\n      Games\n      Ormadyne\n")) << transcript;

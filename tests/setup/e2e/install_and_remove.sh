@@ -34,7 +34,7 @@ answer() {
       sed "s|@HOME@|$home|g" "$here/$2_gtk.answers" >"$work/$2.answers"
       answers="$work/$2.answers"
     fi
-    run "$1" $3 --answers "$answers" --screenshots "$shots"
+    run "$1" $3 --answers "$answers" --screenshots "$shots" --transcript "$work/$2.transcript"
   else
     run "$1" $3 --unattended "$here/$2.answers" --transcript "$work/$2.transcript" ||
       { cat "$work/$2.transcript"; return 1; }
@@ -42,6 +42,14 @@ answer() {
 }
 
 answer "$medium/setup" install "" || { echo "install failed"; exit 1; }
+if [ "$mode" = --answers ]; then
+  # The wizard's copy is not held to the pace of its progress display: a timer tick copies many chunks.
+  ticks="$(grep -c '^tick ' "$work/install.transcript")"
+  steps="$(sed -n 's/^copied [0-9]* files in \([0-9]*\) steps$/\1/p' "$work/install.transcript")"
+  [ -n "$steps" ] && [ $((ticks * 4)) -le "$steps" ] ||
+    { echo "the wizard copied $steps steps in $ticks timer ticks"; exit 1; }
+  echo "wizard copy: $steps steps in $ticks timer ticks"
+fi
 installed="$home/.local/share/Quelm"
 [ -x "$installed/quelm" ] || { echo "no executable game in $installed"; exit 1; }
 [ -x "$installed/setup" ] && [ -f "$installed/setup.inf" ] && [ -f "$installed/quelm.svg" ] || { echo "installer not installed"; exit 1; }
