@@ -34,8 +34,16 @@ std::string ManifestPath(const StringTable& strings, bool system) {
 
 std::optional<InstallManifest> ReadManifest(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseManifest(text.str());
+}
+
+std::optional<InstallManifest> ParseManifest(std::string_view text) {
+  std::istringstream in{std::string(text)};
   std::string line;
-  if (!in || !std::getline(in, line) || line != kHeader) return std::nullopt;
+  if (!std::getline(in, line) || line != kHeader) return std::nullopt;
   InstallManifest manifest;
   if (!std::getline(in, line) || line.empty() || line.front() != '/') return std::nullopt;
   manifest.folder = NormalFolder(line);

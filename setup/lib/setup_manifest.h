@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "setup/lib/setup_inf.h"
@@ -23,8 +24,10 @@ std::string NormalFolder(const std::string& folder);
 // Where the manifest of the product is kept: in its store folder, which the uninstall's cr removes.
 std::string ManifestPath(const StringTable& strings, bool system);
 
-// The manifest at path; nothing when it is missing or damaged. Names that are absolute or step out of the
-// folder are left out.
+// A manifest's text; nothing when it is damaged. Names that are absolute or step out of the folder are left
+// out.
+std::optional<InstallManifest> ParseManifest(std::string_view text);
+// The manifest at path; nothing when it is missing or damaged.
 std::optional<InstallManifest> ReadManifest(const std::string& path);
 // Writes it whole through a temporary file, so a crash leaves the old one or the new one; false on failure.
 bool WriteManifest(const std::string& path, const InstallManifest& manifest);
