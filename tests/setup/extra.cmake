@@ -19,7 +19,9 @@ set_tests_properties(setup.RefusesAnUnknownCommandLine PROPERTIES PASS_REGULAR_E
 add_test(NAME setup_e2e COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/setup/e2e/install_and_remove.sh ${CMAKE_SOURCE_DIR}
                                    ${CMAKE_BINARY_DIR})
 # Both runs build the distribution into the same folder: one at a time.
-set_tests_properties(setup_e2e PROPERTIES PASS_REGULAR_EXPRESSION "installed and removed" RESOURCE_LOCK dist)
+# The installed game runs a few frames in it, under the suppressions of the game's other runs.
+set_tests_properties(setup_e2e PROPERTIES PASS_REGULAR_EXPRESSION "installed and removed" RESOURCE_LOCK dist
+                                          ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
 
 # Without a display and without --unattended the installer says how to run it and ends with 1.
 add_test(NAME setup.WithoutADisplayNamesTheUnattendedRun
