@@ -607,7 +607,8 @@ TEST_F(EnetPlay, HalfOpenHandshakesAreResetAfterTheGreetingTime) {
 }
 
 // Names longer than the session layer's are cut at the host, so every WELCOME fits one packet: each joiner
-// is welcomed, and the host opens no session larger than one WELCOME can list.
+// is welcomed, and the host opens no session larger than one WELCOME can list. A WELCOME that cannot be
+// sent refuses the join.
 TEST_F(EnetPlay, LongNamesAreCutAndEveryAdmittedPlayerIsWelcomed) {
   const std::vector<WirePlayer> most(size_t(NetEnet::kPlayersMax), {kNetNoId - 1, std::string(63, 'n')});
   EXPECT_GT(wireEncodeControl(wireWelcome(1, {}, most)).size(), kWirePacketMax) << "names as joiners may send them";
@@ -639,6 +640,21 @@ TEST_F(EnetPlay, LongNamesAreCutAndEveryAdmittedPlayerIsWelcomed) {
   Node& c = searcher("Look");
   ASSERT_EQ(c.backend.sessions().size(), 1u);
   EXPECT_EQ(c.backend.sessions()[0].maxPlayers, NetEnet::kPlayersMax);
+
+  // A WELCOME that cannot be sent refuses the join: the host does not list a player who never heard of it.
+  h.backend.settings().peerBacklogMax = 16;
+  RawPeer late(h.backend.boundPort(), wireConnectData());
+  ASSERT_TRUE(pumpUntil([&] {
+    late.service();
+    return late.connected;
+  }));
+  late.send(wireEncodeControl(wireHello(h.backend.application(), 1, "Late")));
+  ASSERT_TRUE(pumpUntil([&] {
+    late.service();
+    return late.welcomed() || late.refusal().has_value();
+  }));
+  EXPECT_EQ(late.refusal(), WireRefuse::full);
+  EXPECT_EQ(h.backend.players().size(), 21u);
 }
 
 // ---------------------------------------------------------------- discovery
