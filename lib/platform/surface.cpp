@@ -107,13 +107,33 @@ SurfaceResult Surface::lock(unsigned char*& pixels, unsigned& pitch) {
   pitch = pitch_;
   // Locks nest: only the outermost lock and unlock reach the owner, so an owner that reads or writes the pixels
   // itself while a caller holds the lock does not end that caller's lock.
-  if (lockDepth_++ == 0 && owner_.locked) owner_.locked(*this);
+  if (lockDepth_++ == 0) {
+    lockRegion_.reset();
+    if (owner_.locked) owner_.locked(*this);
+  }
+  return SurfaceResult::ok;
+}
+
+SurfaceResult Surface::lock(unsigned char*& pixels, unsigned& pitch, const SurfaceRect& region) {
+  if (lockDepth_ > 0) return lock(pixels, pitch);
+  if (lost()) return SurfaceResult::lost;
+  SurfaceRect r{std::max(region.left, 0), std::max(region.top, 0), std::min(region.right, width_),
+                std::min(region.bottom, height_)};
+  r.right = std::max(r.right, r.left), r.bottom = std::max(r.bottom, r.top);
+  pixels = pixels_;
+  pitch = pitch_;
+  ++lockDepth_;
+  lockRegion_ = r;
+  if (owner_.locked) owner_.locked(*this);
   return SurfaceResult::ok;
 }
 
 void Surface::unlock() {
   if (lockDepth_ == 0) return;
-  if (--lockDepth_ == 0 && owner_.unlocked) owner_.unlocked(*this);
+  if (--lockDepth_ == 0) {
+    if (owner_.unlocked) owner_.unlocked(*this);
+    lockRegion_.reset();
+  }
 }
 
 SurfaceResult Surface::fill(const SurfaceRect* rect, uint32_t value) {

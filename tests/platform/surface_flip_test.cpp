@@ -1,9 +1,12 @@
-// Flip chains of a primary surface, the 1:2 stretch, the ARGB conversion of a surface and the headless presenter.
+// Flip chains of a primary surface, region locks, the 1:2 stretch, fill, the ARGB conversion of a surface and
+// the headless presenter.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/present.h"
 #include "platform/surface.h"
@@ -111,6 +114,30 @@ TEST(FlipChain, APaletteReachesEverySurfaceAndIsShownAtOnce) {
   chain.setPalette(palette);
   EXPECT_EQ(shown, (std::vector<uint32_t>{0xFF123456, 0xFF123456}));
   EXPECT_EQ(chain.back()->palette()[7], 0x123456u);
+}
+
+TEST(SurfaceLock, ARegionLockTellsItsOwnerTheClippedRegionAndNestedLocksKeepIt) {
+  Surface s(8, 8, PixelFormat::rgb565());
+  std::vector<std::string> seen;
+  const auto text = [&](const char* what, const Surface& surface) {
+    const auto& r = surface.lockRegion();
+    seen.push_back(std::string(what) + (r ? " " + std::to_string(r->left) + "," + std::to_string(r->top) + "," +
+                                                std::to_string(r->right) + "," + std::to_string(r->bottom)
+                                          : " all"));
+  };
+  s.setOwner({[&](Surface& x) { text("locked", x); }, [&](Surface& x) { text("unlocked", x); }});
+  unsigned char* px = nullptr;
+  unsigned pitch = 0;
+  ASSERT_EQ(s.lock(px, pitch, {-2, 3, 4, 20}), SurfaceResult::ok);
+  ASSERT_EQ(s.lock(px, pitch), SurfaceResult::ok);  // nested: the outer region stands
+  s.unlock();
+  s.unlock();
+  EXPECT_FALSE(s.lockRegion().has_value());
+  ASSERT_EQ(s.lock(px, pitch), SurfaceResult::ok);
+  ASSERT_EQ(s.lock(px, pitch, {1, 1, 2, 2}), SurfaceResult::ok);  // nested in a whole lock: the whole lock
+  s.unlock();
+  s.unlock();
+  EXPECT_EQ(seen, (std::vector<std::string>{"locked 0,3,4,8", "unlocked 0,3,4,8", "locked all", "unlocked all"}));
 }
 
 TEST(SurfaceStretch, EachPixelBecomesATwoByTwoBlockClippedToTheTarget) {

@@ -71,6 +71,13 @@ void collect(const TXlev1Loaded& loaded, const TXlev1BlockInfo& info, std::vecto
   }
 }
 
+// The probe's pixel alone is locked: on a driver whose back buffer stands for a GPU target a whole-frame lock
+// moves the frame both ways, twice a frame.
+bool lockProbe(CXbuf& back, const Candidate& c) {
+  back.lock(CXrect{c.x, c.y, c.x + 1, c.y + 1});
+  return back.data != nullptr;
+}
+
 void pixelTest(std::vector<Candidate>& cs) {
   std::unique_ptr<CXbuf> back = GLrenderFunc.GetBackBuffer();
   const int bytes = back && back->surface ? back->surface->format().bytes() : 0;
@@ -79,11 +86,12 @@ void pixelTest(std::vector<Candidate>& cs) {
   const auto inside = [&](const Candidate& c) {
     return c.x >= 0 && c.y >= 0 && c.x < back->width && c.y < back->height;
   };
-  back->lock();
-  if (!back->data) return;
-  for (Candidate& c : cs)
-    if (c.onScreen && inside(c)) c.saved = readPixel(*back, c.x, c.y, bytes), writePixel(*back, c.x, c.y, bytes, ones);
-  back->unlock();
+  for (Candidate& c : cs) {
+    if (!c.onScreen || !inside(c)) continue;
+    if (!lockProbe(*back, c)) return;
+    c.saved = readPixel(*back, c.x, c.y, bytes), writePixel(*back, c.x, c.y, bytes, ones);
+    back->unlock();
+  }
   GLrenderFunc.StateFog(0);
   GLrenderFunc.StateAlphaBlend(2, 1);
   GLrenderFunc.StateZRead(4);
@@ -102,14 +110,13 @@ void pixelTest(std::vector<Candidate>& cs) {
     p.color = 0xFF000000u;
     GLrenderFunc.Draw(kPrimPointList, &p, 1);
   }
-  back->lock();
-  if (!back->data) return;
   for (Candidate& c : cs) {
     if (!c.onScreen || !inside(c)) continue;
+    if (!lockProbe(*back, c)) return;
     c.visible = readPixel(*back, c.x, c.y, bytes) != ones;
     writePixel(*back, c.x, c.y, bytes, c.saved);
+    back->unlock();
   }
-  back->unlock();
 }
 
 void drawFlare(const Candidate& c) {
