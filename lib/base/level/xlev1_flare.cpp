@@ -78,17 +78,18 @@ bool lockProbe(CXbuf& back, const Candidate& c) {
   return back.data != nullptr;
 }
 
-void pixelTest(std::vector<Candidate>& cs) {
+// False when the back buffer's pixels cannot answer (a format other than 16 or 32 bits).
+bool pixelTest(std::vector<Candidate>& cs) {
   std::unique_ptr<CXbuf> back = GLrenderFunc.GetBackBuffer();
   const int bytes = back && back->surface ? back->surface->format().bytes() : 0;
-  if (bytes != 2 && bytes != 4) return;  // other pixel formats: flares on screen stay unseen
+  if (bytes != 2 && bytes != 4) return !(back && back->surface);
   const uint32_t ones = bytes == 2 ? 0xFFFFu : 0xFFFFFFFFu;
   const auto inside = [&](const Candidate& c) {
     return c.x >= 0 && c.y >= 0 && c.x < back->width && c.y < back->height;
   };
   for (Candidate& c : cs) {
     if (!c.onScreen || !inside(c)) continue;
-    if (!lockProbe(*back, c)) return;
+    if (!lockProbe(*back, c)) return true;
     c.saved = readPixel(*back, c.x, c.y, bytes), writePixel(*back, c.x, c.y, bytes, ones);
     back->unlock();
   }
@@ -112,11 +113,12 @@ void pixelTest(std::vector<Candidate>& cs) {
   }
   for (Candidate& c : cs) {
     if (!c.onScreen || !inside(c)) continue;
-    if (!lockProbe(*back, c)) return;
+    if (!lockProbe(*back, c)) return true;
     c.visible = readPixel(*back, c.x, c.y, bytes) != ones;
     writePixel(*back, c.x, c.y, bytes, c.saved);
     back->unlock();
   }
+  return true;
 }
 
 void drawFlare(const Candidate& c) {
@@ -159,9 +161,13 @@ int GLlev1DrawLensflares(const TXlev1Loaded& loaded, const TXlev1BlockInfo* bloc
   std::vector<Candidate> cs;
   for (int b = 0; b < count; ++b) collect(loaded, blocks[b], cs);
   if (cs.empty()) return 0;
-  if (std::any_of(cs.begin(), cs.end(), [](const Candidate& c) { return c.onScreen; })) pixelTest(cs);
+  // A back buffer of another pixel format (KRX's 8-bit indices) cannot hold the probe's marker: there flares on
+  // screen take the line test too, as those off screen do.
+  bool lineTestOnScreen = false;
+  if (std::any_of(cs.begin(), cs.end(), [](const Candidate& c) { return c.onScreen; }))
+    lineTestOnScreen = !pixelTest(cs);
   for (Candidate& c : cs)
-    if (!c.onScreen)
+    if (!c.onScreen || lineTestOnScreen)
       c.visible = GLlev1CDlineThroughLevel(loaded, c.eye, c.point - c.eye, 0, nullptr, nullptr, nullptr) >= 1.0f;
   GLrenderFunc.StateFog(0);
   GLrenderFunc.StateAlphaBlend(2, 2);
