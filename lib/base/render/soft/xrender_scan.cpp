@@ -36,6 +36,7 @@ long num_subdivisions = 0, num_leftover = 0;
 int32_t left_s = 0, left_t = 0, right_s = 0, right_t = 0;
 float soz_right = 0, toz_right = 0, ooz_right = 0;
 sw_grads cur_grads;
+uint64_t sw_pixels_drawn = 0;
 
 namespace {
 
@@ -299,6 +300,7 @@ Walk affine_pixels(uint16_t* dst, long count, Walk walk, Rule& rule) {
 
 template <class Rule>
 void affine_scanline(uint16_t* line, long byte_offset, const sw_span_state* st, long count, Rule rule) {
+  sw_pixels_drawn += uint64_t(std::max(count, 0L));
   if (sw_span_wrap) {
     affine_pixels(line + byte_offset / 2, count, wrap_walk(st->s, st->t, sw_wrap_ds, sw_wrap_dt), rule);
     return;
@@ -353,6 +355,7 @@ void perspective_wrap_scanline(uint16_t* dst, const sw_span_state* st, long coun
 // truncated toward zero so that every pixel of a run stays between its clamped ends.
 template <class Rule>
 void perspective_scanline(uint16_t* line, long byte_offset, const sw_span_state* st, long count, Rule rule) {
+  sw_pixels_drawn += uint64_t(std::max(count, 0L));
   uint16_t* dst = line + byte_offset / 2;
   if (sw_span_wrap) {
     perspective_wrap_scanline(dst, st, count, rule);
@@ -435,6 +438,7 @@ void texture_scanline_perspective_lit(uint16_t* line, long off, const sw_span_st
 }
 
 void texture_scanline_solid_fill(uint16_t* line, long off, const sw_span_state* st, long count) {
+  sw_pixels_drawn += uint64_t(std::max(count, 0L));
   // Four pixels per 64-bit store.
   uint16_t* dst = line + off / 2;
   const uint64_t quad = uint64_t{static_cast<uint16_t>(st->color)} * 0x0001000100010001ull;
@@ -446,6 +450,7 @@ void texture_scanline_solid_fill(uint16_t* line, long off, const sw_span_state* 
 void texture_scanline_solid_blend_half(uint16_t* line, long off, const sw_span_state* st, long count) {
   const uint32_t pre = pre_blend_and & 0xFFFF;
   const uint32_t colour = (st->color & pre) >> 1;
+  sw_pixels_drawn += uint64_t(std::max(count, 0L));
   uint16_t* dst = line + off / 2;
   for (long i = 0; i < count; ++i) dst[i] = static_cast<uint16_t>(((dst[i] >> 1) & (pre >> 1)) + colour);
 }

@@ -209,6 +209,10 @@ extern unsigned char small_poly_type, big_poly_type;
 extern bool allow_backfaces;
 extern uint32_t cur_color;
 
+// Pixels written by the scan converters (and KRX's span fills) since the program started: benchmarks take the
+// overdraw from it.
+extern uint64_t sw_pixels_drawn;
+
 // Counts of the frame so far (triangles, edges, spans; the span count starts at 1).
 extern long num_tris, num_edges, num_spans;
 extern float total_poly_area;
