@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "inloop_baseline.h"
 #include "level/xlev1_draw.h"
 #include "level/xlev1_drawblock.h"
 #include "level/xlev1_flare.h"
@@ -81,24 +82,27 @@ void BM_lev1DrawBlockPerVertex(benchmark::State& state) {
   for (const TXlev1Vertex& v : s.loaded().level.vertices().range(b.firstVertex, b.vertexCount))
     in.push_back({v.x, v.y, v.z});
   constexpr int kRounds = 200;
-  double draw = 0, plain = 0;
+  bench::InLoopRatio ratio;
   for (auto _ : state) {
-    const auto a = Clock::now();
-    for (int r = 0; r < kRounds; ++r)
-      GLlev1DrawBlock(t, s.loaded(), block, s.lights(), s.lightCount(), 0, nullptr, 0xFFFFFFFFu);
-    const auto m = Clock::now();
-    for (int r = 0; r < kRounds; ++r) {
-      for (size_t i = 0; i < in.size(); ++i) out[i] = t.O2V * in[i];
-      benchmark::DoNotOptimize(out.data());
-    }
-    const auto e = Clock::now();
-    draw += seconds(a, m), plain += seconds(m, e);
+    ratio.work(state, [&] {
+      for (int r = 0; r < kRounds; ++r)
+        GLlev1DrawBlock(t, s.loaded(), block, s.lights(), s.lightCount(), 0, nullptr, 0xFFFFFFFFu);
+    });
+    // Each transformed vertex is kept by itself, so the loop is the same scalar one at -O2 and -O3 (a vectorised
+    // baseline at -O3 only made the ratio depend on the build).
+    ratio.base([&] {
+      for (int r = 0; r < kRounds; ++r)
+        for (size_t i = 0; i < in.size(); ++i) {
+          out[i] = t.O2V * in[i];
+          benchmark::DoNotOptimize(out[i]);
+        }
+    });
   }
   const double vertices = double(state.iterations()) * kRounds * double(in.size());
-  state.counters["ns_per_vertex"] = 1e9 * draw / vertices;
-  state.counters["ratio_to_transform"] = draw / plain;
+  state.counters["ns_per_vertex"] = ratio.workNanos(1.0) / vertices;
+  state.counters["ratio_to_transform"] = ratio.ratio();
 }
-BENCHMARK(BM_lev1DrawBlockPerVertex);
+BENCHMARK(BM_lev1DrawBlockPerVertex)->UseManualTime();
 
 void BM_particleDrawPerParticle(benchmark::State& state) {
   scene();

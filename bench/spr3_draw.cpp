@@ -81,7 +81,8 @@ void BM_DrawModelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawModelFrame)->Unit(benchmark::kMillisecond);
 
-// The vertices of one frame (every part of every placement, its drawn level) transformed by a 3x4 matrix.
+// The vertices of one frame (every part of every placement, its drawn level) transformed by a 3x4 matrix: as many
+// distinct vertices as the frame has, so the baseline leaves the caches as the frame does.
 void BM_TransformFrameVertices(benchmark::State& state) {
   Scene& s = scene();
   std::vector<CXvec3> crate;
@@ -94,13 +95,13 @@ void BM_TransformFrameVertices(benchmark::State& state) {
   for (int k = 0; k < records; ++k) parts += figure.part(offsets[k]).marker() ? 0 : 1;
   size_t total = 0;
   for (const tools::ModelPlacement& p : s.placements) total += crate.size() * (p.animated ? size_t(parts) : 1);
-  std::vector<CXvec3> out(crate.size());
+  std::vector<CXvec3> in, out(total);
+  while (in.size() < total) in.insert(in.end(), crate.begin(), crate.end());
+  in.resize(total);
   const CXmat4 m = tools::spr3ScenePlacementMatrix(s.placements[0], kModelSize);
   for (auto _ : state) {
-    for (size_t done = 0; done < total; done += crate.size()) {
-      for (size_t i = 0; i < crate.size(); ++i) m.mulL(out[i], crate[i]);
-      benchmark::DoNotOptimize(out.data());
-    }
+    for (size_t i = 0; i < total; ++i) m.mulL(out[i], in[i]);
+    benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
   state.counters["vertices/frame"] = double(total);

@@ -1,13 +1,14 @@
 // Speed of the span-buffer rasterizer on a whole frame: a fixed random scene of overlapping solid, textured,
 // perspective and keyed triangles registered and flushed at 640 x 480 and 1920 x 1080, as a ratio to a memset
-// of the frame's bytes ("x_memset"), with the frame's triangle, edge and span counts.
+// of a frame-sized buffer timed in the same loop on the thread's CPU clock ("x_memset"), with the frame's
+// triangle, edge and span counts.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "inloop_baseline.h"
 #include "render/soft/xrender_soft.h"
 
 namespace {
@@ -42,18 +43,6 @@ std::vector<Tri> scene(int w, int h, int count) {
   return out;
 }
 
-double memsetNanos(size_t bytes) {
-  std::vector<unsigned char> a(bytes);
-  const int reps = 200;
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < reps; ++i) {
-    std::memset(a.data(), i & 0xFF, bytes);
-    benchmark::DoNotOptimize(a.data());
-    benchmark::ClobberMemory();
-  }
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / reps;
-}
-
 void BM_SpanFrame(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   std::vector<uint16_t> frame(size_t(w) * size_t(h));
@@ -77,31 +66,33 @@ void BM_SpanFrame(benchmark::State& state) {
   cur_s_width = cur_t_height = 256.0f;
   sw_holy_color = 1;
   const std::vector<Tri> tris = scene(w, h, 300);
-  const auto t0 = std::chrono::steady_clock::now();
+  bench::InLoopRatio ratio;
+  bench::FrameMemset baseline(frame.size() * 2);
   for (auto _ : state) {
-    use_spans = true;
-    clear_spans();
-    for (const Tri& t : tris) {
-      texture_mode = t.type == 5 ? 0 : 1;
-      small_poly_type = t.type == 4 ? 3 : t.type == 12 ? 8 : t.type;
-      big_poly_type = t.type;
-      sw_vert v[3] = {t.v[0], t.v[1], t.v[2]};
-      render_poly(3, v);
-    }
-    flush_spans();
-    benchmark::DoNotOptimize(frame.data());
-    benchmark::ClobberMemory();
+    ratio.work(state, [&] {
+      use_spans = true;
+      clear_spans();
+      for (const Tri& t : tris) {
+        texture_mode = t.type == 5 ? 0 : 1;
+        small_poly_type = t.type == 4 ? 3 : t.type == 12 ? 8 : t.type;
+        big_poly_type = t.type;
+        sw_vert v[3] = {t.v[0], t.v[1], t.v[2]};
+        render_poly(3, v);
+      }
+      flush_spans();
+      benchmark::DoNotOptimize(frame.data());
+      benchmark::ClobberMemory();
+    });
+    ratio.base(baseline);
   }
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-                    double(state.iterations());
-  state.counters["ms_per_frame"] = ns / 1e6;
-  state.counters["x_memset"] = ns / memsetNanos(frame.size() * 2);
+  state.counters["ms_per_frame"] = ratio.workNanos(double(state.iterations())) / 1e6;
+  state.counters["x_memset"] = ratio.ratio();
   state.counters["triangles"] = double(num_tris);
   state.counters["edges"] = double(num_edges);
   state.counters["spans"] = double(num_spans - 1);
   state.counters["span_limit"] = double(span_limit());
 }
 
-BENCHMARK(BM_SpanFrame)->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpanFrame)->Args({640, 480})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

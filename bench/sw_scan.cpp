@@ -1,11 +1,13 @@
 // Speed of the software rasterizer's scan converters on 640-pixel spans (affine, perspective, solid, key colour
-// affine and perspective), each also as a ratio to a memset of the span's bytes ("x_memset").
+// affine and perspective, and the repeating-texture walks), each as a ratio to a memset of the same spans
+// ("x_memset"): every iteration draws the 480 spans of a 640 x 480 frame and then memsets the 480 rows of another
+// frame, both timed on the thread's CPU clock, so the baseline is a frame of spans and not one call's overhead.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "inloop_baseline.h"
 #include "render/soft/xrender_soft.h"
 
 namespace {
@@ -14,17 +16,7 @@ using namespace XSoft;
 
 constexpr long kSpan = 640;
 
-double memsetNanos(size_t bytes) {
-  std::vector<unsigned char> a(bytes);
-  const int reps = 20000;
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < reps; ++i) {
-    std::memset(a.data(), i & 0xFF, bytes);
-    benchmark::DoNotOptimize(a.data());
-    benchmark::ClobberMemory();
-  }
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / reps;
-}
+constexpr long kLines = 480;
 
 // A 256 x 256 texture, a third of its texels the key colour, and gradients that walk it diagonally with a
 // gentle perspective.
@@ -56,20 +48,31 @@ struct Scene {
   }
 };
 
-void runScan(benchmark::State& state, sw_scanline_fn fn, bool affine) {
+void runScan(benchmark::State& state, sw_scanline_fn fn, bool affine, bool wrap = false) {
   Scene scene;
-  std::vector<uint16_t> line(kSpan);
-  const auto t0 = std::chrono::steady_clock::now();
+  std::vector<uint16_t> frame(size_t(kSpan) * kLines), other(frame.size());
+  bench::InLoopRatio ratio;
+  sw_span_wrap = wrap;
+  sw_wrap_ds = int32_t(0.37 * 65536), sw_wrap_dt = int32_t(0.11 * 65536);
   for (auto _ : state) {
-    if (affine) sw_set_steps(int32_t(0.37 * 65536), int32_t(0.11 * 65536));
-    fn(line.data(), 0, &scene.state, kSpan);
-    benchmark::DoNotOptimize(line.data());
-    benchmark::ClobberMemory();
+    ratio.work(state, [&] {
+      for (long y = 0; y < kLines; ++y) {
+        if (affine) sw_set_steps(int32_t(0.37 * 65536), int32_t(0.11 * 65536));
+        fn(frame.data() + y * kSpan, 0, &scene.state, kSpan);
+      }
+      benchmark::DoNotOptimize(frame.data());
+      benchmark::ClobberMemory();
+    });
+    ratio.base([&] {
+      for (long y = 0; y < kLines; ++y) std::memset(other.data() + y * kSpan, int(y & 0xFF), kSpan * 2);
+      benchmark::DoNotOptimize(other.data());
+      benchmark::ClobberMemory();
+    });
   }
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-                    double(state.iterations());
-  state.SetItemsProcessed(int64_t(state.iterations()) * kSpan);
-  state.counters["x_memset"] = ns / memsetNanos(kSpan * 2);
+  sw_span_wrap = false;
+  state.SetItemsProcessed(int64_t(state.iterations()) * kSpan * kLines);
+  state.counters["ns_per_span"] = ratio.workNanos(double(state.iterations())) / double(kLines);
+  state.counters["x_memset"] = ratio.ratio();
 }
 
 void BM_Scan3AffineUnlit(benchmark::State& s) { runScan(s, texture_scanline_affine_unlit, true); }
@@ -77,11 +80,15 @@ void BM_Scan4PerspectiveUnlit(benchmark::State& s) { runScan(s, texture_scanline
 void BM_Scan5SolidFill(benchmark::State& s) { runScan(s, texture_scanline_solid_fill, false); }
 void BM_Scan8AffineKey(benchmark::State& s) { runScan(s, texture_scanline_affine_unlit_holy, true); }
 void BM_Scan12PerspectiveKey(benchmark::State& s) { runScan(s, texture_scanline_perspective_unlit_holy, false); }
+void BM_Scan3AffineWrap(benchmark::State& s) { runScan(s, texture_scanline_affine_unlit, true, true); }
+void BM_Scan4PerspectiveWrap(benchmark::State& s) { runScan(s, texture_scanline_perspective_unlit, false, true); }
 
-BENCHMARK(BM_Scan3AffineUnlit);
-BENCHMARK(BM_Scan4PerspectiveUnlit);
-BENCHMARK(BM_Scan5SolidFill);
-BENCHMARK(BM_Scan8AffineKey);
-BENCHMARK(BM_Scan12PerspectiveKey);
+BENCHMARK(BM_Scan3AffineUnlit)->UseManualTime();
+BENCHMARK(BM_Scan4PerspectiveUnlit)->UseManualTime();
+BENCHMARK(BM_Scan5SolidFill)->UseManualTime();
+BENCHMARK(BM_Scan8AffineKey)->UseManualTime();
+BENCHMARK(BM_Scan12PerspectiveKey)->UseManualTime();
+BENCHMARK(BM_Scan3AffineWrap)->UseManualTime();
+BENCHMARK(BM_Scan4PerspectiveWrap)->UseManualTime();
 
 }  // namespace

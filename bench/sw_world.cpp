@@ -2,16 +2,18 @@
 // (16 x 16 rooms, lightmaps, mist and water, mirrors, two lights) with crates and walking figures in its rooms,
 // decals, flares and particles, along its 64-position camera path; per frame Begin, Clear, the level, the models in
 // the reached blocks, End and Swap to the headless presenter. KRZ at 640 x 480 and 1920 x 1080, KRX at 640 x 480; ms
-// per frame and the ratio to a memset of the frame's bytes ("x_memset", 2 per pixel for KRZ, 1 for KRX) timed in the
-// same run, with the largest triangle, edge and span counts of a frame beside their limits.
+// per frame and the ratio to a memset of a frame-sized buffer ("x_memset", 2 bytes a pixel for KRZ, 1 for KRX)
+// timed in the same loop on the thread's CPU clock, the pixels the scan converters wrote per frame (overdraw: per
+// screen pixel) and the time per written pixel, with the largest triangle, edge and span counts of a frame beside
+// their limits.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "core/xmem.h"
+#include "inloop_baseline.h"
 #include "render/soft/xrender_krx.h"
 #include "render/soft/xrender_krz.h"
 #include "render/soft/xrender_soft.h"
@@ -23,8 +25,6 @@ namespace {
 
 constexpr int kPositions = 64;
 
-using Clock = std::chrono::steady_clock;
-
 struct World {
   tools::EngineSession session{96u << 20};
   tools::SwWorldEntries entries;
@@ -34,18 +34,6 @@ struct World {
 World& world() {
   static World w;
   return w;
-}
-
-double memsetNanos(size_t bytes) {
-  std::vector<unsigned char> a(bytes);
-  const int reps = 200;
-  const auto t0 = Clock::now();
-  for (int i = 0; i < reps; ++i) {
-    std::memset(a.data(), i & 0xFF, bytes);
-    benchmark::DoNotOptimize(a.data());
-    benchmark::ClobberMemory();
-  }
-  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reps;
 }
 
 // driver 0 KRZ, 1 KRX; state ranges: driver, width, height.
@@ -65,18 +53,29 @@ void BM_WorldFrame(benchmark::State& state) {
   if (krx) GLrenderFunc.Clut(tools::kSwWorldLookup);
   long tris = 0, edges = 0, spans = 0, frames = 0;
   double models = 0;
-  const auto t0 = Clock::now();
+  bench::InLoopRatio ratio;
+  bench::FrameMemset baseline(size_t(w) * size_t(h) * (krx ? 1 : 2));
+  const uint64_t pixels0 = XSoft::sw_pixels_drawn;
   for (auto _ : state) {
-    for (int k = 0; k < kPositions; ++k) {
-      models += wd.scene.drawPathFrame(k, kPositions, float(w), float(h)).models;
-      tris = std::max(tris, XSoft::num_tris), edges = std::max(edges, XSoft::num_edges);
-      spans = std::max(spans, XSoft::num_spans - 1);
-      ++frames;
-    }
+    ratio.work(state, [&] {
+      for (int k = 0; k < kPositions; ++k) {
+        models += wd.scene.drawPathFrame(k, kPositions, float(w), float(h)).models;
+        tris = std::max(tris, XSoft::num_tris), edges = std::max(edges, XSoft::num_edges);
+        spans = std::max(spans, XSoft::num_spans - 1);
+        ++frames;
+      }
+    });
+    ratio.base([&] {
+      for (int k = 0; k < kPositions; ++k) baseline();
+    });
   }
-  const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(frames);
+  const double ns = ratio.workNanos(double(frames));
+  const double drawn = double(XSoft::sw_pixels_drawn - pixels0) / double(frames);
   state.counters["ms_per_frame"] = ns / 1e6;
-  state.counters["x_memset"] = ns / memsetNanos(size_t(w) * size_t(h) * (krx ? 1 : 2));
+  state.counters["x_memset"] = ratio.ratio();
+  state.counters["drawn_pixels_per_frame"] = drawn;
+  state.counters["overdraw"] = drawn / (double(w) * double(h));
+  state.counters["ns_per_drawn_pixel"] = drawn > 0 ? ns / drawn : 0.0;
   state.counters["models_per_frame"] = models / double(frames);
   if (!krx) {  // KRX draws each triangle at once: it has no span buffer to count
     state.counters["max_triangles"] = double(tris);
@@ -98,6 +97,7 @@ BENCHMARK(BM_WorldFrame)
     ->Args({0, 640, 480})
     ->Args({0, 1920, 1080})
     ->Args({1, 640, 480})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 

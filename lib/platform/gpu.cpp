@@ -190,6 +190,34 @@ void RecordingGpu::writeTarget(const std::vector<uint32_t>& pixels) {
   target = pixels;
 }
 
+namespace {
+std::string rectText(int x, int y, int w, int h) {
+  return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
+}
+}  // namespace
+
+void RecordingGpu::readTargetRect(int x, int y, int w, int h, std::vector<uint32_t>& pixels) {
+  log("readTargetRect " + rectText(x, y, w, h));
+  pixels.assign(size_t(std::max(w, 0)) * size_t(std::max(h, 0)), 0);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      const size_t at = size_t(y + r) * size_t(width) + size_t(x + c);
+      if (x + c >= 0 && x + c < width && y + r >= 0 && y + r < height && at < target.size())
+        pixels[size_t(r) * size_t(w) + size_t(c)] = target[at];
+    }
+}
+
+void RecordingGpu::writeTargetRect(int x, int y, int w, int h, const std::vector<uint32_t>& pixels) {
+  log("writeTargetRect " + rectText(x, y, w, h));
+  if (pixels.size() < size_t(std::max(w, 0)) * size_t(std::max(h, 0))) return;
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      const size_t at = size_t(y + r) * size_t(width) + size_t(x + c);
+      if (x + c >= 0 && x + c < width && y + r >= 0 && y + r < height && at < target.size())
+        target[at] = pixels[size_t(r) * size_t(w) + size_t(c)];
+    }
+}
+
 void RecordingGpu::present(int x, int y, const GpuGammaRamp& ramp) {
   log("present " + std::to_string(x) + " " + std::to_string(y));
   presented = target;

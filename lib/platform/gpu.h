@@ -140,6 +140,10 @@ class Gpu {
   // The target's colour (0xAARRGGBB, rows top-down); writing it back leaves the depth buffer as it is.
   virtual void readTarget(std::vector<uint32_t>& pixels) = 0;
   virtual void writeTarget(const std::vector<uint32_t>& pixels) = 0;
+  // The same for a rectangle of w x h pixels at (x, y) inside the target (rows top-down, w pixels a row): a few
+  // pixels read or written without moving the whole frame.
+  virtual void readTargetRect(int x, int y, int w, int h, std::vector<uint32_t>& pixels) = 0;
+  virtual void writeTargetRect(int x, int y, int w, int h, const std::vector<uint32_t>& pixels) = 0;
   // Keeps the target as the presented frame and shows it scaled into the window (aspect kept; a windowed
   // window shows it at (x, y)) through the gamma ramp.
   virtual void present(int x, int y, const GpuGammaRamp& ramp) = 0;
@@ -211,6 +215,8 @@ class RecordingGpu final : public Gpu {
   void releaseTexture(GpuTexture texture) override;
   void readTarget(std::vector<uint32_t>& pixels) override;
   void writeTarget(const std::vector<uint32_t>& pixels) override;
+  void readTargetRect(int x, int y, int w, int h, std::vector<uint32_t>& pixels) override;
+  void writeTargetRect(int x, int y, int w, int h, const std::vector<uint32_t>& pixels) override;
   void present(int x, int y, const GpuGammaRamp& ramp) override;
   void readPresented(std::vector<uint32_t>& pixels) override;
   void writePresented(const std::vector<uint32_t>& pixels, int x, int y, const GpuGammaRamp& ramp) override;

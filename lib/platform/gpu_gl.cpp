@@ -424,6 +424,20 @@ class GlGpu final : public Gpu {
   void readTarget(std::vector<uint32_t>& pixels) override { readColour(fbo_, pixels); }
 
   void writeTarget(const std::vector<uint32_t>& pixels) override { writeColour(colorTex_, pixels); }
+  void readTargetRect(int x, int y, int w, int h, std::vector<uint32_t>& pixels) override {
+    pixels.assign(size_t(std::max(w, 0)) * size_t(std::max(h, 0)), 0);
+    if (!insideTarget(x, y, w, h)) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  }
+  void writeTargetRect(int x, int y, int w, int h, const std::vector<uint32_t>& pixels) override {
+    if (!insideTarget(x, y, w, h) || pixels.size() < size_t(w) * size_t(h)) return;
+    std::vector<uint32_t> opaque(pixels.begin(), pixels.begin() + ptrdiff_t(w) * h);
+    for (auto& p : opaque) p |= 0xFF000000u;
+    glBindTexture(GL_TEXTURE_2D, colorTex_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, opaque.data());
+  }
 
   void present(int x, int y, const GpuGammaRamp& ramp) override {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
@@ -468,6 +482,10 @@ class GlGpu final : public Gpu {
     if (presentedTex_) glDeleteTextures(1, &presentedTex_);
     if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
     fbo_ = presentedFbo_ = colorTex_ = presentedTex_ = depthRb_ = 0;
+  }
+
+  bool insideTarget(int x, int y, int w, int h) const {
+    return w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= width_ && y + h <= height_;
   }
 
   void readColour(GLuint fbo, std::vector<uint32_t>& pixels) {

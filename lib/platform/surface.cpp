@@ -16,6 +16,60 @@ uint32_t loadPixel(const unsigned char* p, int bytes) {
   return v;
 }
 
+// Pixel loads and stores of a fixed size: each is one machine load or store, where a copy of a run-time byte
+// count is a library call per pixel. Values are the low bytes of a little-endian word, as loadPixel reads them.
+template <int Bytes>
+uint32_t loadFixed(const unsigned char* p) {
+  if constexpr (Bytes == 1) {
+    return *p;
+  } else if constexpr (Bytes == 2) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  } else if constexpr (Bytes == 3) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+  } else {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+}
+
+template <int Bytes>
+void fillRowFixed(unsigned char* row, int count, uint32_t value) {
+  if constexpr (Bytes == 1) {
+    std::memset(row, static_cast<int>(value & 0xFF), size_t(count));
+  } else if constexpr (Bytes == 2) {
+    const auto v = static_cast<uint16_t>(value);
+    for (int x = 0; x < count; ++x) std::memcpy(row + size_t(x) * 2, &v, 2);
+  } else if constexpr (Bytes == 3) {
+    const unsigned char b[3] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                static_cast<unsigned char>(value >> 16)};
+    for (int x = 0; x < count; ++x) {
+      unsigned char* d = row + size_t(x) * 3;
+      d[0] = b[0], d[1] = b[1], d[2] = b[2];
+    }
+  } else {
+    for (int x = 0; x < count; ++x) std::memcpy(row + size_t(x) * 4, &value, 4);
+  }
+}
+
+void fillRow(unsigned char* row, int count, int bytes, uint32_t value) {
+  switch (bytes) {
+    case 1:
+      return fillRowFixed<1>(row, count, value);
+    case 2:
+      return fillRowFixed<2>(row, count, value);
+    case 3:
+      return fillRowFixed<3>(row, count, value);
+    case 4:
+      return fillRowFixed<4>(row, count, value);
+    default:
+      for (int x = 0; x < count; ++x)
+        std::memcpy(row + size_t(x) * bytes, &value, std::min<size_t>(size_t(bytes), sizeof value));
+  }
+}
+
 }  // namespace
 
 PixelFormat displayFormat() { return gDisplayFormat; }
@@ -53,13 +107,33 @@ SurfaceResult Surface::lock(unsigned char*& pixels, unsigned& pitch) {
   pitch = pitch_;
   // Locks nest: only the outermost lock and unlock reach the owner, so an owner that reads or writes the pixels
   // itself while a caller holds the lock does not end that caller's lock.
-  if (lockDepth_++ == 0 && owner_.locked) owner_.locked(*this);
+  if (lockDepth_++ == 0) {
+    lockRegion_.reset();
+    if (owner_.locked) owner_.locked(*this);
+  }
+  return SurfaceResult::ok;
+}
+
+SurfaceResult Surface::lock(unsigned char*& pixels, unsigned& pitch, const SurfaceRect& region) {
+  if (lockDepth_ > 0) return lock(pixels, pitch);
+  if (lost()) return SurfaceResult::lost;
+  SurfaceRect r{std::max(region.left, 0), std::max(region.top, 0), std::min(region.right, width_),
+                std::min(region.bottom, height_)};
+  r.right = std::max(r.right, r.left), r.bottom = std::max(r.bottom, r.top);
+  pixels = pixels_;
+  pitch = pitch_;
+  ++lockDepth_;
+  lockRegion_ = r;
+  if (owner_.locked) owner_.locked(*this);
   return SurfaceResult::ok;
 }
 
 void Surface::unlock() {
   if (lockDepth_ == 0) return;
-  if (--lockDepth_ == 0 && owner_.unlocked) owner_.unlocked(*this);
+  if (--lockDepth_ == 0) {
+    if (owner_.unlocked) owner_.unlocked(*this);
+    lockRegion_.reset();
+  }
 }
 
 SurfaceResult Surface::fill(const SurfaceRect* rect, uint32_t value) {
@@ -69,10 +143,13 @@ SurfaceResult Surface::fill(const SurfaceRect* rect, uint32_t value) {
   r.top = std::max(r.top, 0);
   r.right = std::min(r.right, width_);
   r.bottom = std::min(r.bottom, height_);
+  if (r.right <= r.left || r.bottom <= r.top) return SurfaceResult::ok;
   const int bytes = format_.bytes();
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x)
-      std::memcpy(pixels_ + size_t(y) * pitch_ + size_t(x) * bytes, &value, static_cast<size_t>(bytes));
+  const size_t rowBytes = size_t(r.right - r.left) * size_t(bytes);
+  unsigned char* first = pixels_ + size_t(r.top) * pitch_ + size_t(r.left) * bytes;
+  fillRow(first, r.right - r.left, bytes, value);
+  // The other rows copy the first: one block copy a row instead of a store a pixel.
+  for (int y = r.top + 1; y < r.bottom; ++y) std::memcpy(first + size_t(y - r.top) * pitch_, first, rowBytes);
   return SurfaceResult::ok;
 }
 
@@ -174,17 +251,55 @@ void FlipChain::setPalette(const std::array<uint32_t, 256>& palette) {
 
 namespace {
 
-// A pixel of an RGB format as 0xFFRRGGBB: each channel's bits moved to the top of its byte.
-uint32_t rgbToArgb(const PixelFormat& f, uint32_t p) {
-  const auto channel = [p](uint32_t mask) {
-    if (!mask) return 0u;
-    int shift = 0, bits = 0;
+// One channel of an RGB format: where its bits sit and how they move to the top of an 8-bit value.
+struct Channel {
+  uint32_t mask = 0;
+  int shift = 0, bits = 0;
+  explicit Channel(uint32_t m) : mask(m) {
+    if (!mask) return;
     while (!((mask >> shift) & 1)) ++shift;
-    while ((mask >> (shift + bits)) & 1) ++bits;
+    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1)) ++bits;
+  }
+  uint32_t byteOf(uint32_t p) const {
+    if (!mask) return 0;
     const uint32_t v = (p & mask) >> shift;
     return bits >= 8 ? (v >> (bits - 8)) & 0xFF : (v << (8 - bits)) & 0xFF;
-  };
-  return 0xFF000000u | channel(f.red) << 16 | channel(f.green) << 8 | channel(f.blue);
+  }
+};
+
+// A pixel of an RGB format as 0xFFRRGGBB: each channel's bits moved to the top of its byte.
+struct RgbToArgb {
+  Channel red, green, blue;
+  explicit RgbToArgb(const PixelFormat& f) : red(f.red), green(f.green), blue(f.blue) {}
+  uint32_t operator()(uint32_t p) const {
+    return 0xFF000000u | red.byteOf(p) << 16 | green.byteOf(p) << 8 | blue.byteOf(p);
+  }
+  // Red, green and blue as whole bytes in the low 24 bits: the pixel's low 24 bits are the answer.
+  bool plain() const { return red.mask == 0xFF0000 && green.mask == 0xFF00 && blue.mask == 0xFF; }
+};
+
+template <int Bytes>
+void convertRowsTable(const unsigned char* px, unsigned pitch, int w, int h, const uint32_t* table, uint32_t* out) {
+  for (int y = 0; y < h; ++y, out += w) {
+    const unsigned char* row = px + size_t(y) * pitch;
+    for (int x = 0; x < w; ++x) out[x] = table[loadFixed<Bytes>(row + size_t(x) * Bytes)];
+  }
+}
+
+template <int Bytes>
+void convertRowsPlain(const unsigned char* px, unsigned pitch, int w, int h, uint32_t* out) {
+  for (int y = 0; y < h; ++y, out += w) {
+    const unsigned char* row = px + size_t(y) * pitch;
+    for (int x = 0; x < w; ++x) out[x] = 0xFF000000u | (loadFixed<Bytes>(row + size_t(x) * Bytes) & 0xFFFFFF);
+  }
+}
+
+template <int Bytes>
+void convertRowsMasks(const unsigned char* px, unsigned pitch, int w, int h, const RgbToArgb& rgb, uint32_t* out) {
+  for (int y = 0; y < h; ++y, out += w) {
+    const unsigned char* row = px + size_t(y) * pitch;
+    for (int x = 0; x < w; ++x) out[x] = rgb(loadFixed<Bytes>(row + size_t(x) * Bytes));
+  }
 }
 
 }  // namespace
@@ -195,28 +310,29 @@ void ArgbConverter::convert(const Surface& surface, std::vector<uint32_t>& pixel
   pixels.resize(size_t(w) * h);
   unsigned pitch = 0;
   const unsigned char* px = surface.view(pitch);
-  const uint32_t* table = nullptr;
+  uint32_t* out = pixels.data();
+  const RgbToArgb rgb(f);
   if (f.palettised()) {
     table_.resize(256);
     for (size_t i = 0; i < 256; ++i) table_[i] = 0xFF000000u | (surface.palette()[i] & 0xFFFFFF);
     tableFormat_.reset();  // the palette may change before the next frame
-    table = table_.data();
   } else if (bytes <= 2) {
     if (tableFormat_ != f) {
       table_.resize(size_t(1) << (8 * bytes));
-      for (size_t i = 0; i < table_.size(); ++i) table_[i] = rgbToArgb(f, uint32_t(i));
+      for (size_t i = 0; i < table_.size(); ++i) table_[i] = rgb(uint32_t(i));
       tableFormat_ = f;
     }
-    table = table_.data();
   }
-  for (int y = 0; y < h; ++y) {
-    const unsigned char* row = px + size_t(y) * pitch;
-    uint32_t* out = pixels.data() + size_t(y) * w;
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = loadPixel(row + size_t(x) * bytes, bytes);
-      out[x] = table ? table[p] : rgbToArgb(f, p);
-    }
-  }
+  if (bytes < 1) return std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
+  if (bytes == 1) return convertRowsTable<1>(px, pitch, w, h, table_.data(), out);
+  if (!f.palettised() && bytes == 2) return convertRowsTable<2>(px, pitch, w, h, table_.data(), out);
+  if (bytes == 3)
+    return rgb.plain() ? convertRowsPlain<3>(px, pitch, w, h, out) : convertRowsMasks<3>(px, pitch, w, h, rgb, out);
+  if (bytes == 4)
+    return rgb.plain() ? convertRowsPlain<4>(px, pitch, w, h, out) : convertRowsMasks<4>(px, pitch, w, h, rgb, out);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      out[size_t(y) * w + x] = rgb(loadPixel(px + size_t(y) * pitch + size_t(x) * bytes, std::min(bytes, 4)));
 }
 
 void surfaceToArgb(const Surface& surface, std::vector<uint32_t>& pixels) { ArgbConverter().convert(surface, pixels); }

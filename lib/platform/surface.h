@@ -60,6 +60,11 @@ class Surface {
   // The owner's locked callback runs after a successful lock, its unlocked callback when a lock is released.
   // Locks nest; the callbacks run for the outermost pair only.
   SurfaceResult lock(unsigned char*& pixels, unsigned& pitch);
+  // The same for a region (clipped to the surface): the owner brings only that part up to date and writes only
+  // it back, so the caller touches no pixel outside it. Nested inside another lock it is that lock.
+  SurfaceResult lock(unsigned char*& pixels, unsigned& pitch, const SurfaceRect& region);
+  // The region of the outermost lock in force; none for a whole-surface lock (or no lock).
+  const std::optional<SurfaceRect>& lockRegion() const { return lockRegion_; }
   void unlock();
   bool locked() const { return lockDepth_ > 0; }
   bool lost() const;
@@ -101,6 +106,7 @@ class Surface {
   std::array<uint32_t, 256> palette_{};
   unsigned generation_;
   unsigned lockDepth_ = 0;
+  std::optional<SurfaceRect> lockRegion_;
   bool holdLost_ = false;
   SurfaceOwner owner_;
 };

@@ -1,7 +1,12 @@
-// Flip chains of a primary surface, the 1:2 stretch, the ARGB conversion of a surface and the headless presenter.
+// Flip chains of a primary surface, region locks, the 1:2 stretch, fill, the ARGB conversion of a surface and
+// the headless presenter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/present.h"
 #include "platform/surface.h"
@@ -111,6 +116,30 @@ TEST(FlipChain, APaletteReachesEverySurfaceAndIsShownAtOnce) {
   EXPECT_EQ(chain.back()->palette()[7], 0x123456u);
 }
 
+TEST(SurfaceLock, ARegionLockTellsItsOwnerTheClippedRegionAndNestedLocksKeepIt) {
+  Surface s(8, 8, PixelFormat::rgb565());
+  std::vector<std::string> seen;
+  const auto text = [&](const char* what, const Surface& surface) {
+    const auto& r = surface.lockRegion();
+    seen.push_back(std::string(what) + (r ? " " + std::to_string(r->left) + "," + std::to_string(r->top) + "," +
+                                                std::to_string(r->right) + "," + std::to_string(r->bottom)
+                                          : " all"));
+  };
+  s.setOwner({[&](Surface& x) { text("locked", x); }, [&](Surface& x) { text("unlocked", x); }});
+  unsigned char* px = nullptr;
+  unsigned pitch = 0;
+  ASSERT_EQ(s.lock(px, pitch, {-2, 3, 4, 20}), SurfaceResult::ok);
+  ASSERT_EQ(s.lock(px, pitch), SurfaceResult::ok);  // nested: the outer region stands
+  s.unlock();
+  s.unlock();
+  EXPECT_FALSE(s.lockRegion().has_value());
+  ASSERT_EQ(s.lock(px, pitch), SurfaceResult::ok);
+  ASSERT_EQ(s.lock(px, pitch, {1, 1, 2, 2}), SurfaceResult::ok);  // nested in a whole lock: the whole lock
+  s.unlock();
+  s.unlock();
+  EXPECT_EQ(seen, (std::vector<std::string>{"locked 0,3,4,8", "unlocked 0,3,4,8", "locked all", "unlocked all"}));
+}
+
 TEST(SurfaceStretch, EachPixelBecomesATwoByTwoBlockClippedToTheTarget) {
   Surface src(3, 2, PixelFormat::rgb565());
   unsigned char* px = nullptr;
@@ -151,6 +180,62 @@ TEST(SurfaceToArgb, ChannelBitsMoveToTheTopOfTheirByteAsScreenDumpsHaveThem) {
     std::vector<uint32_t> argb;
     platform::surfaceToArgb(s, argb);
     EXPECT_EQ(argb, std::vector<uint32_t>{c.argb}) << std::hex << c.pixel;
+  }
+}
+
+// The plain per-pixel model of the conversion: each channel's bits moved to the top of its byte.
+uint32_t channelByte(uint32_t p, uint32_t mask) {
+  if (!mask) return 0;
+  int shift = 0, bits = 0;
+  while (!((mask >> shift) & 1)) ++shift;
+  while (shift + bits < 32 && ((mask >> (shift + bits)) & 1)) ++bits;
+  const uint32_t v = (p & mask) >> shift;
+  return bits >= 8 ? (v >> (bits - 8)) & 0xFF : (v << (8 - bits)) & 0xFF;
+}
+
+TEST(SurfaceFillAndConvert, MatchAPerPixelModelForEveryPixelSizeOnRandomRectangles) {
+  const PixelFormat formats[] = {PixelFormat::indexed8(),
+                                 PixelFormat::rgb565(),
+                                 PixelFormat::rgb555(),
+                                 PixelFormat::rgb24(),
+                                 PixelFormat::rgb32(),
+                                 PixelFormat{32, 0xFF, 0xFF00, 0xFF0000, 0},
+                                 PixelFormat{24, 0x3F000, 0xFC0, 0x3F, 0},
+                                 PixelFormat{8, 0xE0, 0x1C, 0x3, 0}};
+  std::mt19937 rng(5);
+  for (const PixelFormat& f : formats) {
+    SCOPED_TRACE(f.bits);
+    const int bytes = f.bytes(), w = 1 + int(rng() % 37), h = 1 + int(rng() % 9);
+    const unsigned pitch = unsigned(w * bytes + int(rng() % 7));
+    std::vector<unsigned char> memory(size_t(pitch) * size_t(h));
+    for (auto& b : memory) b = static_cast<unsigned char>(rng());
+    std::vector<unsigned char> model = memory;
+    Surface s(w, h, f, memory.data(), pitch);
+    for (size_t i = 0; i < 256; ++i) s.palette()[i] = uint32_t(rng());
+    for (int round = 0; round < 20; ++round) {
+      const platform::SurfaceRect r{int(rng() % 50) - 5, int(rng() % 14) - 3, int(rng() % 50) - 5, int(rng() % 14) - 3};
+      const uint32_t value = uint32_t(rng());
+      ASSERT_EQ(s.fill(&r, value), SurfaceResult::ok);
+      for (int y = std::max(r.top, 0); y < std::min(r.bottom, h); ++y)
+        for (int x = std::max(r.left, 0); x < std::min(r.right, w); ++x)
+          std::memcpy(model.data() + size_t(y) * pitch + size_t(x) * bytes, &value, size_t(bytes));
+      ASSERT_EQ(memory, model) << "fill " << round;
+    }
+    std::vector<uint32_t> argb;
+    platform::ArgbConverter converter;
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass reuses the converter's table
+      converter.convert(s, argb);
+      ASSERT_EQ(argb.size(), size_t(w) * size_t(h));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          uint32_t p = 0;
+          std::memcpy(&p, memory.data() + size_t(y) * pitch + size_t(x) * bytes, size_t(bytes));
+          const uint32_t expected = f.palettised() ? 0xFF000000u | (s.palette()[p] & 0xFFFFFF)
+                                                   : 0xFF000000u | channelByte(p, f.red) << 16 |
+                                                         channelByte(p, f.green) << 8 | channelByte(p, f.blue);
+          ASSERT_EQ(argb[size_t(y) * w + x], expected) << x << "," << y;
+        }
+    }
   }
 }
 

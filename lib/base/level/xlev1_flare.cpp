@@ -71,19 +71,28 @@ void collect(const TXlev1Loaded& loaded, const TXlev1BlockInfo& info, std::vecto
   }
 }
 
-void pixelTest(std::vector<Candidate>& cs) {
+// The probe's pixel alone is locked: on a driver whose back buffer stands for a GPU target a whole-frame lock
+// moves the frame both ways, twice a frame.
+bool lockProbe(CXbuf& back, const Candidate& c) {
+  back.lock(CXrect{c.x, c.y, c.x + 1, c.y + 1});
+  return back.data != nullptr;
+}
+
+// False when the back buffer's pixels cannot answer (a format other than 16 or 32 bits).
+bool pixelTest(std::vector<Candidate>& cs) {
   std::unique_ptr<CXbuf> back = GLrenderFunc.GetBackBuffer();
   const int bytes = back && back->surface ? back->surface->format().bytes() : 0;
-  if (bytes != 2 && bytes != 4) return;  // other pixel formats: flares on screen stay unseen
+  if (bytes != 2 && bytes != 4) return !(back && back->surface);
   const uint32_t ones = bytes == 2 ? 0xFFFFu : 0xFFFFFFFFu;
   const auto inside = [&](const Candidate& c) {
     return c.x >= 0 && c.y >= 0 && c.x < back->width && c.y < back->height;
   };
-  back->lock();
-  if (!back->data) return;
-  for (Candidate& c : cs)
-    if (c.onScreen && inside(c)) c.saved = readPixel(*back, c.x, c.y, bytes), writePixel(*back, c.x, c.y, bytes, ones);
-  back->unlock();
+  for (Candidate& c : cs) {
+    if (!c.onScreen || !inside(c)) continue;
+    if (!lockProbe(*back, c)) return true;
+    c.saved = readPixel(*back, c.x, c.y, bytes), writePixel(*back, c.x, c.y, bytes, ones);
+    back->unlock();
+  }
   GLrenderFunc.StateFog(0);
   GLrenderFunc.StateAlphaBlend(2, 1);
   GLrenderFunc.StateZRead(4);
@@ -102,14 +111,14 @@ void pixelTest(std::vector<Candidate>& cs) {
     p.color = 0xFF000000u;
     GLrenderFunc.Draw(kPrimPointList, &p, 1);
   }
-  back->lock();
-  if (!back->data) return;
   for (Candidate& c : cs) {
     if (!c.onScreen || !inside(c)) continue;
+    if (!lockProbe(*back, c)) return true;
     c.visible = readPixel(*back, c.x, c.y, bytes) != ones;
     writePixel(*back, c.x, c.y, bytes, c.saved);
+    back->unlock();
   }
-  back->unlock();
+  return true;
 }
 
 void drawFlare(const Candidate& c) {
@@ -152,9 +161,13 @@ int GLlev1DrawLensflares(const TXlev1Loaded& loaded, const TXlev1BlockInfo* bloc
   std::vector<Candidate> cs;
   for (int b = 0; b < count; ++b) collect(loaded, blocks[b], cs);
   if (cs.empty()) return 0;
-  if (std::any_of(cs.begin(), cs.end(), [](const Candidate& c) { return c.onScreen; })) pixelTest(cs);
+  // A back buffer of another pixel format (KRX's 8-bit indices) cannot hold the probe's marker: there flares on
+  // screen take the line test too, as those off screen do.
+  bool lineTestOnScreen = false;
+  if (std::any_of(cs.begin(), cs.end(), [](const Candidate& c) { return c.onScreen; }))
+    lineTestOnScreen = !pixelTest(cs);
   for (Candidate& c : cs)
-    if (!c.onScreen)
+    if (!c.onScreen || lineTestOnScreen)
       c.visible = GLlev1CDlineThroughLevel(loaded, c.eye, c.point - c.eye, 0, nullptr, nullptr, nullptr) >= 1.0f;
   GLrenderFunc.StateFog(0);
   GLrenderFunc.StateAlphaBlend(2, 2);

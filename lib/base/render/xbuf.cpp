@@ -446,14 +446,19 @@ bool CXbuf::live() {
   return surface != nullptr;
 }
 
-bool CXbuf::lock() {
+bool CXbuf::lock() { return lockAt(nullptr); }
+
+bool CXbuf::lock(const CXrect& region) { return lockAt(&region); }
+
+bool CXbuf::lockAt(const CXrect* region) {
   data = nullptr;
   if (!live()) return false;
   bool restored = false;
   for (int i = 0; i < kLockRetries; ++i) {
     unsigned char* p = nullptr;
     unsigned pt = 0;
-    const auto r = surface->lock(p, pt);
+    const auto r = region ? surface->lock(p, pt, {region->left, region->top, region->right, region->bottom})
+                          : surface->lock(p, pt);
     if (r == platform::SurfaceResult::ok) {
       data = p, pitch = pt;
       return restored;

@@ -51,6 +51,9 @@ class CXbuf {
   // Locks the whole surface; true when it had been lost and was restored (contents lost). A surface that stays
   // lost, none at all, or a texture entry the cache took away, leaves no pixel pointer.
   bool lock();
+  // The same for a region only: pixels outside it are not brought up to date nor written back (a driver whose
+  // surface stands for a GPU target moves just those).
+  bool lock(const CXrect& region);
   void unlock();
   // Source colour key.
   void transp(unsigned colour);
@@ -64,6 +67,7 @@ class CXbuf {
   // False without a surface; drops a surface whose texture entry the cache took away.
   bool live();
   void fillAt(const platform::SurfaceRect* rect, unsigned colour);
+  bool lockAt(const CXrect* region);
   unsigned char* texEntry_ = nullptr;  // the texture entry, locked in the cache while the buffer lives
   bool overEntry_ = false;             // the surface wraps texEntry_'s texels
 };

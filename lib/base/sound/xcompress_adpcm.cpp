@@ -5,6 +5,10 @@
 #include <array>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::array<int, 89> stepsizeTable = {
@@ -89,8 +93,12 @@ int encode(int n, unsigned char* out, Sample at) {
 
 // The decoder's step as tables: for each (index, code) the signed change of the predicted value and the next
 // index, and for each (index, code byte) the index after both codes, so the index chain takes one load a byte.
+// The saturating decoder adds each change as two halves of the same sign: each fits 16 bits (a change is at
+// most 1.875 x 32767), and when the first half saturates the whole change would have passed the same bound, so
+// two saturating adds give the clamped sum.
 struct DecodeTables {
   std::array<int32_t, 89 * 16> delta{};
+  std::array<int32_t, 89 * 16> half1{}, half2{};
   std::array<uint8_t, 89 * 16> next{};
   std::array<uint8_t, 89 * 256> nextTwo{};
 };
@@ -106,6 +114,8 @@ DecodeTables makeDecodeTables() {
       if (code & 1) delta += step >> 2;
       const size_t at = size_t(index) * 16 + code;
       t.delta[at] = (code & 8) ? -delta : delta;
+      t.half1[at] = t.delta[at] / 2;
+      t.half2[at] = t.delta[at] - t.half1[at];
       t.next[at] = uint8_t(std::clamp(index + indexTable[code], 0, 88));
     }
   }
@@ -120,6 +130,29 @@ const DecodeTables& decodeTables() {
   static const DecodeTables tables = makeDecodeTables();
   return tables;
 }
+
+#if defined(__SSE2__)
+// The running sample in the low lane of a vector register: two saturating adds instead of an add and a clamp
+// on the chain every sample waits for.
+void decodeSaturating(const unsigned char* in, int n, short* out) {
+  const DecodeTables& t = decodeTables();
+  __m128i predicted = _mm_setzero_si128();
+  size_t index = 0;
+  const auto add = [&](size_t at) {
+    predicted = _mm_adds_epi16(predicted, _mm_cvtsi32_si128(t.half1[at]));
+    predicted = _mm_adds_epi16(predicted, _mm_cvtsi32_si128(t.half2[at]));
+    return static_cast<short>(_mm_cvtsi128_si32(predicted));
+  };
+  for (int i = 0; i < n; ++i) {
+    const unsigned byte = in[i];
+    const size_t lo = index * 16 + (byte & 15u);
+    const size_t mid = t.next[lo];
+    index = t.nextTwo[index * 256 + byte];
+    out[2 * i] = add(lo);
+    out[2 * i + 1] = add(mid * 16 + (byte >> 4));
+  }
+}
+#endif
 
 template <class Out, class Convert>
 void decode(const unsigned char* in, int n, Out* out, Convert convert) {
@@ -149,7 +182,19 @@ int GLcompressADPCM8to4bitMono(const signed char* in, int n, unsigned char* out)
 }
 
 void GLcompressADPCM4to16bitMono(const unsigned char* in, int n, short* out) {
+  GLcompressADPCM4to16bitMonoSaturating(in, n, out);
+}
+
+void GLcompressADPCM4to16bitMonoPlain(const unsigned char* in, int n, short* out) {
   decode(in, n, out, [](int v) { return static_cast<short>(v); });
+}
+
+void GLcompressADPCM4to16bitMonoSaturating(const unsigned char* in, int n, short* out) {
+#if defined(__SSE2__)
+  decodeSaturating(in, n, out);
+#else
+  GLcompressADPCM4to16bitMonoPlain(in, n, out);
+#endif
 }
 
 void GLcompressADPCM4to8bitMono(const unsigned char* in, int n, signed char* out) {

@@ -13,6 +13,11 @@ int GLcompressADPCM8to4bitMono(const signed char* in, int n, unsigned char* out)
 void GLcompressADPCM4to16bitMono(const unsigned char* in, int n, short* out);
 // Decodes n bytes into 2n 8-bit samples (the 16-bit value / 256, truncated toward zero).
 void GLcompressADPCM4to8bitMono(const unsigned char* in, int n, signed char* out);
+// The two 16-bit decoders behind GLcompressADPCM4to16bitMono, each callable by itself (tests hold them to the same
+// output): the plain one, clamping every sample, and the one keeping the running sample in a vector register with
+// saturating adds (used where the CPU has SSE2; elsewhere it is the plain one).
+void GLcompressADPCM4to16bitMonoPlain(const unsigned char* in, int n, short* out);
+void GLcompressADPCM4to16bitMonoSaturating(const unsigned char* in, int n, short* out);
 
 // Codec state of one stream, exposed for the tools and tests that step it by hand.
 struct TXadpcmState {

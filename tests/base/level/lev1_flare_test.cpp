@@ -99,12 +99,14 @@ TEST_F(Lev1Flare, SavedPixelIsRestoredForEveryDepth) {
   }
 }
 
-TEST_F(Lev1Flare, EightBitFramesSeeNoFlareOnScreen) {
+TEST_F(Lev1Flare, EightBitFramesTakeTheLineThroughTheLevelOnScreen) {
   TearDown();
   start(platform::PixelFormat::indexed8());
   cdtest::Level level(tools::lev1ThreeInARow());
   look({40, -64, 128}, {0, kLookX, 0});
-  EXPECT_EQ(flares(level, 1.0f), 0);
+  // Whatever the depth image says: an 8-bit frame cannot hold the probe, so the clear line decides.
+  EXPECT_EQ(flares(level, 0.0f), 1);
+  EXPECT_EQ(count("Draw 1 1"), 0u);
 }
 
 TEST_F(Lev1Flare, OffScreenFlaresUseTheLineThroughTheLevel) {

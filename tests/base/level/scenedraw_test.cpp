@@ -5,12 +5,15 @@
 #include <set>
 #include <sstream>
 
+#include "render/xdxhelp.h"
 #include "support/temp_dir.h"
+#include "tools/lib/bit/bit_entries.h"
 #include "tools/lib/bit/bit_writer.h"
 #include "tools/lib/level/lev1_bit.h"
 #include "tools/lib/level/lev1_fixtures.h"
 #include "tools/lib/level/scene_draw.h"
 #include "tools/lib/level/sw_world_scene.h"
+#include "tools/lib/render/font_entries.h"
 #include "tools/lib/render/tga.h"
 
 namespace {
@@ -51,6 +54,8 @@ TEST(SceneDraw, SoftwareDriversWriteTheFrame) {
   std::vector<tools::BitEntry> entries = tools::lev1BitEntries(tools::lev1ThreeInARow().build(), 0x4000, 1, "l.txt");
   for (const auto& [id, stored] : tools::swWorldStoredEntries())
     entries.push_back({.id = id, .stored = stored, .name = {}});
+  // The flare (now seen on both drivers) has no texture entry; the one made in its place reads colour table 0.
+  entries.push_back({.id = GLdxhelpPaletteId(0), .stored = tools::buildColourTable(tools::testPalette()), .name = {}});
   ASSERT_TRUE(tools::writeFile(dir.file("l.bit"), tools::writeReleaseBit(entries)));
   for (const char* driver : {"KRZ", "KRX"}) {
     SCOPED_TRACE(driver);

@@ -472,6 +472,28 @@ TEST_F(OglDriver, MidFrameBackBufferLockKeepsTheDepthAndDrawsTheColourBack) {
   EXPECT_EQ(gpu->target[1], 0xFF445566u);
 }
 
+TEST_F(OglDriver, RegionLockOfTheBackBufferMovesOnlyItsPixels) {
+  GLrenderFunc.Begin();
+  gpu->target.assign(64 * 64, 0xFF112233u);
+  gpu->target[size_t(4 * 64 + 3)] = 0xFF0000FFu;
+  gpu->forget();
+  {
+    std::unique_ptr<CXbuf> back = GLrenderFunc.GetBackBuffer();
+    back->lock(CXrect{3, 4, 5, 6});
+    ASSERT_NE(back->data, nullptr);
+    const auto at = [&](int x, int y) { return reinterpret_cast<uint32_t*>(back->data + size_t(y) * back->pitch) + x; };
+    EXPECT_EQ(*at(3, 4) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(*at(4, 5) & 0xFFFFFF, 0x112233u);
+    *at(4, 5) = 0x00445566u;
+    back->unlock();
+  }
+  EXPECT_EQ(gpu->calls, (std::vector<std::string>{"readTargetRect 3 4 2 2", "writeTargetRect 3 4 2 2"}));
+  EXPECT_EQ(gpu->target[size_t(5 * 64 + 4)], 0xFF445566u);
+  EXPECT_EQ(gpu->target[size_t(4 * 64 + 3)], 0xFF0000FFu);
+  EXPECT_EQ(gpu->target[0], 0xFF112233u);
+  GLrenderFunc.End();
+}
+
 TEST_F(OglDriver, FrontBufferIsThePresentedFrameAndDumpsShowItWithoutGamma) {
   GLrenderFunc.setGamma(3000, 1);
   gpu->target.assign(64 * 64, 0xFF808080u);

@@ -424,6 +424,30 @@ TEST_F(Krz, BackBufferInsideAFrameKeepsItsTwoDimensionalDrawing) {
   EXPECT_EQ(front(25, 25), 0x07E0) << "drawing goes on after the 2D pass";
 }
 
+TEST_F(Krz, PointsAreDrawnWhereNoNearerOpaqueSurfaceWasDrawn) {
+  startWindow(32, 32);
+  struct Case {
+    const char* name;
+    float x, y, rhw;
+    uint16_t shows;
+  };
+  // The red quad covers the left half at 1/z = 0.5; the points are white.
+  const Case cases[] = {{"behind the quad", 8, 8, 0.25f, 0xF800},
+                        {"at the quad's depth", 9, 9, 0.5f, 0xFFFF},
+                        {"in front of the quad", 10, 10, 1.0f, 0xFFFF},
+                        {"where nothing was drawn", 24, 8, 0.01f, 0xFFFF}};
+  frame([&] {
+    quad(0, 0, 16, 32, 0xFFFF0000, 0.5f);
+    for (const Case& c : cases) {
+      D3DTLVERTEX p = tl(c.x, c.y, 0, 0, 0xFFFFFFFF, c.rhw);
+      GLrenderFunc.Draw(kPrimPointList, &p, 1);
+    }
+  });
+  for (const Case& c : cases) EXPECT_EQ(front(int(c.x), int(c.y)), c.shows) << c.name;
+  EXPECT_EQ(front(2, 2), 0xF800);
+  EXPECT_EQ(front(20, 20), 0x0000);
+}
+
 TEST_F(Krz, LostSurfacesThatStayLostSkipTheFrame) {
   startWindow(32, 32);
   frame([&] { quad(0, 0, 32, 32, 0xFFFF0000); });

@@ -2,6 +2,8 @@
 // runs, key colours, lit levels, blends, the screen door and bounds under random gradients.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -308,6 +310,91 @@ TEST_F(SoftScan, RandomPerspectiveSpansNeverReadOutsideTheTexture) {
     texture_scanline_perspective_unlit(buf.data(), 0, &st, count);
     for (long i = 0; i < count; ++i) ASSERT_NE(buf[size_t(i)], kGuard) << "round " << round << " pixel " << i;
   }
+}
+
+// The repeating-texture walk as a plain model: every pixel takes its texel by a floor modulo of both coordinates;
+// perspective spans go in runs of up to 16 pixels, each starting at its own exact coordinate.
+int64_t floorMod(int64_t v, int64_t size) {
+  const int64_t r = v % size;
+  return r < 0 ? r + size : r;
+}
+
+uint16_t wrappedTexel(const std::vector<uint16_t>& texels, uint32_t log2, int32_t w, int32_t h, int64_t s, int64_t t) {
+  return texels[size_t(floorMod(s >> 16, w) + (floorMod(t >> 16, h) << log2))];
+}
+
+int64_t freeFixed(float q, int32_t bias) {
+  if (!(q == q)) return 0;
+  return static_cast<int64_t>(std::clamp(q, -1e15f, 1e15f)) + bias;
+}
+
+std::vector<uint16_t> wrappedPerspectiveModel(const std::vector<uint16_t>& texels, uint32_t log2, int32_t w, int32_t h,
+                                              const sw_grads& g, const sw_span_state& st, long count) {
+  std::vector<uint16_t> out;
+  float soz = st.soz, toz = st.toz, ooz = st.ooz;
+  int64_t ls = freeFixed(soz / ooz, g.s_bias), lt = freeFixed(toz / ooz, g.t_bias);
+  for (long left = count; left > 0;) {
+    const long n = std::min<long>(left, 16);
+    soz += g.dsoz_dx * static_cast<float>(n);
+    toz += g.dtoz_dx * static_cast<float>(n);
+    ooz += g.dooz_dx * static_cast<float>(n);
+    const int64_t rs = freeFixed(soz / ooz, g.s_bias), rt = freeFixed(toz / ooz, g.t_bias);
+    const int64_t ds = static_cast<int32_t>((rs - ls) / n), dt = static_cast<int32_t>((rt - lt) / n);
+    for (long i = 0; i < n; ++i) out.push_back(wrappedTexel(texels, log2, w, h, ls + i * ds, lt + i * dt));
+    left -= n;
+    ls = rs, lt = rt;
+  }
+  return out;
+}
+
+TEST_F(SoftScan, RepeatingTextureWalksMatchTheFloorModuloModelOnRandomSpans) {
+  std::mt19937 rng(91);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t log2w = rng() % 7;
+    const int32_t w = int32_t(1u << log2w), h = 1 + int32_t(rng() % 70);
+    std::vector<uint16_t> texels(size_t(w) * size_t(h));
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint16_t>(0x1000 + i);
+    sw_texture_ptr = texels.data();
+    sw_twidth_log2 = log2w;
+    sw_texture_width = w;
+    sw_texture_height = h;
+    sw_span_wrap = true;
+    const long count = 1 + long(rng() % 300);
+    // Steps from a small fraction of a texel up to several whole textures a pixel, either way.
+    const float reach = std::ldexp(1.0f, int(rng() % 12) - 4) * 65536.0f;
+    {
+      sw_span_state st;
+      st.s = int32_t(unit(rng) * 2e9f);
+      st.t = int32_t(unit(rng) * 2e9f);
+      sw_wrap_ds = int32_t(unit(rng) * reach * float(w));
+      sw_wrap_dt = int32_t(unit(rng) * reach * float(h));
+      auto buf = line(size_t(count));
+      texture_scanline_affine_unlit(buf.data(), 0, &st, count);
+      for (long i = 0; i < count; ++i)
+        ASSERT_EQ(buf[size_t(i)],
+                  wrappedTexel(texels, log2w, w, h, st.s + i * int64_t{sw_wrap_ds}, st.t + i * int64_t{sw_wrap_dt}))
+            << "affine pixel " << i;
+    }
+    {
+      const float ooz = 0.02f + std::abs(unit(rng));
+      cur_grads.dsoz_dx = unit(rng) * reach * float(w) * ooz;
+      cur_grads.dtoz_dx = unit(rng) * reach * float(h) * ooz;
+      cur_grads.dooz_dx = unit(rng) * 0.004f;
+      cur_grads.s_bias = -int32_t(rng() % 2);
+      cur_grads.t_bias = -int32_t(rng() % 2);
+      sw_span_state st;
+      st.soz = unit(rng) * 1e8f * ooz;
+      st.toz = unit(rng) * 1e8f * ooz;
+      st.ooz = ooz;
+      auto buf = line(size_t(count));
+      texture_scanline_perspective_unlit(buf.data(), 0, &st, count);
+      const auto model = wrappedPerspectiveModel(texels, log2w, w, h, cur_grads, st, count);
+      for (long i = 0; i < count; ++i) ASSERT_EQ(buf[size_t(i)], model[size_t(i)]) << "perspective pixel " << i;
+    }
+  }
+  sw_span_wrap = false;
 }
 
 }  // namespace

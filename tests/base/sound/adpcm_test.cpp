@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "sound/xcompress_adpcm.h"
@@ -155,6 +156,33 @@ TEST(AdpcmCodec, StreamDecoderMatchesTheStepOnRandomCodes) {
         ASSERT_EQ(wide[2 * i + k], want) << "seed " << seed << " sample " << 2 * i + k;
         ASSERT_EQ(narrow[2 * i + k], want / 256) << "seed " << seed << " sample " << 2 * i + k;
       }
+    }
+  }
+}
+
+// Both 16-bit decoders, each called by itself, against the one-step decoder: random codes, runs that saturate at
+// either end, and runs that swing from one bound to the other (the largest changes, both halves saturating).
+TEST(AdpcmCodec, PlainAndSaturatingDecodersMatchTheStepOnRandomAndSaturatingCodes) {
+  using Decoder = void (*)(const unsigned char*, int, short*);
+  const std::pair<const char*, Decoder> decoders[] = {{"plain", GLcompressADPCM4to16bitMonoPlain},
+                                                      {"saturating", GLcompressADPCM4to16bitMonoSaturating}};
+  for (const unsigned seed : {4u, 5u, 6u, 7u}) {
+    std::mt19937 random(seed);
+    std::vector<unsigned char> codes(8192);
+    for (auto& c : codes) c = static_cast<unsigned char>(random());
+    for (size_t i = 2000; i < 2300; ++i) codes[i] = 0x77;                     // up to the top
+    for (size_t i = 2300; i < 2600; ++i) codes[i] = 0xFF;                     // down to the bottom
+    for (size_t i = 2600; i < 3000; ++i) codes[i] = i % 8 < 4 ? 0x77 : 0xFF;  // swings at the largest step
+    for (size_t i = 5000; i < 5600; ++i) codes[i] = static_cast<unsigned char>(random() % 2 ? 0x7F : 0xF7);
+    std::vector<short> want(codes.size() * 2);
+    TXadpcmState state;
+    for (size_t i = 0; i < codes.size(); ++i)
+      for (const unsigned k : {0u, 1u})
+        want[2 * i + k] = short(GLcompressADPCMDecodeStep(state, k ? codes[i] >> 4 : codes[i] & 15u));
+    for (const auto& [name, decode] : decoders) {
+      std::vector<short> got(want.size());
+      decode(codes.data(), int(codes.size()), got.data());
+      for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << name << " seed " << seed << " sample " << i;
     }
   }
 }

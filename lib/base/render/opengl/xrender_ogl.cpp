@@ -360,26 +360,52 @@ void GLrenderOGLSwapInterval(int interval) {
 void GLrenderTraceDX6(bool on) { ogl::gTrace = on; }
 bool GLrenderTraceDX6() { return ogl::gTrace; }
 
+// A region lock (the lens-flare probe's few pixels) reads and writes back only its rectangle: a whole frame
+// each way costs more than the frame's drawing.
 void GLrenderOGLBackLock() {
   if (!dev.gpu || !dev.back) return;
   syncBack();
   flushBatch();
+  const std::optional<platform::SurfaceRect> region = dev.back->lockRegion();
+  const int left = region ? region->left : 0, top = region ? region->top : 0;
+  const int w = region ? region->right - left : int(dev.width), h = region ? region->bottom - top : int(dev.height);
   std::vector<uint32_t> px;
-  dev.gpu->readTarget(px);
+  if (region)
+    dev.gpu->readTargetRect(left, top, w, h, px);
+  else
+    dev.gpu->readTarget(px);
   unsigned char* p = nullptr;
   unsigned pitch = 0;
   if (dev.back->lock(p, pitch) == platform::SurfaceResult::ok) {
-    for (unsigned y = 0; y < dev.height && (y + 1) * dev.width <= px.size(); ++y)
-      std::copy_n(px.data() + size_t(y) * dev.width, dev.width, reinterpret_cast<uint32_t*>(p + size_t(y) * pitch));
+    for (int y = 0; y < h && size_t(y + 1) * size_t(w) <= px.size(); ++y)
+      std::copy_n(px.data() + size_t(y) * size_t(w), w,
+                  reinterpret_cast<uint32_t*>(p + size_t(top + y) * pitch) + left);
     dev.back->unlock();
   }
+  dev.backRegion = region;
   dev.backOut = true;
 }
 
 void GLrenderOGLBackUnlock() {
   if (!dev.gpu || !dev.back || !dev.backOut) return;
   dev.backOut = false;
-  dev.gpu->writeTarget(surfacePixels(*dev.back));
+  if (!dev.backRegion) {
+    dev.gpu->writeTarget(surfacePixels(*dev.back));
+    return;
+  }
+  const platform::SurfaceRect r = *dev.backRegion;
+  dev.backRegion.reset();
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  std::vector<uint32_t> px(size_t(w) * size_t(h));
+  unsigned char* p = nullptr;
+  unsigned pitch = 0;
+  if (dev.back->lock(p, pitch) != platform::SurfaceResult::ok) return;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      px[size_t(y) * size_t(w) + size_t(x)] =
+          reinterpret_cast<const uint32_t*>(p + size_t(r.top + y) * pitch)[r.left + x] | 0xFF000000u;
+  dev.back->unlock();
+  dev.gpu->writeTargetRect(r.left, r.top, w, h, px);
 }
 
 void GLrenderOGLFrontLock() { readFront(); }

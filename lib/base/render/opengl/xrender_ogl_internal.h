@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/gpu.h"
 #include "platform/surface.h"
@@ -29,6 +30,9 @@ struct Device {
   bool backOut = false;      // the back surface holds the target until it is drawn back
   bool frontRead = false;    // the front surface holds the frame last presented
   int swapX = 0, swapY = 0;  // where the last frame went
+
+  // Only this part of the back surface was read (a region lock); none: all of it.
+  std::optional<platform::SurfaceRect> backRegion;
 };
 
 extern Device dev;

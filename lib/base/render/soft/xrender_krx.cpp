@@ -170,7 +170,9 @@ bool spanOnSurface(const Edge& left, const Edge& right, int& x0, int& x1) {
   if (left.y < 0 || left.y >= int(d.scrHo)) return false;
   x0 = std::max(left.x, 0);
   x1 = std::min(right.x, int(d.scrBr));
-  return x0 < x1;
+  if (x0 >= x1) return false;
+  XSoft::sw_pixels_drawn += uint64_t(x1 - x0);
+  return true;
 }
 
 void drawNontex(const Edge& left, const Edge& right, uint8_t colour, const Gradients&) {

@@ -89,6 +89,7 @@ struct Driver {
   unsigned tcMemSum = 0;
   std::array<std::array<uint16_t, 256>, kColourTables> pal{};
   std::array<bool, kColourTables> bPal{};
+  std::vector<XSoft::sw_depth_span> depthSpans;  // opaque spans of this frame's flushes so far, for point probes
 };
 
 Driver& drv() {
@@ -345,6 +346,7 @@ void krzBegin() {
   Driver& d = drv();
   if (!d.lpDDSmem) return;
   d.inFrame = true;
+  d.depthSpans.clear();
   d.frameSkipped = !lockSurface(*d.lpDDSmem, d.lockPtr, d.lockPitch);
   if (d.frameSkipped) {
     ++d.skippedFrames;
@@ -397,7 +399,49 @@ void triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) 
   d.alphaTri.push_back({{v[0], v[1], v[2]}, d.pTex->id, v[0].w + v[1].w + v[2].w, d.curState.wrap});
 }
 
-void krzDraw(D3DPRIMITIVETYPE type, D3DTLVERTEX* v, unsigned long n) { XSoft::drawPlain(type, v, n, triangle); }
+// Draws what is registered so far in the middle of a frame, keeping its opaque spans as the frame's depth;
+// drawing goes on into new span lists.
+void flushMidFrame() {
+  Driver& d = drv();
+  drawRegistered();
+  XSoft::record_opaque_spans(d.depthSpans);
+  useTexture(d.pTex);
+  setupRasterizer();
+}
+
+uint16_t screenPixel(uint32_t argb) {
+  const XSoft::sw_pixel_format& f = XSoft::fmt;
+  const auto channel = [](uint32_t v, uint32_t bits, uint32_t shift) {
+    return bits == 0 || bits > 8 ? 0u : (v >> (8 - bits)) << shift;
+  };
+  return static_cast<uint16_t>(channel((argb >> 16) & 255, f.red_bits, f.red_shift) |
+                               channel((argb >> 8) & 255, f.green_bits, f.green_shift) |
+                               channel(argb & 255, f.blue_bits, f.blue_shift));
+}
+
+// Points answer depth questions (the lens-flare probe asks whether a point is hidden): the frame is drawn up to
+// here, and a point is written in its colour where no opaque surface drawn this frame lies nearer (greater
+// 1/z) than the point's 1/z, as a less-or-equal depth test passes it.
+void points(const D3DTLVERTEX* v, unsigned long n) {
+  Driver& d = drv();
+  if (!v || !d.bDoDraw || !d.inFrame || d.frameSkipped || !d.lockPtr) return;
+  if (XSoft::num_tris > 0 || !d.alphaTri.empty()) flushMidFrame();
+  const int rows = d.lpDDSmem->height();
+  for (unsigned long i = 0; i < n; ++i) {
+    const D3DTLVERTEX& p = v[i];
+    if (!(p.sx >= 0.0f && p.sx < float(d.scrBr) && p.sy >= 0.0f && p.sy < float(rows))) continue;
+    const auto x = int32_t(p.sx), y = int32_t(p.sy);
+    float ooz = 0;
+    if (XSoft::recorded_ooz_at(d.depthSpans, x, d.kind == 1 ? y / 2 : y, ooz) && ooz > p.rhw) continue;
+    const uint16_t pixel = screenPixel(p.color);
+    std::memcpy(d.lockPtr + size_t(y) * d.lockPitch + size_t(x) * 2, &pixel, 2);
+  }
+}
+
+void krzDraw(D3DPRIMITIVETYPE type, D3DTLVERTEX* v, unsigned long n) {
+  if (type == kPrimPointList) return points(v, n);
+  XSoft::drawPlain(type, v, n, triangle);
+}
 
 void krzDrawIndex(D3DPRIMITIVETYPE type, D3DTLVERTEX* v, unsigned long nv, unsigned short* idx, unsigned long ni) {
   XSoft::drawIndexed(type, v, nv, idx, ni, triangle);
@@ -557,11 +601,7 @@ std::unique_ptr<CXbuf> krzGetBackBuffer() {
   }
   // Inside a frame the registered triangles are drawn first, so that End's flush does not paint over the 2D
   // drawing made through this buffer; drawing then goes on into new span lists.
-  if (d.inFrame && !d.frameSkipped) {
-    drawRegistered();
-    useTexture(d.pTex);
-    setupRasterizer();
-  }
+  if (d.inFrame && !d.frameSkipped) flushMidFrame();
   return std::make_unique<CXbuf>(d.lpDDSmem);
 }
 

@@ -36,6 +36,7 @@ long num_subdivisions = 0, num_leftover = 0;
 int32_t left_s = 0, left_t = 0, right_s = 0, right_t = 0;
 float soz_right = 0, toz_right = 0, ooz_right = 0;
 sw_grads cur_grads;
+uint64_t sw_pixels_drawn = 0;
 
 namespace {
 
@@ -191,29 +192,56 @@ struct TexelWalk {
   }
 };
 
-// The texel walk of a repeating texture: s and t (16.16) step freely and each texel is taken modulo the texture's
-// size, so coordinates beyond 0..1 repeat the texture.
+// A 16.16 coordinate of a repeating texture moved into [0, size) (size = texels << 16): the floor modulo, so
+// (v mod size) >> 16 is the texel (v >> 16) mod texels.
+int64_t wrap_fixed(int64_t v, int64_t size) {
+  const int64_t r = v % size;
+  return r < 0 ? r + size : r;
+}
+
+// v moved into [0, size) where it usually lies at most one size outside: a compare instead of a division.
+int64_t into_range(int64_t v, int64_t size) {
+  if (v >= size) {
+    v -= size;
+    return v >= size ? wrap_fixed(v, size) : v;
+  }
+  if (v < 0) {
+    v += size;
+    return v < 0 ? wrap_fixed(v, size) : v;
+  }
+  return v;
+}
+
+// The texel walk of a repeating texture: s and t (16.16) stay inside [0, size << 16) (reduced once when the walk
+// starts, steps reduced to [0, size << 16) too), so a step needs one conditional subtract instead of a modulo,
+// and the texel is (s >> 16, t >> 16) like the clamped walk's.
 struct WrapWalk {
   const uint16_t* tex;
   uint32_t log2;
-  int32_t width, height;
+  int64_t s_size, t_size;
   int64_t s, t;
-  int32_t ds, dt;
+  int64_t ds, dt;
 
-  static long wrapped(int64_t v, int32_t size) {
-    const int64_t r = v % size;
-    return static_cast<long>(r < 0 ? r + size : r);
-  }
-  uint16_t texel() const { return tex[wrapped(s >> 16, width) + (wrapped(t >> 16, height) << log2)]; }
+  uint16_t texel() const { return tex[(s >> 16) + ((t >> 16) << log2)]; }
   void step() {
     s += ds;
+    if (s >= s_size) s -= s_size;
     t += dt;
+    if (t >= t_size) t -= t_size;
   }
 };
 
+int64_t wrap_size(int32_t texels) { return int64_t{std::max(texels, 1)} << 16; }
+
+// A walk from (s, t) already inside the texture, by steps of any size.
+WrapWalk wrap_walk_from(int64_t s, int64_t t, int32_t ds, int32_t dt) {
+  const int64_t ssize = wrap_size(sw_texture_width), tsize = wrap_size(sw_texture_height);
+  return WrapWalk{sw_texture_ptr, sw_twidth_log2, ssize, tsize, s, t, into_range(ds, ssize), into_range(dt, tsize)};
+}
+
 WrapWalk wrap_walk(int64_t s, int64_t t, int32_t ds, int32_t dt) {
-  return WrapWalk{
-      sw_texture_ptr, sw_twidth_log2, std::max(sw_texture_width, 1), std::max(sw_texture_height, 1), s, t, ds, dt};
+  return wrap_walk_from(wrap_fixed(s, wrap_size(sw_texture_width)), wrap_fixed(t, wrap_size(sw_texture_height)), ds,
+                        dt);
 }
 
 // Per-pixel rules of the textured types.
@@ -260,16 +288,19 @@ struct LitTexel {
   }
 };
 
+// Returns the walk as it stands after the last pixel.
 template <class Walk, class Rule>
-void affine_pixels(uint16_t* dst, long count, Walk walk, Rule& rule) {
+Walk affine_pixels(uint16_t* dst, long count, Walk walk, Rule& rule) {
   for (long i = 0; i < count; ++i) {
     rule(dst[i], walk.texel());
     walk.step();
   }
+  return walk;
 }
 
 template <class Rule>
 void affine_scanline(uint16_t* line, long byte_offset, const sw_span_state* st, long count, Rule rule) {
+  sw_pixels_drawn += uint64_t(std::max(count, 0L));
   if (sw_span_wrap) {
     affine_pixels(line + byte_offset / 2, count, wrap_walk(st->s, st->t, sw_wrap_ds, sw_wrap_dt), rule);
     return;
@@ -293,19 +324,27 @@ int64_t free_fixed(float quotient, int32_t bias) {
 }
 
 // The perspective walk of a repeating texture: runs of up to 16 pixels, one division each, affine inside a run.
+// Each run starts at its exact coordinate: the wrapped end of the previous run's walk plus what its truncated
+// step left over (the walk is exact modulo the size, which is a multiple of 65536).
 template <class Rule>
 void perspective_wrap_scanline(uint16_t* dst, const sw_span_state* st, long count, Rule& rule) {
   const sw_grads g = cur_grads;
   float soz = st->soz, toz = st->toz, ooz = st->ooz;
   int64_t ls = free_fixed(soz / ooz, g.s_bias), lt = free_fixed(toz / ooz, g.t_bias);
+  const int64_t ssize = wrap_size(sw_texture_width), tsize = wrap_size(sw_texture_height);
+  int64_t ws = wrap_fixed(ls, ssize), wt = wrap_fixed(lt, tsize);
   for (long left = count; left > 0;) {
     const long n = std::min<long>(left, 16);
     soz += g.dsoz_dx * static_cast<float>(n);
     toz += g.dtoz_dx * static_cast<float>(n);
     ooz += g.dooz_dx * static_cast<float>(n);
     const int64_t rs = free_fixed(soz / ooz, g.s_bias), rt = free_fixed(toz / ooz, g.t_bias);
-    affine_pixels(dst, n, wrap_walk(ls, lt, static_cast<int32_t>((rs - ls) / n), static_cast<int32_t>((rt - lt) / n)),
-                  rule);
+    const int64_t es = rs - ls, et = rt - lt;
+    const auto ds = static_cast<int32_t>(n == 16 ? es / 16 : es / n);
+    const auto dt = static_cast<int32_t>(n == 16 ? et / 16 : et / n);
+    const WrapWalk end = affine_pixels(dst, n, wrap_walk_from(ws, wt, ds, dt), rule);
+    ws = into_range(end.s + (es - int64_t{ds} * n), ssize);
+    wt = into_range(end.t + (et - int64_t{dt} * n), tsize);
     dst += n;
     left -= n;
     ls = rs, lt = rt;
@@ -316,6 +355,7 @@ void perspective_wrap_scanline(uint16_t* dst, const sw_span_state* st, long coun
 // truncated toward zero so that every pixel of a run stays between its clamped ends.
 template <class Rule>
 void perspective_scanline(uint16_t* line, long byte_offset, const sw_span_state* st, long count, Rule rule) {
+  sw_pixels_drawn += uint64_t(std::max(count, 0L));
   uint16_t* dst = line + byte_offset / 2;
   if (sw_span_wrap) {
     perspective_wrap_scanline(dst, st, count, rule);
@@ -398,6 +438,7 @@ void texture_scanline_perspective_lit(uint16_t* line, long off, const sw_span_st
 }
 
 void texture_scanline_solid_fill(uint16_t* line, long off, const sw_span_state* st, long count) {
+  sw_pixels_drawn += uint64_t(std::max(count, 0L));
   // Four pixels per 64-bit store.
   uint16_t* dst = line + off / 2;
   const uint64_t quad = uint64_t{static_cast<uint16_t>(st->color)} * 0x0001000100010001ull;
@@ -409,6 +450,7 @@ void texture_scanline_solid_fill(uint16_t* line, long off, const sw_span_state* 
 void texture_scanline_solid_blend_half(uint16_t* line, long off, const sw_span_state* st, long count) {
   const uint32_t pre = pre_blend_and & 0xFFFF;
   const uint32_t colour = (st->color & pre) >> 1;
+  sw_pixels_drawn += uint64_t(std::max(count, 0L));
   uint16_t* dst = line + off / 2;
   for (long i = 0; i < count; ++i) dst[i] = static_cast<uint16_t>(((dst[i] >> 1) & (pre >> 1)) + colour);
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace XSoft {
 
@@ -208,6 +209,10 @@ extern unsigned char small_poly_type, big_poly_type;
 extern bool allow_backfaces;
 extern uint32_t cur_color;
 
+// Pixels written by the scan converters (and KRX's span fills) since the program started: benchmarks take the
+// overdraw from it.
+extern uint64_t sw_pixels_drawn;
+
 // Counts of the frame so far (triangles, edges, spans; the span count starts at 1).
 extern long num_tris, num_edges, num_spans;
 extern float total_poly_area;
@@ -224,5 +229,16 @@ void prepare_verts(s_vert* out, const sw_vert* in, long n);
 // Inserts an edge into the list of edges starting at line y, sorted by x.
 void add_start_edge(span_edge* e, long y);
 void standard_draw_tri(s_vert* a, s_vert* b, s_vert* c, unsigned char type);
+
+// An opaque span of a flushed frame with its triangle's 1/z plane: the depth of the frame where it was drawn.
+struct sw_depth_span {
+  int32_t x = 0, y = 0, length = 0;
+  float dooz_dx = 0, dooz_dy = 0, ooz_origin = 0;
+};
+// Appends the opaque spans of the lists just flushed (before clear_spans empties them).
+void record_opaque_spans(std::vector<sw_depth_span>& out);
+// The 1/z of the frame at pixel (x, line y): that of the last recorded opaque span covering it; false where no
+// opaque span lies (nothing hides a point there).
+bool recorded_ooz_at(const std::vector<sw_depth_span>& spans, int32_t x, int32_t y, float& ooz);
 
 }  // namespace XSoft

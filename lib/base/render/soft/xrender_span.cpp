@@ -648,4 +648,25 @@ void flush_spans() {
   }
 }
 
+void record_opaque_spans(std::vector<sw_depth_span>& out) {
+  for (long i = 0; i < num_tris; ++i) {
+    const span_tri_info& t = global_tri_list[size_t(i)];
+    if (!opaque(&t)) continue;
+    for (uint32_t k = t.span_head; k != 0; k = global_span_list[k].next) {
+      const span_entry& e = global_span_list[k];
+      out.push_back({e.x, e.y, e.length, t.grads.dooz_dx, t.grads.dooz_dy, t.grads.ooz_origin});
+    }
+  }
+}
+
+bool recorded_ooz_at(const std::vector<sw_depth_span>& spans, int32_t x, int32_t y, float& ooz) {
+  // Later flushes drew over earlier ones, so the last covering span is the one that shows.
+  for (auto s = spans.rbegin(); s != spans.rend(); ++s) {
+    if (s->y != y || x < s->x || x >= s->x + s->length) continue;
+    ooz = float(x) * s->dooz_dx + float(y) * s->dooz_dy + s->ooz_origin;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace XSoft
