@@ -36,7 +36,7 @@ quelm_content(models)
 quelm_content(game)
 quelm_content(cutscenes)
 
-# What the game reads beside the program at start-up: the sound table and the enemy definitions.
-foreach(file sound.txt demo.enemy)
+# What the game reads beside the program at start-up: the sound table, the enemy definitions and the options.
+foreach(file sound.txt demo.enemy options.txt)
   configure_file(${CMAKE_SOURCE_DIR}/content/game/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()

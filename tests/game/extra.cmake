@@ -2,15 +2,15 @@
 target_link_libraries(test_game PRIVATE quelm_game)
 
 # The game program. A headless run of 60 fixed-step frames ends with 0; an unknown option prints the usage and
-# ends with 2; a run with scripted input whose Esc ends the world ends with 0.
+# ends with 2; a run with scripted input whose window close ends the game ends with 0.
 add_test(NAME game.quelm.HeadlessSixtyFramesExitZero
          COMMAND $<TARGET_FILE:quelm> --headless --frames 60 --step 33)
 quelm_refusal_check(game.quelm.UnknownOptionShowsTheUsage "$<TARGET_FILE:quelm> --bogus" 2 "usage: quelm")
-set(quelm_input_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-esc.input)
-file(WRITE ${quelm_input_file} "# Esc in the third frame ends the game\n3 key 1\n")
-add_test(NAME game.quelm.HeadlessEscFromScriptedInputEndsTheGame
+set(quelm_input_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-close.input)
+file(WRITE ${quelm_input_file} "# Closing the window in the third frame ends the game\n3 quit\n")
+add_test(NAME game.quelm.HeadlessCloseFromScriptedInputEndsTheGame
          COMMAND $<TARGET_FILE:quelm> --headless --step 33 --input ${quelm_input_file})
-set_tests_properties(game.quelm.HeadlessSixtyFramesExitZero game.quelm.HeadlessEscFromScriptedInputEndsTheGame
+set_tests_properties(game.quelm.HeadlessSixtyFramesExitZero game.quelm.HeadlessCloseFromScriptedInputEndsTheGame
                      PROPERTIES TIMEOUT 120)
 
 # A run of the real program that ends in a screenshot, checked by tgadiff with CHECK (a golden with its
