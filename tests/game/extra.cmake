@@ -42,7 +42,7 @@ if(XVFB_RUN)
     PROPERTIES ${quelm_gl_props})
   quelm_shot_check(gl.quelm.FullScreenFillsTheScreen
     LAUNCHER ${XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-    ARGS "--driver display/OpenGL --mode 1920x1080 --step 33 --frames 30"
+    ARGS "--driver display/OpenGL --mode 1920x1080 --step 33 --frames 60"
     CHECK "-s 1920x1080 -b 0.5 shot.tga" ENV ${quelm_gl_env} PROPERTIES ${quelm_gl_props})
 endif()
 # The real program on the KRZ software driver, presented through SDL's renderer under the dummy video driver: 60
