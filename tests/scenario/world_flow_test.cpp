@@ -1,0 +1,211 @@
+// Scenario: the world's game states in the running host at a fixed 33 ms step, over two built levels served as
+// levels 1 and 2 and an options.txt the test writes. Each case's trace (world states, objects made and destroyed,
+// level sounds, stand-in log lines, files) by frame equals its golden in
+// tests/scenario/world_flow/; UPDATE_GOLDENS=1 rewrites them.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/xcrc32.h"
+#include "debug/lib/libmain.h"
+#include "game/Gamemain.h"
+#include "game/scripts/menu/sl_options.h"
+#include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_world.h"
+#include "game/sl_func/sl_func.h"
+#include "quelm_paths.h"
+#include "support/HostHarness.h"
+#include "support/golden_text.h"
+#include "tools/lib/level/lev1_builder.h"
+#include "tools/lib/level/lev1_testgen.h"
+
+namespace {
+
+TXhostOptions fixedStep() {
+  TXhostOptions o;
+  std::string error;
+  EXPECT_TRUE(GLhostParseArgs({"--headless", "--step", "33"}, o, error)) << error;
+  return o;
+}
+
+// One stone room.
+tools::Lev1Builder room(float size) {
+  tools::Lev1Builder b;
+  b.addMaterial({.name = "stone", .texture = 0x00010001});
+  b.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {size, 0, size}), .material = "stone"});
+  return b;
+}
+
+std::string* gTrace = nullptr;
+int gFrame = 0;
+
+void note(const std::string& line) {
+  if (gTrace) *gTrace += "frame " + std::to_string(gFrame) + ": " + line + "\n";
+}
+
+void logLine(const char* fmt, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  std::string line(text);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  // Missing classes are logged once per process, so their lines would depend on the order of the tests.
+  if (line.rfind("stub: ", 0) == 0 || line.rfind("levelTest:", 0) == 0) note("log " + line);
+}
+
+void soundLine(const r_pendingSound& s) {
+  char text[96];
+  std::snprintf(text, sizeof text, "sound %08x volume %d mode %d", unsigned(s.sound), s.volume, s.mode);
+  note(text);
+}
+
+// The host with the world over levels 1 and 2, tracing each frame.
+class WorldFlow {
+ public:
+  explicit WorldFlow(const std::string& optionsText)
+      : h(fixedStep()), level1(1, room(256).build()), level2(2, room(128).build()) {
+    h.advanceMs = 33;
+    h.dir().write("options.txt", optionsText);
+    gTrace = &trace;
+    previousLog_ = D_safelog;
+    D_safelog = &logLine;
+    previousSink_ = GLlevelSoundSink();
+    GLlevelSoundSink() = &soundLine;
+  }
+  ~WorldFlow() {
+    D_safelog = previousLog_;
+    GLlevelSoundSink() = previousSink_;
+    gTrace = nullptr;
+  }
+
+  o_world* world() { return static_cast<o_world*>(fA_getworldobject()); }
+
+  // Runs n passes, noting what changed after each.
+  void run(int n) {
+    for (int i = 0; i < n; ++i) {
+      gFrame = h.host().nFrameCounter;
+      h.pass();
+      observe();
+    }
+  }
+  // Passes until the world is in the state (at most n); true when it got there.
+  bool runUntil(const char* state, int n) {
+    for (int i = 0; i < n; ++i) {
+      if (world() && world()->stateCrc == GLcrc32(state)) return true;
+      run(1);
+    }
+    return world() && world()->stateCrc == GLcrc32(state);
+  }
+
+  void observe() {
+    std::map<uint32_t, std::string> now;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) now[GLslcppObjectSerial(o)] = GLslcppObjectClass(o)->name;
+    // In creation order.
+    for (const auto& [serial, name] : objects_)
+      if (!now.count(serial)) note("- " + name);
+    for (const auto& [serial, name] : now)
+      if (!objects_.count(serial)) note("+ " + name);
+    objects_ = now;
+    const uint32_t state = world() ? world()->stateCrc : 0;
+    if (state != state_) {
+      const char* name = GLslIdGetFromCRC32(state);
+      note(std::string("state ") + (world() ? (name ? name : "?") : "(no world)"));
+      state_ = state;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(h.dir().path())) {
+      const std::string file = entry.path().filename().string();
+      if (entry.path().extension() == ".winfo" && !files_.count(file)) {
+        files_[file] = true;
+        note("file " + file);
+      }
+    }
+  }
+
+  void expectGolden(const char* name) {
+    const std::filesystem::path golden =
+        std::filesystem::path(QUELM_SOURCE_DIR) / "tests/scenario/world_flow" / (std::string(name) + ".golden");
+    EXPECT_EQ(testsupport::compareGoldenText(golden, trace), "");
+  }
+
+  std::string trace;
+  testsupport::HostHarness h;
+  const tools::Lev1TestEntries level1;
+  const tools::Lev1TestEntries level2;
+
+ private:
+  std::map<uint32_t, std::string> objects_;
+  std::map<std::string, bool> files_;
+  uint32_t state_ = 0;
+  void (*previousLog_)(const char*, ...) = nullptr;
+  TXlevelSoundSink previousSink_ = nullptr;
+};
+
+TEST(WorldFlowScenario, TestVersionWithoutMenuGoesFromStartToGameAndLoadsTheLevelOnce) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  f.run(40);
+  ASSERT_NE(f.world(), nullptr);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("game"));
+  f.expectGolden("straight_to_game");
+}
+
+TEST(WorldFlowScenario, TheMenuSwitchAddsTheMenuStandIns) {
+  WorldFlow f("testVersion 1\nshow_menu 1\nload_level 1\n");
+  f.run(40);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("game"));
+  f.expectGolden("show_menu");
+}
+
+TEST(WorldFlowScenario, QueuedKeysDelayTheStartOneFrameEach) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  f.run(20);
+  f.h.events().pushText("abc");
+  f.run(20);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("game"));
+  f.expectGolden("keys_delay");
+}
+
+TEST(WorldFlowScenario, NextLevelChangesTheLevelAndEndingTheGameCleansUpBackToStart) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  ASSERT_TRUE(f.runUntil("game", 60));
+  const uint32_t first = SL_handle(f.world()->levelObject);
+  f.world()->nextLevel = 2;
+  f.run(1);
+  ASSERT_TRUE(f.runUntil("game", 20));
+  const o_options* o = GLoptionsObject();
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->load_level, 2);
+  EXPECT_EQ(f.world()->nextLevel, 0);
+  EXPECT_NE(f.world()->levelObject.get(), nullptr);
+  EXPECT_NE(SL_handle(f.world()->levelObject), first) << "the old level went with the cleanup";
+  EXPECT_TRUE(std::filesystem::exists(f.h.dir().path() / "1.winfo"));
+  f.world()->running = 0;
+  f.run(4);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("start"));
+  for (int i = 0; TXslObject* obj = GLslcppEnumObject(i); ++i)
+    EXPECT_TRUE(GLslcppObjectIsA(obj, "world") || GLslcppObjectIsA(obj, "initexit") ||
+                GLslcppObjectIsA(obj, "options") || GLslcppObjectIsA(obj, "speech2"))
+        << GLslcppObjectClass(obj)->name << " outlived the cleanup";
+  f.expectGolden("next_level_and_end");
+}
+
+TEST(WorldFlowScenario, AFailedClientJoinStopsTheSessionAndGoesBackToStart) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  f.run(2);
+  o_options* o = GLoptionsObject();
+  ASSERT_NE(o, nullptr);
+  o->netChosenSession = 5;  // not in the session list: the join fails
+  SL_stateset(f.world(), GLcrc32("client_start_game"));
+  f.run(6);
+  EXPECT_EQ(o->netClientStartResult, 2);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("start")) << "a failed join does not retry";
+  f.expectGolden("client_join_fails");
+}
+
+}  // namespace
