@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "game/scripts/menu/sl_options.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -17,20 +19,21 @@ struct Guarded {
   uint32_t after[16];
 };
 
-// A folder of its own to hold the file, entered once.
-void enterFolder() {
-  static bool entered = false;
-  if (entered) return;
-  char name[] = "/tmp/fuzz_options_XXXXXX";
-  if (!mkdtemp(name) || chdir(name) != 0) std::abort();
-  entered = true;
+// A folder of its own to hold the file, made once and read as the data root (the working directory stays).
+const std::string& folder() {
+  static const std::string path = [] {
+    char name[] = "/tmp/fuzz_options_XXXXXX";
+    if (!mkdtemp(name)) std::abort();
+    platform::setDataRoot(name);
+    return std::string(name);
+  }();
+  return path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  enterFolder();
-  std::FILE* f = std::fopen("options.txt", "wb");
+  std::FILE* f = std::fopen((folder() + "/options.txt").c_str(), "wb");
   if (!f) std::abort();
   std::fwrite(data, 1, size, f);
   std::fclose(f);
@@ -38,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g = Guarded{};
   for (uint32_t& w : g.before) w = 0xDEADBEEFu;
   for (uint32_t& w : g.after) w = 0xDEADBEEFu;
+  g.options.net_handycap = 10;  // the default: the reader keeps it within 1..10
   fB_loadOptions(&g.options);
   for (const uint32_t w : g.before)
     if (w != 0xDEADBEEFu) __builtin_trap();
