@@ -53,8 +53,9 @@ void destroy(SLref<>& ref) {
 bool keyTaken() { return fA_syskbdgetch() != 0; }
 bool fireHeld() { return fB_sigquery(kWorldFireSignal) != 0; }
 
-// Default controls of the chosen device.
-void defineControls(const o_options& o) {
+}  // namespace
+
+void GLworldDefineControls(const o_options& o) {
   callFunction("ctrldef");
   if (o.useMouseKeyboard) {
     for (const char* name : {"def_mouse_assigns_bewegung", "def_mouse_assigns_bedienung", "def_mouse_assigns_waffen",
@@ -78,6 +79,8 @@ void defineControls(const o_options& o) {
   }
 }
 
+namespace {
+
 // ---------------------------------------------------------------- init and methods
 
 o_world* fA_world__666init(o_world* self) {
@@ -90,7 +93,7 @@ o_world* fA_world__666init(o_world* self) {
     SL_newByName("debugger");
     if (o.committed_mem != 0) SL_newByName("committed_memory");
   }
-  defineControls(o);
+  GLworldDefineControls(o);
   self->speechObject = SL_newByName("speech2");
   if (!o.testVersion && fB_cut1play(151) && fB_cut1play(152)) fB_cut1play(153);
   self->netSendInterval = 0.05f;

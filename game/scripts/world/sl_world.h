@@ -65,6 +65,10 @@ int fB_interpreterLoadFileAvailable(TXslString& name);
 void fG_createExplosion(r_vector& position, int sprite, int sound, float maxDamage, float minDamage, int debris);
 void fB_make_viel_damage(TXslObject* object);
 
+// The default controls of the chosen device, as the world's init sets them.
+struct o_options;
+void GLworldDefineControls(const o_options& options);
+
 void SLregisterWorld();
 // Creates object 1 and runs its init.
 o_world* GLworldCreate();
