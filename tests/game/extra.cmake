@@ -61,3 +61,8 @@ add_test(NAME game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio
          COMMAND $<TARGET_FILE:quelm> --headless --timedemo 5)
 set_tests_properties(game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio PROPERTIES TIMEOUT 120
   PASS_REGULAR_EXPRESSION "timedemo: 5 frames, REC 640x480\ntimedemo: frame ms: mean [0-9.]+, median [0-9.]+, 95th percentile [0-9.]+\ntimedemo: phase ms \\(mean\\): render [0-9.]+, swap [0-9.]+, physics [0-9.]+, logic [0-9.]+\ntimedemo: empty frame ms: mean [0-9.]+ \\(5 frames\\)\ntimedemo: ratio to empty frames: [0-9.]+\n")
+# The program as shipped: the content's options.txt beside it (no intro, no menu, level 16) takes the world through
+# its states into the game within 120 fixed-step frames; the frame shows the level, lit in more than half its pixels.
+quelm_shot_check(game.quelm.TheWorldReachesTheDemoLevelThroughItsStates
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 120"
+  CHECK "-b 0.5 shot.tga" ENV "SDL_VIDEODRIVER=dummy")

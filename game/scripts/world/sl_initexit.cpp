@@ -94,6 +94,7 @@ void registerHostClasses() {
 }  // namespace
 
 void GLgameAddHostClasses() {
+  GLgameAddRootClasses();  // the parents of the host's classes register first
   static const bool added = (GLslcppAddClassRegistrar(&registerHostClasses), true);
   (void)added;
 }
