@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/xcrc32.h"
+#include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "game/Gamemain.h"
 #include "game/scripts/menu/sl_options.h"
@@ -73,6 +74,10 @@ class WorldFlow {
       : h(fixedStep()), level1(1, room(256).build()), level2(2, room(128).build()) {
     h.advanceMs = 33;
     h.dir().write("options.txt", optionsText);
+    // A grey colour table for the prompt's text (the 4x8 font draws through colour table 0).
+    std::vector<uint8_t> grey(768);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i / 3);
+    level1.add(kBitColourTableId, 1, 0, grey);
     gTrace = &trace;
     previousLog_ = D_safelog;
     D_safelog = &logLine;
@@ -106,7 +111,8 @@ class WorldFlow {
 
   void observe() {
     std::map<uint32_t, std::string> now;
-    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) now[GLslcppObjectSerial(o)] = GLslcppObjectClass(o)->name;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      now[GLslcppObjectSerial(o)] = GLslcppObjectClass(o)->name;
     // In creation order.
     for (const auto& [serial, name] : objects_)
       if (!now.count(serial)) note("- " + name);
@@ -136,7 +142,7 @@ class WorldFlow {
 
   std::string trace;
   testsupport::HostHarness h;
-  const tools::Lev1TestEntries level1;
+  tools::Lev1TestEntries level1;
   const tools::Lev1TestEntries level2;
 
  private:
@@ -206,6 +212,44 @@ TEST(WorldFlowScenario, AFailedClientJoinStopsTheSessionAndGoesBackToStart) {
   EXPECT_EQ(o->netClientStartResult, 2);
   EXPECT_EQ(f.world()->stateCrc, GLcrc32("start")) << "a failed join does not retry";
   f.expectGolden("client_join_fails");
+}
+
+int gSends = 0;
+void countSend(TXslObject*) { ++gSends; }
+
+TEST(WorldFlowScenario, ServerGameSendsEveryTwentiethOfASecondAndChangesLevelWithoutBriefing) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  f.run(2);
+  GLoptionsObject()->netGame = 1;
+  gSends = 0;
+  SL_setfunction(std::string_view("sc_send_current_player_data"), &countSend);
+  ASSERT_TRUE(f.runUntil("server_game", 60));
+  f.run(10);
+  EXPECT_EQ(gSends, 5) << "33 ms frames: a send every second frame";
+  f.world()->nextLevel = 2;
+  f.run(1);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("game_start")) << "no briefing between network levels";
+  f.run(1);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("server_game"));
+  EXPECT_EQ(GLoptionsObject()->load_level, 2);
+  SL_setfunction(std::string_view("sc_send_current_player_data"), static_cast<decltype(&countSend)>(nullptr));
+  f.expectGolden("server_game");
+}
+
+TEST(WorldFlowScenario, WithoutTestVersionTheBriefingAndTheKeyPromptComeBeforeTheLevel) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  f.run(2);
+  GLoptionsObject()->testVersion = 0;  // after the intro, which the init skipped
+  ASSERT_TRUE(f.runUntil("wait", 60));
+  f.run(5);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("wait")) << "waits for a key";
+  EXPECT_EQ(f.world()->levelObject.get(), nullptr);
+  f.h.events().pushText("x");
+  ASSERT_TRUE(f.runUntil("game", 10));
+  EXPECT_EQ(f.world()->briefingActive, 0);
+  EXPECT_EQ(f.world()->pressKeyText.get(), nullptr);
+  EXPECT_NE(f.world()->levelObject.get(), nullptr);
+  f.expectGolden("briefing_and_key");
 }
 
 }  // namespace
