@@ -19,11 +19,16 @@
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
+#include "level/xlev1_load.h"
+#include "natives/xsl_natives.h"
 #include "quelm_paths.h"
 #include "support/HostHarness.h"
 #include "support/golden_text.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
+
+// A saveable object that counts its after-load calls.
+struct o_worldflowprobe : o_loadsaveobject {};
 
 namespace {
 
@@ -250,6 +255,47 @@ TEST(WorldFlowScenario, WithoutTestVersionTheBriefingAndTheKeyPromptComeBeforeTh
   EXPECT_EQ(f.world()->pressKeyText.get(), nullptr);
   EXPECT_NE(f.world()->levelObject.get(), nullptr);
   f.expectGolden("briefing_and_key");
+}
+
+int gAfterLoad = 0;
+void fB_worldflowprobe_initAfterLoad(o_worldflowprobe*) { ++gAfterLoad; }
+
+TEST(WorldFlowScenario, ALoadBringsTheSavedWorldBackWithFontsLevelDataAndOneAfterLoadCallEach) {
+  static const bool registered = (GLslcppAddClassRegistrar([] {
+                                    SLclass<o_worldflowprobe>("worldflowprobe", 1)
+                                        .method<&fB_worldflowprobe_initAfterLoad>(slot_initAfterLoad)
+                                        .add();
+                                  }),
+                                  true);
+  (void)registered;
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  ASSERT_TRUE(f.runUntil("game", 60));
+  SL_new<o_worldflowprobe>();
+  SL_new<o_worldflowprobe>();
+  SLstr<32> name;
+  name = "slot1";
+  fB_interpretersave(*name.s());
+  f.run(1);
+  EXPECT_NE(GLslcppFontSlot(0), nullptr) << "the fonts are back after the save";
+  f.world()->sightRays = 5;
+  f.run(2);
+  SL_die(f.world()->levelObject);
+  GLoptionsObject()->saveGameName = "slot1";
+  SL_stateset(f.world(), GLcrc32("load_level"));
+  gAfterLoad = 0;
+  f.run(2);
+  ASSERT_NE(f.world(), nullptr);
+  EXPECT_EQ(f.world()->sightRays, 0) << "the saved world";
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("game"));
+  EXPECT_NE(GLslcppFontSlot(0), nullptr);
+  EXPECT_NE(GLslcppFontSlot(3), nullptr);
+  EXPECT_NE(GLslcppFontSlot(4), nullptr);
+  EXPECT_EQ(gAfterLoad, 2) << "one after-load call for each probe";
+  ASSERT_NE(pLoaded, nullptr);
+  EXPECT_TRUE(pLoaded->entities.valid()) << "the level's entity data is read again";
+  SL_stateset(f.world(), GLcrc32("exitAll"));
+  EXPECT_FALSE(f.h.pass()) << "exitAll ends the world and with it the loop";
+  f.expectGolden("save_and_load");
 }
 
 }  // namespace
