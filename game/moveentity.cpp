@@ -253,7 +253,8 @@ bool f_baseentity_moveEntity(tsl_baseentity* entity, const CXvec3& pivot, const 
       const float damage = float(crush) * SL_curdeltatime;
       const uint32_t victim = list[i].object;
       SL_guarded([&] {
-        if (TXslObject* o = SL_resolve(victim)) SL_call(o, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), damage, -1);
+        if (TXslObject* o = SL_resolve(victim))
+          SL_call(o, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), damage, -1);
       });
       if (!SL_resolve(self)) return false;
     }

@@ -200,4 +200,17 @@ TEST(Explosions, DebrisBreaksTheModelIntoNinePiecesAtRandomAngles) {
   EXPECT_EQ(GLslcppObjectCount(), before) << "explosions live one frame";
 }
 
+TEST(WorldOptions, TheCommandLinesLevelStandsOverTheFile) {
+  for (const bool given : {true, false}) {
+    TXhostOptions o;
+    o.headless = true;
+    o.level = given ? 2 : -1;
+    testsupport::HostHarness h(o);
+    h.pass();
+    ASSERT_NE(GLoptionsObject(), nullptr);
+    EXPECT_EQ(GLoptionsObject()->load_level, given ? 2 : 16) << "options.txt says 16";
+    EXPECT_EQ(GLoptionsObject()->testVersion, 1);
+  }
+}
+
 }  // namespace
