@@ -16,6 +16,7 @@
 #include "debug/lib/libmain.h"
 #include "game/Gamemain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
@@ -296,6 +297,49 @@ TEST(WorldFlowScenario, ALoadBringsTheSavedWorldBackWithFontsLevelDataAndOneAfte
   SL_stateset(f.world(), GLcrc32("exitAll"));
   EXPECT_FALSE(f.h.pass()) << "exitAll ends the world and with it the loop";
   f.expectGolden("save_and_load");
+}
+
+TEST(WorldFlowScenario, AClientJoinWaitsForTheServersAnswerThenLoadsTheLevelAndPlacesItsPlayer) {
+  const struct {
+    int person;
+    uint32_t model;
+  } cases[] = {{0, 0xA000CC01u}, {1, 0xA000CB81u}, {2, 0xA000CB01u}, {3, 0xA000CC01u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.person);
+    WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+    f.run(2);
+    o_options* o = GLoptionsObject();
+    o->netChosenSession = -1;  // joins at once: result 1
+    o->net_person = c.person;
+    o->netOwnSlot = 3;
+    o->netStartPosition = {4, -2, 6};
+    o->color2 = {0.1f, 0.2f, 0.3f};
+    SL_stateset(f.world(), GLcrc32("client_start_game"));
+    f.run(4);
+    EXPECT_EQ(o->netClientStartResult, 1);
+    EXPECT_EQ(o->netClient, 1);
+    EXPECT_EQ(f.world()->stateCrc, GLcrc32("client_start_game")) << "waits for the server's answer";
+    EXPECT_EQ(f.world()->levelObject.get(), nullptr);
+    auto* init = static_cast<o_neteventInit*>(SL_newByName("neteventInit"));
+    ASSERT_NE(init, nullptr);
+    init->answerReceived = 1;
+    f.run(2);
+    EXPECT_EQ(f.world()->stateCrc, GLcrc32("client_game"));
+    auto* level = static_cast<o_levelTest*>(f.world()->levelObject.get());
+    ASSERT_NE(level, nullptr);
+    auto* player = static_cast<o_player*>(level->slots[3].get());
+    ASSERT_NE(player, nullptr) << "the player in the slot the server gave";
+    EXPECT_EQ(uint32_t(player->requestedModel), c.model);
+    EXPECT_EQ(player->model, 0) << "the stand-in draws nothing";
+    EXPECT_EQ(player->position, CXvec3(4, -2, 6));
+    EXPECT_FLOAT_EQ(player->colors[1].z, 0.3f);
+    if (c.person == 0) {
+      SL_die(level);
+      f.run(3);
+      EXPECT_EQ(f.world()->stateCrc, GLcrc32("start")) << "without a level the client game ends";
+      f.expectGolden("client_join");
+    }
+  }
 }
 
 }  // namespace

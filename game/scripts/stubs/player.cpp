@@ -8,7 +8,9 @@ namespace {
 o_player* fH_player__666init(o_player* self, int model, r_vector& origin, r_vector& angles, int spawnflags, int remote,
                              TXslObject* level, int number) {
   D_safelog("stub: player\n");
-  (void)model, (void)spawnflags, (void)remote, (void)level, (void)number;
+  (void)spawnflags, (void)remote, (void)level;
+  self->requestedModel = model;
+  self->number = number;
   self->position = {origin.x, origin.y, origin.z};
   self->angles = {angles.x, angles.y, angles.z};
   self->scale = {1, 1, 1};

@@ -52,6 +52,8 @@ struct o_neteventInit : o_netevent {
 // A body without a model: nothing draws or collides.
 struct o_player : o_baseplayer {
   r_vector colors[3];
+  int32_t requestedModel;  // the model the init was given
+  int32_t number;          // the player number (its slot)
 };
 
 void SLregisterMenuStubs();
