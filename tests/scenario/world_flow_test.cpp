@@ -12,6 +12,8 @@
 #include <string>
 
 #include "core/xcrc32.h"
+#include "cutscene/xcut1.h"
+#include "cutscene/xcut1_format.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "game/Gamemain.h"
@@ -25,6 +27,7 @@
 #include "quelm_paths.h"
 #include "support/HostHarness.h"
 #include "support/golden_text.h"
+#include "tools/lib/cutscene/cut1_builder.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
 
@@ -340,6 +343,66 @@ TEST(WorldFlowScenario, AClientJoinWaitsForTheServersAnswerThenLoadsTheLevelAndP
       f.expectGolden("client_join");
     }
   }
+}
+
+// A scene of `frames` frames on level 1 whose object 0 is its camera.
+std::vector<uint8_t> scene(uint32_t level = 1, uint32_t frames = 3) {
+  tools::Cut1Builder b(level);
+  const int cam = b.addObject(1);
+  b.setInteger(cam, kCut1CameraA, cam);
+  b.set(cam, 0, 128).set(cam, 1, -64).set(cam, 2, 16).set(cam, kCut1Near, 1).set(cam, kCut1Far, 2000);
+  b.frames(frames);
+  return b.build();
+}
+
+// Notes the first pass of every scene the player shows.
+struct SceneNotes {
+  SceneNotes() {
+    GLcut1SetPassHook([](const TXcut1Pass& p) {
+      if (p.pass == 0) note("cut scene");
+    });
+  }
+  ~SceneNotes() { GLcut1SetPassHook({}); }
+};
+
+TEST(WorldFlowScenario, WithoutTestVersionTheIntroPlaysItsThreeScenesThenBriefingAndPrompt) {
+  WorldFlow f("testVersion 0\nshow_menu 0\nload_level 1\n");
+  for (uint32_t id : {151u, 152u, 153u}) f.level1.add(id, kCut1Kind, kCut1Class, scene());
+  const SceneNotes notes;
+  f.run(1);
+  ASSERT_TRUE(f.runUntil("wait", 60));
+  f.run(3);
+  f.h.events().pushText("x");
+  ASSERT_TRUE(f.runUntil("game", 10));
+  f.expectGolden("intro_briefing_key");
+}
+
+TEST(WorldFlowScenario, EscInTheFirstIntroSceneSkipsTheOthers) {
+  WorldFlow f("testVersion 0\nshow_menu 0\nload_level 1\n");
+  for (uint32_t id : {151u, 152u, 153u}) f.level1.add(id, kCut1Kind, kCut1Class, scene(1, 30));
+  int scenes = 0;
+  GLcut1SetPassHook([&](const TXcut1Pass& p) {
+    if (p.pass == 0) ++scenes;
+    if (p.pass == 3) f.h.pressKey(1);  // Esc
+  });
+  f.run(1);
+  GLcut1SetPassHook({});
+  EXPECT_EQ(scenes, 1) << "151 broken off: 152 and 153 do not play";
+  EXPECT_TRUE(GLslcppObjectIsA(f.world(), "world"));
+}
+
+TEST(WorldFlowScenario, LevelSixteenReplaysItsSceneWhileItWaitsForTheKey) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 16\n");
+  const tools::Lev1TestEntries level16(16, room(192).build());
+  f.level1.add(154, kCut1Kind, kCut1Class, scene(16, 2));
+  const SceneNotes notes;
+  f.run(2);
+  GLoptionsObject()->testVersion = 0;
+  ASSERT_TRUE(f.runUntil("wait", 60));
+  f.run(3);
+  f.h.events().pushText("x");
+  ASSERT_TRUE(f.runUntil("game", 10));
+  f.expectGolden("level16_scene");
 }
 
 }  // namespace
