@@ -17,6 +17,7 @@
 #include "quelm_paths.h"
 #include "support/HostHarness.h"
 #include "support/golden_text.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -145,6 +146,17 @@ TEST(LevelStatistics, TheCounterWritesItsLevelsFileWhenItGoes) {
   const std::string text = testsupport::readFile(w.h.dir().path() / "17.winfo");
   EXPECT_EQ(
       testsupport::compareGoldenText(std::filesystem::path(QUELM_SOURCE_DIR) / "tests/game/golden/17.winfo", text), "");
+}
+
+TEST(LevelStatistics, AFileThatCannotBeMadeIsLoggedAndTheGameGoesOn) {
+  World w;
+  std::filesystem::create_directory(w.h.dir().path() / "18.winfo");  // a folder where the file would go
+  testsupport::LogCapture log;
+  auto* c = SL_new<o_quelm_counter>();
+  c->level = 18;
+  SL_die(c);
+  EXPECT_TRUE(log.contains("18.winfo")) << log.text();
+  EXPECT_TRUE(std::filesystem::is_directory(w.h.dir().path() / "18.winfo"));
 }
 
 TEST(CommittedMemory, ThePeakIsNeverBelowTheCurrentValue) {
