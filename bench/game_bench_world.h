@@ -4,7 +4,7 @@
 
 #include "core/xmem.h"
 #include "debug/lib/libmain.h"
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "level/xlev1_load.h"
 #include "model/xspr3_format.h"
 #include "natives/xsl_nat_hooks.h"

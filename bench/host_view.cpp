@@ -12,7 +12,7 @@
 #include "debug/lib/libmain.h"
 #include "game/Display.h"
 #include "game/Display_view.h"
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "game_bench_world.h"
 #include "level/xlev1_load.h"
 #include "model/xspr3_format.h"

@@ -14,7 +14,7 @@
 #include "game/moveentity.h"
 #include "game/moves.h"
 #include "game/physics.h"
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "game_bench_world.h"
 #include "level/xlev1_cd.h"
 #include "level/xlev1_load.h"

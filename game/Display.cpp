@@ -10,7 +10,7 @@
 #include "core/xtime.h"
 #include "game/Gamemain.h"
 #include "game/logwindow.h"
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "level/xlev1_decal.h"
 #include "model/xspr3_texanim.h"
 #include "render/xbuf.h"

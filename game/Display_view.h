@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "level/xlev1_draw.h"
 #include "model/xlight.h"
 

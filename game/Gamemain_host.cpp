@@ -21,9 +21,9 @@
 #include "game/Gamemain_window.h"
 #include "game/logwindow.h"
 #include "game/moves.h"
-#include "game/scripts/sl_demo.h"
-#include "game/scripts/sl_initexit.h"
-#include "game/scripts/sl_world.h"
+#include "game/scripts/root/sl_demo.h"
+#include "game/scripts/world/sl_initexit.h"
+#include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_damp.h"
 #include "game/sl_func/sl_marker.h"
 #include "input/xinput.h"
@@ -136,9 +136,9 @@ void startRenderer() {
 
 void createWorld() {
   GLhostMemoryReport("pre world-create");
-  // The level the demo loads: "load_level" (--level N; the demo level without it).
+  // --level N: the options object takes it over the "load_level" of options.txt.
   if (GLoptionsGet("load_level") == kOptionUndefined) GLoptionsDefine("load_level");
-  GLoptionsSet("load_level", GLhost().options.level >= 0 ? GLhost().options.level : kDemoLevelId);
+  GLoptionsSet("load_level", GLhost().options.level >= 0 ? GLhost().options.level : kOptionUndefined);
   GLinitexitCreate();
   GLworldCreate();
   GLhost().scriptValid = true;

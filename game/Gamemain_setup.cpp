@@ -1,8 +1,8 @@
 // Game host set-up: the script classes and render drivers registered, the render choice, the window's end.
 #include "game/Gamemain.h"
-#include "game/scripts/sl_initexit.h"
-#include "game/scripts/sl_root.h"
-#include "game/scripts/sl_world.h"
+#include "game/scripts/root/sl_root.h"
+#include "game/scripts/world/sl_initexit.h"
+#include "game/scripts/world/sl_world.h"
 #include "render/opengl/xrender_ogl.h"
 #include "render/soft/xrender_krx.h"
 #include "render/soft/xrender_krz.h"

@@ -250,10 +250,11 @@ bool f_baseentity_moveEntity(tsl_baseentity* entity, const CXvec3& pivot, const 
     if (!SL_resolve(list[i].object)) continue;
     blocked = true;
     if (crush != 0 && list[i].body) {
-      const int damage = int(float(crush) * SL_curdeltatime);
+      const float damage = float(crush) * SL_curdeltatime;
       const uint32_t victim = list[i].object;
       SL_guarded([&] {
-        if (TXslObject* o = SL_resolve(victim)) SL_call(o, slot_base_inflictDamage, damage);
+        if (TXslObject* o = SL_resolve(victim))
+          SL_call(o, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), damage, -1);
       });
       if (!SL_resolve(self)) return false;
     }

@@ -2,7 +2,7 @@
 // shots standing on it, pushes those it runs into, and goes back (crushing them) when one cannot be placed.
 #pragma once
 
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "math/xvector.h"
 
 inline constexpr int kMaxEntityObjects = 100;

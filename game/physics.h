@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "math/xvector.h"
 
 // Body flags (word 31) the physics reads and writes.

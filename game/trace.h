@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "math/xvector.h"
 
 // t.O2W = t.O2W x the model matrix of a `base` object: its parent chain's first, then translation(position),

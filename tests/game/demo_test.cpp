@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/xoptions.h"
-#include "game/scripts/sl_demo.h"
+#include "game/scripts/root/sl_demo.h"
 #include "support/HostHarness.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
@@ -115,7 +115,8 @@ struct DemoRun {
     models.obj3(tools::kSampleCrateId, tools::spr3SampleCrate().build());
     models.spr3(tools::kSampleFigureId, tools::spr3SampleFigure().build());
     h.advanceMs = 100;  // 0.4 units of flight a pass
-    h.passes(2);        // the root objects are made, then the world loads the level and makes the camera
+    // The root objects are made; the world's states then load the level, which makes the camera.
+    for (int i = 0; i < 40 && !find<o_demo_cam>("demo_cam"); ++i) h.pass();
   }
   template <class T>
   T* find(const char* className) {

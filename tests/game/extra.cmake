@@ -2,15 +2,15 @@
 target_link_libraries(test_game PRIVATE quelm_game)
 
 # The game program. A headless run of 60 fixed-step frames ends with 0; an unknown option prints the usage and
-# ends with 2; a run with scripted input whose Esc ends the world ends with 0.
+# ends with 2; a run with scripted input whose window close ends the game ends with 0.
 add_test(NAME game.quelm.HeadlessSixtyFramesExitZero
          COMMAND $<TARGET_FILE:quelm> --headless --frames 60 --step 33)
 quelm_refusal_check(game.quelm.UnknownOptionShowsTheUsage "$<TARGET_FILE:quelm> --bogus" 2 "usage: quelm")
-set(quelm_input_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-esc.input)
-file(WRITE ${quelm_input_file} "# Esc in the third frame ends the game\n3 key 1\n")
-add_test(NAME game.quelm.HeadlessEscFromScriptedInputEndsTheGame
+set(quelm_input_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-close.input)
+file(WRITE ${quelm_input_file} "# Closing the window in the third frame ends the game\n3 quit\n")
+add_test(NAME game.quelm.HeadlessCloseFromScriptedInputEndsTheGame
          COMMAND $<TARGET_FILE:quelm> --headless --step 33 --input ${quelm_input_file})
-set_tests_properties(game.quelm.HeadlessSixtyFramesExitZero game.quelm.HeadlessEscFromScriptedInputEndsTheGame
+set_tests_properties(game.quelm.HeadlessSixtyFramesExitZero game.quelm.HeadlessCloseFromScriptedInputEndsTheGame
                      PROPERTIES TIMEOUT 120)
 
 # A run of the real program that ends in a screenshot, checked by tgadiff with CHECK (a golden with its
@@ -42,7 +42,7 @@ if(XVFB_RUN)
     PROPERTIES ${quelm_gl_props})
   quelm_shot_check(gl.quelm.FullScreenFillsTheScreen
     LAUNCHER ${XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-    ARGS "--driver display/OpenGL --mode 1920x1080 --step 33 --frames 30"
+    ARGS "--driver display/OpenGL --mode 1920x1080 --step 33 --frames 60"
     CHECK "-s 1920x1080 -b 0.5 shot.tga" ENV ${quelm_gl_env} PROPERTIES ${quelm_gl_props})
 endif()
 # The real program on the KRZ software driver, presented through SDL's renderer under the dummy video driver: 60
@@ -61,3 +61,8 @@ add_test(NAME game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio
          COMMAND $<TARGET_FILE:quelm> --headless --timedemo 5)
 set_tests_properties(game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio PROPERTIES TIMEOUT 120
   PASS_REGULAR_EXPRESSION "timedemo: 5 frames, REC 640x480\ntimedemo: frame ms: mean [0-9.]+, median [0-9.]+, 95th percentile [0-9.]+\ntimedemo: phase ms \\(mean\\): render [0-9.]+, swap [0-9.]+, physics [0-9.]+, logic [0-9.]+\ntimedemo: empty frame ms: mean [0-9.]+ \\(5 frames\\)\ntimedemo: ratio to empty frames: [0-9.]+\n")
+# The program as shipped: the content's options.txt beside it (no intro, no menu, level 16) takes the world through
+# its states into the game within 120 fixed-step frames; the frame shows the level, lit in more than half its pixels.
+quelm_shot_check(game.quelm.TheWorldReachesTheDemoLevelThroughItsStates
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 120"
+  CHECK "-b 0.5 shot.tga" ENV "SDL_VIDEODRIVER=dummy")

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "natives/xsl_nat_hooks.h"
 #include "support/crash_hook.h"
 

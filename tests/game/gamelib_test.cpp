@@ -1,5 +1,5 @@
 // The script library: angles, numbers, interpolation, object lookup, water depth, blood option, mode texts.
-#include "game/scripts/gamelib/gamelib.h"
+#include "game/scripts/root/gamelib/gamelib.h"
 
 #include "base/input/input_support.h"
 #include "core/xcrc32.h"

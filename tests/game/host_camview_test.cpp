@@ -12,7 +12,7 @@
 #include "game/Display.h"
 #include "game/Display_view.h"
 #include "game/physics.h"
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "level/xlev1_decal.h"
 #include "level/xlev1_drawblock.h"
 #include "level/xlev1_load.h"

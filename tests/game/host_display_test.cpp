@@ -6,7 +6,7 @@
 
 #include "game/Display.h"
 #include "game/logwindow.h"
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "support/HostHarness.h"
 
 namespace {

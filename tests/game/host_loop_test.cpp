@@ -12,8 +12,8 @@
 #include "game/Gamemain.h"
 #include "game/Gamemain_window.h"
 #include "game/logwindow.h"
-#include "game/scripts/sl_initexit.h"
-#include "game/scripts/sl_world.h"
+#include "game/scripts/world/sl_initexit.h"
+#include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 #include "natives/xsl_natives.h"
 #include "render/xdxhelp.h"
@@ -131,10 +131,10 @@ TEST(HostLoop, AFixedStepAdvancesGameTimeByTheStepEachPass) {
   EXPECT_EQ(GLtimeGet() - h.host().subTick - before, 660u);
 }
 
-TEST(HostLoop, EscInTheKeyQueueEndsTheWorldAndTheLoop) {
+TEST(HostLoop, AWorldThatEndsItselfEndsTheLoop) {
   HostHarness h;
   h.pass();
-  h.events().pushKey(1);
+  SL_stateset(h.object(1), GLcrc32("exitAll"));
   EXPECT_FALSE(h.pass());
   EXPECT_EQ(fA_getworldobject(), nullptr);
   EXPECT_FALSE(h.host().scriptValid);

@@ -8,7 +8,7 @@
 #include "core/xmem.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
-#include "game/scripts/gamelib/gamelib.h"
+#include "game/scripts/root/gamelib/gamelib.h"
 #include "game_fixture.h"
 #include "level/xlev1_load.h"
 #include "level/xnav.h"

@@ -1,6 +1,7 @@
 // Motion scenarios: levels and the body model built in code, test classes that log their calls, a manual clock.
 #include "motion_fixture.h"
 
+#include <cstdio>
 #include <map>
 
 #include "core/xcrc32.h"
@@ -60,8 +61,10 @@ void fB_mbody_animate(o_mbody* s) {
   ++animates()[nameOf(s)];
   if (onCall()) onCall()(s, "animate", nullptr);
 }
-void fC_mbody_inflictDamage(o_mbody* s, int damage) {
-  calls().push_back(nameOf(s) + ".inflictDamage(" + std::to_string(damage) + ")");
+void fE_mbody_inflictDamage(o_mbody* s, TXslObject* attacker, float damage, int kind) {
+  char text[96];
+  std::snprintf(text, sizeof text, ".inflictDamage(%s, %g, %d)", attacker ? "attacker" : "null", double(damage), kind);
+  calls().push_back(nameOf(s) + text);
   if (onCall()) onCall()(s, "inflictDamage", nullptr);
 }
 void fC_mshot_touchedObject(o_mshot* s, TXslObject* o) { logged(s, "touchedObject", o); }
@@ -84,7 +87,7 @@ void registerMotionClasses() {
       .method<&fC_mbody_touchedEntity>(slot_base_touchedEntity)
       .method<&fC_mbody_touchedShot>(slot_base_touchedShot)
       .method<&fB_mbody_animate>(slot_base_animate)
-      .method<&fC_mbody_inflictDamage>(slot_base_inflictDamage)
+      .method<&fE_mbody_inflictDamage>(slot_base_inflictDamage)
       .slots(23)
       .add();
   SLclass<o_mshot, o_baseshot>("mshot", 2)

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "platform/clock.h"
 #include "support/crash_hook.h"
 #include "tools/lib/level/lev1_builder.h"

@@ -56,7 +56,7 @@ TEST_F(MovingEntities, DoorThatCannotPlaceABodyGoesBackAndCrushes) {
   const struct {
     int crush;
     Calls damage;
-  } cases[] = {{100, {"body.inflictDamage(2)"}}, {0, {}}};
+  } cases[] = {{100, {"body.inflictDamage(null, 2, -1)"}}, {130, {"body.inflictDamage(null, 2.6, -1)"}}, {0, {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.crush);
     load(tools::lev1MotionEntities());

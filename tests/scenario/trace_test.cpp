@@ -7,7 +7,7 @@
 #include "core/xcrc32.h"
 #include "core/xsl_id.h"
 #include "game/physics.h"
-#include "game/scripts/gamelib/gamelib_trace.h"
+#include "game/scripts/root/gamelib/gamelib_trace.h"
 #include "level/xlev1_entity.h"
 #include "motion_fixture.h"
 #include "tools/lib/level/lev1_motion_fixtures.h"

@@ -14,16 +14,17 @@
 #include "core/xmem.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
-#include "game/scripts/gamelib/gamelib.h"
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/gamelib/gamelib.h"
+#include "game/scripts/root/sl_root.h"
 #include "level/xlev1_load.h"
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_nat_hooks.h"
 #include "natives/xsl_nat_lev1load.h"
+#include "quelm_paths.h"
 #include "support/crash_hook.h"
+#include "support/golden_text.h"
 #include "tools/lib/level/lev1_fixtures.h"
 #include "tools/lib/level/lev1_testgen.h"
-#include "quelm_paths.h"
 
 // Entities of the scenario: doTrigger writes what happened to the log.
 struct o_scnentity : o_baseentity {};
@@ -217,15 +218,7 @@ TEST(TriggerLogScenario, HundredFramesWriteTheGoldenLog) {
   testsupport::ThrowingCrashHook crash;
   const std::string got = runScenario();
   const std::filesystem::path golden = std::filesystem::path(QUELM_SOURCE_DIR) / "tests/scenario/trigger_log.golden";
-  if (std::getenv("UPDATE_GOLDENS")) {
-    std::ofstream(golden, std::ios::binary) << got;
-    return;
-  }
-  std::ifstream in(golden, std::ios::binary);
-  ASSERT_TRUE(in) << golden << " is missing (UPDATE_GOLDENS=1 writes it)";
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_EQ(got, want.str());
+  EXPECT_EQ(testsupport::compareGoldenText(golden, got), "");
 }
 
 }  // namespace

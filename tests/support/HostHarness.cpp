@@ -29,6 +29,8 @@ void writeHostData(const TempDir& dir) {
   dir.write("bit/game.bit", bit);
   dir.write("sound.txt", "volume 80\n");
   dir.write("game.enemy", "bonzai:\n health = 100\n");
+  // No intro or menu: the world starts level 16 once its start state has run 0.8 s.
+  dir.write("options.txt", "testVersion 1\nshow_menu 0\nload_level 16\n");
 }
 
 TXhostOptions HostHarness::headless() {

@@ -66,7 +66,8 @@ class HostHarness {
   bool shutDown_ = false;
 };
 
-// The tool-built start-up data of a game folder (fonts in bit/game.bit, sound.txt, game.enemy) written below dir.
+// The tool-built start-up data of a game folder (fonts in bit/game.bit, sound.txt, game.enemy, options.txt) written
+// below dir.
 void writeHostData(const TempDir& dir);
 
 }  // namespace testsupport

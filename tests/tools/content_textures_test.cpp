@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr unsigned kLevelId = 0x3000;
+constexpr unsigned kLevelId = 0x10;
 constexpr unsigned kMeshKind = 9;
 
 std::string hex(uint32_t id) {

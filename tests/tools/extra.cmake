@@ -61,7 +61,7 @@ quelm_output_check(content.TheDemoContainerIsBuiltBesideTheProgram "${bitdump} $
 # The level and model containers of the content build pass the engine's checks.
 quelm_output_check(content.TheLevelContainerPassesTheLevelChecks
   "$<TARGET_FILE:lvlinfo> --check ${CMAKE_BINARY_DIR}/bit/levels.bit"
-  "level #00003000.*\ncheck: ok")
+  "level #00000010.*\ncheck: ok")
 quelm_output_check(content.TheModelContainerHoldsTheMeshesAndTheFigure
   "$<TARGET_FILE:mdlinfo> ${CMAKE_BINARY_DIR}/bit/models.bit"
   "00050001 obj3: [^\n]*2 levels of detail.*00050012 obj3: .*00050100 spr3: [^\n]*3 meshes")
@@ -133,8 +133,8 @@ $<TARGET_FILE:fontbake> 0x31 4x8 big.bit kind=8 scale=3 && ${bitdump} demo.bit b
 
 # preloadlist walks the demo level: the level first, its textures handed to the driver, its lightmaps made.
 quelm_output_check(preloadlist.WalksTheDemoLevel
-  "$<TARGET_FILE:preloadlist> ${CMAKE_BINARY_DIR}/bit/levels.bit ${CMAKE_BINARY_DIR}/bit/demo.bit 0x3000"
-  "^   0 00003000  10 levels.sample.txt\n   1 00010001   4 demo.wall.pgm driver\n.*c0010000   4 - driver\n")
+  "$<TARGET_FILE:preloadlist> ${CMAKE_BINARY_DIR}/bit/levels.bit ${CMAKE_BINARY_DIR}/bit/demo.bit 0x10"
+  "^   0 00000010  10 levels.sample.txt\n   1 00010001   4 demo.wall.pgm driver\n.*c0010000   4 - driver\n")
 quelm_output_check(preloadlist.WalksTheDemoFigure "$<TARGET_FILE:preloadlist> ${CMAKE_BINARY_DIR}/bit/models.bit 0x50100"
   "^   0 00050100   7 models.sample.txt\n   1 00050010   9 [^\n]*\n   2 00050011   9 [^\n]*\n   3 00050012   9 ")
 # With "stat" in GLOPTIONS, the statistics log is written below the working folder at exit.
@@ -177,7 +177,7 @@ quelm_output_check(content.TheCutsceneContainerHoldsTheDoorScene
   "$<TARGET_FILE:cutinfo> 0x70001 ${CMAKE_BINARY_DIR}/bit/cutscenes.bit | grep -E '^level|^frame 3:' && \
 $<TARGET_FILE:cutinfo> --at 1.25 0x70001 ${CMAKE_BINARY_DIR}/bit/cutscenes.bit | \
 awk '{ printf \"%s %s\", $1, $2; for (i = 3; i <= 11; i++) printf \" %.2f\", $i; print \"\" }'"
-  "level #00003000, frames 121, objects 5, ids 1\nframe 3: [^\n]*\\[3\\] sound\nobject 0: 128.75 -64.00 115.6[0-9] 0.00 0.00 0.00 0.00 -85.8[0-9] 0.00\n\
+  "level #00000010, frames 121, objects 5, ids 1\nframe 3: [^\n]*\\[3\\] sound\nobject 0: 128.75 -64.00 115.6[0-9] 0.00 0.00 0.00 0.00 -85.8[0-9] 0.00\n\
 object 1: 256.00 -96.00 128.00 [^\n]*\nobject 2: 200.00 -8.00 95.00 ")
 
 # cutplay on the door scene in a 320 x 240 window under Xvfb with a fixed step of 33 ms: the scene runs to its

@@ -8,7 +8,7 @@
 
 #include "debug/lib/libmain.h"
 #include "game/physics.h"
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "game/trace.h"
 #include "level/xlev1_load.h"
 #include "natives/xsl_nat_hooks.h"

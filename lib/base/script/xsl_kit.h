@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -22,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "debug/lib/libmain.h"
 #include "script/xsl_cpp.h"
 
 // ================================================================= typed fields
@@ -304,6 +307,59 @@ C* SL_new(A... args) {
     SL_fatal("SL_create: %s: Konstruktor mit anderen Argumenten", c->name.c_str());
   TXslObject* o = SL_create(SLclassIndex<C>);
   return static_cast<C*>(reinterpret_cast<TXslObject* (*)(TXslObject*, A...)>(c->slots[1].fn)(o, args...));
+}
+
+// Logs "SL: Klasse <name> fehlt" once per name: a class asked for by name that no issue has registered yet.
+inline void SL_logMissingClass(std::string_view name) {
+  static std::mutex guard;
+  static std::set<std::string, std::less<>> logged;
+  const std::lock_guard lock(guard);
+  if (logged.find(name) != logged.end()) return;
+  logged.emplace(name);
+  D_safelog("SL: Klasse %.*s fehlt\n", int(name.size()), name.data());
+}
+
+// Creates an object of the class with this name (by its CRC-32) and runs its init with exactly these argument
+// types (a registered class whose init takes others is fatal, as for SL_new). An unregistered name gives null
+// and one log line per name: callers reach classes of other topics by name, so their own code does not
+// depend on whether those are written yet.
+template <class... A>
+TXslObject* SL_newByName(std::string_view name, A... args) {
+  GLslcppInit();
+  const uint32_t index = GLslcppClassFind(GLcrc32(name));
+  const TXslClass* c = GLslcppClass(index);
+  if (!c) {
+    SL_logMissingClass(name);
+    return nullptr;
+  }
+  if (c->slots[1].signature != SL_signature<TXslObject*(A...)>())
+    SL_fatal("SL_create: %s: Konstruktor mit anderen Argumenten", c->name.c_str());
+  TXslObject* o = SL_create(index);
+  return reinterpret_cast<TXslObject* (*)(TXslObject*, A...)>(c->slots[1].fn)(o, args...);
+}
+
+// Script functions by name: the name leaves out the f<L>_ prefix ("strlen" for fB_strlen).
+template <class Sig>
+void SL_setfunction(std::string_view name, Sig* fn) {
+  SL_setfunction(GLcrc32(name), fn);
+}
+template <class Sig>
+Sig* SL_getfunction(std::string_view name) {
+  return SL_getfunction<Sig>(GLcrc32(name));
+}
+
+// The name a script function is registered under: its own name without scope and f<L>_ prefix.
+template <auto Fn>
+std::string SL_functionName() {
+  std::string name = SL_fnname<Fn>();
+  if (name.size() > 3 && name[0] == 'f' && name[1] >= 'A' && name[1] <= 'Z' && name[2] == '_') name.erase(0, 3);
+  return name;
+}
+
+// Registers a script function under its name without prefix (fC_start_episode as "start_episode").
+template <auto Fn>
+void SL_addfunction() {
+  SL_setfunction(std::string_view(SL_functionName<Fn>()), Fn);
 }
 
 // Switches the state by name CRC through the object's own statefind (unknown names change nothing).

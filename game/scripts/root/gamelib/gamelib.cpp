@@ -1,6 +1,6 @@
 // The script library: vector and angle helpers, numbers, interpolation, object searches, water depth, entity
 // lookup by target name and trigger-mode texts.
-#include "game/scripts/gamelib/gamelib.h"
+#include "game/scripts/root/gamelib/gamelib.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,7 +10,7 @@
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "game/sl_func/sl_func.h"
 #include "input/xinput.h"
 #include "level/xlev1_cd.h"

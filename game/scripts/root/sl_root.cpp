@@ -1,6 +1,6 @@
 // The root script classes: grid entries, world objects with a model, level entities that can be triggered, shots,
 // sprites, particles, cameras, camera-relative models, the level loader, network events and lights.
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "core/xcrc32.h"
 #include "game/moveentity.h"
-#include "game/scripts/gamelib/gamelib.h"
+#include "game/scripts/root/gamelib/gamelib.h"
 #include "game/sl_func/sl_func.h"
 #include "game/trace.h"
 #include "level/xlev1_cd.h"
@@ -91,6 +91,7 @@ int fC_base_getobj3(o_base* self, int function) {
   return 0;
 }
 void fC_base_withInt(o_base*, int) {}
+void fE_base_inflictDamage(o_base*, TXslObject*, float, int) {}
 
 void fC_base_setorigin(o_base* self, r_vector& v) {
   r_vector delta = rv(cv(v) - self->position);
@@ -546,7 +547,7 @@ void registerRootClasses() {
       .method<&fC_base_checkCollide>(slot_base_checkCollide)
       .method<&fC_base_checkHeight>(slot_base_checkHeight)
       .method<&fC_base_checkContent>(slot_base_checkContent)
-      .method<&fC_base_withInt>(slot_base_inflictDamage)
+      .method<&fE_base_inflictDamage>(slot_base_inflictDamage)
       .method<&fC_base_getname>(slot_base_getname)
       .method<&fC_base_withInt>(slot_base_canNotUseEntity)
       .method<&fC_base_addmaterial>(slot_base_addmaterial)

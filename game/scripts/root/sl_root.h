@@ -256,7 +256,8 @@ inline constexpr SLslot<void()> slot_base_animate{14};
 inline constexpr SLslot<int(float)> slot_base_checkCollide{15};
 inline constexpr SLslot<int(float)> slot_base_checkHeight{16};
 inline constexpr SLslot<int(float)> slot_base_checkContent{17};
-inline constexpr SLslot<void(int)> slot_base_inflictDamage{18};
+// Harm to an object: (attacker or null, damage, kind; -1 = no particular kind).
+inline constexpr SLslot<void(TXslObject*, float, int)> slot_base_inflictDamage{18};
 inline constexpr SLslot<void(TXslString&)> slot_base_getname{19};
 inline constexpr SLslot<void(int)> slot_base_canNotUseEntity{20};
 inline constexpr SLslot<void(int)> slot_base_addmaterial{21};

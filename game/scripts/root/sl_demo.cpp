@@ -1,5 +1,5 @@
 // The demo level object and the flying camera.
-#include "game/scripts/sl_demo.h"
+#include "game/scripts/root/sl_demo.h"
 
 #include <bit>
 #include <cmath>
@@ -39,7 +39,9 @@ CXvec3 forwardOf(const CXvec3& angles) {
 }
 
 // The first sequence of an animated model into words 18 (time), 19 (start) and 20 (end).
-void playFirstSequence(o_base* b) {
+}  // namespace
+
+void GLdemoPlayFirstSequence(o_base* b) {
   unsigned kind = 0, cls = 0;
   if (!GLbitGetType(uint32_t(b->model), 0, &kind, &cls) || kind != kSpr3Kind || cls != kSpr3Class) return;
   const CXspr3View v = GLspr3GetSpr3(uint32_t(b->model));
@@ -49,6 +51,8 @@ void playFirstSequence(o_base* b) {
   float* w = reinterpret_cast<float*>(b);
   w[18] = s.start, w[19] = s.start, w[20] = s.end;
 }
+
+namespace {
 
 // The player start's place: its origin and its "angle" (degrees, editor yaw: 0 east, 90 north).
 bool playerStart(TXdemoPose& pose) {
@@ -66,28 +70,6 @@ bool playerStart(TXdemoPose& pose) {
   }
   return false;
 }
-
-void fD_demo_level_createEntity(o_demo_level* self, uint32_t, int entity) {
-  const char* model = GLslEntityProperty(entity, GLcrc32("model"));
-  if (!model) return;
-  r_vector origin{0, 0, 0}, angles{0, 0, 0};
-  fD_lev1entityvector(entity, GLcrc32("origin"), origin);
-  const char* text = GLslEntityProperty(entity, GLcrc32("angles"));
-  if (text) {
-    // Three angles in degrees, as written: about x, y and z.
-    char* end = nullptr;
-    angles.x = std::strtof(text, &end);
-    angles.y = std::strtof(end, &end);
-    angles.z = std::strtof(end, &end);
-  }
-  o_base* b = SL_new<o_base>(int(std::strtoul(model, nullptr, 0)), origin, 0);
-  b->angles = {angles.x, angles.y, angles.z};
-  b->flags |= kDemoNoMoves;
-  playFirstSequence(b);
-  (void)self;
-}
-
-o_demo_level* fB_demo_level__666init(o_demo_level* self) { return self; }
 
 o_demo_cam* fB_demo_cam__666init(o_demo_cam* self) {
   // The parent's init, through the type its slot holds (a thunk over the object base).
@@ -177,28 +159,9 @@ std::vector<CXvec3> GLdemoNavPath() {
 }
 
 void SLregisterDemo() {
-  SLclass<o_demo_level, o_level>("demo_level", 1)
-      .init<&fB_demo_level__666init>()
-      .method<&fD_demo_level_createEntity>(slot_level_createEntity)
-      .slots(11)
-      .add();
   SLclass<o_demo_cam, o_camera>("demo_cam", 5)
       .init<&fB_demo_cam__666init>()
       .state<nullptr, &s1_demo_cam_start>("start")
       .slots(5)
       .add();
-}
-
-o_demo_level* GLdemoStart() {
-  // Without the level's data (a bare data folder) the world runs on without a level.
-  const int id = GLdemoLevelId();
-  unsigned kind = 0, cls = 0;
-  if (!GLbitGetType(uint32_t(id), 0, &kind, &cls)) {
-    D_safelog("demo: level #%08x not found\n", unsigned(id));
-    return nullptr;
-  }
-  o_demo_level* level = SL_new<o_demo_level>();
-  SL_call(level, slot_level_load, uint32_t(id), id + 256);
-  SL_new<o_demo_cam>();
-  return level;
 }

@@ -1,10 +1,15 @@
 // The root object `initexit`: fonts created at init and around world saves, re-created after a load.
-#include "game/scripts/sl_initexit.h"
+#include "game/scripts/world/sl_initexit.h"
 
 #include <algorithm>
 
-#include "game/scripts/sl_demo.h"
-#include "game/scripts/sl_world.h"
+#include "data/xbit.h"
+#include "game/scripts/menu/sl_options.h"
+#include "game/scripts/root/sl_demo.h"
+#include "game/scripts/stubs/stubs.h"
+#include "game/scripts/world/sl_counter.h"
+#include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_lev1load.h"
 #include "natives/xsl_natives.h"
 
@@ -35,12 +40,12 @@ void fB_initexit_globalExit(o_initexit*) {
 }
 
 void fB_initexit_do_after_loading(o_initexit*) {
-  // The running level is loaded again (its data is not part of the image); then every object gets its
-  // after-load call.
-  TXslObject* world = GLslcppEnumObject(1);
-  if (world && GLslcppObjectIsA(world, "world") && static_cast<o_world*>(world)->levelObject) {
-    const int id = GLdemoLevelId();
-    fC_lev1load(uint32_t(id), uint32_t(id + 256));
+  // The level's entity data is loaded again (it is not part of the image); then every object gets its
+  // after-load call. A level that is not in the data (a world saved between levels) is not asked for.
+  if (const o_options* o = GLoptionsObject()) {
+    const int id = o->load_level;
+    unsigned kind = 0, cls = 0;
+    if (GLbitGetType(uint32_t(id), 0, &kind, &cls)) fC_lev1load(uint32_t(id), uint32_t(id + 256));
   }
   for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
     if (GLslcppObjectIsA(o, "loadsaveobject")) SL_call(o, slot_initAfterLoad);
@@ -75,6 +80,13 @@ void registerInitexit() {
 
 void registerHostClasses() {
   registerInitexit();
+  SLregisterOptions();
+  SLregisterCounters();
+  SLregisterLevelClasses();
+  SLregisterMenuStubs();
+  SLregisterNetStubs();
+  SLregisterShotStubs();
+  SLregisterPlayerStubs();
   SLregisterWorld();
   SLregisterDemo();
 }
@@ -82,6 +94,7 @@ void registerHostClasses() {
 }  // namespace
 
 void GLgameAddHostClasses() {
+  GLgameAddRootClasses();  // the parents of the host's classes register first
   static const bool added = (GLslcppAddClassRegistrar(&registerHostClasses), true);
   (void)added;
 }

@@ -1,15 +1,14 @@
-// The demo: a level object that loads the chosen level and places its model entities, and a camera that flies
-// the level's navigation points (arrow keys take over) or stands at the player start.
+// The demo camera: it flies the level's navigation points (arrow keys take over) or stands at the player start.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "game/scripts/sl_root.h"
+#include "game/scripts/root/sl_root.h"
 #include "math/xvector.h"
 
-// The level shown when the option "load_level" is not set: the sample level of content/.
-inline constexpr int kDemoLevelId = 0x3000;
+// The level shown when the option "load_level" is not set: the sample level of content/ (episode 1, level 0).
+inline constexpr int kDemoLevelId = 0x10;
 // Class key of the player start entity.
 inline constexpr uint32_t kDemoPlayerStartKey = 0xEE159D73u;
 // Flight speed along the path and with the arrow keys (units per second), turn rate (degrees per second).
@@ -21,9 +20,6 @@ inline constexpr float kDemoCamNear = 1.0f;
 inline constexpr float kDemoCamFar = 2000.0f;
 // Flag of a `base` that the motion pass animates without moving it.
 inline constexpr uint32_t kDemoNoMoves = 0x40;
-
-struct o_demo_level : o_level {};
-static_assert(sizeof(o_demo_level) == 8 * 4);
 
 struct o_demo_cam : o_camera {
   int32_t next;    // index of the navigation point flown to
@@ -47,8 +43,8 @@ CXvec3 GLdemoFacing(const CXvec3& direction);
 // The navigation points of the loaded level, in file order (empty without a level).
 std::vector<CXvec3> GLdemoNavPath();
 
-// Registers `demo_level` and `demo_cam` (from the host's class registrar).
+// Plays the first sequence of an animated model in place (words 18 to 20 of the object).
+void GLdemoPlayFirstSequence(o_base* b);
+
+// Registers `demo_cam` (from the host's class registrar).
 void SLregisterDemo();
-// Creates the demo level object, loads the level and its entity data (id + 256), and makes the camera; null
-// (logged) when the level is not in the data.
-o_demo_level* GLdemoStart();

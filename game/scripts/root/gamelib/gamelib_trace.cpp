@@ -1,5 +1,5 @@
 // The script library's combined trace: the level and the models of the object grid's objects.
-#include "game/scripts/gamelib/gamelib_trace.h"
+#include "game/scripts/root/gamelib/gamelib_trace.h"
 
 #include "level/xlev1_cd.h"
 #include "level/xlev1_entity.h"

@@ -1,0 +1,260 @@
+// The options object: defaults, the "options.txt" reader and its line reader, and the CD music player without
+// a disc (the menus issue brings the disc, the mixer and saving).
+#include "game/scripts/menu/sl_options.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "core/xcrc32.h"
+#include "core/xoptions.h"
+#include "debug/lib/libmain.h"
+#include "render/xrender.h"
+#include "sound/xmixer.h"
+#include "sound/xsound_a3d.h"
+
+namespace {
+
+constexpr int kOptionsPriority = 1;
+// Characters of a value read as a number.
+constexpr size_t kNumberChars = 10;
+
+// The number a value stands for: an optional sign and digits in its first 10 characters, within int; else 0.
+int numberOf(std::string_view value) {
+  value = value.substr(0, std::min(value.size(), kNumberChars));
+  if (value.empty()) return 0;
+  const char* first = value.data();
+  const char* last = value.data() + value.size();
+  if (*first == '+') ++first;
+  if (first == last || *first == '+') return 0;
+  int number = 0;
+  const auto r = std::from_chars(first, last, number);
+  if (r.ec != std::errc() || r.ptr != last) return 0;
+  return number;
+}
+
+void copyInto(TXslString& s, std::string_view text) {
+  const size_t n = std::min<size_t>(text.size(), s.capacity);
+  std::memcpy(s.text(), text.data(), n);
+  s.length = uint8_t(n);
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The world object when object 1 is one.
+TXslObject* worldObject() {
+  TXslObject* o = GLslcppEnumObject(1);
+  return o && GLslcppObjectIsA(o, "world") ? o : nullptr;
+}
+
+// The world's developer status switch (word 18).
+void setWorldXstatus(int value) {
+  if (TXslObject* w = worldObject()) reinterpret_cast<int32_t*>(w)[18] = value;
+}
+
+// Applies one key and its number and text to the options; unknown keys are ignored.
+void applyKey(o_options* o, std::string_view key, int number, const TXslString& text) {
+  struct IntKey {
+    const char* name;
+    int32_t o_options::*field;
+  };
+  static constexpr IntKey kInts[] = {
+      {"nBrightness", &o_options::nBrightness},
+      {"nGamma", &o_options::nGamma},
+      {"nFilter", &o_options::nFilter},
+      {"show_menu", &o_options::show_menu},
+      {"skill", &o_options::skill},
+      {"profiler", &o_options::profiler},
+      {"debugger", &o_options::debugger},
+      {"committed_mem", &o_options::committed_mem},
+      {"testVersion", &o_options::testVersion},
+      {"switchable_run", &o_options::switchable_run},
+      {"load_level", &o_options::load_level},
+      {"menu_cd_track", &o_options::menu_cd_track},
+      {"switch_pan", &o_options::switch_pan},
+      {"dont_like_cd", &o_options::dont_like_cd},
+      // The game writes weapon_on; files of older versions hold weaponOn. Both count.
+      {"weapon_on", &o_options::weapon_on},
+      {"weaponOn", &o_options::weapon_on},
+      {"non_index_version", &o_options::non_index_version},
+      {"mouse_inverse", &o_options::mouse_inverse},
+      {"mouse_sensitivity", &o_options::mouse_sensitivity},
+      {"cheat_keys", &o_options::cheat_keys},
+      {"xstatus", &o_options::xstatus},
+      {"net_connection", &o_options::net_connection},
+      {"net_handycap", &o_options::net_handycap},
+      {"net_teamplay", &o_options::net_teamplay},
+      {"net_team", &o_options::net_team},
+      {"net_person", &o_options::net_person},
+      {"cSlider1", &o_options::cSlider1},
+      {"cSlider2", &o_options::cSlider2},
+      {"cSlider3", &o_options::cSlider3},
+  };
+  for (const IntKey& k : kInts) {
+    if (key != k.name) continue;
+    o->*k.field = number;
+    if (k.field == &o_options::xstatus) setWorldXstatus(number);
+    return;
+  }
+  if (key == "gfx_texture_size" || key == "gfx_color_depth") {
+    // Only a bad choice is taken from the file: the engine's value stands otherwise.
+    int32_t& field = key == "gfx_texture_size" ? o->gfx_texture_size : o->gfx_color_depth;
+    if (number > 2) field = 0;
+    return;
+  }
+  if (key == "net_servername") return void(SL_strcpy(o->net_servername.s(), &text));
+  if (key == "net_clientname") return void(SL_strcpy(o->net_clientname.s(), &text));
+  if (key.size() == 8 && key.substr(0, 5) == "color" && key[5] >= '1' && key[5] <= '3' && key[6] == '.') {
+    r_vector& c = key[5] == '1' ? o->color1 : key[5] == '2' ? o->color2 : o->color3;
+    const float value = float(number) * 0.01f;
+    if (key[7] == 'r') c.x = value;
+    if (key[7] == 'g') c.y = value;
+    if (key[7] == 'b') c.z = value;
+  }
+}
+
+// ---------------------------------------------------------------- the object
+
+o_options* fA_options__666init(o_options* self) {
+  self->world = worldObject();
+  self->saveCheckValue = 9;
+  self->noSound = GLsoundAvailable() ? 0 : 1;
+  fA_resetOptions();
+  fB_loadOptions(self);
+  // The host's --level N stands over the file.
+  if (const int level = GLoptionsGet("load_level"); level != kOptionUndefined) self->load_level = level;
+  SL_call(self, slot_options_check_cd_possibility);
+  return self;
+}
+
+// No disc until the menus issue brings CD music: every caller sees music as playing.
+void fB_options_check_cd_possibility(o_options* self) {
+  self->cdMissing = 1;
+  self->cdTimeLeft = 0;
+}
+
+int fB_options_cdPlaying(o_options* self) { return self->cdTimeLeft >= 0 || self->cdMissing ? 1 : 0; }
+
+void fB_options_set_cd_play(o_options* self) {
+  SL_call(self, slot_options_check_cd_possibility);
+  SL_stateset(self, GLcrc32("noCD"));
+}
+
+// Records the track asked for (the CD track number, one past the argument) and plays nothing.
+void fC_options_playCDTrack(o_options* self, int track) {
+  if (self->dont_like_cd) return;
+  self->cdTrack = track + 1;
+}
+
+int fC_options_sindZuSendendePlayerDatenGleichDenLetzten(o_options*, int slot) {
+  SL_index(slot, 8);
+  return 0;  // no level player table before network play
+}
+
+void s1_options_start(o_options* self) {
+  if (self->cdMissing) {
+    SL_stateset(self, GLcrc32("noCD"));
+    SL_exit();
+  }
+  self->cdTimeLeft -= SL_curdeltatime;
+}
+void s1_options_noCD(o_options*) {}
+
+}  // namespace
+
+int fE_getNextValues(TXslString& line, TXslString& key, int& number, TXslString& text) {
+  const std::string_view l(line.text(), line.length);
+  if (l.size() <= 1 || l[0] == ';') return 0;
+  // The line end is LF or CR LF; a last line without one keeps every character.
+  std::string_view body = l;
+  if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
+  if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
+  number = 0;
+  text.length = 0;
+  size_t at = 0;
+  while (at < body.size() && !isBlank(body[at])) ++at;
+  copyInto(key, body.substr(0, at));
+  while (at < body.size() && isBlank(body[at])) ++at;
+  std::string_view value = body.substr(at);
+  while (!value.empty() && isBlank(value.back())) value.remove_suffix(1);
+  copyInto(text, value);
+  number = numberOf(value);
+  return 0;
+}
+
+void fA_resetOptions() {
+  o_options* o = GLoptionsObject();
+  if (!o) return;
+  o->menu_cd_track = 0;
+  o->gfx_texture_size = GLoptionsGet("render_tex_size");
+  o->gfx_color_depth = GLoptionsGet("render_tex_bits");
+  int brightness = 0, gamma = 0;
+  if (GLrenderFunc.getGamma) GLrenderFunc.getGamma(brightness, gamma);
+  o->nBrightness = brightness;
+  o->nGamma = gamma;
+  o->nFilter = 9;
+  setWorldXstatus(0);
+  o->net_handycap = 10;
+  o->color1 = {0.5f, 0.5f, 0.5f};
+  o->color2 = {0.6f, 0.6f, 0.6f};
+  o->color3 = {0.4f, 0.4f, 0.4f};
+  o->volumeStepMax[0] = o->volumeStepMax[1] = o->volumeStepMax[2] = 20;
+  o->load_level = 1;
+  o->weapon_on = 1;
+  o->debugger = 0;
+  o->skill = 1;
+  o->germanTexts = 1;
+  o->profiler = 0;
+  o->useMouseKeyboard = 1, o->useKeyboard = 0, o->useGamepad = 0, o->useJoystick = 0;
+  o->mouse_sensitivity = 4;
+  if (o->noSound == 0) {
+    for (int i = 0; i < 3; ++i) o->mixerDefault[i] = int32_t(GLmixerGetDefault(i));
+    o->volumeStep[0] = o->mixerDefault[2] / 5;
+    o->volumeStep[1] = o->mixerDefault[1] / 5;
+    o->volumeStep[2] = o->mixerDefault[0] / 5;
+  }
+}
+
+void fB_loadOptions(o_options* o) {
+  SLstr<11> name;
+  name = "options.txt";
+  const int file = fC_textfileopen(*name.s(), 0);
+  if (!file) return;
+  SLstr<254> line;
+  SLstr<64> key;
+  SLstr<254> text;
+  int number = 0;
+  while (fC_textfileread(file, *line.s())) {
+    const std::string_view l(line.chars, line.length);
+    if (l.size() <= 1 || l[0] == ';') continue;
+    fE_getNextValues(*line.s(), *key.s(), number, *text.s());
+    applyKey(o, std::string_view(key.chars, key.length), number, *text.s());
+    if (o->net_handycap < 1 || o->net_handycap > 10) o->net_handycap = 10;
+  }
+  fB_textfileclose(file);
+}
+
+o_options* GLoptionsObject() {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "options")) return static_cast<o_options*>(o);
+  return nullptr;
+}
+
+void SLregisterOptions() {
+  SLclass<o_options, void>("options", kOptionsPriority)
+      .init<&fA_options__666init>()
+      .state<nullptr, &s1_options_start>("start")
+      .method<&fB_options_check_cd_possibility>(slot_options_check_cd_possibility)
+      .method<&fB_options_cdPlaying>(slot_options_cdPlaying)
+      .method<&fB_options_set_cd_play>(slot_options_set_cd_play)
+      .method<&fC_options_playCDTrack>(slot_options_playCDTrack)
+      .method<&fC_options_sindZuSendendePlayerDatenGleichDenLetzten>(
+          slot_options_sindZuSendendePlayerDatenGleichDenLetzten)
+      .state<nullptr, &s1_options_noCD>("noCD")
+      .fields(&o_options::saveGameName, &o_options::net_servername, &o_options::net_clientname, &o_options::world)
+      .slots(10)
+      .add();
+  SL_addfunction<&fA_resetOptions>();
+  SL_addfunction<&fB_loadOptions>();
+  SL_addfunction<&fE_getNextValues>();
+}

@@ -1,0 +1,106 @@
+// Stand-ins for the menus issue (subsystem 10: 3D menu, briefing, status screens, end sequence), which replaces
+// this file: the menu dies at once as if play were chosen, the briefing is ready at once, the end is done at once.
+#include "debug/lib/libmain.h"
+#include "game/scripts/stubs/stubs.h"
+#include "natives/xsl_natives.h"
+
+namespace {
+
+void logStub(const char* name) { D_safelog("stub: %s\n", name); }
+
+struct o_menu3d : o_loadsaveobject {};
+struct o_menu_light_puls_new : o_loadsaveobject {};
+struct o_status : o_loadsaveobject {};
+struct o_profile_viewer : o_loadsaveobject {};
+
+o_menu3d* fA_menu3d__666init(o_menu3d* self) {
+  logStub("menu3d");
+  return self;
+}
+// Dies at its first step, as if play were chosen: the world goes on to start the game.
+void s1_menu3d_start(o_menu3d* self) {
+  SL_die(self);
+  SL_exit();
+}
+
+o_menu_camera* fF_menu_camera__666init(o_menu_camera* self, float z, float view1, float view2, float nearDistance,
+                                       float farDistance) {
+  logStub("menu_camera");
+  self->z = z, self->view1 = view1, self->view2 = view2;
+  self->nearDistance = nearDistance, self->farDistance = farDistance;
+  return self;
+}
+
+o_menu_light_puls_new* fA_menu_light_puls_new__666init(o_menu_light_puls_new* self) {
+  logStub("menu_light_puls_new");
+  return self;
+}
+
+o_speech2* fA_speech2__666init(o_speech2* self) {
+  logStub("speech2");
+  return self;
+}
+
+o_screen_goal* fD_screen_goal__666init(o_screen_goal* self, TXslString& text, int x, int y) {
+  logStub("screen_goal");
+  self->text = &text;
+  self->x = x, self->y = y;
+  return self;
+}
+void s1_screen_goal_start(o_screen_goal* self) { fE_fontputs(3, self->x, self->y, *self->text.s()); }
+
+o_m_brief* fD_m_brief__666init(o_m_brief* self, int level, float x, float y) {
+  logStub("m_brief");
+  self->level = level, self->x = x, self->y = y;
+  self->ready = 1;
+  return self;
+}
+int fB_m_brief_isReady(o_m_brief* self) { return self->ready; }
+void fB_m_brief_close(o_m_brief* self) { self->closeRequested = 1; }
+void s1_m_brief_start(o_m_brief* self) {
+  if (self->closeRequested) self->closed = 1;
+}
+int fB_m_brief_isClosed(o_m_brief* self) { return self->closed; }
+
+o_ende_anim* fA_ende_anim__666init(o_ende_anim* self) {
+  logStub("ende_anim");
+  self->done = 1;
+  return self;
+}
+int fB_ende_anim_isDone(o_ende_anim* self) { return self->done; }
+
+o_status* fA_status__666init(o_status* self) {
+  logStub("status");
+  return self;
+}
+o_profile_viewer* fA_profile_viewer__666init(o_profile_viewer* self) {
+  logStub("profile_viewer");
+  return self;
+}
+
+}  // namespace
+
+void SLregisterMenuStubs() {
+  SLclass<o_menu3d>("menu3d", 1).init<&fA_menu3d__666init>().state<nullptr, &s1_menu3d_start>("start").add();
+  SLclass<o_menu_camera>("menu_camera", 1).init<&fF_menu_camera__666init>().add();
+  SLclass<o_menu_light_puls_new>("menu_light_puls_new", 1).init<&fA_menu_light_puls_new__666init>().add();
+  SLclass<o_speech2>("speech2", 1).init<&fA_speech2__666init>().add();
+  SLclass<o_screen_goal>("screen_goal", 9)
+      .init<&fD_screen_goal__666init>()
+      .state<nullptr, &s1_screen_goal_start>("start")
+      .fields(&o_screen_goal::text)
+      .add();
+  SLclass<o_m_brief>("m_brief", 1)
+      .init<&fD_m_brief__666init>()
+      .state<nullptr, &s1_m_brief_start>("start")
+      .method<&fB_m_brief_isReady>(slot_m_brief_isReady)
+      .method<&fB_m_brief_close>(slot_m_brief_close)
+      .method<&fB_m_brief_isClosed>(slot_m_brief_isClosed)
+      .add();
+  SLclass<o_ende_anim>("ende_anim", 1)
+      .init<&fA_ende_anim__666init>()
+      .method<&fB_ende_anim_isDone>(slot_ende_anim_isDone)
+      .add();
+  SLclass<o_status>("status", 1).init<&fA_status__666init>().add();
+  SLclass<o_profile_viewer>("profile_viewer", 1).init<&fA_profile_viewer__666init>().add();
+}

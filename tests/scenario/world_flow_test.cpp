@@ -1,0 +1,408 @@
+// Scenario: the world's game states in the running host at a fixed 33 ms step, over two built levels served as
+// levels 1 and 2 and an options.txt the test writes. Each case's trace (world states, objects made and destroyed,
+// level sounds, stand-in log lines, files) by frame equals its golden in
+// tests/scenario/world_flow/; UPDATE_GOLDENS=1 rewrites them.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/xcrc32.h"
+#include "cutscene/xcut1.h"
+#include "cutscene/xcut1_format.h"
+#include "data/xbit.h"
+#include "debug/lib/libmain.h"
+#include "game/Gamemain.h"
+#include "game/scripts/menu/sl_options.h"
+#include "game/scripts/stubs/stubs.h"
+#include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_world.h"
+#include "game/sl_func/sl_func.h"
+#include "level/xlev1_load.h"
+#include "natives/xsl_natives.h"
+#include "quelm_paths.h"
+#include "support/HostHarness.h"
+#include "support/golden_text.h"
+#include "tools/lib/cutscene/cut1_builder.h"
+#include "tools/lib/level/lev1_builder.h"
+#include "tools/lib/level/lev1_testgen.h"
+
+// A saveable object that counts its after-load calls.
+struct o_worldflowprobe : o_loadsaveobject {};
+
+namespace {
+
+TXhostOptions fixedStep() {
+  TXhostOptions o;
+  std::string error;
+  EXPECT_TRUE(GLhostParseArgs({"--headless", "--step", "33"}, o, error)) << error;
+  return o;
+}
+
+// One stone room.
+tools::Lev1Builder room(float size) {
+  tools::Lev1Builder b;
+  b.addMaterial({.name = "stone", .texture = 0x00010001});
+  b.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {size, 0, size}), .material = "stone"});
+  return b;
+}
+
+std::string* gTrace = nullptr;
+int gFrame = 0;
+
+void note(const std::string& line) {
+  if (gTrace) *gTrace += "frame " + std::to_string(gFrame) + ": " + line + "\n";
+}
+
+void logLine(const char* fmt, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  std::string line(text);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  // Missing classes are logged once per process, so their lines would depend on the order of the tests.
+  if (line.rfind("stub: ", 0) == 0 || line.rfind("levelTest:", 0) == 0) note("log " + line);
+}
+
+void soundLine(const r_pendingSound& s) {
+  char text[96];
+  std::snprintf(text, sizeof text, "sound %08x volume %d mode %d", unsigned(s.sound), s.volume, s.mode);
+  note(text);
+}
+
+// The host with the world over levels 1 and 2, tracing each frame.
+class WorldFlow {
+ public:
+  explicit WorldFlow(const std::string& optionsText)
+      : h(fixedStep()), level1(1, room(256).build()), level2(2, room(128).build()) {
+    h.advanceMs = 33;
+    h.dir().write("options.txt", optionsText);
+    // A grey colour table for the prompt's text (the 4x8 font draws through colour table 0).
+    std::vector<uint8_t> grey(768);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i / 3);
+    level1.add(kBitColourTableId, 1, 0, grey);
+    gTrace = &trace;
+    previousLog_ = D_safelog;
+    D_safelog = &logLine;
+    previousSink_ = GLlevelSoundSink();
+    GLlevelSoundSink() = &soundLine;
+  }
+  ~WorldFlow() {
+    D_safelog = previousLog_;
+    GLlevelSoundSink() = previousSink_;
+    gTrace = nullptr;
+  }
+
+  o_world* world() { return static_cast<o_world*>(fA_getworldobject()); }
+
+  // Runs n passes, noting what changed after each.
+  void run(int n) {
+    for (int i = 0; i < n; ++i) {
+      gFrame = h.host().nFrameCounter;
+      h.pass();
+      observe();
+    }
+  }
+  // Passes until the world is in the state (at most n); true when it got there.
+  bool runUntil(const char* state, int n) {
+    for (int i = 0; i < n; ++i) {
+      if (world() && world()->stateCrc == GLcrc32(state)) return true;
+      run(1);
+    }
+    return world() && world()->stateCrc == GLcrc32(state);
+  }
+
+  void observe() {
+    std::map<uint32_t, std::string> now;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      now[GLslcppObjectSerial(o)] = GLslcppObjectClass(o)->name;
+    // In creation order.
+    for (const auto& [serial, name] : objects_)
+      if (!now.count(serial)) note("- " + name);
+    for (const auto& [serial, name] : now)
+      if (!objects_.count(serial)) note("+ " + name);
+    objects_ = now;
+    const uint32_t state = world() ? world()->stateCrc : 0;
+    if (state != state_) {
+      const char* name = GLslIdGetFromCRC32(state);
+      note(std::string("state ") + (world() ? (name ? name : "?") : "(no world)"));
+      state_ = state;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(h.dir().path())) {
+      const std::string file = entry.path().filename().string();
+      if (entry.path().extension() == ".winfo" && !files_.count(file)) {
+        files_[file] = true;
+        note("file " + file);
+      }
+    }
+  }
+
+  void expectGolden(const char* name) {
+    const std::filesystem::path golden =
+        std::filesystem::path(QUELM_SOURCE_DIR) / "tests/scenario/world_flow" / (std::string(name) + ".golden");
+    EXPECT_EQ(testsupport::compareGoldenText(golden, trace), "");
+  }
+
+  std::string trace;
+  testsupport::HostHarness h;
+  tools::Lev1TestEntries level1;
+  const tools::Lev1TestEntries level2;
+
+ private:
+  std::map<uint32_t, std::string> objects_;
+  std::map<std::string, bool> files_;
+  uint32_t state_ = 0;
+  void (*previousLog_)(const char*, ...) = nullptr;
+  TXlevelSoundSink previousSink_ = nullptr;
+};
+
+TEST(WorldFlowScenario, TestVersionWithoutMenuGoesFromStartToGameAndLoadsTheLevelOnce) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  f.run(40);
+  ASSERT_NE(f.world(), nullptr);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("game"));
+  f.expectGolden("straight_to_game");
+}
+
+TEST(WorldFlowScenario, TheMenuSwitchAddsTheMenuStandIns) {
+  WorldFlow f("testVersion 1\nshow_menu 1\nload_level 1\n");
+  f.run(40);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("game"));
+  f.expectGolden("show_menu");
+}
+
+TEST(WorldFlowScenario, QueuedKeysDelayTheStartOneFrameEach) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  f.run(20);
+  f.h.events().pushText("abc");
+  f.run(20);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("game"));
+  f.expectGolden("keys_delay");
+}
+
+TEST(WorldFlowScenario, NextLevelChangesTheLevelAndEndingTheGameCleansUpBackToStart) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  ASSERT_TRUE(f.runUntil("game", 60));
+  const uint32_t first = SL_handle(f.world()->levelObject);
+  f.world()->nextLevel = 2;
+  f.run(1);
+  ASSERT_TRUE(f.runUntil("game", 20));
+  const o_options* o = GLoptionsObject();
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->load_level, 2);
+  EXPECT_EQ(f.world()->nextLevel, 0);
+  EXPECT_NE(f.world()->levelObject.get(), nullptr);
+  EXPECT_NE(SL_handle(f.world()->levelObject), first) << "the old level went with the cleanup";
+  EXPECT_TRUE(std::filesystem::exists(f.h.dir().path() / "1.winfo"));
+  f.world()->running = 0;
+  f.run(4);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("start"));
+  for (int i = 0; TXslObject* obj = GLslcppEnumObject(i); ++i)
+    EXPECT_TRUE(GLslcppObjectIsA(obj, "world") || GLslcppObjectIsA(obj, "initexit") ||
+                GLslcppObjectIsA(obj, "options") || GLslcppObjectIsA(obj, "speech2"))
+        << GLslcppObjectClass(obj)->name << " outlived the cleanup";
+  f.expectGolden("next_level_and_end");
+}
+
+TEST(WorldFlowScenario, AFailedClientJoinStopsTheSessionAndGoesBackToStart) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  f.run(2);
+  o_options* o = GLoptionsObject();
+  ASSERT_NE(o, nullptr);
+  o->netChosenSession = 5;  // not in the session list: the join fails
+  SL_stateset(f.world(), GLcrc32("client_start_game"));
+  f.run(6);
+  EXPECT_EQ(o->netClientStartResult, 2);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("start")) << "a failed join does not retry";
+  f.expectGolden("client_join_fails");
+}
+
+int gSends = 0;
+void countSend(TXslObject*) { ++gSends; }
+
+TEST(WorldFlowScenario, ServerGameSendsEveryTwentiethOfASecondAndChangesLevelWithoutBriefing) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  f.run(2);
+  GLoptionsObject()->netGame = 1;
+  gSends = 0;
+  SL_setfunction(std::string_view("sc_send_current_player_data"), &countSend);
+  ASSERT_TRUE(f.runUntil("server_game", 60));
+  f.run(10);
+  EXPECT_EQ(gSends, 5) << "33 ms frames: a send every second frame";
+  f.world()->nextLevel = 2;
+  f.run(1);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("game_start")) << "no briefing between network levels";
+  f.run(1);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("server_game"));
+  EXPECT_EQ(GLoptionsObject()->load_level, 2);
+  SL_setfunction(std::string_view("sc_send_current_player_data"), static_cast<decltype(&countSend)>(nullptr));
+  f.expectGolden("server_game");
+}
+
+TEST(WorldFlowScenario, WithoutTestVersionTheBriefingAndTheKeyPromptComeBeforeTheLevel) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  f.run(2);
+  GLoptionsObject()->testVersion = 0;  // after the intro, which the init skipped
+  ASSERT_TRUE(f.runUntil("wait", 60));
+  f.run(5);
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("wait")) << "waits for a key";
+  EXPECT_EQ(f.world()->levelObject.get(), nullptr);
+  f.h.events().pushText("x");
+  ASSERT_TRUE(f.runUntil("game", 10));
+  EXPECT_EQ(f.world()->briefingActive, 0);
+  EXPECT_EQ(f.world()->pressKeyText.get(), nullptr);
+  EXPECT_NE(f.world()->levelObject.get(), nullptr);
+  f.expectGolden("briefing_and_key");
+}
+
+int gAfterLoad = 0;
+void fB_worldflowprobe_initAfterLoad(o_worldflowprobe*) { ++gAfterLoad; }
+
+TEST(WorldFlowScenario, ALoadBringsTheSavedWorldBackWithFontsLevelDataAndOneAfterLoadCallEach) {
+  static const bool registered = (GLslcppAddClassRegistrar([] {
+                                    SLclass<o_worldflowprobe>("worldflowprobe", 1)
+                                        .method<&fB_worldflowprobe_initAfterLoad>(slot_initAfterLoad)
+                                        .add();
+                                  }),
+                                  true);
+  (void)registered;
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  ASSERT_TRUE(f.runUntil("game", 60));
+  SL_new<o_worldflowprobe>();
+  SL_new<o_worldflowprobe>();
+  SLstr<32> name;
+  name = "slot1";
+  fB_interpretersave(*name.s());
+  f.run(1);
+  EXPECT_NE(GLslcppFontSlot(0), nullptr) << "the fonts are back after the save";
+  f.world()->sightRays = 5;
+  f.run(2);
+  SL_die(f.world()->levelObject);
+  GLoptionsObject()->saveGameName = "slot1";
+  SL_stateset(f.world(), GLcrc32("load_level"));
+  gAfterLoad = 0;
+  f.run(2);
+  ASSERT_NE(f.world(), nullptr);
+  EXPECT_EQ(f.world()->sightRays, 0) << "the saved world";
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("game"));
+  EXPECT_NE(GLslcppFontSlot(0), nullptr);
+  EXPECT_NE(GLslcppFontSlot(3), nullptr);
+  EXPECT_NE(GLslcppFontSlot(4), nullptr);
+  EXPECT_EQ(gAfterLoad, 2) << "one after-load call for each probe";
+  ASSERT_NE(pLoaded, nullptr);
+  EXPECT_TRUE(pLoaded->entities.valid()) << "the level's entity data is read again";
+  SL_stateset(f.world(), GLcrc32("exitAll"));
+  EXPECT_FALSE(f.h.pass()) << "exitAll ends the world and with it the loop";
+  f.expectGolden("save_and_load");
+}
+
+TEST(WorldFlowScenario, AClientJoinWaitsForTheServersAnswerThenLoadsTheLevelAndPlacesItsPlayer) {
+  const struct {
+    int person;
+    uint32_t model;
+  } cases[] = {{0, 0xA000CC01u}, {1, 0xA000CB81u}, {2, 0xA000CB01u}, {3, 0xA000CC01u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.person);
+    WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+    f.run(2);
+    o_options* o = GLoptionsObject();
+    o->netChosenSession = -1;  // joins at once: result 1
+    o->net_person = c.person;
+    o->netOwnSlot = 3;
+    o->netStartPosition = {4, -2, 6};
+    o->color2 = {0.1f, 0.2f, 0.3f};
+    SL_stateset(f.world(), GLcrc32("client_start_game"));
+    f.run(4);
+    EXPECT_EQ(o->netClientStartResult, 1);
+    EXPECT_EQ(o->netClient, 1);
+    EXPECT_EQ(f.world()->stateCrc, GLcrc32("client_start_game")) << "waits for the server's answer";
+    EXPECT_EQ(f.world()->levelObject.get(), nullptr);
+    auto* init = static_cast<o_neteventInit*>(SL_newByName("neteventInit"));
+    ASSERT_NE(init, nullptr);
+    init->answerReceived = 1;
+    f.run(2);
+    EXPECT_EQ(f.world()->stateCrc, GLcrc32("client_game"));
+    auto* level = static_cast<o_levelTest*>(f.world()->levelObject.get());
+    ASSERT_NE(level, nullptr);
+    auto* player = static_cast<o_player*>(level->slots[3].get());
+    ASSERT_NE(player, nullptr) << "the player in the slot the server gave";
+    EXPECT_EQ(uint32_t(player->requestedModel), c.model);
+    EXPECT_EQ(player->model, 0) << "the stand-in draws nothing";
+    EXPECT_EQ(player->position, CXvec3(4, -2, 6));
+    EXPECT_FLOAT_EQ(player->colors[1].z, 0.3f);
+    if (c.person == 0) {
+      SL_die(level);
+      f.run(3);
+      EXPECT_EQ(f.world()->stateCrc, GLcrc32("start")) << "without a level the client game ends";
+      f.expectGolden("client_join");
+    }
+  }
+}
+
+// A scene of `frames` frames on level 1 whose object 0 is its camera.
+std::vector<uint8_t> scene(uint32_t level = 1, uint32_t frames = 3) {
+  tools::Cut1Builder b(level);
+  const int cam = b.addObject(1);
+  b.setInteger(cam, kCut1CameraA, cam);
+  b.set(cam, 0, 128).set(cam, 1, -64).set(cam, 2, 16).set(cam, kCut1Near, 1).set(cam, kCut1Far, 2000);
+  b.frames(frames);
+  return b.build();
+}
+
+// Notes the first pass of every scene the player shows.
+struct SceneNotes {
+  SceneNotes() {
+    GLcut1SetPassHook([](const TXcut1Pass& p) {
+      if (p.pass == 0) note("cut scene");
+    });
+  }
+  ~SceneNotes() { GLcut1SetPassHook({}); }
+};
+
+TEST(WorldFlowScenario, WithoutTestVersionTheIntroPlaysItsThreeScenesThenBriefingAndPrompt) {
+  WorldFlow f("testVersion 0\nshow_menu 0\nload_level 1\n");
+  for (uint32_t id : {151u, 152u, 153u}) f.level1.add(id, kCut1Kind, kCut1Class, scene());
+  const SceneNotes notes;
+  f.run(1);
+  ASSERT_TRUE(f.runUntil("wait", 60));
+  f.run(3);
+  f.h.events().pushText("x");
+  ASSERT_TRUE(f.runUntil("game", 10));
+  f.expectGolden("intro_briefing_key");
+}
+
+TEST(WorldFlowScenario, EscInTheFirstIntroSceneSkipsTheOthers) {
+  WorldFlow f("testVersion 0\nshow_menu 0\nload_level 1\n");
+  for (uint32_t id : {151u, 152u, 153u}) f.level1.add(id, kCut1Kind, kCut1Class, scene(1, 30));
+  int scenes = 0;
+  GLcut1SetPassHook([&](const TXcut1Pass& p) {
+    if (p.pass == 0) ++scenes;
+    if (p.pass == 3) f.h.pressKey(1);  // Esc
+  });
+  f.run(1);
+  GLcut1SetPassHook({});
+  EXPECT_EQ(scenes, 1) << "151 broken off: 152 and 153 do not play";
+  EXPECT_TRUE(GLslcppObjectIsA(f.world(), "world"));
+}
+
+TEST(WorldFlowScenario, LevelSixteenReplaysItsSceneWhileItWaitsForTheKey) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 16\n");
+  const tools::Lev1TestEntries level16(16, room(192).build());
+  f.level1.add(154, kCut1Kind, kCut1Class, scene(16, 2));
+  const SceneNotes notes;
+  f.run(2);
+  GLoptionsObject()->testVersion = 0;
+  ASSERT_TRUE(f.runUntil("wait", 60));
+  f.run(3);
+  f.h.events().pushText("x");
+  ASSERT_TRUE(f.runUntil("game", 10));
+  f.expectGolden("level16_scene");
+}
+
+}  // namespace
