@@ -1,8 +1,8 @@
 # bitdump checks: the tools build containers, bitdump lists and extracts them the way the game reads them.
 add_executable(make_bit_fixture ${CMAKE_CURRENT_SOURCE_DIR}/tools/fixtures/make_bit.cpp)
 target_link_libraries(make_bit_fixture PRIVATE quelm_tools)
-# The content check of test_tools reads the built level, model and demo containers.
-add_dependencies(test_tools content_demo content_levels content_models)
+# The content checks of test_tools read the built level, model, demo and game containers.
+add_dependencies(test_tools content_demo content_levels content_models content_game)
 set(bitdump_dir ${CMAKE_CURRENT_BINARY_DIR}/bitdump)
 set(bitdump $<TARGET_FILE:bitdump>)
 # The fixtures are made once, before the checks that read them (the checks may run in parallel).

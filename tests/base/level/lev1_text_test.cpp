@@ -332,6 +332,66 @@ TEST(Lev1Text, ClassGivenAsHashAndHexIsTheKeyItself) {
   EXPECT_EQ(CXlev1EntityView(level.out.entities).record(0).classKey, 0xEE159D73u);
 }
 
+TEST(Lev1Text, PropertyGivenAsHashAndHexIsTheKeyItself) {
+  const struct {
+    const char* key;
+    uint32_t expected;
+  } cases[] = {
+      {"#FC3AEE7A", 0xFC3AEE7Au},                                      // a property known only by its key
+      {"#fc3aee7a", 0xFC3AEE7Au},          {"template", 0x97601F83u},  // the texts of two keys the game reads by value
+      {"verschiebbar", 0x2A361BF1u},       {"#FC3AEE7", GLcrc32("#FC3AEE7")}, {"#FC3AEE7AB", GLcrc32("#FC3AEE7AB")},
+      {"#FC3AEZ7A", GLcrc32("#FC3AEZ7A")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tools::Lev1PropertyKey(c.key), c.expected) << c.key;
+}
+
+// Each property line of the text, inside an entity between two ordinary properties, compiles to the entity
+// entry the builder makes from the properties listed (none: the line is a comment).
+TEST(Lev1Text, HashKeyLinesCompileAsTheBuildersAndOtherHashLinesStayComments) {
+  const std::string head = "material stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n";
+  using Props = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* line;
+    Props props;
+  } cases[] = {
+      {"  #FC3AEE7A 3", {{"#FC3AEE7A", "3"}}},
+      {"\t#fc3aee7a\t-12 x", {{"#FC3AEE7A", "-12 x"}}},
+      {"  #97601F83 bishop2", {{"template", "bishop2"}}},
+      {"  template bishop2", {{"#97601F83", "bishop2"}}},
+      {"  #FC3AEE7A3", {}},    // no blank after the digits
+      {"  #FC3AEE7A", {}},     // nothing after the digits
+      {"  # FC3AEE7A 3", {}},  // a blank before them
+      {"  #FC3AEE7 3", {}},    // seven digits
+      {"  #FC3AEE7AB 3", {}},  // nine digits
+      {"  #FC3AEZ7A 3", {}},   // not hex
+      {"  #0xFC3AEE 3", {}},   // no prefix
+      {"#FC3AEE7A 3", {}},     // not indented: a comment, and the entity goes on
+      {"  ## 12 lamps here", {}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = head + "entity e thing\n  origin 1 2 3\n" + c.line + "\n  angle 90\n";
+    tools::Lev1Builder b = tools::lev1ParseDescription(head);
+    Props props = {{"origin", "1 2 3"}};
+    props.insert(props.end(), c.props.begin(), c.props.end());
+    props.emplace_back("angle", "90");
+    b.addEntity({.className = "thing", .props = props});
+    EXPECT_EQ(Level(text).out.entities, b.build().entities) << c.line;
+  }
+  // A key line is a property line: outside an entity it is the same error as any other.
+  EXPECT_THROW(tools::lev1ParseDescription(head + "  #FC3AEE7A 3\n"), tools::Lev1Error);
+  EXPECT_NO_THROW(tools::lev1ParseDescription(head + "  # FC3AEE7A 3\n"));
+}
+
+TEST(Lev1Tools, ListingNamesTheKnownPropertyTexts) {
+  Level level(
+      "material stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"
+      "entity e e_bishop\n  #97601F83 bishop2\n  verschiebbar 1\n  #FC3AEE7A 3\n");
+  const std::string listing = tools::lev1Describe(level.view, CXlev1EntityView(level.out.entities));
+  for (const char* words :
+       {"0x97601f83 = \"bishop2\" (template)\n", "0x2a361bf1 = \"1\" (verschiebbar)\n", "0xfc3aee7a = \"3\"\n"})
+    EXPECT_NE(listing.find(words), std::string::npos) << words << "\n" << listing;
+}
+
 TEST(Lev1Text, InwardEntityPassesTheChecks) {
   Level level("level 0x4000\nmaterial stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"
               "entity sky sky box -3200 -3200 -3200 3200 3200 3200 material=stone inward=1\n");

@@ -1017,7 +1017,7 @@ std::vector<uint8_t> Lev1Assembler::entityEntry() const {
     put(out, uint32_t(e.props.size()));
     put(out, uint32_t(block < 0 ? 0 : block - int(b_.rooms_.size()) + 1));
     for (const auto& [key, value] : e.props) {
-      put(props, GLcrc32(key));
+      put(props, Lev1PropertyKey(key));
       put(props, stringAt + uint32_t(strings.size()));
       strings.insert(strings.end(), value.begin(), value.end());
       strings.push_back(0);
@@ -1029,14 +1029,35 @@ std::vector<uint8_t> Lev1Assembler::entityEntry() const {
   return out;
 }
 
-uint32_t Lev1ClassKey(const std::string& className) {
-  if (className.size() == 9 && className[0] == '#') {
+namespace {
+
+// "#" and exactly 8 hex digits: the key itself; any other text: its CRC-32.
+uint32_t keyOf(const std::string& text) {
+  if (text.size() == 9 && text[0] == '#') {
     uint32_t key = 0;
-    const char* end = className.data() + className.size();
-    const auto r = std::from_chars(className.data() + 1, end, key, 16);
+    const char* end = text.data() + text.size();
+    const auto r = std::from_chars(text.data() + 1, end, key, 16);
     if (r.ec == std::errc() && r.ptr == end) return key;
   }
-  return GLcrc32(className);
+  return GLcrc32(text);
+}
+
+}  // namespace
+
+uint32_t Lev1ClassKey(const std::string& className) { return keyOf(className); }
+
+uint32_t Lev1PropertyKey(const std::string& key) { return keyOf(key); }
+
+const char* Lev1KnownPropertyText(uint32_t key) {
+  // Keys the game reads by value whose texts the levels of this project use.
+  static constexpr struct {
+    uint32_t key;
+    const char* text;
+  } known[] = {{0x97601F83u, "template"}, {0x2A361BF1u, "verschiebbar"}};
+  static_assert(GLcrc32("template") == 0x97601F83u && GLcrc32("verschiebbar") == 0x2A361BF1u);
+  for (const auto& k : known)
+    if (k.key == key) return k.text;
+  return nullptr;
 }
 
 Lev1Output Lev1Builder::build() const { return Lev1Assembler(*this).run(); }

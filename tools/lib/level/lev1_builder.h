@@ -104,10 +104,15 @@ struct Lev1NavPoint {
 // The class key of an entity class name: "#" and 8 hex digits give the key itself (for classes known only by
 // their key), any other name its CRC-32.
 uint32_t Lev1ClassKey(const std::string& className);
+// The key of an entity property, by the same rule: "#FC3AEE7A" is the key 0xFC3AEE7A, "origin" its CRC-32.
+uint32_t Lev1PropertyKey(const std::string& key);
+// The text of a property key the tools know only by its key's value when they write it ("template" for
+// 0x97601F83); nullptr for any other key.
+const char* Lev1KnownPropertyText(uint32_t key);
 
 struct Lev1Entity {
   std::string className{};  // its key is the CRC-32 of the name, or the hex after "#" (Lev1ClassKey)
-  std::vector<std::pair<std::string, std::string>> props{};  // stored verbatim, in order
+  std::vector<std::pair<std::string, std::string>> props{};  // stored verbatim, in order; keys by Lev1PropertyKey
   std::vector<Lev1Plane> geometry{};                         // a convex brush; empty = no geometry
   std::string material{};
   bool inward = false;  // faces drawn on the inside (a sky box around the eye); never solid

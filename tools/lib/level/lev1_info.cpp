@@ -8,6 +8,7 @@
 
 #include "level/xlev1_load.h"
 #include "platform/text_format.h"
+#include "tools/lib/level/lev1_builder.h"
 
 namespace tools {
 namespace {
@@ -71,7 +72,9 @@ std::string lev1Describe(const CXlev1View& level, const CXlev1EntityView& entiti
       add(out, "%08x", p.key);
       out += " = \"";
       out += entities.value(p);
-      out += "\"\n";
+      out += "\"";
+      if (const char* text = Lev1KnownPropertyText(p.key)) add(out, " (%s)", text);
+      out += "\n";
     }
   }
   return out;

@@ -2,6 +2,7 @@
 #include "tools/lib/level/lev1_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -12,6 +13,14 @@ namespace tools {
 namespace {
 
 constexpr float kUnit = 32.0f;
+
+// An indented "#" with exactly eight hex digits and a blank starts a property given by its key ("#FC3AEE7A 3");
+// any other '#' starts a comment, so "  # 12 lamps" and "  #FC3AEE7A3" stay comments.
+bool isHexKey(std::string_view text) {
+  if (text.size() < 10 || text[0] != '#' || (text[9] != ' ' && text[9] != '\t')) return false;
+  return std::all_of(text.begin() + 1, text.begin() + 9,
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
 
 class LineReader {
  public:
@@ -289,7 +298,8 @@ struct Parser {
   void line(int number, std::string_view text) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos || text[first] == '#') return;
+    if (first == std::string_view::npos) return;
+    if (text[first] == '#' && !(first > 0 && isHexKey(text.substr(first)))) return;
     const LineReader r(number, text);
     if (first > 0) return property(r, text);
     currentEntity = -1;

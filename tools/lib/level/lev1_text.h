@@ -1,7 +1,7 @@
 // Level descriptions: the text format that lvlc compiles, read into a level builder.
 //
-// One item per line, '#' starts a comment; coordinates are editor axes and units (a b c becomes the engine
-// point (a/32, -c/32, b/32); lengths are divided by 32):
+// One item per line, '#' starts a comment (but see the property keys below); coordinates are editor axes and units (a b
+// c becomes the engine point (a/32, -c/32, b/32); lengths are divided by 32):
 //   level <hex id>       (the level's BIT id L; its entities go to L + 256)
 //   lightmaps <first id> [half] [texel=<length>]
 //   material <name> texture=<hex> [flags=<hex>] [group=<hex>] [friction=<f>] [sound=<n>] [alpha=<n>] [replace=<name>]
@@ -19,6 +19,8 @@
 //   link <nav name> <nav name>
 //   entity <label> <class> [box x0 y0 z0 x1 y1 z1 material=<name> [inward]]   (inward: faces seen from inside)
 //     <key> <value>      (indented lines after an entity: its properties, the value stored verbatim)
+//     #<8 hex> <value>   (a property known only by its key, as "#FC3AEE7A 3"; exactly eight hex digits and a
+//                         blank, indented, else the line is a comment)
 #pragma once
 
 #include <string_view>
