@@ -18,10 +18,12 @@ namespace {
 
 unsigned gVersionOverride = 0;
 
-// Leaves full screen before the crash message shows.
+// Leaves full screen before the crash message shows; a window the host has hidden for the message stays hidden.
 void crashFunc() {
   if (!GLassertDD) return;
+  const bool shown = GLassertDD->shown;
   platform::windowSystem().setWindowed(*GLassertDD, GLassertDD->width, GLassertDD->height);
+  if (!shown) platform::windowSystem().hide(*GLassertDD);
   platform::windowSystem().showCursor(true);
   GLassertDD = nullptr;
 }
