@@ -115,6 +115,29 @@ TEST_F(Krz, ModesAreTheDisplaySizesWithHalfHeightAndHalfSizeModes) {
   EXPECT_EQ(driver(), -1) << "no mode, no driver";
 }
 
+// x runs in 16.16 in the span lists, which end at a sentinel at x = 30,000: wider screens are refused, as windows and
+// as display modes, and the widest one taken draws across its whole width.
+TEST_F(Krz, ScreensWiderThanTheRasterizerTakesAreRefused) {
+  const struct {
+    unsigned width;
+    bool taken;
+  } cases[] = {{16384, true}, {16385, false}, {30001, false}, {40000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    EXPECT_EQ(GLrenderInitWindow(nullptr, driver(), c.width, 4, 0), c.taken);
+    if (!c.taken) continue;
+    const float w = float(c.width);
+    D3DTLVERTEX v[6] = {tl(0, 0), tl(w, 0), tl(w, 4), tl(0, 0), tl(w, 4), tl(0, 4)};
+    frame([&] { GLrenderFunc.Draw(kPrimTriangleList, v, 6); });
+    EXPECT_NE(front(int(c.width) - 2, 1), 0) << "drawn to the right edge";
+    GLrenderExit();
+  }
+  GLrenderKRZSetDisplaySizes({{640, 480}, {40000, 480}});
+  const int d = driver();
+  ASSERT_GE(d, 0);
+  for (const auto& m : XRender::rend[d].modes) EXPECT_LE(m.width, 16384u);
+}
+
 TEST_F(Krz, StripsAndFansNeedThreeVerticesAndListsIgnoreAnIncompleteTriangle) {
   struct Case {
     const char* name;

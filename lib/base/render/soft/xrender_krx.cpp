@@ -431,9 +431,10 @@ bool krxInit(HWND hwnd, int driver, int mode, int flags) {
   return start(hwnd, driver, modes[size_t(mode)].width, modes[size_t(mode)].height, flags, false);
 }
 
-// Windowed start at any size up to the tallest mode.
+// Windowed start at any size up to the tallest mode and the widest screen the rasterizer takes.
 bool krxInitWindow(HWND hwnd, int driver, unsigned width, unsigned height, int flags) {
-  if (driver < 0 || driver >= XRender::nrRend || width == 0 || height == 0 || height > unsigned(XSoft::kMaxLines))
+  if (driver < 0 || driver >= XRender::nrRend || width == 0 || height == 0 || height > unsigned(XSoft::kMaxLines) ||
+      width > unsigned(XSoft::kMaxWidth))
     return false;
   return start(hwnd, driver, width, height, flags, true);
 }
@@ -519,7 +520,8 @@ void enumerate(unsigned) {
   r->videoMemory = 0;
   r->noZNeeded = true;
   for (const auto& [w, h] : XSoft::displaySizes())
-    if (w > 0 && h > 0 && h <= unsigned(XSoft::kMaxLines)) r->modes.push_back({w, h, 0, 0});
+    if (w > 0 && h > 0 && h <= unsigned(XSoft::kMaxLines) && w <= unsigned(XSoft::kMaxWidth))
+      r->modes.push_back({w, h, 0, 0});
   if (r->modes.empty()) {
     --XRender::nrRend;  // no mode: not registered
     return;

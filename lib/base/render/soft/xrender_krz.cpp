@@ -30,6 +30,7 @@ constexpr int kCacheEntries = 1000;
 constexpr unsigned kCacheTrimBytes = 2048000;
 constexpr int kColourTables = 64;
 constexpr unsigned kMaxModeHeight = XSoft::kMaxLines;
+constexpr unsigned kMaxModeWidth = XSoft::kMaxWidth;
 constexpr unsigned kEnumFlag = 0x400;
 constexpr int kEnumOrder = 910;
 
@@ -468,7 +469,9 @@ bool krzInit(HWND hwnd, int driver, int mode, int flags) {
 }
 
 bool krzInitWindow(HWND hwnd, int driver, unsigned width, unsigned height, int flags) {
-  if (driver < 0 || driver >= XRender::nrRend || width == 0 || height == 0 || height > kMaxModeHeight) return false;
+  if (driver < 0 || driver >= XRender::nrRend || width == 0 || height == 0 || height > kMaxModeHeight ||
+      width > kMaxModeWidth)
+    return false;
   drv().initStruct.mode = -1;
   return start(hwnd, driver, width, height, 0, flags, true);
 }
@@ -608,7 +611,7 @@ void enumerate(unsigned) {
   r->videoMemory = unsigned(std::min<uint64_t>(platform::windowSystem().videoMemory(), 0xFFFFFFFFu));
   r->noZNeeded = true;
   for (const auto& [w, h] : XSoft::displaySizes())
-    if (w > 0 && h > 0 && h <= kMaxModeHeight) r->modes.push_back({w, h, 0, 0});
+    if (w > 0 && h > 0 && h <= kMaxModeHeight && w <= kMaxModeWidth) r->modes.push_back({w, h, 0, 0});
   if (r->modes.empty()) {
     --XRender::nrRend;  // no mode: not registered
     return;
