@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "render/soft/xrender_krz.h"
 #include "render/soft/xrender_soft.h"
@@ -223,6 +225,45 @@ TEST_F(Krz, WrappedAddressingRepeatsTexturesBeyondZeroToOne) {
         EXPECT_EQ(front(int(5 * i + 2), int(5 * j + 2)), testColour(10 + row * w + col)) << i << "," << j;
       }
   }
+}
+
+// Texture coordinates that are not numbers count as 0; extreme ones saturate the 16.16 start, whose rounding bias
+// must not overflow. Either way the quad shows texels of the texture, in both addressing modes and both
+// perspective kinds.
+TEST_F(Krz, ExtremeAndNonFiniteTextureCoordinatesStayInTheTexture) {
+  Bytes texels(16);
+  for (unsigned i = 0; i < 16; ++i) texels[i] = static_cast<unsigned char>(10 + i);
+  serveTexture(0x100, 4, 4, 0, texels);
+  startWindow(64, 48);
+  std::vector<uint16_t> colours;
+  for (unsigned i = 0; i < 16; ++i) colours.push_back(testColour(10 + i));
+  const float cases[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 3e9f, -3e9f};
+  for (const int address : {0, 1})
+    for (const float rhw : {0.5f, 0.01f})
+      for (const float c : cases) {
+        SCOPED_TRACE(testing::Message() << c << " address " << address << " rhw " << rhw);
+        D3DTLVERTEX v[4] = {tl(0, 0, c, c, 0xFFFFFFFF, rhw), tl(60, 0, 1, c, 0xFFFFFFFF, rhw),
+                            tl(60, 40, c, 1, 0xFFFFFFFF, rhw), tl(0, 40, 0, 0, 0xFFFFFFFF, rhw)};
+        frame([&] {
+          GLrenderFunc.StateTexAddress(address);
+          GLrenderFunc.StateTexture(0x100, 0);
+          GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
+        });
+        for (int y = 2; y < 40; y += 9)
+          for (int x = 2; x < 60; x += 9) {
+            const uint16_t p = front(x, y);
+            ASSERT_TRUE(p == 0 || std::find(colours.begin(), colours.end(), p) != colours.end()) << x << "," << y;
+          }
+      }
+  // Not a number is 0: the quad from (0, 0) with NaN everywhere shows texel (0, 0) throughout.
+  D3DTLVERTEX v[4] = {tl(0, 0, NAN, NAN), tl(60, 0, NAN, NAN), tl(60, 40, NAN, NAN), tl(0, 40, NAN, NAN)};
+  frame([&] {
+    GLrenderFunc.StateTexAddress(0);
+    GLrenderFunc.StateTexture(0x100, 0);
+    GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
+  });
+  EXPECT_EQ(front(5, 5), testColour(10));
+  EXPECT_EQ(front(55, 35), testColour(10));
 }
 
 TEST_F(Krz, KeyColourIsTheFirstFreeLowByteOrElseAFreeValue) {
