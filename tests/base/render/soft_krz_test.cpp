@@ -394,20 +394,43 @@ TEST_F(Krz, SameTextureTwiceIsIgnoredAndAnotherSubLooksItUpAgain) {
 }
 
 TEST_F(Krz, CacheTrimDropsTheLeastRecentlyUsedPastTheByteLimit) {
+  // The limit holds two of the largest textures (1024 x 1024, 2,097,152 converted bytes each): eight of 512 x 512.
+  constexpr unsigned kLimit = 4u * 1024u * 1024u;
   const Bytes big(512 * 512, 5);  // 524,288 converted bytes each
-  for (unsigned id : {0x700u, 0x701u, 0x702u, 0x703u}) serveTexture(id, 512, 512, 0, big);
+  for (unsigned i = 0; i < 9; ++i) serveTexture(0x700 + i, 512, 512, 0, big);
   startWindow(32, 32);
   frame([&] {
-    for (unsigned id : {0x700u, 0x701u, 0x702u}) GLrenderFunc.StateTexture(id, 0);
+    for (unsigned i = 0; i < 8; ++i) GLrenderFunc.StateTexture(0x700 + i, 0);
   });
-  EXPECT_EQ(GLrenderKRZStats().textureBytes, 3u * 524288u) << "under the limit: kept";
+  EXPECT_EQ(GLrenderKRZStats().textureBytes, 8u * 524288u) << "at the limit: kept";
   frame([&] {
-    for (unsigned id : {0x700u, 0x703u}) GLrenderFunc.StateTexture(id, 0);
+    for (unsigned id : {0x700u, 0x708u}) GLrenderFunc.StateTexture(id, 0);
   });
   auto ids = GLrenderKRZCachedIds();
   std::sort(ids.begin(), ids.end());
-  EXPECT_EQ(ids, (std::vector<unsigned>{0x700, 0x702, 0x703}));
-  EXPECT_LE(GLrenderKRZStats().textureBytes, 2048000u);
+  EXPECT_EQ(ids, (std::vector<unsigned>{0x700, 0x702, 0x703, 0x704, 0x705, 0x706, 0x707, 0x708}));
+  EXPECT_LE(GLrenderKRZStats().textureBytes, kLimit);
+}
+
+// A texture used in a frame is never trimmed at its end, however large the frame's textures are together: a
+// 1024 x 1024 texture drawn every frame is converted once, not once a frame.
+TEST_F(Krz, TexturesOfTheFrameJustEndedAreNeverTrimmed) {
+  const Bytes largest(1024 * 1024, 5);
+  for (unsigned i = 0; i < 3; ++i) serveTexture(0x800 + i, 1024, 1024, 0, largest);
+  startWindow(32, 32);
+  for (int f = 0; f < 3; ++f) {
+    frame([&] { GLrenderFunc.StateTexture(0x800, 0); });
+    EXPECT_EQ(GLrenderKRZCachedIds(), (std::vector<unsigned>{0x800})) << "frame " << f;
+  }
+  // Three of the largest in one frame pass the limit; all three stay until a frame that does not use them.
+  frame([&] {
+    for (unsigned i = 0; i < 3; ++i) GLrenderFunc.StateTexture(0x800 + i, 0);
+  });
+  EXPECT_EQ(GLrenderKRZCachedIds().size(), 3u);
+  frame([&] { GLrenderFunc.StateTexture(0x802, 0); });
+  auto ids = GLrenderKRZCachedIds();
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<unsigned>{0x801, 0x802}));
 }
 
 TEST_F(Krz, MoreThanAThousandTexturesInAFrameEvictTheOldest) {

@@ -27,7 +27,10 @@ using platform::Surface;
 using platform::SurfaceResult;
 
 constexpr int kCacheEntries = 1000;
-constexpr unsigned kCacheTrimBytes = 2048000;
+// Textures wider or taller are refused; the trim at the end of a frame keeps room for two of the largest, so that
+// a frame's own textures are never converted anew in the next one.
+constexpr unsigned kMaxTextureSide = 1024;
+constexpr unsigned kCacheTrimBytes = 2 * kMaxTextureSide * kMaxTextureSide * 2;
 constexpr int kColourTables = 64;
 constexpr unsigned kMaxModeHeight = XSoft::kMaxLines;
 constexpr unsigned kMaxModeWidth = XSoft::kMaxWidth;
@@ -87,6 +90,7 @@ struct Driver {
   std::vector<TXrenderKRZtc> tc;
   std::vector<std::vector<uint16_t>> retired;  // texels registered triangles may still read this frame
   unsigned tcAge = 0;
+  unsigned frameAge = 0;  // the first age given in the current frame: entries used in it are not trimmed
   unsigned tcMemSum = 0;
   std::array<std::array<uint16_t, 256>, kColourTables> pal{};
   std::array<bool, kColourTables> bPal{};
@@ -203,7 +207,7 @@ TXrenderKRZtc* findTex(unsigned id) {
   if (!hdr.read(entry.payload())) return nullptr;
   const bool twoBytes = hdr.flags & kTexFlagTwoByte;
   const size_t texelBytes = size_t(hdr.width) * hdr.height * (twoBytes ? 2 : 1);
-  if (hdr.width == 0 || hdr.height == 0 || hdr.width > 1024 || hdr.height > 1024 ||
+  if (hdr.width == 0 || hdr.height == 0 || hdr.width > kMaxTextureSide || hdr.height > kMaxTextureSide ||
       !entry.has(hdr.level0, texelBytes)) {
     D_safelog("KRZ: Textur #%08x beschädigt\n", id);
     return nullptr;
@@ -278,7 +282,11 @@ void resetTextureState(bool typesAlways) {
 
 void trimCache() {
   Driver& d = drv();
-  while (d.tcMemSum > kCacheTrimBytes && !d.tc.empty()) dropEntry(oldestEntry());
+  while (d.tcMemSum > kCacheTrimBytes && !d.tc.empty()) {
+    const size_t oldest = oldestEntry();
+    if (d.tc[oldest].age >= d.frameAge) break;  // everything left was used in the frame just ended
+    dropEntry(oldest);
+  }
 }
 
 // ---- surfaces ----
@@ -346,6 +354,7 @@ void krzBegin() {
   Driver& d = drv();
   if (!d.lpDDSmem) return;
   d.inFrame = true;
+  d.frameAge = d.tcAge + 1;
   d.frameSkipped = !lockSurface(*d.lpDDSmem, d.lockPtr, d.lockPitch);
   if (d.frameSkipped) {
     ++d.skippedFrames;
@@ -605,7 +614,7 @@ void enumerate(unsigned) {
   r->info.zBuffer = true;
   r->info.rhwDepth = true;
   r->info.textureAlpha = true;
-  r->info.maxTexture = 1024;
+  r->info.maxTexture = int(kMaxTextureSide);
   r->renderDepths = kDepth16;
   r->zDepths = kDepth16;
   r->videoMemory = unsigned(std::min<uint64_t>(platform::windowSystem().videoMemory(), 0xFFFFFFFFu));
