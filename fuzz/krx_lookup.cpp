@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "core/xmem.h"
 #include "data/xbit.h"
@@ -32,13 +33,17 @@ bool startDriver() {
   return GLrenderInitWindow(nullptr, GLrenderFind("KRX"), 40, 30, 0);
 }
 
-void draw(float shift, uint32_t colour) {
+// Texture coordinate scales beyond the ordinary: many repeats, far from zero, beyond any fixed-point walk, tiny,
+// and not numbers; picked by the input's length so that the stored format stays as it is.
+constexpr float kScales[] = {1.0f, 40.0f, -3e4f, 1e9f, 1e30f, -1e30f, 1e-30f, __builtin_nanf(""), __builtin_inff()};
+
+void draw(float shift, uint32_t colour, float scale = 1.0f) {
   D3DTLVERTEX v[4] = {};
   const float xy[4][2] = {{-5, -3}, {45, 2}, {38, 34}, {1, 25}};
   const float uv[4][2] = {{-0.5f, 0}, {1.5f, 0}, {1, 2}, {0, 1}};
   for (int i = 0; i < 4; ++i) {
     v[i].sx = xy[i][0] + shift, v[i].sy = xy[i][1] - shift, v[i].rhw = 0.5f;
-    v[i].tu = uv[i][0], v[i].tv = uv[i][1], v[i].color = colour;
+    v[i].tu = uv[i][0] * scale, v[i].tv = uv[i][1] * scale, v[i].color = colour;
   }
   GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
 }
@@ -67,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     GLrenderFunc.StateTexture(1, 0);
     draw(float(int8_t(data[2])) / 8.0f, 0xFF808080u);
+    draw(1.0f, 0xFF808080u, kScales[size % std::size(kScales)]);
     GLrenderFunc.StateTexture(0, 0);
     draw(-2.0f, uint32_t(data[2]) * 0x01030507u);
   } catch (const Rejected&) {

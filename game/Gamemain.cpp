@@ -16,7 +16,7 @@
 #include "game/Gamemain_paths.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
-#include "tools/lib/render/window_driver.h"
+#include "render/xrender_window.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void writeScreenshot() {
   const TXhostState& h = GLhost();
   if (h.options.screenshot.empty()) return;
   std::string error;
-  if (!h.hWnd || !tools::writeWindowFrame(*h.hWnd, h.options.screenshot, error))
+  if (!h.hWnd || !GLrenderWriteWindowFrame(*h.hWnd, h.options.screenshot, error))
     std::fprintf(stderr, "quelm: no screenshot written to %s\n", h.options.screenshot.c_str());
 }
 

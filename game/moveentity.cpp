@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/xrandom.h"
+#include "debug/lib/libmain.h"
 #include "level/xlev1_cd.h"
 #include "level/xlev1_entity.h"
 #include "level/xlev1_load.h"
@@ -165,15 +167,30 @@ void apply(const tEntityObj& r) {
 
 }  // namespace
 
-void calcMinMax(const TXlev1EntityInfo* first, CXvec3& min, CXvec3& max) {
-  int guard = 0;
-  for (const TXlev1EntityInfo* e = first; e && guard < 4096; e = GLlev1EntityResolve(e->nextSibling), ++guard) {
+namespace {
+
+// Child links can be made to loop (a script re-parenting an entity, a corrupt tree): every record is widened
+// once, and a record met again ends the walk there.
+void widenTree(const TXlev1EntityInfo* first, CXvec3& min, CXvec3& max, std::vector<const TXlev1EntityInfo*>& seen) {
+  for (const TXlev1EntityInfo* e = first; e; e = GLlev1EntityResolve(e->nextSibling)) {
+    if (std::find(seen.begin(), seen.end(), e) != seen.end()) {
+      D_safelog("moveentity: entity %i is its own descendant, stopped\n", e->index);
+      return;
+    }
+    seen.push_back(e);
     const float r = e->radius + 0.1f;
     const CXvec3 c = vec(e->centre);
     min = {std::min(min.x, c.x - r), std::min(min.y, c.y - r), std::min(min.z, c.z - r)};
     max = {std::max(max.x, c.x + r), std::max(max.y, c.y + r), std::max(max.z, c.z + r)};
-    calcMinMax(GLlev1EntityResolve(e->firstChild), min, max);
+    widenTree(GLlev1EntityResolve(e->firstChild), min, max, seen);
   }
+}
+
+}  // namespace
+
+void calcMinMax(const TXlev1EntityInfo* first, CXvec3& min, CXvec3& max) {
+  std::vector<const TXlev1EntityInfo*> seen;
+  widenTree(first, min, max, seen);
 }
 
 int findEntityObjects(tsl_baseentity* entity, tEntityObj* out, int max, bool fresh) {
@@ -182,7 +199,9 @@ int findEntityObjects(tsl_baseentity* entity, tEntityObj* out, int max, bool fre
   if (!geometry || !GLobjlist.active() || max <= 0 || !pLoaded) return 0;
   const float r = info.radius + 0.1f;
   CXvec3 min = vec(info.centre) - CXvec3{r, r, r}, max3 = vec(info.centre) + CXvec3{r, r, r};
-  calcMinMax(GLlev1EntityResolve(info.firstChild), min, max3);
+  // The moving entity itself counts as seen, so a child link back to it ends the walk.
+  std::vector<const TXlev1EntityInfo*> seen{&info};
+  widenTree(GLlev1EntityResolve(info.firstChild), min, max3, seen);
   TXobjlistEntry* found[kMaxEntityObjects];
   const int n = GLobjlist.find(min, max3, found, fresh ? kMaxEntityObjects : -kMaxEntityObjects);
   const auto blocks = geometry->blocks();

@@ -132,6 +132,7 @@ bool checkEntityCollisionBase(void* entityObject) {
     const uint32_t eh = SL_handle(e);
     touch(eh, slot_baseentity_touchedObject, m->handle);
     touch(m->handle, slot_base_touchedEntity, eh);
+    if (!SL_resolve(eh)) return false;  // the touch killed it: nothing left to block
   }
   return !(filterFlags(entityObject) & kLev1EntityPassThrough);
 }

@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libepoxy-dev libopenal-dev libenet-dev libvorbis-dev libgtk-3-dev xvfb xauth libgl1-mesa-dri locales desktop-file-utils fonts-dejavu-core fonts-dejavu-extra adwaita-icon-theme)
+  libsdl2-dev libepoxy-dev libopenal-dev libenet-dev libvorbis-dev libgtk-3-dev xvfb xauth x11-utils imagemagick libgl1-mesa-dri locales desktop-file-utils fonts-dejavu-core fonts-dejavu-extra adwaita-icon-theme)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -17,9 +17,10 @@ std::vector<DisplayMode> withStandardModes(std::vector<DisplayMode> modes, const
 
 std::vector<DisplayMode> HeadlessWindowSystem::displayModes() { return withStandardModes({}, desktop()); }
 
-NativeWindow* HeadlessWindowSystem::create(const char*, int width, int height, bool) {
+NativeWindow* HeadlessWindowSystem::create(const char*, int width, int height, bool visible) {
   auto w = std::make_unique<NativeWindow>();
   w->width = width, w->height = height;
+  w->shown = visible;
   windows_.push_back(std::move(w));
   return windows_.back().get();
 }
@@ -30,11 +31,13 @@ void HeadlessWindowSystem::destroy(NativeWindow* window) {
 
 void HeadlessWindowSystem::setWindowed(NativeWindow& window, int width, int height) {
   window.fullscreen = false;
+  window.shown = true;
   window.width = width, window.height = height;
 }
 
 void HeadlessWindowSystem::setFullscreen(NativeWindow& window) {
   window.fullscreen = true;
+  window.shown = true;
   window.x = window.y = 0;
   window.width = desktop().width, window.height = desktop().height;
 }

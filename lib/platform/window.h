@@ -15,6 +15,7 @@ namespace platform {
 struct NativeWindow {
   int x = 0, y = 0, width = 0, height = 0;  // client area on the desktop
   bool fullscreen = false;
+  bool shown = false;         // mapped on the screen: windowed and full screen both show it
   void* handle = nullptr;     // the backend's window
   void* glContext = nullptr;  // the OpenGL context, while one exists
   // Reads the frame last shown (rows top-down, 0xAARRGGBB); set by whoever presents into the window.
@@ -68,7 +69,10 @@ class HeadlessWindowSystem final : public WindowSystem {
   void setWindowed(NativeWindow& window, int width, int height) override;
   void setFullscreen(NativeWindow& window) override;
   void showCursor(bool show) override { cursorShown = show; }
-  void hide(NativeWindow&) override { ++hides; }
+  void hide(NativeWindow& window) override {
+    ++hides;
+    window.shown = false;
+  }
   void grabKeyboard(NativeWindow&, bool grab) override { keyboardGrabbed = grab; }
   bool openGlCapable() override { return false; }
   bool createGlContext(NativeWindow&) override { return false; }

@@ -48,6 +48,7 @@ class SdlWindowSystem final : public WindowSystem {
     auto* w = new NativeWindow;
     w->handle = s;
     w->width = width, w->height = height;
+    w->shown = visible;
     SDL_GetWindowPosition(s, &w->x, &w->y);
     return w;
   }
@@ -59,9 +60,12 @@ class SdlWindowSystem final : public WindowSystem {
     delete window;
   }
 
+  // The host creates its window hidden (nothing shows before a driver is chosen); both modes show it.
   void setWindowed(NativeWindow& window, int width, int height) override {
     SDL_SetWindowFullscreen(sdlWindow(window), 0);
     SDL_SetWindowSize(sdlWindow(window), width, height);
+    SDL_ShowWindow(sdlWindow(window));
+    window.shown = true;
     window.fullscreen = false;
     window.width = width, window.height = height;
     SDL_GetWindowPosition(sdlWindow(window), &window.x, &window.y);
@@ -76,6 +80,7 @@ class SdlWindowSystem final : public WindowSystem {
     SDL_SetWindowSize(sdlWindow(window), r.w, r.h);
     SDL_SetWindowFullscreen(sdlWindow(window), SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowWindow(sdlWindow(window));
+    window.shown = true;
     window.fullscreen = true;
     window.x = r.x, window.y = r.y, window.width = r.w, window.height = r.h;
   }
@@ -84,7 +89,10 @@ class SdlWindowSystem final : public WindowSystem {
     if (videoUp_) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
   }
 
-  void hide(NativeWindow& window) override { SDL_HideWindow(sdlWindow(window)); }
+  void hide(NativeWindow& window) override {
+    SDL_HideWindow(sdlWindow(window));
+    window.shown = false;
+  }
 
   void grabKeyboard(NativeWindow& window, bool grab) override {
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, grab ? "1" : "0");

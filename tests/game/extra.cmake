@@ -66,3 +66,24 @@ set_tests_properties(game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio PROP
 quelm_shot_check(game.quelm.TheWorldReachesTheDemoLevelThroughItsStates
   ARGS "--driver KRZ --window=640x480 --step 33 --frames 120"
   CHECK "-b 0.5 shot.tga" ENV "SDL_VIDEODRIVER=dummy")
+# What a player sees, captured from outside: the game windowed and full screen on OpenGL and on KRZ under Xvfb,
+# its window mapped and the X screen (ImageMagick's import, not the program's read-back) not uniform. The script
+# ends the game once the screen shows it.
+find_program(QUELM_IMPORT import)
+find_program(QUELM_XWININFO xwininfo)
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  foreach(driver OpenGL KRZ)
+    set(arg_driver ${driver})
+    if(driver STREQUAL "OpenGL")
+      set(arg_driver display/OpenGL)
+    endif()
+    add_test(NAME gl.quelm.${driver}WindowShowsOnTheXScreen
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 800x600x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_check.sh
+                     $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --step 33 --frames 100000)
+    add_test(NAME gl.quelm.${driver}FullScreenShowsOnTheXScreen
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_check.sh
+                     $<TARGET_FILE:quelm> --driver ${arg_driver} --mode 640x480 --step 33 --frames 100000)
+    set_tests_properties(gl.quelm.${driver}WindowShowsOnTheXScreen gl.quelm.${driver}FullScreenShowsOnTheXScreen
+                         PROPERTIES TIMEOUT 120 LABELS gl RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+  endforeach()
+endif()

@@ -41,4 +41,24 @@ TEST(HeadlessWindow, FullScreenCoversTheDesktopAndWindowedTakesTheClientSize) {
   ws.destroy(w);
 }
 
+// The host creates its window hidden until a driver and mode are chosen: either mode must then show it, and a
+// hide (before a fatal message) takes it away again.
+TEST(HeadlessWindow, WindowedAndFullScreenBothShowAHiddenWindow) {
+  platform::HeadlessWindowSystem ws;
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full);
+    platform::NativeWindow* w = ws.create("t", 320, 200, false);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->shown);
+    if (full)
+      ws.setFullscreen(*w);
+    else
+      ws.setWindowed(*w, 320, 200);
+    EXPECT_TRUE(w->shown);
+    ws.hide(*w);
+    EXPECT_FALSE(w->shown);
+    ws.destroy(w);
+  }
+}
+
 }  // namespace

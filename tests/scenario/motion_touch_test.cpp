@@ -171,6 +171,67 @@ TEST_F(MotionTouches, ScriptThatKillsDuringTheMotionPass) {
   }
 }
 
+// The room with a pass-through curtain (x 6..6.4) and a solid wall entity (x 6..6.5) sharing the curtain's front
+// face, so that a sweep meets both at the same fraction, the curtain first.
+tools::Lev1Builder curtainAndWall() {
+  tools::Lev1Builder b = tools::lev1MotionRoom();
+  b.addEntity({.className = "func_door",
+               .props = {{"targetname", "curtain"}},
+               .geometry = tools::lev1BoxPlanes({6, -7.5f, 0.5f}, {6.4f, kLev1MotionFloor, 15.5f}),
+               .material = "metal"});
+  b.addEntity({.className = "func_door",
+               .props = {{"targetname", "wall"}},
+               .geometry = tools::lev1BoxPlanes({6, -7.5f, 0.5f}, {6.5f, kLev1MotionFloor, 15.5f}),
+               .material = "metal"});
+  return b;
+}
+
+TEST_F(MotionTouches, TouchThatKillsTheWallBehindAPassThroughEntity) {
+  const struct {
+    const char* what;
+    bool shot;
+    const char* touch;
+  } cases[] = {{"a shot", true, "touchedShot"}, {"a walking body", false, "touchedObject"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(curtainAndWall());
+    o_mmover* curtain = mover("curtain", "curtain");
+    curtain->flags |= kLev1EntityPassThrough;
+    const uint32_t wall = SL_handle(mover("wall", "wall"));
+    const std::string touch = c.touch;
+    onCall() = [&](TXslObject* self, const std::string& m, TXslObject*) {
+      if (m != touch || motiontest::nameOf(self) != "curtain") return;
+      if (TXslObject* w = SL_resolve(wall)) SL_die(w);
+    };
+    calls().clear();
+    float before = 0;
+    if (c.shot) {
+      // 1 unit a frame, from x 3.5: the frame from 5.5 to 6.5 meets curtain and wall half way.
+      o_mshot* s = shot({3.5f, -4, 8}, {50, 0, 0}, "shot");
+      frames(2);
+      for (int i = 0; i < 5 && calls().empty(); ++i) {
+        before = s->position.x;
+        frame();
+      }
+      EXPECT_EQ(SL_resolve(wall), nullptr) << "the touch killed the wall";
+      EXPECT_NEAR(s->position.x, before + 1, 0.001f) << "the shot went on through where the wall was";
+    } else {
+      o_mbody* b = body({4.5f, kLev1MotionFloor, 8}, "body");
+      frames(3);
+      walk(b, {3, 0, 0});
+      ASSERT_LT(untilCalled(60), 60);
+      EXPECT_EQ(SL_resolve(wall), nullptr) << "the touch killed the wall";
+      frames(40);
+      EXPECT_GT(b->entry.min.x, 6.5f) << "walked on through where the wall was";
+    }
+    for (const std::string& call : calls()) EXPECT_EQ(call.find("(wall)"), std::string::npos) << call;
+    onCall() = nullptr;
+    GLslcppDestroyAllObjects();
+    SL_collect();
+    calls().clear();
+  }
+}
+
 TEST_F(MotionTouches, RestoredEntityForgetsItsTouchedList) {
   load(tools::lev1MotionEntities());
   o_mmover* door = mover("slide", "door");

@@ -134,4 +134,42 @@ TEST_F(MovingEntities, RotatingDoorPushesABodyToAFreePlace) {
   EXPECT_GT(std::fabs(b->position.z - at.z) + std::fabs(b->position.x - at.x), 0.05f) << "pushed";
 }
 
+// A script that makes an entity its own owner, or the owner of one of its ancestors, must not turn the child links
+// into a loop; links that loop anyway (a corrupt or hand-made tree) must not send the move into endless recursion.
+TEST_F(MovingEntities, OwnerLinksThatWouldLoopAreRefused) {
+  load(tools::lev1MotionEntities());
+  o_mmover* door = mover("slide", "door");
+  o_mmover* lift = mover("lift", "lift");
+  SL_call(door, slot_entity_setOwner, static_cast<TXslObject*>(door));
+  EXPECT_EQ(door->parent.get(), nullptr) << "its own owner";
+  EXPECT_EQ(door->firstChild.get(), nullptr);
+  SL_call(lift, slot_entity_setOwner, static_cast<TXslObject*>(door));
+  ASSERT_EQ(lift->parent.get(), door);
+  SL_call(door, slot_entity_setOwner, static_cast<TXslObject*>(lift));
+  EXPECT_EQ(door->parent.get(), nullptr) << "the owner of its own owner";
+  EXPECT_EQ(lift->firstChild.get(), nullptr);
+  SL_call(lift, slot_entity_removeOwner);
+  EXPECT_TRUE(moveBy(door, {-0.5f, 0, 0}));
+}
+
+TEST_F(MovingEntities, ChildLinksThatLoopStopTheBoxWalk) {
+  load(tools::lev1MotionEntities());
+  o_mmover* door = mover("slide", "door");
+  o_mmover* lift = mover("lift", "lift");
+  const struct {
+    const char* what;
+    o_entity *doorChild, *liftChild;
+  } cases[] = {{"itself", door, nullptr}, {"through a child", lift, door}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    door->firstChild = c.doorChild;
+    lift->firstChild = c.liftChild;
+    const CXvec3 at = door->position;
+    EXPECT_TRUE(moveBy(door, {-0.5f, 0, 0}));
+    EXPECT_NEAR(door->position.x, at.x - 0.5f, 0.001f);
+    door->firstChild = nullptr;
+    lift->firstChild = nullptr;
+  }
+}
+
 }  // namespace

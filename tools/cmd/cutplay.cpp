@@ -24,9 +24,9 @@
 #include "render/soft/xrender_krx.h"
 #include "render/soft/xrender_krz.h"
 #include "render/xrender.h"
+#include "render/xrender_window.h"
 #include "sound/xsound_a3d.h"
 #include "tools/lib/bit/engine_session.h"
-#include "tools/lib/render/window_driver.h"
 #include "tools/lib/text/number_text.h"
 
 namespace {
@@ -101,8 +101,7 @@ class DriverWindow {
       return false;
     }
     std::string error;
-    started_ =
-        tools::startDriverWindow("cutplay", driver, o.width, o.height, o.windowed, kRenderZBuffer, window_, error);
+    started_ = GLrenderStartWindow("cutplay", driver, o.width, o.height, o.windowed, kRenderZBuffer, window_, error);
     if (!started_) std::fprintf(stderr, "cutplay: %s\n", error.c_str());
     return started_;
   }
@@ -143,7 +142,7 @@ int run(const Options& o) {
   GLcut1SetPassHook([&](const TXcut1Pass& pass) {
     passes = pass.pass + 1;
     if (pass.pass != o.shotPass || o.shotFile.empty()) return;
-    shot = tools::writeWindowFrame(*driver.window(), o.shotFile, shotError);
+    shot = GLrenderWriteWindowFrame(*driver.window(), o.shotFile, shotError);
     if (shot) std::printf("shot %s at pass %i, frame %i\n", o.shotFile.c_str(), pass.pass, pass.frame);
   });
   std::printf("playing scene 0x%x on %s\n", o.id, o.driver.c_str());

@@ -22,11 +22,11 @@
 #include "render/soft/xrender_krx.h"
 #include "render/soft/xrender_krz.h"
 #include "render/xrender_choose.h"
+#include "render/xrender_window.h"
 #include "render/xscrdump.h"
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/render/probe_scene.h"
 #include "tools/lib/render/tga.h"
-#include "tools/lib/render/window_driver.h"
 #include "tools/lib/text/number_text.h"
 
 namespace {
@@ -59,7 +59,7 @@ void listDrivers() {
 
 bool writeScreenshot(platform::NativeWindow& window, const std::string& path) {
   std::string error;
-  if (!tools::writeWindowFrame(window, path, error)) {
+  if (!GLrenderWriteWindowFrame(window, path, error)) {
     std::fprintf(stderr, "renderprobe: %s\n", error.c_str());
     return false;
   }
@@ -105,7 +105,7 @@ bool start(const Options& o, platform::NativeWindow*& window, int& driver) {
   // The chosen mode is the driver's mode of its size.
   std::string error;
   const bool ok =
-      tools::startDriverWindow("renderprobe", driver, width, height, o.window, kRenderZBuffer | flags, window, error);
+      GLrenderStartWindow("renderprobe", driver, width, height, o.window, kRenderZBuffer | flags, window, error);
   if (!ok) std::fprintf(stderr, "renderprobe: %s\n", error.c_str());
   return ok;
 }

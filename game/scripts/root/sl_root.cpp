@@ -2,11 +2,14 @@
 // sprites, particles, cameras, camera-relative models, the level loader, network events and lights.
 #include "game/scripts/root/sl_root.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/xcrc32.h"
+#include "debug/lib/libmain.h"
 #include "game/moveentity.h"
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/sl_func/sl_func.h"
@@ -220,9 +223,23 @@ void fB_entity_removeOwner(o_entity* self) {
   self->nextSibling = nullptr;
 }
 
+// True when e is self or hangs below self through the owner chain (which may itself loop in a corrupt tree).
+bool isSelfOrBelow(const o_entity* self, const o_entity* e) {
+  std::vector<const o_entity*> seen;
+  for (; e && std::find(seen.begin(), seen.end(), e) == seen.end(); e = e->parent) {
+    if (e == self) return true;
+    seen.push_back(e);
+  }
+  return false;
+}
+
 void fC_entity_setOwner(o_entity* self, TXslObject* o) {
-  SL_call(self, slot_entity_removeOwner);
   auto* owner = o && GLslcppObjectIsA(o, "entity") ? static_cast<o_entity*>(o) : nullptr;
+  if (isSelfOrBelow(self, owner)) {
+    D_safelog("entity %i: owner %i would be its own descendant, refused\n", self->index, owner->index);
+    return;
+  }
+  SL_call(self, slot_entity_removeOwner);
   self->parent = owner;
   if (!owner) return;
   self->nextSibling = owner->firstChild.get();

@@ -136,8 +136,12 @@ void* GLbitMakeEntry(unsigned id, unsigned sub, const unsigned char* stored, siz
 
 // Unpacks method 0-4 data into exactly outSize bytes; false on damage (method 3 is unscrambled in place).
 bool GLbitUnpack(unsigned method, unsigned char* in, size_t inSize, unsigned char* out, size_t outSize);
-// Method 2 with the 16-byte moves used where the processor lacks AVX2 (GLbitUnpack takes the wider moves where it
-// has them); the two give the same results.
+// Method 2 by each of its paths, so that each can be checked on its own: 16-byte moves (where the processor lacks
+// AVX2), 32-byte moves (GLbitUnpack's choice where it has AVX2; callable only then, see GLbitHasAvx2) and token by
+// token without the wide copies. All give the same results.
 bool GLbitUnpackBackReferenceSse2(const unsigned char* in, size_t inSize, unsigned char* out, size_t outSize);
+bool GLbitUnpackBackReferenceAvx2(const unsigned char* in, size_t inSize, unsigned char* out, size_t outSize);
+bool GLbitUnpackBackReferenceExact(const unsigned char* in, size_t inSize, unsigned char* out, size_t outSize);
+bool GLbitHasAvx2();
 // The method-3 scrambling step; it is its own inverse.
 void GLbitScramble(unsigned char* data, size_t size);

@@ -145,15 +145,30 @@ template <class T>
 }
 
 bool unpackBackReference(const unsigned char* in, size_t inSize, unsigned char* out, size_t outSize) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 ? unpackBackReferenceAvx2(in, inSize, out, outSize)
-              : GLbitUnpackBackReferenceSse2(in, inSize, out, outSize);
+  return GLbitHasAvx2() ? unpackBackReferenceAvx2(in, inSize, out, outSize)
+                        : GLbitUnpackBackReferenceSse2(in, inSize, out, outSize);
 }
 
 }  // namespace
 
+bool GLbitHasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
 bool GLbitUnpackBackReferenceSse2(const unsigned char* in, size_t inSize, unsigned char* out, size_t outSize) {
   return unpackBackReferenceWide(in, inSize, out, outSize);
+}
+
+bool GLbitUnpackBackReferenceAvx2(const unsigned char* in, size_t inSize, unsigned char* out, size_t outSize) {
+  return GLbitHasAvx2() && unpackBackReferenceAvx2(in, inSize, out, outSize);
+}
+
+bool GLbitUnpackBackReferenceExact(const unsigned char* in, size_t inSize, unsigned char* out, size_t outSize) {
+  size_t i = 0, o = 0;
+  while (i < inSize)
+    if (!backReferenceToken(in, inSize, i, out, outSize, o)) return false;
+  return o == outSize;
 }
 
 // The scrambling step of method 3: each byte XORed with a key that depends on its position only, so the

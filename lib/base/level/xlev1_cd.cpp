@@ -321,15 +321,38 @@ int GLlev1CDellipseInLevel(const TXlev1Loaded& level, const CXvec3& centre, cons
 
 namespace {
 
-struct LineCandidate {
-  int entity;
-  int face;
-  const TXlev1Solid* solid;
-  float t;
-  void* object;
-};
+// The candidate's entity as it is now; false when it is gone or holds another geometry copy than when met.
+bool candidateCD(const TXlev1Loaded& level, const TXlev1EntityCandidate& c, TXlev1EntityCD& cd) {
+  if (!GLlev1EntityCD(level, c.entity, cd) || level.infos[size_t(c.entity)]->geometry != c.geometry) return false;
+  return entitySolids(cd).has(c.solid);
+}
 
 }  // namespace
+
+void GLlev1CandidateKeep(TXlev1EntityCandidate* list, int& count, int capacity, const TXlev1EntityCandidate& c) {
+  if (count < capacity) {
+    list[count++] = c;
+    return;
+  }
+  TXlev1EntityCandidate* worst = std::max_element(list, list + count, [](auto& a, auto& b) { return a.t < b.t; });
+  if (c.t < worst->t) *worst = c;
+}
+
+int GLlev1CandidatePick(const TXlev1Loaded& level, TXlev1EntityCandidate* list, int count, bool (*filter)(void*),
+                        TXlev1Border& plane) {
+  std::stable_sort(list, list + count, [](const TXlev1EntityCandidate& a, const TXlev1EntityCandidate& b) {
+    return a.t < b.t || (a.t == b.t && a.entity < b.entity);
+  });
+  for (int i = 0; i < count; ++i) {
+    TXlev1EntityCD cd;
+    if (!candidateCD(level, list[i], cd)) continue;  // killed or rebuilt by an earlier filter call
+    if (filter && (!filter(cd.filterObject) || !candidateCD(level, list[i], cd))) continue;
+    const TXlev1Solid& s = entitySolids(cd)[list[i].solid];
+    plane = cd.geometry->planes()[s.firstPlane + list[i].face];
+    return i;
+  }
+  return -1;
+}
 
 float GLlev1CDlineThroughLevel(const TXlev1Loaded& level, const CXvec3& start, const CXvec3& delta, unsigned mask,
                                TXlev1Border* plane, int* entity, bool (*filter)(void*)) {
@@ -351,43 +374,29 @@ float GLlev1CDlineThroughLevel(const TXlev1Loaded& level, const CXvec3& start, c
     if (t < best) best = t, bestFace = face, bestSolid = &s;
   }
   // Entity candidates: the nearest 100 are kept.
-  LineCandidate cand[kMaxEntityCandidates];
+  TXlev1EntityCandidate cand[kMaxEntityCandidates];
   int count = 0;
   forEachEntity(level, [&](int e, const TXlev1EntityCD& cd) {
     if ((cd.flags & kLev1EntityNotDrawn) || !cubeMeets(cd, 0, lo, hi)) return;
-    for (const TXlev1Solid& s : entitySolids(cd)) {
+    const auto entitySolidList = entitySolids(cd);
+    for (uint32_t i = 0; i < entitySolidList.size(); ++i) {
+      const TXlev1Solid& s = entitySolidList[i];
       if (!GLlev1SolidCollides(*cd.geometry, s, mask)) continue;
       const auto planes = solidPlanes(*cd.geometry, s);
       int face = 0;
       const float t = GLlev1CDlineThroughSolid(planes.begin(), int(planes.size()), start, delta, &face, nullptr);
       if (t == 1.0f) continue;
-      if (t < best) {
-        const LineCandidate c{e, face, &s, t, cd.filterObject};
-        if (count < kMaxEntityCandidates) {
-          cand[count++] = c;
-        } else {
-          LineCandidate* worst = std::max_element(cand, cand + count, [](auto& a, auto& b) { return a.t < b.t; });
-          if (c.t < worst->t) *worst = c;
-        }
-      }
+      if (t < best)
+        GLlev1CandidateKeep(cand, count, kMaxEntityCandidates, {e, int(i), face, t, level.infos[size_t(e)]->geometry});
       break;
     }
   });
-  std::stable_sort(cand, cand + count, [](const LineCandidate& a, const LineCandidate& b) {
-    return a.t < b.t || (a.t == b.t && a.entity < b.entity);
-  });
-  int hitEntity = -1;
-  for (int i = 0; i < count; ++i) {
-    if (filter && !filter(cand[i].object)) continue;
-    best = cand[i].t, bestFace = cand[i].face, bestSolid = cand[i].solid, hitEntity = cand[i].entity;
-    break;
-  }
-  if (best == 1.0f || !bestSolid) return 1.0f;
-  if (plane) {
-    TXlev1EntityCD cd;
-    const CXlev1View& v = hitEntity >= 0 && GLlev1EntityCD(level, hitEntity, cd) ? *cd.geometry : level.level;
-    *plane = v.planes()[bestSolid->firstPlane + bestFace];
-  }
+  TXlev1Border entityPlane{};
+  const int won = GLlev1CandidatePick(level, cand, count, filter, entityPlane);
+  if (won < 0 && (best == 1.0f || !bestSolid)) return 1.0f;
+  if (plane) *plane = won >= 0 ? entityPlane : level.level.planes()[bestSolid->firstPlane + bestFace];
+  const int hitEntity = won >= 0 ? cand[won].entity : -1;
+  if (won >= 0) best = cand[won].t;
   if (entity) *entity = hitEntity;
   return best;
 }

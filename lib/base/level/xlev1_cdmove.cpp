@@ -11,14 +11,6 @@ namespace {
 constexpr int kSolidList = 10000;
 constexpr int kMaxEntityCandidates = 100;
 
-struct MoveCandidate {
-  int entity;
-  int face;
-  const TXlev1Solid* solid;
-  float t;
-  void* object;
-};
-
 float planeDist(const TXlev1Border& b, const CXvec3& p) {
   return b.normal[0] * p.x + b.normal[1] * p.y + b.normal[2] * p.z + b.d;
 }
@@ -129,7 +121,7 @@ float GLlev1CDellipseMove(const TXlev1Loaded& level, const CXvec3& centre, const
   const float u = (lowest + largest) * 0.5f;
   const CXvec3 ec[2] = {{centre.x, centre.y + radii.y - u, centre.z}, {centre.x, centre.y + radii.y - u, centre.z}};
   const float er[2] = {u, 0.8f * u};
-  MoveCandidate cand[kMaxEntityCandidates];
+  TXlev1EntityCandidate cand[kMaxEntityCandidates];
   int count = 0;
   const int entities = int(level.infos.size());
   for (int e = 0; e < entities; ++e) {
@@ -141,43 +133,35 @@ float GLlev1CDellipseMove(const TXlev1Loaded& level, const CXvec3& centre, const
         if (cd.centre[a] - rr > hi[a] || cd.centre[a] + rr < lo[a]) return false;
       return true;
     };
-    if ((cd.flags & kLev1EntityByFilter) && filter && cubeMeets(cd.touchMargin)) filter(cd.filterObject);
+    if ((cd.flags & kLev1EntityByFilter) && filter && cubeMeets(cd.touchMargin)) {
+      filter(cd.filterObject);
+      // The touch methods it ran may have killed or moved the entity: read it again.
+      if (!GLlev1EntityCD(level, e, cd) || (cd.flags & kLev1EntityNotSolid)) continue;
+    }
     if (!cubeMeets(0.0f)) continue;
     const auto blocks = cd.geometry->blocks();
     if (blocks.empty()) continue;
     float et = 1.0f;
-    int eface = 0;
-    const TXlev1Solid* esolid = nullptr;
-    for (const TXlev1Solid& s : cd.geometry->blockSolids(blocks[0])) {
+    int eface = 0, esolid = -1;
+    const auto solids = cd.geometry->blockSolids(blocks[0]);
+    for (uint32_t i = 0; i < solids.size(); ++i) {
+      const TXlev1Solid& s = solids[i];
       if (!GLlev1SolidCollides(*cd.geometry, s, mask)) continue;
       const auto pl = cd.geometry->planes().range(s.firstPlane, s.planeCount);
       for (int j = 0; j < 2; ++j) {
         int face = 0;
         const float t = checkCollide(pl.begin(), int(pl.size()), centre, &ec[j], &er[j], 1, move, &face);
-        if (t < et) et = t, eface = face, esolid = &s;
+        if (t < et) et = t, eface = face, esolid = int(i);
       }
     }
-    if (!esolid || !(et < best)) continue;
-    const MoveCandidate mc{e, eface, esolid, et, cd.filterObject};
-    if (count < kMaxEntityCandidates) {
-      cand[count++] = mc;
-    } else {
-      MoveCandidate* worst = std::max_element(cand, cand + count, [](auto& a, auto& b) { return a.t < b.t; });
-      if (mc.t < worst->t) *worst = mc;
-    }
+    if (esolid < 0 || !(et < best)) continue;
+    GLlev1CandidateKeep(cand, count, kMaxEntityCandidates, {e, esolid, eface, et, level.infos[size_t(e)]->geometry});
   }
-  std::stable_sort(cand, cand + count, [](const MoveCandidate& a, const MoveCandidate& b) {
-    return a.t < b.t || (a.t == b.t && a.entity < b.entity);
-  });
-  for (int i = 0; i < count; ++i) {
-    if (filter && !filter(cand[i].object)) continue;
-    best = cand[i].t, bestFace = cand[i].face, bestSolid = cand[i].solid, hitEntity = cand[i].entity;
-    break;
-  }
-  if (best < 1.0f && bestSolid && plane) {
-    TXlev1EntityCD cd;
-    const CXlev1View& v = hitEntity >= 0 && GLlev1EntityCD(level, hitEntity, cd) ? *cd.geometry : level.level;
-    const TXlev1Border& b = v.planes()[bestSolid->firstPlane + bestFace];
+  TXlev1Border entityPlane{};
+  const int won = GLlev1CandidatePick(level, cand, count, filter, entityPlane);
+  if (won >= 0) best = cand[won].t, hitEntity = cand[won].entity;
+  if (best < 1.0f && plane && (won >= 0 || bestSolid)) {
+    const TXlev1Border& b = won >= 0 ? entityPlane : planes[bestSolid->firstPlane + bestFace];
     plane->n = {b.normal[0], b.normal[1], b.normal[2]};
     plane->d = b.d;
   }

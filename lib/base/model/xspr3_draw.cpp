@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/xprofile_sink.h"
@@ -143,7 +144,7 @@ class MeshDraw {
   uint64_t setCoords_ = 0;
 
   std::vector<TXobj3Material> materials_;
-  std::vector<const TXobj3MaterialExt*> ext_;
+  std::vector<std::optional<TXobj3MaterialExt>> ext_;  // copies: an override may be replaced mid-draw
 
   int current_ = -1;
   uint32_t materialAlpha_ = 0;
@@ -251,7 +252,7 @@ void MeshDraw::chooseTextureSet(unsigned key, std::span<const uint8_t> given, fl
 void MeshDraw::applyOverrides() {
   const uint32_t count = mesh_.header().materialCount;
   materials_.resize(count);
-  ext_.assign(count, nullptr);
+  ext_.assign(count, std::nullopt);
   for (uint32_t m = 0; m < count; ++m) materials_[m] = mesh_.material(m);
   const int n = GLspr3MaterialOverrideCount();
   const TXobj3MaterialExt* table = GLspr3MaterialOverrides();
@@ -261,7 +262,7 @@ void MeshDraw::applyOverrides() {
       if (materials_[m].key != over.material.key) continue;
       if ((materials_[m].texType & 0xF) != (over.material.texType & 0xF)) D_crash("tex type mismatch in %08x", meshId_);
       materials_[m] = over.material;
-      ext_[m] = (over.material.ext & kObj3MatExtTexture) == kObj3MatExtTexture ? &over : nullptr;
+      ext_[m] = (over.material.ext & kObj3MatExtTexture) == kObj3MatExtTexture ? std::optional(over) : std::nullopt;
     }
   }
 }
@@ -280,7 +281,7 @@ void MeshDraw::transformVertices() {
 }
 
 TexParams MeshDraw::texParams(int material) const {
-  if (material >= 0 && ext_[size_t(material)] != nullptr) {
+  if (material >= 0 && ext_[size_t(material)]) {
     const TXobj3MaterialExt& e = *ext_[size_t(material)];
     return {e.uScale, e.vScale, e.uOffset, e.vOffset};
   }
@@ -634,7 +635,9 @@ class SprPose {
     if (!view_.valid()) return;
     header_ = view_.header();
     GLspr3Current = &header_;
-    GLspr3CurrentVal = phases;
+    // A copy: the caller's phases live in a script vector that a part callback may grow or free mid-draw.
+    if (phases) std::copy(phases, phases + kSpr3TexAnimGroups, phases_.begin());
+    GLspr3CurrentVal = phases ? phases_.data() : nullptr;
     const uint32_t frames = view_.frameCount();
     const uint32_t frame = GLspr3CurrentFrame(view_, time);
     if (checkFrame && (frames == 0 || frame >= frames))
@@ -663,6 +666,7 @@ class SprPose {
   const TXspr3* prevObject_;
   const float* prevPhases_;
   TXspr3 header_{};
+  std::array<float, kSpr3TexAnimGroups> phases_{};
   CXmatTransform3* matrices_ = nullptr;
   int count_ = 0;
   uint32_t parts_[kSpr3MaxParts];

@@ -44,6 +44,8 @@ void GLspr3DrawObjScaleUV(const CXobj3View& mesh, int sub, unsigned textureKey, 
 // Draws an animated object (kind 7) in the pose current at time: each mesh part as a static mesh with its part
 // matrix, part markers (kind 2) to partCallback, merge markers (kind 3) to mergeCallback with byte 6. With the
 // object's group flag, a part whose group g has bit g set in hideMask is not drawn. Callbacks may be null.
+// phases: null or the 16 per-instance texture-animation phases, copied when the draw starts (a callback may grow or
+// free the vector they come from).
 void GLspr3DrawSpr(unsigned id, float time, const CXmatTransform3& placement, const float* phases, int varCount,
                    const TXspr3Var* vars, TXspr3PartCallback partCallback, TXspr3MergeCallback mergeCallback,
                    unsigned hideMask);

@@ -1,6 +1,8 @@
 // Copying model materials by surface key.
 #include "model/xspr3_material.h"
 
+#include <vector>
+
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "model/xspr3_lock.h"
@@ -35,8 +37,7 @@ bool GLspr3GetMaterialValuesSpr(unsigned id, unsigned key, TXobj3Material& out) 
 
 namespace {
 
-int overrideCount = 0;
-const TXobj3MaterialExt* overrides = nullptr;
+std::vector<TXobj3MaterialExt> overrides;
 
 // Texture type: the low four bits of the word, as a signed value.
 int textureType(const TXobj3Material& m) {
@@ -49,10 +50,9 @@ const char* const kSurfaceName = "?";
 
 }  // namespace
 
-void GLspr3SetMaterial(int count, TXobj3MaterialExt* table) {
+void GLspr3SetMaterial(int count, const TXobj3MaterialExt* table) {
   if (count <= 0 || table == nullptr) {
-    overrideCount = 0;
-    overrides = nullptr;
+    overrides.clear();
     return;
   }
   for (int i = 0; i < count; ++i) {
@@ -62,10 +62,9 @@ void GLspr3SetMaterial(int count, TXobj3MaterialExt* table) {
       D_crash("set surf w/o tex to tex %08x (surf name %s/%x)", m.texture, kSurfaceName, m.key);
     if (m.texture == 0 && type != 0) D_crash("set surf w/ tex to no-tex (surf name %s/%x)", kSurfaceName, m.key);
   }
-  overrideCount = count;
-  overrides = table;
+  overrides.assign(table, table + count);
 }
 
-int GLspr3MaterialOverrideCount() { return overrideCount; }
+int GLspr3MaterialOverrideCount() { return int(overrides.size()); }
 
-const TXobj3MaterialExt* GLspr3MaterialOverrides() { return overrides; }
+const TXobj3MaterialExt* GLspr3MaterialOverrides() { return overrides.empty() ? nullptr : overrides.data(); }

@@ -24,9 +24,10 @@ bool GLspr3GetMaterialValuesSpr(unsigned id, unsigned key, TXobj3Material& out);
 // The same over a mesh in memory.
 bool GLobj3GetMaterialValues(const CXobj3View& mesh, unsigned key, TXobj3Material& out);
 
-// Installs a material override table for the following draws (count 0 or a null table removes it). The table
-// stays the caller's and must outlive the draws. An override whose texture and texture type disagree is fatal.
-void GLspr3SetMaterial(int count, TXobj3MaterialExt* table);
-// The installed overrides (count 0 when none).
+// Installs a material override table for the following draws (count 0 or a null table removes it). The table is
+// copied: a callback during a draw may grow or free the caller's table (a script vector), and later meshes of the
+// draw still see what was installed. An override whose texture and texture type disagree is fatal.
+void GLspr3SetMaterial(int count, const TXobj3MaterialExt* table);
+// The installed overrides (count 0 and null when none); valid until the next GLspr3SetMaterial.
 int GLspr3MaterialOverrideCount();
 const TXobj3MaterialExt* GLspr3MaterialOverrides();

@@ -108,13 +108,16 @@ void GLdxhelpTextureSize(unsigned imageWidth, unsigned imageHeight, int from, in
 
 // Creates a device texture from a texture entry (the whole entry, its header byte first) over the image levels
 // from..to: palettised images through the palette record, direct-colour images converted to the format.
-// firstLevel gets the first image level used. 0 when the device has no memory for it (or no level fits).
+// firstLevel gets the first image level used. 0 when the device has no memory for it, no level fits or the entry
+// is short; `outOfMemory` (when given) tells the first apart, the one failure that freeing textures can mend.
 platform::GpuTexture GLdxhelpCreateTexture(platform::Gpu& gpu, int maxTexture, unsigned texCaps,
                                            const platform::GpuTextureFormat& format, const TXdxhelpPalette& pal,
-                                           std::span<const unsigned char> entry, int& firstLevel, int from, int to);
+                                           std::span<const unsigned char> entry, int& firstLevel, int from, int to,
+                                           bool* outOfMemory = nullptr);
 platform::GpuTexture GLdxhelpCreateTexture(platform::Gpu& gpu, int maxTexture, unsigned texCaps,
                                            const platform::GpuTextureFormat& format,
-                                           std::span<const unsigned char> entry, int& firstLevel, int from, int to);
+                                           std::span<const unsigned char> entry, int& firstLevel, int from, int to,
+                                           bool* outOfMemory = nullptr);
 // Converts w x h direct-colour texels of the source kind (flags) into the format, scaling by nearest neighbour
 // from sw x sh.
 void GLdxhelpConvertDirect(uint32_t srcFlags, const unsigned char* src, unsigned sw, unsigned sh,

@@ -18,10 +18,12 @@ namespace {
 
 unsigned gVersionOverride = 0;
 
-// Leaves full screen before the crash message shows.
+// Leaves full screen before the crash message shows; a window the host has hidden for the message stays hidden.
 void crashFunc() {
   if (!GLassertDD) return;
+  const bool shown = GLassertDD->shown;
   platform::windowSystem().setWindowed(*GLassertDD, GLassertDD->width, GLassertDD->height);
+  if (!shown) platform::windowSystem().hide(*GLassertDD);
   platform::windowSystem().showCursor(true);
   GLassertDD = nullptr;
 }
@@ -148,7 +150,8 @@ void fillDirect(const void*, const TexEntry& e, int lv, const platform::GpuTextu
 
 platform::GpuTexture createTexture(platform::Gpu& gpu, int maxTexture, unsigned texCaps,
                                    const platform::GpuTextureFormat& format, std::span<const unsigned char> entry,
-                                   int& firstLevel, int from, int to, Fill fill, const void* ctx) {
+                                   int& firstLevel, int from, int to, Fill fill, const void* ctx, bool* outOfMemory) {
+  if (outOfMemory) *outOfMemory = false;
   const TexEntry e(entry);
   if (!e.ok) {
     D_safelog("texture: entry too short\n");
@@ -184,6 +187,7 @@ platform::GpuTexture createTexture(platform::Gpu& gpu, int maxTexture, unsigned 
         return t;
       }
       case platform::GpuResult::outOfMemory:
+        if (outOfMemory) *outOfMemory = true;
         return 0;
       case platform::GpuResult::tooBig:
         if (from == to) ++to;
@@ -339,15 +343,18 @@ void GLdxhelpTextureSize(unsigned iw, unsigned ih, int from, int to, unsigned te
 
 platform::GpuTexture GLdxhelpCreateTexture(platform::Gpu& gpu, int maxTexture, unsigned texCaps,
                                            const platform::GpuTextureFormat& format, const TXdxhelpPalette& pal,
-                                           std::span<const unsigned char> entry, int& firstLevel, int from, int to) {
+                                           std::span<const unsigned char> entry, int& firstLevel, int from, int to,
+                                           bool* outOfMemory) {
   const PalCtx ctx{&pal};
-  return createTexture(gpu, maxTexture, texCaps, format, entry, firstLevel, from, to, fillPalettised, &ctx);
+  return createTexture(gpu, maxTexture, texCaps, format, entry, firstLevel, from, to, fillPalettised, &ctx,
+                       outOfMemory);
 }
 
 platform::GpuTexture GLdxhelpCreateTexture(platform::Gpu& gpu, int maxTexture, unsigned texCaps,
                                            const platform::GpuTextureFormat& format,
-                                           std::span<const unsigned char> entry, int& firstLevel, int from, int to) {
-  return createTexture(gpu, maxTexture, texCaps, format, entry, firstLevel, from, to, fillDirect, nullptr);
+                                           std::span<const unsigned char> entry, int& firstLevel, int from, int to,
+                                           bool* outOfMemory) {
+  return createTexture(gpu, maxTexture, texCaps, format, entry, firstLevel, from, to, fillDirect, nullptr, outOfMemory);
 }
 
 void GLdxhelpConvertDirect(uint32_t srcFlags, const unsigned char* src, unsigned sw, unsigned sh,

@@ -61,24 +61,51 @@ std::pair<Bytes, size_t> randomStream(std::mt19937& random, const StreamShape& s
   return {s, size};
 }
 
-// The plain decoder against the engine's, through GLbitUnpack (the widest moves the processor has) and with
-// 16-byte moves; both must also leave the guard bytes behind their output untouched.
+// The plain decoder against each of the engine's paths, each called on its own (GLbitUnpack would pick one of them
+// and hide the others), and against GLbitUnpack itself; every path must also leave the guard bytes behind its
+// output untouched. The AVX2 path is checked wherever the processor has AVX2.
+using UnpackPath = bool (*)(const unsigned char*, size_t, unsigned char*, size_t);
+bool dispatched(const unsigned char* in, size_t inSize, unsigned char* out, size_t outSize) {
+  Bytes copy(in, in + inSize);
+  return GLbitUnpack(2, copy.data(), copy.size(), out, outSize);
+}
+struct NamedPath {
+  const char* name;
+  UnpackPath fn;
+};
+std::vector<NamedPath> unpackPaths() {
+  std::vector<NamedPath> paths{{"GLbitUnpack", dispatched},
+                               {"16-byte moves", GLbitUnpackBackReferenceSse2},
+                               {"token by token", GLbitUnpackBackReferenceExact}};
+  if (GLbitHasAvx2()) paths.push_back({"32-byte moves", GLbitUnpackBackReferenceAvx2});
+  return paths;
+}
+
 void expectSameAsPlain(const Bytes& stream, size_t size) {
   Bytes want(size);
   const bool wantOk = tools::plainBackReferenceUnpack(stream, want);
   constexpr size_t kGuard = 128;
-  for (const bool dispatched : {true, false}) {
-    SCOPED_TRACE(dispatched ? "dispatched" : "16-byte moves");
-    Bytes in = stream;
+  for (const NamedPath& path : unpackPaths()) {
+    SCOPED_TRACE(path.name);
     Bytes got(size + kGuard, 0xEE);
-    const bool ok = dispatched ? GLbitUnpack(2, in.data(), in.size(), got.data(), size)
-                               : GLbitUnpackBackReferenceSse2(in.data(), in.size(), got.data(), size);
+    const bool ok = path.fn(stream.data(), stream.size(), got.data(), size);
     ASSERT_EQ(ok, wantOk);
     for (size_t k = size; k < got.size(); ++k) ASSERT_EQ(got[k], 0xEE) << "wrote past the output at " << k;
     if (ok) {
       ASSERT_EQ(Bytes(got.begin(), got.begin() + std::ptrdiff_t(size)), want);
     }
   }
+}
+
+// The machine the tests run on tells which paths exist; a machine with AVX2 must check the 32-byte path (and
+// GLbitUnpack must take it), else that path could be broken unseen.
+TEST(BackReferenceUnpack, EveryPathOfThisMachineIsChecked) {
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  EXPECT_EQ(GLbitHasAvx2(), avx2);
+  EXPECT_EQ(unpackPaths().size(), avx2 ? 4u : 3u);
+  const unsigned char literal[] = {0x02, 'a', 'b', 'c'};
+  unsigned char out[3] = {};
+  EXPECT_EQ(GLbitUnpackBackReferenceAvx2(literal, sizeof literal, out, sizeof out), avx2);
 }
 
 TEST(BackReferenceUnpack, MatchesAPlainDecoderOnRandomStreams) {

@@ -95,6 +95,55 @@ TEST(Lev1CDLine, SegmentTable) {
   EXPECT_EQ(entity, 2);
 }
 
+// A filter runs touch methods, and a touch may kill an entity: its geometry copy is freed at once. The sweep must
+// then neither offer nor report that entity, nor read its planes.
+TXlev1EntityInfo* freedByFilter = nullptr;
+void* freeingObject = nullptr;
+bool freeingFilter(void* o) {
+  offered.push_back(o);
+  if (o == freeingObject && freedByFilter) GLlev1GeometryRemove(*freedByFilter);
+  return o != rejectedObject;
+}
+
+TEST(Lev1CDLine, FilterThatFreesAnEntityMidSweep) {
+  // a and b are met at the same fraction (a first), c lies beyond the segment.
+  const struct {
+    const char* what;
+    int caller, victim, rejected;
+    std::vector<int> offered;
+    int entity;  // 99: nothing hit, outputs untouched
+  } cases[] = {
+      {"a pass-through entity frees the one behind it", 0, 1, 0, {0}, 99},
+      {"an accepted entity frees itself: the next one is offered", 0, 0, -1, {0, 1}, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Level lv(kindsWithEntities());
+    TXlev1EntityInfo* infos[] = {&lv.entity(0), &lv.entity(1), &lv.entity(2)};
+    freeingObject = infos[k.caller];
+    freedByFilter = infos[k.victim];
+    rejectedObject = k.rejected >= 0 ? infos[k.rejected] : nullptr;
+    offered.clear();
+    TXlev1Border plane{{9, 9, 9}, 9, 9};
+    int entity = 99;
+    const float t =
+        GLlev1CDlineThroughLevel(lv.loaded, {2, -1.5f, 6.75f}, {2, 0, 0}, kAll, &plane, &entity, freeingFilter);
+    std::vector<void*> expected;
+    for (const int i : k.offered) expected.push_back(infos[i]);
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(entity, k.entity);
+    if (k.entity == 99) {
+      EXPECT_EQ(t, 1.0f);
+      EXPECT_EQ(plane.d, 9) << "untouched";
+    } else {
+      EXPECT_NEAR(t, 0.5f, 1e-5);
+      EXPECT_FLOAT_EQ(plane.normal[0], -1);
+    }
+  }
+  freedByFilter = nullptr;
+  freeingObject = rejectedObject = nullptr;
+}
+
 TEST(Lev1CDOctree, PointsOnSplitsGoUpBoxesOnSplitsDoNot) {
   Level lv(tools::lev1Grid(2, 2));
   const TXlev1OctNode& root = lv.view().nodes()[0];

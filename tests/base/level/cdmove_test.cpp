@@ -115,6 +115,64 @@ TEST(Lev1EllipseMove, EdgeCases) {
               0.5f, 1e-4);
 }
 
+// A filter runs touch methods, and a touch may kill an entity: its geometry copy is freed at once. The sweep must
+// then neither offer nor report that entity, nor read its planes.
+TXlev1EntityInfo* freedByFilter = nullptr;
+void* freeingObject = nullptr;
+bool freeingFilter(void* o) {
+  offered.push_back(o);
+  if (o == freeingObject && freedByFilter) GLlev1GeometryRemove(*freedByFilter);
+  return o != rejected;
+}
+
+TEST(Lev1EllipseMove, FilterThatFreesAnEntityMidSweep) {
+  // near (x 4..5) is met before far (x 6..7); behind both, nothing within the move.
+  const struct {
+    const char* what;
+    int caller, victim, rejectedIndex;
+    std::vector<int> offered;
+    int entity;
+    float t;
+  } cases[] = {
+      {"a pass-through entity frees the one behind it", 0, 1, 0, {0}, -1, 1.0f},
+      {"an accepted entity frees itself: the next one is offered", 0, 0, -1, {0, 1}, 1, (6 - 2.5f) / 6},
+      {"a filter-decided entity frees itself when told of the body", 1, 1, -1, {1, 0}, 0, (4 - 2.5f) / 6},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    tools::Lev1Builder b = tools::lev1CollisionKinds();
+    b.addEntity(
+        {.className = "near", .geometry = tools::lev1BoxPlanes({4, -3, 6}, {5, -0.5f, 8}), .material = "stone"});
+    b.addEntity({.className = "far", .geometry = tools::lev1BoxPlanes({6, -3, 6}, {7, -0.5f, 8}), .material = "stone"});
+    Level lv(b);
+    TXlev1EntityInfo* infos[] = {&lv.entity(0), &lv.entity(1)};
+    if (k.caller == 1) {  // told of the body before the sweep looks at its geometry
+      infos[1]->flags = kLev1EntityByFilter;
+      infos[1]->touchMargin = 1;
+    }
+    freeingObject = infos[k.caller];
+    freedByFilter = infos[k.victim];
+    rejected = k.rejectedIndex >= 0 ? infos[k.rejectedIndex] : nullptr;
+    offered.clear();
+    CXgeoPlane plane{{9, 9, 9}, 9, 0};
+    int entity = 99;
+    const float t = GLlev1CDellipseMove(lv.loaded, {2, -1.5f, 7}, {0.5f, 0.5f, 0.5f}, {6, 0, 0}, kAll, &plane, &entity,
+                                        freeingFilter);
+    std::vector<void*> expected;
+    for (const int i : k.offered) expected.push_back(infos[i]);
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(entity, k.entity);
+    EXPECT_NEAR(t, k.t, 1e-4);
+    if (k.entity < 0) {
+      EXPECT_EQ(plane.d, 9) << "untouched";
+    } else {
+      EXPECT_EQ(plane.n, (CXvec3{-1, 0, 0}));
+    }
+  }
+  freedByFilter = nullptr;
+  freeingObject = rejected = nullptr;
+}
+
 // ---------------------------------------------------------------- random levels
 
 CXvec3 randomRadii(std::mt19937& rng, int kind) {

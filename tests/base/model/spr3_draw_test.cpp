@@ -12,6 +12,7 @@
 #include "model/xspr3_create.h"
 #include "model/xspr3_draw.h"
 #include "model/xspr3_material.h"
+#include "model/xspr3_texanim.h"
 #include "render/xrender.h"
 #include "render/xrender_rec.h"
 #include "spr3_fixture.h"
@@ -483,6 +484,75 @@ TEST_F(Spr3Draw, AnimatedPartsDrawAsStaticDrawsWithTheirMatrices) {
   clearLog();
   GLspr3DrawSprScaleUV(kFigureId, 0.0f, at({0, 0, 300}), 1, 1, nullptr, 0, nullptr, nullptr, nullptr);
   EXPECT_EQ(triangleCount(), spriteTriangles);
+}
+
+// A part marker between two mesh parts; its callback stands for a script that, in the middle of the draw, adds a
+// material to the object (its material vector grows and moves), changes it, or kills the object (its vectors go).
+tools::Spr3Builder markerBetweenParts() {
+  tools::Spr3Builder b;
+  b.duration(1.0f);
+  const std::array<CXvec3, 2> box{CXvec3(-32, -32, -32), CXvec3(32, 32, 32)};
+  b.mesh(kMeshId, box, 0);
+  b.mesh(kMeshId, box, 0);
+  for (int f = 0; f <= 1; ++f) {
+    tools::Spr3FrameSpec frame{float(f), {}};
+    frame.records.push_back(tools::Spr3Record::part(0, 0, 0, {tools::spr3Translate(0, -50)}));
+    frame.records.push_back(tools::Spr3Record::marker(0, kSpr3MarkPart, 4, {}));
+    frame.records.push_back(tools::Spr3Record::part(0, 1, 0, {tools::spr3Translate(0, 50)}));
+    b.frame(frame);
+  }
+  return b;
+}
+
+std::vector<TXobj3MaterialExt>* callerMaterials = nullptr;
+std::vector<float>* callerPhases = nullptr;
+int callerChange = 0;
+float phaseSeen = 0;
+void changeCallerVectors(int, const CXmatTransform3&) {
+  for (TXobj3MaterialExt& m : *callerMaterials) m.material.texture = 0x00500099;
+  (*callerPhases)[0] = 99;
+  if (callerChange == 1) {  // grows: the storage moves
+    callerMaterials->resize(callerMaterials->capacity() + 8, callerMaterials->front());
+    callerPhases->resize(callerPhases->capacity() + 8);
+  } else if (callerChange == 2) {  // the object dies: its vectors are freed
+    std::vector<TXobj3MaterialExt>().swap(*callerMaterials);
+    std::vector<float>().swap(*callerPhases);
+  }
+  phaseSeen = GLspr3CurrentVal ? GLspr3CurrentVal[0] : -1;
+}
+
+TEST_F(Spr3Draw, CallbackThatChangesTheCallersTablesLeavesTheDrawAlone) {
+  testsupport::ThrowingCrashHook hook;
+  tools::Obj3MaterialSpec material = tools::obj3Material("m", 0x00500001, kObj3MatTwoSided);
+  material.texType = 1;
+  tools::Obj3Builder mesh = boxMesh(material);
+  mesh.textureSet({});
+  serveMesh(mesh);
+  served().spr3(kFigureId, markerBetweenParts().build());
+  clearLog();
+  GLspr3DrawSpr(kFigureId, 0.0f, at({0, 0, 300}), nullptr, 0, nullptr, nullptr, nullptr, 0);
+  const size_t bothParts = triangleCount();
+  ASSERT_GT(bothParts, 0u);
+  for (const int change : {0, 1, 2}) {
+    SCOPED_TRACE(change);
+    std::vector<TXobj3MaterialExt> materials(1);
+    materials.shrink_to_fit();
+    GLspr3GetMaterialValues(kMeshId, GLcrc32("m"), materials[0].material);
+    materials[0].material.texture = 0x00500077;
+    std::vector<float> phases(kSpr3TexAnimGroups, 1.5f);
+    phases.shrink_to_fit();
+    callerMaterials = &materials, callerPhases = &phases, callerChange = change;
+    GLspr3SetMaterial(int(materials.size()), materials.data());
+    clearLog();
+    GLspr3DrawSpr(kFigureId, 0.0f, at({0, 0, 300}), phases.data(), 0, nullptr, changeCallerVectors, nullptr, 0);
+    EXPECT_EQ(phaseSeen, 1.5f) << "the phases the draw started with";
+    EXPECT_TRUE(called("StateTexture 00500077 0"));
+    for (const std::string& call : calls())
+      EXPECT_TRUE(call.rfind("StateTexture", 0) != 0 || call == "StateTexture 00500077 0") << call;
+    EXPECT_EQ(triangleCount(), bothParts);
+    GLspr3SetMaterial(0, nullptr);
+  }
+  callerMaterials = nullptr, callerPhases = nullptr;
 }
 
 TEST_F(Spr3Draw, BoundIsTwelveLinesWithDepthTestOff) {

@@ -82,7 +82,8 @@ TEST(Spr3MaterialOverride, InstalledUntilRemoved) {
   TXobj3MaterialExt table[1] = {override(0x00500001, 1)};
   GLspr3SetMaterial(1, table);
   EXPECT_EQ(GLspr3MaterialOverrideCount(), 1);
-  EXPECT_EQ(GLspr3MaterialOverrides(), table);
+  ASSERT_NE(GLspr3MaterialOverrides(), nullptr);
+  EXPECT_EQ(GLspr3MaterialOverrides()[0].material.texture, 0x00500001u);
   GLspr3SetMaterial(0, table);
   EXPECT_EQ(GLspr3MaterialOverrideCount(), 0);
   EXPECT_EQ(GLspr3MaterialOverrides(), nullptr);

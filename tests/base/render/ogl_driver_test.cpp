@@ -411,6 +411,48 @@ TEST_F(OglDriver, FailedCreationReleasesFromTheEndAndGivesUpOnAnEmptyCache) {
   EXPECT_TRUE(log.contains("nicht angelegt"));
 }
 
+// A texture the device cannot hold for a reason other than memory (too big for it at every level) must not empty
+// the cache, and is not tried again each frame until an invalidate or flush.
+TEST_F(OglDriver, TextureFailureOtherThanMemoryKeepsTheCacheAndIsNotRetriedEachFrame) {
+  for (unsigned i = 0; i < 50; ++i) entries.serve(0x2000 + i, texture(8, 8));
+  entries.serve(0x2100, texture(8192, 4));
+  auto v = tris(3);
+  const auto drawAll = [&](unsigned failing) {
+    for (unsigned i = 0; i < 50; ++i) {
+      GLrenderFunc.StateTexture(0x2000 + i, 0);
+      GLrenderFunc.Draw(kPrimTriangleList, v.data(), 3);
+    }
+    GLrenderFunc.StateTexture(failing, 0);
+    GLrenderFunc.Draw(kPrimTriangleList, v.data(), 3);
+  };
+  gpu->textureAnswer = [](const platform::GpuTextureDesc& d) {
+    return d.width > 4096 ? platform::GpuResult::tooBig : platform::GpuResult::ok;
+  };
+  for (const unsigned failing : {0x2100u}) {  // too big
+    SCOPED_TRACE(failing);
+    GLrenderFunc.Flush();
+    frame([&] { drawAll(failing); });
+    EXPECT_EQ(count("releaseTexture"), 0) << "a failure that is not memory frees nothing";
+    for (int f = 0; f < 3; ++f) {
+      frame([&] { drawAll(failing); });
+      EXPECT_EQ(count("releaseTexture"), 0);
+      EXPECT_EQ(count("createTexture"), 0) << "neither the cached ones nor the failed one made again";
+    }
+    // After an invalidate of that texture it is tried once more.
+    GLrenderFunc.TexInvalidate(failing, 0);
+    frame([&] { drawAll(failing); });
+    EXPECT_EQ(count("releaseTexture"), 0);
+  }
+  // Out of memory still frees from the end of the cache and tries again.
+  int failures = 1;
+  gpu->textureAnswer = [&](const platform::GpuTextureDesc&) {
+    return failures-- > 0 ? platform::GpuResult::outOfMemory : platform::GpuResult::ok;
+  };
+  entries.serve(0x2200, texture(8, 8));
+  frame([&] { drawAll(0x2200); });
+  EXPECT_EQ(count("releaseTexture"), 1);
+}
+
 TEST_F(OglDriver, HigherResolutionVariantsFollowTheTextureBitsOption) {
   entries.serve(0x3000, texture(8, 8));
   entries.serve(0x3000 + 0x2000000, texture(16, 16));

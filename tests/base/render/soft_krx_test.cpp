@@ -2,9 +2,12 @@
 // texture wrapping, texture invalidation, lost surfaces and every table slot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "render/soft/xrender_krx.h"
 #include "render/soft/xrender_krz.h"
@@ -109,6 +112,30 @@ TEST_F(Krx, EnumeratesAfterOpenGlBeforeKrzWithEightBitModes) {
   EXPECT_EQ(r.modes[0].width, 640u);
   GLrenderKRZSetDisplaySizes({});
   EXPECT_EQ(driver(), -1) << "no mode, no driver";
+}
+
+// x runs in 16.16 in the span lists, which end at a sentinel at x = 30,000: wider screens are refused, as windows and
+// as display modes, and the widest one taken draws across its whole width.
+TEST_F(Krx, ScreensWiderThanTheRasterizerTakesAreRefused) {
+  const struct {
+    unsigned width;
+    bool taken;
+  } cases[] = {{16384, true}, {16385, false}, {30001, false}, {40000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    EXPECT_EQ(GLrenderInitWindow(nullptr, driver(), c.width, 4, 0), c.taken);
+    if (!c.taken) continue;
+    GLrenderFunc.Clut(kLookup);
+    const float w = float(c.width);
+    D3DTLVERTEX v[6] = {tl(0, 0), tl(w, 0), tl(w, 4), tl(0, 0), tl(w, 4), tl(0, 4)};
+    frame([&] { GLrenderFunc.Draw(kPrimTriangleList, v, 6); });
+    EXPECT_NE(front(int(c.width) - 2, 1), 0) << "drawn to the right edge";
+    GLrenderExit();
+  }
+  GLrenderKRZSetDisplaySizes({{640, 480}, {40000, 480}});
+  const int d = driver();
+  ASSERT_GE(d, 0);
+  for (const auto& m : XRender::rend[d].modes) EXPECT_LE(m.width, 16384u);
 }
 
 TEST_F(Krx, NearestPaletteIndexTakesTheFirstOnTies) {
@@ -222,6 +249,65 @@ TEST_F(Krx, TextureCoordinatesBeyondTheTextureRepeatIt) {
       ASSERT_GE(v, 10) << x << "," << y;
       ASSERT_LT(v, 42) << x << "," << y;
     }
+}
+
+// The texel walk runs in 16.16: a texture repeated many times across a triangle, a sub-pixel triangle spanning a
+// repeat, or coordinates far from zero pass the 32-bit range unless the walk is moved to the first repeat and kept
+// in 64 bits. The picture is the same whatever whole number of repeats the coordinates start at.
+TEST_F(Krx, ManyRepeatsAndFarCoordinatesWalkTheSameTexels) {
+  Bytes texels(1024 * 2);
+  for (unsigned i = 0; i < texels.size(); ++i) texels[i] = uint8_t(10 + (i * 7) % 200);
+  serveTexture(0x100, 1024, 2, texels);
+  startWindow(64, 48);
+  // u = 1023 tu + 0.5: tu moved by a multiple of 1024 moves u by whole repeats.
+  const auto picture = [&](float u0, float u1, float v0, float v1, float x0, float w) {
+    frame([&] {
+      GLrenderFunc.StateTexture(0x100, 0);
+      D3DTLVERTEX v[4] = {tl(x0, 0, u0, v0), tl(x0 + w, 0, u1, v0), tl(x0 + w, 40, u1, v1), tl(x0, 40, u0, v1)};
+      GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
+    });
+    std::vector<int> px;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) px.push_back(front(x, y));
+    return px;
+  };
+  const struct {
+    const char* what;
+    float u0, u1, x0, w;
+  } cases[] = {
+      {"a 1,024-wide texture 40 times across", 0, 40, 0, 60},
+      {"a sub-pixel quad spanning two repeats", 0.5f, 2.5f, 10.2f, 0.05f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<int> near = picture(c.u0, c.u1, 0, 1, c.x0, c.w);
+    EXPECT_EQ(picture(c.u0 + 1024 * 40, c.u1 + 1024 * 40, 2048, 2049, c.x0, c.w), near);
+    EXPECT_EQ(picture(c.u0 - 1024 * 40, c.u1 - 1024 * 40, -2048, -2047, c.x0, c.w), near);
+  }
+  EXPECT_NE(picture(0, 40, 0, 1, 0, 60)[size_t(5 * 64 + 5)], 0) << "drawn";
+  // Coordinates no walk can hold draw something or nothing, but stay within the texture.
+  for (const float huge : {1e30f, -1e30f, 3e9f}) {
+    SCOPED_TRACE(huge);
+    for (const int v : picture(0, huge, 0, 1, 0, 60)) ASSERT_TRUE(v == 0 || (v >= 10 && v < 210)) << v;
+  }
+}
+
+TEST_F(Krx, TrianglesWithTextureCoordinatesThatAreNotNumbersAreDropped) {
+  serveCountingTexture(0x100);
+  startWindow(32, 24);
+  const float bad[] = {NAN, INFINITY, -INFINITY};
+  for (const float b : bad) {
+    SCOPED_TRACE(b);
+    frame([&] {
+      GLrenderFunc.StateTexture(0x100, 0);
+      D3DTLVERTEX v[3] = {tl(0, 0, 0, 0), tl(30, 0, b, 0), tl(0, 20, 0, 1)};
+      GLrenderFunc.Draw(kPrimTriangleList, v, 3);
+      D3DTLVERTEX w[3] = {tl(31, 23, 1, 1), tl(31, 10, 1, b), tl(20, 23, 0, 1)};
+      GLrenderFunc.Draw(kPrimTriangleList, w, 3);
+    });
+    EXPECT_EQ(front(3, 3), 0);
+    EXPECT_EQ(front(29, 21), 0);
+  }
 }
 
 TEST_F(Krx, InvalidatedTextureIsReadAgain) {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "render/soft/xrender_krz.h"
 #include "render/soft/xrender_soft.h"
@@ -115,6 +117,29 @@ TEST_F(Krz, ModesAreTheDisplaySizesWithHalfHeightAndHalfSizeModes) {
   EXPECT_EQ(driver(), -1) << "no mode, no driver";
 }
 
+// x runs in 16.16 in the span lists, which end at a sentinel at x = 30,000: wider screens are refused, as windows and
+// as display modes, and the widest one taken draws across its whole width.
+TEST_F(Krz, ScreensWiderThanTheRasterizerTakesAreRefused) {
+  const struct {
+    unsigned width;
+    bool taken;
+  } cases[] = {{16384, true}, {16385, false}, {30001, false}, {40000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    EXPECT_EQ(GLrenderInitWindow(nullptr, driver(), c.width, 4, 0), c.taken);
+    if (!c.taken) continue;
+    const float w = float(c.width);
+    D3DTLVERTEX v[6] = {tl(0, 0), tl(w, 0), tl(w, 4), tl(0, 0), tl(w, 4), tl(0, 4)};
+    frame([&] { GLrenderFunc.Draw(kPrimTriangleList, v, 6); });
+    EXPECT_NE(front(int(c.width) - 2, 1), 0) << "drawn to the right edge";
+    GLrenderExit();
+  }
+  GLrenderKRZSetDisplaySizes({{640, 480}, {40000, 480}});
+  const int d = driver();
+  ASSERT_GE(d, 0);
+  for (const auto& m : XRender::rend[d].modes) EXPECT_LE(m.width, 16384u);
+}
+
 TEST_F(Krz, StripsAndFansNeedThreeVerticesAndListsIgnoreAnIncompleteTriangle) {
   struct Case {
     const char* name;
@@ -200,6 +225,45 @@ TEST_F(Krz, WrappedAddressingRepeatsTexturesBeyondZeroToOne) {
         EXPECT_EQ(front(int(5 * i + 2), int(5 * j + 2)), testColour(10 + row * w + col)) << i << "," << j;
       }
   }
+}
+
+// Texture coordinates that are not numbers count as 0; extreme ones saturate the 16.16 start, whose rounding bias
+// must not overflow. Either way the quad shows texels of the texture, in both addressing modes and both
+// perspective kinds.
+TEST_F(Krz, ExtremeAndNonFiniteTextureCoordinatesStayInTheTexture) {
+  Bytes texels(16);
+  for (unsigned i = 0; i < 16; ++i) texels[i] = static_cast<unsigned char>(10 + i);
+  serveTexture(0x100, 4, 4, 0, texels);
+  startWindow(64, 48);
+  std::vector<uint16_t> colours;
+  for (unsigned i = 0; i < 16; ++i) colours.push_back(testColour(10 + i));
+  const float cases[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 3e9f, -3e9f};
+  for (const int address : {0, 1})
+    for (const float rhw : {0.5f, 0.01f})
+      for (const float c : cases) {
+        SCOPED_TRACE(testing::Message() << c << " address " << address << " rhw " << rhw);
+        D3DTLVERTEX v[4] = {tl(0, 0, c, c, 0xFFFFFFFF, rhw), tl(60, 0, 1, c, 0xFFFFFFFF, rhw),
+                            tl(60, 40, c, 1, 0xFFFFFFFF, rhw), tl(0, 40, 0, 0, 0xFFFFFFFF, rhw)};
+        frame([&] {
+          GLrenderFunc.StateTexAddress(address);
+          GLrenderFunc.StateTexture(0x100, 0);
+          GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
+        });
+        for (int y = 2; y < 40; y += 9)
+          for (int x = 2; x < 60; x += 9) {
+            const uint16_t p = front(x, y);
+            ASSERT_TRUE(p == 0 || std::find(colours.begin(), colours.end(), p) != colours.end()) << x << "," << y;
+          }
+      }
+  // Not a number is 0: the quad from (0, 0) with NaN everywhere shows texel (0, 0) throughout.
+  D3DTLVERTEX v[4] = {tl(0, 0, NAN, NAN), tl(60, 0, NAN, NAN), tl(60, 40, NAN, NAN), tl(0, 40, NAN, NAN)};
+  frame([&] {
+    GLrenderFunc.StateTexAddress(0);
+    GLrenderFunc.StateTexture(0x100, 0);
+    GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
+  });
+  EXPECT_EQ(front(5, 5), testColour(10));
+  EXPECT_EQ(front(55, 35), testColour(10));
 }
 
 TEST_F(Krz, KeyColourIsTheFirstFreeLowByteOrElseAFreeValue) {
@@ -330,20 +394,43 @@ TEST_F(Krz, SameTextureTwiceIsIgnoredAndAnotherSubLooksItUpAgain) {
 }
 
 TEST_F(Krz, CacheTrimDropsTheLeastRecentlyUsedPastTheByteLimit) {
+  // The limit holds two of the largest textures (1024 x 1024, 2,097,152 converted bytes each): eight of 512 x 512.
+  constexpr unsigned kLimit = 4u * 1024u * 1024u;
   const Bytes big(512 * 512, 5);  // 524,288 converted bytes each
-  for (unsigned id : {0x700u, 0x701u, 0x702u, 0x703u}) serveTexture(id, 512, 512, 0, big);
+  for (unsigned i = 0; i < 9; ++i) serveTexture(0x700 + i, 512, 512, 0, big);
   startWindow(32, 32);
   frame([&] {
-    for (unsigned id : {0x700u, 0x701u, 0x702u}) GLrenderFunc.StateTexture(id, 0);
+    for (unsigned i = 0; i < 8; ++i) GLrenderFunc.StateTexture(0x700 + i, 0);
   });
-  EXPECT_EQ(GLrenderKRZStats().textureBytes, 3u * 524288u) << "under the limit: kept";
+  EXPECT_EQ(GLrenderKRZStats().textureBytes, 8u * 524288u) << "at the limit: kept";
   frame([&] {
-    for (unsigned id : {0x700u, 0x703u}) GLrenderFunc.StateTexture(id, 0);
+    for (unsigned id : {0x700u, 0x708u}) GLrenderFunc.StateTexture(id, 0);
   });
   auto ids = GLrenderKRZCachedIds();
   std::sort(ids.begin(), ids.end());
-  EXPECT_EQ(ids, (std::vector<unsigned>{0x700, 0x702, 0x703}));
-  EXPECT_LE(GLrenderKRZStats().textureBytes, 2048000u);
+  EXPECT_EQ(ids, (std::vector<unsigned>{0x700, 0x702, 0x703, 0x704, 0x705, 0x706, 0x707, 0x708}));
+  EXPECT_LE(GLrenderKRZStats().textureBytes, kLimit);
+}
+
+// A texture used in a frame is never trimmed at its end, however large the frame's textures are together: a
+// 1024 x 1024 texture drawn every frame is converted once, not once a frame.
+TEST_F(Krz, TexturesOfTheFrameJustEndedAreNeverTrimmed) {
+  const Bytes largest(1024 * 1024, 5);
+  for (unsigned i = 0; i < 3; ++i) serveTexture(0x800 + i, 1024, 1024, 0, largest);
+  startWindow(32, 32);
+  for (int f = 0; f < 3; ++f) {
+    frame([&] { GLrenderFunc.StateTexture(0x800, 0); });
+    EXPECT_EQ(GLrenderKRZCachedIds(), (std::vector<unsigned>{0x800})) << "frame " << f;
+  }
+  // Three of the largest in one frame pass the limit; all three stay until a frame that does not use them.
+  frame([&] {
+    for (unsigned i = 0; i < 3; ++i) GLrenderFunc.StateTexture(0x800 + i, 0);
+  });
+  EXPECT_EQ(GLrenderKRZCachedIds().size(), 3u);
+  frame([&] { GLrenderFunc.StateTexture(0x802, 0); });
+  auto ids = GLrenderKRZCachedIds();
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<unsigned>{0x801, 0x802}));
 }
 
 TEST_F(Krz, MoreThanAThousandTexturesInAFrameEvictTheOldest) {

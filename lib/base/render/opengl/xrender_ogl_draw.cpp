@@ -2,6 +2,7 @@
 // transparent polygons drawn back to front at the end of the frame, state validation and preloading.
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "core/xmem.h"
@@ -62,7 +63,9 @@ struct CachedTexture {
   platform::GpuTexture texture;
   unsigned bytes;
 };
-std::vector<CachedTexture> txr;  // most recently used first
+std::vector<CachedTexture> txr;       // most recently used first
+std::unordered_set<uint64_t> failed;  // textures that failed for a reason other than memory
+uint64_t failedKey(unsigned id, unsigned key) { return uint64_t(id) << 32 | key; }
 // Palettes of the palettised format records, by record and palette number, made on first use.
 struct CachedPalette {
   int record;
@@ -130,7 +133,10 @@ unsigned variantId(unsigned id, unsigned key) {
   return id;
 }
 
-platform::GpuTexture create(unsigned id, unsigned key, unsigned& bytes) {
+// A texture for the id; 0 on failure, `outOfMemory` telling whether the device ran out of memory even after the
+// cache was emptied (as opposed to an entry that is missing, broken or too big for the device).
+platform::GpuTexture create(unsigned id, unsigned key, unsigned& bytes, bool& outOfMemory) {
+  outOfMemory = false;
   const unsigned useId = variantId(id, key);
   void* item = GLbitGet(useId, key, 4, 12);
   if (!item) return 0;
@@ -144,13 +150,14 @@ platform::GpuTexture create(unsigned id, unsigned key, unsigned& bytes) {
     const int record = formatRecord(hdr.flags);
     const auto& fmt = dev.format[size_t(record)];
     const int from = mipmapFrom - GLoptionsGet("render_tex_size") + 2, to = mipmapTo;
+    // Only a device out of memory is helped by freeing textures; any other failure stays.
     for (;;) {
       int first = 0;
       t = record <= 2 ? GLdxhelpCreateTexture(*dev.gpu, XRender::info.maxTexture, dev.rend->texCaps, fmt,
-                                              palette(record, entry[3]), span, first, from, to)
+                                              palette(record, entry[3]), span, first, from, to, &outOfMemory)
                       : GLdxhelpCreateTexture(*dev.gpu, XRender::info.maxTexture, dev.rend->texCaps, fmt, span, first,
-                                              from, to);
-      if (t || txr.empty()) break;
+                                              from, to, &outOfMemory);
+      if (t || !outOfMemory || txr.empty()) break;
       releaseAt(txr.size() - 1);
     }
     if (t) {
@@ -167,6 +174,7 @@ platform::GpuTexture create(unsigned id, unsigned key, unsigned& bytes) {
 
 platform::GpuTexture getTexture(unsigned id, unsigned key) {
   if (id == 0 && key == 0) return 0;
+  if (failed.contains(failedKey(id, key))) return 0;
   for (size_t i = 0; i < txr.size(); ++i)
     if (txr[i].id == id && txr[i].key == key) {
       if (i) std::rotate(txr.begin(), txr.begin() + ptrdiff_t(i), txr.begin() + ptrdiff_t(i) + 1);
@@ -175,8 +183,12 @@ platform::GpuTexture getTexture(unsigned id, unsigned key) {
     }
   if (txr.size() >= kTextureCacheMax) releaseAt(txr.size() - 1);
   unsigned bytes = 0;
-  const platform::GpuTexture t = create(id, key, bytes);
+  bool outOfMemory = false;
+  const platform::GpuTexture t = create(id, key, bytes, outOfMemory);
   if (t) txr.push_back({id, key, t, bytes}), textureUsage += bytes;
+  // Not tried again every frame: a missing or broken entry, or one too big for the device, waits for the next
+  // invalidate or flush.
+  if (!t && !outOfMemory) failed.insert(failedKey(id, key));
   return t;
 }
 
@@ -442,6 +454,7 @@ void flushBatch() {
 }
 
 void releaseTextures() {
+  failed.clear();
   while (!txr.empty()) releaseAt(txr.size() - 1);
   texPal.clear();
   stateValid[0] = stateValid[1] = 0;
@@ -615,12 +628,14 @@ bool oglStateValid(int state) {
 
 void oglTexInvalidate(unsigned id, unsigned key) {
   if (id == 0xFFFFFFFFu) {
+    failed.clear();
     while (!txr.empty()) releaseAt(txr.size() - 1);
     known = false;
     dirty = true;
     return;
   }
   if (void* p = GLmemFind(id, key)) GLmemFree(p);
+  failed.erase(failedKey(id, key));
   for (size_t i = 0; i < txr.size(); ++i)
     if (txr[i].id == id && txr[i].key == key) {
       releaseAt(i);
@@ -631,6 +646,7 @@ void oglTexInvalidate(unsigned id, unsigned key) {
 }
 
 void oglFlush() {
+  failed.clear();
   while (!txr.empty()) releaseAt(txr.size() - 1);
   known = false;
   dirty = true;

@@ -114,9 +114,11 @@ struct Point {
   double u = 0, v = 0;
 };
 
+// x walks in whole pixels with an error term; u and v in 16.16 texels held in 64 bits, since a texture repeated
+// many times across a triangle, or a sub-pixel triangle spanning a repeat, passes the 32-bit range.
 struct Edge {
   int32_t x = 0, xStep = 0, errStep = 0, denom = 1, err = 0, y = 0, lines = 0;
-  int32_t u = 0, uStep = 0, uStepPlus = 0, v = 0, vStep = 0, vStepPlus = 0;
+  int64_t u = 0, uStep = 0, uStepPlus = 0, v = 0, vStep = 0, vStepPlus = 0;
   void step() {
     x += xStep;
     err += errStep;
@@ -134,8 +136,14 @@ struct Edge {
 // Texel gradients of the current triangle (texels per pixel) and their 16.16 whole steps.
 struct Gradients {
   double dudx = 0, dudy = 0, dvdx = 0, dvdy = 0;
-  int32_t dUdXint = 0, dVdXint = 0;
+  int64_t dUdXint = 0, dVdXint = 0;
 };
+
+// Texels to 16.16, bounded to +-2^24 texels so that any walk over a screen line and column stays inside 64 bits.
+int64_t toFixed(double texels) {
+  constexpr double kLimit = double(int64_t{1} << 40);
+  return static_cast<int64_t>(std::clamp(std::trunc(texels * 65536.0), -kLimit, kLimit));
+}
 
 Edge calcEdge(const Point& from, const Point& to, const Gradients& g) {
   Edge e;
@@ -155,10 +163,10 @@ Edge calcEdge(const Point& from, const Point& to, const Gradients& g) {
   e.errStep = int32_t(16 * dM - xStep * den);
   e.denom = int32_t(den);
   const double px = double(x * 16 - from.x) / 16.0, py = double(first * 16 - from.y) / 16.0;
-  e.u = int32_t(std::trunc((from.u + px * g.dudx + py * g.dudy) * 65536.0));
-  e.v = int32_t(std::trunc((from.v + px * g.dvdx + py * g.dvdy) * 65536.0));
-  e.uStep = int32_t(std::trunc((g.dudy + double(xStep) * g.dudx) * 65536.0));
-  e.vStep = int32_t(std::trunc((g.dvdy + double(xStep) * g.dvdx) * 65536.0));
+  e.u = toFixed(from.u + px * g.dudx + py * g.dudy);
+  e.v = toFixed(from.v + px * g.dvdx + py * g.dvdy);
+  e.uStep = toFixed(g.dudy + double(xStep) * g.dudx);
+  e.vStep = toFixed(g.dvdy + double(xStep) * g.dvdx);
   e.uStepPlus = e.uStep + g.dUdXint;
   e.vStepPlus = e.vStep + g.dVdXint;
   return e;
@@ -182,10 +190,9 @@ void drawNontex(const Edge& left, const Edge& right, uint8_t colour, const Gradi
   std::memset(d.lockPtr + size_t(left.y) * d.lockPitch + size_t(x0), colour, size_t(x1 - x0));
 }
 
-int wrap(int32_t fixed, int size) {
-  const int t = fixed >> 16;
-  const int m = t % size;
-  return m < 0 ? m + size : m;
+int wrap(int64_t fixed, int size) {
+  const int64_t m = (fixed >> 16) % size;
+  return int(m < 0 ? m + size : m);
 }
 
 void drawUnshaded(const Edge& left, const Edge& right, uint8_t, const Gradients& g) {
@@ -195,9 +202,9 @@ void drawUnshaded(const Edge& left, const Edge& right, uint8_t, const Gradients&
   const Texture& t = d.tex;
   uint8_t* out = d.lockPtr + size_t(left.y) * d.lockPitch;
   const int skip = x0 - left.x;
-  int32_t u = left.u + skip * g.dUdXint, v = left.v + skip * g.dVdXint;
+  int64_t u = left.u + skip * g.dUdXint, v = left.v + skip * g.dVdXint;
   const int n = x1 - x0;
-  const int64_t uEnd = int64_t(u) + int64_t(n - 1) * g.dUdXint, vEnd = int64_t(v) + int64_t(n - 1) * g.dVdXint;
+  const int64_t uEnd = u + int64_t(n - 1) * g.dUdXint, vEnd = v + int64_t(n - 1) * g.dVdXint;
   const int64_t uMax = int64_t(t.width) << 16, vMax = int64_t(t.height) << 16;
   const bool inside = std::min<int64_t>(u, uEnd) >= 0 && std::max<int64_t>(u, uEnd) < uMax &&
                       std::min<int64_t>(v, vEnd) >= 0 && std::max<int64_t>(v, vEnd) < vMax;
@@ -225,6 +232,20 @@ Point toPoint(const D3DTLVERTEX& v, const Texture& t) {
   return p;
 }
 
+bool finiteTexel(const D3DTLVERTEX& v) { return std::isfinite(v.tu) && std::isfinite(v.tv); }
+
+// Moves u and v by whole texture repeats so that the smallest lies in the first one: a texture repeated from far
+// out walks the same texels with small numbers.
+void startInFirstRepeat(Point* p, const Texture& t) {
+  const auto shift = [&](double Point::*m, double size) {
+    const double lowest = std::min({p[0].*m, p[1].*m, p[2].*m});
+    const double repeats = std::floor(lowest / size) * size;
+    for (int i = 0; i < 3; ++i) p[i].*m -= repeats;
+  };
+  shift(&Point::u, double(t.width));
+  shift(&Point::v, double(t.height));
+}
+
 bool onFixedRange(const D3DTLVERTEX& v) {
   constexpr float kLimit = 1 << 20;  // 28.4 products stay within 64 bits
   return std::isfinite(v.sx) && std::isfinite(v.sy) && std::abs(v.sx) < kLimit && std::abs(v.sy) < kLimit;
@@ -235,6 +256,7 @@ void triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b0, const D3DTLVERTEX& c0
   if (!d.inFrame || !d.lockPtr) return;
   if (!onFixedRange(a) || !onFixedRange(b0) || !onFixedRange(c0)) return;
   const Texture& t = d.tex;
+  if (t.texels && !(finiteTexel(a) && finiteTexel(b0) && finiteTexel(c0))) return;
   uint8_t colour = 0;
   SpanFn draw = drawUnshaded;
   if (!t.texels) {
@@ -247,6 +269,7 @@ void triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b0, const D3DTLVERTEX& c0
   const D3DTLVERTEX* c = &c0;
   if ((c->sx - b->sx) * (b->sy - a.sy) > (b->sx - a.sx) * (c->sy - b->sy)) std::swap(b, c);
   Point p[3] = {toPoint(a, t), toPoint(*b, t), toPoint(*c, t)};
+  if (t.texels) startInFirstRepeat(p, t);
   const int64_t den = (int64_t(p[0].y) - p[2].y) * (int64_t(p[1].x) - p[2].x) / 16 -
                       (int64_t(p[1].y) - p[2].y) * (int64_t(p[0].x) - p[2].x) / 16;
   if (den == 0) return;
@@ -262,8 +285,8 @@ void triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b0, const D3DTLVERTEX& c0
              dd;
     };
     g.dudx = gx(&Point::u), g.dudy = gy(&Point::u), g.dvdx = gx(&Point::v), g.dvdy = gy(&Point::v);
-    g.dUdXint = int32_t(std::trunc(g.dudx * 65536.0));
-    g.dVdXint = int32_t(std::trunc(g.dvdx * 65536.0));
+    g.dUdXint = toFixed(g.dudx);
+    g.dVdXint = toFixed(g.dvdx);
   }
   std::sort(p, p + 3, [](const Point& l, const Point& r) { return l.y < r.y; });
   const Point &top = p[0], &middle = p[1], &bottom = p[2];
@@ -433,9 +456,10 @@ bool krxInit(HWND hwnd, int driver, int mode, int flags) {
   return start(hwnd, driver, modes[size_t(mode)].width, modes[size_t(mode)].height, flags, false);
 }
 
-// Windowed start at any size up to the tallest mode.
+// Windowed start at any size up to the tallest mode and the widest screen the rasterizer takes.
 bool krxInitWindow(HWND hwnd, int driver, unsigned width, unsigned height, int flags) {
-  if (driver < 0 || driver >= XRender::nrRend || width == 0 || height == 0 || height > unsigned(XSoft::kMaxLines))
+  if (driver < 0 || driver >= XRender::nrRend || width == 0 || height == 0 || height > unsigned(XSoft::kMaxLines) ||
+      width > unsigned(XSoft::kMaxWidth))
     return false;
   return start(hwnd, driver, width, height, flags, true);
 }
@@ -521,7 +545,8 @@ void enumerate(unsigned) {
   r->videoMemory = 0;
   r->noZNeeded = true;
   for (const auto& [w, h] : XSoft::displaySizes())
-    if (w > 0 && h > 0 && h <= unsigned(XSoft::kMaxLines)) r->modes.push_back({w, h, 0, 0});
+    if (w > 0 && h > 0 && h <= unsigned(XSoft::kMaxLines) && w <= unsigned(XSoft::kMaxWidth))
+      r->modes.push_back({w, h, 0, 0});
   if (r->modes.empty()) {
     --XRender::nrRend;  // no mode: not registered
     return;

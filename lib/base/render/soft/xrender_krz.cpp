@@ -27,9 +27,13 @@ using platform::Surface;
 using platform::SurfaceResult;
 
 constexpr int kCacheEntries = 1000;
-constexpr unsigned kCacheTrimBytes = 2048000;
+// Textures wider or taller are refused; the trim at the end of a frame keeps room for two of the largest, so that
+// a frame's own textures are never converted anew in the next one.
+constexpr unsigned kMaxTextureSide = 1024;
+constexpr unsigned kCacheTrimBytes = 2 * kMaxTextureSide * kMaxTextureSide * 2;
 constexpr int kColourTables = 64;
 constexpr unsigned kMaxModeHeight = XSoft::kMaxLines;
+constexpr unsigned kMaxModeWidth = XSoft::kMaxWidth;
 constexpr unsigned kEnumFlag = 0x400;
 constexpr int kEnumOrder = 910;
 
@@ -86,6 +90,7 @@ struct Driver {
   std::vector<TXrenderKRZtc> tc;
   std::vector<std::vector<uint16_t>> retired;  // texels registered triangles may still read this frame
   unsigned tcAge = 0;
+  unsigned frameAge = 0;  // the first age given in the current frame: entries used in it are not trimmed
   unsigned tcMemSum = 0;
   std::array<std::array<uint16_t, 256>, kColourTables> pal{};
   std::array<bool, kColourTables> bPal{};
@@ -203,7 +208,7 @@ TXrenderKRZtc* findTex(unsigned id) {
   if (!hdr.read(entry.payload())) return nullptr;
   const bool twoBytes = hdr.flags & kTexFlagTwoByte;
   const size_t texelBytes = size_t(hdr.width) * hdr.height * (twoBytes ? 2 : 1);
-  if (hdr.width == 0 || hdr.height == 0 || hdr.width > 1024 || hdr.height > 1024 ||
+  if (hdr.width == 0 || hdr.height == 0 || hdr.width > kMaxTextureSide || hdr.height > kMaxTextureSide ||
       !entry.has(hdr.level0, texelBytes)) {
     D_safelog("KRZ: Textur #%08x beschädigt\n", id);
     return nullptr;
@@ -278,7 +283,11 @@ void resetTextureState(bool typesAlways) {
 
 void trimCache() {
   Driver& d = drv();
-  while (d.tcMemSum > kCacheTrimBytes && !d.tc.empty()) dropEntry(oldestEntry());
+  while (d.tcMemSum > kCacheTrimBytes && !d.tc.empty()) {
+    const size_t oldest = oldestEntry();
+    if (d.tc[oldest].age >= d.frameAge) break;  // everything left was used in the frame just ended
+    dropEntry(oldest);
+  }
 }
 
 // ---- surfaces ----
@@ -347,6 +356,7 @@ void krzBegin() {
   if (!d.lpDDSmem) return;
   d.inFrame = true;
   d.depthSpans.clear();
+  d.frameAge = d.tcAge + 1;
   d.frameSkipped = !lockSurface(*d.lpDDSmem, d.lockPtr, d.lockPitch);
   if (d.frameSkipped) {
     ++d.skippedFrames;
@@ -512,7 +522,9 @@ bool krzInit(HWND hwnd, int driver, int mode, int flags) {
 }
 
 bool krzInitWindow(HWND hwnd, int driver, unsigned width, unsigned height, int flags) {
-  if (driver < 0 || driver >= XRender::nrRend || width == 0 || height == 0 || height > kMaxModeHeight) return false;
+  if (driver < 0 || driver >= XRender::nrRend || width == 0 || height == 0 || height > kMaxModeHeight ||
+      width > kMaxModeWidth)
+    return false;
   drv().initStruct.mode = -1;
   return start(hwnd, driver, width, height, 0, flags, true);
 }
@@ -642,13 +654,13 @@ void enumerate(unsigned) {
   r->info.zBuffer = true;
   r->info.rhwDepth = true;
   r->info.textureAlpha = true;
-  r->info.maxTexture = 1024;
+  r->info.maxTexture = int(kMaxTextureSide);
   r->renderDepths = kDepth16;
   r->zDepths = kDepth16;
   r->videoMemory = unsigned(std::min<uint64_t>(platform::windowSystem().videoMemory(), 0xFFFFFFFFu));
   r->noZNeeded = true;
   for (const auto& [w, h] : XSoft::displaySizes())
-    if (w > 0 && h > 0 && h <= kMaxModeHeight) r->modes.push_back({w, h, 0, 0});
+    if (w > 0 && h > 0 && h <= kMaxModeHeight && w <= kMaxModeWidth) r->modes.push_back({w, h, 0, 0});
   if (r->modes.empty()) {
     --XRender::nrRend;  // no mode: not registered
     return;

@@ -179,6 +179,9 @@ inline constexpr int kMaxSpanTris = 20000;
 inline constexpr int kMaxSpanEdges = 10000;
 inline constexpr int kMaxSpansAt768 = 30000;
 inline constexpr int kMaxLines = 2160;
+// Widest screen the span rasterizer takes: x runs in 16.16 and the span lists end at a sentinel edge at x = 30,000,
+// so widths stay well below it with headroom for the sub-pixel steps.
+inline constexpr int kMaxWidth = 16384;
 inline constexpr int kMaxSpans = kMaxSpansAt768 * kMaxLines / 768;
 inline constexpr int kMaxPolyVerts = 128;
 inline constexpr int kPolyTypes = 14;

@@ -61,6 +61,12 @@ int32_t trunc_i32(float v) {
 
 int32_t ceil_i32(float v) { return trunc_i32(std::ceil(v)); }
 
+// A 16.16 texel start plus its rounding bias; the start may have saturated, so the sum is taken in 64 bits.
+int32_t biased(int32_t fixed, int32_t bias) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{fixed} + bias, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
 bool textured_type(unsigned type) { return type != 5 && type != 7 && type != 0 && type != 6; }
 bool perspective_type(unsigned type) { return type == 2 || type == 4 || type == 12 || type == 13; }
 bool lit_type(unsigned type) { return type == 1 || type == 2; }
@@ -235,13 +241,13 @@ void draw_span(const span_tri_info& tri, uint16_t* line, int32_t x, int32_t y, i
     st.toz = fx * g.dtoz_dx + fy * g.dtoz_dy + g.toz_origin;
     st.ooz = ooz;
   } else if (tri.wrap) {
-    st.s = trunc_i32(fx * g.dsoz_dx + fy * g.dsoz_dy + g.soz_origin) + g.s_bias;
-    st.t = trunc_i32(fx * g.dtoz_dx + fy * g.dtoz_dy + g.toz_origin) + g.t_bias;
+    st.s = biased(trunc_i32(fx * g.dsoz_dx + fy * g.dsoz_dy + g.soz_origin), g.s_bias);
+    st.t = biased(trunc_i32(fx * g.dtoz_dx + fy * g.dtoz_dy + g.toz_origin), g.t_bias);
     sw_wrap_ds = trunc_i32(g.dsoz_dx);
     sw_wrap_dt = trunc_i32(g.dtoz_dx);
   } else {
-    st.s = trunc_i32(fx * g.dsoz_dx + fy * g.dsoz_dy + g.soz_origin) + g.s_bias;
-    st.t = trunc_i32(fx * g.dtoz_dx + fy * g.dtoz_dy + g.toz_origin) + g.t_bias;
+    st.s = biased(trunc_i32(fx * g.dsoz_dx + fy * g.dsoz_dy + g.soz_origin), g.s_bias);
+    st.t = biased(trunc_i32(fx * g.dtoz_dx + fy * g.dtoz_dy + g.toz_origin), g.t_bias);
     const int32_t ds = bounded_step(st.s, trunc_i32(g.dsoz_dx), length, s_mask);
     const int32_t dt = bounded_step(st.t, trunc_i32(g.dtoz_dx), length, t_mask);
     sw_set_steps(ds, dt);
@@ -555,12 +561,15 @@ void prepare_verts(s_vert* out, const sw_vert* in, long n) {
   // coordinates inside 0..1 keep the clamped mapping.
   const auto outside = [](float c) { return !(c >= 0.0f && c <= 1.0f); };
   prepared_wrap = false;
+  // Texture coordinates that are not finite (a bad division upstream) count as 0.
+  const auto finite = [](float c) { return std::isfinite(c) ? c : 0.0f; };
   float s0 = 0, t0 = 0;
   if (texture_mode && sw_texture_wrap) {
     s0 = t0 = std::numeric_limits<float>::max();
     for (long i = 0; i < n; ++i) {
-      prepared_wrap = prepared_wrap || outside(in[i].s) || outside(in[i].t);
-      s0 = std::min(s0, in[i].s), t0 = std::min(t0, in[i].t);
+      const float s = finite(in[i].s), t = finite(in[i].t);
+      prepared_wrap = prepared_wrap || outside(s) || outside(t);
+      s0 = std::min(s0, s), t0 = std::min(t0, t);
     }
     s0 = std::isfinite(s0) ? std::floor(s0) : 0.0f;
     t0 = std::isfinite(t0) ? std::floor(t0) : 0.0f;
@@ -583,8 +592,9 @@ void prepare_verts(s_vert* out, const sw_vert* in, long n) {
     }
     if (shade_mode == 2 || shade_mode == 3) o.light = std::clamp(trunc_i32(a.r * 31.0f), 0, 31);
     if (texture_mode) {
-      o.s = prepared_wrap ? (a.s - s0) * cur_s_width : texel_coordinate(a.s, cur_s_width);
-      o.t = prepared_wrap ? (a.t - t0) * cur_t_height : texel_coordinate(a.t, cur_t_height);
+      const float s = finite(a.s), t = finite(a.t);
+      o.s = prepared_wrap ? (s - s0) * cur_s_width : texel_coordinate(s, cur_s_width);
+      o.t = prepared_wrap ? (t - t0) * cur_t_height : texel_coordinate(t, cur_t_height);
       o.soz = o.s * o.ooz;
       o.toz = o.t * o.ooz;
     }

@@ -1,0 +1,51 @@
+#!/bin/sh
+# What a player sees, captured from outside: runs the game under the X server it is started in (xvfb-run), waits
+# until the "Quelm" window is mapped, captures the whole X screen with ImageMagick's import (not the program's own
+# read-back) and requires a picture that is not uniform. Then ends the game it started.
+# usage: xscreen_check.sh <quelm> <quelm arguments...>
+set -u
+quelm=$1
+shift
+dir=$(mktemp -d)
+pid=
+finish() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  rm -rf "$dir"
+}
+trap finish EXIT
+export XDG_CONFIG_HOME="$dir/config"
+mkdir -p "$dir/home" "$dir/config"
+cd "$dir" || exit 2
+"$quelm" --home "$dir/home" "$@" >"$dir/quelm.log" 2>&1 &
+pid=$!
+
+# Up to 60 s (a loaded machine, Mesa's software OpenGL): mapped, then a picture on the screen.
+mapped=no
+tries=0
+while [ $tries -lt 240 ]; do
+  tries=$((tries + 1))
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "xscreen_check: the game ended before its window showed on the screen" >&2
+    cat "$dir/quelm.log" >&2
+    pid=
+    exit 1
+  fi
+  state=$(xwininfo -name Quelm 2>/dev/null | sed -n 's/^ *Map State: *//p')
+  if [ "$state" = "IsViewable" ]; then
+    mapped=yes
+    import -window root "$dir/screen.png" 2>/dev/null || true
+    spread=$(identify -format '%[standard-deviation]' "$dir/screen.png" 2>/dev/null || echo 0)
+    if awk -v s="$spread" 'BEGIN { exit !(s + 0 > 0) }'; then
+      echo "xscreen_check: window mapped, screen not uniform (standard deviation $spread)"
+      exit 0
+    fi
+  fi
+  sleep 0.25
+done
+if [ $mapped = no ]; then
+  echo "xscreen_check: the Quelm window never became viewable:" >&2
+  xwininfo -name Quelm >&2 2>&1
+else
+  echo "xscreen_check: the window is mapped but the captured screen stays uniform" >&2
+fi
+exit 1
