@@ -42,6 +42,7 @@
 #include "render/xprofile_view.h"
 #include "render/xrender.h"
 #include "render/xrender_choose.h"
+#include "render/xrender_clut.h"
 #include "render/xrender_rec.h"
 #include "script/xsl_cpp.h"
 #include "sound/xcd.h"
@@ -127,6 +128,7 @@ void startRenderer() {
     D_crash("Grafiktreiber %s startet nicht (%ix%i, Flags 0x%x)", info ? info->name : "?", h.resX, h.resY, flags);
   }
   GLhostMemoryReport("post render init");
+  GLrenderClutStart(h.driver);
   GLoptionsSet("render_tex_bits", 0);
   GLconsoleInit(GLrenderFunc.GetFrontBuffer());
   unsigned w = 0, ht = 0;

@@ -61,3 +61,8 @@ add_test(NAME game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio
          COMMAND $<TARGET_FILE:quelm> --headless --timedemo 5)
 set_tests_properties(game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio PROPERTIES TIMEOUT 120
   PASS_REGULAR_EXPRESSION "timedemo: 5 frames, REC 640x480\ntimedemo: frame ms: mean [0-9.]+, median [0-9.]+, 95th percentile [0-9.]+\ntimedemo: phase ms \\(mean\\): render [0-9.]+, swap [0-9.]+, physics [0-9.]+, logic [0-9.]+\ntimedemo: empty frame ms: mean [0-9.]+ \\(5 frames\\)\ntimedemo: ratio to empty frames: [0-9.]+\n")
+# The demo on the 8-bit KRX driver draws through the containers' colour lookup (without one its palette is all
+# black): 90 frames against the golden, checked by eye against KRZ's, lit in more than half its pixels.
+quelm_shot_check(game.quelm.KrxDemoFramesAreDrawnThroughTheColourLookup
+  ARGS "--driver KRX --window=640x480 --step 33 --frames 90"
+  CHECK "-t 0 -b 0.5 shot.tga ${quelm_golden}/quelm_krx_demo_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")

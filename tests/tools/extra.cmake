@@ -182,8 +182,8 @@ object 1: 256.00 -96.00 128.00 [^\n]*\nobject 2: 200.00 -8.00 95.00 ")
 
 # cutplay on the door scene in a 320 x 240 window under Xvfb with a fixed step of 33 ms: the scene runs to its
 # end (exit 0) and the picture presented at pass 60 (door1 halfway up, the figure in front of it) matches the
-# driver's golden: the software driver exactly, OpenGL on Mesa within 2 per channel for all but 0.5 % of the
-# pixels. UPDATE_GOLDENS=1 rewrites the goldens.
+# driver's golden: the software drivers exactly (KRX through the containers' colour lookup), OpenGL on Mesa within 2
+# per channel for all but 0.5 % of the pixels. UPDATE_GOLDENS=1 rewrites the goldens.
 quelm_refusal_check(cutplay.ABadStepIsAUsageError "$<TARGET_FILE:cutplay> --step 0 0x70001 x.bit 2>&1" 2
   "usage: cutplay")
 find_program(XVFB_RUN xvfb-run)
@@ -191,7 +191,7 @@ if(XVFB_RUN)
   set(cutplay_containers "${CMAKE_BINARY_DIR}/bit/cutscenes.bit ${CMAKE_BINARY_DIR}/bit/levels.bit \
 ${CMAKE_BINARY_DIR}/bit/models.bit ${CMAKE_BINARY_DIR}/bit/demo.bit")
   set(cutplay_golden ${CMAKE_CURRENT_SOURCE_DIR}/tools/golden)
-  foreach(cutplay_case "OpenGl;display/OpenGL;gl;-t 2 -f 0.005" "Krz;KRZ;krz;-t 0")
+  foreach(cutplay_case "OpenGl;display/OpenGL;gl;-t 2 -f 0.005" "Krz;KRZ;krz;-t 0" "Krx;KRX;krx;-t 0")
     list(GET cutplay_case 0 label)
     list(GET cutplay_case 1 driver)
     list(GET cutplay_case 2 lower)

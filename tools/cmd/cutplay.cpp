@@ -24,6 +24,7 @@
 #include "render/soft/xrender_krx.h"
 #include "render/soft/xrender_krz.h"
 #include "render/xrender.h"
+#include "render/xrender_clut.h"
 #include "sound/xsound_a3d.h"
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/render/window_driver.h"
@@ -104,6 +105,7 @@ class DriverWindow {
     started_ =
         tools::startDriverWindow("cutplay", driver, o.width, o.height, o.windowed, kRenderZBuffer, window_, error);
     if (!started_) std::fprintf(stderr, "cutplay: %s\n", error.c_str());
+    if (started_) GLrenderClutStart(driver);
     return started_;
   }
   platform::NativeWindow* window() const { return window_; }
