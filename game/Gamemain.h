@@ -26,6 +26,12 @@ struct TXhostOptions {
   int timedemo = 0;            // --timedemo N: time N empty frames, then N frames of the demo (0: off)
 };
 
+// Exit codes: a command line or a named driver, mode or level the game cannot use (2 for usage errors, as the
+// tools), a screenshot that cannot be written.
+inline constexpr int kHostExitRefused = 2;
+inline constexpr int kHostExitNoLevel = 1;
+inline constexpr int kHostExitNoScreenshot = 1;
+
 // The fixed game-time step of a --timedemo run (ms).
 inline constexpr int kTimedemoStepMs = 33;
 
@@ -91,10 +97,11 @@ int GLhostRun(const TXhostOptions& options, void (*beforeShutdown)());
 // Registers the game's script classes and the render drivers (before start-up).
 void GLhostRegister(bool headless);
 
-// Parts of start-up and of the pass, in their own files: the render choice (false: cancelled), the window's
+// Parts of start-up and of the pass, in their own files: the render choice (-1: chosen; else the exit code: 0
+// cancelled, kHostExitRefused for a named driver or mode that does not exist, said on stderr), the window's
 // end, the events of --input for a frame, and
 // the developer keys (true when an exclusive key fired and the pass's frame is skipped).
-bool GLhostChooseRenderer();
+int GLhostChooseRenderer();
 void GLhostCloseWindow();
 void GLhostFeedInput(int frame);
 bool GLhostDeveloperKeys();

@@ -283,9 +283,9 @@ int GLhostStartup(const TXhostOptions& options) {
   }
   GLregistryInit("Quelm", 1, true);
   GLrenderInit(0x601u);
-  if (!GLhostChooseRenderer()) {
+  if (const int refused = GLhostChooseRenderer(); refused >= 0) {
     GLhostCloseWindow();
-    return 0;
+    return refused;
   }
   unsigned w = 0, ht = 0;
   if (h.mode >= 0 && GLrenderEnum(h.driver, h.mode, w, ht)) h.resX = int(w), h.resY = int(ht);

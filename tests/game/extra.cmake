@@ -66,3 +66,12 @@ set_tests_properties(game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio PROP
 quelm_shot_check(game.quelm.KrxDemoFramesAreDrawnThroughTheColourLookup
   ARGS "--driver KRX --window=640x480 --step 33 --frames 90"
   CHECK "-t 0 -b 0.5 shot.tga ${quelm_golden}/quelm_krx_demo_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
+# quelm's refusals: a driver or mode that does not exist names what exists (exit 2). Each run has its own home
+# and configuration folder.
+set(quelm_refusal_dir ${CMAKE_CURRENT_BINARY_DIR}/refusals)
+set(quelm_refusal "mkdir -p ${quelm_refusal_dir} && cd ${quelm_refusal_dir} && XDG_CONFIG_HOME=${quelm_refusal_dir}/config \
+SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null $<TARGET_FILE:quelm> --home ${quelm_refusal_dir}/home")
+quelm_refusal_check(game.quelm.AnUnknownDriverNamesTheDrivers "${quelm_refusal} --driver OpenGL --mode 640x480 2>&1"
+  2 "^quelm: no driver OpenGL. the drivers are ([^\n]*, )?KRX, KRZ\n")
+quelm_refusal_check(game.quelm.AModeTheDriverLacksNamesItsModes "${quelm_refusal} --driver KRZ --mode 333x333 2>&1"
+  2 "^quelm: KRZ has no mode 333x333. its modes are [0-9]+x[0-9]+")
