@@ -24,6 +24,7 @@ struct TXhostOptions {
   std::string gameLine;        // the words that are not options
   int level = -1;              // --level N: the level's BIT id (-1: the demo level)
   int timedemo = 0;            // --timedemo N: time N empty frames, then N frames of the demo (0: off)
+  bool help = false;           // -h, --help: the usage on stdout, nothing else
 };
 
 // Exit codes: a command line or a named driver, mode or level the game cannot use (2 for usage errors, as the

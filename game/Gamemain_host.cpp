@@ -1,6 +1,7 @@
 // Game host: start-up in a fixed order, world creation, the frame loop pass with its phase timings and the
 // deferred world save and load, and shutdown in reverse order.
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -90,6 +91,12 @@ TXslObject* firstInitexit() {
   for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
     if (GLslcppObjectIsA(o, "initexit")) return o;
   return nullptr;
+}
+
+// A level named by --level is there before the world asks for it (-1: the demo level, always there).
+bool levelExists(int level) {
+  unsigned kind = 0;
+  return level < 0 || (GLbitGetType(unsigned(level), 0, &kind, nullptr) && kind == kBitKindLevel);
 }
 
 void deferredWorldOperation() {
@@ -304,6 +311,10 @@ int GLhostStartup(const TXhostOptions& options) {
   GLbitFilePath("!*.bit");
   GLbitFilePath("bit\\*.bit");
   GLbitGenAddData("dataliste.txt");
+  if (!levelExists(options.level)) {
+    std::fprintf(stderr, "quelm: no level 0x%x in the data\n", unsigned(options.level));
+    return kHostExitNoLevel;
+  }
   GLsoundInit(h.hWnd, &ambDamp);
   GLmixerInit();
   GLqv7rSimInit("lev1bits.txt", nullptr, false);
