@@ -235,3 +235,8 @@ quelm_refusal_check(tgadiff.RefusesAnImageLitInTooFewPixels "$<TARGET_FILE:tgadi
   "18226 of 307200 pixels not black")
 quelm_refusal_check(tgadiff.PassesAnImageOfTheSizeLitEnough "$<TARGET_FILE:tgadiff> -s 640x480 -b 0.05 ${tgadiff_golden}" 0
   "18226 of 307200 pixels not black")
+# The tools at their edges (a folder for a file, damaged or foreign input, options taken for files, a binary
+# entry to a terminal): one table of tool, input, exit code and message.
+add_test(NAME tools.EdgesGiveOneLineAndTheReadmeExitCodes
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tools/tool_edges.sh ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/tool_edges)
+set_tests_properties(tools.EdgesGiveOneLineAndTheReadmeExitCodes PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION "tool edges ok")
