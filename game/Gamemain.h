@@ -36,6 +36,10 @@ inline constexpr int kHostExitNoScreenshot = 1;
 // The fixed game-time step of a --timedemo run (ms).
 inline constexpr int kTimedemoStepMs = 33;
 
+// Whether frames wait for the display's vertical retrace: yes when a player plays; not in a timed run (--timedemo)
+// nor a run of a fixed frame count or headless (tests).
+bool GLhostVsync(const TXhostOptions& options);
+
 // Parses argv; false with a message in `error` for an unknown or malformed option.
 bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& options, std::string& error);
 // The usage text.

@@ -35,6 +35,7 @@
 #include "network/xnetwork.h"
 #include "platform/events.h"
 #include "platform/notifier.h"
+#include "platform/present.h"
 #include "render/opengl/xrender_ogl.h"
 #include "render/xbuf.h"
 #include "render/xconsole.h"
@@ -248,6 +249,10 @@ TXhostHooks& GLhostHooks() {
 
 void GLhostHooksReset() { GLhostHooks() = TXhostHooks{&calcMoves, &drawCamView, &GLslLevelLoaded}; }
 
+bool GLhostVsync(const TXhostOptions& options) {
+  return options.timedemo == 0 && options.frames < 0 && !options.headless;
+}
+
 TXhostState& GLhost() {
   static TXhostState state;
   return state;
@@ -266,8 +271,10 @@ int GLhostStartup(const TXhostOptions& options) {
   h.options = options;
   h.bBanner = options.timedemo == 0;
   GLtimedemo() = TXtimedemo{};
-  // A timed run does not wait for the display.
-  if (options.timedemo > 0) GLrenderOGLSwapInterval(0);
+  // Frames wait for the display's retrace, except in timed runs and runs of a fixed frame count (tests).
+  const bool vsync = GLhostVsync(options);
+  GLrenderOGLSwapInterval(vsync ? 1 : 0);
+  platform::setPresentVsync(vsync);
   GLgameSetMainThread();
   bars();
   GLhostMemoryReport("WinMain init");

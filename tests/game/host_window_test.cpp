@@ -172,6 +172,22 @@ TEST(HostCommandLine, LevelIdsAreReadAsTheReadmeWritesThem) {
   EXPECT_EQ(o.gameLine, "");
 }
 
+TEST(HostCommandLine, FramesWaitForTheRetraceOnlyWhenAPlayerPlays) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{}, true},
+      {{"--window", "--driver", "KRZ"}, true},
+      {{"--timedemo", "20"}, false},
+      {{"--frames", "60", "--step", "33"}, false},
+      {{"--headless"}, false},
+  };
+  for (const auto& [args, vsync] : cases) {
+    TXhostOptions o;
+    std::string error;
+    ASSERT_TRUE(GLhostParseArgs(args, o, error)) << error;
+    EXPECT_EQ(GLhostVsync(o), vsync) << (args.empty() ? "" : args[0]);
+  }
+}
+
 class HostCommandLineErrors : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(HostCommandLineErrors, AreRefused) {
