@@ -67,9 +67,15 @@ bool playerStart(TXdemoPose& pose) {
   return false;
 }
 
-void fD_demo_level_createEntity(o_demo_level* self, uint32_t, int entity) {
+void fD_demo_level_createEntity(o_demo_level* self, uint32_t classKey, int entity) {
   const char* model = GLslEntityProperty(entity, GLcrc32("model"));
-  if (!model) return;
+  if (!model) {
+    // Geometry of its own (a door, a lift): an entity object links it, or the level never draws it. The sky's
+    // block is drawn around the eye by the level itself.
+    if (pLoaded && pLoaded->entities.record(entity).geometry != 0 && classKey != GLcrc32("sky"))
+      SL_new<o_entity>(entity);
+    return;
+  }
   r_vector origin{0, 0, 0}, angles{0, 0, 0};
   fD_lev1entityvector(entity, GLcrc32("origin"), origin);
   const char* text = GLslEntityProperty(entity, GLcrc32("angles"));

@@ -240,3 +240,12 @@ quelm_refusal_check(tgadiff.PassesAnImageOfTheSizeLitEnough "$<TARGET_FILE:tgadi
 add_test(NAME tools.EdgesGiveOneLineAndTheReadmeExitCodes
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tools/tool_edges.sh ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/tool_edges)
 set_tests_properties(tools.EdgesGiveOneLineAndTheReadmeExitCodes PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION "tool edges ok")
+# The demo level as its text describes it: from inside the misty room and the pool a fog pass blends the medium's
+# colour (0.6,0.6,0.65 and 0.1,0.3,0.5) over the walls; facing the mirror the reflected room is drawn and the
+# glass is not (it would cover the reflection).
+set(scene "$<TARGET_FILE:scenedraw> '${CMAKE_BINARY_DIR}/bit/*.bit' --log")
+quelm_output_check(content.TheDemoLevelHasFogInItsMediaAndAReflectionInItsMirror
+  "${scene} --eye 128,-48,-128 | grep -c '^Draw .*,[0-9a-f][0-9a-f]9999a6,' ; \
+${scene} --eye 640,-48,128 | grep -c '^Draw .*,[0-9a-f][0-9a-f]1a4d80,' ; \
+${scene} --eye 128,-48,400 --angles 0,0,0 | grep -E -c 'block 2 rect .* mirrors 1|00013003'"
+  "^[1-9][0-9]*\n[1-9][0-9]*\n1\n")
