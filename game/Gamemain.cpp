@@ -16,6 +16,7 @@
 #include "game/Gamemain_paths.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
+#include "platform/window.h"
 #include "tools/lib/render/window_driver.h"
 
 namespace {
@@ -60,7 +61,12 @@ int main(int argc, char** argv) {
   }
   // First, as the statistics count from the start; the log is written below the working directory at exit.
   if (GLprofileStatStart(platform::environment(), ".")) std::atexit(_GLprofileStatExit);
-  if (!options.headless) platform::installPlayerLayers();
+  if (!options.headless) {
+    // The game's icon, installed beside the program.
+    platform::setWindowIconFile(
+        (std::filesystem::path(GLhostDataRoot(argv[0], TXhostOptions{})) / "quelm.svg").string());
+    platform::installPlayerLayers();
+  }
   GLhostRegister(options.headless);
   const int code = GLhostRun(options, &writeScreenshot);
   return code == 0 && screenshotFailed ? kHostExitNoScreenshot : code;

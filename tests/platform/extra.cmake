@@ -63,3 +63,14 @@ echo crash-lines=$(grep -c CRASH stderr.txt); $<TARGET_FILE:tgadiff> -b 0.02 box
     FAIL_REGULAR_EXPRESSION "crash-lines=[02-9]|exit=[^2]"
     ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${fatal_box_dir}/config;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/platform/lsan_gtk.supp")
 endif()
+# The game's window carries the game's icon (quelm.svg beside the program), as the X screen's clients see it.
+if(XVFB_RUN AND X11_FOUND)
+  set(icon_dir ${CMAKE_CURRENT_BINARY_DIR}/window_icon)
+  add_test(NAME display.TheGameWindowCarriesTheGameIcon
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh -c "rm -rf ${icon_dir} && mkdir -p ${icon_dir} && \
+cd ${icon_dir} && { $<TARGET_FILE:quelm> --home home --driver KRZ --mode 640x480 --step 33 > out.txt 2>&1 & } && \
+pid=$! && $<TARGET_FILE:x_screen_grab> shot.tga --title Quelm --icon 1 --settle 0 --timeout 60; kill $pid; wait $pid")
+  set_tests_properties(display.TheGameWindowCarriesTheGameIcon PROPERTIES
+    RESOURCE_LOCK gl LABELS gl TIMEOUT 120 PASS_REGULAR_EXPRESSION "window Quelm 640x480 at 0,0\nicon 64x64\n"
+    ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${icon_dir}/config;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/platform/lsan_gtk.supp")
+endif()
