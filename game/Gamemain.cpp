@@ -16,17 +16,23 @@
 #include "game/Gamemain_paths.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
+#include "platform/window.h"
 #include "render/xrender_window.h"
 
 namespace {
+
+bool screenshotFailed = false;
 
 // The window layer's read-back of the last frame, as a TGA file.
 void writeScreenshot() {
   const TXhostState& h = GLhost();
   if (h.options.screenshot.empty()) return;
   std::string error;
-  if (!h.hWnd || !GLrenderWriteWindowFrame(*h.hWnd, h.options.screenshot, error))
-    std::fprintf(stderr, "quelm: no screenshot written to %s\n", h.options.screenshot.c_str());
+  if (!h.hWnd || !GLrenderWriteWindowFrame(*h.hWnd, h.options.screenshot, error)) {
+    std::fprintf(stderr, "quelm: no screenshot written to %s%s%s\n", h.options.screenshot.c_str(),
+                 error.empty() ? "" : ": ", error.c_str());
+    screenshotFailed = true;
+  }
 }
 
 }  // namespace
@@ -36,7 +42,11 @@ int main(int argc, char** argv) {
   std::string error;
   if (!GLhostParseArgs(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
     std::fprintf(stderr, "quelm: %s\n%s", error.c_str(), GLhostUsage());
-    return 2;
+    return kHostExitRefused;
+  }
+  if (options.help) {
+    std::fputs(GLhostUsage(), stdout);
+    return 0;
   }
   // Files named on the command line are relative to where the program was started.
   const std::filesystem::path started = std::filesystem::current_path();
@@ -51,7 +61,13 @@ int main(int argc, char** argv) {
   }
   // First, as the statistics count from the start; the log is written below the working directory at exit.
   if (GLprofileStatStart(platform::environment(), ".")) std::atexit(_GLprofileStatExit);
-  if (!options.headless) platform::installPlayerLayers();
+  if (!options.headless) {
+    // The game's icon, installed beside the program.
+    platform::setWindowIconFile(
+        (std::filesystem::path(GLhostDataRoot(argv[0], TXhostOptions{})) / "quelm.svg").string());
+    platform::installPlayerLayers();
+  }
   GLhostRegister(options.headless);
-  return GLhostRun(options, &writeScreenshot);
+  const int code = GLhostRun(options, &writeScreenshot);
+  return code == 0 && screenshotFailed ? kHostExitNoScreenshot : code;
 }

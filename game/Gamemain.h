@@ -24,10 +24,21 @@ struct TXhostOptions {
   std::string gameLine;        // the words that are not options
   int level = -1;              // --level N: the level's BIT id (-1: the demo level)
   int timedemo = 0;            // --timedemo N: time N empty frames, then N frames of the demo (0: off)
+  bool help = false;           // -h, --help: the usage on stdout, nothing else
 };
+
+// Exit codes: a command line or a named driver, mode or level the game cannot use (2 for usage errors, as the
+// tools), a screenshot that cannot be written.
+inline constexpr int kHostExitRefused = 2;
+inline constexpr int kHostExitNoLevel = 1;
+inline constexpr int kHostExitNoScreenshot = 1;
 
 // The fixed game-time step of a --timedemo run (ms).
 inline constexpr int kTimedemoStepMs = 33;
+
+// Whether frames wait for the display's vertical retrace: yes when a player plays; not in a timed run (--timedemo)
+// nor a run of a fixed frame count or headless (tests).
+bool GLhostVsync(const TXhostOptions& options);
 
 // Parses argv; false with a message in `error` for an unknown or malformed option.
 bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& options, std::string& error);
@@ -91,10 +102,11 @@ int GLhostRun(const TXhostOptions& options, void (*beforeShutdown)());
 // Registers the game's script classes and the render drivers (before start-up).
 void GLhostRegister(bool headless);
 
-// Parts of start-up and of the pass, in their own files: the render choice (false: cancelled), the window's
+// Parts of start-up and of the pass, in their own files: the render choice (-1: chosen; else the exit code: 0
+// cancelled, kHostExitRefused for a named driver or mode that does not exist, said on stderr), the window's
 // end, the events of --input for a frame, and
 // the developer keys (true when an exclusive key fired and the pass's frame is skipped).
-bool GLhostChooseRenderer();
+int GLhostChooseRenderer();
 void GLhostCloseWindow();
 void GLhostFeedInput(int frame);
 bool GLhostDeveloperKeys();

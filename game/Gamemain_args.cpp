@@ -11,6 +11,17 @@ bool parseNumber(std::string_view text, int& value, int min) {
   return r.ec == std::errc() && r.ptr == text.data() + text.size() && value >= min;
 }
 
+// A level id as the README writes them: hexadecimal with "0x", decimal otherwise.
+bool parseId(std::string_view text, int& value) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  if (hex) text.remove_prefix(2);
+  unsigned id = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), id, hex ? 16 : 10);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || id > 0x7FFFFFFFu) return false;
+  value = int(id);
+  return true;
+}
+
 bool parseSize(std::string_view text, unsigned& w, unsigned& h) {
   const char* end = text.data() + text.size();
   auto r = std::from_chars(text.data(), end, w);
@@ -24,12 +35,17 @@ bool parseSize(std::string_view text, unsigned& w, unsigned& h) {
 const char* GLhostUsage() {
   return "usage: quelm [--window[=WxH]] [--driver NAME --mode WxH] [--step MS] [--frames N] [--screenshot FILE]\n"
          "             [--headless [--input FILE]] [--log] [--data DIR] [--home DIR] [--level N]\n"
-         "             [--timedemo N] [lwo] [*]\n";
+         "             [--timedemo N] [-h|--help] [lwo] [*]\n"
+         "  --driver: display/OpenGL, KRZ or KRX; --level: a BIT id, 0x3000 or 12288\n";
 }
 
 bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "-h" || a == "--help") {
+      o.help = true;
+      continue;
+    }
     if (a.rfind("--", 0) != 0) {
       if (!o.gameLine.empty()) o.gameLine += ' ';
       o.gameLine += a;
@@ -68,7 +84,7 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
     } else if (a == "--data") {
       o.dataRoot = value;
     } else if (a == "--level") {
-      ok = parseNumber(value, o.level, 0);
+      ok = parseId(value, o.level);
     } else if (a == "--timedemo") {
       ok = parseNumber(value, o.timedemo, 1);
     } else if (a == "--home") {

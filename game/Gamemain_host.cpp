@@ -1,6 +1,7 @@
 // Game host: start-up in a fixed order, world creation, the frame loop pass with its phase timings and the
 // deferred world save and load, and shutdown in reverse order.
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -34,6 +35,7 @@
 #include "network/xnetwork.h"
 #include "platform/events.h"
 #include "platform/notifier.h"
+#include "platform/present.h"
 #include "render/opengl/xrender_ogl.h"
 #include "render/xbuf.h"
 #include "render/xconsole.h"
@@ -42,6 +44,7 @@
 #include "render/xprofile_view.h"
 #include "render/xrender.h"
 #include "render/xrender_choose.h"
+#include "render/xrender_clut.h"
 #include "render/xrender_rec.h"
 #include "script/xsl_cpp.h"
 #include "sound/xcd.h"
@@ -91,6 +94,12 @@ TXslObject* firstInitexit() {
   return nullptr;
 }
 
+// A level named by --level is there before the world asks for it (-1: the demo level, always there).
+bool levelExists(int level) {
+  unsigned kind = 0;
+  return level < 0 || (GLbitGetType(unsigned(level), 0, &kind, nullptr) && kind == kBitKindLevel);
+}
+
 void deferredWorldOperation() {
   TXhostState& h = GLhost();
   const int op = h.nDoLoadSave;
@@ -127,6 +136,7 @@ void startRenderer() {
     D_crash("Grafiktreiber %s startet nicht (%ix%i, Flags 0x%x)", info ? info->name : "?", h.resX, h.resY, flags);
   }
   GLhostMemoryReport("post render init");
+  GLrenderClutStart(h.driver);
   GLoptionsSet("render_tex_bits", 0);
   GLconsoleInit(GLrenderFunc.GetFrontBuffer());
   unsigned w = 0, ht = 0;
@@ -239,6 +249,10 @@ TXhostHooks& GLhostHooks() {
 
 void GLhostHooksReset() { GLhostHooks() = TXhostHooks{&calcMoves, &drawCamView, &GLslLevelLoaded}; }
 
+bool GLhostVsync(const TXhostOptions& options) {
+  return options.timedemo == 0 && options.frames < 0 && !options.headless;
+}
+
 TXhostState& GLhost() {
   static TXhostState state;
   return state;
@@ -257,8 +271,10 @@ int GLhostStartup(const TXhostOptions& options) {
   h.options = options;
   h.bBanner = options.timedemo == 0;
   GLtimedemo() = TXtimedemo{};
-  // A timed run does not wait for the display.
-  if (options.timedemo > 0) GLrenderOGLSwapInterval(0);
+  // Frames wait for the display's retrace, except in timed runs and runs of a fixed frame count (tests).
+  const bool vsync = GLhostVsync(options);
+  GLrenderOGLSwapInterval(vsync ? 1 : 0);
+  platform::setPresentVsync(vsync);
   GLgameSetMainThread();
   bars();
   GLhostMemoryReport("WinMain init");
@@ -281,9 +297,9 @@ int GLhostStartup(const TXhostOptions& options) {
   }
   GLregistryInit("Quelm", 1, true);
   GLrenderInit(0x601u);
-  if (!GLhostChooseRenderer()) {
+  if (const int refused = GLhostChooseRenderer(); refused >= 0) {
     GLhostCloseWindow();
-    return 0;
+    return refused;
   }
   unsigned w = 0, ht = 0;
   if (h.mode >= 0 && GLrenderEnum(h.driver, h.mode, w, ht)) h.resX = int(w), h.resY = int(ht);
@@ -302,6 +318,10 @@ int GLhostStartup(const TXhostOptions& options) {
   GLbitFilePath("!*.bit");
   GLbitFilePath("bit\\*.bit");
   GLbitGenAddData("dataliste.txt");
+  if (!levelExists(options.level)) {
+    std::fprintf(stderr, "quelm: no level 0x%x in the data\n", unsigned(options.level));
+    return kHostExitNoLevel;
+  }
   GLsoundInit(h.hWnd, &ambDamp);
   GLmixerInit();
   GLqv7rSimInit("lev1bits.txt", nullptr, false);

@@ -31,6 +31,10 @@ std::string GLhostHome(const std::string& dataRoot, const TXhostOptions& options
 
 bool GLhostEnterHome(const std::string& programPath, const TXhostOptions& options, std::string& error) {
   const std::string root = GLhostDataRoot(programPath, options);
+  if (!options.dataRoot.empty() && !fs::is_directory(root)) {
+    error = "no data folder " + options.dataRoot + (fs::exists(root) ? " (not a folder)" : "");
+    return false;
+  }
   const std::string home = GLhostHome(root, options);
   std::error_code ec;
   fs::create_directories(home, ec);

@@ -118,9 +118,7 @@ void crash(const char* fmt, ...) {
 
   runCrashCallbacks();
   controlWord.fetch_or(kDctrlCrashed);
-  writeLog("CRASH:\n");
-  writeLog(text);
-  writeLog("\n");
+  // The safe log is stderr, where every notifier writes "CRASH: text" too: the notifier's line is the one.
   platform::notifier().show(text, "CRASH", platform::NoticeIcon::error);
   _exit(kExitCode);
 }

@@ -40,16 +40,20 @@ class RecordingNotifier final : public Notifier {
   std::vector<Notice> notices_;
 };
 
-// Real: an SDL2 message box; also written to stderr so that logs keep it.
-class SdlNotifier final : public Notifier {
+// Real: written to stderr once (logs keep it), then shown in a GTK 3 message box; where GTK cannot open the
+// display, an SDL2 message box; where that fails too (no helper program, no fonts), stderr alone.
+class DesktopNotifier final : public Notifier {
  public:
   void show(std::string_view text, std::string_view caption, NoticeIcon icon) override;
 };
 
+// The GTK 3 message box; false when GTK cannot open the display.
+bool showGtkMessageBox(std::string_view text, std::string_view caption, NoticeIcon icon);
+
 Seam<Notifier>& notifierSeam();
 inline Notifier& notifier() { return notifierSeam().get(); }
 
-// Installs the SDL2 message box when a display exists (not under SDL's dummy video driver).
+// Installs the desktop notifier when a display exists (not under SDL's dummy video driver).
 void installDesktopNotifier();
 
 }  // namespace platform

@@ -1,6 +1,7 @@
-// Notifier layer: the SDL2 message-box backend.
+// Notifier layer: the desktop backend: stderr, then a GTK 3 box, else SDL2's.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,15 +30,17 @@ bool displayExists() {
 
 }  // namespace
 
-void SdlNotifier::show(std::string_view text, std::string_view caption, NoticeIcon icon) {
+void DesktopNotifier::show(std::string_view text, std::string_view caption, NoticeIcon icon) {
   StderrNotifier().show(text, caption, icon);
+  if (showGtkMessageBox(text, caption, icon)) return;
   const std::string t(text), c(caption);
-  SDL_ShowSimpleMessageBox(sdlFlags(icon), c.c_str(), t.c_str(), nullptr);
+  if (SDL_ShowSimpleMessageBox(sdlFlags(icon), c.c_str(), t.c_str(), nullptr) != 0)
+    std::fprintf(stderr, "(no message box: %s)\n", SDL_GetError());
 }
 
 void installDesktopNotifier() {
   if (!displayExists()) return;
-  static SdlNotifier desktop;
+  static DesktopNotifier desktop;
   notifierSeam().install(&desktop);
 }
 

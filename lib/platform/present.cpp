@@ -71,4 +71,11 @@ Seam<PresenterProvider>& presenterSeam() {
   return seam;
 }
 
+namespace {
+bool vsyncWanted = true;
+}  // namespace
+
+void setPresentVsync(bool on) { vsyncWanted = on; }
+bool presentVsync() { return vsyncWanted; }
+
 }  // namespace platform

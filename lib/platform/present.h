@@ -52,5 +52,9 @@ HeadlessPresenterProvider& headlessPresenterProvider();
 
 // Installs the SDL2 presenter (real backend); windows without an SDL window behind them present headless.
 void installSdlPresenter();
+// Whether presenters opened from now on wait for the display's vertical retrace (on by default: a frame faster
+// than the display only burns the processor; timed runs and tests turn it off).
+void setPresentVsync(bool on);
+bool presentVsync();
 
 }  // namespace platform

@@ -67,7 +67,7 @@ class SdlPresenterProvider final : public PresenterProvider {
   std::unique_ptr<Presenter> open(NativeWindow* window, int width, int height, const PixelFormat& format) override {
     auto* sdlWindow = window ? static_cast<SDL_Window*>(window->handle) : nullptr;
     if (!sdlWindow) return headlessPresenterProvider().open(window, width, height, format);
-    SDL_Renderer* renderer = SDL_CreateRenderer(sdlWindow, -1, 0);
+    SDL_Renderer* renderer = SDL_CreateRenderer(sdlWindow, -1, presentVsync() ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!renderer) {
       std::fprintf(stderr, "presenter: no SDL renderer (%s); frames are not shown\n", SDL_GetError());
       return headlessPresenterProvider().open(window, width, height, format);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/seam.h"
@@ -100,5 +101,9 @@ std::vector<DisplayMode> withStandardModes(std::vector<DisplayMode> modes, const
 
 // Installs the SDL2 window system (real backend).
 void installSdlWindowSystem();
+// The picture windows made from now on show as their icon (the real window system; a missing or unreadable file
+// leaves the desktop's default), and that picture as size x size pixels 0xAARRGGBB (false: none).
+void setWindowIconFile(const std::string& path);
+bool windowIconPixels(int size, std::vector<uint32_t>& pixels);
 
 }  // namespace platform

@@ -8,6 +8,17 @@
 namespace platform {
 namespace {
 
+void setIcon(SDL_Window* window) {
+  constexpr int kIconSize = 64;
+  std::vector<uint32_t> px;
+  if (!windowIconPixels(kIconSize, px)) return;
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(px.data(), kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 SDL_Window* sdlWindow(const NativeWindow& w) { return static_cast<SDL_Window*>(w.handle); }
 
 class SdlWindowSystem final : public WindowSystem {
@@ -45,6 +56,7 @@ class SdlWindowSystem final : public WindowSystem {
     }
     SDL_Window* s = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!s) return nullptr;
+    setIcon(s);
     auto* w = new NativeWindow;
     w->handle = s;
     w->width = width, w->height = height;

@@ -6,6 +6,8 @@
 
 #include "core/xoptions.h"
 #include "game/scripts/root/sl_demo.h"
+#include "level/xlev1_entity.h"
+#include "level/xlev1_load.h"
 #include "support/HostHarness.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
@@ -106,6 +108,15 @@ tools::Lev1Builder demoRoom(bool navPoints) {
   std::snprintf(model, sizeof model, "0x%08X", tools::kSampleFigureId);
   b.addEntity(
       {.className = "decoration", .props = {{"model", model}, {"origin", "4096 5120 256"}, {"angles", "0 30 0"}}});
+  // A door of its own geometry and a sky box around the eye.
+  b.addEntity({.className = "func_door",
+               .props = {{"targetname", "door1"}},
+               .geometry = tools::lev1BoxPlanes({96, -64, 96}, {104, 0, 160}),
+               .material = "stone"});
+  b.addEntity({.className = "sky",
+               .geometry = tools::lev1BoxPlanes({-100, -100, -100}, {100, 100, 100}),
+               .material = "stone",
+               .inward = true});
   return b;
 }
 
@@ -173,6 +184,19 @@ TEST(DemoRun, ModelEntitiesAnimateWhereTheyStand) {
   }
   EXPECT_NE(times[0], times[1]) << "its first sequence plays";
   EXPECT_NE(times[1], times[2]);
+}
+
+// An entity with geometry and no model (a door) gets an entity object, so the level draws it; the sky does not
+// (the level draws it around the eye).
+TEST(DemoRun, EntitiesWithGeometryAreLinkedSoTheLevelDrawsThem) {
+  DemoRun run(true);
+  ASSERT_NE(pLoaded, nullptr);
+  ASSERT_EQ(pLoaded->infos.size(), 4u);
+  EXPECT_EQ(pLoaded->infos[0], nullptr) << "the player start";
+  EXPECT_EQ(pLoaded->infos[1], nullptr) << "the figure is a model object";
+  ASSERT_NE(pLoaded->infos[2], nullptr) << "the door";
+  EXPECT_NE(GLlev1GeometryGet(*pLoaded->infos[2]), nullptr);
+  EXPECT_EQ(pLoaded->infos[3], nullptr) << "the sky";
 }
 
 TEST(DemoRun, WithoutNavigationPointsTheCameraStandsAtThePlayerStart) {

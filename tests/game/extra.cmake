@@ -87,3 +87,29 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
                          PROPERTIES TIMEOUT 120 LABELS gl RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
   endforeach()
 endif()
+# The demo on the 8-bit KRX driver draws through the containers' colour lookup (without one its palette is all
+# black): 90 frames against the golden, checked by eye against KRZ's, lit in more than half its pixels.
+quelm_shot_check(game.quelm.KrxDemoFramesAreDrawnThroughTheColourLookup
+  ARGS "--driver KRX --window=640x480 --step 33 --frames 90"
+  CHECK "-t 0 -b 0.5 shot.tga ${quelm_golden}/quelm_krx_demo_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
+# quelm's refusals and exits: a driver or mode that does not exist names what exists (exit 2); a missing data
+# folder is named (exit 1); a level that is not in the data is an error (exit 1), a hexadecimal id is one;
+# --help prints the usage (exit 0); a screenshot that cannot be written fails the run (exit 1). Each run has its
+# own home and configuration folder.
+set(quelm_refusal_dir ${CMAKE_CURRENT_BINARY_DIR}/refusals)
+set(quelm_refusal "mkdir -p ${quelm_refusal_dir} && cd ${quelm_refusal_dir} && XDG_CONFIG_HOME=${quelm_refusal_dir}/config \
+SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null $<TARGET_FILE:quelm> --home ${quelm_refusal_dir}/home")
+quelm_refusal_check(game.quelm.AnUnknownDriverNamesTheDrivers "${quelm_refusal} --driver OpenGL --mode 640x480 2>&1"
+  2 "^quelm: no driver OpenGL. the drivers are ([^\n]*, )?KRX, KRZ\n")
+quelm_refusal_check(game.quelm.AModeTheDriverLacksNamesItsModes "${quelm_refusal} --driver KRZ --mode 333x333 2>&1"
+  2 "^quelm: KRZ has no mode 333x333. its modes are [0-9]+x[0-9]+")
+quelm_refusal_check(game.quelm.AMissingDataFolderIsNamed "${quelm_refusal} --data ${quelm_refusal_dir}/nowhere --headless 2>&1"
+  1 "^quelm: no data folder [^\n]*/nowhere\n")
+quelm_refusal_check(game.quelm.ALevelThatIsNotThereIsAnError "${quelm_refusal} --headless --frames 5 --level 0x7777 2>&1"
+  1 "^quelm: no level 0x7777 in the data\n")
+quelm_refusal_check(game.quelm.HelpPrintsTheUsage "${quelm_refusal} --help 2>/dev/null" 0 "^usage: quelm")
+quelm_refusal_check(game.quelm.AScreenshotThatCannotBeWrittenFailsTheRun
+  "${quelm_refusal} --driver KRZ --window=320x240 --step 33 --frames 3 --screenshot ${quelm_refusal_dir}/nowhere/shot.tga 2>&1"
+  1 "quelm: no screenshot written to [^\n]*/nowhere/shot.tga")
+set_tests_properties(game.quelm.ALevelThatIsNotThereIsAnError game.quelm.AScreenshotThatCannotBeWrittenFailsTheRun
+                     PROPERTIES TIMEOUT 120)

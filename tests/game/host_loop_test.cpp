@@ -45,10 +45,10 @@ TEST(HostStartup, ATooOldDeviceInterfaceIsNamedAndEndsWithTen) {
   GLdxhelpSetVersion(0);
 }
 
-TEST(HostStartup, ACancelledChoiceEndsWithZeroAndStartsNothing) {
-  // A driver named that does not exist stands for the cancelled choice: the dialog's -1.
+TEST(HostStartup, ANamedDriverThatDoesNotExistIsRefusedAndStartsNothing) {
+  // Not taken for a cancelled choice (exit 0, nothing said): the command line asked for something that is not there.
   HostHarness h(options({"--headless", "--driver", "NONE", "--mode", "640x480"}));
-  EXPECT_EQ(h.startCode(), 0);
+  EXPECT_EQ(h.startCode(), kHostExitRefused);
   EXPECT_FALSE(h.host().started);
   EXPECT_EQ(h.host().memoryReports, std::vector<std::string>{"WinMain init"});
 }

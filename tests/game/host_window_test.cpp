@@ -158,6 +158,36 @@ TEST(HostCommandLine, OptionsAndTheGameLine) {
   EXPECT_EQ(o.gameLine, "lwo *");
 }
 
+TEST(HostCommandLine, LevelIdsAreReadAsTheReadmeWritesThem) {
+  for (const auto& [text, id] : {std::pair{"0x3000", 0x3000}, std::pair{"0X10", 0x10}, std::pair{"12288", 12288}}) {
+    TXhostOptions o;
+    std::string error;
+    ASSERT_TRUE(GLhostParseArgs({"--level", text}, o, error)) << text << ": " << error;
+    EXPECT_EQ(o.level, id) << text;
+  }
+  TXhostOptions o;
+  std::string error;
+  ASSERT_TRUE(GLhostParseArgs({"-h"}, o, error));
+  EXPECT_TRUE(o.help);
+  EXPECT_EQ(o.gameLine, "");
+}
+
+TEST(HostCommandLine, FramesWaitForTheRetraceOnlyWhenAPlayerPlays) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{}, true},
+      {{"--window", "--driver", "KRZ"}, true},
+      {{"--timedemo", "20"}, false},
+      {{"--frames", "60", "--step", "33"}, false},
+      {{"--headless"}, false},
+  };
+  for (const auto& [args, vsync] : cases) {
+    TXhostOptions o;
+    std::string error;
+    ASSERT_TRUE(GLhostParseArgs(args, o, error)) << error;
+    EXPECT_EQ(GLhostVsync(o), vsync) << (args.empty() ? "" : args[0]);
+  }
+}
+
 class HostCommandLineErrors : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(HostCommandLineErrors, AreRefused) {
@@ -167,11 +197,12 @@ TEST_P(HostCommandLineErrors, AreRefused) {
   EXPECT_FALSE(error.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HostCommandLineErrors,
-                         ::testing::Values(std::vector<std::string>{"--nonsense"}, std::vector<std::string>{"--frames"},
-                                           std::vector<std::string>{"--frames", "-3"},
-                                           std::vector<std::string>{"--window=12"},
-                                           std::vector<std::string>{"--driver", "REC"},
-                                           std::vector<std::string>{"--mode", "0x480"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostCommandLineErrors,
+    ::testing::Values(std::vector<std::string>{"--nonsense"}, std::vector<std::string>{"--frames"},
+                      std::vector<std::string>{"--frames", "-3"}, std::vector<std::string>{"--window=12"},
+                      std::vector<std::string>{"--driver", "REC"}, std::vector<std::string>{"--mode", "0x480"},
+                      std::vector<std::string>{"--level", "0x"}, std::vector<std::string>{"--level", "0x3000g"},
+                      std::vector<std::string>{"--level", "0xFFFFFFFF"}));
 
 }  // namespace

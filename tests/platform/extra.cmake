@@ -44,3 +44,33 @@ add_test(NAME netprobe.HostsListsAndCarriesAJoinersMessage
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/platform/fixtures/netprobe_check.sh $<TARGET_FILE:netprobe>)
 set_tests_properties(netprobe.HostsListsAndCarriesAJoinersMessage PROPERTIES ENVIRONMENT "QUELM_NET_LOOPBACK_ONLY=1"
                      TIMEOUT 60 PASS_REGULAR_EXPRESSION "netprobe ok")
+# A fatal error on a display: the GTK message box shows it (captured from the X screen, from outside the program),
+# closing it ends the program with 250, and stderr holds the message once.
+find_package(X11)
+if(XVFB_RUN AND X11_FOUND)
+  add_executable(x_screen_grab ${CMAKE_CURRENT_SOURCE_DIR}/platform/fixtures/x_screen_grab.cpp)
+  target_link_libraries(x_screen_grab PRIVATE quelm_tools ${X11_LIBRARIES})
+  target_include_directories(x_screen_grab PRIVATE ${X11_INCLUDE_DIR})
+  set(fatal_box_dir ${CMAKE_CURRENT_BINARY_DIR}/fatal_box)
+  add_test(NAME display.AFatalErrorShowsAMessageBoxOnTheScreen
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24 -br" sh -c "rm -rf ${fatal_box_dir} && mkdir -p ${fatal_box_dir} && \
+cd ${fatal_box_dir} && { $<TARGET_FILE:quelm> --home home --driver KRX --window=640x4000 --step 33 --frames 5 2> stderr.txt & } && \
+pid=$! && $<TARGET_FILE:x_screen_grab> box.tga --title CRASH --close 1 --timeout 60; wait $pid; echo exit=$?; \
+echo crash-lines=$(grep -c CRASH stderr.txt); $<TARGET_FILE:tgadiff> -b 0.02 box.tga")
+  set_tests_properties(display.AFatalErrorShowsAMessageBoxOnTheScreen PROPERTIES
+    RESOURCE_LOCK gl LABELS gl TIMEOUT 120
+    PASS_REGULAR_EXPRESSION "window CRASH [0-9]+x[0-9]+ at [0-9]+,[0-9]+\nexit=250\ncrash-lines=1\n[0-9]+ of 307200 pixels not black"
+    FAIL_REGULAR_EXPRESSION "crash-lines=[02-9]|exit=[^2]"
+    ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${fatal_box_dir}/config;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/platform/lsan_gtk.supp")
+endif()
+# The game's window carries the game's icon (quelm.svg beside the program), as the X screen's clients see it.
+if(XVFB_RUN AND X11_FOUND)
+  set(icon_dir ${CMAKE_CURRENT_BINARY_DIR}/window_icon)
+  add_test(NAME display.TheGameWindowCarriesTheGameIcon
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh -c "rm -rf ${icon_dir} && mkdir -p ${icon_dir} && \
+cd ${icon_dir} && { $<TARGET_FILE:quelm> --home home --driver KRZ --mode 640x480 --step 33 > out.txt 2>&1 & } && \
+pid=$! && $<TARGET_FILE:x_screen_grab> shot.tga --title Quelm --icon 1 --settle 0 --timeout 60; kill $pid; wait $pid")
+  set_tests_properties(display.TheGameWindowCarriesTheGameIcon PROPERTIES
+    RESOURCE_LOCK gl LABELS gl TIMEOUT 120 PASS_REGULAR_EXPRESSION "window Quelm 640x480 at 0,0\nicon 64x64\n"
+    ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${icon_dir}/config;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/platform/lsan_gtk.supp")
+endif()

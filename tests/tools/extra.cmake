@@ -182,8 +182,8 @@ object 1: 256.00 -96.00 128.00 [^\n]*\nobject 2: 200.00 -8.00 95.00 ")
 
 # cutplay on the door scene in a 320 x 240 window under Xvfb with a fixed step of 33 ms: the scene runs to its
 # end (exit 0) and the picture presented at pass 60 (door1 halfway up, the figure in front of it) matches the
-# driver's golden: the software driver exactly, OpenGL on Mesa within 2 per channel for all but 0.5 % of the
-# pixels. UPDATE_GOLDENS=1 rewrites the goldens.
+# driver's golden: the software drivers exactly (KRX through the containers' colour lookup), OpenGL on Mesa within 2
+# per channel for all but 0.5 % of the pixels. UPDATE_GOLDENS=1 rewrites the goldens.
 quelm_refusal_check(cutplay.ABadStepIsAUsageError "$<TARGET_FILE:cutplay> --step 0 0x70001 x.bit 2>&1" 2
   "usage: cutplay")
 find_program(XVFB_RUN xvfb-run)
@@ -191,7 +191,7 @@ if(XVFB_RUN)
   set(cutplay_containers "${CMAKE_BINARY_DIR}/bit/cutscenes.bit ${CMAKE_BINARY_DIR}/bit/levels.bit \
 ${CMAKE_BINARY_DIR}/bit/models.bit ${CMAKE_BINARY_DIR}/bit/demo.bit")
   set(cutplay_golden ${CMAKE_CURRENT_SOURCE_DIR}/tools/golden)
-  foreach(cutplay_case "OpenGl;display/OpenGL;gl;-t 2 -f 0.005" "Krz;KRZ;krz;-t 0")
+  foreach(cutplay_case "OpenGl;display/OpenGL;gl;-t 2 -f 0.005" "Krz;KRZ;krz;-t 0" "Krx;KRX;krx;-t 0")
     list(GET cutplay_case 0 label)
     list(GET cutplay_case 1 driver)
     list(GET cutplay_case 2 lower)
@@ -235,3 +235,17 @@ quelm_refusal_check(tgadiff.RefusesAnImageLitInTooFewPixels "$<TARGET_FILE:tgadi
   "18226 of 307200 pixels not black")
 quelm_refusal_check(tgadiff.PassesAnImageOfTheSizeLitEnough "$<TARGET_FILE:tgadiff> -s 640x480 -b 0.05 ${tgadiff_golden}" 0
   "18226 of 307200 pixels not black")
+# The tools at their edges (a folder for a file, damaged or foreign input, options taken for files, a binary
+# entry to a terminal): one table of tool, input, exit code and message.
+add_test(NAME tools.EdgesGiveOneLineAndTheReadmeExitCodes
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tools/tool_edges.sh ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/tool_edges)
+set_tests_properties(tools.EdgesGiveOneLineAndTheReadmeExitCodes PROPERTIES TIMEOUT 120 PASS_REGULAR_EXPRESSION "tool edges ok")
+# The demo level as its text describes it: from inside the misty room and the pool a fog pass blends the medium's
+# colour (0.6,0.6,0.65 and 0.1,0.3,0.5) over the walls; facing the mirror the reflected room is drawn and the
+# glass is not (it would cover the reflection).
+set(scene "$<TARGET_FILE:scenedraw> '${CMAKE_BINARY_DIR}/bit/*.bit' --log")
+quelm_output_check(content.TheDemoLevelHasFogInItsMediaAndAReflectionInItsMirror
+  "${scene} --eye 128,-48,-128 | grep -c '^Draw .*,[0-9a-f][0-9a-f]9999a6,' ; \
+${scene} --eye 640,-48,128 | grep -c '^Draw .*,[0-9a-f][0-9a-f]1a4d80,' ; \
+${scene} --eye 128,-48,400 --angles 0,0,0 | grep -E -c 'block 2 rect .* mirrors 1|00013003'"
+  "^[1-9][0-9]*\n[1-9][0-9]*\n1\n")

@@ -19,10 +19,10 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: bitdump [-x id | -r id] [!]file...\n"
+               "usage: bitdump [-x id | -r id] [-o FILE] [!]file...\n"
                "  lists the merged entries of the files in open order ('!' marks a priority file)\n"
-               "  -x id  writes the entry as the game loads it (no display format) to stdout\n"
-               "  -r id  writes the stored bytes of the entry to stdout\n");
+               "  -x id  writes the entry as the game loads it (no display format) to FILE or redirected stdout\n"
+               "  -r id  writes the stored bytes of the entry to FILE or redirected stdout\n");
   return 2;
 }
 
@@ -39,7 +39,17 @@ std::string date(unsigned s) {
   return text;
 }
 
-bool writeAll(const void* data, size_t size) { return std::fwrite(data, 1, size, stdout) == size; }
+// Writes an entry's bytes to FILE, or to stdout when it is not a terminal (binary there would garble it).
+bool writeAll(const void* data, size_t size, const std::string& path) {
+  if (path.empty()) return std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "bitdump: cannot write %s\n", path.c_str());
+    return false;
+  }
+  const bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
 
 void list() {
   std::printf("%-8s %4s %5s %6s %6s %8s %8s %-19s %s\n", "id", "kind", "class", "method", "colour", "stored",
@@ -64,18 +74,26 @@ int run(int argc, char** argv) {
   char mode = 0;
   unsigned id = 0;
   std::vector<std::string> files;
+  std::string out;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "-x" || arg == "-r") {
       if (++i == argc || !parseId(argv[i], id)) return usage();
       mode = arg[1];
+    } else if (arg == "-o") {
+      if (++i == argc) return usage();
+      out = argv[i];
     } else if (tools::isOption(arg)) {
       return usage();
     } else {
       files.emplace_back(arg);
     }
   }
-  if (files.empty()) return usage();
+  if (files.empty() || (!out.empty() && mode == 0)) return usage();
+  if (mode != 0 && out.empty() && ::isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "bitdump: -%c writes binary: redirect stdout or give -o FILE\n", mode);
+    return 2;
+  }
   GLmemInit(64 * 1024 * 1024);
   for (const std::string& file : files) {
     int count = 0;
@@ -101,7 +119,7 @@ int run(int argc, char** argv) {
       std::fprintf(stderr, "bitdump: entry %08x missing or damaged\n", id);
       return 1;
     }
-    return writeAll(entry, GLmemLength(entry)) ? 0 : 1;
+    return writeAll(entry, GLmemLength(entry), out) ? 0 : 1;
   }
   if (mode == 'r') {
     unsigned size = 0;
@@ -114,7 +132,7 @@ int run(int argc, char** argv) {
       std::fprintf(stderr, "bitdump: entry %08x missing or unreadable\n", id);
       return 1;
     }
-    return writeAll(bytes.data(), bytes.size()) ? 0 : 1;
+    return writeAll(bytes.data(), bytes.size(), out) ? 0 : 1;
   }
   list();
   GLbitExit();

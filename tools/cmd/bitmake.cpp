@@ -63,6 +63,13 @@ void printInfo(int, const char* text) { std::fprintf(stderr, "%s\n", text); }
 
 // The batch builder: converts every simulated entry into the development containers its definitions name.
 int runEditor(const std::string& definitions, bool pack, bool forceDebug) {
+  // The simulation takes a missing definition file for an empty one; here it is a mistyped name.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(definitions, ec)) {
+    std::fprintf(stderr, "bitmake: %s: %s\n", definitions.c_str(),
+                 std::filesystem::exists(definitions, ec) ? "is a folder" : "no such file");
+    return 1;
+  }
   D_safelog = printLog;
   GLmemInit(32 * 1024 * 1024);
   GLbitFilePath("!*.bit");

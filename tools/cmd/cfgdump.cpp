@@ -82,11 +82,13 @@ bool groupedByName(std::string_view target) {
 int main(int argc, char** argv) {
   std::string_view mode;
   if (argc == 3) mode = argv[1];
-  if ((argc != 2 && argc != 3) || (argc == 3 && mode != "--flat" && mode != "--grouped")) {
-    std::fprintf(stderr, "usage: %s [--flat|--grouped] FILE|PATTERN\n", argv[0]);
-    return 2;
-  }
   const char* target = argv[argc - 1];
+  // The last word is the file: one that reads as an option ("--help", "--bogus") is a usage error, as in the
+  // other tools, not a missing file.
+  if ((argc != 2 && argc != 3) || (argc == 3 && mode != "--flat" && mode != "--grouped") || tools::isOption(target)) {
+    std::fprintf(stderr, "usage: cfgdump [--flat|--grouped] FILE|PATTERN\n");
+    return tools::kExitBadUsage;
+  }
   const bool grouped = mode.empty() ? groupedByName(target) : mode == "--grouped";
   GLmemInit(1024 * 1024);  // banks are published in the memory cache
   const int code = tools::runTool("cfgdump", std::cerr, [&] {

@@ -3,5 +3,10 @@
 #include <iostream>
 
 #include "tools/lib/cutscene/cut1_info.h"
+#include "tools/lib/text/command_line.h"
 
-int main(int argc, char** argv) { return tools::cutinfoMain({argv + 1, argv + argc}, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  return tools::guardReads("cutinfo", {argv + 1, argv + argc}, std::cerr, [&] {
+    return tools::cutinfoMain({argv + 1, argv + argc}, std::cout, std::cerr);
+  });
+}

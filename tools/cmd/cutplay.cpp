@@ -4,8 +4,8 @@
 // --step gives the clock a fixed step a pass instead of real time; --shot writes the picture the window presented
 // at pass N (0 is the first) as a TGA file, read back from the window. A quit request (closing the window, or
 // SIGTERM through SDL) breaks the scene off.
-// Exit code 0 when the scene ran to its end (or could not be shown: the player's fallback screen), 1 when it was
-// broken off, 2 on a usage error, 3 when the window, the driver or the shot fails.
+// Exit code 0 when the scene ran to its end (or could not be shown: the player's fallback screen, said on stderr),
+// 1 when it was broken off, 2 on a usage error, 3 when a container, the window, the driver or the shot fails.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +25,7 @@
 #include "render/soft/xrender_krz.h"
 #include "render/xrender.h"
 #include "render/xrender_window.h"
+#include "render/xrender_clut.h"
 #include "sound/xsound_a3d.h"
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/text/number_text.h"
@@ -103,6 +104,7 @@ class DriverWindow {
     std::string error;
     started_ = GLrenderStartWindow("cutplay", driver, o.width, o.height, o.windowed, kRenderZBuffer, window_, error);
     if (!started_) std::fprintf(stderr, "cutplay: %s\n", error.c_str());
+    if (started_) GLrenderClutStart(driver);
     return started_;
   }
   platform::NativeWindow* window() const { return window_; }
@@ -127,7 +129,18 @@ class Devices {
 int run(const Options& o) {
   tools::EngineSession session;
   GLspr3Init();
-  for (const std::string& c : o.containers) GLbitFilePath(c.c_str());
+  for (const std::string& c : o.containers) {
+    // A name or pattern that opens no container is a start-up failure, not a scene to fall back from.
+    int before = 0;
+    while (GLbitFileEnum(before)) ++before;
+    GLbitFilePath(c.c_str());
+    if (!GLbitFileEnum(before)) {
+      std::fprintf(stderr, "cutplay: %s: no container\n", c.c_str());
+      return kExitFailed;
+    }
+  }
+  if (!GLbitExist(o.id, 0))
+    std::fprintf(stderr, "cutplay: no scene 0x%x in the containers: the player shows its fallback screen\n", o.id);
   GLlev1Init();
   GLcut1Init();
   GLrenderInit(0x601u);

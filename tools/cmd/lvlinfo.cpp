@@ -3,5 +3,10 @@
 #include <iostream>
 
 #include "tools/lib/level/lev1_cli.h"
+#include "tools/lib/text/command_line.h"
 
-int main(int argc, char** argv) { return tools::lvlinfoMain({argv + 1, argv + argc}, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  return tools::guardReads("lvlinfo", {argv + 1, argv + argc}, std::cerr, [&] {
+    return tools::lvlinfoMain({argv + 1, argv + argc}, std::cout, std::cerr);
+  });
+}

@@ -2,5 +2,10 @@
 #include <iostream>
 
 #include "tools/lib/level/lev1_probe.h"
+#include "tools/lib/text/command_line.h"
 
-int main(int argc, char** argv) { return tools::lvlprobeMain({argv + 1, argv + argc}, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  return tools::guardReads("lvlprobe", {argv + 1, argv + argc}, std::cerr, [&] {
+    return tools::lvlprobeMain({argv + 1, argv + argc}, std::cout, std::cerr);
+  });
+}

@@ -1,12 +1,14 @@
 // musicmake NOTES OUT: renders a note list to a music track, Ogg Vorbis or WAV by the output's extension.
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 
 #include "tools/lib/sound/music_track.h"
+#include "tools/lib/text/command_line.h"
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s NOTES.txt OUT.ogg|OUT.wav\n", argv[0]);
     return 2;
@@ -33,4 +35,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return tools::guardReads("musicmake", {argv + 1, argv + argc}, std::cerr, [&] { return run(argc, argv); });
 }

@@ -4,8 +4,8 @@
 //   netprobe list [ADDR:PORT...] [--seconds S]
 //   netprobe join ADDR:PORT NAME [--send TYPE TEXT] [--stream BYTES] [--say TEXT] [--seconds S]
 #include <charconv>
-#include <cstdarg>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -149,9 +149,14 @@ int list(const Options& o, CXnetwork& net, platform::NetEnet& enet) {
   int connection = 0;
   if (!o.words.empty()) {
     enet.settings().directHosts = std::vector<platform::NetAddress>{};
-    for (const std::string& w : o.words)
-      if (const auto a = platform::netParseAddress(w, platform::netGamePort()))
-        enet.settings().directHosts->push_back(*a);
+    for (const std::string& w : o.words) {
+      const auto a = platform::netParseAddress(w, platform::netGamePort());
+      if (!a) {
+        std::fprintf(stderr, "netprobe: %s is no address (HOST or HOST:PORT)\n", w.c_str());
+        return 1;
+      }
+      enet.settings().directHosts->push_back(*a);
+    }
     connection = 1;
   }
   if (!net.clientCreate(connection, "netprobe")) {

@@ -2,5 +2,10 @@
 #include <iostream>
 
 #include "tools/lib/level/scene_draw.h"
+#include "tools/lib/text/command_line.h"
 
-int main(int argc, char** argv) { return tools::scenedrawMain({argv + 1, argv + argc}, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  return tools::guardReads("scenedraw", {argv + 1, argv + argc}, std::cerr, [&] {
+    return tools::scenedrawMain({argv + 1, argv + argc}, std::cout, std::cerr);
+  });
+}

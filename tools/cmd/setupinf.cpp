@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "setup/lib/setup_author.h"
@@ -20,13 +21,22 @@ constexpr const char* kUsage =
     "       setupinf dump FILE [--lang N] strings, program and findings (exit 1 on a finding)\n";
 
 bool readBytes(const std::string& path, std::string& bytes) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    std::fprintf(stderr, "setupinf: %s: is a folder\n", path.c_str());
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "setupinf: cannot read %s\n", path.c_str());
     return false;
   }
   std::ostringstream content;
-  content << in.rdbuf();
+  // An empty file leaves the copy with nothing to do, which streams count as a failure.
+  if (in.peek() != std::ifstream::traits_type::eof() && !(content << in.rdbuf())) {
+    std::fprintf(stderr, "setupinf: cannot read %s\n", path.c_str());
+    return false;
+  }
   bytes = std::move(content).str();
   return true;
 }
@@ -75,6 +85,11 @@ int dump(const std::string& file, std::optional<unsigned> language) {
     listing = setup::ListSetupInf(script, folder);
   } catch (const tools::FatalError& error) {
     std::fprintf(stderr, "setupinf: %s: %s\n", file.c_str(), error.what());
+    return 1;
+  }
+  // Without program lines the installer stops at once: an empty or NUL-filled file is no script.
+  if (listing.program.empty()) {
+    std::fprintf(stderr, "setupinf: %s holds no installer program\n", file.c_str());
     return 1;
   }
   std::printf("strings:\n");

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/xregistry.h"
 #include "script/xsl_cpp.h"
+#include "tools/lib/text/command_line.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ void print(const std::vector<uint32_t>& w, const TXslImageLayout& l) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc != 2 || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help")) {
     std::fprintf(stderr, "usage: slimage <image file or settings value file>\n");
     return 2;
@@ -81,4 +83,8 @@ int main(int argc, char** argv) {
   }
   std::printf("ok\n");
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return tools::guardReads("slimage", {argv + 1, argv + argc}, std::cerr, [&] { return run(argc, argv); });
 }

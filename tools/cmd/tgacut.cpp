@@ -1,15 +1,17 @@
 // tgacut: cuts a rectangle out of a TGA image and greys out parts of it that vary from run to run (paths,
 // free space), so the rest can be compared with a golden image; writes a run-length TGA.
 //   tgacut [-m x,y,w,h]... <in.tga> <x,y,w,h> <out.tga>
-// Mask rectangles are in the cut's coordinates and are clipped to it. Exit code 0 on success, 2 on a usage,
-// read or write error, or a cut rectangle that leaves the image.
+// Mask rectangles are in the cut's coordinates and are clipped to it. Exit code 0 on success, 1 for an image that
+// cannot be read, 2 on a usage or write error, or a cut rectangle that leaves the image.
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/lib/render/tga.h"
+#include "tools/lib/text/command_line.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ std::optional<Rect> parseRect(const std::string& text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::vector<Rect> masks;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!tools::readTgaFile(args[0], in, error)) {
     std::fprintf(stderr, "tgacut: %s: %s\n", args[0].c_str(), error.c_str());
-    return 2;
+    return 1;
   }
   if (cut->x < 0 || cut->y < 0 || cut->x + cut->w > int(in.width) || cut->y + cut->h > int(in.height)) {
     std::fprintf(stderr, "tgacut: %d,%d,%d,%d leaves the %ux%u image\n", cut->x, cut->y, cut->w, cut->h, in.width,
@@ -74,4 +76,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return tools::guardReads("tgacut", {argv + 1, argv + argc}, std::cerr, [&] { return run(argc, argv); });
 }

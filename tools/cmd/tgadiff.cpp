@@ -2,14 +2,17 @@
 // -t N lets each colour channel differ by up to N; -f F lets a fraction F of the pixels lie beyond that.
 // -b F asks that more than a fraction F of the first image's pixels differ from black; -s WxH that it is W x H
 // pixels (with these checks the second image may be left out).
-// Exit code 0 when they match, 1 when they do not, 2 on a usage or read error.
+// Exit code 0 when they match, 1 when they do not or an image cannot be read (bad input), 2 on a usage or write
+// error.
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/lib/render/tga.h"
+#include "tools/lib/text/command_line.h"
 
 namespace {
 
@@ -81,7 +84,7 @@ bool checkAlone(const Options& o, const tools::TgaImage& a) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) return usage();
   tools::TgaImage a, b;
@@ -89,7 +92,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < o.files.size() && i < 2; ++i)
     if (!tools::readTgaFile(o.files[i], i == 0 ? a : b, error)) {
       std::fprintf(stderr, "tgadiff: %s: %s\n", o.files[i].c_str(), error.c_str());
-      return 2;
+      return 1;
     }
   const bool alone = checkAlone(o, a);
   if (o.files.size() == 1) return alone ? 0 : 1;
@@ -105,4 +108,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%zu of %zu pixels differ\n", bad, a.pixels.size());
   return tools::imagesMatch(bad, a.pixels.size(), o.fraction) && alone ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  return tools::guardReads("tgadiff", {argv + 1, argv + argc}, std::cerr, [&] { return run(argc, argv); });
 }

@@ -9,6 +9,7 @@
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/root/sl_demo.h"
+#include "level/xlev1_load.h"
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_nat_lev1load.h"
 #include "network/xnetwork.h"
@@ -103,7 +104,13 @@ void fB_levelTest__666exit(o_levelTest* self) {
 void fD_levelTest_createEntity(o_levelTest* self, uint32_t classId, int entity) {
   fD_levelLoader_createEntity(self, classId, entity);
   const char* model = GLslEntityProperty(entity, GLcrc32("model"));
-  if (!model) return;
+  if (!model) {
+    // Geometry of its own (a door, a lift): an entity object links it, or the level never draws it. The sky's
+    // block is drawn around the eye by the level itself.
+    if (pLoaded && pLoaded->entities.record(entity).geometry != 0 && classId != GLcrc32("sky"))
+      SL_new<o_entity>(entity);
+    return;
+  }
   r_vector origin{0, 0, 0}, angles{0, 0, 0};
   fD_lev1entityvector(entity, GLcrc32("origin"), origin);
   if (const char* text = GLslEntityProperty(entity, GLcrc32("angles"))) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,11 +12,12 @@
 
 #include "core/xcrc32.h"
 #include "model/xspr3_anim.h"
+#include "quelm_paths.h"
 #include "spr3_fixture.h"
 #include "support/temp_dir.h"
+#include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_figure.h"
 #include "tools/lib/model/spr3_info.h"
-#include "quelm_paths.h"
 
 namespace {
 
@@ -53,6 +55,35 @@ TEST_F(Spr3Text, SampleContentCompilesAndPassesTheLoadValidation) {
   // The crate's two levels differ in vertex format and answer alike.
   const uint32_t crate = models.front().id;
   EXPECT_EQ(GLspr3GetObj3(crate).vertexSet(GLspr3GetObj3(crate).sub(1, 0)).format, 10u);
+  // Its faces have corners of their own, so the wood covers each face whole.
+  for (int lod = 0; lod < 2; ++lod)
+    EXPECT_EQ(GLspr3GetObj3(crate).vertexSet(GLspr3GetObj3(crate).sub(lod, 0)).count, 24u) << "level " << lod;
+}
+
+// A box with "faces" gives each face four vertices of its own whose texture coordinates span the whole texture;
+// the shared corners of a plain box leave the side faces a line of texels (the crate's flat brown sides).
+TEST(Spr3BoxFaces, EachFaceHasItsOwnCornersAndTheWholeTexture) {
+  const tools::Obj3Geometry shared = tools::obj3Box(CXvec3(-1, -2, -3), CXvec3(1, 2, 3));
+  const tools::Obj3Geometry faces = tools::obj3BoxFaces(CXvec3(-1, -2, -3), CXvec3(1, 2, 3));
+  ASSERT_EQ(shared.vertices.size(), 8u);
+  ASSERT_EQ(faces.vertices.size(), 24u);
+  ASSERT_EQ(faces.triangles.size(), 12u);
+  for (size_t f = 0; f < 6; ++f) {
+    float uMin = 1, uMax = 0, vMin = 1, vMax = 0;
+    for (size_t t = 2 * f; t < 2 * f + 2; ++t)
+      for (int k = 0; k < 3; ++k) {
+        const uint16_t v = faces.triangles[t].v[size_t(k)];
+        EXPECT_GE(v, 4 * f) << "face " << f;
+        EXPECT_LT(v, 4 * f + 4) << "face " << f;
+        // The same corner as the plain box's face.
+        const CXvec3 p = faces.vertices[v], q = shared.vertices[shared.triangles[t].v[size_t(k)]];
+        EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << "face " << f;
+        const auto uv = faces.uvs[faces.triangles[t].uv[size_t(k)]];
+        uMin = std::min(uMin, uv[0]), uMax = std::max(uMax, uv[0]);
+        vMin = std::min(vMin, uv[1]), vMax = std::max(vMax, uv[1]);
+      }
+    EXPECT_TRUE(uMin == 0 && uMax == 1 && vMin == 0 && vMax == 1) << "face " << f;
+  }
 }
 
 TEST(Spr3TextErrors, NameTheirLine) {

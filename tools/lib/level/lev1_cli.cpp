@@ -109,6 +109,11 @@ int infoPlain(const InfoOptions& o, std::ostream& out, std::ostream& err) {
     err << "lvlinfo: cannot read " << o.files[0] << "\n";
     return 1;
   }
+  // One file that is no container (a damaged one, say) is named as such, not by an entity file it never had.
+  if (o.files.size() == 1 && !std::filesystem::exists(entityPath)) {
+    err << "lvlinfo: " << o.files[0] << ": not a BIT container (a plain level needs " << entityPath << " beside it)\n";
+    return 1;
+  }
   if (!readFile(entityPath, entityBytes)) {
     err << "lvlinfo: cannot read " << entityPath << "\n";
     return 1;

@@ -268,6 +268,24 @@ Obj3Geometry obj3Box(const CXvec3& lo, const CXvec3& hi, uint8_t m) {
   return g;
 }
 
+Obj3Geometry obj3BoxFaces(const CXvec3& lo, const CXvec3& hi, uint8_t m) {
+  const Obj3Geometry shared = obj3Box(lo, hi, m);
+  static constexpr std::array<std::array<float, 2>, 4> kCorners{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+  Obj3Geometry g;
+  // obj3Box writes each face as the triangles (a, b, c) and (a, c, d).
+  for (size_t t = 0; t + 1 < shared.triangles.size(); t += 2) {
+    const auto& first = shared.triangles[t].v;
+    const std::array<uint16_t, 4> quad{first[0], first[1], first[2], shared.triangles[t + 1].v[2]};
+    const auto base = uint16_t(g.vertices.size());
+    for (size_t k = 0; k < 4; ++k) {
+      g.vertices.push_back(shared.vertices[quad[k]]);
+      g.uvs.push_back(kCorners[k]);
+    }
+    addQuad(g, base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 3), m);
+  }
+  return g;
+}
+
 Obj3Geometry obj3Wedge(const CXvec3& lo, const CXvec3& hi, uint8_t m) {
   Obj3Geometry g;
   const CXvec3 p[6] = {{lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, hi.z},

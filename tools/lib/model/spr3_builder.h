@@ -56,6 +56,9 @@ struct Obj3Geometry {
 
 // Shapes in engine units (y down), centred as stated; one material each.
 Obj3Geometry obj3Box(const CXvec3& min, const CXvec3& max, uint8_t material = 0);
+// The same box with four vertices and texture coordinates of its own on each face, so a texture covers every
+// face whole (the shared corners of obj3Box leave the side faces a line of texels).
+Obj3Geometry obj3BoxFaces(const CXvec3& min, const CXvec3& max, uint8_t material = 0);
 // A wedge: the box's top face (min y) shrunk to its back edge (max z), so it slopes from front to back.
 Obj3Geometry obj3Wedge(const CXvec3& min, const CXvec3& max, uint8_t material = 0);
 // Axis along y from y = 0 to -height, centred on x = z = 0.

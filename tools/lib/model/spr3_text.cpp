@@ -175,8 +175,11 @@ class Parser {
     if (w[0] == "box" || w[0] == "wedge") {
       need(w, 7);
       const CXvec3 lo(number(w[1]), number(w[2]), number(w[3])), hi(number(w[4]), number(w[5]), number(w[6]));
-      g = w[0] == "box" ? obj3Box(lo, hi) : obj3Wedge(lo, hi);
       next = 7;
+      if (w[0] == "wedge")
+        g = obj3Wedge(lo, hi);
+      else
+        g = opts(next).has("faces") ? obj3BoxFaces(lo, hi) : obj3Box(lo, hi);
     } else if (w[0] == "cylinder") {
       need(w, 4);
       g = obj3Cylinder(number(w[1]), number(w[2]), integer(w[3], 3, 255));

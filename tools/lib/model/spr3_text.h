@@ -9,7 +9,8 @@
 //     share <lod index>                   (a level of detail sharing an earlier one's sub-object records)
 //     box x0 y0 z0 x1 y1 z1 [shape options]      wedge x0 y0 z0 x1 y1 z1 [..]
 //     cylinder <radius> <height> <segments> [..]  sphere <radius> <level 0..3> [..]  quad <width> <height> [..]
-//       shape options: material=<name> format=<32|16|10> smooth|flat   (each shape is one sub-object)
+//       shape options: material=<name> format=<32|16|10> smooth|flat   (each shape is one sub-object);
+//       a box with "faces" gives each face its own four vertices and texture coordinates (a textured crate)
 //     collide <id> x y z <radius>
 //   figure <hex id> <name>
 //     rate <frames a second>
