@@ -340,66 +340,27 @@ void GLslcppDestroyObject(TXslObject* o) { SL_die(o); }
 
 namespace {
 
-// The reference-field words of each class (its parents' included), as runs in one list: class c's words are
-// words[first[c]] .. words[first[c + 1] - 1].
-struct ReferenceWords {
-  std::vector<uint32_t> first, words;
-
-  explicit ReferenceWords(const World& w) {
-    first.reserve(w.classes.size() + 1);
-    for (uint32_t c = 0; c < w.classes.size(); ++c) {
-      first.push_back(uint32_t(words.size()));
-      for (const TXslClass* k = GLslcppClass(c); k; k = GLslcppClass(k->parent))
-        for (const TXslField& f : k->fields)
-          if (f.td->kind == 0 && f.td->destruct == &SL_objref_clear) words.push_back(f.word);
-    }
-    first.push_back(uint32_t(words.size()));
-  }
-
-  // The live targets of o's reference fields (at most `capacity`); returns their number.
-  int targets(const TXslObject* o, const TXslObject** out, int capacity) const {
-    if (size_t(o->vt) + 1 >= first.size()) return 0;
-    int n = 0;
-    for (uint32_t i = first[o->vt]; i < first[o->vt + 1] && n < capacity; ++i)
-      if (const TXslObject* t = SL_resolve(reinterpret_cast<const uint32_t*>(o)[words[i]])) out[n++] = t;
-    return n;
-  }
-};
-
-const TXslObject* listedAhead(const World& w, size_t ahead) {
-  return w.listHead + ahead < w.objlist.size() ? SL_resolve(w.objlist[w.listHead + ahead].handle) : nullptr;
-}
-
 // Destroying a large world waits mostly on memory: each dead object's back-reference vector (a block of its
-// own) and the referrers it nulls lie anywhere in the arena, and so do the targets of its own references,
-// whose back-reference vectors lose a slot. Fetches them a few objects ahead of the death, each step of a
-// chain (the object, its targets, their vectors) some deaths before the next step reads it.
-void prefetchDeaths(const World& w, const ReferenceWords& refs) {
-  constexpr size_t kBlockAhead = 16, kTargetAhead = 11, kVectorAhead = 8, kTargetVectorAhead = 6, kReferrersAhead = 4;
-  constexpr int kTargets = 8;
-  if (const TXslObject* o = listedAhead(w, kBlockAhead)) __builtin_prefetch(&o->backrefs);
-  const TXslObject* targets[kTargets];
-  if (const TXslObject* o = listedAhead(w, kTargetAhead))
-    for (int i = 0, n = refs.targets(o, targets, kTargets); i < n; ++i) __builtin_prefetch(&targets[i]->backrefs);
-  if (const TXslObject* o = listedAhead(w, kVectorAhead); o && o->backrefs)
-    __builtin_prefetch(GLslArenaBase + o->backrefs - 3);
-  if (const TXslObject* o = listedAhead(w, kTargetVectorAhead))
-    for (int i = 0, n = refs.targets(o, targets, kTargets); i < n; ++i)
-      if (const uint32_t v = targets[i]->backrefs) __builtin_prefetch(GLslArenaBase + v - 3);
-  if (const TXslObject* o = listedAhead(w, kReferrersAhead); o && o->backrefs) {
-    const uint32_t* slots = GLslArenaBase + o->backrefs;
-    const uint32_t count = SL_vector_header(o->backrefs)->count;
-    for (uint32_t i = 0; i < count && i < 8; ++i) __builtin_prefetch(GLslArenaBase + slots[i], 1);
-  }
+// own) and the referrers it nulls lie anywhere in the arena. Fetches them a few objects ahead of the death.
+void prefetchDeaths(const World& w) {
+  constexpr size_t kVectorAhead = 8, kReferrersAhead = 4;
+  if (w.listHead + kVectorAhead < w.objlist.size())
+    if (const TXslObject* o = SL_resolve(w.objlist[w.listHead + kVectorAhead].handle); o && o->backrefs)
+      __builtin_prefetch(GLslArenaBase + o->backrefs - 3);
+  if (w.listHead + kReferrersAhead < w.objlist.size())
+    if (const TXslObject* o = SL_resolve(w.objlist[w.listHead + kReferrersAhead].handle); o && o->backrefs) {
+      const uint32_t* slots = GLslArenaBase + o->backrefs;
+      const uint32_t count = SL_vector_header(o->backrefs)->count;
+      for (uint32_t i = 0; i < count && i < 8; ++i) __builtin_prefetch(GLslArenaBase + slots[i], 1);
+    }
 }
 
 }  // namespace
 
 void GLslcppDestroyAllObjects() {
   World& w = world();
-  const ReferenceWords refs(w);
   while (w.listHead < w.objlist.size()) {
-    prefetchDeaths(w, refs);
+    prefetchDeaths(w);
     SL_die(SL_resolve(w.objlist[w.listHead].handle));
   }
   SL_collect();
