@@ -3,6 +3,7 @@
 #include "level/xlev1_drawblock.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -43,6 +44,7 @@ D3DTLVERTEX clipVecD3D[kLev1MaxBlockVertices];
 uint32_t dynLight[kLev1MaxBlockVertices];
 uint32_t fogWord[kLev1MaxBlockVertices];
 std::vector<uint8_t> polyState;
+std::vector<const TXlev1Material*> polyMaterial;  // each polygon's material, null when it has none
 
 // What the drawing of one block needs.
 struct Block {
@@ -52,6 +54,11 @@ struct Block {
   const CXmatCamera* cam = nullptr;
   int index = -1;
   const TXlev1Block* rec = nullptr;
+  // The view's tables, taken once a block: each taking checks the level is still cached and names the table.
+  CXlev1Table<TXlev1Border> planes;
+  CXlev1Table<TXlev1Material> materials;
+  CXlev1Table<TXlev1TexVertex> texVertices;
+  CXlev1Table<int32_t> polyOrder;
   unsigned groupMask = 0;
   const TXlev1FogDistance* fog = nullptr;
   CXvec3 eyeObject{0, 0, 0}, eyeWorld{0, 0, 0};
@@ -77,10 +84,14 @@ int lastVariant = 0;
 
 int statId(const char* name) { return GLprofileStat ? GLprofileStatNamed(name) : -1; }
 
+// c * 255 rounded half away from zero and clamped to 0..255 (NaN: 0), without a library call per channel: the
+// fraction v - trunc(v) is exact in float.
 uint32_t channel(float c) {
-  const float v = std::round(c * 255.0f);
-  if (!(v > 0.0f)) return 0;
-  return v >= 255.0f ? 255u : uint32_t(v);
+  const float v = c * 255.0f;
+  if (!(v >= 0.5f)) return 0;
+  if (v >= 254.5f) return 255u;
+  const auto whole = uint32_t(v);
+  return v - float(whole) >= 0.5f ? whole + 1 : whole;
 }
 uint32_t packRgb(const CXvec3& c) { return channel(c.x) << 16 | channel(c.y) << 8 | channel(c.z); }
 uint32_t alphaOf(float amount) {
@@ -99,8 +110,15 @@ uint32_t addLight(uint32_t colour, uint32_t light) {
   return out;
 }
 
+// byte / 255.0f for every byte, the same division done once: clipped vertices unpack four channels twice each.
+const std::array<float, 256> kByteToUnit = [] {
+  std::array<float, 256> t{};
+  for (size_t i = 0; i < t.size(); ++i) t[i] = float(i) / 255.0f;
+  return t;
+}();
+
 void unpack(float* out, uint32_t w) {
-  for (int k = 0; k < 4; ++k) out[k] = float((w >> (8 * k)) & 0xFF) / 255.0f;
+  for (int k = 0; k < 4; ++k) out[k] = kByteToUnit[(w >> (8 * k)) & 0xFF];
 }
 
 CXmat4 w2vOf(const CXmatCamera& c) {
@@ -214,22 +232,32 @@ constexpr XformFn kXformList[16] = {xform<false, false, false, false>,
 // ---- polygons
 
 const TXlev1Material* materialOf(const TXlev1Polygon& p) {
-  const TXlev1Border& plane = cur.view->planes()[p.plane];
-  if (plane.material < 0 || !cur.view->materials().has(plane.material)) return nullptr;
-  return &cur.view->materials()[plane.material];
+  const TXlev1Border& plane = cur.planes[p.plane];
+  if (plane.material < 0 || !cur.materials.has(plane.material)) return nullptr;
+  return &cur.materials[plane.material];
+}
+
+CXlev1Table<TXlev1TexVertex> texVerticesOf(const TXlev1Polygon& p) {
+  return cur.texVertices.range(p.firstTexVertex, p.vertexCount);
 }
 
 bool facesEye(const TXlev1Polygon& p) {
-  const TXlev1Border& b = cur.view->planes()[p.plane];
+  const TXlev1Border& b = cur.planes[p.plane];
   return b.normal[0] * cur.eyeObject.x + b.normal[1] * cur.eyeObject.y + b.normal[2] * cur.eyeObject.z + b.d >= 0.0f;
 }
 
 void computeStates() {
   const auto polys = cur.view->blockPolygons(*cur.rec);
   polyState.assign(polys.size(), kHidden);
+  polyMaterial.assign(polys.size(), nullptr);
   for (uint32_t k = 0; k < polys.size(); ++k) {
     const TXlev1Polygon& p = polys[k];
-    if (!(cur.groupMask & (1u << (p.group & 31))) || !materialOf(p)) {
+    if (!(cur.groupMask & (1u << (p.group & 31)))) {
+      ++GLlev1RenderStat.skipped;
+      continue;
+    }
+    polyMaterial[k] = materialOf(p);
+    if (!polyMaterial[k]) {
       ++GLlev1RenderStat.skipped;
       continue;
     }
@@ -238,7 +266,7 @@ void computeStates() {
       continue;
     }
     unsigned any = 0;
-    for (const TXlev1TexVertex& tv : cur.view->polygonTexVertices(p))
+    for (const TXlev1TexVertex& tv : texVerticesOf(p))
       any |= clipVec[tv.vertex - cur.rec->firstVertex].outcode & ~kClipProjected;
     polyState[k] = any ? kNeedsClip : kDrawn;
   }
@@ -267,7 +295,7 @@ bool tooLarge(const TXlev1Polygon& p) {
 template <class AttrFn>
 bool buildPolygon(const TXlev1Polygon& p, uint8_t state, unsigned clipFlags, AttrFn attrOf, bool refog, PolyOut& out) {
   if (tooLarge(p)) return false;
-  const auto tvs = cur.view->polygonTexVertices(p);
+  const auto tvs = texVerticesOf(p);
   out.n = 0;
   if (state == kDrawn) {
     for (const TXlev1TexVertex& tv : tvs) {
@@ -413,7 +441,7 @@ void activateMaterial12(const TXlev1Material& m) {
 // ---- passes
 
 int orderAt(uint32_t k) {
-  const auto order = cur.view->polyOrder();
+  const auto& order = cur.polyOrder;
   const int64_t at = int64_t(cur.rec->firstOrder) + k;
   if (uint64_t(cur.rec->firstOrder) + cur.rec->polygonCount > order.size()) return int(k);
   return order[at];
@@ -427,7 +455,7 @@ void renderPassLightmaps(bool all) {
     const int pi = orderAt(k);
     if (polyState[size_t(pi)] == kHidden) continue;
     const TXlev1Polygon& p = polys[pi];
-    const TXlev1Material& m = *materialOf(p);
+    const TXlev1Material& m = *polyMaterial[size_t(pi)];
     if (!p.lightmap || (m.flags & kLev1MatInvisible) || (!all && (m.flags & kAnyBlendFlags))) continue;
     if (p.lightmap != bound) {
       checkLightmap(p.lightmap);
@@ -452,8 +480,8 @@ void renderPassTextures(bool noLightmaps) {
   for (uint32_t k = 0; k < polys.size(); ++k) {
     if (polyState[k] == kHidden) continue;
     const TXlev1Polygon& p = polys[k];
-    const int mi = cur.view->planes()[p.plane].material;
-    const TXlev1Material& m = *materialOf(p);
+    const int mi = cur.planes[p.plane].material;
+    const TXlev1Material& m = *polyMaterial[k];
     if (m.flags & kLev1MatInvisible) continue;
     const bool lit = !noLightmaps && p.lightmap && !(m.flags & kAnyBlendFlags);
     const uint32_t alpha = (m.alpha & 0xFF) << 24;
@@ -494,11 +522,10 @@ void renderPassFog() {
   for (uint32_t k = 0; k < polys.size(); ++k) {
     if (polyState[k] == kHidden) continue;
     const TXlev1Polygon& p = polys[k];
-    const TXlev1Material& m = *materialOf(p);
+    const TXlev1Material& m = *polyMaterial[k];
     if (m.flags & (kLev1MatInvisible | 0x6)) continue;
     bool any = false;
-    for (const TXlev1TexVertex& tv : cur.view->polygonTexVertices(p))
-      any |= (fogWord[tv.vertex - cur.rec->firstVertex] >> 24) != 0;
+    for (const TXlev1TexVertex& tv : texVerticesOf(p)) any |= (fogWord[tv.vertex - cur.rec->firstVertex] >> 24) != 0;
     if (!any) continue;
     GLrenderFunc.alphaSort(m.flags & kLev1MatBlend ? 3 : 0);
     const auto attr = [](const TXlev1TexVertex& tv, int i) { return Attr{fogWord[i], 0, tv.u, tv.v, 0, 0}; };
@@ -621,6 +648,10 @@ bool begin(const CXmatTransform3& t, const TXlev1Loaded& loaded, const CXlev1Vie
   cur.cam = t.camera;
   cur.index = block;
   cur.rec = &view.blocks()[block];
+  cur.planes = view.planes();
+  cur.materials = view.materials();
+  cur.texVertices = view.texVertices();
+  cur.polyOrder = view.polyOrder();
   cur.w2v = w2vOf(*cur.cam);
   cur.invScale = rowScales(cur.w2v);
   cur.eyeObject = t.C2O.translation();
@@ -771,7 +802,7 @@ void GLlev1DrawSkyBlock(const CXmatTransform3& transform, const TXlev1Loaded& lo
     const TXlev1Material* m = materialOf(p);
     if (!m || !facesEye(p)) continue;
     unsigned andCode = 0xFFFFFFFFu, orCode = 0;
-    for (const TXlev1TexVertex& tv : view.polygonTexVertices(p)) {
+    for (const TXlev1TexVertex& tv : texVerticesOf(p)) {
       const unsigned code = clipVec[tv.vertex - cur.rec->firstVertex].outcode & ~kClipProjected;
       andCode &= code, orCode |= code;
     }
