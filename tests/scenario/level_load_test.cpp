@@ -3,14 +3,20 @@
 // trace equals its golden in tests/scenario/level_load/ (UPDATE_GOLDENS=1 rewrites them).
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/stubs/stubs.h"
+#include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
@@ -43,6 +49,18 @@ namespace {
 std::string gTrace;
 
 void note(const std::string& line) { gTrace += line + "\n"; }
+
+// The stand-ins' lines join the trace.
+void logLine(const char* fmt, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  std::string line(text);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  if (line.rfind("stub: ", 0) == 0) note(line);
+}
 
 std::string nameOf(const TXslObject* o) { return GLslcppObjectClass(o)->name; }
 
@@ -77,11 +95,52 @@ o_plainProbe<N>* plainProbeInit(o_plainProbe<N>* self, TXslObject* level) {
 }
 
 // Classes of the basic table made by name.
-constexpr const char* kEntityProbes[] = {"trigger_and", "func_door", "func_fog", "high_water"};
+constexpr const char* kEntityProbes[] = {"trigger_and", "func_door",     "func_fog",  "high_water",
+                                         "func_goal",   "func_enemygen", "machtkube", "lens_refl"};
 
 template <int... N>
 void registerProbes(std::integer_sequence<int, N...>) {
   (SLclass<o_levelProbe<N>, o_testGlobalEntity>(kEntityProbes[N], 1).template init<&levelProbeInit<N>>().add(), ...);
+}
+
+std::string vec(const r_vector& v) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.3f %.3f %.3f)", double(v.x), double(v.y), double(v.z));
+  return text;
+}
+
+template <int N>
+o_plainProbe<N>* turretInit(o_plainProbe<N>* self, r_vector& origin, int model) {
+  char text[32];
+  std::snprintf(text, sizeof text, " model %08x", unsigned(model));
+  note("init " + nameOf(self) + " origin " + vec(origin) + text);
+  return self;
+}
+template <int N>
+o_plainProbe<N>* creatureInit(o_plainProbe<N>* self, int model, r_vector& origin, r_vector& angles) {
+  char text[32];
+  std::snprintf(text, sizeof text, "model %08x", unsigned(model));
+  note("init " + nameOf(self) + " " + text + " origin " + vec(origin) + " angles " + vec(angles));
+  return self;
+}
+o_plainProbe<9>* weldInit(o_plainProbe<9>* self, r_vector& origin, TXslString* name, int farbe, int anzahl, int weld,
+                          int richtung) {
+  note("init " + nameOf(self) + " origin " + vec(origin) + " name " + std::string(name->text(), name->length) + " " +
+       std::to_string(farbe) + " " + std::to_string(anzahl) + " " + std::to_string(weld) + " " +
+       std::to_string(richtung));
+  return self;
+}
+
+TXslObject* createEnemyProbe(r_vector& origin, float, uint32_t definition) {
+  const char* name = GLslIdGetFromCRC32(definition);
+  note("createEnemy origin " + vec(origin) + " definition \"" + (name ? name : "?") + "\"");
+  return nullptr;
+}
+void modifyEnemyProbe(TXslObject* enemy, TXslObject* level) {
+  note(std::string("modifyEnemy ") + (enemy ? nameOf(enemy) : "-") + " level " + (level ? nameOf(level) : "-"));
+}
+void readTurretProbe(TXslObject* turret, TXslObject* level) {
+  note("readBaseTurretValueFromLoader " + nameOf(turret) + " level entity " + std::to_string(currentEntityOf(level)));
 }
 
 void registerTestClasses() {
@@ -93,6 +152,13 @@ void registerTestClasses() {
                                         .add();
                                     registerProbes(std::make_integer_sequence<int, std::size(kEntityProbes)>());
                                     SLclass<o_plainProbe<0>>("light_sl", 1).init<&plainProbeInit<0>>().add();
+                                    SLclass<o_plainProbe<1>>("e_turret1", 1).init<&turretInit<1>>().add();
+                                    SLclass<o_plainProbe<2>>("e_turret2", 1).init<&turretInit<2>>().add();
+                                    SLclass<o_plainProbe<3>>("kxx_qualle", 1).init<&creatureInit<3>>().add();
+                                    SLclass<o_plainProbe<9>>("partikel_schweiss", 1).init<&weldInit>().add();
+                                    SL_setfunction(std::string_view("createEnemy"), &createEnemyProbe);
+                                    SL_setfunction(std::string_view("modifyEnemy"), &modifyEnemyProbe);
+                                    SL_setfunction(std::string_view("readBaseTurretValueFromLoader"), &readTurretProbe);
                                   }),
                                   true);
   (void)registered;
@@ -120,6 +186,8 @@ tools::Lev1Builder room() {
 class LevelLoad {
  public:
   explicit LevelLoad(const tools::Lev1Builder& level) : h(fixedStep()), entries(1, level.build()) {
+    previousLog_ = D_safelog;
+    D_safelog = &logLine;
     registerTestClasses();  // after the game's classes, which they derive from
     h.advanceMs = 33;
     h.dir().write("options.txt", "testVersion 1\nshow_menu 0\nload_level 1\n");
@@ -142,8 +210,13 @@ class LevelLoad {
     EXPECT_EQ(testsupport::compareGoldenText(golden, gTrace), "");
   }
 
+  ~LevelLoad() { D_safelog = previousLog_; }
+
   testsupport::HostHarness h;
   tools::Lev1TestEntries entries;
+
+ private:
+  void (*previousLog_)(const char*, ...) = nullptr;
 };
 
 struct NavSnapshot {
@@ -230,6 +303,143 @@ TEST(LevelLoadScenario, TheLevelObjectsExitUnloadsTheLevel) {
   ASSERT_NE(pLoaded, nullptr);
   SL_die(f.level());
   EXPECT_EQ(pLoaded, nullptr);
+}
+
+// What the level's objects hold after the load, in creation order.
+std::string objectFields() {
+  std::map<uint32_t, TXslObject*> objects;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) objects[GLslcppObjectSerial(o)] = o;
+  std::string out;
+  char text[256];
+  for (const auto& [serial, o] : objects) {
+    const std::string name = nameOf(o);
+    if (GLslcppObjectIsA(o, "item")) {
+      const auto* item = static_cast<const o_item*>(o);
+      std::snprintf(text, sizeof text, "%s typ %d rotieren %d anim %.4f..%.4f at (%.3f %.3f %.3f) yaw %.1f",
+                    name.c_str(), item->typ, item->rotieren, double(item->animStart), double(item->animEnd),
+                    double(item->position.x), double(item->position.y), double(item->position.z),
+                    double(item->angles.y));
+      if (GLslcppObjectIsA(o, "iweapon"))
+        std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " mode %d",
+                      static_cast<const o_iweapon*>(o)->mode);
+      if (GLslcppObjectIsA(o, "waffen_drohne"))
+        std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " number %d",
+                      static_cast<const o_waffen_drohne*>(o)->number);
+    } else if (GLslcppObjectIsA(o, "deko_obj")) {
+      const auto* d = static_cast<const o_deko_obj*>(o);
+      std::snprintf(text, sizeof text, "%s health %d active %d", name.c_str(), d->health, d->active);
+    } else if (GLslcppObjectIsA(o, "explobox")) {
+      const auto* b = static_cast<const o_explobox*>(o);
+      std::snprintf(text, sizeof text, "%s name %s health %d damage %d", name.c_str(),
+                    GLslIdGetFromCRC32(uint32_t(b->nameId)), b->health, b->damage);
+    } else if (GLslcppObjectIsA(o, "player")) {
+      const auto* p = static_cast<const o_player*>(o);
+      std::snprintf(text, sizeof text, "%s number %d pair %d at (%.3f %.3f %.3f)", name.c_str(), p->number,
+                    p->pairNumber, double(p->position.x), double(p->position.y), double(p->position.z));
+    } else if (GLslcppObjectIsA(o, "drohne")) {
+      const auto* d = static_cast<const o_drohne*>(o);
+      std::snprintf(text, sizeof text, "%s flags %x player %d", name.c_str(), unsigned(d->spawnflags), d->playerNumber);
+    } else if (GLslcppObjectIsA(o, "mutterschiff")) {
+      std::snprintf(text, sizeof text, "%s start %d", name.c_str(), static_cast<const o_mutterschiff*>(o)->startFlag);
+    } else {
+      continue;
+    }
+    out += std::string(text) + "\n";
+  }
+  return out;
+}
+
+std::string counterLine(const o_world* world) {
+  const TXslObject* c = world->counterObject;
+  if (!c || !GLslcppObjectIsA(c, "quelm_counter")) return "no counters\n";
+  const auto* q = static_cast<const o_quelm_counter*>(c);
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "counters a-plasma %d p-plasma %d ez %d trillium %d partikel %d raketen %d lenkraketen %d "
+                "granaten %d minen %d\n",
+                q->goodiesAPlasma, q->goodiesPPlasma, q->ammoEZ, q->ammoTrillium, q->ammoPartikel, q->ammoRaketen,
+                q->ammoLenkraketen, q->ammoGranaten, q->ammoMinen);
+  return text;
+}
+
+TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEntityOrder) {
+  gTrace.clear();
+  tools::Lev1Builder b = room();
+  const std::vector<std::pair<std::string, std::string>> at = {{"origin", "64 96 -32"}, {"angle", "90"}};
+  b.addEntity(entity("#EE159D73", {{"origin", "32 32 -64"}, {"angle", "-1"}, {"spawnflags", "4"}}));
+  b.addEntity(entity("#EE159D73", {{"origin", "96 32 -64"}}));
+  b.addEntity(entity("e_banzai", at));
+  b.addEntity(entity("e_bishop", {{"origin", "64 96 -32"}, {"template", "bishop2"}}));
+  b.addEntity(entity("e_other", at));
+  b.addEntity(entity("geisel", at));
+  b.addEntity(entity("e_turret1", at));
+  b.addEntity(entity("e_turret2", {{"origin", "64 96 -32"}, {"groesse", "1"}}));
+  b.addEntity(entity("e_turret3", at));  // a class still missing: nothing, and no further read
+  b.addEntity(entity("monster_kxx_qualle", at));
+  b.addEntity(entity("weapon_blaster", {{"origin", "64 96 -32"}, {"anim", "2"}}));
+  b.addEntity(entity("weapon_repulsor", at));
+  for (const char* p : {"p_reprog_granate", "p_minen", "p_granate", "p_rakete", "p_lenkrakete"})
+    b.addEntity(entity(p, at));
+  for (int typ = 0; typ <= 29; ++typ)
+    b.addEntity(
+        entity("goodies",
+               {{"origin", "0 0 0"}, {"typ", std::to_string(typ)}, {"frame", typ == 3 ? "3" : "0"}, {"angle", "45"}}));
+  b.addEntity(entity("waffen_drohne", {{"origin", "0 0 0"}, {"number", "4"}}));
+  for (const char* type : {"0", "1", "13", "14"})
+    b.addEntity(entity("deko_obj", {{"type", type}, {"health", "30"}, {"aktiv", "1"}, {"verschiebbar", "1"}}));
+  b.addEntity(entity("deko_obj"));
+  b.addEntity(entity("explobox", {{"name", "kiste"}, {"type", "1"}, {"health", "40"}, {"damage", "25"}}));
+  b.addEntity(entity("explobox"));
+  b.addEntity(entity("partikel_schweiss", {{"name", "funken"}, {"farbe", "3"}, {"anzahl", "12"}}));
+  b.addEntity(entity("func_goal"));
+  b.addEntity(entity("func_enemygen"));
+  b.addEntity(entity("#88E7A887", {{"spawnflags", "1"}, {"einsatzdauer", "60"}, {"raketen", "2"}}));
+  b.addEntity(entity("player_net"));  // single player: not stored
+  b.addEntity(entity("light", {{"style", "5"}}));
+  b.addEntity(entity("light", {{"style", "5"}}));
+  b.addEntity(entity("light", {{"style", "0"}}));
+  b.addEntity(entity("func_door"));
+  b.addEntity(entity("no_such_class"));
+  LevelLoad f(b);
+  ASSERT_TRUE(f.runUntilGame(60));
+  ASSERT_NE(f.level(), nullptr);
+  gTrace += objectFields();
+  gTrace += counterLine(f.world());
+  EXPECT_EQ(f.level()->playerCount, 2);
+  EXPECT_EQ(f.level()->startCount, 0);
+  const float before = f.level()->levelTime;
+  for (int i = 0; i < 10; ++i) f.h.pass();
+  EXPECT_NEAR(f.level()->levelTime - before, 0.33f, 1e-4f) << "ten frames of 33 ms";
+  f.expectGolden("game_table");
+}
+
+TEST(LevelLoadScenario, ANetworkServerMakesNoStartsAndStoresSpawnPointsWhileTheCountStaysBelowTheLimit) {
+  tools::Lev1Builder b = room();
+  b.addEntity(entity("#EE159D73", {{"origin", "32 32 -64"}}));
+  b.addEntity(entity("#88E7A887", {{"origin", "32 32 -64"}}));
+  for (int i = 0; i < 9; ++i)
+    b.addEntity(
+        entity("player_net",
+               {{"origin", std::to_string(32 * i) + " 0 0"}, {"angle", "-2"}, {"spawnflags", std::to_string(i)}}));
+  LevelLoad f(b);
+  f.h.passes(2);
+  GLoptionsObject()->netGame = 1;
+  for (int i = 0; i < 60 && !(f.world() && f.world()->stateCrc == GLcrc32("server_game")); ++i) f.h.pass();
+  ASSERT_NE(f.level(), nullptr);
+  o_levelTest* level = f.level();
+  EXPECT_EQ(level->serverFlag, 1);
+  EXPECT_EQ(level->playerCount, 0) << "no player start in a network game";
+  EXPECT_EQ(level->startCount, 7) << "stored while the count plus one is below the limit of 8";
+  for (int i = 0; i < level->startCount; ++i) {
+    EXPECT_FLOAT_EQ(level->startPositions[i].position.x, float(i));
+    EXPECT_FLOAT_EQ(level->startPositions[i].angles.x, -90.0f);
+    EXPECT_EQ(level->startPositions[i].spawnflags, i);
+  }
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) {
+    EXPECT_FALSE(GLslcppObjectIsA(o, "player")) << "no player start in a network game";
+    EXPECT_FALSE(GLslcppObjectIsA(o, "drohne")) << "no drone start in a network game";
+    EXPECT_FALSE(GLslcppObjectIsA(o, "mutterschiff")) << "the mothership is single player's";
+  }
 }
 
 }  // namespace

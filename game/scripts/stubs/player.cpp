@@ -1,12 +1,11 @@
 // Stand-in for "The player's body: movement, controls, health and the first-person camera", which replaces the
 // `player` here (a `base` whose model stays 0: nothing draws or collides; the first player makes the demo
-// camera meanwhile); the item family for "Held weapon, ammunition, inventory, items and goodies"; the `drohne`
-// for "Companion drone: record, lifecycle, damage, commands and options file".
+// camera meanwhile, once the level stands); the item family for "Held weapon, ammunition, inventory, items and
+// goodies"; the `drohne` for "Companion drone: record, lifecycle, damage, commands and options file".
 #include <string>
 #include <utility>
 
 #include "debug/lib/libmain.h"
-#include "game/scripts/root/sl_demo.h"
 #include "game/scripts/stubs/stubs.h"
 
 // One script class of the item family (the type tells the registrations apart).
@@ -33,7 +32,6 @@ o_player* fH_player__666init(o_player* self, int model, r_vector& origin, r_vect
   self->requestedModel = model;
   self->number = number;
   placeBase(self, origin, angles);
-  if (number == 0) SL_new<o_demo_cam>();
   return self;
 }
 void fB_player_laden(o_player* self) { D_safelog("stub: player %i takes over the equipment\n", self->number); }

@@ -283,8 +283,7 @@ constexpr uint32_t kDroneStartKey = 0x88E7A887u;
 
 void createEnemy(o_levelTest* self, const TXenemyClass& e) {
   SLstr<32> name;
-  name = e.definition;
-  SL_call(self, slot_level_getString, kEnemyDefinitionKey, *name.s());
+  if (!SL_call(self, slot_level_getString, kEnemyDefinitionKey, *name.s())) name = e.definition;
   r_vector at = origin(self);
   at.y -= 1.0f;
   const std::string text = name.str();
@@ -306,7 +305,7 @@ constexpr TXturretClass kTurrets[] = {
 void createTurret(o_levelTest* self, const TXturretClass& t) {
   r_vector at = origin(self);
   const int model = fixedProp(self, "groesse") ? t.model - 20 : t.model;
-  TXslObject* turret = SL_newByName(t.className, at, model);
+  TXslObject* turret = SL_newByName<r_vector&, int>(t.className, at, model);
   auto* read = scriptFunction<void(TXslObject*, TXslObject*)>("readBaseTurretValueFromLoader");
   if (turret && read) read(turret, asObject(self));
 }
@@ -324,7 +323,7 @@ constexpr TXcreatureClass kCreatures[] = {
 
 void createCreature(o_levelTest* self, const TXcreatureClass& c) {
   r_vector at = origin(self), turn = angles(self);
-  TXslObject* o = SL_newByName(c.className, c.model, at, turn);
+  TXslObject* o = SL_newByName<int, r_vector&, r_vector&>(c.className, c.model, at, turn);
   if (o && GLslcppObjectIsA(o, "base")) static_cast<o_base*>(o)->flags &= ~0x8000u;
 }
 
@@ -369,14 +368,14 @@ constexpr TXitemClass kProjectileItems[] = {
 
 void createWeaponItem(o_levelTest* self, const TXitemClass& w) {
   r_vector at = origin(self), turn = angles(self);
-  TXslObject* o = SL_newByName(w.className, at, turn);
+  TXslObject* o = SL_newByName<r_vector&, r_vector&>(w.className, at, turn);
   makeItem(o, w.typ, 1);
   if (o && GLslcppObjectIsA(o, "iweapon")) SL_call(o, slot_iweapon_selectGetMode, fixedProp(self, "anim"));
 }
 
 void createProjectileItem(o_levelTest* self, const TXitemClass& p) {
   r_vector at = origin(self), turn = angles(self);
-  makeItem(SL_newByName(p.className, at, turn), p.typ, 1);
+  makeItem(SL_newByName<r_vector&, r_vector&>(p.className, at, turn), p.typ, 1);
   raise(self, p.count, 1);
 }
 
@@ -427,8 +426,8 @@ void createGoodie(o_levelTest* self) {
   const float frameTime = float(fixedProp(self, "frame")) * 0.033333335f;
   if (typ < 0 || typ >= int(std::size(kGoodies)) || !kGoodies[typ].className) return;
   const TXgoodie& g = kGoodies[typ];
-  TXslObject* o =
-      g.droneWeapon ? SL_newByName(g.className, at, turn, g.droneWeapon) : SL_newByName(g.className, at, turn);
+  TXslObject* o = g.droneWeapon ? SL_newByName<r_vector&, r_vector&, int>(g.className, at, turn, g.droneWeapon)
+                                : SL_newByName<r_vector&, r_vector&>(g.className, at, turn);
   if (o && GLslcppObjectIsA(o, "item")) {
     auto* item = static_cast<o_item*>(o);
     item->animStart = item->animEnd = frameTime;
@@ -450,7 +449,7 @@ void createDecoration(o_levelTest* self) {
   const float position = float(fixedProp(self, "position"));
   const int movable = fixedProp(self, kMovableKey);
   r_vector turn = angles(self);
-  TXslObject* o = SL_newByName("deko_obj", model, at, turn, position, movable);
+  TXslObject* o = SL_newByName<int, r_vector&, r_vector&, float, int>("deko_obj", model, at, turn, position, movable);
   if (!o || !GLslcppObjectIsA(o, "deko_obj")) return;
   auto* d = static_cast<o_deko_obj*>(o);
   d->health = fixedProp(self, "health", -666);
@@ -460,14 +459,13 @@ void createDecoration(o_levelTest* self) {
 void createExplobox(o_levelTest* self) {
   r_vector at = origin(self);
   SLstr<32> name;
-  name = "---";
-  SL_call(self, slot_level_getString, GLcrc32("name"), *name.s());
+  if (!SL_call(self, slot_level_getString, GLcrc32("name"), *name.s())) name = "---";
   const int type = fixedProp(self, "type");
   const int model = type == 0 ? int(0xA000FCBFu) : type == 1 ? int(0xA000FCC4u) : 0;
   const int movable = fixedProp(self, kMovableKey);
   const float position = float(fixedProp(self, "position"));
   r_vector turn = angles(self);
-  TXslObject* o = SL_newByName("explobox", model, at, turn, movable, position);
+  TXslObject* o = SL_newByName<int, r_vector&, r_vector&, int, float>("explobox", model, at, turn, movable, position);
   if (!o || !GLslcppObjectIsA(o, "explobox")) return;
   auto* box = static_cast<o_explobox*>(o);
   const std::string text = name.str();
@@ -480,8 +478,9 @@ void createWeld(o_levelTest* self) {
   r_vector at = origin(self);
   SLstr<64> name;
   SL_call(self, slot_level_getString, GLcrc32("name"), *name.s());
-  SL_newByName("partikel_schweiss", at, name.s(), fixedProp(self, "farbe"), fixedProp(self, "anzahl"),
-               fixedProp(self, kWeldKey), fixedProp(self, "richtung"));
+  SL_newByName<r_vector&, TXslString*, int, int, int, int>("partikel_schweiss", at, name.s(), fixedProp(self, "farbe"),
+                                                           fixedProp(self, "anzahl"), fixedProp(self, kWeldKey),
+                                                           fixedProp(self, "richtung"));
 }
 
 constexpr const char* kLevelArgumentClasses[] = {
@@ -498,7 +497,8 @@ void createPlayer(o_levelTest* self) {
   r_vector at = origin(self), turn = angles(self);
   const int spawnflags = fixedProp(self, "spawnflags");
   const int number = self->playerCount;
-  TXslObject* p = SL_newByName("player", int(0xA000F010u), at, turn, spawnflags, 0, asObject(self), number);
+  TXslObject* p = SL_newByName<int, r_vector&, r_vector&, int, int, TXslObject*, int>(
+      "player", int(0xA000F010u), at, turn, spawnflags, 0, asObject(self), number);
   self->slots[number] = p;
   if (p && GLslcppObjectIsA(p, "player")) {
     static_cast<o_player*>(p)->pairNumber = 0;
@@ -531,7 +531,7 @@ void createDrone(o_levelTest* self) {
       static_cast<o_mutterschiff*>(ship)->startFlag = (spawnflags & 0x200) ? 0 : 1;
     return;
   }
-  TXslObject* drone = SL_newByName("drohne", int(0xA000FC40u), at, turn, spawnflags);
+  TXslObject* drone = SL_newByName<int, r_vector&, r_vector&, int>("drohne", int(0xA000FC40u), at, turn, spawnflags);
   if (drone && GLslcppObjectIsA(drone, "drohne")) static_cast<o_drohne*>(drone)->playerNumber = 0;
   if (ship) SL_call(ship, slot_mutterschiff_erstellInformationenMitteilen, drone, 0);
 }
@@ -572,7 +572,7 @@ bool createGameEntity(o_levelTest* self, uint32_t key, int entity) {
   if (key == GLcrc32("goodies")) return createGoodie(self), true;
   if (key == GLcrc32("waffen_drohne")) {
     r_vector at = origin(self), turn = angles(self);
-    SL_newByName("waffen_drohne", at, turn, fixedProp(self, "number"));
+    SL_newByName<r_vector&, r_vector&, int>("waffen_drohne", at, turn, fixedProp(self, "number"));
     return true;
   }
   if (key == GLcrc32("deko_obj")) return createDecoration(self), true;
@@ -602,6 +602,8 @@ void fD_levelTest_load(o_levelTest* self, uint32_t level, int sub) {
   if (editor && GLslcppObjectIsA(editor, "markereditor")) static_cast<o_markereditor*>(editor)->level = int(level);
   fB_loadmarker(level);
   if (editor) SL_call(editor, slot_markereditor_updateMarkerList);
+  // Until the player's own camera: the first player's level gets the demo camera once every object stands.
+  if (TXslObject* p = self->slots[0]; p && GLslcppObjectIsA(p, "player")) SL_new<o_demo_cam>();
 }
 
 void fB_levelTest_nothing(o_levelTest*) {}
