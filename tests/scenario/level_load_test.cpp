@@ -442,4 +442,75 @@ TEST(LevelLoadScenario, ANetworkServerMakesNoStartsAndStoresSpawnPointsWhileTheC
   }
 }
 
+std::vector<r_pendingSound> gPlayed;
+void recordSound(const r_pendingSound& s) { gPlayed.push_back(s); }
+
+// The level with its sound sink recording.
+struct SoundLevel : LevelLoad {
+  explicit SoundLevel(const tools::Lev1Builder& b) : LevelLoad(b) {
+    previous = GLlevelSoundSink();
+    GLlevelSoundSink() = &recordSound;
+    gPlayed.clear();
+  }
+  ~SoundLevel() { GLlevelSoundSink() = previous; }
+  void queue(int sound, r_vector at, int mode) { call_fF_world_insertSound(sound, 100 + sound, at, mode); }
+  TXlevelSoundSink previous = nullptr;
+};
+
+tools::Lev1Builder levelWithPlayerAt(const char* origin) {
+  tools::Lev1Builder b = room();
+  if (origin) b.addEntity(entity("#EE159D73", {{"origin", origin}}));
+  return b;
+}
+
+TEST(LevelSounds, SixteenOfAFramesSoundsPlay3dFromOneAwayFromThePlayerAnd2dCloser) {
+  SoundLevel f(levelWithPlayerAt("32 32 -64"));  // the player at (1, 2, 1)
+  ASSERT_TRUE(f.runUntilGame(60));
+  gPlayed.clear();
+  struct Case {
+    r_vector at;
+    int mode;
+    int played;
+  };
+  const Case cases[] = {
+      {{2.0f, 2.0f, 1.0f}, 0, 0},  // exactly 1.0 away: 3D
+      {{1.5f, 2.0f, 1.0f}, 0, 1},  // closer: 2D
+      {{9.0f, 2.0f, 1.0f}, 1, 1},  // asked for 2D
+      {{1.0f, 2.0f, 1.0f}, 0, 1},  // at the ear
+  };
+  for (int i = 0; i < 17; ++i) f.queue(i + 1, cases[i % 4].at, cases[i % 4].mode);
+  f.h.pass();
+  ASSERT_EQ(gPlayed.size(), 16u) << "the 17th sound of a frame is refused";
+  for (size_t i = 0; i < gPlayed.size(); ++i) {
+    EXPECT_EQ(gPlayed[i].sound, int(i) + 1);
+    EXPECT_EQ(gPlayed[i].volume, int(i) + 101);
+    EXPECT_EQ(gPlayed[i].mode, cases[i % 4].played) << "sound " << i;
+  }
+  EXPECT_EQ(f.level()->pendingSoundCount, 0);
+  gPlayed.clear();
+  f.h.pass();
+  EXPECT_TRUE(gPlayed.empty()) << "each sound plays once";
+}
+
+TEST(LevelSounds, WithSoundOffTheQueueIsNeitherPlayedNorCleared) {
+  SoundLevel f(levelWithPlayerAt("32 32 -64"));
+  ASSERT_TRUE(f.runUntilGame(60));
+  gPlayed.clear();
+  for (int i = 0; i < 3; ++i) f.queue(i + 1, {9, 9, 9}, 0);
+  GLoptionsObject()->noSound = 1;
+  f.h.pass();
+  EXPECT_TRUE(gPlayed.empty());
+  EXPECT_EQ(f.level()->pendingSoundCount, 3);
+}
+
+TEST(LevelSounds, WithoutAListenerTheQueueIsEmptiedUnplayed) {
+  SoundLevel f(levelWithPlayerAt(nullptr));
+  ASSERT_TRUE(f.runUntilGame(60));
+  gPlayed.clear();
+  for (int i = 0; i < 3; ++i) f.queue(i + 1, {9, 9, 9}, 0);
+  f.h.pass();
+  EXPECT_TRUE(gPlayed.empty());
+  EXPECT_EQ(f.level()->pendingSoundCount, 0) << "stale sounds would play together once a player exists";
+}
+
 }  // namespace

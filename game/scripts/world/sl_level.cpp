@@ -614,9 +614,29 @@ void fD_levelTest_welches_sprachsample_wird_gespielt(o_levelTest* self, int& sam
 }
 void fD_levelTest_sprachsample_starten(o_levelTest*, int, int) {}
 
+// The listener: in a network client the local player's slot, else slot 0; null without a player there.
+const o_base* listener(o_levelTest* self) {
+  const int slot = self->clientFlag ? self->localPlayer : 0;
+  if (slot < 0 || slot >= 8) return nullptr;
+  TXslObject* p = self->slots[slot];
+  return p && GLslcppObjectIsA(p, "base") ? static_cast<const o_base*>(p) : nullptr;
+}
+
+// The sounds queued during the frame: 3D at their place when at least 1.0 from the listener, else 2D. Without a
+// listener they are dropped, so that they do not pile up and play together once a player exists.
 void fB_levelTest_anliegendeSoundsAbspielen(o_levelTest* self) {
+  if (const o_options* o = GLoptionsObject(); o && o->noSound) return;
+  SL_call(self, slot_levelTest_sample_warteliste_abarbeiten);
+  if (self->pendingSoundCount <= 0) return;
+  const o_base* ear = listener(self);
   const int n = std::min(self->pendingSoundCount, kLevelPendingSounds);
-  for (int i = 0; i < n; ++i) GLlevelSoundSink()(self->pendingSounds[i]);
+  for (int i = 0; ear && i < n; ++i) {
+    r_pendingSound s = self->pendingSounds[i];
+    const float dx = s.position.x - ear->position.x, dy = s.position.y - ear->position.y,
+                dz = s.position.z - ear->position.z;
+    if (dx * dx + dy * dy + dz * dz < 1.0f || s.mode != 0) s.mode = 1;
+    GLlevelSoundSink()(s);
+  }
   self->pendingSoundCount = 0;
 }
 
