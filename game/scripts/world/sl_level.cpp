@@ -179,6 +179,15 @@ o_levelNetwork* fB_levelNetwork__666init(o_levelNetwork* self, TXslObject* world
   self->playerLimit = 8;
   return self;
 }
+// Each part of the exit chain runs once: the network layer is stopped once for each network flag.
+void fB_levelNetwork__666exit(o_levelNetwork* self) {
+  if (self->serverFlag) GLnetStop();
+  if (self->clientFlag) GLnetStop();
+  for (int i = 0; i < 8; ++i) self->slots[i] = nullptr;
+  self->playerInfo.clear();
+  self->respawnQueue.clear();
+  self->world = nullptr;
+}
 void fC_levelNetwork_withInt(o_levelNetwork*, int) {}
 void fF_levelNetwork_hole_info_werte(o_levelNetwork*, int, int& frags, int& deaths, int& info, int& team) {
   frags = deaths = info = team = 0;
@@ -212,12 +221,7 @@ void fB_levelTest__666exit(o_levelTest* self) {
   self->motherShip = nullptr;
   self->haltedObjects.clear();
   self->speechQueue.clear();
-  if (self->serverFlag) GLnetStop();
-  if (self->clientFlag) GLnetStop();
-  for (int i = 0; i < 8; ++i) self->slots[i] = nullptr;
-  self->playerInfo.clear();
-  self->respawnQueue.clear();
-  self->world = nullptr;  // the level loader's exit unloads the level
+  // The exit chain goes on with the network part (players, network stop) and the loader (the level).
 }
 
 // ---- the game's entity table
@@ -678,6 +682,7 @@ void SLregisterLevelClasses() {
       .add();
   SLclass<o_levelNetwork, o_levelLoader>("levelNetwork", 1)
       .init<&fB_levelNetwork__666init>()
+      .exit<&fB_levelNetwork__666exit>()
       .state<nullptr, &s1_levelNetwork_start>("start")
       .method<&fC_levelNetwork_withInt>(slot_levelNetwork_remove_info_netplayer)
       .method<&fF_levelNetwork_hole_info_werte>(slot_levelNetwork_hole_info_werte)
