@@ -167,7 +167,9 @@ TEST(DemoRun, TheCameraPassesTheNavigationPointsInOrderAndLoops) {
 
 TEST(DemoRun, ModelEntitiesAnimateWhereTheyStand) {
   DemoRun run(true);
-  auto* figure = run.find<o_base>("base");
+  o_base* figure = nullptr;  // the first model entity (the player stand-in is a base too)
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (!figure && GLslcppObjectClass(o)->name == "base") figure = static_cast<o_base*>(o);
   ASSERT_NE(figure, nullptr);
   EXPECT_EQ(uint32_t(figure->model), tools::kSampleFigureId);
   EXPECT_NEAR(figure->position.x, 128, 1e-3f);

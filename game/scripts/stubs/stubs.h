@@ -54,9 +54,67 @@ struct o_player : o_baseplayer {
   r_vector colors[3];
   int32_t requestedModel;  // the model the init was given
   int32_t number;          // the player number (its slot)
+  int32_t pairNumber;      // the drone of the same number is this player's
 };
+// Taking the equipment over from the previous level, and keeping it for a restart of this one (calls logged).
+inline constexpr SLslot<void()> slot_player_momentane_einstellungen_in_den_naechsten_level_uebernehmen_laden{23};
+inline constexpr SLslot<void()>
+    slot_player_momentane_einstellungen_in_den_naechsten_level_uebernehmen_sichern_fuer_restart{24};
+
+// An item lying in the level: its item type, the rotation switch and the animation range it shows (seconds).
+// Every item, weapon, projectile and goodie class of the level stands on it; "Held weapon, ammunition,
+// inventory, items and goodies" replaces them.
+struct o_item : o_base {
+  int32_t typ;
+  int32_t rotieren;
+  float animStart, animEnd;
+};
+// A weapon item: the mode its "anim" property chose.
+struct o_iweapon : o_item {
+  int32_t mode;
+};
+inline constexpr SLslot<void(int)> slot_iweapon_selectGetMode{23};
+// A drone weapon lying in the level, with its drone weapon number.
+struct o_waffen_drohne : o_item {
+  int32_t number;
+};
+
+// ---- drone (replaced by "Companion drone: record, lifecycle, damage, commands and options file")
+
+struct o_drohne : o_base {
+  int32_t spawnflags;
+  int32_t playerNumber;  // the player it belongs to
+};
+
+// ---- shots.cpp: an exploding box with its name id, health and damage
+
+struct o_explobox : o_base {
+  int32_t nameId;
+  int32_t health;
+  int32_t damage;
+};
+
+// ---- level_effects.cpp (replaced by the level lights, sounds, fog, events, traps and mothership issue)
+
+struct o_deko_obj : o_base {
+  int32_t health;
+  int32_t active;
+};
+
+// The mothership: its start flag and the drone information the level hands it (calls logged).
+struct o_mutterschiff : o_loadsaveobject {
+  int32_t startFlag;
+};
+inline constexpr SLslot<void(int, int, int, int, int, int)> slot_mutterschiff_erstellInformationenUebergeben{5};
+inline constexpr SLslot<void(TXslObject*, int)> slot_mutterschiff_erstellInformationenMitteilen{6};
+
+struct o_markereditor : o_loadsaveobject {
+  int32_t level;
+};
+inline constexpr SLslot<void()> slot_markereditor_updateMarkerList{5};
 
 void SLregisterMenuStubs();
 void SLregisterNetStubs();
 void SLregisterShotStubs();
 void SLregisterPlayerStubs();
+void SLregisterLevelEffectStubs();

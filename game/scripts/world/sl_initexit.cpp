@@ -87,6 +87,7 @@ void registerHostClasses() {
   SLregisterNetStubs();
   SLregisterShotStubs();
   SLregisterPlayerStubs();
+  SLregisterLevelEffectStubs();
   SLregisterWorld();
   SLregisterDemo();
 }

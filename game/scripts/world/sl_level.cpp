@@ -2,14 +2,25 @@
 // their issues; `levelTest` places the model entities of the level and makes the demo camera meanwhile.
 #include "game/scripts/world/sl_level.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/xcrc32.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/root/sl_demo.h"
+#include "game/scripts/stubs/stubs.h"
+#include "game/scripts/world/sl_counter.h"
+#include "game/scripts/world/sl_world.h"
+#include "game/sl_func/sl_marker.h"
 #include "level/xlev1_load.h"
+#include "level/xnav.h"
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_nat_lev1load.h"
 #include "network/xnetwork.h"
@@ -35,7 +46,117 @@ void fB_levelLoader__666exit(o_levelLoader* self) {
   fA_lev1unload();
   self->owner = nullptr;
 }
-void fD_levelLoader_createEntity(o_levelLoader* self, uint32_t, int entity) { self->currentEntity = entity; }
+// The light styles this load made an animator for: one `light_sl` per style.
+std::vector<int>& lightStylesMade() {
+  static std::vector<int> styles;
+  return styles;
+}
+
+void createLight(o_levelLoader* self) {
+  int style = 0;
+  SL_call(self, slot_level_getFixed, GLcrc32("style"), style);
+  std::vector<int>& made = lightStylesMade();
+  if (style == 0 || std::find(made.begin(), made.end(), style) != made.end()) return;
+  if (SL_newByName("light_sl", static_cast<TXslObject*>(self))) made.push_back(style);
+}
+
+struct TXlevelClassName {
+  uint32_t key;
+  const char* className;
+};
+
+// The basic entity table: level class name key -> script class, each made with the level as its init argument.
+const TXlevelClassName* basicClassOf(uint32_t key) {
+  static const TXlevelClassName table[] = {
+      {GLcrc32("trigger_and"), "trigger_and"},
+      {GLcrc32("trigger_or"), "trigger_or"},
+      {GLcrc32("trigger_sequence"), "trigger_sequence"},
+      {GLcrc32("trigger_random"), "trigger_random"},
+      {GLcrc32("trigger_count"), "trigger_count"},
+      {GLcrc32("trigger_delay"), "trigger_delay"},
+      {GLcrc32("func_info"), "func_info"},
+      {GLcrc32("func_teleport"), "func_teleport"},
+      {GLcrc32("func_leiter"), "func_leiter"},
+      {GLcrc32("func_plat_pos"), "func_plat_pos"},
+      {GLcrc32("func_plat"), "func_plat"},
+      {GLcrc32("func_button"), "func_button"},
+      {GLcrc32("func_button_rotation"), "func_button_rotation"},
+      {GLcrc32("func_door"), "func_door"},
+      {GLcrc32("func_door_rotation"), "func_door_rotation"},
+      {GLcrc32("func_SolidPosition"), "func_SolidPosition"},
+      {GLcrc32("func_dummy"), "func_dummy"},
+      {GLcrc32("func_shaker"), "func_shaker"},
+      {GLcrc32("func_particle"), "func_particle"},
+      {GLcrc32("func_rotation"), "func_rotation"},
+      {GLcrc32("func_effect"), "func_effect"},
+      {GLcrc32("func_specfx"), "func_specfx"},
+      {GLcrc32("ffield"), "ffield"},
+      {GLcrc32("fog"), "func_fog"},
+      {0xA9A9E549u, "high_water"},
+  };
+  for (const TXlevelClassName& c : table)
+    if (c.key == key) return &c;
+  return nullptr;
+}
+
+void fD_levelLoader_createEntity(o_levelLoader* self, uint32_t classKey, int entity) {
+  self->currentEntity = entity;
+  if (classKey == GLcrc32("light")) {
+    createLight(self);
+    return;
+  }
+  if (const TXlevelClassName* c = basicClassOf(classKey)) SL_newByName(c->className, static_cast<TXslObject*>(self));
+}
+
+int entityCount() { return pLoaded && pLoaded->entities.valid() ? GLlev1EntityCount(pLoaded->entities) : 0; }
+
+// Every navigation record becomes a point with as many free edges as it has links; then each link fills the
+// first free edge of its point, in link order.
+void addNavigation(const CXlev1View& level) {
+  const auto records = level.navPoints();
+  const auto links = level.navLinks();
+  std::vector<int> point(records.size(), -1);
+  for (size_t j = 0; j < records.size(); ++j) {
+    const TXlev1NavPoint& r = records[j];
+    point[j] = GLnavAdd({r.pos[0], r.pos[1], r.pos[2]}, uint32_t(r.value1), r.linkCount, uint32_t(r.value2));
+  }
+  for (size_t j = 0; j < records.size(); ++j) {
+    if (point[j] < 0) continue;  // refused and logged by the graph
+    const TXnavPoint& p = GLnavPoint[point[j]];
+    const TXlev1NavPoint& r = records[j];
+    for (int k = 0; k < r.linkCount; ++k) {
+      const TXlev1NavLink& link = links[size_t(r.firstLink + k)];
+      for (int e = p.firstEdge; e < p.firstEdge + p.edgeCount; ++e)
+        if (GLnavEdge[e].target == -1) {
+          GLnavEdge[e] = {link.target, std::bit_cast<float>(link.b), uint32_t(link.a)};
+          break;
+        }
+    }
+  }
+}
+
+// Every global entity resolves its names and targets once all objects exist, in entity order.
+void fixupEntities() {
+  for (int j = 0; j < entityCount(); ++j) {
+    TXslObject* o = SL_resolve(fB_lev1entitygetdescr(j));
+    if (o && GLslcppObjectIsA(o, "global_entity")) SL_call(o, slot_global_entity_fixup);
+  }
+}
+
+void fD_levelLoader_load(o_levelLoader* self, uint32_t level, int sub) {
+  fC_lev1load(level, uint32_t(sub));
+  lightStylesMade().clear();
+  // An init may move the current entity on (a class that reads several entities): the loop goes on after it.
+  for (int i = 0; i < entityCount(); i = self->entity + 1) {
+    self->entity = i;
+    SL_call(self, slot_level_createEntity, pLoaded->entities.record(i).classKey, i);
+  }
+  lightStylesMade().clear();
+  if (!pLoaded) return;
+  addNavigation(pLoaded->level);
+  fixupEntities();
+}
+
 void fF_levelLoader_getVector3(o_levelLoader* self, uint32_t a, uint32_t b, uint32_t c, r_vector& out) {
   int x = 0, y = 0, z = 0;
   SL_call(self, slot_level_getFixed, a, x);
@@ -57,6 +178,15 @@ o_levelNetwork* fB_levelNetwork__666init(o_levelNetwork* self, TXslObject* world
   self->slotCount = 8;
   self->playerLimit = 8;
   return self;
+}
+// Each part of the exit chain runs once: the network layer is stopped once for each network flag.
+void fB_levelNetwork__666exit(o_levelNetwork* self) {
+  if (self->serverFlag) GLnetStop();
+  if (self->clientFlag) GLnetStop();
+  for (int i = 0; i < 8; ++i) self->slots[i] = nullptr;
+  self->playerInfo.clear();
+  self->respawnQueue.clear();
+  self->world = nullptr;
 }
 void fC_levelNetwork_withInt(o_levelNetwork*, int) {}
 void fF_levelNetwork_hole_info_werte(o_levelNetwork*, int, int& frags, int& deaths, int& info, int& team) {
@@ -91,38 +221,387 @@ void fB_levelTest__666exit(o_levelTest* self) {
   self->motherShip = nullptr;
   self->haltedObjects.clear();
   self->speechQueue.clear();
-  if (self->serverFlag) GLnetStop();
-  if (self->clientFlag) GLnetStop();
-  for (int i = 0; i < 8; ++i) self->slots[i] = nullptr;
-  self->playerInfo.clear();
-  self->respawnQueue.clear();
-  self->world = nullptr;  // the level loader's exit unloads the level
+  // The exit chain goes on with the network part (players, network stop) and the loader (the level).
 }
 
-// Until the game's entity table: an entity with a "model" property stands as a model at its origin with its
-// "angles" (degrees about x, y and z), animated in place.
-void fD_levelTest_createEntity(o_levelTest* self, uint32_t classId, int entity) {
-  fD_levelLoader_createEntity(self, classId, entity);
-  const char* model = GLslEntityProperty(entity, GLcrc32("model"));
-  if (!model) {
-    // Geometry of its own (a door, a lift): an entity object links it, or the level never draws it. The sky's
-    // block is drawn around the eye by the level itself.
-    if (pLoaded && pLoaded->entities.record(entity).geometry != 0 && classId != GLcrc32("sky"))
-      SL_new<o_entity>(entity);
+// ---- the game's entity table
+
+TXslObject* asObject(o_levelTest* self) { return static_cast<TXslObject*>(self); }
+
+int fixedProp(o_levelTest* self, const char* key, int fallback = 0) {
+  int value = fallback;
+  SL_call(self, slot_level_getFixed, GLcrc32(key), value);
+  return value;
+}
+int fixedProp(o_levelTest* self, uint32_t key) {
+  int value = 0;
+  SL_call(self, slot_level_getFixed, key, value);
+  return value;
+}
+r_vector origin(o_levelTest* self) {
+  r_vector v{0, 0, 0};
+  SL_call(self, slot_level_getVector, GLcrc32("origin"), v);
+  return v;
+}
+r_vector angles(o_levelTest* self) {
+  r_vector v{0, 0, 0};
+  SL_call(self, slot_levelTest_angleTo3d, v);
+  return v;
+}
+
+// A script function of another topic by name; a missing one is logged once and the caller goes on without it.
+template <class Sig>
+Sig* scriptFunction(std::string_view name) {
+  Sig* fn = SL_getfunction<Sig>(name);
+  if (!fn) SL_logMissingClass(std::string("Funktion ") + std::string(name));
+  return fn;
+}
+
+struct TXenemyClass {
+  const char* className;
+  const char* definition;
+};
+constexpr TXenemyClass kEnemies[] = {
+    {"e_banzai", "banzai"},
+    {"e_bishop", "bishop"},
+    {"e_crawler", "crawler"},
+    {"e_stubo", "stubo"},
+    {"e_swarm", "swarm"},
+    {"e_zoxer", "zoxer"},
+    {"e_golem", "golem"},
+    {"e_nasty", "nasty"},
+    {"e_bigboy", "bigboy"},
+    {"e_hunter", "hunter"},
+    {"e_boss_captn", "bosscapitain"},
+    {"e_boss_fliege", "bossfliege"},
+    {"e_boss_vierbein", "bossvierbein"},
+    {"geisel", "geisel"},
+    {"e_other", ""},
+};
+
+constexpr uint32_t kEnemyDefinitionKey = 0x97601F83u;  // "template"
+constexpr uint32_t kMovableKey = 0x2A361BF1u;          // "verschiebbar"
+constexpr uint32_t kWeldKey = 0xFC3AEE7Au;
+constexpr uint32_t kPlayerStartKey = 0xEE159D73u;
+constexpr uint32_t kDroneStartKey = 0x88E7A887u;
+
+void createEnemy(o_levelTest* self, const TXenemyClass& e) {
+  SLstr<32> name;
+  if (!SL_call(self, slot_level_getString, kEnemyDefinitionKey, *name.s())) name = e.definition;
+  r_vector at = origin(self);
+  at.y -= 1.0f;
+  const std::string text = name.str();
+  const uint32_t crc = GLslIdGetCRC32(GLslIdAdd(text.c_str()));
+  auto* create = scriptFunction<TXslObject*(r_vector&, float, uint32_t)>("createEnemy");
+  auto* modify = scriptFunction<void(TXslObject*, TXslObject*)>("modifyEnemy");
+  if (!create) return;
+  TXslObject* enemy = create(at, 0.0f, crc);
+  if (modify) modify(enemy, asObject(self));
+}
+
+struct TXturretClass {
+  const char* className;
+  int model;
+};
+constexpr TXturretClass kTurrets[] = {
+    {"e_turret1", int(0xA000FC70u)}, {"e_turret2", int(0xA000FC71u)}, {"e_turret3", int(0xA000FC72u)}};
+
+void createTurret(o_levelTest* self, const TXturretClass& t) {
+  r_vector at = origin(self);
+  const int model = fixedProp(self, "groesse") ? t.model - 20 : t.model;
+  TXslObject* turret = SL_newByName<r_vector&, int>(t.className, at, model);
+  auto* read = scriptFunction<void(TXslObject*, TXslObject*)>("readBaseTurretValueFromLoader");
+  if (turret && read) read(turret, asObject(self));
+}
+
+struct TXcreatureClass {
+  const char* levelName;
+  const char* className;
+  int model;
+};
+constexpr TXcreatureClass kCreatures[] = {
+    {"monster_kxx_qualle", "kxx_qualle", int(0xA000FC87u)}, {"monster_kxx_schabe", "kxx_schabe", int(0xA000FC86u)},
+    {"monster_kxx_hase", "kxx_hase", int(0xA000FC90u)},     {"monster_kxx_fisch", "kxx_fisch", int(0xA000FC91u)},
+    {"monster_kxx_moewe", "kxx_moewe", int(0xA000FC89u)},
+};
+
+void createCreature(o_levelTest* self, const TXcreatureClass& c) {
+  r_vector at = origin(self), turn = angles(self);
+  TXslObject* o = SL_newByName<int, r_vector&, r_vector&>(c.className, c.model, at, turn);
+  if (o && GLslcppObjectIsA(o, "base")) static_cast<o_base*>(o)->flags &= ~0x8000u;
+}
+
+o_quelm_counter* counters(o_levelTest* self) {
+  auto* world = static_cast<o_world*>(self->world.get());
+  if (!world) return nullptr;
+  TXslObject* c = world->counterObject;
+  return c && GLslcppObjectIsA(c, "quelm_counter") ? static_cast<o_quelm_counter*>(c) : nullptr;
+}
+void raise(o_levelTest* self, int32_t o_quelm_counter::*count, int amount) {
+  if (o_quelm_counter* c = counters(self); c && count) c->*count += amount;
+}
+
+void makeItem(TXslObject* o, int typ, int rotate) {
+  if (!o || !GLslcppObjectIsA(o, "item")) return;
+  auto* item = static_cast<o_item*>(o);
+  item->typ = typ;
+  item->rotieren = rotate;
+}
+
+struct TXitemClass {
+  const char* className;
+  int typ;
+  int32_t o_quelm_counter::*count;
+};
+constexpr TXitemClass kWeaponItems[] = {
+    {"weapon_blaster", 31, nullptr},       {"weapon_partikelstreuer", 32, nullptr},
+    {"weapon_blitz", 33, nullptr},         {"weapon_partikelbeschleuniger", 34, nullptr},
+    {"weapon_photonenlaser", 35, nullptr}, {"weapon_moerser", 36, nullptr},
+    {"weapon_repulsor", 37, nullptr},
+};
+constexpr TXitemClass kProjectileItems[] = {
+    {"p_reprog_granate", 40, nullptr},
+    {"p_minen", 41, &o_quelm_counter::ammoMinen},
+    {"p_holo", 42, nullptr},
+    {"p_blockkraftfeld", 43, nullptr},
+    {"p_dropshield", 44, nullptr},
+    {"p_granate", 45, &o_quelm_counter::ammoGranaten},
+    {"p_rakete", 46, &o_quelm_counter::ammoRaketen},
+    {"p_lenkrakete", 47, &o_quelm_counter::ammoLenkraketen},
+};
+
+void createWeaponItem(o_levelTest* self, const TXitemClass& w) {
+  r_vector at = origin(self), turn = angles(self);
+  TXslObject* o = SL_newByName<r_vector&, r_vector&>(w.className, at, turn);
+  makeItem(o, w.typ, 1);
+  if (o && GLslcppObjectIsA(o, "iweapon")) SL_call(o, slot_iweapon_selectGetMode, fixedProp(self, "anim"));
+}
+
+void createProjectileItem(o_levelTest* self, const TXitemClass& p) {
+  r_vector at = origin(self), turn = angles(self);
+  makeItem(SL_newByName<r_vector&, r_vector&>(p.className, at, turn), p.typ, 1);
+  raise(self, p.count, 1);
+}
+
+struct TXgoodie {
+  const char* className;
+  int rotate;
+  int32_t o_quelm_counter::*count;
+  int amount;
+  int droneWeapon;  // waffen_drohne: its number
+};
+// By "typ" 0..28; a null class makes nothing.
+constexpr TXgoodie kGoodies[] = {
+    {nullptr, 0, nullptr, 0, 0},
+    {"a_plasma_ball_10", 0, &o_quelm_counter::goodiesAPlasma, 10, 0},
+    {"a_plasma_ball_20", 0, &o_quelm_counter::goodiesAPlasma, 20, 0},
+    {"a_plasma_ball_50", 0, &o_quelm_counter::goodiesAPlasma, 50, 0},
+    {"a_plasma_ball_200", 0, &o_quelm_counter::goodiesAPlasma, 200, 0},
+    {"p_plasma_ball_10", 0, &o_quelm_counter::goodiesPPlasma, 10, 0},
+    {"p_plasma_ball_20", 0, &o_quelm_counter::goodiesPPlasma, 20, 0},
+    {"p_plasma_ball_50", 0, &o_quelm_counter::goodiesPPlasma, 50, 0},
+    {"p_plasma_ball_200", 0, &o_quelm_counter::goodiesPPlasma, 200, 0},
+    {nullptr, 0, nullptr, 0, 0},
+    {nullptr, 0, nullptr, 0, 0},
+    {nullptr, 0, nullptr, 0, 0},
+    {"ammo_partikel_50", 0, &o_quelm_counter::ammoPartikel, 50, 0},
+    {"ammo_partikel_100", 0, &o_quelm_counter::ammoPartikel, 100, 0},
+    {"ammo_energie_zellen_50", 1, &o_quelm_counter::ammoEZ, 50, 0},
+    {"ammo_energie_zellen_100", 1, &o_quelm_counter::ammoEZ, 100, 0},
+    {"ammo_trillium_50", 0, &o_quelm_counter::ammoTrillium, 50, 0},
+    {"ammo_trillium_100", 0, &o_quelm_counter::ammoTrillium, 100, 0},
+    {"item_key1", 1, nullptr, 0, 0},
+    {"item_key2", 1, nullptr, 0, 0},
+    {"item_key3", 1, nullptr, 0, 0},
+    {"waffen_drohne", 1, nullptr, 0, 1},
+    {"waffen_drohne", 1, nullptr, 0, 2},
+    {"waffen_drohne", 1, nullptr, 0, 3},
+    {"waffen_drohne", 1, nullptr, 0, 5},
+    {"ammo_energie_zellen_10", 1, &o_quelm_counter::ammoEZ, 10, 0},
+    {"ammo_partikel_10", 0, &o_quelm_counter::ammoPartikel, 10, 0},
+    {"ammo_trillium_10", 0, &o_quelm_counter::ammoTrillium, 10, 0},
+    {"item_key4", 1, nullptr, 0, 0},
+};
+
+void createGoodie(o_levelTest* self) {
+  r_vector at = origin(self);
+  const int typ = fixedProp(self, "typ");
+  r_vector turn{0, float(fixedProp(self, "angle")), 0};  // the raw level angle as yaw
+  const float frameTime = float(fixedProp(self, "frame")) * 0.033333335f;
+  if (typ < 0 || typ >= int(std::size(kGoodies)) || !kGoodies[typ].className) return;
+  const TXgoodie& g = kGoodies[typ];
+  TXslObject* o = g.droneWeapon ? SL_newByName<r_vector&, r_vector&, int>(g.className, at, turn, g.droneWeapon)
+                                : SL_newByName<r_vector&, r_vector&>(g.className, at, turn);
+  if (o && GLslcppObjectIsA(o, "item")) {
+    auto* item = static_cast<o_item*>(o);
+    item->animStart = item->animEnd = frameTime;
+  }
+  makeItem(o, typ, g.rotate);
+  raise(self, g.count, g.amount);
+}
+
+int decorationModel(int type) {
+  static constexpr uint32_t kModels[] = {0xA000FCC0, 0xA000FCC1, 0xA000FCC2, 0xA000FCC3, 0xA000FCAE,
+                                         0xA000FCB5, 0xA000FCB6, 0xA000FCB8, 0xA000FCBA, 0xA000FCBB,
+                                         0xA000FCBD, 0xA000FCBE, 0xA000FCAB, 0xA000FE20};
+  return int(type >= 0 && type < int(std::size(kModels)) ? kModels[type] : 0xA000FCC1u);
+}
+
+void createDecoration(o_levelTest* self) {
+  r_vector at = origin(self);
+  const int model = decorationModel(fixedProp(self, "type"));
+  const float position = float(fixedProp(self, "position"));
+  const int movable = fixedProp(self, kMovableKey);
+  r_vector turn = angles(self);
+  TXslObject* o = SL_newByName<int, r_vector&, r_vector&, float, int>("deko_obj", model, at, turn, position, movable);
+  if (!o || !GLslcppObjectIsA(o, "deko_obj")) return;
+  auto* d = static_cast<o_deko_obj*>(o);
+  d->health = fixedProp(self, "health", -666);
+  d->active = fixedProp(self, "aktiv");
+}
+
+void createExplobox(o_levelTest* self) {
+  r_vector at = origin(self);
+  SLstr<32> name;
+  if (!SL_call(self, slot_level_getString, GLcrc32("name"), *name.s())) name = "---";
+  const int type = fixedProp(self, "type");
+  const int model = type == 0 ? int(0xA000FCBFu) : type == 1 ? int(0xA000FCC4u) : 0;
+  const int movable = fixedProp(self, kMovableKey);
+  const float position = float(fixedProp(self, "position"));
+  r_vector turn = angles(self);
+  TXslObject* o = SL_newByName<int, r_vector&, r_vector&, int, float>("explobox", model, at, turn, movable, position);
+  if (!o || !GLslcppObjectIsA(o, "explobox")) return;
+  auto* box = static_cast<o_explobox*>(o);
+  const std::string text = name.str();
+  box->nameId = int(GLslIdGetCRC32(GLslIdAdd(text.c_str())));
+  SL_call(self, slot_level_getFixed, GLcrc32("health"), box->health);
+  SL_call(self, slot_level_getFixed, GLcrc32("damage"), box->damage);
+}
+
+void createWeld(o_levelTest* self) {
+  r_vector at = origin(self);
+  SLstr<64> name;
+  SL_call(self, slot_level_getString, GLcrc32("name"), *name.s());
+  SL_newByName<r_vector&, TXslString*, int, int, int, int>("partikel_schweiss", at, name.s(), fixedProp(self, "farbe"),
+                                                           fixedProp(self, "anzahl"), fixedProp(self, kWeldKey),
+                                                           fixedProp(self, "richtung"));
+}
+
+constexpr const char* kLevelArgumentClasses[] = {
+    "func_cue_sounds",  "func_ambient",         "func_material",     "func_screen_shaker",
+    "func_goal",        "func_countdown",       "func_cut_play",     "func_exit",
+    "func_dialog",      "func_falle",           "func_beam",         "func_fliegen",
+    "func_goodiegen",   "func_enemygen",        "func_geisel_zaehl", "machtkube",
+    "func_exit_drohne", "func_beam_pos_drohne", "lens_refl"};
+
+bool networkGame(const o_levelTest* self) { return self->serverFlag || self->clientFlag; }
+
+void createPlayer(o_levelTest* self) {
+  if (networkGame(self) || self->playerCount >= self->playerLimit) return;
+  r_vector at = origin(self), turn = angles(self);
+  const int spawnflags = fixedProp(self, "spawnflags");
+  const int number = self->playerCount;
+  TXslObject* p = SL_newByName<int, r_vector&, r_vector&, int, int, TXslObject*, int>(
+      "player", int(0xA000F010u), at, turn, spawnflags, 0, asObject(self), number);
+  self->slots[number] = p;
+  if (p && GLslcppObjectIsA(p, "player")) {
+    static_cast<o_player*>(p)->pairNumber = 0;
+    SL_call(p, slot_player_momentane_einstellungen_in_den_naechsten_level_uebernehmen_laden);
+    SL_call(p, slot_player_momentane_einstellungen_in_den_naechsten_level_uebernehmen_sichern_fuer_restart);
+  }
+  ++self->playerCount;
+}
+
+void storeSpawnPoint(o_levelTest* self) {
+  if (!self->serverFlag || self->startCount + 1 >= self->playerLimit) return;
+  r_netStart& s = self->startPositions[self->startCount];
+  s.position = origin(self);
+  s.angles = angles(self);
+  s.spawnflags = fixedProp(self, "spawnflags");
+  ++self->startCount;
+}
+
+void createDrone(o_levelTest* self) {
+  if (networkGame(self)) return;
+  r_vector at = origin(self), turn = angles(self);
+  const int spawnflags = fixedProp(self, "spawnflags");
+  TXslObject* ship = self->motherShip;
+  if (ship)
+    SL_call(ship, slot_mutterschiff_erstellInformationenUebergeben, fixedProp(self, "einsatzdauer"),
+            fixedProp(self, "suchradius"), fixedProp(self, "raketen"), fixedProp(self, "lenkraketen"),
+            fixedProp(self, "granaten"), spawnflags);
+  if (spawnflags & 0x100) {
+    if (ship && GLslcppObjectIsA(ship, "mutterschiff"))
+      static_cast<o_mutterschiff*>(ship)->startFlag = (spawnflags & 0x200) ? 0 : 1;
     return;
   }
-  r_vector origin{0, 0, 0}, angles{0, 0, 0};
-  fD_lev1entityvector(entity, GLcrc32("origin"), origin);
+  TXslObject* drone = SL_newByName<int, r_vector&, r_vector&, int>("drohne", int(0xA000FC40u), at, turn, spawnflags);
+  if (drone && GLslcppObjectIsA(drone, "drohne")) static_cast<o_drohne*>(drone)->playerNumber = 0;
+  if (ship) SL_call(ship, slot_mutterschiff_erstellInformationenMitteilen, drone, 0);
+}
+
+// The demo's project class: an entity with a "model" property stands as that model at its origin with its
+// "angles" (degrees about x, y and z), playing its first sequence in place.
+void createDecorationModel(int entity) {
+  const char* model = GLslEntityProperty(entity, GLcrc32("model"));
+  if (!model) return;
+  r_vector at{0, 0, 0}, turn{0, 0, 0};
+  fD_lev1entityvector(entity, GLcrc32("origin"), at);
   if (const char* text = GLslEntityProperty(entity, GLcrc32("angles"))) {
     char* end = nullptr;
-    angles.x = std::strtof(text, &end);
-    angles.y = std::strtof(end, &end);
-    angles.z = std::strtof(end, &end);
+    turn.x = std::strtof(text, &end);
+    turn.y = std::strtof(end, &end);
+    turn.z = std::strtof(end, &end);
   }
-  o_base* b = SL_new<o_base>(int(std::strtoul(model, nullptr, 0)), origin, 0);
-  b->angles = {angles.x, angles.y, angles.z};
+  o_base* b = SL_new<o_base>(int(std::strtoul(model, nullptr, 0)), at, 0);
+  b->angles = {turn.x, turn.y, turn.z};
   b->flags |= kDemoNoMoves;
   GLdemoPlayFirstSequence(b);
+}
+
+// One branch of the table; false when the class is not the game's.
+bool createGameEntity(o_levelTest* self, uint32_t key, int entity) {
+  for (const TXenemyClass& e : kEnemies)
+    if (key == GLcrc32(e.className)) return createEnemy(self, e), true;
+  for (const TXturretClass& t : kTurrets)
+    if (key == GLcrc32(t.className)) return createTurret(self, t), true;
+  for (const TXcreatureClass& c : kCreatures)
+    if (key == GLcrc32(c.levelName)) return createCreature(self, c), true;
+  for (const TXitemClass& w : kWeaponItems)
+    if (key == GLcrc32(w.className)) return createWeaponItem(self, w), true;
+  for (const TXitemClass& p : kProjectileItems)
+    if (key == GLcrc32(p.className)) return createProjectileItem(self, p), true;
+  for (const char* name : kLevelArgumentClasses)
+    if (key == GLcrc32(name)) return SL_newByName(name, asObject(self)), true;
+  if (key == GLcrc32("goodies")) return createGoodie(self), true;
+  if (key == GLcrc32("waffen_drohne")) {
+    r_vector at = origin(self), turn = angles(self);
+    SL_newByName<r_vector&, r_vector&, int>("waffen_drohne", at, turn, fixedProp(self, "number"));
+    return true;
+  }
+  if (key == GLcrc32("deko_obj")) return createDecoration(self), true;
+  if (key == GLcrc32("explobox")) return createExplobox(self), true;
+  if (key == GLcrc32("partikel_schweiss")) return createWeld(self), true;
+  if (key == kPlayerStartKey) return createPlayer(self), true;
+  if (key == GLcrc32("player_net")) return storeSpawnPoint(self), true;
+  if (key == kDroneStartKey) return createDrone(self), true;
+  if (key == GLcrc32("decoration")) return createDecorationModel(entity), true;
+  return false;
+}
+
+// Until the door, platform and other entity classes: an entity with geometry of its own (a door, a lift) that no
+// object linked gets a plain entity object, or the level never draws it. The sky's block is drawn around the eye
+// by the level itself.
+void linkOwnGeometry(uint32_t classKey, int entity) {
+  if (!pLoaded || entity < 0 || size_t(entity) >= pLoaded->infos.size()) return;
+  if (pLoaded->infos[size_t(entity)] || classKey == GLcrc32("sky")) return;
+  if (pLoaded->entities.record(entity).geometry != 0) SL_new<o_entity>(entity);
+}
+
+void fD_levelTest_createEntity(o_levelTest* self, uint32_t classKey, int entity) {
+  self->currentEntity = entity;
+  if (!createGameEntity(self, classKey, entity)) fD_levelLoader_createEntity(self, classKey, entity);
+  linkOwnGeometry(classKey, entity);
 }
 
 void fD_levelTest_load(o_levelTest* self, uint32_t level, int sub) {
@@ -132,10 +611,13 @@ void fD_levelTest_load(o_levelTest* self, uint32_t level, int sub) {
     D_safelog("levelTest: Level #%08x fehlt\n", unsigned(level));
     return;
   }
-  // The root level's load: the level, its entity data and one createEntity per entity.
-  reinterpret_cast<void (*)(TXslObject*, uint32_t, int)>(
-      GLslcppClass(SLclassIndex<o_level>)->slots[size_t(slot_level_load.index)].fn)(self, level, sub);
-  if (pLoaded) SL_new<o_demo_cam>();
+  fD_levelLoader_load(self, level, sub);
+  TXslObject* editor = self->markerEditor;
+  if (editor && GLslcppObjectIsA(editor, "markereditor")) static_cast<o_markereditor*>(editor)->level = int(level);
+  fB_loadmarker(level);
+  if (editor) SL_call(editor, slot_markereditor_updateMarkerList);
+  // Until the player's own camera: the first player's level gets the demo camera once every object stands.
+  if (TXslObject* p = self->slots[0]; p && GLslcppObjectIsA(p, "player")) SL_new<o_demo_cam>();
 }
 
 void fB_levelTest_nothing(o_levelTest*) {}
@@ -146,9 +628,29 @@ void fD_levelTest_welches_sprachsample_wird_gespielt(o_levelTest* self, int& sam
 }
 void fD_levelTest_sprachsample_starten(o_levelTest*, int, int) {}
 
+// The listener: in a network client the local player's slot, else slot 0; null without a player there.
+const o_base* listener(o_levelTest* self) {
+  const int slot = self->clientFlag ? self->localPlayer : 0;
+  if (slot < 0 || slot >= 8) return nullptr;
+  TXslObject* p = self->slots[slot];
+  return p && GLslcppObjectIsA(p, "base") ? static_cast<const o_base*>(p) : nullptr;
+}
+
+// The sounds queued during the frame: 3D at their place when at least 1.0 from the listener, else 2D. Without a
+// listener they are dropped, so that they do not pile up and play together once a player exists.
 void fB_levelTest_anliegendeSoundsAbspielen(o_levelTest* self) {
+  if (const o_options* o = GLoptionsObject(); o && o->noSound) return;
+  SL_call(self, slot_levelTest_sample_warteliste_abarbeiten);
+  if (self->pendingSoundCount <= 0) return;
+  const o_base* ear = listener(self);
   const int n = std::min(self->pendingSoundCount, kLevelPendingSounds);
-  for (int i = 0; i < n; ++i) GLlevelSoundSink()(self->pendingSounds[i]);
+  for (int i = 0; ear && i < n; ++i) {
+    r_pendingSound s = self->pendingSounds[i];
+    const float dx = s.position.x - ear->position.x, dy = s.position.y - ear->position.y,
+                dz = s.position.z - ear->position.z;
+    if (dx * dx + dy * dy + dz * dz < 1.0f || s.mode != 0) s.mode = 1;
+    GLlevelSoundSink()(s);
+  }
   self->pendingSoundCount = 0;
 }
 
@@ -183,12 +685,14 @@ void SLregisterLevelClasses() {
       .init<&fB_levelLoader__666init>()
       .exit<&fB_levelLoader__666exit>()
       .method<&fD_levelLoader_createEntity>(slot_level_createEntity)
+      .method<&fD_levelLoader_load>(slot_level_load)
       .method<&fF_levelLoader_getVector3>(slot_levelLoader_getVector3)
       .fields(&o_levelLoader::owner)
       .slots(12)
       .add();
   SLclass<o_levelNetwork, o_levelLoader>("levelNetwork", 1)
       .init<&fB_levelNetwork__666init>()
+      .exit<&fB_levelNetwork__666exit>()
       .state<nullptr, &s1_levelNetwork_start>("start")
       .method<&fC_levelNetwork_withInt>(slot_levelNetwork_remove_info_netplayer)
       .method<&fF_levelNetwork_hole_info_werte>(slot_levelNetwork_hole_info_werte)

@@ -126,6 +126,8 @@ static_assert(sizeof(o_levelTest) == 632 * 4 && offsetof(o_levelTest, pendingSou
               offsetof(o_levelTest, pendingSounds) == 521 * 4 && offsetof(o_levelTest, messageLock) == 631 * 4);
 
 // levelLoader
+// `fixup` of a `global_entity`: resolves its names and targets to objects once every level object exists.
+inline constexpr SLslot<void()> slot_global_entity_fixup{24};
 inline constexpr SLslot<void(uint32_t, uint32_t, uint32_t, r_vector&)> slot_levelLoader_getVector3{11};
 // levelNetwork
 inline constexpr SLslot<void(int)> slot_levelNetwork_remove_info_netplayer{12};
