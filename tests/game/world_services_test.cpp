@@ -55,7 +55,8 @@ TEST(WorldSounds, TheQueueTakesSixteenSoundsAFrameWithALevelAndSoundOn) {
   GLlevelSoundSink() = &recordSound;
   w.h.pass();
   GLlevelSoundSink() = previous;
-  EXPECT_EQ(gPlayed.size(), 16u) << "the level plays and empties the table once a frame";
+  // No player hears them here: the level empties the table unplayed (what a listener hears is the level's test).
+  EXPECT_TRUE(gPlayed.empty()) << "without a listener the table is emptied, not played";
   EXPECT_EQ(level->pendingSoundCount, 0);
   call_fF_world_insertSound(0x20000200, 0, at, 0);
   EXPECT_EQ(level->pendingSoundCount, 1) << "a new frame takes sounds again";
