@@ -7,10 +7,8 @@
 
 #include "render/xrender.h"
 
-namespace {
-
 // 32-bit true-colour TGA, top row first, 8 alpha bits; pixels 0xAARRGGBB.
-bool writeTga(const std::string& path, unsigned width, unsigned height, const std::vector<uint32_t>& pixels) {
+bool GLrenderWriteTga32(const std::string& path, unsigned width, unsigned height, const std::vector<uint32_t>& pixels) {
   std::vector<unsigned char> b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   b.push_back(static_cast<unsigned char>(width)), b.push_back(static_cast<unsigned char>(width >> 8));
   b.push_back(static_cast<unsigned char>(height)), b.push_back(static_cast<unsigned char>(height >> 8));
@@ -22,8 +20,6 @@ bool writeTga(const std::string& path, unsigned width, unsigned height, const st
   const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
   return std::fclose(f) == 0 && ok;
 }
-
-}  // namespace
 
 bool GLrenderStartWindow(const char* title, int driver, unsigned width, unsigned height, bool windowed, int flags,
                          platform::NativeWindow*& window, std::string& error) {
@@ -52,7 +48,7 @@ bool GLrenderWriteWindowFrame(platform::NativeWindow& window, const std::string&
     error = "the window has no frame to read";
     return false;
   }
-  if (!writeTga(path, unsigned(w), unsigned(h), pixels)) {
+  if (!GLrenderWriteTga32(path, unsigned(w), unsigned(h), pixels)) {
     error = "cannot write " + path;
     return false;
   }

@@ -2,7 +2,9 @@
 // tools): a driver started windowed or full screen, and the window's last presented frame read back into a TGA file.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -15,3 +17,6 @@ bool GLrenderStartWindow(const char* title, int driver, unsigned width, unsigned
 // The frame the window presented last, read back and written as an uncompressed 32-bit TGA file (top row first);
 // false with a message in `error`.
 bool GLrenderWriteWindowFrame(platform::NativeWindow& window, const std::string& path, std::string& error);
+
+// A 32-bit true-colour TGA, top row first, 8 alpha bits, from pixels 0xAARRGGBB; false when it cannot be written.
+bool GLrenderWriteTga32(const std::string& path, unsigned width, unsigned height, const std::vector<uint32_t>& pixels);

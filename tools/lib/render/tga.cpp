@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "render/xrender_window.h"
+
 namespace tools {
 
 int channelDistance(uint32_t a, uint32_t b) {
@@ -146,16 +148,7 @@ bool readTgaFile(const std::string& path, TgaImage& out, std::string& error) {
 }
 
 bool writeTgaFile(const std::string& path, unsigned width, unsigned height, const std::vector<uint32_t>& pixels) {
-  std::vector<unsigned char> b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  b.push_back(static_cast<unsigned char>(width)), b.push_back(static_cast<unsigned char>(width >> 8));
-  b.push_back(static_cast<unsigned char>(height)), b.push_back(static_cast<unsigned char>(height >> 8));
-  b.push_back(32), b.push_back(0x28);  // top row first, 8 alpha bits
-  for (size_t i = 0; i < size_t(width) * height && i < pixels.size(); ++i)
-    for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(pixels[i] >> (8 * k)));
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  return std::fclose(f) == 0 && ok;
+  return GLrenderWriteTga32(path, width, height, pixels);
 }
 
 bool writeTgaRunLengthFile(const std::string& path, unsigned width, unsigned height,
