@@ -15,13 +15,14 @@ if(NOT gl_test_sources)
 endif()
 add_executable(test_gl ${gl_test_sources})
 target_link_libraries(test_gl PRIVATE quelm_test_support quelm_platform_real GTest::gtest GTest::gtest_main)
+quelm_test_pch(test_gl)
 quelm_path_header(test_gl QUELM_TEST_BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}" QUELM_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
 set(quelm_xvfb ${XVFB_RUN} -a -s "-screen 0 640x480x24")
 # The environment goes through the emulator: discovered tests take a single ENVIRONMENT entry only.
 set_target_properties(test_gl PROPERTIES CROSSCOMPILING_EMULATOR
   "env;LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp;${quelm_xvfb}")
 gtest_discover_tests(test_gl DISCOVERY_TIMEOUT 120 TEST_PREFIX "gl."
-  PROPERTIES TIMEOUT 300 LABELS gl RESOURCE_LOCK gl)
+  PROPERTIES TIMEOUT 300 LABELS gl RESOURCE_LOCK gl COST 100)
 
 # renderprobe full screen on a 640 x 480 screen: what the window shows equals the driver's screen dump.
 set(renderprobe_dir ${CMAKE_CURRENT_BINARY_DIR}/renderprobe)
