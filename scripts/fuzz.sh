@@ -24,7 +24,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 count=${#targets[@]}
 mkdir -p "$build/fuzz/logs" "$build/fuzz/artifacts"
-deadline=$((SECONDS + budget))
+deadline=$(($(date +%s) + budget))
 
 # One target: seeds, its regression run, then random runs for its share of what is left of the budget. The
 # share divides the time left among the targets not yet started, as many running at once as there are jobs.
@@ -48,8 +48,8 @@ fuzz_one() {
     echo "--- fuzz $name: FAILED on its seed corpus"; tail -n 30 "$log"; return 1
   fi
   local seeded=$((SECONDS - started))
-  local left=$((deadline - SECONDS)) share
-  share=$((left * jobs / (count - index)))
+  local left=$((deadline - $(date +%s))) share
+  share=$((2 * left * jobs / (2 * (count - index) + jobs - 1)))
   [ "$share" -le "$left" ] || share=$left
   [ "$share" -ge 1 ] || share=1
   if ! "$fuzzer" -max_total_time="$share" -max_len=65536 -timeout=60 -print_final_stats=1 "$artifacts" \
