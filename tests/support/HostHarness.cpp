@@ -56,6 +56,8 @@ HostHarness::HostHarness(TXhostOptions options) {
 
 HostHarness::~HostHarness() {
   GLhostShutdown();
+  // The recording driver outlives the host: the next harness's counts start from nothing.
+  GLrenderRecReset();
   std::filesystem::current_path(previousDir_);
 }
 
