@@ -17,6 +17,7 @@
 #include "render/soft/xrender_krx.h"
 #include "render/soft/xrender_krz.h"
 #include "render/xrender.h"
+#include "render/xrender_clut.h"
 #include "render/xrender_rec.h"
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/level/lev1_cli.h"
@@ -74,19 +75,12 @@ bool parse(const std::vector<std::string>& args, Options& o) {
   return !o.path.empty() && o.driver.empty() == o.tga.empty() && (!o.clut || !o.driver.empty());
 }
 
-// The colour lookup the 8-bit driver draws through: the one asked for, else the smallest colour lookup (kind 5,
-// class 13) the opened containers hold.
+// The colour lookup the 8-bit driver draws through: the one asked for, else the smallest one the opened
+// containers hold (as the game takes it).
 std::optional<uint32_t> colourLookup(const Options& o) {
   if (o.clut) return o.clut;
-  std::optional<uint32_t> found;
-  unsigned id = 0;
-  for (int i = 0; GLbitEnum(i, id); ++i) {
-    unsigned kind = 0, cls = 0;
-    if (id != kBitNameListId && GLbitGetType(id, 0, &kind, &cls) && kind == 5 && cls == kBitClassLookup &&
-        (!found || id < *found))
-      found = id;
-  }
-  return found;
+  const unsigned found = GLrenderClutFind();
+  return found ? std::optional<uint32_t>(found) : std::nullopt;
 }
 
 // The driver table for the run, restored afterwards.
