@@ -123,17 +123,15 @@ void startRenderer() {
   if (h.mode < 0) h.mode = GLrenderFind(h.driver, unsigned(h.resX), unsigned(h.resY));
   GLhostMemoryReport("pre render init");
   const int flags = h.renderFlags | kRenderZBuffer;
-  bool ok = false;
-  if (h.options.window && !h.options.headless) {
-    unsigned w = h.options.windowWidth ? h.options.windowWidth : unsigned(h.resX);
-    unsigned ht = h.options.windowHeight ? h.options.windowHeight : unsigned(h.resY);
-    ok = GLrenderInitWindow(h.hWnd, h.driver, w, ht, flags);
-  } else {
-    ok = GLrenderInit(h.hWnd, h.driver, h.mode, flags);
-  }
+  const bool windowed = h.options.window && !h.options.headless;
+  // The size the driver is asked for, so a failure names what was tried: the window's, else the mode's.
+  const unsigned width = windowed && h.options.windowWidth ? h.options.windowWidth : unsigned(h.resX);
+  const unsigned height = windowed && h.options.windowHeight ? h.options.windowHeight : unsigned(h.resY);
+  const bool ok = windowed ? GLrenderInitWindow(h.hWnd, h.driver, width, height, flags)
+                           : GLrenderInit(h.hWnd, h.driver, h.mode, flags);
   if (!ok) {
     const TXrenderInfo* info = GLrenderEnum(h.driver);
-    D_crash("Grafiktreiber %s startet nicht (%ix%i, Flags 0x%x)", info ? info->name : "?", h.resX, h.resY, flags);
+    D_crash("Grafiktreiber %s startet nicht (%ux%u, Flags 0x%x)", info ? info->name : "?", width, height, flags);
   }
   GLhostMemoryReport("post render init");
   GLrenderClutStart(h.driver);
