@@ -631,7 +631,6 @@ void fD_levelTest_load(o_levelTest* self, uint32_t level, int sub) {
   if (TXslObject* p = self->slots[0]; p && GLslcppObjectIsA(p, "player")) SL_new<o_demo_cam>();
 }
 
-
 // The listener: in a network client the local player's slot, else slot 0; null without a player there.
 const o_base* listener(o_levelTest* self) {
   const int slot = self->clientFlag ? self->localPlayer : 0;
