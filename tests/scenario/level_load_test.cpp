@@ -22,6 +22,7 @@
 #include "game/sl_func/sl_func.h"
 #include "level/xlev1_load.h"
 #include "level/xnav.h"
+#include "level_load_fixture.h"
 #include "natives/xsl_natives.h"
 #include "quelm_paths.h"
 #include "support/HostHarness.h"
@@ -46,21 +47,11 @@ struct o_plainProbe : o_loadsaveobject {};
 
 namespace {
 
-std::string gTrace;
-
-void note(const std::string& line) { gTrace += line + "\n"; }
-
-// The stand-ins' lines join the trace.
-void logLine(const char* fmt, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
-  std::string line(text);
-  while (!line.empty() && line.back() == '\n') line.pop_back();
-  if (line.rfind("stub: ", 0) == 0) note(line);
-}
+using levelscenario::entity;
+using levelscenario::LevelLoadHost;
+using levelscenario::note;
+using levelscenario::room;
+using levelscenario::trace;
 
 std::string nameOf(const TXslObject* o) { return GLslcppObjectClass(o)->name; }
 
@@ -164,59 +155,9 @@ void registerTestClasses() {
   (void)registered;
 }
 
-TXhostOptions fixedStep() {
-  TXhostOptions o;
-  std::string error;
-  EXPECT_TRUE(GLhostParseArgs({"--headless", "--step", "33"}, o, error)) << error;
-  return o;
-}
-
-tools::Lev1Entity entity(std::string className, std::vector<std::pair<std::string, std::string>> props = {}) {
-  return {.className = std::move(className), .props = std::move(props)};
-}
-
-tools::Lev1Builder room() {
-  tools::Lev1Builder b;
-  b.addMaterial({.name = "stone", .texture = 0x00010001});
-  b.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {256, 0, 256}), .material = "stone"});
-  return b;
-}
-
-// The host running the world into its game state on the level, served as level 1.
-class LevelLoad {
- public:
-  explicit LevelLoad(const tools::Lev1Builder& level) : h(fixedStep()), entries(1, level.build()) {
-    previousLog_ = D_safelog;
-    D_safelog = &logLine;
-    registerTestClasses();  // after the game's classes, which they derive from
-    h.advanceMs = 33;
-    h.dir().write("options.txt", "testVersion 1\nshow_menu 0\nload_level 1\n");
-  }
-
-  o_world* world() { return static_cast<o_world*>(fA_getworldobject()); }
-  o_levelTest* level() { return world() ? static_cast<o_levelTest*>(world()->levelObject.get()) : nullptr; }
-
-  bool runUntilGame(int n) {
-    for (int i = 0; i < n; ++i) {
-      if (world() && world()->stateCrc == GLcrc32("game")) return true;
-      h.pass();
-    }
-    return world() && world()->stateCrc == GLcrc32("game");
-  }
-
-  void expectGolden(const char* name) {
-    const std::filesystem::path golden =
-        std::filesystem::path(QUELM_SOURCE_DIR) / "tests/scenario/level_load" / (std::string(name) + ".golden");
-    EXPECT_EQ(testsupport::compareGoldenText(golden, gTrace), "");
-  }
-
-  ~LevelLoad() { D_safelog = previousLog_; }
-
-  testsupport::HostHarness h;
-  tools::Lev1TestEntries entries;
-
- private:
-  void (*previousLog_)(const char*, ...) = nullptr;
+// The level with the test classes registered.
+struct LevelLoad : LevelLoadHost {
+  explicit LevelLoad(const tools::Lev1Builder& level) : LevelLoadHost(level, &registerTestClasses) {}
 };
 
 struct NavSnapshot {
@@ -232,7 +173,7 @@ NavSnapshot navSnapshot() {
 }
 
 TEST(LevelLoadScenario, BasicTableMakesItsClassesInEntityOrderAndFixesUpEveryGlobalEntityAfterwards) {
-  gTrace.clear();
+  trace().clear();
   tools::Lev1Builder b = room();
   b.addEntity(entity("func_door"));
   b.addEntity(entity("no_such_class"));  // nothing made; the fixup pass skips its slot
@@ -363,7 +304,7 @@ std::string counterLine(const o_world* world) {
 }
 
 TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEntityOrder) {
-  gTrace.clear();
+  trace().clear();
   tools::Lev1Builder b = room();
   const std::vector<std::pair<std::string, std::string>> at = {{"origin", "64 96 -32"}, {"angle", "90"}};
   b.addEntity(entity("#EE159D73", {{"origin", "32 32 -64"}, {"angle", "-1"}, {"spawnflags", "4"}}));
@@ -403,8 +344,8 @@ TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEn
   LevelLoad f(b);
   ASSERT_TRUE(f.runUntilGame(60));
   ASSERT_NE(f.level(), nullptr);
-  gTrace += objectFields();
-  gTrace += counterLine(f.world());
+  trace() += objectFields();
+  trace() += counterLine(f.world());
   EXPECT_EQ(f.level()->playerCount, 2);
   EXPECT_EQ(f.level()->startCount, 0);
   const float before = f.level()->levelTime;
