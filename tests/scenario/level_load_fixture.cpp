@@ -5,9 +5,11 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/xcrc32.h"
+#include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "game/sl_func/sl_func.h"
 #include "quelm_paths.h"
@@ -17,7 +19,7 @@ namespace levelscenario {
 
 namespace {
 
-// The stand-ins' lines join the trace.
+// The stand-ins' lines join the trace; QUELM_SCENARIO_LOG set shows every line on stderr.
 void logLine(const char* fmt, ...) {
   char text[512];
   va_list args;
@@ -27,6 +29,7 @@ void logLine(const char* fmt, ...) {
   std::string line(text);
   while (!line.empty() && line.back() == '\n') line.pop_back();
   if (line.rfind("stub: ", 0) == 0) note(line);
+  if (std::getenv("QUELM_SCENARIO_LOG")) std::fprintf(stderr, "log: %s\n", line.c_str());
 }
 
 }  // namespace
@@ -61,6 +64,10 @@ LevelLoadHost::LevelLoadHost(const tools::Lev1Builder& level, void (*registerCla
   previousLog_ = D_safelog;
   D_safelog = &logLine;
   if (registerClasses) registerClasses();
+  // A grey colour table for the texts on screen (the 4x8 font draws through colour table 0).
+  std::vector<uint8_t> grey(768);
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i / 3);
+  entries.add(kBitColourTableId, 1, 0, grey);
   h.advanceMs = 33;
   h.dir().write("options.txt", options);
 }

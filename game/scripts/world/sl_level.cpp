@@ -451,16 +451,9 @@ void createGoodie(o_levelTest* self) {
   raise(self, g.count, g.amount);
 }
 
-int decorationModel(int type) {
-  static constexpr uint32_t kModels[] = {0xA000FCC0, 0xA000FCC1, 0xA000FCC2, 0xA000FCC3, 0xA000FCAE,
-                                         0xA000FCB5, 0xA000FCB6, 0xA000FCB8, 0xA000FCBA, 0xA000FCBB,
-                                         0xA000FCBD, 0xA000FCBE, 0xA000FCAB, 0xA000FE20};
-  return int(type >= 0 && type < int(std::size(kModels)) ? kModels[type] : 0xA000FCC1u);
-}
-
 void createDecoration(o_levelTest* self) {
   r_vector at = origin(self);
-  const int model = decorationModel(fixedProp(self, "type"));
+  const int model = GLlevelDecorationModel(fixedProp(self, "type"));
   const float position = float(fixedProp(self, "position"));
   const int movable = fixedProp(self, kMovableKey);
   r_vector turn = angles(self);
@@ -683,6 +676,15 @@ void s1_levelTest_restorePlay(o_levelTest* self) {
 }
 
 }  // namespace
+
+int GLlevelEntityCount() { return entityCount(); }
+
+int GLlevelDecorationModel(int type) {
+  static constexpr uint32_t kModels[] = {0xA000FCC0, 0xA000FCC1, 0xA000FCC2, 0xA000FCC3, 0xA000FCAE,
+                                         0xA000FCB5, 0xA000FCB6, 0xA000FCB8, 0xA000FCBA, 0xA000FCBB,
+                                         0xA000FCBD, 0xA000FCBE, 0xA000FCAB, 0xA000FE20};
+  return int(type >= 0 && type < int(std::size(kModels)) ? kModels[type] : 0xA000FCC1u);
+}
 
 TXlevelSoundSink& GLlevelSoundSink() {
   static TXlevelSoundSink sink = &playSound;

@@ -183,4 +183,9 @@ inline constexpr int kLevelTestPriority = 6;
 using TXlevelSoundSink = void (*)(const r_pendingSound& sound);
 TXlevelSoundSink& GLlevelSoundSink();
 
+// Entities of the loaded level (0 without one).
+int GLlevelEntityCount();
+// The model of a `deko_obj` by its "type" (0..13; any other value the model of type 1).
+int GLlevelDecorationModel(int type);
+
 void SLregisterLevelClasses();
