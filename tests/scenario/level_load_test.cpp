@@ -23,6 +23,7 @@
 #include "level/xlev1_load.h"
 #include "level/xnav.h"
 #include "level_load_fixture.h"
+#include "natives/xsl_nat_entity.h"
 #include "natives/xsl_natives.h"
 #include "quelm_paths.h"
 #include "support/HostHarness.h"
@@ -452,6 +453,65 @@ TEST(LevelSounds, WithoutAListenerTheQueueIsEmptiedUnplayed) {
   f.h.pass();
   EXPECT_TRUE(gPlayed.empty());
   EXPECT_EQ(f.level()->pendingSoundCount, 0) << "stale sounds would play together once a player exists";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LevelLoadScenario, APlayerLimitOfOneMakesOnePlayerOfTwoStarts) {
+  tools::Lev1Builder b = room();
+  b.addEntity(entity("#EE159D73", {{"origin", "32 32 -64"}}));
+  b.addEntity(entity("#EE159D73", {{"origin", "96 32 -64"}}));
+  LevelLoad f(b);
+  ASSERT_TRUE(f.runUntilGame(60));
+  o_levelTest* level = f.level();
+  ASSERT_EQ(level->playerCount, 2) << "the limit of 8 takes both";
+  // The same starts again under a limit of 1.
+  for (int i = 0; i < 8; ++i) level->slots[i] = nullptr;
+  level->playerCount = 0;
+  level->playerLimit = 1;
+  int players = 0;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) players += GLslcppObjectIsA(o, "player");
+  r_vector first{-1, -1, -1};
+  for (int e = GLlevelEntityCount() - 1; e >= 0; --e)
+    if (fB_lev1entityclass(e) == 0xEE159D73u) fD_lev1entityvector(e, GLcrc32("origin"), first);
+  for (int e = 0; e < GLlevelEntityCount(); ++e) {
+    if (fB_lev1entityclass(e) != 0xEE159D73u) continue;
+    level->entity = e;  // the entity the property reads address, as the load sets it
+    SL_call(level, slot_level_createEntity, 0xEE159D73u, e);
+  }
+  int after = 0;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) after += GLslcppObjectIsA(o, "player");
+  EXPECT_EQ(after - players, 1) << "the second start is ignored";
+  EXPECT_EQ(level->playerCount, 1);
+  ASSERT_NE(level->slots[0].get(), nullptr);
+  EXPECT_FLOAT_EQ(static_cast<o_player*>(level->slots[0].get())->position.x, first.x) << "the first start's";
+}
+
+TEST(LevelLoadScenario, AnglesOfTheLevelBecomePitchOrYaw) {
+  struct Case {
+    const char* angle;  // nullptr: no property
+    r_vector angles;
+  };
+  const Case cases[] = {
+      {"-1", {90, 0, 0}}, {"-2", {-90, 0, 0}}, {"0", {0, 450, 0}}, {"90", {0, 360, 0}}, {nullptr, {0, 450, 0}}};
+  tools::Lev1Builder b = room();
+  for (const Case& c : cases) b.addEntity(c.angle ? entity("angled", {{"angle", c.angle}}) : entity("angled"));
+  LevelLoad f(b);
+  ASSERT_TRUE(f.runUntilGame(60));
+  std::vector<int> angled;
+  for (int e = 0; e < GLlevelEntityCount(); ++e)
+    if (fB_lev1entityclass(e) == GLcrc32("angled")) angled.push_back(e);
+  ASSERT_EQ(angled.size(), std::size(cases));
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    f.level()->entity = angled[size_t(i)];
+    r_vector out{0, 0, 0};
+    SL_call(f.level(), slot_levelTest_angleTo3d, out);
+    EXPECT_EQ(out.x, cases[i].angles.x) << "angle " << (cases[i].angle ? cases[i].angle : "missing");
+    EXPECT_EQ(out.y, cases[i].angles.y) << "angle " << (cases[i].angle ? cases[i].angle : "missing");
+    EXPECT_EQ(out.z, 0.0f);
+  }
 }
 
 }  // namespace
