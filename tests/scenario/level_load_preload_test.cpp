@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "core/xmem.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
@@ -16,6 +17,7 @@
 #include "game/scripts/world/sl_world.h"
 #include "level/xpreload.h"
 #include "level_load_fixture.h"
+#include "natives/xsl_nat_lev1load.h"
 #include "natives/xsl_natives.h"
 #include "sound/xsound_a3d.h"
 #include "tools/lib/bit/bit_entries.h"
@@ -210,6 +212,19 @@ TEST(LoadingScreen, LoadsOneEntryAFrameAndTheShownPercentageNeverFallsWhileEntri
   f.h.pass();
   EXPECT_EQ(f.anim->phase, 2);
   EXPECT_EQ(f.load->text.get(), nullptr) << "the text goes with the loading";
+}
+
+TEST(LoadingScreen, LightmapsWaitForTheirLevelInsteadOfBeingCachedAsStandIns) {
+  LoadingScreen f;
+  ASSERT_TRUE(f.runUntilGame(60));
+  fA_lev1unload();  // as while the briefing shows: the list is built, the level not yet loaded
+  f.start(2);
+  GLpreloadAdd(0xC0010001u);
+  GLpreloadAdd(0x30000002u);
+  for (int i = 0; i < 6 && f.load->stateCrc != GLcrc32("stop"); ++i) f.h.pass();
+  EXPECT_EQ(f.load->stateCrc, GLcrc32("stop"));
+  EXPECT_EQ(GLmemFind(0xC0010001u, 0), nullptr) << "no stand-in under the lightmap's id";
+  EXPECT_NE(GLmemFind(0x30000002u, 0), nullptr) << "the entry after it loaded";
 }
 
 TEST(LoadingScreen, AnEmptyListIsLoadedAtOnce) {

@@ -15,6 +15,8 @@
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
+#include "level/xlev1_format.h"
+#include "level/xlev1_load.h"
 #include "level/xpreload.h"
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_nat_lev1load.h"
@@ -176,6 +178,14 @@ o_ekg_load* animationOf(o_loaddata* self) {
   return a && GLslcppObjectIsA(a, "ekg_load") ? static_cast<o_ekg_load*>(a) : nullptr;
 }
 
+// Lightmaps are made from the loaded level's light layers when the level is drawn: loaded before the level, an
+// entry would be the stand-in texture and stay cached under the lightmap's id for the whole level.
+bool preloadable(int index) {
+  TXpreloadEntry e{};
+  if (!GLpreloadEntry(index, e)) return true;  // GLpreload logs it
+  return pLoaded || e.id < kLev1LightmapFirst || e.id > kLev1LightmapLast;
+}
+
 o_loaddata* fA_loaddata__666init(o_loaddata* self) {
   self->display.capacity = 35;
   self->percent.capacity = 6;
@@ -204,7 +214,7 @@ void s1_loaddata_start(o_loaddata* self) {
     SL_stateset(self, GLcrc32("stop"));
     SL_exit();
   }
-  GLpreload(self->index);
+  if (preloadable(self->index)) GLpreload(self->index);
   ++self->index;
   self->indexCopy = self->index;
   self->totalCopy = self->total;
