@@ -4,6 +4,7 @@
 // recording classes whose inits read the entity's properties through the level (strings into short fields,
 // numbers, vectors). Input: u32 level length, the level, the entity entry. Nothing may be read or written outside
 // the entries, the tables and the records.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -77,7 +78,7 @@ o_fuzzPlainProbe<N>* turretInit(o_fuzzPlainProbe<N>* self, r_vector& origin, int
 }
 template <int N>
 o_fuzzPlainProbe<N>* creatureInit(o_fuzzPlainProbe<N>* self, int model, r_vector&, r_vector& angles) {
-  record(uint64_t(model) + uint64_t(angles.y));
+  record(uint64_t(model) + std::bit_cast<uint32_t>(angles.y));
   return self;
 }
 o_fuzzPlainProbe<99>* weldInit(o_fuzzPlainProbe<99>* self, r_vector&, TXslString* name, int a, int b, int c, int d) {

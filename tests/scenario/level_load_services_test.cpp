@@ -271,6 +271,9 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
   SL_die(doomed);  // dies while halted: skipped on release
   f.h.passes(3);
   for (int n = 0; n < 6; ++n) EXPECT_EQ(gSteps[n], before[n]) << "probe " << n << " halted";
+  TXslObject* ship = f.level()->motherShip;
+  ASSERT_NE(ship, nullptr);
+  EXPECT_EQ(ship->flags & 1u, 1u) << "the mothership is halted too";
   EXPECT_EQ(gSteps[6], otherSteps + 3) << "other classes run on";
   EXPECT_EQ(trace(),
             "stub: player 0 quick menu off\n"
@@ -286,6 +289,7 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
   f.h.passes(2);
   for (size_t i = 0; i < halted.size(); ++i) EXPECT_EQ(halted[i]->flags, words[i]) << "probe " << i;
   EXPECT_EQ(halted[3]->flags, 0x102u) << "held before the menu: still held";
+  EXPECT_EQ(ship->flags & 1u, 0u);
   EXPECT_EQ(f.level()->haltedObjects.size(), 0);
   EXPECT_EQ(f.level()->stateCrc, GLcrc32("start"));
   EXPECT_TRUE(GLhost().bDrawLevel);
