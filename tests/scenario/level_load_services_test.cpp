@@ -389,3 +389,20 @@ TEST(LevelRestart, RemovingAllLevelObjectsKeepsTheWorldAndItsCompanions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LevelRestart, AfterARestoreTheCamerasWaitOneFrameThenTheLevelRunsOn) {
+  LevelLoadHost f(levelWithPlayer());
+  ASSERT_TRUE(f.runUntilGame(60));
+  f.level()->cameraHold = 1;
+  SL_stateset(f.level(), GLcrc32("restorePlay"));
+  const float before = f.level()->levelTime;
+  f.h.pass();
+  EXPECT_EQ(f.level()->cameraHold, 0);
+  EXPECT_EQ(f.level()->stateCrc, GLcrc32("start"));
+  f.h.pass();
+  EXPECT_GT(f.level()->levelTime, before) << "the clock runs again";
+}
+
+}  // namespace
