@@ -328,7 +328,11 @@ int GLhostStartup(const TXhostOptions& options) {
   GLcut1Init();
   GLlogwindowInit();
   GLslHooks().writeLog = &logwindowAdd;
-  if (options.log) GLlogwindowShow(true);
+  // The log window, and the engine's log on stderr beside it.
+  if (options.log) {
+    GLlogwindowShow(true);
+    D_ctrl(kDctrlLogOutput, kDctrlLogOutput);
+  }
   if (line == "lwo") {
     h.quit = true;
     return 0;

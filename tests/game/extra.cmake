@@ -66,6 +66,13 @@ set_tests_properties(game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio PROP
 quelm_shot_check(game.quelm.TheWorldReachesTheDemoLevelThroughItsStates
   ARGS "--driver KRZ --window=640x480 --step 33 --frames 120"
   CHECK "-b 0.5 shot.tga" ENV "SDL_VIDEODRIVER=dummy")
+# The same run with the engine's log: the level object loads level 16 and names each missing class once.
+add_test(NAME game.quelm.TheWorldsLevelRunNamesEachMissingClassOnce
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/scenario/level_load_log_check.sh
+                 ${CMAKE_CURRENT_BINARY_DIR}/shots/missing_classes 16
+                 $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 120)
+set_tests_properties(game.quelm.TheWorldsLevelRunNamesEachMissingClassOnce PROPERTIES TIMEOUT 300
+                     ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=dummy")
 # What a player sees, captured from outside: the game windowed and full screen on OpenGL and on KRZ under Xvfb,
 # its window mapped and the X screen (ImageMagick's import, not the program's read-back) not uniform. The script
 # ends the game once the screen shows it.

@@ -22,6 +22,8 @@
 #include "game/sl_func/sl_func.h"
 #include "level/xlev1_load.h"
 #include "level/xnav.h"
+#include "level_load_fixture.h"
+#include "natives/xsl_nat_entity.h"
 #include "natives/xsl_natives.h"
 #include "quelm_paths.h"
 #include "support/HostHarness.h"
@@ -46,21 +48,11 @@ struct o_plainProbe : o_loadsaveobject {};
 
 namespace {
 
-std::string gTrace;
-
-void note(const std::string& line) { gTrace += line + "\n"; }
-
-// The stand-ins' lines join the trace.
-void logLine(const char* fmt, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
-  std::string line(text);
-  while (!line.empty() && line.back() == '\n') line.pop_back();
-  if (line.rfind("stub: ", 0) == 0) note(line);
-}
+using levelscenario::entity;
+using levelscenario::LevelLoadHost;
+using levelscenario::note;
+using levelscenario::room;
+using levelscenario::trace;
 
 std::string nameOf(const TXslObject* o) { return GLslcppObjectClass(o)->name; }
 
@@ -164,59 +156,9 @@ void registerTestClasses() {
   (void)registered;
 }
 
-TXhostOptions fixedStep() {
-  TXhostOptions o;
-  std::string error;
-  EXPECT_TRUE(GLhostParseArgs({"--headless", "--step", "33"}, o, error)) << error;
-  return o;
-}
-
-tools::Lev1Entity entity(std::string className, std::vector<std::pair<std::string, std::string>> props = {}) {
-  return {.className = std::move(className), .props = std::move(props)};
-}
-
-tools::Lev1Builder room() {
-  tools::Lev1Builder b;
-  b.addMaterial({.name = "stone", .texture = 0x00010001});
-  b.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {256, 0, 256}), .material = "stone"});
-  return b;
-}
-
-// The host running the world into its game state on the level, served as level 1.
-class LevelLoad {
- public:
-  explicit LevelLoad(const tools::Lev1Builder& level) : h(fixedStep()), entries(1, level.build()) {
-    previousLog_ = D_safelog;
-    D_safelog = &logLine;
-    registerTestClasses();  // after the game's classes, which they derive from
-    h.advanceMs = 33;
-    h.dir().write("options.txt", "testVersion 1\nshow_menu 0\nload_level 1\n");
-  }
-
-  o_world* world() { return static_cast<o_world*>(fA_getworldobject()); }
-  o_levelTest* level() { return world() ? static_cast<o_levelTest*>(world()->levelObject.get()) : nullptr; }
-
-  bool runUntilGame(int n) {
-    for (int i = 0; i < n; ++i) {
-      if (world() && world()->stateCrc == GLcrc32("game")) return true;
-      h.pass();
-    }
-    return world() && world()->stateCrc == GLcrc32("game");
-  }
-
-  void expectGolden(const char* name) {
-    const std::filesystem::path golden =
-        std::filesystem::path(QUELM_SOURCE_DIR) / "tests/scenario/level_load" / (std::string(name) + ".golden");
-    EXPECT_EQ(testsupport::compareGoldenText(golden, gTrace), "");
-  }
-
-  ~LevelLoad() { D_safelog = previousLog_; }
-
-  testsupport::HostHarness h;
-  tools::Lev1TestEntries entries;
-
- private:
-  void (*previousLog_)(const char*, ...) = nullptr;
+// The level with the test classes registered.
+struct LevelLoad : LevelLoadHost {
+  explicit LevelLoad(const tools::Lev1Builder& level) : LevelLoadHost(level, &registerTestClasses) {}
 };
 
 struct NavSnapshot {
@@ -232,7 +174,7 @@ NavSnapshot navSnapshot() {
 }
 
 TEST(LevelLoadScenario, BasicTableMakesItsClassesInEntityOrderAndFixesUpEveryGlobalEntityAfterwards) {
-  gTrace.clear();
+  trace().clear();
   tools::Lev1Builder b = room();
   b.addEntity(entity("func_door"));
   b.addEntity(entity("no_such_class"));  // nothing made; the fixup pass skips its slot
@@ -363,7 +305,7 @@ std::string counterLine(const o_world* world) {
 }
 
 TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEntityOrder) {
-  gTrace.clear();
+  trace().clear();
   tools::Lev1Builder b = room();
   const std::vector<std::pair<std::string, std::string>> at = {{"origin", "64 96 -32"}, {"angle", "90"}};
   b.addEntity(entity("#EE159D73", {{"origin", "32 32 -64"}, {"angle", "-1"}, {"spawnflags", "4"}}));
@@ -403,8 +345,8 @@ TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEn
   LevelLoad f(b);
   ASSERT_TRUE(f.runUntilGame(60));
   ASSERT_NE(f.level(), nullptr);
-  gTrace += objectFields();
-  gTrace += counterLine(f.world());
+  trace() += objectFields();
+  trace() += counterLine(f.world());
   EXPECT_EQ(f.level()->playerCount, 2);
   EXPECT_EQ(f.level()->startCount, 0);
   const float before = f.level()->levelTime;
@@ -511,6 +453,65 @@ TEST(LevelSounds, WithoutAListenerTheQueueIsEmptiedUnplayed) {
   f.h.pass();
   EXPECT_TRUE(gPlayed.empty());
   EXPECT_EQ(f.level()->pendingSoundCount, 0) << "stale sounds would play together once a player exists";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LevelLoadScenario, APlayerLimitOfOneMakesOnePlayerOfTwoStarts) {
+  tools::Lev1Builder b = room();
+  b.addEntity(entity("#EE159D73", {{"origin", "32 32 -64"}}));
+  b.addEntity(entity("#EE159D73", {{"origin", "96 32 -64"}}));
+  LevelLoad f(b);
+  ASSERT_TRUE(f.runUntilGame(60));
+  o_levelTest* level = f.level();
+  ASSERT_EQ(level->playerCount, 2) << "the limit of 8 takes both";
+  // The same starts again under a limit of 1.
+  for (int i = 0; i < 8; ++i) level->slots[i] = nullptr;
+  level->playerCount = 0;
+  level->playerLimit = 1;
+  int players = 0;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) players += GLslcppObjectIsA(o, "player");
+  r_vector first{-1, -1, -1};
+  for (int e = GLlevelEntityCount() - 1; e >= 0; --e)
+    if (fB_lev1entityclass(e) == 0xEE159D73u) fD_lev1entityvector(e, GLcrc32("origin"), first);
+  for (int e = 0; e < GLlevelEntityCount(); ++e) {
+    if (fB_lev1entityclass(e) != 0xEE159D73u) continue;
+    level->entity = e;  // the entity the property reads address, as the load sets it
+    SL_call(level, slot_level_createEntity, 0xEE159D73u, e);
+  }
+  int after = 0;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) after += GLslcppObjectIsA(o, "player");
+  EXPECT_EQ(after - players, 1) << "the second start is ignored";
+  EXPECT_EQ(level->playerCount, 1);
+  ASSERT_NE(level->slots[0].get(), nullptr);
+  EXPECT_FLOAT_EQ(static_cast<o_player*>(level->slots[0].get())->position.x, first.x) << "the first start's";
+}
+
+TEST(LevelLoadScenario, AnglesOfTheLevelBecomePitchOrYaw) {
+  struct Case {
+    const char* angle;  // nullptr: no property
+    r_vector angles;
+  };
+  const Case cases[] = {
+      {"-1", {90, 0, 0}}, {"-2", {-90, 0, 0}}, {"0", {0, 450, 0}}, {"90", {0, 360, 0}}, {nullptr, {0, 450, 0}}};
+  tools::Lev1Builder b = room();
+  for (const Case& c : cases) b.addEntity(c.angle ? entity("angled", {{"angle", c.angle}}) : entity("angled"));
+  LevelLoad f(b);
+  ASSERT_TRUE(f.runUntilGame(60));
+  std::vector<int> angled;
+  for (int e = 0; e < GLlevelEntityCount(); ++e)
+    if (fB_lev1entityclass(e) == GLcrc32("angled")) angled.push_back(e);
+  ASSERT_EQ(angled.size(), std::size(cases));
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    f.level()->entity = angled[size_t(i)];
+    r_vector out{0, 0, 0};
+    SL_call(f.level(), slot_levelTest_angleTo3d, out);
+    EXPECT_EQ(out.x, cases[i].angles.x) << "angle " << (cases[i].angle ? cases[i].angle : "missing");
+    EXPECT_EQ(out.y, cases[i].angles.y) << "angle " << (cases[i].angle ? cases[i].angle : "missing");
+    EXPECT_EQ(out.z, 0.0f);
+  }
 }
 
 }  // namespace

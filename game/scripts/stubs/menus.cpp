@@ -1,7 +1,11 @@
 // Stand-ins for the menus issue (subsystem 10: 3D menu, briefing, status screens, end sequence), which replaces
-// this file: the menu dies at once as if play were chosen, the briefing is ready at once, the end is done at once.
+// this file: the menu dies at once as if play were chosen, the briefing is ready at once, the end is done at once;
+// the in-game menu returns to the game on any key.
 #include "debug/lib/libmain.h"
 #include "game/scripts/stubs/stubs.h"
+#include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_world.h"
+#include "game/sl_func/sl_func.h"
 #include "natives/xsl_natives.h"
 
 namespace {
@@ -22,6 +26,22 @@ void s1_menu3d_start(o_menu3d* self) {
   SL_die(self);
   SL_exit();
 }
+
+// The in-game menu (single player and network): any queued key returns to the game, as "back to the game"
+// does. The level's restore_game destroys this menu, so the step ends there.
+void backToTheGameOnAKey() {
+  if (fA_syskbdgetch() == 0) return;
+  TXslObject* world = fA_getworldobject();
+  TXslObject* level =
+      world && GLslcppObjectIsA(world, "world") ? static_cast<o_world*>(world)->levelObject.get() : nullptr;
+  if (!level || !GLslcppObjectIsA(level, "levelTest")) return;
+  SL_call(level, slot_levelTest_restore_game);
+  SL_exit();
+}
+void s_menu3d_mainMenuIngameInit(o_menu3d*) { logStub("menu3d in game"); }
+void s1_menu3d_mainMenuIngameInit(o_menu3d*) { backToTheGameOnAKey(); }
+void s_menu3d_mainMenuIngameNetInit(o_menu3d*) { logStub("menu3d in network game"); }
+void s1_menu3d_mainMenuIngameNetInit(o_menu3d*) { backToTheGameOnAKey(); }
 
 o_menu_camera* fF_menu_camera__666init(o_menu_camera* self, float z, float view1, float view2, float nearDistance,
                                        float farDistance) {
@@ -81,7 +101,12 @@ o_profile_viewer* fA_profile_viewer__666init(o_profile_viewer* self) {
 }  // namespace
 
 void SLregisterMenuStubs() {
-  SLclass<o_menu3d>("menu3d", 1).init<&fA_menu3d__666init>().state<nullptr, &s1_menu3d_start>("start").add();
+  SLclass<o_menu3d>("menu3d", 1)
+      .init<&fA_menu3d__666init>()
+      .state<nullptr, &s1_menu3d_start>("start")
+      .state<&s_menu3d_mainMenuIngameInit, &s1_menu3d_mainMenuIngameInit>("mainMenuIngameInit")
+      .state<&s_menu3d_mainMenuIngameNetInit, &s1_menu3d_mainMenuIngameNetInit>("mainMenuIngameNetInit")
+      .add();
   SLclass<o_menu_camera>("menu_camera", 1).init<&fF_menu_camera__666init>().add();
   SLclass<o_menu_light_puls_new>("menu_light_puls_new", 1).init<&fA_menu_light_puls_new__666init>().add();
   SLclass<o_speech2>("speech2", 1).init<&fA_speech2__666init>().add();

@@ -1,7 +1,8 @@
 // Stand-in for "The player's body: movement, controls, health and the first-person camera", which replaces the
 // `player` here (a `base` whose model stays 0: nothing draws or collides; the first player makes the demo
 // camera meanwhile, once the level stands); the item family for "Held weapon, ammunition, inventory, items and
-// goodies"; the `drohne` for "Companion drone: record, lifecycle, damage, commands and options file".
+// goodies" (with `quelmWeapon`); `quickmenu` and `zielcursor` for the HUD and camera issues; the `drohne` for
+// "Companion drone: record, lifecycle, damage, commands and options file".
 #include <string>
 #include <utility>
 
@@ -36,6 +37,27 @@ o_player* fH_player__666init(o_player* self, int model, r_vector& origin, r_vect
 }
 void fB_player_laden(o_player* self) { D_safelog("stub: player %i takes over the equipment\n", self->number); }
 void fB_player_sichern(o_player* self) { D_safelog("stub: player %i keeps the equipment\n", self->number); }
+void fB_player_quickMenuAusschalten(o_player* self) { D_safelog("stub: player %i quick menu off\n", self->number); }
+void fB_player_create_tracker_cam(o_player* self) { D_safelog("stub: player %i tracker camera\n", self->number); }
+void fB_player_normaleCameraUndScreenQuelmErstellen(o_player* self) {
+  D_safelog("stub: player %i camera and screen\n", self->number);
+}
+
+o_quelmWeapon* fA_quelmWeapon__666init(o_quelmWeapon* self) { return self; }
+void fC_quelmWeapon_waffeImIngameMenuAnAus(o_quelmWeapon* self, int on) {
+  D_safelog("stub: quelmWeapon in menu %i\n", on);
+  self->inMenu = on;
+}
+o_quickmenu* fA_quickmenu__666init(o_quickmenu* self) { return self; }
+void fB_quickmenu_hide(o_quickmenu* self) {
+  D_safelog("stub: quickmenu hide\n");
+  self->hidden = 1;
+}
+void fB_quickmenu_show(o_quickmenu* self) {
+  D_safelog("stub: quickmenu show\n");
+  self->hidden = 0;
+}
+o_zielcursor* fA_zielcursor__666init(o_zielcursor* self) { return self; }
 
 o_item* fD_item__666init(o_item* self, r_vector& origin, r_vector& angles) {
   logMade(self);
@@ -107,7 +129,21 @@ void SLregisterPlayerStubs() {
       .method<&fB_player_laden>(slot_player_momentane_einstellungen_in_den_naechsten_level_uebernehmen_laden)
       .method<&fB_player_sichern>(
           slot_player_momentane_einstellungen_in_den_naechsten_level_uebernehmen_sichern_fuer_restart)
+      .method<&fB_player_quickMenuAusschalten>(slot_player_quickMenuAusschalten)
+      .method<&fB_player_create_tracker_cam>(slot_player_create_tracker_cam)
+      .method<&fB_player_normaleCameraUndScreenQuelmErstellen>(slot_player_normaleCameraUndScreenQuelmErstellen)
+      .fields(&o_player::kamera, &o_player::tracker, &o_player::weapon, &o_player::quickMenu, &o_player::cursor)
       .add();
+  SLclass<o_quelmWeapon>("quelmWeapon", 4)
+      .init<&fA_quelmWeapon__666init>()
+      .method<&fC_quelmWeapon_waffeImIngameMenuAnAus>(slot_quelmWeapon_waffeImIngameMenuAnAus)
+      .add();
+  SLclass<o_quickmenu>("quickmenu", 3)
+      .init<&fA_quickmenu__666init>()
+      .method<&fB_quickmenu_hide>(slot_quickmenu_hide)
+      .method<&fB_quickmenu_show>(slot_quickmenu_show)
+      .add();
+  SLclass<o_zielcursor>("zielcursor", 3).init<&fA_zielcursor__666init>().add();
   SLclass<o_item, o_base>("item", 3).init<&fD_item__666init>().add();
   SLclass<o_iweapon, o_item>("iweapon", 3).method<&fC_iweapon_selectGetMode>(slot_iweapon_selectGetMode).add();
   SLclass<o_waffen_drohne, o_item>("waffen_drohne", 3).init<&fE_waffen_drohne__666init>().add();

@@ -9,6 +9,7 @@
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_preload.h"
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_lev1load.h"
 #include "natives/xsl_natives.h"
@@ -83,6 +84,7 @@ void registerHostClasses() {
   SLregisterOptions();
   SLregisterCounters();
   SLregisterLevelClasses();
+  SLregisterPreload();
   SLregisterMenuStubs();
   SLregisterNetStubs();
   SLregisterShotStubs();

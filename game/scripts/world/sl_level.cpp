@@ -1,5 +1,6 @@
-// The level classes with their slot tables. The bodies of the network and level-service methods are empty until
-// their issues; `levelTest` places the model entities of the level and makes the demo camera meanwhile.
+// The level classes with their slot tables, the entity tables, the navigation graph and the fixups. The network
+// methods other than the exit and the removal of the level's objects are empty until network play; the speech
+// queue and the menu and restart services live in sl_speech.cpp and sl_level_services.cpp.
 #include "game/scripts/world/sl_level.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
+#include "game/scripts/world/sl_level_services.h"
+#include "game/scripts/world/sl_speech.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_marker.h"
 #include "level/xlev1_load.h"
@@ -249,11 +252,19 @@ r_vector angles(o_levelTest* self) {
   return v;
 }
 
+// "SL: Funktion <name> fehlt" once per name, as for missing classes.
+void logMissingFunction(std::string_view name) {
+  static std::vector<std::string> logged;
+  if (std::find(logged.begin(), logged.end(), name) != logged.end()) return;
+  logged.emplace_back(name);
+  D_safelog("SL: Funktion %.*s fehlt\n", int(name.size()), name.data());
+}
+
 // A script function of another topic by name; a missing one is logged once and the caller goes on without it.
 template <class Sig>
 Sig* scriptFunction(std::string_view name) {
   Sig* fn = SL_getfunction<Sig>(name);
-  if (!fn) SL_logMissingClass(std::string("Funktion ") + std::string(name));
+  if (!fn) logMissingFunction(name);
   return fn;
 }
 
@@ -440,16 +451,9 @@ void createGoodie(o_levelTest* self) {
   raise(self, g.count, g.amount);
 }
 
-int decorationModel(int type) {
-  static constexpr uint32_t kModels[] = {0xA000FCC0, 0xA000FCC1, 0xA000FCC2, 0xA000FCC3, 0xA000FCAE,
-                                         0xA000FCB5, 0xA000FCB6, 0xA000FCB8, 0xA000FCBA, 0xA000FCBB,
-                                         0xA000FCBD, 0xA000FCBE, 0xA000FCAB, 0xA000FE20};
-  return int(type >= 0 && type < int(std::size(kModels)) ? kModels[type] : 0xA000FCC1u);
-}
-
 void createDecoration(o_levelTest* self) {
   r_vector at = origin(self);
-  const int model = decorationModel(fixedProp(self, "type"));
+  const int model = GLlevelDecorationModel(fixedProp(self, "type"));
   const float position = float(fixedProp(self, "position"));
   const int movable = fixedProp(self, kMovableKey);
   r_vector turn = angles(self);
@@ -620,14 +624,6 @@ void fD_levelTest_load(o_levelTest* self, uint32_t level, int sub) {
   if (TXslObject* p = self->slots[0]; p && GLslcppObjectIsA(p, "player")) SL_new<o_demo_cam>();
 }
 
-void fB_levelTest_nothing(o_levelTest*) {}
-void fE_levelTest_speech(o_levelTest*, int, int, float) {}
-void fD_levelTest_welches_sprachsample_wird_gespielt(o_levelTest* self, int& sample, int& priority) {
-  sample = self->speechSample;
-  priority = self->speechPriority;
-}
-void fD_levelTest_sprachsample_starten(o_levelTest*, int, int) {}
-
 // The listener: in a network client the local player's slot, else slot 0; null without a player there.
 const o_base* listener(o_levelTest* self) {
   const int slot = self->clientFlag ? self->localPlayer : 0;
@@ -667,13 +663,28 @@ void fC_levelTest_angleTo3d(o_levelTest* self, r_vector& out) {
 
 void s1_levelTest_start(o_levelTest* self) {
   self->levelTime += SL_curdeltatime;
-  if (self->teardownRequested) SL_call(self, slot_levelTest_remove_all_objects);
+  if (self->teardownRequested) {
+    SL_call(self, slot_levelTest_remove_all_objects);
+    SL_exit();  // the level object is gone
+  }
   SL_call(self, slot_levelTest_anliegendeSoundsAbspielen);
+  s1_levelNetwork_start(self);
 }
-void s1_levelTest_restorePlay(o_levelTest* self) { self->cameraHold = 0; }
-void s1_levelTest_escapeMenuLoop(o_levelTest*) {}
+void s1_levelTest_restorePlay(o_levelTest* self) {
+  self->cameraHold = 0;
+  SL_stateset(self, GLcrc32("start"));
+}
 
 }  // namespace
+
+int GLlevelEntityCount() { return entityCount(); }
+
+int GLlevelDecorationModel(int type) {
+  static constexpr uint32_t kModels[] = {0xA000FCC0, 0xA000FCC1, 0xA000FCC2, 0xA000FCC3, 0xA000FCAE,
+                                         0xA000FCB5, 0xA000FCB6, 0xA000FCB8, 0xA000FCBA, 0xA000FCBB,
+                                         0xA000FCBD, 0xA000FCBE, 0xA000FCAB, 0xA000FE20};
+  return int(type >= 0 && type < int(std::size(kModels)) ? kModels[type] : 0xA000FCC1u);
+}
 
 TXlevelSoundSink& GLlevelSoundSink() {
   static TXlevelSoundSink sink = &playSound;
@@ -716,7 +727,7 @@ void SLregisterLevelClasses() {
       .method<&fC_levelNetwork_withObject>(slot_levelNetwork_neuerzeugten_spieler_allen_clients_mitteilen)
       .method<&fB_levelNetwork_nothing>(slot_levelNetwork_net_clear_server_things)
       .method<&fB_levelNetwork_nothing>(slot_levelNetwork_net_clear_client_things)
-      .method<&fB_levelNetwork_nothing>(slot_levelNetwork_removeAllLevelObjects)
+      .method<&fB_levelNetwork_removeAllLevelObjects>(slot_levelNetwork_removeAllLevelObjects)
       .method<&fB_levelNetwork_nothing>(slot_levelNetwork_aktuelleSpielerAuflisten)
       .method<&fC_levelNetwork_lookup>(slot_levelNetwork_player_nr_anhand_id_ermitteln)
       .fields(&o_levelNetwork::world, &o_levelNetwork::slots, &o_levelNetwork::admissionNames,
@@ -729,18 +740,18 @@ void SLregisterLevelClasses() {
       .state<nullptr, &s1_levelTest_start>("start")
       .method<&fD_levelTest_createEntity>(slot_level_createEntity)
       .method<&fD_levelTest_load>(slot_level_load)
-      .method<&fB_levelTest_nothing>(slot_levelTest_remove_all_objects)
-      .method<&fB_levelTest_nothing>(slot_levelTest_restore_level)
-      .method<&fB_levelTest_nothing>(slot_levelTest_gegner_samples_sperren)
-      .method<&fB_levelTest_nothing>(slot_levelTest_gegner_samples_erlauben)
-      .method<&fE_levelTest_speech>(slot_levelTest_spiele_sprach_sample)
+      .method<&fB_levelTest_remove_all_objects>(slot_levelTest_remove_all_objects)
+      .method<&fB_levelTest_restore_level>(slot_levelTest_restore_level)
+      .method<&fB_levelTest_gegner_samples_sperren>(slot_levelTest_gegner_samples_sperren)
+      .method<&fB_levelTest_gegner_samples_erlauben>(slot_levelTest_gegner_samples_erlauben)
+      .method<&fE_levelTest_spiele_sprach_sample>(slot_levelTest_spiele_sprach_sample)
       .method<&fD_levelTest_welches_sprachsample_wird_gespielt>(slot_levelTest_welches_sprachsample_wird_gespielt)
       .method<&fD_levelTest_sprachsample_starten>(slot_levelTest_sprachsample_starten)
-      .method<&fE_levelTest_speech>(slot_levelTest_sprachsample_auf_warteliste_setzen)
-      .method<&fB_levelTest_nothing>(slot_levelTest_sample_warteliste_abarbeiten)
+      .method<&fE_levelTest_sprachsample_auf_warteliste_setzen>(slot_levelTest_sprachsample_auf_warteliste_setzen)
+      .method<&fB_levelTest_sample_warteliste_abarbeiten>(slot_levelTest_sample_warteliste_abarbeiten)
       .method<&fB_levelTest_anliegendeSoundsAbspielen>(slot_levelTest_anliegendeSoundsAbspielen)
-      .method<&fB_levelTest_nothing>(slot_levelTest_start_ingame_menu)
-      .method<&fB_levelTest_nothing>(slot_levelTest_restore_game)
+      .method<&fB_levelTest_start_ingame_menu>(slot_levelTest_start_ingame_menu)
+      .method<&fB_levelTest_restore_game>(slot_levelTest_restore_game)
       .method<&fC_levelTest_angleTo3d>(slot_levelTest_angleTo3d)
       .state<nullptr, &s1_levelTest_restorePlay>("restorePlay")
       .state<nullptr, &s1_levelTest_escapeMenuLoop>("escapeMenuLoop")

@@ -98,7 +98,14 @@ static_assert(sizeof(r_pendingSound) == 6 * 4);
 struct r_speechEntry {
   int32_t sample;
   int32_t priority;
-  float latest;
+  float latest;  // level time after which it is dropped unplayed
+};
+
+// An object the in-game menu halted, with the flag word it had, which it gets back.
+struct r_haltedObject {
+  SLref<> object;
+  uint32_t flags;
+  static constexpr auto sl_fields = std::tuple{&r_haltedObject::object};
 };
 
 inline constexpr int kLevelPendingSounds = 16;
@@ -115,7 +122,7 @@ struct o_levelTest : o_levelNetwork {
   SLvec<r_speechEntry> speechQueue;
   int32_t speechExclusive;
   int32_t enemySpeechBlocked;
-  SLvec<SLref<>> haltedObjects;
+  SLvec<r_haltedObject> haltedObjects;
   int32_t menuPlayer;
   int32_t localPlayer;
   int32_t dialogActive;    // a dialog entity is talking
@@ -175,5 +182,10 @@ inline constexpr int kLevelTestPriority = 6;
 // Where the level's queued sounds go (the sound module by default; tests record them).
 using TXlevelSoundSink = void (*)(const r_pendingSound& sound);
 TXlevelSoundSink& GLlevelSoundSink();
+
+// Entities of the loaded level (0 without one).
+int GLlevelEntityCount();
+// The model of a `deko_obj` by its "type" (0..13; any other value the model of type 1).
+int GLlevelDecorationModel(int type);
 
 void SLregisterLevelClasses();

@@ -239,6 +239,7 @@ void GLsoundAmbientUpdate(const CXvec3& listener) {
 }
 
 void GLsoundAmbientUpdate(bool enable) { state().doUpdate = enable; }
+bool GLsoundAmbientUpdating() { return state().doUpdate; }
 
 TXsoundAmbient GLsoundAmbientInfo(int h) {
   if (h < 0 || h >= kSoundAmbientRecords) return {};

@@ -50,6 +50,7 @@ void GLsoundAmbientRemove(int h);
 void GLsoundAmbientUpdate(const CXvec3& listener);
 // false freezes the sources as they are.
 void GLsoundAmbientUpdate(bool enable);
+bool GLsoundAmbientUpdating();
 
 // Inspection (tests and developer displays): a copy of record h (a zeroed, unused record for a bad handle),
 // and how many sources may sound at once.
