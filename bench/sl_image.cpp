@@ -3,8 +3,8 @@
 // their ratio taken within one loop).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "core/xrandom.h"
@@ -71,27 +71,34 @@ void BM_ImageLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageLoad)->Arg(5000)->Arg(kObjects)->Arg(40000)->Unit(benchmark::kMillisecond);
 
-// The cost per object of loading 40,000 objects over that of 5,000, measured in the same loop so both see the
-// same machine: each size's world is loaded once untimed (so the timed loads replace a world of their own size),
-// then 5,000 objects eight times and 40,000 once, timed. "per_object_ratio" near 1 means the load is linear.
+// The thread's CPU clock: time this thread waited for a core on a busy machine is not the load's.
+double threadNanos() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// The cost per object of loading 40,000 objects over that of 5,000, measured in the same loop on the thread's
+// CPU clock so both see the same machine: each size's world is loaded once untimed (so the timed loads replace a world
+// of their own size), then 5,000 objects eight times and 40,000 once, timed. "per_object_ratio" near 1 means the load
+// is linear.
 void BM_ImageLoadRatio(benchmark::State& state) {
   std::vector<uint32_t> small, large;
   makeWorld(5000);
   GLslcppSave(small);
   makeWorld(40000);
   GLslcppSave(large);
-  using Clock = std::chrono::steady_clock;
   double smallNs = 0, largeNs = 0;
   auto load = [](const std::vector<uint32_t>& image) { return GLslcppLoad(nullptr, image.data(), image.size() * 4); };
   for (auto _ : state) {
     bool loaded = load(small);
-    auto t0 = Clock::now();
+    double t0 = threadNanos();
     for (int i = 0; i < 8; ++i) loaded = load(small) && loaded;
-    smallNs += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    smallNs += threadNanos() - t0;
     loaded = load(large) && loaded;
-    t0 = Clock::now();
+    t0 = threadNanos();
     loaded = load(large) && loaded;
-    largeNs += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    largeNs += threadNanos() - t0;
     if (!loaded) state.SkipWithError("image refused");
   }
   if (smallNs > 0) state.counters["per_object_ratio"] = (largeNs / 40000) / (smallNs / (8 * 5000));
