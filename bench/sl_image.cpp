@@ -1,8 +1,10 @@
 // World image speed: save and load of 10,000 objects holding 30,000 references, per object, against a plain
-// copy of the same image; the load also at 5,000 and 40,000 objects, whose cost per object should match.
+// copy of the same image; the load also at 5,000 and 40,000 objects, whose cost per object should match (and
+// their ratio taken within one loop).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "core/xrandom.h"
@@ -68,6 +70,41 @@ void BM_ImageLoad(benchmark::State& state) {
   GLslcppDestroyAllObjects();
 }
 BENCHMARK(BM_ImageLoad)->Arg(5000)->Arg(kObjects)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The thread's CPU clock: time this thread waited for a core on a busy machine is not the load's.
+double threadNanos() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// The cost per object of loading 40,000 objects over that of 5,000, measured in the same loop on the thread's
+// CPU clock so both see the same machine: each size's world is loaded once untimed (so the timed loads replace a world
+// of their own size), then 5,000 objects eight times and 40,000 once, timed. "per_object_ratio" near 1 means the load
+// is linear.
+void BM_ImageLoadRatio(benchmark::State& state) {
+  std::vector<uint32_t> small, large;
+  makeWorld(5000);
+  GLslcppSave(small);
+  makeWorld(40000);
+  GLslcppSave(large);
+  double smallNs = 0, largeNs = 0;
+  auto load = [](const std::vector<uint32_t>& image) { return GLslcppLoad(nullptr, image.data(), image.size() * 4); };
+  for (auto _ : state) {
+    bool loaded = load(small);
+    double t0 = threadNanos();
+    for (int i = 0; i < 8; ++i) loaded = load(small) && loaded;
+    smallNs += threadNanos() - t0;
+    loaded = load(large) && loaded;
+    t0 = threadNanos();
+    loaded = load(large) && loaded;
+    largeNs += threadNanos() - t0;
+    if (!loaded) state.SkipWithError("image refused");
+  }
+  if (smallNs > 0) state.counters["per_object_ratio"] = (largeNs / 40000) / (smallNs / (8 * 5000));
+  GLslcppDestroyAllObjects();
+}
+BENCHMARK(BM_ImageLoadRatio)->Unit(benchmark::kMillisecond);
 
 void BM_ImageCheckOnly(benchmark::State& state) {
   makeWorld();

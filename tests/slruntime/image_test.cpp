@@ -11,10 +11,10 @@
 
 #include "core/xregistry.h"
 #include "debug/lib/libmain.h"
+#include "quelm_paths.h"
 #include "support/temp_dir.h"
 #include "toy_world.h"
 #include "world_fixture.h"
-#include "quelm_paths.h"
 
 namespace {
 
@@ -151,6 +151,64 @@ TEST_F(Image, SaveLoadSaveGivesTheSameWords) {
   EXPECT_EQ(save(), first);
   ASSERT_TRUE(load(first));
   EXPECT_EQ(save(), first);
+}
+
+// A world after much churn: deaths reorder the vector registry, objects referenced from hundreds of slots grow
+// their back-reference vectors block after block, and the loaded world then churns on.
+TEST_F(Image, AChurnedWorldSavesLoadsAndSavesTheSameWords) {
+  toys::buildWorld();
+  std::mt19937 rng(11);
+  std::vector<o_toyA*> all;
+  for (int i = 0; i < 300; ++i) all.push_back(toys::makeA("x"));
+  auto live = [&]() -> o_toyA* {
+    o_toyA* o = all[rng() % all.size()];
+    return o->vt ? o : nullptr;
+  };
+  auto churn = [&](int steps) {
+    for (int step = 0; step < steps; ++step) {
+      o_toyA* a = live();
+      if (!a) continue;
+      switch (rng() % 7) {
+        case 0:
+          a->target = live();
+          break;
+        case 1:
+          for (int k = 0, n = int(1 + rng() % 40); k < n; ++k) a->friends.push() = live();
+          break;
+        case 2:
+          if (a->friends.size()) a->friends.shrink(int(1 + rng() % unsigned(a->friends.size())));
+          break;
+        case 3:
+          a->bag.items.push() = live();
+          break;
+        case 4:
+          if (a->bag.items.size()) a->bag.items.remove(int(rng() % unsigned(a->bag.items.size())));
+          break;
+        case 5:
+          if (rng() % 10 == 0) {
+            SL_die(a);
+            all.push_back(toys::makeA("y"));
+          }
+          break;
+        default:
+          a->friends.insert(0);
+          a->friends[0] = all[0]->vt ? all[0] : nullptr;  // one object gathers many referrers
+          break;
+      }
+    }
+    SL_collect();
+  };
+  churn(8000);
+  const std::vector<uint32_t> first = save();
+  ASSERT_TRUE(load(first)) << gLogged;
+  EXPECT_EQ(save(), first);
+  all.clear();
+  for (int i = 0; i < GLslcppObjectCount(); ++i)
+    if (GLslcppObjectIsA(GLslcppEnumObject(i), "toyA")) all.push_back(at<o_toyA>(i));
+  churn(4000);
+  const std::vector<uint32_t> second = save();
+  ASSERT_TRUE(load(second)) << gLogged;
+  EXPECT_EQ(save(), second);
 }
 
 TEST_F(Image, ImageShowsFixupsForEveryReferenceAndVector) {

@@ -1,6 +1,7 @@
 // Dynamic vectors: capacity steps, the registry, references held in moving elements, nested
 // vectors that move with their element, and assignment of vectors and records.
 #include <algorithm>
+#include <random>
 #include <string>
 
 #include "world_fixture.h"
@@ -302,3 +303,114 @@ TEST_F(Vectors, DescriptorsDescribeTheirShapes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The registry as its contract has it: a new block's variable is appended, a freed one's place taken by the
+// last entry. Saves write vectors in this order, so the registry must follow it exactly.
+struct RegistryModel {
+  std::vector<uint32_t*> vars;
+  void add(uint32_t* var) { vars.push_back(var); }
+  void drop(uint32_t* var) {
+    const auto it = std::find(vars.begin(), vars.end(), var);
+    ASSERT_NE(it, vars.end());
+    *it = vars.back();
+    vars.pop_back();
+  }
+};
+
+}  // namespace
+
+TEST_F(Vectors, RegistryOrderFollowsBirthsAndDeathsOfBlocks) {
+  std::mt19937 rng(3);
+  std::vector<o_toyA*> holders;
+  for (int i = 0; i < 24; ++i) holders.push_back(toys::makeA("h"));
+  SLlocalvec<r_bag> bags;  // its nested vectors move whenever its block does
+  RegistryModel model;
+  for (int step = 0; step < 2500; ++step) {
+    if (rng() % 8 == 0) {
+      // Growing the bags past their capacity unlinks every nested vector and links it again at its new address.
+      const uint32_t before = bags.off;
+      const int count = bags.size();
+      std::vector<uint32_t*> nested;
+      for (int i = 0; i < count; ++i)
+        if (bags[i].items.off) nested.push_back(&bags[i].items.off);
+      bags.grow(int(1 + rng() % 300));
+      if (before == 0) {
+        model.add(&bags.off);
+      } else if (bags.off != before) {
+        for (uint32_t* var : nested) model.drop(var);
+        for (int i = 0; i < count; ++i)
+          if (bags[i].items.off) model.add(&bags[i].items.off);
+      }
+      if (bags.size() > 0) {
+        SLvec<SLref<>>& items = bags[int(rng() % unsigned(bags.size()))].items;
+        if (items.size() == 0) model.add(&items.off);
+        items.grow(1);
+      }
+      ASSERT_EQ(GLslcppVectors(), model.vars) << "step " << step;
+      continue;
+    }
+    o_toyA* h = holders[rng() % holders.size()];
+    SLvec<SLref<>>& v = rng() % 2 ? h->friends : h->bag.items;
+    const bool wasEmpty = v.size() == 0;
+    switch (rng() % 4) {
+      case 0:  // past the capacity now and then: the block moves, the entry stays where it is
+        v.grow(int(1 + rng() % (rng() % 8 == 0 ? 1500 : 3)));
+        if (wasEmpty) model.add(&v.off);
+        break;
+      case 1:
+        if (!wasEmpty) {
+          v.shrink(int(1 + rng() % unsigned(v.size())));
+          if (v.size() == 0) model.drop(&v.off);
+        }
+        break;
+      case 2:
+        if (!wasEmpty) {
+          v.remove(int(rng() % unsigned(v.size())));
+          if (v.size() == 0) model.drop(&v.off);
+        }
+        break;
+      default:
+        if (!wasEmpty) {
+          v.shrink(v.size());
+          model.drop(&v.off);
+        }
+        break;
+    }
+    ASSERT_EQ(GLslcppVectors(), model.vars) << "step " << step;
+  }
+}
+
+TEST_F(Vectors, BackReferencesStayExactThroughGrowthAndRemovalAtEverySize) {
+  std::mt19937 rng(5);
+  o_toyA* t = toys::makeA("t");
+  o_toyA* holder = toys::makeA("holder");
+  SLvec<SLref<>>& v = holder->friends;
+  std::vector<uint32_t> expected;  // the slots holding t, in the order their references were set
+  auto check = [&](const char* what) {
+    ASSERT_EQ(backrefs(t), int(expected.size())) << what;
+    if (expected.empty()) return;
+    const TXslVectorHeader* h = SL_vector_header(t->backrefs);
+    EXPECT_EQ(h->capacity, SL_vector_capacity_for(h->count, 1)) << what;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), SL_arenaword(t->backrefs))) << what;
+  };
+  v.grow(2100);
+  for (const int upTo : {1, 4, 5, 8, 9, 1025, 1026, 2050, 2051, 2100}) {
+    for (int i = int(expected.size()); i < upTo; ++i) {
+      v[i] = t;
+      expected.push_back(SL_arenaoffset(&v[i]));
+    }
+    check("growing");
+  }
+  while (expected.size() > 3) {
+    const size_t k = rng() % expected.size();
+    for (int i = 0; i < v.size(); ++i)
+      if (SL_arenaoffset(&v[i]) == expected[k]) v[i] = nullptr;
+    expected.erase(expected.begin() + long(k));
+    if (expected.size() % 97 == 0) check("dropping");
+  }
+  check("dropped");
+  SL_die(t);
+  for (int i = 0; i < v.size(); ++i) ASSERT_EQ(v[i].h, 0u) << i;
+}

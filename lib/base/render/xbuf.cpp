@@ -13,6 +13,7 @@
 #include "core/xmem.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "render/xbuf_palrows.h"
 #include "render/xrender_entries.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct TXblitPalette {
   unsigned number;
   TXdxhelpColor color;
   std::array<uint32_t, 256> colors;
+  TXblitPalPlanes planes;  // the colours' bytes, for the rows that hold the palette in registers
 };
 std::deque<TXblitPalette>& palettes() {
   static std::deque<TXblitPalette> p;
@@ -222,12 +224,22 @@ void rawBlit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void*
             nullptr);
 }
 
+const TXblitPalette& palRecord(const TXdxhelpColor& color, unsigned palette);
+
 void palBlit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int width, int rows, int step,
              unsigned palette, bool key0) {
   if (!ready(buf) || data == nullptr || buf.color.bpp < 2) return;
-  const auto& pal = GLblitGetPal(buf.color, palette);
-  blitBlock(buf, clip, p, static_cast<const unsigned char*>(data), width, rows, step, 1,
-            key0 ? RowKind::palKey0 : RowKind::pal, 0, &pal);
+  const TXblitPalette& pal = palRecord(buf.color, palette);
+  const auto* src = static_cast<const unsigned char*>(data);
+  Placed pl;
+  const int bytes = buf.color.bpp;
+  if (GLblitHasAvx512() && (bytes == 2 || bytes == 4)) {
+    if (!place(intersect(clip, bufRect(buf)), p, width, rows, pl)) return;
+    GLblitPalRowsAvx512(dest(buf, pl.dx, pl.dy), buf.pitch, src + size_t(pl.sy) * size_t(step) + size_t(pl.sx),
+                        size_t(step), pl.w, pl.h, bytes, pal.planes, key0);
+    return;
+  }
+  blitBlock(buf, clip, p, src, width, rows, step, 1, key0 ? RowKind::palKey0 : RowKind::pal, 0, &pal.colors);
 }
 
 void runLengthBlit(const CXbuf& buf, const CXrect& clipIn, const CXpoint& p, std::span<const unsigned char> data,
@@ -562,17 +574,36 @@ void GLblit(const CXrect& clip, const CXpoint& p, unsigned bitId, unsigned key) 
 }
 void GLblitBuf(const CXbuf* buf) { gBlitBuf = buf; }
 
-const std::array<uint32_t, 256>& GLblitGetPal(const TXdxhelpColor& color, unsigned palette) {
+namespace {
+
+const TXblitPalette& palRecord(const TXdxhelpColor& color, unsigned palette) {
   for (const auto& p : palettes())
-    if (p.number == palette && p.color == color) return p.colors;
+    if (p.number == palette && p.color == color) return p;
   const unsigned id = GLdxhelpPaletteId(palette);
   const CXrenderEntry e(id, 0, 1, 0);
   if (!e.has(0, 768)) D_crash("Palette #%08x: zu kurz (%zu Bytes)", id, e.payload().size());
   TXdxhelpPalette conv;
   conv.color = color;
   conv.loadPal(e.payload().first(768));
-  palettes().push_back({palette, color, conv.colors});
-  return palettes().back().colors;
+  palettes().push_back({palette, color, conv.colors, GLblitPalPlanes(conv.colors)});
+  return palettes().back();
+}
+
+}  // namespace
+
+const std::array<uint32_t, 256>& GLblitGetPal(const TXdxhelpColor& color, unsigned palette) {
+  return palRecord(color, palette).colors;
+}
+
+void GLblitPalRowPlain(unsigned char* d, const unsigned char* s, int n, int bytes, const std::array<uint32_t, 256>& pal,
+                       bool key0) {
+  for (int i = 0; i < n; ++i)
+    if (!key0 || s[i] != 0) storePixel(d + size_t(i) * size_t(bytes), pal[s[i]], bytes);
+}
+
+void GLblitPalRowSse2(unsigned char* d, const unsigned char* s, int n, int bytes, const std::array<uint32_t, 256>& pal,
+                      bool key0) {
+  palRow(d, s, n, bytes, pal, key0);
 }
 
 void GLblitFlushPalettes() {

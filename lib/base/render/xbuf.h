@@ -114,6 +114,18 @@ void GLblitBuf(const CXbuf* buf);
 
 // Converted colours of palette number n for a buffer's format (cached by number and whole format).
 const std::array<uint32_t, 256>& GLblitGetPal(const TXdxhelpColor& color, unsigned palette);
+// Palettised rows by each of their paths, so that each can be checked on its own: n 8-bit indices at s through
+// pal into 2- or 4-byte pixels at d, index 0 left alone when key0. A plain loop; 8 pixels a step with the colours
+// gathered into SSE2 registers; 64 a step with the palette in AVX-512 registers (does nothing unless
+// GLblitHasAvx512()). GLblitPal and GLblitSolid take the AVX-512 rows where the processor has them.
+void GLblitPalRowPlain(unsigned char* d, const unsigned char* s, int n, int bytes, const std::array<uint32_t, 256>& pal,
+                       bool key0);
+void GLblitPalRowSse2(unsigned char* d, const unsigned char* s, int n, int bytes, const std::array<uint32_t, 256>& pal,
+                      bool key0);
+void GLblitPalRowAvx512(unsigned char* d, const unsigned char* s, int n, int bytes,
+                        const std::array<uint32_t, 256>& pal, bool key0);
+// AVX-512 with byte permutes (AVX512-VBMI) on this processor.
+bool GLblitHasAvx512();
 // Forgets the converted palettes and the images converted with them (after the palette entries changed, and
 // before the memory cache is replaced).
 void GLblitFlushPalettes();

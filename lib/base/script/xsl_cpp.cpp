@@ -27,7 +27,8 @@ using slcpp_internal::ListEntry;
 namespace {
 
 // ------------------------------------------------------------- arena blocks
-// Every block has two words before it: its size in words and a tag (an object's handle, else 0).
+// Every block has two words before it: its size in words and a tag (an object's handle; in a vector's block,
+// the place of its variable in the vector registry).
 
 constexpr uint32_t kArenaWords = 1u << 28;  // 1 GiB of address space, committed on use
 constexpr uint32_t kBlockHeader = 2;
@@ -302,8 +303,8 @@ void finishDestroy(World& w, TXslObject* o, uint32_t index) {
     const TXslVectorHeader* h = SL_vector_header(o->backrefs);
     const uint32_t* slots = GLslArenaBase + o->backrefs;
     for (uint32_t i = 0; i < h->count; ++i) GLslArenaBase[slots[i]] = 0;
-    SL_free(o->backrefs - 3);
     SL_vector_unregister(&o->backrefs);
+    SL_free(o->backrefs - 3);
     o->backrefs = 0;
   }
   unlist(w, listPosition(w, w.serials[index]));

@@ -256,6 +256,7 @@ struct LoadTables {
   std::vector<TXslObject*> objects;
   std::vector<uint32_t> handles, elements, first, places, next;
   std::vector<uint32_t*> variables;
+  std::vector<uint8_t> tight;
   bool busy = false;  // a load started from an exit during a load gets tables of its own
 };
 
@@ -535,13 +536,20 @@ bool loadWith(LoadTables& t, const uint32_t* tables, const uint32_t* words, size
       for (const TXslResetField& f : k->resetOnLoad) ow[f.word] = f.value;
     objects.push_back(o);
   }
+  // Back-reference vectors (object word 6) get tight blocks, as the runtime gives them.
+  std::vector<uint8_t>& tight = t.tight;
+  tight.assign(l.vectors.size(), 0);
+  for (const TXslImageFixup& f : l.fixups)
+    if (f.kind == 2 && f.offset == 6) tight[f.target] = 1;
   std::vector<uint32_t>& elements = t.elements;
   elements.clear();
   elements.reserve(l.vectors.size());
   // Each vector gets the capacity the runtime gives its count, not the saved one.
-  for (const TXslImageVector& v : l.vectors) {
+  for (size_t j = 0; j < l.vectors.size(); ++j) {
+    const TXslImageVector& v = l.vectors[j];
     const uint64_t capacity = SL_vector_capacity_for(v.count, v.stride);
-    const uint32_t block = SL_vector_block(capacity, v.stride);
+    const uint32_t block =
+        tight[j] ? slcpp_internal::tightVectorBlock(v.count, capacity, v.stride) : SL_vector_block(capacity, v.stride);
     std::memcpy(SL_arenaword(block), words + v.pos + 1, (3 + size_t(v.count) * v.stride) * 4);
     SL_vector_header(block + 3)->capacity = uint32_t(capacity);
     elements.push_back(block + 3);

@@ -30,4 +30,10 @@ extern ProbeFunc probe;
 // constructed (the world-image loader fills the words).
 TXslObject* createBare(uint32_t classIndex);
 
+// A vector block (header and room for `room` elements of `stride` words) that no variable has registered yet.
+uint32_t vectorBlock(uint64_t room, uint32_t stride);
+// A tight vector block for `count` elements: room for a few more, short of the capacity its header will name
+// (back-reference vectors; the block grows as the vector does).
+uint32_t tightVectorBlock(uint64_t count, uint64_t capacity, uint32_t stride);
+
 }  // namespace slcpp_internal

@@ -1,8 +1,8 @@
 // Script runtime: dynamic vectors in the arena, type-descriptor driven construction and moves,
 // the vector registry and tracked object references (back-reference vectors).
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <unordered_map>
 
 #include "script/xsl_cpp.h"
 #include "script/xsl_cpp_internal.h"
@@ -12,10 +12,24 @@ using slcpp_internal::probe;
 
 namespace {
 
+// Each registered variable's place in `vars` is kept in the tag word before its block (arena word block - 1,
+// kUnregistered in a fresh block), so leaving the registry needs no search: a block belongs to one variable.
 struct Registry {
   std::vector<uint32_t*> vars;
-  std::unordered_map<uint32_t*, size_t> position;
 };
+
+constexpr uint32_t kUnregistered = 0xFFFFFFFFu;  // the tag of a vector block no variable has registered
+
+uint32_t& registryTag(uint32_t var) { return GLslArenaBase[var - 3 - 1]; }
+
+// The registry place of a variable, or vars.size() when it is not registered.
+size_t registryPlace(const Registry& r, uint32_t* var) {
+  const uint32_t tag = registryTag(*var);
+  if (tag == kUnregistered) return r.vars.size();
+  if (tag < r.vars.size() && r.vars[tag] == var) return tag;
+  // A plain word copy of a registered variable shares its block, and so its tag, but not its entry.
+  return size_t(std::find(r.vars.begin(), r.vars.end(), var) - r.vars.begin());
+}
 
 Registry& registry() {
   static Registry r;
@@ -33,14 +47,24 @@ bool leafOnlyPlain(const TXslTypeDescr* td) {
   return td->kind == 0 && !td->construct && !td->destruct && !td->unlink && !td->relink && !td->assign;
 }
 
-// Moves the elements into a block of the new capacity; moved elements are unlinked and relinked.
-void reallocate(uint32_t* var, const TXslTypeDescr* elem, uint64_t capacity) {
+// Elements the vector's block has room for: its capacity, or fewer in a tight block.
+uint32_t blockElements(uint32_t var) { return (GLslArenaBase[var - 3 - 2] - 3) / SL_vector_header(var)->stride; }
+
+// Room of a tight block for `count` elements: a power of two from 4 up, never more than the capacity.
+uint64_t tightRoom(uint64_t count, uint64_t capacity) {
+  return std::min(capacity, std::max<uint64_t>(4, std::bit_ceil(count)));
+}
+
+// Moves the elements into a block of the new capacity with room for `room` (<= capacity) of them; moved
+// elements are unlinked and relinked. The block's registry tag goes with it.
+void reallocate(uint32_t* var, const TXslTypeDescr* elem, uint64_t capacity, uint64_t room) {
   const TXslVectorHeader old = *SL_vector_header(*var);
-  const uint32_t block = SL_vector_block(capacity, old.stride);  // before any element is unlinked
+  const uint32_t block = slcpp_internal::vectorBlock(room, old.stride);  // before any element is unlinked
   const bool work = needsMoveWork(elem);
   if (work)
     for (uint32_t i = 0; i < old.count; ++i) SL_uvector(elementAt(*var, old.stride, i), elem);
   std::memcpy(GLslArenaBase + block, GLslArenaBase + *var - 3, (3 + size_t(old.count) * old.stride) * 4);
+  GLslArenaBase[block - 1] = registryTag(*var);
   SL_free(*var - 3);
   *var = block + 3;
   SL_vector_header(*var)->capacity = uint32_t(capacity);
@@ -48,12 +72,13 @@ void reallocate(uint32_t* var, const TXslTypeDescr* elem, uint64_t capacity) {
     for (uint32_t i = 0; i < old.count; ++i) SL_rvector(elementAt(*var, old.stride, i), elem);
 }
 
-// Grows the count by n (a null variable gets its block); new elements are zero, not constructed.
-void growRaw(uint32_t* var, const TXslTypeDescr* elem, uint32_t n) {
+// Grows the count by n (a null variable gets its block, a tight one when asked); new elements are zero, not
+// constructed. A tight block grows by doubling within the capacity.
+void growRaw(uint32_t* var, const TXslTypeDescr* elem, uint32_t n, bool tight = false) {
   const uint32_t stride = SL_tdwords(elem);
   if (*var == 0) {
     const uint64_t capacity = SL_vector_capacity_for(n, stride);
-    const uint32_t block = SL_vector_block(capacity, stride);
+    const uint32_t block = slcpp_internal::vectorBlock(tight ? tightRoom(n, capacity) : capacity, stride);
     *var = block + 3;
     *SL_vector_header(*var) = {stride, uint32_t(capacity), n};
     std::memset(elementAt(*var, stride, 0), 0, size_t(n) * stride * 4);
@@ -62,7 +87,13 @@ void growRaw(uint32_t* var, const TXslTypeDescr* elem, uint32_t n) {
   }
   TXslVectorHeader* h = SL_vector_header(*var);
   const uint64_t count = uint64_t(h->count) + n;
-  if (count > h->capacity) reallocate(var, elem, SL_vector_capacity_for(count, stride));
+  const uint32_t room = blockElements(*var);
+  if (count > h->capacity) {
+    const uint64_t capacity = SL_vector_capacity_for(count, stride);
+    reallocate(var, elem, capacity, room < h->capacity ? tightRoom(count, capacity) : capacity);
+  } else if (count > room) {
+    reallocate(var, elem, h->capacity, tightRoom(count, h->capacity));
+  }
   h = SL_vector_header(*var);
   std::memset(elementAt(*var, stride, h->count), 0, size_t(n) * stride * 4);
   h->count = uint32_t(count);
@@ -73,24 +104,32 @@ void shrinkRaw(uint32_t* var, const TXslTypeDescr* elem, uint32_t n) {
   TXslVectorHeader* h = SL_vector_header(*var);
   h->count -= std::min(n, h->count);
   if (h->count == 0) {
-    SL_free(*var - 3);
     SL_vector_unregister(var);
+    SL_free(*var - 3);
     *var = 0;
     return;
   }
   const uint64_t capacity = SL_vector_capacity_for(h->count, h->stride);
-  if (capacity < h->capacity) reallocate(var, elem, capacity);
+  if (capacity < h->capacity) reallocate(var, elem, capacity, std::min<uint64_t>(capacity, blockElements(*var)));
 }
 
 void assignValue(uint32_t* d, const uint32_t* s, const TXslTypeDescr* td);
 
 }  // namespace
 
-uint32_t SL_vector_block(uint64_t capacity, uint32_t stride) {
-  const uint64_t words = 3 + capacity * stride;
+uint32_t SL_vector_block(uint64_t capacity, uint32_t stride) { return slcpp_internal::vectorBlock(capacity, stride); }
+
+uint32_t slcpp_internal::vectorBlock(uint64_t room, uint32_t stride) {
+  const uint64_t words = 3 + room * stride;
   // SL_alloc refuses sizes past the arena; a size past 32 bits never reaches it.
   if (words > 0xFFFFFFFFu - 2) SL_fatal("SL: Speicher voll (%llu Worte)", static_cast<unsigned long long>(words));
-  return SL_alloc_raw(uint32_t(words));
+  const uint32_t block = SL_alloc_raw(uint32_t(words));
+  GLslArenaBase[block - 1] = kUnregistered;
+  return block;
+}
+
+uint32_t slcpp_internal::tightVectorBlock(uint64_t count, uint64_t capacity, uint32_t stride) {
+  return vectorBlock(tightRoom(count, capacity), stride);
 }
 
 uint32_t SL_tdwords(const TXslTypeDescr* td) {
@@ -262,18 +301,23 @@ const std::vector<uint32_t*>& GLslcppVectors() { return registry().vars; }
 
 void SL_vector_register(uint32_t* var) {
   Registry& r = registry();
-  if (r.position.emplace(var, r.vars.size()).second) r.vars.push_back(var);
+  if (*var == 0 || registryPlace(r, var) != r.vars.size()) return;
+  if (registryTag(*var) == kUnregistered) registryTag(*var) = uint32_t(r.vars.size());
+  r.vars.push_back(var);
 }
 
+// The last entry moves into the freed place, so the registry's order is the order saves write.
 void SL_vector_unregister(uint32_t* var) {
   Registry& r = registry();
-  const auto it = r.position.find(var);
-  if (it == r.position.end()) return;
-  const size_t at = it->second;
-  r.position.erase(it);
-  if (at + 1 != r.vars.size()) {
-    r.vars[at] = r.vars.back();
-    r.position[r.vars[at]] = at;
+  if (*var == 0) return;
+  const size_t at = registryPlace(r, var);
+  if (at == r.vars.size()) return;
+  if (registryTag(*var) == at) registryTag(*var) = kUnregistered;
+  const size_t last = r.vars.size() - 1;
+  if (at != last) {
+    uint32_t* moved = r.vars[last];
+    r.vars[at] = moved;
+    if (registryTag(*moved) == last) registryTag(*moved) = uint32_t(at);
   }
   r.vars.pop_back();
 }
@@ -295,8 +339,10 @@ void dropBackref(uint32_t handle, const uint32_t* slot) {
   }
 }
 
+// A back-reference vector starts in a tight block: most objects have a few referrers, and blocks of the full
+// capacity (4 KB each) would spread a large world over memory that every death then has to walk.
 void addBackref(TXslObject* target, const uint32_t* slot) {
-  SL_grow(&target->backrefs, &objptrdescr, 1, true);
+  growRaw(&target->backrefs, objptrdescr.inner, 1, true);
   GLslArenaBase[target->backrefs + SL_vector_header(target->backrefs)->count - 1] = SL_arenaoffset(slot);
 }
 

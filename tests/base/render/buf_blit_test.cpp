@@ -2,6 +2,7 @@
 // palette cache, lost surfaces, and that nothing is written outside the buffer.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -108,6 +109,41 @@ TEST(BufKeyedCopy, EightAndThirtyTwoBitBuffersSkipTheKey) {
   EXPECT_EQ(b32.at(0, 0), 0u);
   EXPECT_EQ(b32.at(1, 0), 0x123456u);
   EXPECT_EQ(b32.at(2, 0), 0u);
+}
+
+// Every palettised row path the processor has, on the same random rows: lengths around each path's step,
+// sources at every alignment, random palettes and destinations; each must match the plain loop bit for bit and
+// leave the bytes past the row alone.
+TEST(BufPalettisedRows, EveryPathMatchesThePlainLoopOnRandomRows) {
+  using RowFn = void (*)(unsigned char*, const unsigned char*, int, int, const std::array<uint32_t, 256>&, bool);
+  struct Path {
+    const char* name;
+    RowFn row;
+  };
+  std::vector<Path> paths{{"sse2", &GLblitPalRowSse2}};
+  if (GLblitHasAvx512()) paths.push_back({"avx512", &GLblitPalRowAvx512});
+  std::mt19937 random(41);
+  constexpr int kSlack = 72;  // bytes after the row that no path may touch
+  for (int round = 0; round < 3000; ++round) {
+    std::array<uint32_t, 256> pal;
+    for (uint32_t& c : pal) c = uint32_t(random());
+    const int bytes = round % 2 ? 4 : 2;
+    const bool key0 = round % 3 != 0;
+    const int n = round < 400 ? round % 200 : int(random() % 700);
+    const size_t offset = random() % 64;
+    std::vector<unsigned char> src(offset + size_t(n) + 64);
+    for (unsigned char& b : src) b = static_cast<unsigned char>(random() % 4 == 0 ? 0 : random());
+    std::vector<unsigned char> before(size_t(n) * size_t(bytes) + kSlack);
+    for (unsigned char& b : before) b = static_cast<unsigned char>(random());
+    std::vector<unsigned char> want = before;
+    GLblitPalRowPlain(want.data(), src.data() + offset, n, bytes, pal, key0);
+    for (const Path& path : paths) {
+      std::vector<unsigned char> got = before;
+      path.row(got.data(), src.data() + offset, n, bytes, pal, key0);
+      ASSERT_EQ(got, want) << path.name << " round " << round << ": " << n << " pixels of " << bytes << " bytes, key0 "
+                           << key0 << ", source offset " << offset;
+    }
+  }
 }
 
 TEST(BufRunLength, SkipByteSkipsAndCountCopies) {
