@@ -319,6 +319,81 @@ TEST_F(Krz, IndexZeroAndLowAlphaTexelsAreTransparent) {
   }
 }
 
+// Direct-colour textures name no colour table (lightmaps carry colour-table byte 255): their texels are shown in
+// the screen's format, transparent below an eighth of full alpha.
+TEST_F(Krz, DirectColourTexturesShowTheirTexelsWhateverTheirColourTableByte) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    Bytes texel;  // 1 x 1, little-endian
+    bool drawn;
+    uint16_t pixel;
+  };
+  const Case cases[] = {
+      {"565", kTexFlag565, {0x1F, 0xF8}, true, 0xF81F},
+      {"1555 lightmap texel", kTexFlag1555, {0xE0, 0x83}, true, rgb565(0, 255, 0)},
+      {"1555 clear", kTexFlag1555, {0xFF, 0x7F}, false, 0},
+      {"4444 alpha 1", kTexFlag4444, {0x0F, 0x10}, false, 0},
+      {"4444 alpha 2", kTexFlag4444, {0x0F, 0x20}, true, 0x001F},
+      {"8888", kTexFlag8888, {0x00, 0x80, 0xFF, 0xFF}, true, rgb565(255, 128, 0)},
+  };
+  startWindow(32, 32);
+  unsigned id = 0x380;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    serveTexture(++id, 1, 1, c.flags, c.texel, 255);
+    frame([&] {
+      quad(0, 0, 32, 32, 0xFF0000FF, 0.1f);  // blue behind
+      GLrenderFunc.StateTexture(id, 0);
+      quad(4, 4, 20, 20, 0xFFFFFFFF, 0.9f);
+    });
+    EXPECT_EQ(front(10, 10), c.drawn ? c.pixel : 0x001F);
+  }
+}
+
+// The level draws a lit polygon twice at one depth: its lightmap, then its texture with a destination-colour
+// blend that multiplies the frame by the texel (twice the product at half intensity). Either drawing order of
+// the two within the frame gives the product, and key texels of a keyed texture leave the lightmap.
+TEST_F(Krz, DestinationColourBlendMultipliesTheLightmapByTheTexture) {
+  const auto texel565 = [](uint16_t v) { return Bytes{uint8_t(v & 0xFF), uint8_t(v >> 8)}; };
+  serveTexture(0x3A0, 1, 1, kTexFlag565, texel565(rgb565(128, 64, 255)), 255);  // "lightmap"
+  serveTexture(0x3A1, 1, 1, kTexFlag565, texel565(rgb565(255, 255, 128)), 255);
+  serveTexture(0x3A2, 2, 1, kTexFlag1555, {0x00, 0x00, 0xFF, 0xFF}, 255);  // clear, white
+  struct Case {
+    const char* name;
+    int src, dst;
+    unsigned texture;
+    int x;  // where to look
+    uint16_t want;
+  };
+  // 565 channels: lightmap (16, 16, 31), texture (31, 63, 16): products rounded on 31 and 63.
+  const Case cases[] = {
+      {"dest colour x zero", kBlendDestColor, kBlendZero, 0x3A1, 10, uint16_t(16 << 11 | 16 << 5 | 16)},
+      {"zero x source colour", kBlendZero, kBlendSrcColor, 0x3A1, 10, uint16_t(16 << 11 | 16 << 5 | 16)},
+      {"dest colour x source colour", kBlendDestColor, kBlendSrcColor, 0x3A1, 10, uint16_t(31 << 11 | 32 << 5 | 31)},
+      {"key texel", kBlendDestColor, kBlendZero, 0x3A2, 6, rgb565(128, 64, 255)},
+      {"white texel", kBlendDestColor, kBlendZero, 0x3A2, 20, rgb565(128, 64, 255)},
+  };
+  startWindow(32, 32);
+  for (const Case& c : cases)
+    for (bool lightmapFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (lightmapFirst ? ", lightmap first" : ", texture first"));
+      frame([&] {
+        const auto lightmap = [] {
+          GLrenderFunc.StateAlphaBlend(kBlendOne, kBlendZero);
+          GLrenderFunc.StateTexture(0x3A0, 0);
+          quad(2, 2, 28, 28);
+        };
+        if (lightmapFirst) lightmap();
+        GLrenderFunc.StateAlphaBlend(c.src, c.dst);
+        GLrenderFunc.StateTexture(c.texture, 0);
+        quad(2, 2, 28, 28);
+        if (!lightmapFirst) lightmap();
+      });
+      EXPECT_EQ(front(c.x, 10), c.want);
+    }
+}
+
 TEST_F(Krz, SeeThroughTrianglesAreDrawnFarthestFirst) {
   serveTexture(0x400, 1, 1, kTexFlagKey0, {5});
   serveTexture(0x401, 1, 1, kTexFlagKey0, {9});
