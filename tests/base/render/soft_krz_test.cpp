@@ -237,24 +237,27 @@ TEST_F(Krz, ExtremeAndNonFiniteTextureCoordinatesStayInTheTexture) {
   startWindow(64, 48);
   std::vector<uint16_t> colours;
   for (unsigned i = 0; i < 16; ++i) colours.push_back(testColour(10 + i));
-  const float cases[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 3e9f, -3e9f};
-  for (const int address : {0, 1})
-    for (const float rhw : {0.5f, 0.01f})
-      for (const float c : cases) {
-        SCOPED_TRACE(testing::Message() << c << " address " << address << " rhw " << rhw);
-        D3DTLVERTEX v[4] = {tl(0, 0, c, c, 0xFFFFFFFF, rhw), tl(60, 0, 1, c, 0xFFFFFFFF, rhw),
-                            tl(60, 40, c, 1, 0xFFFFFFFF, rhw), tl(0, 40, 0, 0, 0xFFFFFFFF, rhw)};
-        frame([&] {
-          GLrenderFunc.StateTexAddress(address);
-          GLrenderFunc.StateTexture(0x100, 0);
-          GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
-        });
-        for (int y = 2; y < 40; y += 9)
-          for (int x = 2; x < 60; x += 9) {
-            const uint16_t p = front(x, y);
-            ASSERT_TRUE(p == 0 || std::find(colours.begin(), colours.end(), p) != colours.end()) << x << "," << y;
-          }
-      }
+  const float cases[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 3e9f, -3e9f, 1e20f, 1e32f, -1e32f, 1e33f};
+  // A 60 x 40 quad is drawn in perspective, a 14 x 14 one (below the area threshold) affinely.
+  for (const float size : {1.0f, 14.0f / 60.0f})
+    for (const int address : {0, 1})
+      for (const float rhw : {0.5f, 0.01f})
+        for (const float c : cases) {
+          SCOPED_TRACE(testing::Message() << c << " address " << address << " rhw " << rhw << " size " << size);
+          const float w = 60 * size, h = 40 * size;
+          D3DTLVERTEX v[4] = {tl(0, 0, c, c, 0xFFFFFFFF, rhw), tl(w, 0, 1, c, 0xFFFFFFFF, rhw),
+                              tl(w, h, c, 1, 0xFFFFFFFF, rhw), tl(0, h, 0, 0, 0xFFFFFFFF, rhw)};
+          frame([&] {
+            GLrenderFunc.StateTexAddress(address);
+            GLrenderFunc.StateTexture(0x100, 0);
+            GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
+          });
+          for (int y = 1; y < int(h); y += 3)
+            for (int x = 1; x < int(w); x += 3) {
+              const uint16_t p = front(x, y);
+              ASSERT_TRUE(p == 0 || std::find(colours.begin(), colours.end(), p) != colours.end()) << x << "," << y;
+            }
+        }
   // Not a number is 0: the quad from (0, 0) with NaN everywhere shows texel (0, 0) throughout.
   D3DTLVERTEX v[4] = {tl(0, 0, NAN, NAN), tl(60, 0, NAN, NAN), tl(60, 40, NAN, NAN), tl(0, 40, NAN, NAN)};
   frame([&] {
