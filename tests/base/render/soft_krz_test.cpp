@@ -237,24 +237,27 @@ TEST_F(Krz, ExtremeAndNonFiniteTextureCoordinatesStayInTheTexture) {
   startWindow(64, 48);
   std::vector<uint16_t> colours;
   for (unsigned i = 0; i < 16; ++i) colours.push_back(testColour(10 + i));
-  const float cases[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 3e9f, -3e9f};
-  for (const int address : {0, 1})
-    for (const float rhw : {0.5f, 0.01f})
-      for (const float c : cases) {
-        SCOPED_TRACE(testing::Message() << c << " address " << address << " rhw " << rhw);
-        D3DTLVERTEX v[4] = {tl(0, 0, c, c, 0xFFFFFFFF, rhw), tl(60, 0, 1, c, 0xFFFFFFFF, rhw),
-                            tl(60, 40, c, 1, 0xFFFFFFFF, rhw), tl(0, 40, 0, 0, 0xFFFFFFFF, rhw)};
-        frame([&] {
-          GLrenderFunc.StateTexAddress(address);
-          GLrenderFunc.StateTexture(0x100, 0);
-          GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
-        });
-        for (int y = 2; y < 40; y += 9)
-          for (int x = 2; x < 60; x += 9) {
-            const uint16_t p = front(x, y);
-            ASSERT_TRUE(p == 0 || std::find(colours.begin(), colours.end(), p) != colours.end()) << x << "," << y;
-          }
-      }
+  const float cases[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 3e9f, -3e9f, 1e20f, 1e32f, -1e32f, 1e33f};
+  // A 60 x 40 quad is drawn in perspective, a 14 x 14 one (below the area threshold) affinely.
+  for (const float size : {1.0f, 14.0f / 60.0f})
+    for (const int address : {0, 1})
+      for (const float rhw : {0.5f, 0.01f})
+        for (const float c : cases) {
+          SCOPED_TRACE(testing::Message() << c << " address " << address << " rhw " << rhw << " size " << size);
+          const float w = 60 * size, h = 40 * size;
+          D3DTLVERTEX v[4] = {tl(0, 0, c, c, 0xFFFFFFFF, rhw), tl(w, 0, 1, c, 0xFFFFFFFF, rhw),
+                              tl(w, h, c, 1, 0xFFFFFFFF, rhw), tl(0, h, 0, 0, 0xFFFFFFFF, rhw)};
+          frame([&] {
+            GLrenderFunc.StateTexAddress(address);
+            GLrenderFunc.StateTexture(0x100, 0);
+            GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
+          });
+          for (int y = 1; y < int(h); y += 3)
+            for (int x = 1; x < int(w); x += 3) {
+              const uint16_t p = front(x, y);
+              ASSERT_TRUE(p == 0 || std::find(colours.begin(), colours.end(), p) != colours.end()) << x << "," << y;
+            }
+        }
   // Not a number is 0: the quad from (0, 0) with NaN everywhere shows texel (0, 0) throughout.
   D3DTLVERTEX v[4] = {tl(0, 0, NAN, NAN), tl(60, 0, NAN, NAN), tl(60, 40, NAN, NAN), tl(0, 40, NAN, NAN)};
   frame([&] {
@@ -317,6 +320,81 @@ TEST_F(Krz, IndexZeroAndLowAlphaTexelsAreTransparent) {
     });
     EXPECT_EQ(front(10, 10), c.drawn ? testColour(5) : 0x001F);
   }
+}
+
+// Direct-colour textures name no colour table (lightmaps carry colour-table byte 255): their texels are shown in
+// the screen's format, transparent below an eighth of full alpha.
+TEST_F(Krz, DirectColourTexturesShowTheirTexelsWhateverTheirColourTableByte) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    Bytes texel;  // 1 x 1, little-endian
+    bool drawn;
+    uint16_t pixel;
+  };
+  const Case cases[] = {
+      {"565", kTexFlag565, {0x1F, 0xF8}, true, 0xF81F},
+      {"1555 lightmap texel", kTexFlag1555, {0xE0, 0x83}, true, rgb565(0, 255, 0)},
+      {"1555 clear", kTexFlag1555, {0xFF, 0x7F}, false, 0},
+      {"4444 alpha 1", kTexFlag4444, {0x0F, 0x10}, false, 0},
+      {"4444 alpha 2", kTexFlag4444, {0x0F, 0x20}, true, 0x001F},
+      {"8888", kTexFlag8888, {0x00, 0x80, 0xFF, 0xFF}, true, rgb565(255, 128, 0)},
+  };
+  startWindow(32, 32);
+  unsigned id = 0x380;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    serveTexture(++id, 1, 1, c.flags, c.texel, 255);
+    frame([&] {
+      quad(0, 0, 32, 32, 0xFF0000FF, 0.1f);  // blue behind
+      GLrenderFunc.StateTexture(id, 0);
+      quad(4, 4, 20, 20, 0xFFFFFFFF, 0.9f);
+    });
+    EXPECT_EQ(front(10, 10), c.drawn ? c.pixel : 0x001F);
+  }
+}
+
+// The level draws a lit polygon twice at one depth: its lightmap, then its texture with a destination-colour
+// blend that multiplies the frame by the texel (twice the product at half intensity). Either drawing order of
+// the two within the frame gives the product, and key texels of a keyed texture leave the lightmap.
+TEST_F(Krz, DestinationColourBlendMultipliesTheLightmapByTheTexture) {
+  const auto texel565 = [](uint16_t v) { return Bytes{uint8_t(v & 0xFF), uint8_t(v >> 8)}; };
+  serveTexture(0x3A0, 1, 1, kTexFlag565, texel565(rgb565(128, 64, 255)), 255);  // "lightmap"
+  serveTexture(0x3A1, 1, 1, kTexFlag565, texel565(rgb565(255, 255, 128)), 255);
+  serveTexture(0x3A2, 2, 1, kTexFlag1555, {0x00, 0x00, 0xFF, 0xFF}, 255);  // clear, white
+  struct Case {
+    const char* name;
+    int src, dst;
+    unsigned texture;
+    int x;  // where to look
+    uint16_t want;
+  };
+  // 565 channels: lightmap (16, 16, 31), texture (31, 63, 16): products rounded on 31 and 63.
+  const Case cases[] = {
+      {"dest colour x zero", kBlendDestColor, kBlendZero, 0x3A1, 10, uint16_t(16 << 11 | 16 << 5 | 16)},
+      {"zero x source colour", kBlendZero, kBlendSrcColor, 0x3A1, 10, uint16_t(16 << 11 | 16 << 5 | 16)},
+      {"dest colour x source colour", kBlendDestColor, kBlendSrcColor, 0x3A1, 10, uint16_t(31 << 11 | 32 << 5 | 31)},
+      {"key texel", kBlendDestColor, kBlendZero, 0x3A2, 6, rgb565(128, 64, 255)},
+      {"white texel", kBlendDestColor, kBlendZero, 0x3A2, 20, rgb565(128, 64, 255)},
+  };
+  startWindow(32, 32);
+  for (const Case& c : cases)
+    for (bool lightmapFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (lightmapFirst ? ", lightmap first" : ", texture first"));
+      frame([&] {
+        const auto lightmap = [] {
+          GLrenderFunc.StateAlphaBlend(kBlendOne, kBlendZero);
+          GLrenderFunc.StateTexture(0x3A0, 0);
+          quad(2, 2, 28, 28);
+        };
+        if (lightmapFirst) lightmap();
+        GLrenderFunc.StateAlphaBlend(c.src, c.dst);
+        GLrenderFunc.StateTexture(c.texture, 0);
+        quad(2, 2, 28, 28);
+        if (!lightmapFirst) lightmap();
+      });
+      EXPECT_EQ(front(c.x, 10), c.want);
+    }
 }
 
 TEST_F(Krz, SeeThroughTrianglesAreDrawnFarthestFirst) {

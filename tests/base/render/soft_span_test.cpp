@@ -406,7 +406,7 @@ TEST_F(SoftSpan, RandomTrianglesNeverReadOutsideTheTexture) {
 }
 
 TEST_F(SoftSpan, PolyTypesWithoutFunctionsDrawNothing) {
-  for (unsigned char type : {0, 6, 14, 255}) {
+  for (unsigned char type : {0, 6, 16, 255}) {
     Frame f(16, 16);
     clear_spans();
     small_poly_type = big_poly_type = type;

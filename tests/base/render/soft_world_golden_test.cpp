@@ -4,8 +4,12 @@
 // rounding is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/level/lev1_fixtures.h"
 #include "tools/lib/level/sw_world_scene.h"
+#include "tools/lib/render/font_entries.h"
 #include "tools/lib/render/tga.h"
 
 namespace {
@@ -159,13 +164,83 @@ TEST_F(SoftWorldGolden, SkyStaysBehindWallsFartherThanItsBox) {
   EXPECT_EQ(tools::compareImages(with, without, diff), 0u);
 }
 
+// Where a crate of the scene must show, worked out from its placement and the camera alone: the screen points of
+// its eight corners (room (x, z)'s crate stands at (70, 0, 190) in the room, turned by 0.3 (x + z) about y).
+std::vector<std::array<float, 2>> crateCorners(int roomX, int roomZ, const CXmatCamera& camera) {
+  CXmatTransform3 t;
+  t.init(
+      CXmat4::T(CXvec3{float(roomX) * 256 + 70, 0, float(roomZ) * 256 + 190}) * CXmat4::Ry(0.3f * float(roomX + roomZ)),
+      &camera);
+  t.update(CXmatTransform3::kO2V);
+  std::vector<std::array<float, 2>> screen;
+  for (int c = 0; c < 8; ++c) {
+    CXvec3 p;
+    t.O2V.mulL(p, CXvec3(c & 1 ? 32.0f : -32.0f, c & 2 ? 0.0f : -64.0f, c & 4 ? 32.0f : -32.0f));
+    screen.push_back({p.x / p.z * camera[CXmatCamera::kScaleX] + camera[CXmatCamera::kOffsetX],
+                      p.y / p.z * camera[CXmatCamera::kScaleY] + camera[CXmatCamera::kOffsetY]});
+  }
+  return screen;
+}
+
+// Pixel centres at least `margin` inside the convex hull of the points.
+std::vector<std::array<int, 2>> pixelsInside(std::vector<std::array<float, 2>> points, float margin, int w, int h) {
+  std::sort(points.begin(), points.end());
+  std::vector<std::array<float, 2>> hull;
+  const auto cross = [](const auto& o, const auto& a, const auto& b) {
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    const size_t start = hull.size();
+    for (const auto& p : points) {
+      while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), p) <= 0) hull.pop_back();
+      hull.push_back(p);
+    }
+    hull.pop_back();
+    std::reverse(points.begin(), points.end());
+  }
+  std::vector<std::array<int, 2>> inside;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::array<float, 2> c{float(x) + 0.5f, float(y) + 0.5f};
+      bool in = hull.size() >= 3;
+      for (size_t i = 0; i < hull.size() && in; ++i) {
+        const auto& a = hull[i];
+        const auto& b = hull[(i + 1) % hull.size()];
+        const float len = std::hypot(b[0] - a[0], b[1] - a[1]);
+        in = cross(a, b, c) >= margin * len;
+      }
+      if (in) inside.push_back({x, y});
+    }
+  return inside;
+}
+
 // KRX draws into its 8-bit back buffer through the colour lookup: the dump holds the indices and the palette.
+// Besides its golden, the frame is checked against a region made by hand: the crate of the next room along the
+// view, drawn after the level and the models before it with no depth test (and nothing drawn later reaching it),
+// covers the screen area its corners span, in the crate texture's colours only.
 TEST_F(SoftWorldGolden, KrxFrameThroughTheColourLookup) {
   start("KRX", 0x200u);
   GLrenderFunc.Clut(tools::kSwWorldLookup);
-  const tools::SwWorldFrame f = scene.drawFrame({300, -64, 128}, {0, kEast, 0}, 320, 240);
+  const CXvec3 eye{300, -64, 128}, angles{0, kEast, 0};
+  const tools::SwWorldFrame f = scene.drawFrame(eye, angles, 320, 240);
   EXPECT_GT(f.blocks, 0);
   rendertest::checkGolden("krx_world_through_the_door");
+
+  tools::TgaImage frame;
+  std::string err;
+  ASSERT_TRUE(tools::readTgaFile("dump001.tga", frame, err)) << err;
+  CXmatCamera camera;
+  GLvectorCameraSetup(camera, eye, angles, {0, 0, 320, 240}, 1, 4000);
+  const auto region = pixelsInside(crateCorners(2, 0, camera), 1.5f, int(frame.width), int(frame.height));
+  ASSERT_GT(region.size(), 1000u) << "the crate fills a good part of the view";
+  const tools::Bytes palette = tools::testPalette();
+  const auto colour = [&](unsigned i) {
+    return 0xFF000000u | uint32_t(palette[3 * i]) << 16 | uint32_t(palette[3 * i + 1]) << 8 | palette[3 * i + 2];
+  };
+  const std::set<uint32_t> crate{colour(160), colour(180), colour(186)};  // frame, planks, darker planks
+  size_t other = 0;
+  for (const auto& [x, y] : region) other += crate.count(frame.pixels[size_t(y) * frame.width + size_t(x)]) ? 0 : 1;
+  EXPECT_EQ(other, 0u) << "of " << region.size() << " pixels inside the crate";
 }
 
 }  // namespace

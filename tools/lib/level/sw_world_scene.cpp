@@ -62,7 +62,7 @@ std::vector<std::pair<uint32_t, Bytes>> swWorldStoredEntries() {
 
 SwWorldEntries::SwWorldEntries() {
   for (const auto& [id, stored] : swWorldStoredEntries()) textures_.serve(id, stored);
-  models_.obj3(kSampleCrateId, spr3SampleCrate(16).build());
+  models_.obj3(kSampleCrateId, spr3SampleCrate(16, true).build());
   models_.spr3(kSampleFigureId, spr3SampleFigure().build());
 }
 

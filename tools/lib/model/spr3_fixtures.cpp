@@ -7,11 +7,12 @@
 
 namespace tools {
 
-Obj3Builder spr3SampleCrate(uint32_t vertexFormat) {
+Obj3Builder spr3SampleCrate(uint32_t vertexFormat, bool wholeFaces) {
   Obj3Builder b;
   b.material(obj3Material("crate", 0x00200001));
   b.textureSet({.key = 0, .packed = false});
-  Obj3Geometry box = obj3Box(CXvec3(-32, -64, -32), CXvec3(32, 0, 32));
+  Obj3Geometry box = wholeFaces ? obj3BoxFaces(CXvec3(-32, -64, -32), CXvec3(32, 0, 32))
+                                : obj3Box(CXvec3(-32, -64, -32), CXvec3(32, 0, 32));
   box.vertexFormat = vertexFormat;
   const int first = b.lod(std::numeric_limits<float>::infinity(), {box});
   b.shareLod(first);

@@ -12,7 +12,9 @@ inline constexpr uint32_t kSampleSphereId = 0x00300002;
 inline constexpr uint32_t kSampleFigureId = 0x00300010;
 
 // A textured crate (box of 64 units, y up from 0 to -64): two levels of detail sharing one block, two spheres.
-Obj3Builder spr3SampleCrate(uint32_t vertexFormat = 32);
+// With wholeFaces every face has corners of its own and shows the whole texture; else the eight corners are
+// shared and the side faces show a line of texels.
+Obj3Builder spr3SampleCrate(uint32_t vertexFormat = 32, bool wholeFaces = false);
 // The 1280-triangle icosphere of radius 50, in the given vertex format, one material "metal".
 Obj3Builder spr3SampleSphere(uint32_t vertexFormat = 16);
 // A small figure over mesh kSampleCrateId: body, head on the body, a check point on the head, a part callback,

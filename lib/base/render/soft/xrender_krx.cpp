@@ -190,11 +190,6 @@ void drawNontex(const Edge& left, const Edge& right, uint8_t colour, const Gradi
   std::memset(d.lockPtr + size_t(left.y) * d.lockPitch + size_t(x0), colour, size_t(x1 - x0));
 }
 
-int wrap(int64_t fixed, int size) {
-  const int64_t m = (fixed >> 16) % size;
-  return int(m < 0 ? m + size : m);
-}
-
 void drawUnshaded(const Edge& left, const Edge& right, uint8_t, const Gradients& g) {
   int x0 = 0, x1 = 0;
   if (!spanOnSurface(left, right, x0, x1)) return;
@@ -202,21 +197,8 @@ void drawUnshaded(const Edge& left, const Edge& right, uint8_t, const Gradients&
   const Texture& t = d.tex;
   uint8_t* out = d.lockPtr + size_t(left.y) * d.lockPitch;
   const int skip = x0 - left.x;
-  int64_t u = left.u + skip * g.dUdXint, v = left.v + skip * g.dVdXint;
-  const int n = x1 - x0;
-  const int64_t uEnd = u + int64_t(n - 1) * g.dUdXint, vEnd = v + int64_t(n - 1) * g.dVdXint;
-  const int64_t uMax = int64_t(t.width) << 16, vMax = int64_t(t.height) << 16;
-  const bool inside = std::min<int64_t>(u, uEnd) >= 0 && std::max<int64_t>(u, uEnd) < uMax &&
-                      std::min<int64_t>(v, vEnd) >= 0 && std::max<int64_t>(v, vEnd) < vMax;
-  const size_t rowBytes = size_t(t.width) * t.stride;
-  if (inside) {
-    for (int x = x0; x < x1; ++x, u += g.dUdXint, v += g.dVdXint)
-      out[x] = t.texels[size_t(v >> 16) * rowBytes + size_t(u >> 16) * t.stride];
-    return;
-  }
-  // Coordinates beyond the texture repeat it.
-  for (int x = x0; x < x1; ++x, u += g.dUdXint, v += g.dVdXint)
-    out[x] = t.texels[size_t(wrap(v, t.height)) * rowBytes + size_t(wrap(u, t.width)) * t.stride];
+  const int64_t u = left.u + skip * g.dUdXint, v = left.v + skip * g.dVdXint;
+  GLrenderKRXTexelRow({t.texels, t.width, t.height, t.stride}, u, v, g.dUdXint, g.dVdXint, out + x0, x1 - x0);
 }
 
 using SpanFn = void (*)(const Edge&, const Edge&, uint8_t, const Gradients&);
@@ -565,6 +547,40 @@ uint8_t GLrenderKRXNearest(const uint8_t* pal, int r, int g, int b) {
     if (bestDistance < 0 || distance < bestDistance) best = i, bestDistance = distance;
   }
   return uint8_t(best);
+}
+
+namespace {
+
+// v moved into [0, size): the floor modulo. (v mod (texels << 16)) >> 16 is (v >> 16) mod texels.
+int64_t wrapFixed(int64_t v, int64_t size) {
+  const int64_t r = v % size;
+  return r < 0 ? r + size : r;
+}
+
+}  // namespace
+
+// A line inside the texture walks as it is. Otherwise u and v are taken into [0, size << 16) once, as are the
+// steps, so each pixel's step needs one conditional subtract and no division.
+void GLrenderKRXTexelRow(const TXrenderKRXTexels& t, int64_t u, int64_t v, int64_t du, int64_t dv, uint8_t* out,
+                         int n) {
+  if (n <= 0 || !t.texels || t.width <= 0 || t.height <= 0) return;
+  const size_t rowBytes = size_t(t.width) * t.stride;
+  const int64_t uSize = int64_t(t.width) << 16, vSize = int64_t(t.height) << 16;
+  const int64_t uEnd = u + int64_t(n - 1) * du, vEnd = v + int64_t(n - 1) * dv;
+  if (std::min(u, uEnd) >= 0 && std::max(u, uEnd) < uSize && std::min(v, vEnd) >= 0 && std::max(v, vEnd) < vSize) {
+    for (int x = 0; x < n; ++x, u += du, v += dv)
+      out[x] = t.texels[size_t(v >> 16) * rowBytes + size_t(u >> 16) * t.stride];
+    return;
+  }
+  u = wrapFixed(u, uSize), v = wrapFixed(v, vSize);
+  du = wrapFixed(du, uSize), dv = wrapFixed(dv, vSize);
+  for (int x = 0; x < n; ++x) {
+    out[x] = t.texels[size_t(v >> 16) * rowBytes + size_t(u >> 16) * t.stride];
+    u += du;
+    if (u >= uSize) u -= uSize;
+    v += dv;
+    if (v >= vSize) v -= vSize;
+  }
 }
 
 void GLrenderKRXRegister() { GLrenderAddEnumerator(kEnumOrder, kEnumFlag, enumerate); }

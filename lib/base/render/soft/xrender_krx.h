@@ -29,6 +29,16 @@ struct TXrenderKRXStats {
 TXrenderKRXStats GLrenderKRXStats();
 const std::array<uint8_t, 512>& GLrenderKRXColourCube();
 
+// One line of texels: n pixels from 16.16 texel coordinates (u, v) stepping (du, dv) per pixel; the texture (rows of
+// width texels, `stride` bytes each, the index first) repeats beyond its edges, so any coordinate reads texel
+// ((u >> 16) mod width, (v >> 16) mod height).
+struct TXrenderKRXTexels {
+  const uint8_t* texels = nullptr;
+  int width = 0, height = 0;
+  unsigned stride = 1;
+};
+void GLrenderKRXTexelRow(const TXrenderKRXTexels& t, int64_t u, int64_t v, int64_t du, int64_t dv, uint8_t* out, int n);
+
 // The palette index nearest to (r, g, b) among 256 red, green, blue triples: smallest sum of squared channel
 // differences, the first index on ties.
 uint8_t GLrenderKRXNearest(const uint8_t* palette768, int r, int g, int b);

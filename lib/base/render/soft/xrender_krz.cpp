@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstring>
 #include <memory>
@@ -49,12 +50,17 @@ struct TXrenderKRZtc {
   bool seeThrough = false;
 };
 
-// A see-through triangle kept for End: its vertices, texture id, depth key (sum of 1/w) and texture addressing.
+// How a textured triangle meets the frame: written, or multiplying the frame's pixel by the texel (once or twice).
+enum class Blend : uint8_t { write, modulate, modulateTwice };
+
+// A see-through triangle kept for End: its vertices, texture id, depth key (sum of 1/w), texture addressing and
+// blend.
 struct TXrenderTri {
   XSoft::sw_vert v[3];
   unsigned texture = 0;
   float key = 0;
   bool wrap = false;
+  Blend blend = Blend::write;
 };
 
 struct State {
@@ -193,41 +199,67 @@ size_t oldestEntry() {
   return best;
 }
 
-TXrenderKRZtc* findTex(unsigned id) {
-  Driver& d = drv();
-  d.tcAge += 1;
-  for (auto& e : d.tc)
-    if (e.id == id) {
-      e.age = d.tcAge;
-      return &e;
-    }
-  const CXrenderEntry entry(id, 0, 4, 12);
-  if (!entry.valid() || entry.palette() >= kColourTables) return nullptr;
-  const unsigned index = entry.palette();
-  TXdxhelpTexHdr hdr;
-  if (!hdr.read(entry.payload())) return nullptr;
-  const bool twoBytes = hdr.flags & kTexFlagTwoByte;
-  const size_t texelBytes = size_t(hdr.width) * hdr.height * (twoBytes ? 2 : 1);
-  if (hdr.width == 0 || hdr.height == 0 || hdr.width > kMaxTextureSide || hdr.height > kMaxTextureSide ||
-      !entry.has(hdr.level0, texelBytes)) {
-    D_safelog("KRZ: Textur #%08x beschädigt\n", id);
-    return nullptr;
+constexpr uint32_t kDirectColour = kTexFlag565 | kTexFlag1555 | kTexFlag4444 | kTexFlag8888;
+
+// A direct-colour texel (565, 1555, 4444 or 8888 as the header's flags say) as a screen pixel, and whether it is
+// transparent: alpha below 1/8, as for the index-and-alpha texels.
+struct DirectTexel {
+  uint16_t pixel;
+  bool clear;
+};
+DirectTexel directTexel(uint32_t flags, uint32_t v) {
+  struct Layout {
+    uint32_t a, r, g, b;
+  };
+  const Layout m = (flags & kTexFlag8888)   ? Layout{0xFF000000u, 0xFF0000, 0xFF00, 0xFF}
+                   : (flags & kTexFlag4444) ? Layout{0xF000, 0xF00, 0xF0, 0xF}
+                   : (flags & kTexFlag1555) ? Layout{0x8000, 0x7C00, 0x3E0, 0x1F}
+                                            : Layout{0, 0xF800, 0x7E0, 0x1F};
+  // A channel widened to 8 bits (all ones stays all ones).
+  const auto wide = [v](uint32_t mask) {
+    const int shift = std::countr_zero(mask), bits = std::popcount(mask);
+    return ((v & mask) >> shift) * 255u / ((1u << bits) - 1);
+  };
+  const XSoft::sw_pixel_format& f = XSoft::fmt;
+  const auto channel = [](uint32_t v8, uint32_t bits, uint32_t shift) { return (v8 >> (8 - bits)) << shift; };
+  const uint16_t pixel = static_cast<uint16_t>(channel(wide(m.r), f.red_bits, f.red_shift) |
+                                               channel(wide(m.g), f.green_bits, f.green_shift) |
+                                               channel(wide(m.b), f.blue_bits, f.blue_shift));
+  return {pixel, m.a != 0 && wide(m.a) < 32};
+}
+
+// Texels of a direct-colour texture (lightmaps among them), which names no colour table. Transparent texels take
+// a key colour that no other texel of the texture has.
+void convertDirect(TXrenderKRZtc& e, const CXrenderEntry& entry, const TXdxhelpTexHdr& hdr, size_t pitch) {
+  const unsigned bytes = GLdxhelpTexelBytes(hdr.flags);
+  std::vector<uint16_t> pixels(size_t(hdr.width) * hdr.height);
+  std::vector<bool> clear(pixels.size()), used(65536);
+  for (size_t at = 0; at < pixels.size(); ++at) {
+    uint32_t v = 0;
+    for (unsigned b = 0; b < bytes; ++b) v |= uint32_t(entry.u8(hdr.level0 + at * bytes + b)) << (8 * b);
+    const DirectTexel t = directTexel(hdr.flags, v);
+    pixels[at] = t.pixel;
+    clear[at] = t.clear;
+    e.seeThrough = e.seeThrough || t.clear;
+    if (!t.clear) used[t.pixel] = true;
   }
-  if (!d.bPal[index]) convertPalette(index);
-  if (d.tc.size() >= size_t(kCacheEntries)) dropEntry(oldestEntry());
-  d.tc.reserve(kCacheEntries);  // entries never move by growth
-  TXrenderKRZtc& e = d.tc.emplace_back();
-  e.id = id;
-  e.age = d.tcAge;
-  e.log2 = widthLog2(int(hdr.width));
-  e.width = int(hdr.width);
-  e.height = int(hdr.height);
+  unsigned key = 0;
+  while (key < 65535 && used[key]) ++key;
+  e.key = static_cast<uint16_t>(key);
+  e.texels.assign(pitch * hdr.height, e.key);
+  for (unsigned y = 0; y < hdr.height; ++y)
+    for (unsigned x = 0; x < hdr.width; ++x) {
+      const size_t at = size_t(y) * hdr.width + x;
+      e.texels[y * pitch + x] = clear[at] ? e.key : pixels[at];
+    }
+}
+
+// Texels of a palettised texture through its converted colour table.
+void convertPalettised(TXrenderKRZtc& e, const CXrenderEntry& entry, const TXdxhelpTexHdr& hdr, size_t pitch) {
+  const bool twoBytes = hdr.flags & kTexFlagTwoByte;
+  const auto& pal = drv().pal[entry.palette()];
   e.seeThrough = (hdr.flags & (kTexFlagKey0 | kTexFlagTwoByte)) != 0;
-  e.smallType = e.seeThrough ? 8 : 3;
-  e.bigType = e.seeThrough ? 12 : 4;
-  const auto& pal = d.pal[index];
   e.key = pal[0];
-  const size_t pitch = size_t(1) << e.log2;
   e.texels.assign(pitch * hdr.height, e.key);
   for (unsigned y = 0; y < hdr.height; ++y)
     for (unsigned x = 0; x < hdr.width; ++x) {
@@ -241,6 +273,44 @@ TXrenderKRZtc* findTex(unsigned id) {
       }
       e.texels[y * pitch + x] = p;
     }
+}
+
+TXrenderKRZtc* findTex(unsigned id) {
+  Driver& d = drv();
+  d.tcAge += 1;
+  for (auto& e : d.tc)
+    if (e.id == id) {
+      e.age = d.tcAge;
+      return &e;
+    }
+  const CXrenderEntry entry(id, 0, 4, 12);
+  if (!entry.valid()) return nullptr;
+  TXdxhelpTexHdr hdr;
+  if (!hdr.read(entry.payload())) return nullptr;
+  const bool direct = hdr.flags & kDirectColour;
+  if (!direct && entry.palette() >= kColourTables) return nullptr;
+  const size_t texelBytes = size_t(hdr.width) * hdr.height * GLdxhelpTexelBytes(hdr.flags);
+  if (hdr.width == 0 || hdr.height == 0 || hdr.width > kMaxTextureSide || hdr.height > kMaxTextureSide ||
+      !entry.has(hdr.level0, texelBytes)) {
+    D_safelog("KRZ: Textur #%08x beschädigt\n", id);
+    return nullptr;
+  }
+  if (!direct && !d.bPal[entry.palette()]) convertPalette(entry.palette());
+  if (d.tc.size() >= size_t(kCacheEntries)) dropEntry(oldestEntry());
+  d.tc.reserve(kCacheEntries);  // entries never move by growth
+  TXrenderKRZtc& e = d.tc.emplace_back();
+  e.id = id;
+  e.age = d.tcAge;
+  e.log2 = widthLog2(int(hdr.width));
+  e.width = int(hdr.width);
+  e.height = int(hdr.height);
+  const size_t pitch = size_t(1) << e.log2;
+  if (direct)
+    convertDirect(e, entry, hdr, pitch);
+  else
+    convertPalettised(e, entry, hdr, pitch);
+  e.smallType = e.seeThrough ? 8 : 3;
+  e.bigType = e.seeThrough ? 12 : 4;
   d.tcMemSum += unsigned(e.texels.size() * 2);
   return &e;
 }
@@ -314,7 +384,13 @@ void drawAlphaTriangles() {
     useTexture(e);
     d.bDoDraw = e != nullptr;
     XSoft::sw_texture_wrap = t.wrap;
+    if (e && t.blend != Blend::write) {
+      XSoft::small_poly_type = 14, XSoft::big_poly_type = 15;
+      XSoft::sw_modulate_double = t.blend == Blend::modulateTwice;
+      XSoft::sw_modulate_keyed = e->seeThrough;
+    }
     if (d.bDoDraw) XSoft::render_poly(3, t.v);
+    XSoft::sw_modulate_double = XSoft::sw_modulate_keyed = false;
   }
   XSoft::sw_texture_wrap = d.curState.wrap;
   d.alphaTri.clear();
@@ -398,15 +474,28 @@ XSoft::sw_vert swVert(const D3DTLVERTEX& v) {
   return o;
 }
 
+// The destination-colour blends (destination colour x source, or source colour x destination) multiply the
+// frame by the texel: the level draws its lit textures so over their lightmaps. Both at once double the product.
+// Every other blend writes the texel, as the driver always did.
+Blend blendOf(const State& s) {
+  if (s.blendSrc == kBlendDestColor && s.blendDst == kBlendSrcColor) return Blend::modulateTwice;
+  if ((s.blendSrc == kBlendDestColor && s.blendDst == kBlendZero) ||
+      (s.blendSrc == kBlendZero && s.blendDst == kBlendSrcColor))
+    return Blend::modulate;
+  return Blend::write;
+}
+
 void triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) {
   Driver& d = drv();
   if (!d.bDoDraw || !d.inFrame || d.frameSkipped) return;
   XSoft::sw_vert v[3] = {swVert(a), swVert(b), swVert(c)};
-  if (!d.pTex || !d.pTex->seeThrough) {
+  const Blend blend = d.pTex ? blendOf(d.curState) : Blend::write;
+  if (!d.pTex || (!d.pTex->seeThrough && blend == Blend::write)) {
     XSoft::render_poly(3, v);
     return;
   }
-  d.alphaTri.push_back({{v[0], v[1], v[2]}, d.pTex->id, v[0].w + v[1].w + v[2].w, d.curState.wrap});
+  // Kept for End, after every opaque triangle, so that a modulating one finds the pixels it multiplies.
+  d.alphaTri.push_back({{v[0], v[1], v[2]}, d.pTex->id, v[0].w + v[1].w + v[2].w, d.curState.wrap, blend});
 }
 
 // Draws what is registered so far in the middle of a frame, keeping its opaque spans as the frame's depth;

@@ -27,6 +27,8 @@ float cur_s_width = 0, cur_t_height = 0;
 bool sw_texture_wrap = false;
 bool sw_span_wrap = false;
 int32_t sw_wrap_ds = 0, sw_wrap_dt = 0;
+bool sw_modulate_double = false, sw_modulate_keyed = false;
+bool sw_span_modulate_double = false, sw_span_modulate_keyed = false;
 
 uint32_t dsdx_frac = 0, dtdx_frac = 0;
 int32_t s_t_carry[2] = {0, 0};
@@ -39,6 +41,27 @@ sw_grads cur_grads;
 uint64_t sw_pixels_drawn = 0;
 
 namespace {
+
+// Products of two values of one screen channel (up to 6 bits), rounded: entry (a << bits | b) = a * b / max, and
+// the doubled ones clamped to max. Built from the screen format with the colour tables.
+constexpr uint32_t kModulateBits = 6;
+struct ModulateChannel {
+  uint32_t shift = 0, bits = 0, mask = 0;
+  std::array<uint8_t, 1u << (2 * kModulateBits)> once{}, twice{};
+};
+std::array<ModulateChannel, 3> modulate_channels;
+
+void build_modulate_channel(ModulateChannel& c, uint32_t shift, uint32_t bits) {
+  c = ModulateChannel{};
+  if (bits == 0 || bits > kModulateBits) return;
+  c.shift = shift, c.bits = bits, c.mask = (1u << bits) - 1;
+  for (uint32_t a = 0; a <= c.mask; ++a)
+    for (uint32_t b = 0; b <= c.mask; ++b) {
+      const uint32_t product = (a * b + c.mask / 2) / c.mask;
+      c.once[a << bits | b] = static_cast<uint8_t>(product);
+      c.twice[a << bits | b] = static_cast<uint8_t>(std::min((2 * a * b + c.mask / 2) / c.mask, c.mask));
+    }
+}
 
 void mask_to_channel(uint32_t mask, uint32_t& shift, uint32_t& bits) {
   shift = 0;
@@ -117,6 +140,9 @@ void init_color_tints() {
   green_clight_mul = static_cast<float>((1u << f.green_bits) - 1);
   blue_clight_mul = static_cast<float>((1u << f.blue_bits) - 1);
   generate_color_table(&software_color_tables[0], &f, 1.0, 1.0, 1.0);
+  build_modulate_channel(modulate_channels[0], f.red_shift, f.red_bits);
+  build_modulate_channel(modulate_channels[1], f.green_shift, f.green_bits);
+  build_modulate_channel(modulate_channels[2], f.blue_shift, f.blue_bits);
   num_software_color_tables = 1;
   cur_color_tint = 0;
   set_color_tint(0);
@@ -275,6 +301,22 @@ struct ScreenDoor {
     }
   }
 };
+// The frame's pixel times the texel, channel by channel (twice the product for the doubled blend); a key texel
+// of a keyed texture leaves the pixel.
+struct Modulate {
+  const bool keyed = sw_span_modulate_keyed;
+  const uint16_t key = sw_holy_color;
+  const bool twice = sw_span_modulate_double;
+  static uint32_t product(const ModulateChannel& c, bool twice, uint32_t d, uint32_t t) {
+    const uint32_t at = ((d >> c.shift) & c.mask) << c.bits | ((t >> c.shift) & c.mask);
+    return uint32_t{twice ? c.twice[at] : c.once[at]} << c.shift;
+  }
+  void operator()(uint16_t& d, uint16_t texel) {
+    if (keyed && texel == key) return;
+    const auto& [r, g, b] = modulate_channels;
+    d = static_cast<uint16_t>(product(r, twice, d, texel) | product(g, twice, d, texel) | product(b, twice, d, texel));
+  }
+};
 // Lit texels: the level (8.8) steps per pixel; the table is fixed when the span starts.
 struct LitTexel {
   const software_color_table& table = software_color_tables[cur_color_tint];
@@ -423,6 +465,12 @@ void texture_scanline_affine_unlit_alpha(uint16_t* line, long off, const sw_span
 }
 void texture_scanline_affine_lit(uint16_t* line, long off, const sw_span_state* st, long count) {
   affine_scanline(line, off, st, count, LitTexel{st->l});
+}
+void texture_scanline_affine_modulate(uint16_t* line, long off, const sw_span_state* st, long count) {
+  affine_scanline(line, off, st, count, Modulate{});
+}
+void texture_scanline_perspective_modulate(uint16_t* line, long off, const sw_span_state* st, long count) {
+  perspective_scanline(line, off, st, count, Modulate{});
 }
 void texture_scanline_perspective_unlit(uint16_t* line, long off, const sw_span_state* st, long count) {
   perspective_scanline(line, off, st, count, WriteTexel{});

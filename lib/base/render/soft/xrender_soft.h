@@ -87,6 +87,10 @@ extern bool sw_texture_wrap;
 // The span being drawn repeats its texture; its affine steps (16.16 texels per pixel) then are these.
 extern bool sw_span_wrap;
 extern int32_t sw_wrap_ds, sw_wrap_dt;
+// Set by the driver for the modulating types: the product doubled, the texture's key texels skipped. The span
+// being drawn carries its triangle's values in the sw_span_ pair.
+extern bool sw_modulate_double, sw_modulate_keyed;
+extern bool sw_span_modulate_double, sw_span_modulate_keyed;
 
 // Stepping state of the loops.
 extern uint32_t dsdx_frac, dtdx_frac;
@@ -112,6 +116,11 @@ void texture_scanline_affine_unlit_holy_blend(uint16_t*, long, const sw_span_sta
 void texture_scanline_affine_unlit_alpha(uint16_t*, long, const sw_span_state*, long);
 void texture_scanline_perspective_unlit_holy(uint16_t*, long, const sw_span_state*, long);
 void texture_scanline_perspective_unlit_alpha(uint16_t*, long, const sw_span_state*, long);
+// Types 14 and 15: the frame's pixel multiplied by the texel (a lightmap under a texture drawn over it with the
+// destination-colour blend), twice the product when sw_modulate_double is set; key texels leave the pixel as it
+// is when the texture has a key (sw_modulate_keyed).
+void texture_scanline_affine_modulate(uint16_t*, long, const sw_span_state*, long);
+void texture_scanline_perspective_modulate(uint16_t*, long, const sw_span_state*, long);
 
 // ---- span-buffer rasterizer ----
 
@@ -147,6 +156,7 @@ struct span_tri_info {
   uint16_t key = 0;
   uint8_t log2 = 0;
   bool wrap = false;  // repeats its texture
+  bool modulate_double = false, modulate_keyed = false;
   uint32_t color = 0;
   int32_t dl_fixed = 0;
   float ooz_at(float x, float y) const { return x * grads.dooz_dx + y * grads.dooz_dy + grads.ooz_origin; }
@@ -184,7 +194,7 @@ inline constexpr int kMaxLines = 2160;
 inline constexpr int kMaxWidth = 16384;
 inline constexpr int kMaxSpans = kMaxSpansAt768 * kMaxLines / 768;
 inline constexpr int kMaxPolyVerts = 128;
-inline constexpr int kPolyTypes = 14;
+inline constexpr int kPolyTypes = 16;
 inline constexpr float kBigPolyArea = 500.0f;
 
 using sw_setup_fn = void (*)(s_vert* v, long n, unsigned char type);

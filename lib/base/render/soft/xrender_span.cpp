@@ -68,7 +68,7 @@ int32_t biased(int32_t fixed, int32_t bias) {
 }
 
 bool textured_type(unsigned type) { return type != 5 && type != 7 && type != 0 && type != 6; }
-bool perspective_type(unsigned type) { return type == 2 || type == 4 || type == 12 || type == 13; }
+bool perspective_type(unsigned type) { return type == 2 || type == 4 || type == 12 || type == 13 || type == 15; }
 bool lit_type(unsigned type) { return type == 1 || type == 2; }
 
 // ---- set-up ----
@@ -114,6 +114,8 @@ void load_texture_fields(span_tri_info& tri, unsigned char type) {
   tri.key = sw_holy_color;
   tri.log2 = static_cast<uint8_t>(sw_twidth_log2);
   tri.wrap = prepared_wrap;
+  tri.modulate_double = sw_modulate_double;
+  tri.modulate_keyed = sw_modulate_keyed;
 }
 
 void fill_textured_grads(span_tri_info& tri, const Triangle& tr, bool perspective, bool tiny) {
@@ -223,6 +225,8 @@ void draw_span(const span_tri_info& tri, uint16_t* line, int32_t x, int32_t y, i
   sw_span_state st;
   const unsigned type = tri.type;
   sw_span_wrap = tri.wrap;
+  sw_span_modulate_double = tri.modulate_double;
+  sw_span_modulate_keyed = tri.modulate_keyed;
   if (!textured_type(type)) {
     st.color = tri.color;
     cur_scanline(line, 2L * x, &st, length);
@@ -417,11 +421,16 @@ struct LinePass {
       if (opaque(p)) return false;
     return true;
   }
+  // An opaque triangle goes behind see-through ones at its own depth: they were drawn after it, as a depth test
+  // that passes equal depths lets a later pass over an earlier one (a texture modulating its lightmap).
+  static bool in_front(const span_tri_info* u, float uz, const span_tri_info* t, float z) {
+    return uz > z || (uz == z && opaque(t) && !opaque(u));
+  }
   void enter(span_tri_info* t, int32_t x) {
     const float fx = float(x), fy = float(y);
     const float z = t->ooz_at(fx, fy);
     span_tri_info* below = stack_top;
-    while (below != &tri_stack && below->ooz_at(fx, fy) > z) below = below->next;
+    while (below != &tri_stack && in_front(below, below->ooz_at(fx, fy), t, z)) below = below->next;
     t->next = below;
     t->prev = below->prev;
     if (below->prev)
@@ -515,6 +524,9 @@ void initialize_function_pointers(unsigned char) {
       {12, texture_scanline_perspective_unlit_holy, poly_setup_perspective_lit, tri_draw_perspective_unlit,
        span_draw_perspective_unlit},
       {13, texture_scanline_perspective_unlit_alpha, poly_setup_perspective_lit, tri_draw_perspective_unlit,
+       span_draw_perspective_unlit},
+      {14, texture_scanline_affine_modulate, poly_setup_affine_lit, tri_draw_affine_unlit, span_draw_affine_unlit},
+      {15, texture_scanline_perspective_modulate, poly_setup_perspective_lit, tri_draw_perspective_unlit,
        span_draw_perspective_unlit},
   };
   for (const Row& r : rows) {
