@@ -81,13 +81,12 @@ TEST_F(GlobalEntity, FlagsArePackedFromTheirProperties) {
 }
 
 TEST_F(GlobalEntity, OtherPropertiesAndTheirDefaults) {
-  load({trigEntity("global_entity", {{"name", "bare"}}),
-        trigEntity("global_entity", {{"name", "full"},
-                                     {"health", "40"},
-                                     {"damage", "7"},
-                                     {"#E3BFE4A7", "12"},
-                                     {"#C9ADDA08", "96"},
-                                     {"spawnflags", "65"}})});
+  load({trigEntity("global_entity", {{"name", "bare"}}), trigEntity("global_entity", {{"name", "full"},
+                                                                                      {"health", "40"},
+                                                                                      {"damage", "7"},
+                                                                                      {"#E3BFE4A7", "12"},
+                                                                                      {"#C9ADDA08", "96"},
+                                                                                      {"spawnflags", "65"}})});
   o_global_entity* bare = entity("bare");
   EXPECT_EQ(bare->health, 0);
   EXPECT_EQ(bare->damage, 0);

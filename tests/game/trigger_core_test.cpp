@@ -190,8 +190,7 @@ TEST_F(GlobalCanTrigger, LockSilenceModesAndActivatorDecide) {
   o_trigtest_user* user = trigtest::makeUser();
   for (const auto& c : cases)
     for (int mode = c.firstMode; mode <= c.lastMode; ++mode) {
-      SCOPED_TRACE(std::string(c.entity) + (c.activator ? " by user" : " by nobody") + " mode " +
-                   std::to_string(mode));
+      SCOPED_TRACE(std::string(c.entity) + (c.activator ? " by user" : " by nobody") + " mode " + std::to_string(mode));
       trigtest::refusals().clear();
       TXslObject* by = c.activator ? static_cast<TXslObject*>(user) : nullptr;
       EXPECT_EQ(SL_call(entity(c.entity), slot_baseentity_canTrigger, by, mode), c.answer);
@@ -216,8 +215,8 @@ TEST_F(GlobalCanTrigger, BusyDropsSilentlyAndASlavesTriggerReachesItsMaster) {
 }
 
 TEST_F(GlobalCanTrigger, UnlockAndLockSwitchTheBitAndFireTheirLists) {
-  load({trigEntity("testent", {{"name", "gate"}, {"spawnflags", "64"}, {"#9F427B46", "lamp.open"},
-                               {"#34DF9FE2", "lamp.close"}}),
+  load({trigEntity("testent",
+                   {{"name", "gate"}, {"spawnflags", "64"}, {"#9F427B46", "lamp.open"}, {"#34DF9FE2", "lamp.close"}}),
         trigEntity("testent", {{"name", "lamp"}})});
   o_global_entity* gate = entity("gate");
   const std::vector<std::pair<int, std::vector<std::string>>> steps = {
