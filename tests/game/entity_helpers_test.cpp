@@ -132,6 +132,14 @@ TEST_F(Helpers, MoversCountersAnglesAndRules) {
          return std::string(t);
        },
        "a000cb81 a000cc01 a000cb80 a000f011"},
+      {"a sound without a world is dropped",
+       [] {
+         r_vector at{0, 0, 0};
+         fE_soundPlayQuelm(0x20000001, 0, 0, at);
+         fE_soundPlayQuelm2d(0x20000001, 0, 0, at);
+         return std::string("dropped");
+       },
+       "dropped"},
       {"not a person: dead only when null",
        [] { return fmt("%g %g", fB_isDEAD(nullptr), fB_isDEAD(trigtest::makeUser())); }, "1 0"},
   };
