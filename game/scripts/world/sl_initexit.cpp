@@ -10,6 +10,7 @@
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_preload.h"
+#include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_lev1load.h"
 #include "natives/xsl_natives.h"
@@ -98,6 +99,7 @@ void registerHostClasses() {
 
 void GLgameAddHostClasses() {
   GLgameAddRootClasses();  // the parents of the host's classes register first
+  GLgameAddTriggerClasses();
   static const bool added = (GLslcppAddClassRegistrar(&registerHostClasses), true);
   (void)added;
 }
