@@ -1,2 +1,27 @@
 # The scenario tests run the game's script classes and frame passes on levels and models the tools build.
 target_link_libraries(test_scenario PRIVATE quelm_game)
+
+# The scenario runner: scenario_run plays a tests/scenario/*.scn script on the game host and compares its output
+# with the golden beside it; one CTest (its own process) per script, label "scenario".
+file(GLOB scenario_run_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scenario/scenario_run*.cpp)
+add_library(quelm_scenario_run STATIC ${scenario_run_sources})
+target_link_libraries(quelm_scenario_run PUBLIC quelm_game quelm_test_support)
+target_include_directories(quelm_scenario_run PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/scenario)
+quelm_path_header(quelm_scenario_run QUELM_SOURCE_DIR "${CMAKE_SOURCE_DIR}" QUELM_BINARY_DIR "${CMAKE_BINARY_DIR}")
+# test_scenario links the runner's library (its reader's tests) instead of compiling those sources again.
+get_target_property(test_scenario_sources test_scenario SOURCES)
+list(FILTER test_scenario_sources EXCLUDE REGEX "/scenario_run[^/]*\\.cpp$")
+set_property(TARGET test_scenario PROPERTY SOURCES ${test_scenario_sources})
+target_link_libraries(test_scenario PRIVATE quelm_scenario_run)
+add_executable(scenario_run ${CMAKE_CURRENT_SOURCE_DIR}/scenario/fixtures/scenario_run_main.cpp)
+target_link_libraries(scenario_run PRIVATE quelm_scenario_run)
+# Scripts on content/levels read the build's containers.
+add_dependencies(scenario_run content_levels content_models content_demo)
+set(scenario_home ${CMAKE_CURRENT_BINARY_DIR}/scenario_home)
+file(GLOB scenario_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scenario/*.scn)
+foreach(scn ${scenario_scripts})
+  get_filename_component(name ${scn} NAME_WE)
+  add_test(NAME scenario.${name} COMMAND scenario_run ${scn})
+  set_tests_properties(scenario.${name} PROPERTIES LABELS scenario TIMEOUT 300
+                       ENVIRONMENT "XDG_CONFIG_HOME=${scenario_home}/${name};QUELM_NET_LOOPBACK_ONLY=1")
+endforeach()
