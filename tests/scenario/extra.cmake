@@ -25,3 +25,23 @@ foreach(scn ${scenario_scripts})
   set_tests_properties(scenario.${name} PROPERTIES LABELS scenario TIMEOUT 300
                        ENVIRONMENT "XDG_CONFIG_HOME=${scenario_home}/${name};QUELM_NET_LOOPBACK_ONLY=1")
 endforeach()
+# The runner's comparison catches one word changed and a number 0.02 off (naming the golden's line), and lets a
+# number within 0.01 pass: the pawn scenario against copies of its golden altered so.
+set(scenario_alter ${CMAKE_CURRENT_BINARY_DIR}/scenario_alter)
+set(scenario_pawn ${CMAKE_CURRENT_SOURCE_DIR}/scenario/pawn_walk)
+set(scenario_run_in_alter "mkdir -p ${scenario_alter} && cd ${scenario_alter} && XDG_CONFIG_HOME=${scenario_alter}/config")
+quelm_refusal_check(scenario.runner.FailsOnOneWordChanged
+  "${scenario_run_in_alter} && sed 's/walker state start/walker state stop/' ${scenario_pawn}.golden > word.golden \
+&& $<TARGET_FILE:scenario_run> ${scenario_pawn}.scn --golden word.golden 2>&1 >/dev/null"
+  1 "word.golden line [0-9]+: wanted .frame 179: walker state stop., got .frame 179: walker state start.")
+quelm_refusal_check(scenario.runner.FailsOnANumberOffByTwoHundredths
+  "${scenario_run_in_alter} && sed 's/runner position 32.000 -0.500 32.900/runner position 32.000 -0.500 32.920/' \
+${scenario_pawn}.golden > number.golden && $<TARGET_FILE:scenario_run> ${scenario_pawn}.scn --golden number.golden 2>&1 >/dev/null"
+  1 "number.golden line [0-9]+: wanted .frame 10: runner position 32.000 -0.500 32.920., got .frame 10: runner position 32.000 -0.500 32.900.")
+quelm_refusal_check(scenario.runner.PassesANumberWithinOneHundredth
+  "${scenario_run_in_alter} && sed 's/runner position 32.000 -0.500 32.900/runner position 32.000 -0.500 32.905/' \
+${scenario_pawn}.golden > close.golden && $<TARGET_FILE:scenario_run> ${scenario_pawn}.scn --golden close.golden 2>&1 >/dev/null \
+&& grep -c 32.905 close.golden"
+  0 "^1\n")
+set_tests_properties(scenario.runner.FailsOnOneWordChanged scenario.runner.FailsOnANumberOffByTwoHundredths
+                     scenario.runner.PassesANumberWithinOneHundredth PROPERTIES LABELS scenario TIMEOUT 300)
