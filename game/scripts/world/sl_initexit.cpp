@@ -9,6 +9,7 @@
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_lev1load.h"
 #include "natives/xsl_natives.h"
@@ -82,6 +83,7 @@ void registerHostClasses() {
   registerInitexit();
   SLregisterOptions();
   SLregisterCounters();
+  SLregisterTriggerClasses();
   SLregisterLevelClasses();
   SLregisterMenuStubs();
   SLregisterNetStubs();
