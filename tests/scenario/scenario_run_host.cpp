@@ -22,6 +22,7 @@
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/root/sl_root.h"
+#include "game/scripts/world/sl_basetrigger.h"
 #include "game/sl_func/sl_func.h"
 #include "level/xlev1_load.h"
 #include "natives/xsl_nat_hooks.h"
@@ -52,9 +53,6 @@ constexpr int kMaxPassesToGame = 600;
 constexpr float kShotSpeed = 30.0f;
 constexpr int kHighestMode = 49;
 const uint32_t kTrigChannel = GLcrc32("trig");
-// `basetrigger`: its name id is word 50 and `trigger` its slot 23 (after the 23 slots of `base`).
-constexpr int kBaseTriggerNameWord = 50;
-constexpr SLslot<void(TXslObject*, int)> slot_basetrigger_trigger{23};
 
 // ------------------------------------------------------------------ the runner's shot class
 
@@ -113,8 +111,7 @@ TXslObject* pawnNamed(const std::string& name) {
 TXslObject* objectNamed(const std::string& name) {
   const uint32_t crc = GLcrc32(name.c_str());
   for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
-    if (GLslcppObjectIsA(o, "basetrigger") && reinterpret_cast<const uint32_t*>(o)[kBaseTriggerNameWord] == crc)
-      return o;
+    if (GLslcppObjectIsA(o, "basetrigger") && uint32_t(static_cast<o_basetrigger*>(o)->nameId) == crc) return o;
   if (pLoaded && pLoaded->entities.valid()) {
     SLstr<64> wanted;
     wanted = name;

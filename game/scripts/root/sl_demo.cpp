@@ -142,8 +142,7 @@ bool walkTowards(o_demo_pawn* p, const CXvec3& to, float speed, float dt) {
 }
 
 o_demo_pawn* fC_demo_pawn__666init(o_demo_pawn* self, r_vector position) {
-  reinterpret_cast<TXslObject* (*)(TXslObject*, int, r_vector, int)>(GLslcppClass(SLclassIndex<o_base>)->slots[1].fn)(
-      self, int(kDemoPawnModel), position, 0);
+  GLbaseInit(self, int(kDemoPawnModel), position, 0);
   self->speed = kDemoPawnSpeed;
   self->health = kDemoPawnHealth;
   self->nextNav = 0;
