@@ -45,3 +45,25 @@ ${scenario_pawn}.golden > close.golden && $<TARGET_FILE:scenario_run> ${scenario
   0 "^1\n")
 set_tests_properties(scenario.runner.FailsOnOneWordChanged scenario.runner.FailsOnANumberOffByTwoHundredths
                      scenario.runner.PassesANumberWithinOneHundredth PROPERTIES LABELS scenario TIMEOUT 300)
+# A modder's wiring check: the game runs a level for 40 frames; a target list naming an entity that is not there,
+# or a mode that does not exist, ends the run with exit 250 and the message naming it. The level is compiled into
+# a priority container in the run's own home.
+foreach(wiring target mode)
+  set(wiring_dir ${CMAKE_CURRENT_BINARY_DIR}/scenario_wiring_${wiring})
+  set(wiring_level ${CMAKE_CURRENT_SOURCE_DIR}/scenario/levels/wiring_bad_${wiring}.txt)
+  if(wiring STREQUAL "target")
+    set(wiring_test TheWiringCheckOfALevelWithABadTargetNameExits250)
+    set(wiring_id 0x7451)
+    set(wiring_message "CRASH: Entity nowhere nicht gefunden")
+  else()
+    set(wiring_test TheWiringCheckOfALevelWithABadModeExits250)
+    set(wiring_id 0x7452)
+    set(wiring_message "CRASH: Trigger-Modus opn unbekannt")
+  endif()
+  quelm_refusal_check(scenario.quelm.${wiring_test}
+    "rm -rf ${wiring_dir} && mkdir -p ${wiring_dir}/home && cd ${wiring_dir} && $<TARGET_FILE:lvlc> ${wiring_level} 'home/!wiring.bit' >/dev/null \
+&& XDG_CONFIG_HOME=${wiring_dir}/config SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null $<TARGET_FILE:quelm> --home ${wiring_dir}/home \
+--headless --level ${wiring_id} --step 33 --frames 40 2>&1"
+    250 "${wiring_message}\n")
+  set_tests_properties(scenario.quelm.${wiring_test} PROPERTIES LABELS scenario TIMEOUT 120)
+endforeach()
