@@ -29,17 +29,17 @@ endforeach()
 # number within 0.01 pass: the pawn scenario against copies of its golden altered so.
 set(scenario_alter ${CMAKE_CURRENT_BINARY_DIR}/scenario_alter)
 set(scenario_pawn ${CMAKE_CURRENT_SOURCE_DIR}/scenario/pawn_walk)
-set(scenario_run_in_alter "mkdir -p ${scenario_alter} && cd ${scenario_alter} && XDG_CONFIG_HOME=${scenario_alter}/config")
+set(scenario_run_in_alter "mkdir -p ${scenario_alter} && cd ${scenario_alter} && export XDG_CONFIG_HOME=${scenario_alter}/config &&")
 quelm_refusal_check(scenario.runner.FailsOnOneWordChanged
-  "${scenario_run_in_alter} && sed 's/walker state start/walker state stop/' ${scenario_pawn}.golden > word.golden \
+  "${scenario_run_in_alter} sed 's/walker state start/walker state stop/' ${scenario_pawn}.golden > word.golden \
 && $<TARGET_FILE:scenario_run> ${scenario_pawn}.scn --golden word.golden 2>&1 >/dev/null"
   1 "word.golden line [0-9]+: wanted .frame 179: walker state stop., got .frame 179: walker state start.")
 quelm_refusal_check(scenario.runner.FailsOnANumberOffByTwoHundredths
-  "${scenario_run_in_alter} && sed 's/runner position 32.000 -0.500 32.900/runner position 32.000 -0.500 32.920/' \
+  "${scenario_run_in_alter} sed 's/runner position 32.000 -0.500 32.900/runner position 32.000 -0.500 32.920/' \
 ${scenario_pawn}.golden > number.golden && $<TARGET_FILE:scenario_run> ${scenario_pawn}.scn --golden number.golden 2>&1 >/dev/null"
   1 "number.golden line [0-9]+: wanted .frame 10: runner position 32.000 -0.500 32.920., got .frame 10: runner position 32.000 -0.500 32.900.")
 quelm_refusal_check(scenario.runner.PassesANumberWithinOneHundredth
-  "${scenario_run_in_alter} && sed 's/runner position 32.000 -0.500 32.900/runner position 32.000 -0.500 32.905/' \
+  "${scenario_run_in_alter} sed 's/runner position 32.000 -0.500 32.900/runner position 32.000 -0.500 32.905/' \
 ${scenario_pawn}.golden > close.golden && $<TARGET_FILE:scenario_run> ${scenario_pawn}.scn --golden close.golden 2>&1 >/dev/null \
 && grep -c 32.905 close.golden"
   0 "^1\n")
@@ -67,3 +67,17 @@ foreach(wiring target mode)
     250 "${wiring_message}\n")
   set_tests_properties(scenario.quelm.${wiring_test} PROPERTIES LABELS scenario TIMEOUT 120)
 endforeach()
+# Save at frame 3, load at frame 5: after the load's frame of time 0, the log from frame 7 on is the log of the run
+# without save and load from frame 4 on.
+set(save_load ${CMAKE_CURRENT_SOURCE_DIR}/scenario/logic_save_load)
+set(save_load_tail "awk -v from=FROM -v shift=SHIFT '{ split($2, f, \":\"); if (f[1] + 0 >= from) { $2 = (f[1] - shift) \":\"; print } }'")
+string(REPLACE "FROM" "7" with_tail "${save_load_tail}")
+string(REPLACE "SHIFT" "3" with_tail "${with_tail}")
+string(REPLACE "FROM" "4" without_tail "${save_load_tail}")
+string(REPLACE "SHIFT" "0" without_tail "${without_tail}")
+quelm_output_check(scenario.runner.AfterALoadTheLogIsThatOfARunWithout
+  "${scenario_run_in_alter} export UPDATE_GOLDENS=1 && $<TARGET_FILE:scenario_run> ${save_load}.scn --golden with.golden >/dev/null 2>&1; \
+${with_tail} with.golden > with.tail && $<TARGET_FILE:scenario_run> ${save_load}_without.scn --golden without.golden \
+>/dev/null 2>&1; ${without_tail} without.golden > without.tail && test -s with.tail && diff with.tail without.tail && echo same-log"
+  "same-log")
+set_tests_properties(scenario.runner.AfterALoadTheLogIsThatOfARunWithout PROPERTIES LABELS scenario TIMEOUT 300)

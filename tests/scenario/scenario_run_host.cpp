@@ -40,8 +40,9 @@
 // The runner's shot: flown by the motion pass, its owner the pawn that fired it, dying on what it meets.
 struct o_scenario_shot : o_baseshot {
   int32_t damage;
+  int32_t spent;  // it has met something
 };
-static_assert(sizeof(o_scenario_shot) == 36 * 4);
+static_assert(sizeof(o_scenario_shot) == 37 * 4);
 
 namespace scenario {
 
@@ -56,16 +57,26 @@ const uint32_t kTrigChannel = GLcrc32("trig");
 
 // ------------------------------------------------------------------ the runner's shot class
 
-void fC_scenario_shot_die(o_scenario_shot* self, TXslObject*) { SL_die(self); }
-void fB_scenario_shot_touchedLevel(o_scenario_shot* self) { SL_die(self); }
+// What it meets hears of it first (an entity's touchedShot comes after the shot's touchedEntity): it stops and
+// dies at its next step.
+void stop(o_scenario_shot* self) {
+  GLshotVelocity(self) = {0, 0, 0};
+  self->spent = 1;
+}
+void fC_scenario_shot_touched(o_scenario_shot* self, TXslObject*) { stop(self); }
+void fB_scenario_shot_touchedLevel(o_scenario_shot* self) { stop(self); }
+void s1_scenario_shot_start(o_scenario_shot* self) {
+  if (self->spent) SL_die(self);
+}
 int fC_scenario_shot_calcEntityDamage(o_scenario_shot* self, TXslObject*) { return self->damage; }
 
 void registerRunnerClasses() {
   SLclass<o_scenario_shot, o_baseshot>("scenario_shot", 2)
-      .method<&fC_scenario_shot_die>(slot_baseshot_touchedObject)
-      .method<&fC_scenario_shot_die>(slot_baseshot_touchedEntity)
+      .method<&fC_scenario_shot_touched>(slot_baseshot_touchedObject)
+      .method<&fC_scenario_shot_touched>(slot_baseshot_touchedEntity)
       .method<&fB_scenario_shot_touchedLevel>(slot_baseshot_touchedLevel)
       .method<&fC_scenario_shot_calcEntityDamage>(slot_baseshot_calcEntityDamage)
+      .state<nullptr, &s1_scenario_shot_start>("start")
       .slots(13)
       .add();
 }
@@ -380,8 +391,15 @@ std::string Runner::run() {
     GLrandomSeed(s_.seed);
     for (int frame = 0; frame < s_.frames; ++frame) {
       out_.frameLabel = std::to_string(frame);
-      for (const Action& a : s_.actions)
-        if (a.frame == frame) play(a, h);
+      bool played = false;
+      for (const Action& a : s_.actions) {
+        if (a.frame != frame) continue;
+        out_.line("> " + a.text);
+        play(a, h);
+        out_.closeFrame();
+        played = true;
+      }
+      if (played) out_.line("> step");
       if (!h.pass()) fail(s_.levelLine, "the game loop ended at frame " + std::to_string(frame));
       for (const Print& p : s_.prints)
         if (s_.prints_at(p, frame)) out_.line(value(p));

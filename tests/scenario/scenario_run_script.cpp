@@ -120,6 +120,7 @@ void readAction(Script& s, const LineReader& r, int line) {
   a.line = line;
   if (r.size() < 3) r.fail("expected \"at F COMMAND ...\"");
   a.frame = int(r.integer(1, 0, kMaxFrames - 1));
+  for (size_t i = 2; i < r.size(); ++i) a.text += (i > 2 ? " " : "") + std::string(r.at(i));
   const std::string_view cmd = r.at(2);
   if (cmd == "walk") {
     r.expectCount(8, 8, "at F walk PAWN x y z SPEED");

@@ -14,6 +14,8 @@
 //   at F save | at F load               the object world saved / loaded at the frame's end
 //   print F|every N NAME state|position|flags|health|word N|float N
 // Frames count from 0, the first frame the world spends in its game state. '#' starts a comment line.
+// The output, by frame: each command played ("> COMMAND"), what it logged, "> step" and what the frame's pass
+// logged (on frames without commands only the pass's lines), then the printed values.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +70,7 @@ struct Action {
   Point point;         // walk: the goal; fire: the direction
   float amount = 0;    // walk: speed; fire: damage
   bool down = false;   // key
+  std::string text;    // the command as written after "at F", words joined by one blank
 };
 
 enum class Field { state, position, flags, health, word, floatWord };
