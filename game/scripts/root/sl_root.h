@@ -93,10 +93,10 @@ struct o_entity : o_loadsaveobject {
   SLref<o_entity> parent;  // the geometry chain
   SLref<o_entity> firstChild;
   SLref<o_entity> nextSibling;
-  float touchMargin;       // the entity's distance value: how near a body must pass for the filter to hear of it
-  SLref<o_entity> master;  // the collision filters' owner; every trigger of a slave goes to it
+  float touchMargin;          // the entity's distance value: how near a body must pass for the filter to hear of it
+  SLref<o_entity> master;     // the collision filters' owner; every trigger of a slave goes to it
   SLref<o_entity> nextSlave;  // a master's first slave, a slave's next one (newest first)
-  int32_t index;  // the entity's index in the level
+  int32_t index;              // the entity's index in the level
 };
 static_assert(sizeof(o_entity) == 30 * 4 && sizeof(o_entity) == sizeof(TXlev1EntityInfo));
 static_assert(offsetof(o_entity, pivot) == offsetof(TXlev1EntityInfo, pivot) &&
@@ -126,8 +126,7 @@ struct o_baseentity : o_entity {
   int32_t health;  // 0 cannot be shot, > 0 health, < 0 destroyed
 };
 static_assert(sizeof(o_baseentity) == 33 * 4 && offsetof(o_baseentity, touched) == 30 * 4 &&
-              offsetof(o_baseentity, damage) == 31 * 4 &&
-              offsetof(o_baseentity, health) == 32 * 4);
+              offsetof(o_baseentity, damage) == 31 * 4 && offsetof(o_baseentity, health) == 32 * 4);
 
 // ------------------------------------------------------------------ shots, sprites, particles, cameras
 

@@ -76,7 +76,7 @@ void fC_global_entity_makeTargetPosList(o_global_entity* self, int entity) {
     if (found < 0)
       SL_fatal("target_position %s aus Entity %s unbekannt", next.str().c_str(), entityLabel(current).c_str());
     if (std::find(listed.begin(), listed.end(), found) != listed.end()) {
-      D_safelog("target_position %s aus Entity %s: Kette kehrt zurueck, endet hier\n", next.str().c_str(),
+      D_safelog("target_position %s aus Entity %s: Kette kehrt zurück, endet hier\n", next.str().c_str(),
                 entityLabel(current).c_str());
       return;
     }

@@ -83,7 +83,6 @@ void registerHostClasses() {
   registerInitexit();
   SLregisterOptions();
   SLregisterCounters();
-  SLregisterTriggerClasses();
   SLregisterLevelClasses();
   SLregisterMenuStubs();
   SLregisterNetStubs();
@@ -98,6 +97,7 @@ void registerHostClasses() {
 
 void GLgameAddHostClasses() {
   GLgameAddRootClasses();  // the parents of the host's classes register first
+  GLgameAddTriggerClasses();
   static const bool added = (GLslcppAddClassRegistrar(&registerHostClasses), true);
   (void)added;
 }

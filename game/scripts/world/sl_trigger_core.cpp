@@ -127,6 +127,7 @@ void fC_execTrigger(TXslObject* activator, TXtrigList& list, TXslObject* holder)
 }
 
 void SLregisterTriggerClasses() {
+  if (GLslcppClassFind(GLcrc32("basetrigger"))) return;
   SLregisterBasetrigger();
   SLregisterBaseanim();
   SLregisterGlobalEntity();
