@@ -81,3 +81,9 @@ ${with_tail} with.golden > with.tail && $<TARGET_FILE:scenario_run> ${save_load}
 >/dev/null 2>&1; ${without_tail} without.golden > without.tail && test -s with.tail && diff with.tail without.tail && echo same-log"
   "same-log")
 set_tests_properties(scenario.runner.AfterALoadTheLogIsThatOfARunWithout PROPERTIES LABELS scenario TIMEOUT 300)
+# A name the level does not have fails the run naming the script's file and line.
+quelm_refusal_check(scenario.runner.AnUnknownNameFailsNamingFileAndLine
+  "${scenario_run_in_alter} printf 'level hall.txt\\nframes 5\\n\\nat 2 trigger nosuch def\\n' > unknown_name.scn \
+&& $<TARGET_FILE:scenario_run> unknown_name.scn 2>&1"
+  1 "^unknown_name.scn:4: no entity or pawn named nosuch\n")
+set_tests_properties(scenario.runner.AnUnknownNameFailsNamingFileAndLine PROPERTIES LABELS scenario TIMEOUT 300)
