@@ -19,10 +19,10 @@
 #include "debug/lib/libmain.h"
 #include "game/Gamemain.h"
 #include "game/physics.h"
-#include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/root/sl_root.h"
 #include "game/scripts/world/sl_basetrigger.h"
+#include "game/scripts/world/sl_trigger_core.h"
 #include "game/sl_func/sl_func.h"
 #include "level/xlev1_load.h"
 #include "natives/xsl_nat_hooks.h"
@@ -52,7 +52,6 @@ namespace fs = std::filesystem;
 
 constexpr int kMaxPassesToGame = 600;
 constexpr float kShotSpeed = 30.0f;
-constexpr int kHighestMode = 49;
 const uint32_t kTrigChannel = GLcrc32("trig");
 
 // ------------------------------------------------------------------ the runner's shot class
@@ -133,14 +132,8 @@ TXslObject* objectNamed(const std::string& name) {
   return pawnNamed(name);
 }
 
-int modeCode(const std::string& keyword) {
-  if (keyword == "start") return 4;
-  if (keyword == "stop") return 5;
-  char buffer[16];
-  for (int mode = 0; mode <= kHighestMode; ++mode)
-    if (keyword == GLgameTriggerModeText(mode, buffer)) return mode;
-  return -1;
-}
+// As target strings give modes ("start" and "stop" too), -1 for none.
+int modeCode(const std::string& keyword) { return GLtriggerModeOf(keyword); }
 
 std::string fixed3(float v) {
   char text[32];
@@ -158,7 +151,7 @@ std::string hex8(uint32_t v) {
 
 class Runner {
  public:
-  Runner(Script script, fs::path scriptPath) : s_(std::move(script)), path_(std::move(scriptPath)) {}
+  explicit Runner(Script script) : s_(std::move(script)) {}
 
   // The output text; throws ScriptError for a line that cannot be played.
   std::string run();
@@ -176,7 +169,6 @@ class Runner {
   o_demo_pawn* pawn(const std::string& name, int line) const;
 
   Script s_;
-  fs::path path_;
   bool fatal_ = false;
   Output out_;
   // First, so that it goes last: the served entries go before the host shuts down.
@@ -432,7 +424,7 @@ int runScenario(const RunRequest& request) {
   std::string output;
   bool fatal = false;
   try {
-    Runner runner(parseScript(text, file), request.script);
+    Runner runner(parseScript(text, file));
     output = runner.run();
     fatal = runner.endedFatally();
   } catch (const ScriptError& e) {
