@@ -29,7 +29,7 @@ endforeach()
 # number within 0.01 pass: the pawn scenario against copies of its golden altered so.
 set(scenario_alter ${CMAKE_CURRENT_BINARY_DIR}/scenario_alter)
 set(scenario_pawn ${CMAKE_CURRENT_SOURCE_DIR}/scenario/pawn_walk)
-set(scenario_run_in_alter "mkdir -p ${scenario_alter} && cd ${scenario_alter} && export XDG_CONFIG_HOME=${scenario_alter}/config &&")
+set(scenario_run_in_alter "mkdir -p ${scenario_alter} && cd ${scenario_alter} && unset UPDATE_GOLDENS && export XDG_CONFIG_HOME=${scenario_alter}/config &&")
 quelm_refusal_check(scenario.runner.FailsOnOneWordChanged
   "${scenario_run_in_alter} sed 's/walker state start/walker state stop/' ${scenario_pawn}.golden > word.golden \
 && $<TARGET_FILE:scenario_run> ${scenario_pawn}.scn --golden word.golden 2>&1 >/dev/null"

@@ -368,6 +368,7 @@ std::string Runner::run() {
   if (h.startCode() >= 0)
     throw ScriptError(s_.file + ": the host did not start (" + std::to_string(h.startCode()) + ")");
   h.advanceMs = uint32_t(s_.stepMs);
+  h.host().bDrawLevel = true;
   serveLevel(h);
   GLslHooks().writeLog = &captureLog;
   gOutput = &out_;
