@@ -1,8 +1,8 @@
 // Linking a level's entities: fixup of 1,000 global entities each naming two targets, per entity, and as a ratio
 // to one linear scan of the entity table for a name (the lookup every target name costs at least once).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -25,6 +25,13 @@ constexpr uint32_t kLevel = 0x00007300;
 constexpr int kEntities = 1000;
 
 void quiet(const char*, ...) {}
+
+// Seconds of this thread's processor time: the machine is shared, so wall time would count the others' work.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 std::string nameOf(int i) { return "e" + std::to_string(i % kEntities); }
 
@@ -66,15 +73,13 @@ void BM_FixupOfThousandEntities(benchmark::State& state) {
         loader->entity = i;
         made.push_back(static_cast<o_global_entity*>(SL_newByName("global_entity", static_cast<TXslObject*>(loader))));
       }
-      for (int k = 0; k < 10; ++k, ++scans) {
-        const auto s0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(scan(last.c_str()));
-        scanSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
-      }
+      const double s0 = cpuSeconds();
+      for (int k = 0; k < 100; ++k, ++scans) benchmark::DoNotOptimize(scan(last.c_str()));
+      scanSeconds += cpuSeconds() - s0;
       state.ResumeTiming();
-      const auto f0 = std::chrono::steady_clock::now();
+      const double f0 = cpuSeconds();
       for (o_global_entity* e : made) SL_call(e, slot_global_fixup);
-      fixupSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - f0).count();
+      fixupSeconds += cpuSeconds() - f0;
       state.PauseTiming();
       if (made.back()->targets.size() != 2) state.SkipWithError("fixup did not fill the list");
       GLslcppDestroyAllObjects();

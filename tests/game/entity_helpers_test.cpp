@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/xcrc32.h"
+#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
@@ -94,6 +95,20 @@ TEST_F(Helpers, MoversCountersAnglesAndRules) {
       {"view angle -90 and 270", [] { return fmt("%g", fD_isInViewAngle(-90, 270, 0)); }, "1"},
       {"view angle 10 and 200", [] { return fmt("%g", fD_isInViewAngle(10, 200, 170)); }, "1"},
       {"view angle 10 and 200, max 169", [] { return fmt("%g", fD_isInViewAngle(10, 200, 169)); }, "0"},
+      {"vectoangle of x: yaw 90, turned onto z",
+       [] {
+         r_vector dir{2, 0, 0}, angles{0, 0, 0};
+         fC_vectoangle(dir, angles);
+         return fmt("%.2f %.2f %.2f %.2f", angles.y, std::fabs(angles.x), std::fabs(dir.x), dir.z);
+       },
+       "90.00 0.00 0.00 2.00"},
+      {"vectoangle upwards (y down): pitch 45",
+       [] {
+         r_vector dir{0, -1, 1}, angles{0, 0, 0};
+         fC_vectoangle(dir, angles);
+         return fmt("%.2f %.2f", angles.y, angles.x);
+       },
+       "0.00 45.00"},
       {"anglemod -30", [] { return fmt("%g", fB_anglemod(-30)); }, "330"},
       {"plasma without a world: no count, armour 0, damage 30", [] { return plasma(100, 0, 30); }, "70 0 0"},
       {"plasma: armour takes two thirds", [] { return plasma(100, 50, 30); }, "90 30 0"},
@@ -132,6 +147,14 @@ TEST_F(Helpers, MoversCountersAnglesAndRules) {
          return std::string(t);
        },
        "a000cb81 a000cc01 a000cb80 a000f011"},
+      {"a sound without a world is dropped",
+       [] {
+         r_vector at{0, 0, 0};
+         fE_soundPlayQuelm(0x20000001, 0, 0, at);
+         fE_soundPlayQuelm2d(0x20000001, 0, 0, at);
+         return std::string("dropped");
+       },
+       "dropped"},
       {"not a person: dead only when null",
        [] { return fmt("%g %g", fB_isDEAD(nullptr), fB_isDEAD(trigtest::makeUser())); }, "1 0"},
   };
@@ -161,8 +184,18 @@ TEST_F(Helpers, NearestPlayerOverTheLevelsSlots) {
   found = nullptr;
   EXPECT_EQ(fD_findNearestPlayer(from, level, found), 1000000.0f);
   EXPECT_EQ(found, nullptr) << "none: out unchanged";
-  // Drones: none for slot 0 gives the far answer at once.
+  // Drones: none for slot 0 gives the far answer at once; a player without a drone is passed over.
+  level->playerCount = 3;
   EXPECT_EQ(fD_findNearestDrohne(from, level, found), 1000000.0f);
+  r_vector origin{0, 0, 0}, angles{0, 0, 0};
+  for (const auto& [slot, x] : {std::pair{0, 6.0f}, std::pair{2, 5.0f}}) {
+    TXslObject* d = SL_newByName<int, r_vector&, r_vector&, int>("drohne", 0, origin, angles, 0);
+    ASSERT_NE(d, nullptr);
+    static_cast<o_drohne*>(d)->playerNumber = slot;
+    static_cast<o_drohne*>(d)->position = {x, 0, 0};
+  }
+  EXPECT_FLOAT_EQ(fD_findNearestDrohne(from, level, found), 5.0f);
+  EXPECT_EQ(static_cast<o_drohne*>(found)->playerNumber, 2);
 }
 
 TEST_F(Helpers, DottedFillStopsAtTheReferenceWidthOrTheTextsCapacity) {

@@ -17,6 +17,7 @@
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
+#include "game/scripts/world/sl_global_entity.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
@@ -30,10 +31,8 @@
 #include "tools/lib/level/lev1_testgen.h"
 #include "tools/lib/level/nav_graph.h"
 
-// The test's stand-in for the global entity: 45 words, `fixup` at slot 24.
-struct o_testGlobalEntity : o_baseentity {
-  int32_t rest[12];
-};
+// A recording global entity: its own init and `fixup` (slot 24) in place of the real ones.
+struct o_testGlobalEntity : o_global_entity {};
 static_assert(sizeof(o_testGlobalEntity) == 45 * 4);
 
 // A level entity class of the tables, recording.
@@ -77,6 +76,7 @@ C* recordInit(C* self, TXslObject* level) {
 o_testGlobalEntity* fC_testGlobalEntity__666init(o_testGlobalEntity* self, TXslObject* level) {
   recordInit(self, level);
   self->index = currentEntityOf(level);
+  self->ambientSound = -1;
   SL_call(self, slot_initAfterLoad);  // ties the object to its entity slot
   return self;
 }
@@ -95,8 +95,9 @@ o_plainProbe<N>* plainProbeInit(o_plainProbe<N>* self, TXslObject* level) {
 }
 
 // Classes of the basic table made by name.
-constexpr const char* kEntityProbes[] = {"trigger_and", "func_door",     "func_fog",  "high_water",
-                                         "func_goal",   "func_enemygen", "machtkube", "lens_refl"};
+// (The logic triggers are made by their own classes: they add no lines.)
+constexpr const char* kEntityProbes[] = {"func_door",     "func_fog",  "high_water", "func_goal",
+                                         "func_enemygen", "machtkube", "lens_refl"};
 
 template <int... N>
 void registerProbes(std::integer_sequence<int, N...>) {
@@ -145,10 +146,10 @@ void readTurretProbe(TXslObject* turret, TXslObject* level) {
 
 void registerTestClasses() {
   static const bool registered = (GLslcppAddClassRegistrar([] {
-                                    SLclass<o_testGlobalEntity, o_baseentity>("global_entity", 1)
+                                    SLclass<o_testGlobalEntity, o_global_entity>("test_global_entity", 1)
                                         .init<&fC_testGlobalEntity__666init>()
                                         .method<&fB_testGlobalEntity_fixup>(slot_global_entity_fixup)
-                                        .slots(25)
+                                        .slots(kGlobalEntitySlots)
                                         .add();
                                     registerProbes(std::make_integer_sequence<int, std::size(kEntityProbes)>());
                                     SLclass<o_plainProbe<0>>("light_sl", 1).init<&plainProbeInit<0>>().add();
@@ -243,7 +244,7 @@ TEST(LevelLoadScenario, BasicTableMakesItsClassesInEntityOrderAndFixesUpEveryGlo
   b.addEntity(entity("light", {{"style", "7"}}));
   b.addEntity(entity("fog"));
   b.addEntity(entity("#A9A9E549"));
-  b.addEntity(entity("trigger_or"));  // a class no issue has registered yet: nothing
+  b.addEntity(entity("trigger_or"));  // made by its own class: no line
   LevelLoad f(b);
   ASSERT_TRUE(f.runUntilGame(60));
   ASSERT_NE(f.level(), nullptr);
