@@ -1,6 +1,9 @@
 // The root object `initexit`: fonts created at init and around world saves, re-created after a load.
 #include "game/scripts/world/sl_initexit.h"
 
+#include "game/scripts/world/sl_func_devices.h"
+#include "game/scripts/world/sl_global_entity.h"
+
 #include <algorithm>
 
 #include "data/xbit.h"
@@ -83,6 +86,8 @@ void registerHostClasses() {
   SLregisterOptions();
   SLregisterCounters();
   SLregisterLevelClasses();
+  SLregisterGlobalEntity();
+  SLregisterFuncDevices();
   SLregisterMenuStubs();
   SLregisterNetStubs();
   SLregisterShotStubs();
