@@ -260,7 +260,7 @@ bool f_baseentity_moveEntity(tsl_baseentity* entity, const CXvec3& pivot, const 
     if (!SL_resolve(self)) return false;  // the entity died in a carry method: its move ends
   }
   bool blocked = false;
-  const int crush = entity->w31;
+  const int crush = entity->damage;
   for (int i = 0; i < n; ++i) {
     if (list[i].movable) {
       apply(list[i]);

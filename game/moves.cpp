@@ -149,7 +149,7 @@ void moveBody(tsl_base* body, unsigned gameTime) {
   stoppedSoundTimes().erase(handle);
   const float old = std::clamp(time, GLwordFloat(body, 19), std::max(GLwordFloat(body, 19), GLwordFloat(body, 20)));
   const float next = advanceTime(body, adt);
-  SL_guarded([&] { SL_call(body, slot_base_animate); });
+  SL_guarded([&] { SL_call(body, slot_base_animate, old, next); });
   if (!SL_resolve(handle)) return;
 
   // Sound events belong to animated models; a plain mesh has none to play.

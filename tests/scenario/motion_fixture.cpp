@@ -57,7 +57,7 @@ void logged(TXslObject* self, const std::string& method, TXslObject* other) {
 void fC_mbody_touchedObject(o_mbody* s, TXslObject* o) { logged(s, "touchedObject", o); }
 void fC_mbody_touchedEntity(o_mbody* s, TXslObject* o) { logged(s, "touchedEntity", o); }
 void fC_mbody_touchedShot(o_mbody* s, TXslObject* o) { logged(s, "touchedShot", o); }
-void fB_mbody_animate(o_mbody* s) {
+void fD_mbody_animate(o_mbody* s, float, float) {
   ++animates()[nameOf(s)];
   if (onCall()) onCall()(s, "animate", nullptr);
 }
@@ -86,7 +86,7 @@ void registerMotionClasses() {
       .method<&fC_mbody_touchedObject>(slot_base_touchedObject)
       .method<&fC_mbody_touchedEntity>(slot_base_touchedEntity)
       .method<&fC_mbody_touchedShot>(slot_base_touchedShot)
-      .method<&fB_mbody_animate>(slot_base_animate)
+      .method<&fD_mbody_animate>(slot_base_animate)
       .method<&fE_mbody_inflictDamage>(slot_base_inflictDamage)
       .slots(23)
       .add();

@@ -61,7 +61,7 @@ TEST_F(MovingEntities, DoorThatCannotPlaceABodyGoesBackAndCrushes) {
     SCOPED_TRACE(c.crush);
     load(tools::lev1MotionEntities());
     o_mmover* door = mover("slide", "door");
-    door->w31 = c.crush;
+    door->damage = c.crush;
     o_mbody* b = body({1.0f, kLev1MotionFloor, 3}, "body");  // against the wall at x = 0.5
     frames(5);
     const CXvec3 before = door->position;
@@ -89,7 +89,7 @@ TEST_F(MovingEntities, EntitiesThatDoNotCollideMoveThroughBodies) {
     load(tools::lev1MotionEntities());
     o_mmover* door = mover("slide", "door");
     door->flags |= flags;
-    door->w31 = 100;
+    door->damage = 100;
     o_mbody* b = body({1.0f, kLev1MotionFloor, 3}, "body");
     frames(5);
     const CXvec3 bodyAt = b->position;

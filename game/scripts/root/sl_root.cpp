@@ -86,7 +86,7 @@ void fB_base_useTextureAnimation(o_base* self) {
 
 void fC_base_touched(o_base*, TXslObject*) {}
 int fB_base_getWeaponDamage(o_base*) { return 1; }
-void fB_base_nothing(o_base*) {}
+void fD_base_animate(o_base*, float, float) {}
 // A model's particle point: nothing is emitted.
 int fB_base_particle(o_base*, int, r_vector&, float) { return 0; }
 int fC_base_getobj3(o_base* self, int function) {
@@ -560,7 +560,7 @@ void registerRootClasses() {
       .method<&fD_base_movetopoint>(slot_base_movetopoint)
       .method<&fB_base_particle>(slot_base_particle)
       .method<&fC_base_getobj3>(slot_base_getobj3)
-      .method<&fB_base_nothing>(slot_base_animate)
+      .method<&fD_base_animate>(slot_base_animate)
       .method<&fC_base_checkCollide>(slot_base_checkCollide)
       .method<&fC_base_checkHeight>(slot_base_checkHeight)
       .method<&fC_base_checkContent>(slot_base_checkContent)
@@ -670,6 +670,10 @@ void registerRootClasses() {
 }
 
 }  // namespace
+
+o_base* GLbaseInit(o_base* self, int model, const r_vector& position, int single) {
+  return initBase(self, model, position, single);
+}
 
 void GLgameAddRootClasses() {
   static const bool added = (GLslcppAddClassRegistrar(&registerRootClasses), true);

@@ -29,6 +29,10 @@ static_assert(sizeof(o_objlistentry) == 16 * 4 && offsetof(o_objlistentry, entry
 inline constexpr uint32_t kBaseAlsoPitch = 0x2;
 inline constexpr uint32_t kBaseTextureAnimation = 0x20;
 inline constexpr uint32_t kBaseVisible = 0x80000;
+// One bit, two readers: a `basetrigger` touched triggers itself (mode 1), and the motion pass takes the body's
+// velocity from words 42-44 instead of from its animation.
+inline constexpr uint32_t kBaseTouchTriggers = 0x100;
+inline constexpr uint32_t kBaseScriptedVelocity = 0x100;
 
 // A world object with a model.
 struct o_base : o_objlistentry {
@@ -40,7 +44,7 @@ struct o_base : o_objlistentry {
   CXvec3 scale;
   SLref<> parent;
   uint32_t flags;
-  uint32_t keys;  // bits 0-3 user bits, 4-7 keys offered to entities
+  uint32_t keys;  // keyBits: bits 0-3 user bits, 4-7 keys offered to entities
   int32_t w33[4];
   SLarr<SLref<>, 2> objects;
   SLvec<int32_t> textureAnimation;
@@ -85,14 +89,14 @@ struct o_entity : o_loadsaveobject {
   float radius;
   uint32_t geometry;
   uint32_t blockList;
-  uint32_t flags;
+  uint32_t flags;          // entityFlags: bits 0-3 user bits and 4-7 keys demanded, then kEntity*/kLev1Entity*
   SLref<o_entity> parent;  // the geometry chain
   SLref<o_entity> firstChild;
   SLref<o_entity> nextSibling;
-  float touchMargin;
-  SLref<o_entity> master;  // the collision filters' owner
-  SLref<o_entity> nextSlave;
-  int32_t index;  // the entity's index in the level
+  float touchMargin;          // the entity's distance value: how near a body must pass for the filter to hear of it
+  SLref<o_entity> master;     // the collision filters' owner; every trigger of a slave goes to it
+  SLref<o_entity> nextSlave;  // a master's first slave, a slave's next one (newest first)
+  int32_t index;              // the entity's index in the level
 };
 static_assert(sizeof(o_entity) == 30 * 4 && sizeof(o_entity) == sizeof(TXlev1EntityInfo));
 static_assert(offsetof(o_entity, pivot) == offsetof(TXlev1EntityInfo, pivot) &&
@@ -118,11 +122,11 @@ inline TXlev1EntityInfo* GLentityInfo(o_entity* e) { return reinterpret_cast<TXl
 
 struct o_baseentity : o_entity {
   SLvec<int32_t> touched;
-  int32_t w31;
+  int32_t damage;  // "damage": what the entity deals to a body it crushes, per second
   int32_t health;  // 0 cannot be shot, > 0 health, < 0 destroyed
 };
 static_assert(sizeof(o_baseentity) == 33 * 4 && offsetof(o_baseentity, touched) == 30 * 4 &&
-              offsetof(o_baseentity, health) == 32 * 4);
+              offsetof(o_baseentity, damage) == 31 * 4 && offsetof(o_baseentity, health) == 32 * 4);
 
 // ------------------------------------------------------------------ shots, sprites, particles, cameras
 
@@ -252,7 +256,8 @@ inline constexpr SLslot<void(r_vector&)> slot_base_setorigin{10};
 inline constexpr SLslot<void(r_vector&, float)> slot_base_movetopoint{11};
 inline constexpr SLslot<int(int, r_vector&, float)> slot_base_particle{12};
 inline constexpr SLslot<int(int)> slot_base_getobj3{13};
-inline constexpr SLslot<void()> slot_base_animate{14};
+// The animation step: (time before, time after) the step.
+inline constexpr SLslot<void(float, float)> slot_base_animate{14};
 inline constexpr SLslot<int(float)> slot_base_checkCollide{15};
 inline constexpr SLslot<int(float)> slot_base_checkHeight{16};
 inline constexpr SLslot<int(float)> slot_base_checkContent{17};
@@ -306,6 +311,10 @@ inline constexpr SLslot<int(uint32_t, r_vector&)> slot_level_getVector{7};
 inline constexpr SLslot<void(uint32_t, int)> slot_level_createEntity{8};
 inline constexpr SLslot<void(uint32_t, int)> slot_level_load{9};
 inline constexpr SLslot<void()> slot_level_unload{10};
+
+// The set-up of `base.__666init` (model, scale, position, box, grid entry) for subclasses whose own init does it
+// themselves; returns self.
+o_base* GLbaseInit(o_base* self, int model, const r_vector& position, int single);
 
 // Adds the registration of the root classes to the runtime's start-up (once).
 void GLgameAddRootClasses();

@@ -33,7 +33,6 @@ constexpr uint32_t kShootableKey = 0x2F48676Fu;
 constexpr uint32_t kMaterialShotKey = 0x0DD56109u;
 constexpr uint32_t kButtonUnusedKey = 0x8A8689E1u;
 constexpr float kInfinite = std::numeric_limits<float>::infinity();
-constexpr SLslot<TXslObject*(TXslObject*)> slot_init{1};
 
 // The explosion a shot button makes.
 constexpr int kButtonExplosionModel = int(0xA000FC00u);
@@ -48,7 +47,7 @@ void enter(o_func_door* d, TXdoorState s) { SL_stateset(d, GLcrc32(GLdoorStateNa
 // ---------------------------------------------------------------- construction
 
 o_func_door* fC_func_door__666init(o_func_door* self, TXslObject* level) {
-  SL_callAs<o_global_entity>(self, slot_init, level);
+  fB_global_entity__666init(self, level);
   self->spawnflags = GLfuncPropInt(level, GLcrc32("spawnflags"), 0);
   self->delay = GLfuncPropFloat(level, GLcrc32("delay"), 0);
   self->wait = GLfuncPropFloat(level, GLcrc32("wait"), 4);
@@ -224,7 +223,7 @@ int fC_func_button_rotation_setPosition(o_func_button_rotation* self, float x) {
 // ---------------------------------------------------------------- linking and triggers
 
 void fB_func_door_fixup(o_func_door* self) {
-  SL_callAs<o_global_entity>(self, slot_global_entity_fixup);
+  SL_callAs<o_global_entity>(self, slot_global_fixup);
   if (self->spawnflags & kDoorStartsOpen) {
     SL_call(self, slot_func_door_setPosition, 1.0f);
     enter(self, self->wait >= 0 ? TXdoorState::kOpen : TXdoorState::kStayOpen);
@@ -310,7 +309,7 @@ void s1_func_door_closeing(o_func_door* self) {
 void SLregisterDoors() {
   SLclass<o_func_door, o_global_entity>("func_door", 1)
       .init<&fC_func_door__666init>()
-      .method<&fB_func_door_fixup>(slot_global_entity_fixup)
+      .method<&fB_func_door_fixup>(slot_global_fixup)
       .method<&fD_func_door_doTrigger>(slot_baseentity_doTrigger)
       .method<&fC_func_door_adjustN>(slot_func_door_adjustN)
       .method<&fC_func_door_reallySetPosition>(slot_func_door_reallySetPosition)

@@ -7,16 +7,14 @@
 
 namespace {
 
-constexpr SLslot<TXslObject*(TXslObject*)> slot_init{1};
-
 o_func_leiter* fC_func_leiter__666init(o_func_leiter* self, TXslObject* level) {
-  SL_callAs<o_global_entity>(self, slot_init, level);
+  fB_global_entity__666init(self, level);
   self->flags |= kLeiterFlags;
   return self;
 }
 
 o_func_dummy* fC_func_dummy__666init(o_func_dummy* self, TXslObject* level) {
-  SL_callAs<o_global_entity>(self, slot_init, level);
+  fB_global_entity__666init(self, level);
   self->flags |= kLeiterFlags;
   return self;
 }

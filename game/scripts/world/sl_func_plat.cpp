@@ -18,7 +18,6 @@ constexpr uint32_t kAutoReturnKey = 0x1F82145Fu;
 constexpr uint32_t kTargetsKey = 0x17208748u;
 constexpr uint32_t kTargets2Key = 0xBA0E7F93u;
 constexpr uint32_t kPositionFlags = 0xC0000000u;  // silent refusal, not solid
-constexpr SLslot<TXslObject*(TXslObject*)> slot_init{1};
 
 o_func_plat_pos* asPos(TXslObject* o) {
   return o && GLslcppObjectIsA(o, "func_plat_pos") ? static_cast<o_func_plat_pos*>(o) : nullptr;
@@ -61,7 +60,7 @@ void readPosition(o_func_plat_pos* self, TXslObject* level) {
 }
 
 o_func_plat_pos* fC_func_plat_pos__666init(o_func_plat_pos* self, TXslObject* level) {
-  SL_callAs<o_global_entity>(self, slot_init, level);
+  fB_global_entity__666init(self, level);
   readPosition(self, level);
   return self;
 }
@@ -131,7 +130,7 @@ void fD_func_plat_pos_doTrigger(o_func_plat_pos* self, TXslObject* activator, in
 // ---------------------------------------------------------------- func_plat
 
 o_func_plat* fC_func_plat__666init(o_func_plat* self, TXslObject* level) {
-  SL_callAs<o_global_entity>(self, slot_init, level);
+  fB_global_entity__666init(self, level);
   // The platform's own node: a second, a second and two seconds unless the level says otherwise.
   self->accel = 1, self->decel = 1, self->wait = 2;
   readPosition(self, level);
@@ -471,7 +470,7 @@ o_func_plat_pos* GLplatTarget(const o_func_plat* p) {
 void SLregisterPlatforms() {
   SLclass<o_func_plat_pos, o_global_entity>("func_plat_pos", 1)
       .init<&fC_func_plat_pos__666init>()
-      .method<&fB_func_plat_pos_fixup>(slot_global_entity_fixup)
+      .method<&fB_func_plat_pos_fixup>(slot_global_fixup)
       .method<&fD_func_plat_pos_canTrigger>(slot_baseentity_canTrigger)
       .method<&fD_func_plat_pos_doTrigger>(slot_baseentity_doTrigger)
       .method<&fD_func_plat_pos_seekNext>(slot_func_plat_pos_seekNext)

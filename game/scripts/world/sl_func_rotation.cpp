@@ -10,13 +10,12 @@
 
 namespace {
 
-constexpr SLslot<TXslObject*(TXslObject*)> slot_init{1};
 constexpr uint32_t kRampKey = 0x8400A1FCu;
 
 void enter(TXslObject* o, const char* state) { SL_stateset(o, GLcrc32(state)); }
 
 o_func_rotation* fC_func_rotation__666init(o_func_rotation* self, TXslObject* level) {
-  SL_callAs<o_global_entity>(self, slot_init, level);
+  fB_global_entity__666init(self, level);
   self->spin = {float(GLfuncPropInt(level, 0xE7A16425u, 0)), float(GLfuncPropInt(level, 0x08630F1Bu, 0)),
                 float(GLfuncPropInt(level, 0xE354B418u, 0))};
   if (GLfuncHasProp(level, kRampKey)) {
@@ -37,7 +36,7 @@ o_func_rotation* fC_func_rotation__666init(o_func_rotation* self, TXslObject* le
   self->pivot = self->pivot - offset;
   self->position = self->position + offset;
   self->flags |= 0x8000000u;
-  SL_call(self, slot_global_entity_makeTargetPosList, self->index);
+  SL_call(self, slot_global_makeTargetPosList, self->index);
   for (int i = 0; i < self->targetPositions.size(); ++i) {
     r_vector& p = self->targetPositions[i].position;
     p = {p.x + offset.x, p.y + offset.y, p.z + offset.z};

@@ -62,7 +62,7 @@ bool GLfuncEntityText(int entity, uint32_t key, std::string& out) {
 
 int GLfuncEntityInt(int entity, uint32_t key, int fallback) { return intOf(GLslEntityProperty(entity, key), fallback); }
 
-void GLfuncTrigLog(const std::string& text) { GLgameWriteLog(GLcrc32("trig"), text.c_str()); }
+void GLfuncTrigLog(const std::string& text) { GLtrigLog(text); }
 
 int GLfuncEntityIndexByName(const std::string& name) {
   const int n = fA_lev1entities();
@@ -122,14 +122,8 @@ void GLfuncFire(o_global_entity* self, int which, TXslObject* activator) {
 }
 
 void GLfuncParseTargets(o_global_entity* self, uint32_t key, int which) {
-  std::string text;
-  if (!GLfuncEntityText(self->index, key, text)) return;
-  SLstr<254> s;
-  s = text;
-  fD_getTargetByString(self, *s.s(), which == 2 ? self->targets2 : self->targets);
+  fE_getTarget(self, self->index, key, which == 2 ? self->targets2 : self->targets);
 }
 
-void GLfuncUpdateSound(o_global_entity* self, int sound) { SL_call(self, slot_global_entity_updateSound, sound); }
-void GLfuncUpdateSoundNonRep(o_global_entity* self, int sound) {
-  SL_call(self, slot_global_entity_updateSoundNonRep, sound);
-}
+void GLfuncUpdateSound(o_global_entity* self, int sound) { SL_call(self, slot_global_updateSound, sound); }
+void GLfuncUpdateSoundNonRep(o_global_entity* self, int sound) { SL_call(self, slot_global_updateSoundNonRep, sound); }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr SLslot<TXslObject*(TXslObject*)> slot_init{1};
 constexpr uint32_t kDestinationsKey = 0xAF431E13u;
 constexpr uint32_t kTransitOldKey = 0x66AB212Eu;
 constexpr uint32_t kTransitKey = 0xD81DE632u;
@@ -37,7 +36,7 @@ CXvec3 placeOf(TXslObject* o) {
 }
 
 o_func_teleport* fC_func_teleport__666init(o_func_teleport* self, TXslObject* level) {
-  SL_callAs<o_global_entity>(self, slot_init, level);
+  fB_global_entity__666init(self, level);
   self->soundOn = GLfuncSoundId(GLfuncPropInt(level, 0xF12306F1u, 1506), 0);
   self->soundOff = GLfuncSoundId(GLfuncPropInt(level, 0x74928FB0u, 1529), 0);
   self->soundOnLoop = GLfuncSoundId(GLfuncPropInt(level, 0xEA343B3Fu, 0), 0);
@@ -224,7 +223,7 @@ void s1_func_teleport_stop(o_func_teleport* self) { SL_call(self, slot_func_tele
 void SLregisterTeleports() {
   SLclass<o_func_teleport, o_global_entity>("func_teleport", 1)
       .init<&fC_func_teleport__666init>()
-      .method<&fB_func_teleport_fixup>(slot_global_entity_fixup)
+      .method<&fB_func_teleport_fixup>(slot_global_fixup)
       .method<&fD_func_teleport_doTrigger>(slot_baseentity_doTrigger)
       .method<&fC_func_teleport_touchedObject>(slot_baseentity_touchedObject)
       .method<&fC_func_teleport_touchedShot>(slot_baseentity_touchedShot)

@@ -1,9 +1,6 @@
 // The root object `initexit`: fonts created at init and around world saves, re-created after a load.
 #include "game/scripts/world/sl_initexit.h"
 
-#include "game/scripts/world/sl_func_devices.h"
-#include "game/scripts/world/sl_global_entity.h"
-
 #include <algorithm>
 
 #include "data/xbit.h"
@@ -11,7 +8,9 @@
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
+#include "game/scripts/world/sl_func_devices.h"
 #include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_lev1load.h"
 #include "natives/xsl_natives.h"
@@ -86,7 +85,6 @@ void registerHostClasses() {
   SLregisterOptions();
   SLregisterCounters();
   SLregisterLevelClasses();
-  SLregisterGlobalEntity();
   SLregisterFuncDevices();
   SLregisterMenuStubs();
   SLregisterNetStubs();
@@ -101,6 +99,7 @@ void registerHostClasses() {
 
 void GLgameAddHostClasses() {
   GLgameAddRootClasses();  // the parents of the host's classes register first
+  GLgameAddTriggerClasses();
   static const bool added = (GLslcppAddClassRegistrar(&registerHostClasses), true);
   (void)added;
 }

@@ -240,6 +240,18 @@ auto SL_call(const SLref<T>& r, SLslot<Sig> slot, P&&... args) {
   return SL_call(static_cast<const TXslObject*>(r.get()), slot, std::forward<P>(args)...);
 }
 
+// Calls slot `slot` as class P has it: an override reaching the method it replaces ("SL_ptr==NULL" for null).
+template <class P, class R, class... A, class... Q>
+R SL_callAs(const TXslObject* o, SLslot<R(A...)> slot, Q&&... args) {
+  if (!o || !GLslcppObjectClass(o)) SL_nullptr();
+  const TXslClass* c = GLslcppClass(SLclassIndex<P>);
+  if (!c || slot.index < 0 || size_t(slot.index) >= c->slots.size() ||
+      c->slots[size_t(slot.index)].signature != SL_signature<R(A...)>())
+    SL_fatal("SL: Slot %i der Elternklasse passt nicht", slot.index);
+  return reinterpret_cast<R (*)(TXslObject*, A...)>(c->slots[size_t(slot.index)].fn)(const_cast<TXslObject*>(o),
+                                                                                     std::forward<Q>(args)...);
+}
+
 // Facts about a script function R f(C* self, A...).
 template <class F, F Fn>
 struct SLfnImpl;
