@@ -3,16 +3,21 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <sstream>
 
 #include "core/xoptions.h"
 #include "game/scripts/root/sl_demo.h"
 #include "level/xlev1_entity.h"
 #include "level/xlev1_load.h"
+#include "quelm_paths.h"
 #include "support/HostHarness.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
 #include "tools/lib/model/spr3_fixtures.h"
 #include "tools/lib/model/spr3_testgen.h"
+#include "tools/lib/model/spr3_text.h"
 
 namespace {
 
@@ -93,7 +98,7 @@ TEST(DemoLevel, OptionChoosesTheLevelElseTheDemoLevel) {
 
 // One room (0..256 x -128..0 x 0..256) holding the walking figure at (128, -8, 160) turned 30 degrees, a player
 // start at (64, -56, 64) facing north (angle 90) and, when asked, three navigation points 4 units apart.
-tools::Lev1Builder demoRoom(bool navPoints) {
+tools::Lev1Builder demoRoom(bool navPoints, bool pawn = false) {
   tools::Lev1Builder b;
   b.addMaterial({.name = "stone", .texture = 0x00010001});
   b.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {256, 0, 256}), .material = "stone"});
@@ -113,6 +118,10 @@ tools::Lev1Builder demoRoom(bool navPoints) {
                .props = {{"targetname", "door1"}},
                .geometry = tools::lev1BoxPlanes({96, -64, 96}, {104, 0, 160}),
                .material = "stone"});
+  // A pawn at (120, -56, 64) holding key 0x10.
+  if (pawn)
+    b.addEntity(
+        {.className = "demo_pawn", .props = {{"name", "walker"}, {"origin", "3840 2048 1792"}, {"keys", "0x10"}}});
   b.addEntity({.className = "sky",
                .geometry = tools::lev1BoxPlanes({-100, -100, -100}, {100, 100, 100}),
                .material = "stone",
@@ -121,8 +130,17 @@ tools::Lev1Builder demoRoom(bool navPoints) {
 }
 
 // The demo world over a builder level served as the demo level, with the walking figure's models.
+// The pawn's model, built from the content's own description.
+void servePawnModel(tools::Spr3TestEntries& models) {
+  std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/content/models/pawn.txt", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str())) models.obj3(m.id, m.data);
+}
+
 struct DemoRun {
-  explicit DemoRun(bool navPoints) : level(kDemoLevelId, demoRoom(navPoints).build()) {
+  explicit DemoRun(bool navPoints, bool pawn = false) : level(kDemoLevelId, demoRoom(navPoints, pawn).build()) {
+    servePawnModel(models);
     models.obj3(tools::kSampleCrateId, tools::spr3SampleCrate().build());
     models.spr3(tools::kSampleFigureId, tools::spr3SampleFigure().build());
     h.advanceMs = 100;  // 0.4 units of flight a pass
@@ -213,6 +231,62 @@ TEST(DemoRun, WithoutNavigationPointsTheCameraStandsAtThePlayerStart) {
   // Angle 90 faces the editor's north, engine +z: yaw 0.
   const CXvec3 facing = GLdemoFacing({0, 0, 1});
   EXPECT_NEAR(reinterpret_cast<const float*>(cam)[8], facing.y, 1e-3f);
+}
+
+TEST(DemoRun, ALevelPawnHoldsItsKeysAndTheCameraRidesBehindIt) {
+  DemoRun run(true, true);
+  auto* cam = run.find<o_demo_cam>("demo_cam");
+  auto* pawn = run.find<o_demo_pawn>("demo_pawn");
+  ASSERT_NE(cam, nullptr);
+  ASSERT_NE(pawn, nullptr);
+  EXPECT_STREQ(GLdemoPawnName(pawn), "walker");
+  EXPECT_EQ(pawn->keys, 0x10u);
+  EXPECT_EQ(uint32_t(pawn->model), kDemoPawnModel);
+  const CXvec3 start = pawn->position;
+  for (int i = 0; i < 5; ++i) {
+    run.h.pass();
+    const float yaw = pawn->angles.y * std::numbers::pi_v<float> / 180;
+    const CXvec3 want =
+        pawn->position - CXvec3{std::sin(yaw), 0, std::cos(yaw)} * kDemoRideBehind + CXvec3{0, -kDemoRideAbove, 0};
+    const CXvec3 got = positionOf(cam);
+    EXPECT_NEAR(got.x, want.x, 1e-3f) << "pass " << i;
+    EXPECT_NEAR(got.y, want.y, 1e-3f) << "pass " << i;
+    EXPECT_NEAR(got.z, want.z, 1e-3f) << "pass " << i;
+  }
+  EXPECT_NE(pawn->position, start) << "it walks the navigation points";
+  EXPECT_EQ(pawn->steered, 0);
+}
+
+TEST(DemoRun, OnceAnArrowKeyIsPressedTheKeysWalkAndTurnThePawn) {
+  DemoRun run(true, true);
+  auto* pawn = run.find<o_demo_pawn>("demo_pawn");
+  ASSERT_NE(pawn, nullptr);
+  run.h.advanceMs = 50;
+  run.h.holdKey(203, true);  // left: turns, does not walk
+  run.h.passes(2);
+  ASSERT_EQ(pawn->steered, 1);
+  run.h.pass();
+  const float yaw0 = pawn->angles.y;
+  const CXvec3 at0 = pawn->position;
+  run.h.pass();
+  EXPECT_NEAR(pawn->angles.y - yaw0, kDemoCamTurnRate * 0.05f, 1e-3f) << "90 degrees a second";
+  EXPECT_NEAR(pawn->position.x, at0.x, 1e-3f);
+  EXPECT_NEAR(pawn->position.z, at0.z, 1e-3f);
+  run.h.holdKey(203, false);
+  run.h.holdKey(200, true);  // up: walks along its facing
+  run.h.passes(2);
+  const CXvec3 at1 = pawn->position;
+  const float yaw = pawn->angles.y * std::numbers::pi_v<float> / 180;
+  run.h.passes(10);
+  const CXvec3 moved = pawn->position - at1;
+  EXPECT_NEAR(moved.x, std::sin(yaw) * kDemoPawnSpeed * 0.5f, 0.05f);
+  EXPECT_NEAR(moved.z, std::cos(yaw) * kDemoPawnSpeed * 0.5f, 0.05f);
+  run.h.holdKey(200, false);
+  run.h.passes(2);
+  const CXvec3 at2 = pawn->position;
+  run.h.passes(10);
+  EXPECT_NEAR(pawn->position.x, at2.x, 1e-3f) << "let go, it stands: the navigation points no longer lead it";
+  EXPECT_NEAR(pawn->position.z, at2.z, 1e-3f);
 }
 
 // The sample level of content/ spans 768 units east-west and north-south; the root camera's far distance of 50

@@ -8,8 +8,10 @@
 
 #include "core/xcrc32.h"
 #include "core/xoptions.h"
+#include "core/xsl_id.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "game/sl_func/sl_func.h"
 #include "level/xlev1_load.h"
 #include "model/xspr3_format.h"
 #include "natives/xsl_nat_entity.h"
@@ -89,11 +91,20 @@ o_demo_cam* fB_demo_cam__666init(o_demo_cam* self) {
   return self;
 }
 
+struct TXarrowKeys {
+  bool up, down, left, right;
+  bool any() const { return up || down || left || right; }
+};
+
+TXarrowKeys arrowKeys() {
+  return {fB_keydown(kKeyUp) != 0, fB_keydown(kKeyDown) != 0, fB_keydown(kKeyLeft) != 0, fB_keydown(kKeyRight) != 0};
+}
+
 // Arrow keys: left and right turn, up and down move along the view; true when any is held.
 bool steerByKeys(o_demo_cam* self, float dt) {
-  const bool up = fB_keydown(kKeyUp), down = fB_keydown(kKeyDown), left = fB_keydown(kKeyLeft),
-             right = fB_keydown(kKeyRight);
-  if (!(up || down || left || right)) return false;
+  const TXarrowKeys k = arrowKeys();
+  const bool up = k.up, down = k.down, left = k.left, right = k.right;
+  if (!k.any()) return false;
   TXdemoPose pose = poseOf(self);
   pose.angles.y += (float(left) - float(right)) * kDemoCamTurnRate * dt;
   pose.position = pose.position + forwardOf(pose.angles) * ((float(up) - float(down)) * kDemoCamSpeed * dt);
@@ -101,8 +112,101 @@ bool steerByKeys(o_demo_cam* self, float dt) {
   return true;
 }
 
+// ------------------------------------------------------------------ the pawn
+
+const uint32_t kTrigChannel = GLcrc32("trig");
+
+// The pawn's velocity along its facing (the motion pass turns words 42-44 by the object's angles).
+void setWalk(o_demo_pawn* p, float speed) {
+  float* w = reinterpret_cast<float*>(p);
+  w[42] = 0, w[43] = 0, w[44] = speed;
+  p->flags |= kDemoScriptedVelocity;
+}
+
+// Yaw (degrees) that walks along (dx, dz): the motion pass turns (0, 0, 1) into (sin yaw, 0, cos yaw).
+float walkYaw(float dx, float dz) { return std::atan2(dx, dz) * kDegrees; }
+
+// One step towards `to` on the ground plane; true once there (it then stands on it in x and z).
+bool walkTowards(o_demo_pawn* p, const CXvec3& to, float speed, float dt) {
+  const float dx = to.x - p->position.x, dz = to.z - p->position.z;
+  const float left = std::sqrt(dx * dx + dz * dz);
+  if (left <= 1e-4f || dt <= 0) {
+    setWalk(p, 0);
+    return true;
+  }
+  p->angles.y = walkYaw(dx, dz);
+  // The last step lands on the point rather than past it.
+  const bool arrives = left <= speed * dt;
+  setWalk(p, arrives ? left / dt : speed);
+  return arrives;
+}
+
+o_demo_pawn* fC_demo_pawn__666init(o_demo_pawn* self, r_vector position) {
+  GLbaseInit(self, int(kDemoPawnModel), position, 0);
+  self->speed = kDemoPawnSpeed;
+  self->health = kDemoPawnHealth;
+  self->nextNav = 0;
+  setWalk(self, 0);
+  return self;
+}
+
+void s1_demo_pawn_start(o_demo_pawn* self) {
+  if (self->steered) return;  // the arrow keys walk it (through the demo camera)
+  const float dt = SL_curdeltatime;
+  if (self->hasGoal) {
+    walkTowards(self, self->goal, self->speed, dt);
+    return;
+  }
+  const std::vector<CXvec3> path = GLdemoNavPath();
+  if (path.empty()) {
+    setWalk(self, 0);
+    return;
+  }
+  if (self->nextNav < 0 || self->nextNav >= int(path.size())) self->nextNav = 0;
+  if (walkTowards(self, path[size_t(self->nextNav)], kDemoPawnSpeed, dt))
+    self->nextNav = (self->nextNav + 1) % int(path.size());
+}
+
+void fC_demo_pawn_getname(o_demo_pawn* self, TXslString& out) {
+  const char* name = GLdemoPawnName(self);
+  SL_textback(out, *name ? name : "<unkn>");
+}
+
+void fC_demo_pawn_canNotUseEntity(o_demo_pawn* self, int why) {
+  const std::string line = std::string(GLdemoPawnName(self)) + " canNotUseEntity " + std::to_string(why) + "\n";
+  GLgameWriteLog(kTrigChannel, line.c_str());
+}
+
+void fE_demo_pawn_inflictDamage(o_demo_pawn* self, TXslObject*, float damage, int) { self->health -= damage; }
+
+// Arrow keys walk (up, down) and turn (left, right) the pawn; true when any is held.
+bool steerPawnByKeys(o_demo_pawn* p, float dt) {
+  const TXarrowKeys k = arrowKeys();
+  if (!k.any() && !p->steered) return false;
+  p->steered = 1;
+  p->angles.y += (float(k.left) - float(k.right)) * kDemoCamTurnRate * dt;
+  setWalk(p, (float(k.up) - float(k.down)) * kDemoPawnSpeed);
+  return true;
+}
+
+// The camera behind and above the pawn, looking at its head.
+void rideBehind(o_demo_cam* self, const o_demo_pawn* p) {
+  const float yaw = p->angles.y / kDegrees;
+  const CXvec3 ahead{std::sin(yaw), 0, std::cos(yaw)};
+  const CXvec3 head = p->position + CXvec3{0, -1.6f, 0};
+  TXdemoPose pose;
+  pose.position = p->position - ahead * kDemoRideBehind + CXvec3{0, -kDemoRideAbove, 0};
+  pose.angles = GLdemoFacing(head - pose.position);
+  setPose(self, pose);
+}
+
 void s1_demo_cam_start(o_demo_cam* self) {
   const float dt = SL_curdeltatime;
+  if (o_demo_pawn* pawn = GLdemoFirstPawn()) {
+    if (steerPawnByKeys(pawn, dt)) self->manual = 1;
+    rideBehind(self, pawn);
+    return;
+  }
   if (steerByKeys(self, dt)) self->manual = 1;
   if (self->manual) return;
   const std::vector<CXvec3> path = GLdemoNavPath();
@@ -158,7 +262,40 @@ std::vector<CXvec3> GLdemoNavPath() {
   return out;
 }
 
+o_demo_pawn* GLdemoPawnCreate(const char* name, const CXvec3& at, uint32_t keys) {
+  auto* p = SL_new<o_demo_pawn>(r_vector{at.x, at.y, at.z});
+  if (!p) return nullptr;
+  p->keys = keys;
+  if (name && *name) p->nameId = GLslIdGetCRC32(GLslIdAdd(name));
+  return p;
+}
+
+void GLdemoPawnWalkTo(o_demo_pawn* pawn, const CXvec3& to, float speed) {
+  pawn->goal = to;
+  pawn->speed = speed;
+  pawn->hasGoal = 1;
+}
+
+const char* GLdemoPawnName(const o_demo_pawn* pawn) {
+  const char* name = pawn->nameId ? GLslIdGetFromCRC32(pawn->nameId) : nullptr;
+  return name ? name : "";
+}
+
+o_demo_pawn* GLdemoFirstPawn() {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "demo_pawn")) return static_cast<o_demo_pawn*>(o);
+  return nullptr;
+}
+
 void SLregisterDemo() {
+  SLclass<o_demo_pawn, o_base>("demo_pawn", 3)
+      .init<&fC_demo_pawn__666init>()
+      .method<&fE_demo_pawn_inflictDamage>(slot_base_inflictDamage)
+      .method<&fC_demo_pawn_getname>(slot_base_getname)
+      .method<&fC_demo_pawn_canNotUseEntity>(slot_base_canNotUseEntity)
+      .state<nullptr, &s1_demo_pawn_start>("start")
+      .slots(23)
+      .add();
   SLclass<o_demo_cam, o_camera>("demo_cam", 5)
       .init<&fB_demo_cam__666init>()
       .state<nullptr, &s1_demo_cam_start>("start")

@@ -1,4 +1,6 @@
-// The demo camera: it flies the level's navigation points (arrow keys take over) or stands at the player start.
+// The demo camera and pawn: the camera rides behind the first pawn (arrow keys walk and turn that pawn), else flies
+// the level's navigation points (arrow keys take over) or stands at the player start. A pawn is a person-sized box
+// that walks to a scripted point or along the navigation points: a stand-in that tries the level's devices.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,29 @@ inline constexpr float kDemoCamNear = 1.0f;
 inline constexpr float kDemoCamFar = 2000.0f;
 // Flag of a `base` that the motion pass animates without moving it.
 inline constexpr uint32_t kDemoNoMoves = 0x40;
+
+// The pawn's model: a box 0.8 x 1.8 x 0.8 standing on its origin (content/models/pawn.txt).
+inline constexpr uint32_t kDemoPawnModel = 0x00050003;
+// A pawn's walking speed (units per second) and health at the start.
+inline constexpr float kDemoPawnSpeed = 4.0f;
+inline constexpr float kDemoPawnHealth = 100.0f;
+// Base flag: the motion pass takes the velocity from words 42 to 44 (turned by the object's angles).
+inline constexpr uint32_t kDemoScriptedVelocity = 0x100;
+// Behind and above the pawn the camera rides (units).
+inline constexpr float kDemoRideBehind = 4.0f;
+inline constexpr float kDemoRideAbove = 2.5f;
+
+struct o_demo_pawn : o_base {
+  uint32_t nameId;  // CRC-32 of its name (a registered name), 0 = none
+  CXvec3 goal;      // the scripted point it walks to while hasGoal
+  float speed;      // units per second towards the goal
+  int32_t hasGoal;
+  int32_t nextNav;  // index of the navigation point walked to
+  float health;
+  int32_t steered;  // non-zero once the arrow keys walk it
+};
+static_assert(sizeof(o_demo_pawn) == 59 * 4 && offsetof(o_demo_pawn, nameId) == 50 * 4 &&
+              offsetof(o_demo_pawn, health) == 57 * 4);
 
 struct o_demo_cam : o_camera {
   int32_t next;    // index of the navigation point flown to
@@ -46,5 +71,14 @@ std::vector<CXvec3> GLdemoNavPath();
 // Plays the first sequence of an animated model in place (words 18 to 20 of the object).
 void GLdemoPlayFirstSequence(o_base* b);
 
-// Registers `demo_cam` (from the host's class registrar).
+// A pawn of that name (may be empty) at the point, holding the key and user bits.
+o_demo_pawn* GLdemoPawnCreate(const char* name, const CXvec3& at, uint32_t keys);
+// Sends the pawn to the point at `speed` units a second; it stops there.
+void GLdemoPawnWalkTo(o_demo_pawn* pawn, const CXvec3& to, float speed);
+// The pawn's name ("" without one).
+const char* GLdemoPawnName(const o_demo_pawn* pawn);
+// The first pawn in creation order, null when none.
+o_demo_pawn* GLdemoFirstPawn();
+
+// Registers `demo_cam` and `demo_pawn` (from the host's class registrar).
 void SLregisterDemo();

@@ -559,6 +559,16 @@ void createDecorationModel(int entity) {
   GLdemoPlayFirstSequence(b);
 }
 
+// The demo's pawn: a person-sized stand-in at its origin, "keys" its key and user bits (decimal or 0x hex), "name"
+// its name.
+void createPawn(int entity) {
+  r_vector at{0, 0, 0};
+  fD_lev1entityvector(entity, GLcrc32("origin"), at);
+  const char* keys = GLslEntityProperty(entity, GLcrc32("keys"));
+  const uint32_t bits = keys ? uint32_t(std::strtoul(keys, nullptr, 0)) & 0xFF : 0;
+  GLdemoPawnCreate(GLslEntityProperty(entity, GLcrc32("name")), {at.x, at.y, at.z}, bits);
+}
+
 // One branch of the table; false when the class is not the game's.
 bool createGameEntity(o_levelTest* self, uint32_t key, int entity) {
   for (const TXenemyClass& e : kEnemies)
@@ -586,6 +596,7 @@ bool createGameEntity(o_levelTest* self, uint32_t key, int entity) {
   if (key == GLcrc32("player_net")) return storeSpawnPoint(self), true;
   if (key == kDroneStartKey) return createDrone(self), true;
   if (key == GLcrc32("decoration")) return createDecorationModel(entity), true;
+  if (key == GLcrc32("demo_pawn")) return createPawn(entity), true;
   return false;
 }
 

@@ -1,0 +1,114 @@
+// Scenario scripts: the .scn text that scenario_run plays on the game host, read into commands by frame. The reader
+// is bounded (it reads files from outside the program): lines, names, numbers and counts all have limits, and any
+// line it cannot take fails naming the file and the line.
+//
+//   level NAME.txt                      the level (tests/scenario/levels, else content/levels)
+//   step MS | seed N | frames N         fixed step (default 33), GLrandom seed (default 1), frames to run
+//   pawn NAME x y z [keys HEX]          a demo pawn standing at the point, holding those key and user bits
+//   camera x y z yaw pitch              a camera at the point (degrees)
+//   at F walk PAWN x y z SPEED          the pawn walks to the point
+//   at F trigger NAME MODE [by PAWN]    NAME (an entity's "name" or a pawn) is triggered with the mode keyword
+//   at F use PAWN NAME                  the pawn uses the entity
+//   at F fire PAWN dx dy dz DAMAGE      a shot from the pawn's middle along the direction, DAMAGE a hit
+//   at F key NAME down|up               a key held or let go
+//   at F save | at F load               the object world saved / loaded at the frame's end
+//   print F|every N NAME state|position|flags|health|word N|float N
+// Frames count from 0, the first frame the world spends in its game state. '#' starts a comment line.
+// The output, by frame: each command played ("> COMMAND"), what it logged, "> step" and what the frame's pass
+// logged (on frames without commands only the pass's lines), then the printed values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scenario {
+
+// "FILE:LINE: what" for a line the reader or the runner cannot take.
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr size_t kMaxScriptBytes = 1u << 20;
+inline constexpr size_t kMaxLineBytes = 512;
+inline constexpr size_t kMaxNameBytes = 63;
+inline constexpr int kMaxFrames = 100000;
+inline constexpr int kMaxPawns = 32;
+inline constexpr int kMaxStepMs = 1000;
+inline constexpr float kMaxCoordinate = 1e6f;
+
+struct Point {
+  float x = 0, y = 0, z = 0;
+};
+
+struct PawnDecl {
+  int line = 0;
+  std::string name;
+  Point at;
+  uint32_t keys = 0;
+};
+
+struct CameraDecl {
+  int line = 0;
+  Point at;
+  float yaw = 0, pitch = 0;
+};
+
+enum class ActionKind { walk, trigger, use, fire, key, save, load };
+
+struct Action {
+  int line = 0;
+  int frame = 0;
+  ActionKind kind = ActionKind::save;
+  std::string pawn;    // walk, use, fire; trigger: the "by" pawn (empty: none)
+  std::string target;  // trigger, use: the entity or pawn; key: the key name
+  std::string mode;    // trigger: the mode keyword
+  Point point;         // walk: the goal; fire: the direction
+  float amount = 0;    // walk: speed; fire: damage
+  bool down = false;   // key
+  std::string text;    // the command as written after "at F", words joined by one blank
+};
+
+enum class Field { state, position, flags, health, word, floatWord };
+
+struct Print {
+  int line = 0;
+  int frame = 0;  // the frame, or the first of every `every` frames
+  int every = 0;  // 0: once at `frame`
+  std::string name;
+  Field field = Field::state;
+  int word = 0;  // word, floatWord
+};
+
+struct Script {
+  std::string file;  // as named in errors
+  std::string level;
+  int levelLine = 0;
+  int stepMs = 33;
+  uint32_t seed = 1;
+  int frames = 0;
+  std::vector<PawnDecl> pawns;
+  std::optional<CameraDecl> camera;
+  std::vector<Action> actions;  // in line order
+  std::vector<Print> prints;    // in line order
+
+  bool prints_at(const Print& p, int frame) const {
+    return p.every > 0 ? frame >= p.frame && (frame - p.frame) % p.every == 0 : frame == p.frame;
+  }
+};
+
+// Reads a script; throws ScriptError "FILE:LINE: ..." for the first line it cannot take (or "FILE: ..." for the
+// whole text: too long, no level, no frames).
+Script parseScript(std::string_view text, const std::string& file);
+
+// Key code (the engine's keyboard scan code) of a key name ("up", "space", "a", "1" ...); 0 when unknown.
+uint8_t keyCode(std::string_view name);
+
+// "FILE:LINE: what".
+std::string where(const std::string& file, int line, const std::string& what);
+
+}  // namespace scenario

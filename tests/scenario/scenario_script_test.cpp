@@ -1,0 +1,167 @@
+// The scenario reader: what each command gives, and every line it refuses named by file and line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scenario_run_script.h"
+
+namespace {
+
+using scenario::ActionKind;
+using scenario::Field;
+using scenario::parseScript;
+using scenario::ScriptError;
+
+constexpr const char* kHead = "level hall.txt\nframes 50\npawn p 1 -0.5 2 keys 1F\n";
+
+// The error of the script's last line (the head holds three lines).
+std::string errorOf(const std::string& body) {
+  try {
+    parseScript(std::string(kHead) + body, "x.scn");
+  } catch (const ScriptError& e) {
+    return e.what();
+  }
+  return "(accepted)";
+}
+
+TEST(ScenarioScript, ReadsEveryCommand) {
+  const scenario::Script s = parseScript(
+      "# a comment\n"
+      "level hall.txt\n"
+      "step 20\n"
+      "seed 7\n"
+      "frames 100\n"
+      "pawn p 1 -0.5 2 keys 0x10\n"
+      "pawn q 3 -0.5 4\n"
+      "\n"
+      "camera 1 -2 3 90 -10\n"
+      "at 0 walk p 5 -0.5 6 2.5\n"
+      "at 1 trigger gate open\n"
+      "at 2 trigger gate.a lock by q\n"
+      "at 3 use p gate\n"
+      "at 4 fire q 0 0 1 30\n"
+      "at 5 key up down\n"
+      "at 6 key space up\n"
+      "at 7 save\n"
+      "at 9 load\n"
+      "print 3 gate state\n"
+      "print every 10 p position\n"
+      "print 4 gate word 22\n"
+      "print 5 gate float 13\n",
+      "all.scn");
+  EXPECT_EQ(s.level, "hall.txt");
+  EXPECT_EQ(s.levelLine, 2);
+  EXPECT_EQ(s.stepMs, 20);
+  EXPECT_EQ(s.seed, 7u);
+  EXPECT_EQ(s.frames, 100);
+  ASSERT_EQ(s.pawns.size(), 2u);
+  EXPECT_EQ(s.pawns[0].keys, 0x10u);
+  EXPECT_EQ(s.pawns[1].keys, 0u);
+  ASSERT_TRUE(s.camera);
+  EXPECT_EQ(s.camera->yaw, 90);
+  ASSERT_EQ(s.actions.size(), 9u);
+  EXPECT_EQ(s.actions[0].kind, ActionKind::walk);
+  EXPECT_EQ(s.actions[0].amount, 2.5f);
+  EXPECT_EQ(s.actions[1].mode, "open");
+  EXPECT_TRUE(s.actions[1].pawn.empty());
+  EXPECT_EQ(s.actions[2].target, "gate.a");
+  EXPECT_EQ(s.actions[2].pawn, "q");
+  EXPECT_EQ(s.actions[3].kind, ActionKind::use);
+  EXPECT_EQ(s.actions[4].amount, 30);
+  EXPECT_TRUE(s.actions[5].down);
+  EXPECT_FALSE(s.actions[6].down);
+  EXPECT_EQ(s.actions[7].kind, ActionKind::save);
+  EXPECT_EQ(s.actions[8].kind, ActionKind::load);
+  EXPECT_EQ(s.actions[8].line, 18);
+  ASSERT_EQ(s.prints.size(), 4u);
+  EXPECT_EQ(s.prints[1].every, 10);
+  EXPECT_EQ(s.prints[2].field, Field::word);
+  EXPECT_EQ(s.prints[2].word, 22);
+  EXPECT_EQ(s.prints[3].field, Field::floatWord);
+  EXPECT_TRUE(s.prints_at(s.prints[1], 0));
+  EXPECT_TRUE(s.prints_at(s.prints[1], 30));
+  EXPECT_FALSE(s.prints_at(s.prints[1], 31));
+}
+
+TEST(ScenarioScript, RefusesNamingFileAndLine) {
+  const struct {
+    std::string line;
+    const char* error;
+  } cases[] = {
+      {"jump 3\n", "x.scn:4: unknown command \"jump\""},
+      {"at 3 dance p\n", "x.scn:4: unknown command \"dance\""},
+      {"print 3 p colour\n", "x.scn:4: unknown field \"colour\""},
+      {"print 3 p word\n", "x.scn:4: expected one field"},
+      {"print 3 p word 5000\n", "x.scn:4: 5000 is outside 0..4095"},
+      {"print 50 p state\n", "x.scn:4: frame 50 is past the last frame"},
+      {"print every 0 p state\n", "x.scn:4: 0 is outside 1..100000"},
+      {"at 3 walk nobody 1 2 3 4\n", "x.scn:4: no pawn named nobody"},
+      {"at 3 use nobody gate\n", "x.scn:4: no pawn named nobody"},
+      {"at 3 trigger gate open by nobody\n", "x.scn:4: no pawn named nobody"},
+      {"at 3 trigger gate open with p\n", "x.scn:4: expected \"at F trigger NAME MODE [by PAWN]\""},
+      {"at 3 walk p 1 2 3 0\n", "x.scn:4: the speed must be above 0"},
+      {"at 3 walk p 1 2 nan 1\n", "x.scn:4: a number expected, got \"nan\""},
+      {"at 3 walk p 1 2 1e9 1\n", "x.scn:4: 1e9 is beyond"},
+      {"at 3 walk p 1 2 3x 1\n", "x.scn:4: a number expected, got \"3x\""},
+      {"at 3 fire p 0 0 0 5\n", "x.scn:4: the direction must not be 0 0 0"},
+      {"at 3 key hyper down\n", "x.scn:4: unknown key hyper"},
+      {"at 3 key up pressed\n", "x.scn:4: expected down or up"},
+      {"at -1 save\n", "x.scn:4: -1 is outside 0..99999"},
+      {"at 60 save\n", "x.scn:4: frame 60 is past the last frame"},
+      {"at 3 save now\n", "x.scn:4: expected \"at F save\""},
+      {"pawn p 0 0 0\n", "x.scn:4: a second pawn named p"},
+      {"pawn r 0 0 0 keys 100\n", "x.scn:4: 100 is outside 0..255"},
+      {"pawn r 0 0 0 keys zz\n", "x.scn:4: a whole number expected, got \"zz\""},
+      {"level other.txt\n", "x.scn:4: a second level"},
+      {"step 0\n", "x.scn:4: 0 is outside 1..1000"},
+      {"frames 10 20\n", "x.scn:4: expected \"frames N\""},
+      {"camera 1 2 3 4\n", "x.scn:4: expected \"camera x y z yaw pitch\""},
+      {"seed 4294967296\n", "x.scn:4: 4294967296 is outside 0..4294967295"},
+      {"at 3 trigger gate\topen\x01\n", "x.scn:4: a control character in the line"},
+      {"at 3 use p " + std::string(64, 'n') + "\n", "x.scn:4: a name of 1 to 63 characters expected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string error = errorOf(c.line);
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+TEST(ScenarioScript, RefusesWholeTextsItCannotPlay) {
+  const struct {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"frames 5\n", "y.scn: no level line"},
+      {"level a.txt\n", "y.scn: no frames line"},
+      {"level ../a.txt\nframes 5\n", "y.scn:1: a level is named by its file name alone"},
+      {"level a.txt\nframes 5\n" + std::string(600, 'x') + "\n", "y.scn:3: a line longer than 512 characters"},
+      {std::string(scenario::kMaxScriptBytes + 1, '#'), "y.scn: longer than"},
+  };
+  for (const auto& c : cases) {
+    std::string error = "(accepted)";
+    try {
+      parseScript(c.text, "y.scn");
+    } catch (const ScriptError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+TEST(ScenarioScript, KeyNamesGiveTheEngineScanCodes) {
+  EXPECT_EQ(scenario::keyCode("up"), 200);
+  EXPECT_EQ(scenario::keyCode("left"), 203);
+  EXPECT_EQ(scenario::keyCode("right"), 205);
+  EXPECT_EQ(scenario::keyCode("down"), 208);
+  EXPECT_EQ(scenario::keyCode("space"), 57);
+  EXPECT_EQ(scenario::keyCode("1"), 2);
+  EXPECT_EQ(scenario::keyCode("0"), 11);
+  EXPECT_EQ(scenario::keyCode("q"), 16);
+  EXPECT_EQ(scenario::keyCode("a"), 30);
+  EXPECT_EQ(scenario::keyCode("m"), 50);
+  EXPECT_EQ(scenario::keyCode("A"), 0);
+  EXPECT_EQ(scenario::keyCode(""), 0);
+}
+
+}  // namespace
