@@ -17,6 +17,7 @@
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
+#include "game/scripts/world/sl_global_entity.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
@@ -30,10 +31,8 @@
 #include "tools/lib/level/lev1_testgen.h"
 #include "tools/lib/level/nav_graph.h"
 
-// The test's stand-in for the global entity: 45 words, `fixup` at slot 24.
-struct o_testGlobalEntity : o_baseentity {
-  int32_t rest[12];
-};
+// The probes stand on the game's global entity and note their inits and fixups.
+struct o_testGlobalEntity : o_global_entity {};
 static_assert(sizeof(o_testGlobalEntity) == 45 * 4);
 
 // A level entity class of the tables, recording.
@@ -76,12 +75,12 @@ C* recordInit(C* self, TXslObject* level) {
 
 o_testGlobalEntity* fC_testGlobalEntity__666init(o_testGlobalEntity* self, TXslObject* level) {
   recordInit(self, level);
-  self->index = currentEntityOf(level);
-  SL_call(self, slot_initAfterLoad);  // ties the object to its entity slot
+  fB_global_entity__666init(self, level);  // ties the object to its entity slot
   return self;
 }
 void fB_testGlobalEntity_fixup(o_testGlobalEntity* self) {
   note("fixup " + nameOf(self) + " entity " + std::to_string(self->index));
+  fB_global_entity_fixup(self);
 }
 
 template <int N>
@@ -94,13 +93,17 @@ o_plainProbe<N>* plainProbeInit(o_plainProbe<N>* self, TXslObject* level) {
   return recordInit(self, level);
 }
 
-// Classes of the basic table made by name.
-constexpr const char* kEntityProbes[] = {"trigger_and", "func_door",     "func_fog",  "high_water",
-                                         "func_goal",   "func_enemygen", "machtkube", "lens_refl"};
+// Classes of the basic table made by name (those no issue has registered yet).
+constexpr const char* kEntityProbes[] = {"func_info", "func_shaker",   "func_fog",  "high_water",
+                                         "func_goal", "func_enemygen", "machtkube", "lens_refl"};
 
 template <int... N>
 void registerProbes(std::integer_sequence<int, N...>) {
-  (SLclass<o_levelProbe<N>, o_testGlobalEntity>(kEntityProbes[N], 1).template init<&levelProbeInit<N>>().add(), ...);
+  (SLclass<o_levelProbe<N>, o_global_entity>(kEntityProbes[N], 1)
+       .template init<&levelProbeInit<N>>()
+       .template method<&fB_testGlobalEntity_fixup>(slot_global_entity_fixup)
+       .add(),
+   ...);
 }
 
 std::string vec(const r_vector& v) {
@@ -145,11 +148,6 @@ void readTurretProbe(TXslObject* turret, TXslObject* level) {
 
 void registerTestClasses() {
   static const bool registered = (GLslcppAddClassRegistrar([] {
-                                    SLclass<o_testGlobalEntity, o_baseentity>("global_entity", 1)
-                                        .init<&fC_testGlobalEntity__666init>()
-                                        .method<&fB_testGlobalEntity_fixup>(slot_global_entity_fixup)
-                                        .slots(25)
-                                        .add();
                                     registerProbes(std::make_integer_sequence<int, std::size(kEntityProbes)>());
                                     SLclass<o_plainProbe<0>>("light_sl", 1).init<&plainProbeInit<0>>().add();
                                     SLclass<o_plainProbe<1>>("e_turret1", 1).init<&turretInit<1>>().add();
@@ -234,16 +232,16 @@ NavSnapshot navSnapshot() {
 TEST(LevelLoadScenario, BasicTableMakesItsClassesInEntityOrderAndFixesUpEveryGlobalEntityAfterwards) {
   gTrace.clear();
   tools::Lev1Builder b = room();
-  b.addEntity(entity("func_door"));
+  b.addEntity(entity("func_shaker"));
   b.addEntity(entity("no_such_class"));  // nothing made; the fixup pass skips its slot
   b.addEntity(entity("light", {{"style", "5"}}));
-  b.addEntity(entity("trigger_and"));
+  b.addEntity(entity("func_info"));
   b.addEntity(entity("light", {{"style", "5"}}));  // the style has its animator already
   b.addEntity(entity("light", {{"style", "0"}}));  // unstyled: none
   b.addEntity(entity("light", {{"style", "7"}}));
   b.addEntity(entity("fog"));
   b.addEntity(entity("#A9A9E549"));
-  b.addEntity(entity("trigger_or"));  // a class no issue has registered yet: nothing
+  b.addEntity(entity("trigger_or"));  // the game's own class: made, noting nothing
   LevelLoad f(b);
   ASSERT_TRUE(f.runUntilGame(60));
   ASSERT_NE(f.level(), nullptr);
@@ -398,7 +396,7 @@ TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEn
   b.addEntity(entity("light", {{"style", "5"}}));
   b.addEntity(entity("light", {{"style", "5"}}));
   b.addEntity(entity("light", {{"style", "0"}}));
-  b.addEntity(entity("func_door"));
+  b.addEntity(entity("func_shaker"));
   b.addEntity(entity("no_such_class"));
   LevelLoad f(b);
   ASSERT_TRUE(f.runUntilGame(60));
