@@ -129,6 +129,14 @@ void fD_func_plat_pos_doTrigger(o_func_plat_pos* self, TXslObject* activator, in
 
 // ---------------------------------------------------------------- func_plat
 
+void fB_func_plat_updateSpeed(o_func_plat* self) {
+  const o_func_plat_pos* c = self->current;
+  if (!c) return;
+  if (c->speed != 0) self->topSpeed = c->speed;
+  if (c->accel != 0) self->accelTime = c->accel;
+  if (c->decel != 0) self->decelTime = c->decel;
+}
+
 o_func_plat* fC_func_plat__666init(o_func_plat* self, TXslObject* level) {
   fB_global_entity__666init(self, level);
   // The platform's own node: a second, a second and two seconds unless the level says otherwise.
@@ -142,6 +150,8 @@ o_func_plat* fC_func_plat__666init(o_func_plat* self, TXslObject* level) {
   self->autoReturn = GLfuncPropFloat(level, kAutoReturnKey, -1);
   self->current = self;
   setTarget(self, self);
+  // The first ride's speed and times are its own node's: they are otherwise taken only from positions passed.
+  fB_func_plat_updateSpeed(self);
   return self;
 }
 
@@ -212,14 +222,6 @@ float fB_func_plat_calcDestDist(o_func_plat* self) {
   return d;
 }
 
-void fB_func_plat_updateSpeed(o_func_plat* self) {
-  const o_func_plat_pos* c = self->current;
-  if (!c) return;
-  if (c->speed != 0) self->topSpeed = c->speed;
-  if (c->accel != 0) self->accelTime = c->accel;
-  if (c->decel != 0) self->decelTime = c->decel;
-}
-
 void fC_func_plat_doMove(o_func_plat* self, int brake) {
   const float dt = SL_curdeltatime;
   const float d = SL_call(self, slot_func_plat_calcDestDist);
@@ -264,8 +266,10 @@ void fC_func_plat_doMove(o_func_plat* self, int brake) {
 int fB_func_plat_adjustPos(o_func_plat* self) {
   const o_func_plat_pos* c = self->current;
   const o_func_plat_pos* t = GLplatTarget(self);
-  if (!c || !t || c == t) return 1;
-  const float f = self->fraction;
+  if (!c || !t) return 1;
+  // Standing at a position, the brush is put exactly there: a stop reached inside a frame's step leaves the
+  // interpolation short of it otherwise.
+  const float f = c == t ? 0 : self->fraction;
   const auto lerp = [f](float a, float b) { return a + (b - a) * f; };
   // The brush's displacement from home is the interpolated place less the platform's own place.
   r_vector position{-self->pivot.x + lerp(c->place.x, t->place.x) - self->place.x,

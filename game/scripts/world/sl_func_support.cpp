@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/xcrc32.h"
+#include "core/xtime.h"
 #include "game/scripts/root/sl_root.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
@@ -93,10 +94,10 @@ r_vector GLfuncVectorFromAngle(int angle) {
 
 float GLfuncLevelTime() {
   TXslObject* w = fA_getworldobject();
-  if (!w || !GLslcppObjectIsA(w, "world")) return 0;
-  TXslObject* level = static_cast<o_world*>(w)->levelObject;
-  if (!level || !GLslcppObjectIsA(level, "levelNetwork")) return 0;
-  return static_cast<o_levelNetwork*>(level)->levelTime;
+  TXslObject* level = w && GLslcppObjectIsA(w, "world") ? static_cast<o_world*>(w)->levelObject.get() : nullptr;
+  if (level && GLslcppObjectIsA(level, "levelNetwork")) return static_cast<o_levelNetwork*>(level)->levelTime;
+  // Devices on a level without the game's level object (tools, tests) keep the engine's time.
+  return float(GLtimeGet()) * 0.001f;
 }
 
 void GLfuncExplosion(const r_vector& position, int model, int sound, float maxDamage, float minDamage) {
