@@ -8,6 +8,8 @@
 #include "game/scripts/world/sl_trigger_and.h"
 #include "game/scripts/world/sl_trigger_delay.h"
 #include "game/scripts/world/sl_trigger_sequence.h"
+#include "level/xlev1_load.h"
+#include "natives/xsl_nat_lev1load.h"
 #include "trigger_fixture.h"
 
 namespace {
@@ -178,6 +180,42 @@ TEST_F(LogicTriggers, SequenceFiresInListOrderOnceEachTimeHasCome) {
   step();
   EXPECT_EQ(takeDone(), Strings{});
   EXPECT_EQ(s->next, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A saved and reloaded world keeps the lists (in objects and in vectors of records) with their targets, the queue of
+// a delay line and the ambient handle reset.
+TEST_F(LogicTriggers, ListsQueuesAndSequencesSurviveASaveAndLoad) {
+  load({trigEntity("trigger_sequence",
+                   {{"name", "s"}, {"time0", "10"}, {"trig0", "a.open"}, {"time1", "1"}, {"trig1", "a/b"}}),
+        trigEntity("trigger_delay", {{"name", "d"}, {"delay", "5"}, {"trig", "b.close"}}),
+        trigEntity("testent", {{"name", "a"}}), trigEntity("testent", {{"name", "b"}})});
+  trigger("d", 0);
+  SL_call(object("a"), slot_global_updateSound, 0x20000005);
+  std::vector<uint32_t> image;
+  ASSERT_TRUE(GLslcppSave(image));
+  GLslcppDestroyAllObjects();
+  SL_collect();
+  ASSERT_TRUE(GLslcppLoad(nullptr, image.data(), image.size() * 4));
+  // What the world and initexit do after a load: the level comes back (the old loader took it along), then every
+  // object ties itself to the engine again.
+  fC_lev1load(kLevelId, kLevelId + kLev1EntityIdOffset);
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "loadsaveobject")) SL_call(o, slot_initAfterLoad);
+  auto* s = static_cast<o_trigger_sequence*>(object("s"));
+  auto* d = static_cast<o_trigger_delay*>(object("d"));
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(s->entries.size(), 2);
+  ASSERT_EQ(s->entries[1].list.size(), 2);
+  EXPECT_EQ(s->entries[1].list[1].target.get(), object("b"));
+  EXPECT_EQ(s->entries[0].list[0].mode, 4);
+  EXPECT_EQ(d->pending.size(), 1);
+  EXPECT_EQ(d->trig[0].target.get(), object("b"));
+  EXPECT_EQ(static_cast<o_global_entity*>(object("a"))->ambientSound, -1);
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ void install() {
 
 namespace {
 
-constexpr uint32_t kLevel = 0x00007100;
+constexpr uint32_t kLevel = TriggerLevel::kLevelId;
 constexpr const char* kMadeByName[] = {"global_entity", "trigger_and",    "trigger_or",      "trigger_delay",
                                        "trigger_count", "trigger_random", "trigger_sequence"};
 

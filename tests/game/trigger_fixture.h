@@ -44,6 +44,9 @@ o_trigtest_user* makeUser(uint32_t keys = 0);
 }  // namespace trigtest
 
 class TriggerLevel : public ::testing::Test {
+ public:
+  static constexpr uint32_t kLevelId = 0x00007100;
+
  protected:
   void SetUp() override;
   void TearDown() override;

@@ -31,7 +31,7 @@
 #include "tools/lib/level/lev1_testgen.h"
 #include "tools/lib/level/nav_graph.h"
 
-// The probes stand on the game's global entity and note their inits and fixups.
+// A recording global entity: its own init and `fixup` (slot 24) in place of the real ones.
 struct o_testGlobalEntity : o_global_entity {};
 static_assert(sizeof(o_testGlobalEntity) == 45 * 4);
 
@@ -75,12 +75,13 @@ C* recordInit(C* self, TXslObject* level) {
 
 o_testGlobalEntity* fC_testGlobalEntity__666init(o_testGlobalEntity* self, TXslObject* level) {
   recordInit(self, level);
-  fB_global_entity__666init(self, level);  // ties the object to its entity slot
+  self->index = currentEntityOf(level);
+  self->ambientSound = -1;
+  SL_call(self, slot_initAfterLoad);  // ties the object to its entity slot
   return self;
 }
 void fB_testGlobalEntity_fixup(o_testGlobalEntity* self) {
   note("fixup " + nameOf(self) + " entity " + std::to_string(self->index));
-  fB_global_entity_fixup(self);
 }
 
 template <int N>
@@ -93,17 +94,14 @@ o_plainProbe<N>* plainProbeInit(o_plainProbe<N>* self, TXslObject* level) {
   return recordInit(self, level);
 }
 
-// Classes of the basic table made by name (those no issue has registered yet).
-constexpr const char* kEntityProbes[] = {"func_info", "func_shaker",   "func_fog",  "high_water",
-                                         "func_goal", "func_enemygen", "machtkube", "lens_refl"};
+// Classes of the basic table made by name.
+// (The logic triggers are made by their own classes: they add no lines.)
+constexpr const char* kEntityProbes[] = {"func_shaker",     "func_fog",  "high_water", "func_goal",
+                                         "func_enemygen", "machtkube", "lens_refl"};
 
 template <int... N>
 void registerProbes(std::integer_sequence<int, N...>) {
-  (SLclass<o_levelProbe<N>, o_global_entity>(kEntityProbes[N], 1)
-       .template init<&levelProbeInit<N>>()
-       .template method<&fB_testGlobalEntity_fixup>(slot_global_entity_fixup)
-       .add(),
-   ...);
+  (SLclass<o_levelProbe<N>, o_testGlobalEntity>(kEntityProbes[N], 1).template init<&levelProbeInit<N>>().add(), ...);
 }
 
 std::string vec(const r_vector& v) {
@@ -148,6 +146,11 @@ void readTurretProbe(TXslObject* turret, TXslObject* level) {
 
 void registerTestClasses() {
   static const bool registered = (GLslcppAddClassRegistrar([] {
+                                    SLclass<o_testGlobalEntity, o_global_entity>("test_global_entity", 1)
+                                        .init<&fC_testGlobalEntity__666init>()
+                                        .method<&fB_testGlobalEntity_fixup>(slot_global_entity_fixup)
+                                        .slots(kGlobalEntitySlots)
+                                        .add();
                                     registerProbes(std::make_integer_sequence<int, std::size(kEntityProbes)>());
                                     SLclass<o_plainProbe<0>>("light_sl", 1).init<&plainProbeInit<0>>().add();
                                     SLclass<o_plainProbe<1>>("e_turret1", 1).init<&turretInit<1>>().add();
@@ -235,13 +238,13 @@ TEST(LevelLoadScenario, BasicTableMakesItsClassesInEntityOrderAndFixesUpEveryGlo
   b.addEntity(entity("func_shaker"));
   b.addEntity(entity("no_such_class"));  // nothing made; the fixup pass skips its slot
   b.addEntity(entity("light", {{"style", "5"}}));
-  b.addEntity(entity("func_info"));
+  b.addEntity(entity("trigger_and"));
   b.addEntity(entity("light", {{"style", "5"}}));  // the style has its animator already
   b.addEntity(entity("light", {{"style", "0"}}));  // unstyled: none
   b.addEntity(entity("light", {{"style", "7"}}));
   b.addEntity(entity("fog"));
   b.addEntity(entity("#A9A9E549"));
-  b.addEntity(entity("trigger_or"));  // the game's own class: made, noting nothing
+  b.addEntity(entity("trigger_or"));  // made by its own class: no line
   LevelLoad f(b);
   ASSERT_TRUE(f.runUntilGame(60));
   ASSERT_NE(f.level(), nullptr);

@@ -251,12 +251,12 @@ void fE_vecnorm_ab(r_vector& a, r_vector& b, r_vector& out, float& length) {
 }
 
 void fC_vectoangle(r_vector& dir, r_vector& angles) {
-  const float yaw = std::atan2(dir.x, dir.z) / kSlDegToRad;
-  r_vector turned = dir;
-  fC_vecroty(turned, -yaw);
-  dir = turned;
-  angles.y = yaw;
-  angles.x = -std::atan2(turned.y, turned.z) / kSlDegToRad;
+  const float yaw = std::atan2(dir.x, dir.z);
+  // Turned back about the vertical axis by the yaw: x becomes 0, z the horizontal length.
+  const float c = std::cos(yaw), s = std::sin(yaw);
+  dir = {dir.x * c - dir.z * s, dir.y, dir.x * s + dir.z * c};
+  angles.y = yaw / kSlDegToRad;
+  angles.x = -std::atan2(dir.y, dir.z) / kSlDegToRad;
 }
 
 void fD_relativenVectorSkalieren(r_vector& a, r_vector& b, float s) {

@@ -11,5 +11,6 @@ static_assert(sizeof(o_trigger_and) == 46 * 4 && offsetof(o_trigger_and, trig) =
 struct o_trigger_or : o_trigger_and {};
 
 inline constexpr SLslot<void(TXslObject*)> slot_trigger_and_doTrigger2{28};
+static_assert(slot_trigger_and_doTrigger2.index == 28);
 
 void SLregisterTriggerAnd();

@@ -67,10 +67,11 @@ TXslObject* GLtriggerResolveName(TXslObject* self, std::string_view name) {
   if (name.empty() || name == "self") return self;
   const std::string text(name);
   const uint32_t crc = GLslIdGetCRC32(GLslIdAdd(text.c_str()));
+  static const uint32_t basetrigger = GLcrc32("basetrigger");
   for (int i = 0;; ++i) {
     TXslObject* o = GLslcppEnumObject(i);
     if (!o) break;
-    if (GLslcppObjectIsA(o, "basetrigger") && uint32_t(static_cast<o_basetrigger*>(o)->nameId) == crc) return o;
+    if (GLslcppObjectIsA(o, basetrigger) && uint32_t(static_cast<o_basetrigger*>(o)->nameId) == crc) return o;
   }
   return SL_resolve(fB_lev1entitygetdescr(fB_findEntityIndexByName(text)));
 }
