@@ -120,7 +120,7 @@ const uint32_t kTrigChannel = GLcrc32("trig");
 void setWalk(o_demo_pawn* p, float speed) {
   float* w = reinterpret_cast<float*>(p);
   w[42] = 0, w[43] = 0, w[44] = speed;
-  p->flags |= kDemoScriptedVelocity;
+  p->flags |= kBaseScriptedVelocity;
 }
 
 // Yaw (degrees) that walks along (dx, dz): the motion pass turns (0, 0, 1) into (sin yaw, 0, cos yaw).

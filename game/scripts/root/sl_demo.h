@@ -28,8 +28,6 @@ inline constexpr uint32_t kDemoPawnModel = 0x00050003;
 // A pawn's walking speed (units per second) and health at the start.
 inline constexpr float kDemoPawnSpeed = 4.0f;
 inline constexpr float kDemoPawnHealth = 100.0f;
-// Base flag: the motion pass takes the velocity from words 42 to 44 (turned by the object's angles).
-inline constexpr uint32_t kDemoScriptedVelocity = 0x100;
 // Behind and above the pawn the camera rides (units).
 inline constexpr float kDemoRideBehind = 4.0f;
 inline constexpr float kDemoRideAbove = 2.5f;
