@@ -96,7 +96,7 @@ o_plainProbe<N>* plainProbeInit(o_plainProbe<N>* self, TXslObject* level) {
 
 // Classes of the basic table made by name.
 // (The logic triggers are made by their own classes: they add no lines.)
-constexpr const char* kEntityProbes[] = {"func_shaker",     "func_fog",  "high_water", "func_goal",
+constexpr const char* kEntityProbes[] = {"func_shaker",   "func_fog",  "high_water", "func_goal",
                                          "func_enemygen", "machtkube", "lens_refl"};
 
 template <int... N>
