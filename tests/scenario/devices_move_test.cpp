@@ -154,6 +154,30 @@ TEST_F(Platforms, APawnOnItRidesAlong) {
   EXPECT_NEAR(pawn->position.y, lift->position.y - 0.25f, 0.05f) << "standing on the lift's top";
 }
 
+TEST_F(Platforms, AStopRequestWaitsForTheNextStopUnlessIntermediate) {
+  // Autorun passes b (stop bit, no waiting time) unless asked to stop.
+  loadDevices(pathLevel("16", "2"));
+  auto* lift = device<o_func_plat>("lift");
+  for (int i = 0; i < 200 && currentName(lift) != "a"; ++i) step();
+  ASSERT_EQ(currentName(lift), "a");
+  trigger(lift, nullptr, 5);
+  EXPECT_EQ(lift->stopRequested, 1);
+  for (int i = 0; i < 300 && (lift->spawnflags & kPlatMoving); ++i) step();
+  EXPECT_EQ(currentName(lift), "b") << "stopped at the next stop";
+  EXPECT_EQ(lift->stopRequested, 0);
+  EXPECT_NEAR(lift->position.x, 6.5f, 1e-3f);
+  GLslcppDestroyAllObjects();
+  SL_collect();
+  loadDevices(pathLevel(std::to_string(0x10010), "2"));  // autorun, intermediate
+  lift = device<o_func_plat>("lift");
+  for (int i = 0; i < 200 && currentName(lift) != "a"; ++i) step();
+  steps(5);
+  ASSERT_GT(lift->curSpeed, 0);
+  trigger(lift, nullptr, 5);
+  EXPECT_EQ(lift->curSpeed, 0) << "stops at once";
+  EXPECT_EQ(stateOf(lift), "start");
+}
+
 TEST_F(Platforms, APositionLoopWithoutAPlatformEnds) {
   tools::Lev1Builder b = tools::lev1MotionRoom();
   b.addEntity(pointEntity("func_plat_pos", {{"name", "x"}, {"target_position", "y"}}, {4, -1, 4}));
@@ -322,6 +346,20 @@ TEST_F(Teleports, TwoTouchesInAFrameSendOnceAndAnArrivalStaysUntilItLeaves) {
   SL_call(dest, slot_baseentity_touchedObject, static_cast<TXslObject*>(b));
   step();
   EXPECT_EQ(dest->inTransit.size(), 1) << "a new touch after leaving sends it";
+}
+
+TEST_F(Teleports, ShotsAreSentOnlyWithTheirFlag) {
+  for (const char* flags : {"0", "2"}) {
+    SCOPED_TRACE(flags);
+    loadDevices(pads("dest0", flags));
+    auto* pad = device<o_func_teleport>("pad");
+    step();
+    o_mshot* s = shot({3, -1.5f, 3}, {0, 0, 0}, "shot");
+    SL_call(pad, slot_baseentity_touchedShot, static_cast<TXslObject*>(s));
+    EXPECT_EQ(pad->inTransit.size(), std::string(flags) == "2" ? 1 : 0);
+    GLslcppDestroyAllObjects();
+    SL_collect();
+  }
 }
 
 class Passive : public DeviceWorld {};
