@@ -88,7 +88,7 @@ o_plainProbe<N>* plainProbeInit(o_plainProbe<N>* self, TXslObject* level) {
 
 // Classes of the basic table made by name.
 // (The logic triggers are made by their own classes: they add no lines.)
-constexpr const char* kEntityProbes[] = {"func_door",     "func_fog",  "high_water", "func_goal",
+constexpr const char* kEntityProbes[] = {"func_shaker",   "func_fog",  "high_water", "func_goal",
                                          "func_enemygen", "machtkube", "lens_refl"};
 
 template <int... N>
@@ -177,7 +177,7 @@ NavSnapshot navSnapshot() {
 TEST(LevelLoadScenario, BasicTableMakesItsClassesInEntityOrderAndFixesUpEveryGlobalEntityAfterwards) {
   trace().clear();
   tools::Lev1Builder b = room();
-  b.addEntity(entity("func_door"));
+  b.addEntity(entity("func_shaker"));
   b.addEntity(entity("no_such_class"));  // nothing made; the fixup pass skips its slot
   b.addEntity(entity("light", {{"style", "5"}}));
   b.addEntity(entity("trigger_and"));
@@ -341,7 +341,7 @@ TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEn
   b.addEntity(entity("light", {{"style", "5"}}));
   b.addEntity(entity("light", {{"style", "5"}}));
   b.addEntity(entity("light", {{"style", "0"}}));
-  b.addEntity(entity("func_door"));
+  b.addEntity(entity("func_shaker"));
   b.addEntity(entity("no_such_class"));
   LevelLoad f(b);
   ASSERT_TRUE(f.runUntilGame(60));

@@ -8,6 +8,7 @@
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
+#include "game/scripts/world/sl_func_devices.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_preload.h"
 #include "game/scripts/world/sl_trigger_core.h"
@@ -86,6 +87,7 @@ void registerHostClasses() {
   SLregisterCounters();
   SLregisterLevelClasses();
   SLregisterPreload();
+  SLregisterFuncDevices();
   SLregisterMenuStubs();
   SLregisterNetStubs();
   SLregisterShotStubs();
