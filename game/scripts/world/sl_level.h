@@ -188,4 +188,16 @@ int GLlevelEntityCount();
 // The model of a `deko_obj` by its "type" (0..13; any other value the model of type 1).
 int GLlevelDecorationModel(int type);
 
+// The level classes' methods the derived classes chain to.
+o_levelLoader* fB_levelLoader__666init(o_levelLoader* self, TXslObject* owner);
+void fB_levelLoader__666exit(o_levelLoader* self);
+void fD_levelLoader_createEntity(o_levelLoader* self, uint32_t classKey, int entity);
+void fD_levelLoader_load(o_levelLoader* self, uint32_t level, int sub);
+o_levelNetwork* fB_levelNetwork__666init(o_levelNetwork* self, TXslObject* world);
+void s1_levelNetwork_start(o_levelNetwork* self);
+
+// levelLoader, then levelNetwork (called by SLregisterLevelClasses, parents first).
+void SLregisterLevelLoader();
+void SLregisterLevelNetwork();
+// The three level classes.
 void SLregisterLevelClasses();

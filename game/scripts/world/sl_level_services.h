@@ -4,7 +4,7 @@
 
 #include "game/scripts/world/sl_level.h"
 
-// The method and state bodies of `levelNetwork` and `levelTest` (registered with the classes in sl_level.cpp).
+// The method and state bodies of `levelNetwork` and `levelTest` (registered with the classes in sl_levelnetwork.cpp and sl_leveltest.cpp).
 void fB_levelNetwork_removeAllLevelObjects(o_levelNetwork* self);
 void fB_levelTest_remove_all_objects(o_levelTest* self);
 void fB_levelTest_restore_level(o_levelTest* self);

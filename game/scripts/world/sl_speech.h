@@ -4,7 +4,7 @@
 
 #include "game/scripts/world/sl_level.h"
 
-// The method bodies of `levelTest` (registered with the class in sl_level.cpp).
+// The method bodies of `levelTest` (registered with the class in sl_leveltest.cpp).
 void fB_levelTest_gegner_samples_sperren(o_levelTest* self);
 void fB_levelTest_gegner_samples_erlauben(o_levelTest* self);
 void fE_levelTest_spiele_sprach_sample(o_levelTest* self, int sample, int priority, float maxWait);
