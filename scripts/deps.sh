@@ -2,7 +2,7 @@
 # Installs the Debian packages Quelm builds and tests with, when any is missing, and the German locale that
 # the locale tests run under.
 set -euo pipefail
-packages=(build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
+packages=(build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libopenal-dev libenet-dev libvorbis-dev libgtk-3-dev xvfb xauth x11-utils imagemagick libgl1-mesa-dri locales desktop-file-utils fonts-dejavu-core fonts-dejavu-extra adwaita-icon-theme)
 missing=()
