@@ -5,6 +5,7 @@
 
 #include "data/xbit.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
@@ -91,6 +92,7 @@ void registerHostClasses() {
   SLregisterMenuStubs();
   SLregisterNetStubs();
   SLregisterShotStubs();
+  SLregisterPlayerClasses();
   SLregisterPlayerStubs();
   SLregisterLevelEffectStubs();
   SLregisterWorld();
