@@ -14,6 +14,7 @@
 #include "game/sl_func/sl_func.h"
 #include "quelm_paths.h"
 #include "support/golden_text.h"
+#include "support/log_capture.h"
 
 namespace levelscenario {
 
@@ -21,13 +22,10 @@ namespace {
 
 // The stand-ins' lines join the trace; QUELM_SCENARIO_LOG set shows every line on stderr.
 void logLine(const char* fmt, ...) {
-  char text[512];
   va_list args;
   va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
+  const std::string line = testsupport::logLineText(fmt, args);
   va_end(args);
-  std::string line(text);
-  while (!line.empty() && line.back() == '\n') line.pop_back();
   if (line.rfind("stub: ", 0) == 0) note(line);
   if (std::getenv("QUELM_SCENARIO_LOG")) std::fprintf(stderr, "log: %s\n", line.c_str());
 }

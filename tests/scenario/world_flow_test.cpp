@@ -27,6 +27,7 @@
 #include "quelm_paths.h"
 #include "support/HostHarness.h"
 #include "support/golden_text.h"
+#include "support/log_capture.h"
 #include "tools/lib/cutscene/cut1_builder.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
@@ -59,13 +60,10 @@ void note(const std::string& line) {
 }
 
 void logLine(const char* fmt, ...) {
-  char text[512];
   va_list args;
   va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
+  const std::string line = testsupport::logLineText(fmt, args);
   va_end(args);
-  std::string line(text);
-  while (!line.empty() && line.back() == '\n') line.pop_back();
   // Missing classes are logged once per process, so their lines would depend on the order of the tests.
   if (line.rfind("stub: ", 0) == 0 || line.rfind("levelTest:", 0) == 0) note("log " + line);
 }

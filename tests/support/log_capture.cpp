@@ -25,6 +25,12 @@ void captureLog(const char* fmt, ...) {
 
 }  // namespace
 
+std::string logLineText(const char* fmt, va_list args) {
+  std::string line = platform::formatTextV(fmt, args);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
 LogCapture::LogCapture() : previous_(D_safelog) {
   clear();
   D_safelog = captureLog;

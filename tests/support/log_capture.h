@@ -1,10 +1,14 @@
 // Test support: captures the lines the engine logs through D_safelog while the object lives.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
 namespace testsupport {
+
+// A printf-style log line as text without its line ends (for log hooks that trace lines).
+std::string logLineText(const char* fmt, va_list args);
 
 class LogCapture {
  public:
