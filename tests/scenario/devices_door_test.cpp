@@ -139,6 +139,23 @@ TEST_F(Doors, ALipBeyondTheBrushIsAtItsEndAtOnce) {
   EXPECT_EQ(d.z, 0);
 }
 
+TEST_F(Doors, ATurningDoorOfAngleZeroIsAtItsEndAtOnce) {
+  tools::Lev1Builder b = tools::lev1MotionRoom();
+  b.addEntity(
+      deviceEntity("func_door_rotation", {{"name", "door"}, {"angle", "0"}, {"speed", "900"}}, {6, -4, 6}, {7, -3, 7}));
+  loadDevices(b);
+  auto* door = device<o_func_door_rotation>("door");
+  EXPECT_TRUE(std::isinf(door->speed));
+  trigger(door, nullptr, 1);
+  step(0);  // a frame time of 0
+  EXPECT_EQ(door->position, 1);
+  EXPECT_EQ(stateOf(door), "open");
+  const float angles[3] = {door->o_entity::angle.x, door->o_entity::angle.y, door->o_entity::angle.z};
+  for (const float a : angles) EXPECT_EQ(a, 0);
+  const CXvec3 d = displacement(door);
+  EXPECT_TRUE(std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z));
+}
+
 TEST_F(Doors, TurningDoorsAboutEachAxisAndAboutACentre) {
   const struct {
     const char* axis;

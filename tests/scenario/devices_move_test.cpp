@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/xcrc32.h"
 #include "core/xrandom.h"
 #include "devices_fixture.h"
 #include "game/scripts/world/sl_func_leiter.h"
@@ -11,6 +12,7 @@
 #include "game/scripts/world/sl_func_rotation.h"
 #include "game/scripts/world/sl_func_teleport.h"
 #include "level/xlev1_entity.h"
+#include "natives/xsl_nat_hooks.h"
 
 namespace {
 
@@ -187,7 +189,130 @@ TEST_F(Platforms, APositionLoopWithoutAPlatformEnds) {
   EXPECT_EQ(device<o_func_plat_pos>("x")->platform.get(), nullptr);
 }
 
+TEST_F(Platforms, BlockedByAPawnAgainstTheCeilingItKeepsItsPlaceOnThePath) {
+  // A lift rising to just under the ceiling (y -7.5) with a pawn standing on it.
+  tools::Lev1Builder b = tools::lev1MotionRoom();
+  b.addEntity(deviceEntity("func_plat",
+                           {{"name", "lift"}, {"target_position", "top"}, {"spawnflags", "0"}, {"wait", "0"}},
+                           {2, -1, 2}, {4, -0.5f, 4}));
+  b.addEntity(pointEntity("func_plat_pos", {{"name", "top"}, {"spawnflags", "2"}}, {3, -6.75f, 3}));
+  loadDevices(b);
+  auto* lift = device<o_func_plat>("lift");
+  o_mbody* pawn = body({3, -1.0f, 3}, "pawn");
+  steps(10);
+  trigger(lift, nullptr, 4);
+  // Rises until the pawn meets the ceiling; from then on every frame's move is refused.
+  float lastY = lift->position.y;
+  int still = 0;
+  for (int i = 0; i < 600 && still < 5; ++i) {
+    step();
+    still = lift->position.y == lastY && (lift->spawnflags & kPlatMoving) ? still + 1 : 0;
+    lastY = lift->position.y;
+  }
+  ASSERT_EQ(still, 5) << "the lift never stood still";
+  ASSERT_GT(lift->position.y, -6.75f + 0.1f) << "blocked short of the top";
+  EXPECT_EQ(stateOf(lift), "moving");
+  o_func_plat_pos* const current = lift->current;
+  o_func_plat_pos* const target = GLplatTarget(lift);
+  const float segLength = lift->segLength, fraction = lift->fraction;
+  const CXvec3 at = lift->position;
+  const float pawnY = pawn->position.y;
+  step();
+  EXPECT_EQ(lift->current.get(), current);
+  EXPECT_EQ(GLplatTarget(lift), target);
+  EXPECT_EQ(lift->segLength, segLength);
+  EXPECT_EQ(lift->fraction, fraction);
+  EXPECT_EQ(currentName(lift), "lift");
+  EXPECT_EQ(target, device<o_func_plat_pos>("top"));
+  EXPECT_GT(fraction, 0);
+  EXPECT_LT(fraction, 1);
+  EXPECT_NEAR(segLength, 6, 1e-4f);
+  EXPECT_EQ(lift->position.y, at.y);
+  EXPECT_NEAR(lift->position.y, -0.75f + (-6 * fraction), 1e-3f) << "the brush stands where the fraction says";
+  EXPECT_EQ(pawn->position.y, pawnY) << "the pawn is held where it was";
+  EXPECT_NEAR(pawn->position.y, lift->position.y - 0.25f, 0.05f) << "still standing on the lift";
+}
+
+TEST_F(Platforms, AZeroLengthSegmentIsPassedAtOnce) {
+  // Position a stands where the lift is: the segment home -> a has length 0; b is the stop beyond (c stands aside).
+  tools::Lev1Builder b = tools::lev1MotionRoom();
+  b.addEntity(deviceEntity(
+      "func_plat", {{"name", "lift"}, {"target_position", "a"}, {"spawnflags", "0"}, {"speed", "64"}, {"wait", "0"}},
+      {2, -1, 2}, {3, -0.5f, 3}));
+  b.addEntity(pointEntity("func_plat_pos", {{"name", "a"}, {"target_position", "b"}}, {2.5f, -0.75f, 2.5f}));
+  b.addEntity(pointEntity("func_plat_pos", {{"name", "b"}, {"spawnflags", "2"}}, {2.5f, -0.75f, 6.5f}));
+  b.addEntity(pointEntity("func_plat_pos", {{"name", "c"}}, {12, -0.75f, 12}));
+  loadDevices(b);
+  auto* lift = device<o_func_plat>("lift");
+  EXPECT_EQ(lift->segLength, 0);
+  step();
+  trigger(lift, nullptr, 4);
+  bool passedA = false;
+  for (int i = 0; i < 400 && (i < 5 || (lift->spawnflags & kPlatMoving)); ++i) {
+    step();
+    ASSERT_TRUE(std::isfinite(lift->fraction)) << "frame " << i;
+    ASSERT_TRUE(std::isfinite(lift->position.z)) << "frame " << i;
+    passedA |= currentName(lift) == "a";
+  }
+  EXPECT_TRUE(passedA);
+  EXPECT_EQ(currentName(lift), "b");
+  EXPECT_NEAR(lift->position.z, 6.5f, 1e-3f);
+}
+
 class Rotations : public DeviceWorld {};
+
+// A fan whose pivot travels from its place (7, -3.9, 7) to p1 (7, -3.9, 10) and p2 (10, -3.9, 10) at 2 units a
+// second, then back to its place (at 3.125 units a second, the default) unless its path runs once (0x4).
+tools::Lev1Builder pivotPath(const std::string& flags) {
+  tools::Lev1Builder b = tools::lev1MotionRoom();
+  b.addEntity(deviceEntity("func_rotation",
+                           {{"name", "fan"}, {"y_rotation", "90"}, {"target_position", "p1"}, {"spawnflags", flags}},
+                           {6, -4, 6}, {8, -3.8f, 8}));
+  b.addEntity(
+      pointEntity("func_plat_pos", {{"name", "p1"}, {"target_position", "p2"}, {"speed", "64"}}, {7, -3.9f, 10}));
+  b.addEntity(pointEntity("func_plat_pos", {{"name", "p2"}, {"speed", "64"}}, {10, -3.9f, 10}));
+  return b;
+}
+
+TEST_F(Rotations, ThePivotTravelsItsPathRoundOrOnceAndModeThirtySevenStartsItAgain) {
+  loadDevices(pivotPath("0"));
+  auto* fan = device<o_func_rotation>("fan");
+  ASSERT_EQ(fan->targetPositions.size(), 3);
+  fan->flags |= kLev1EntityDrawnNow;
+  seconds(1);
+  // The first frame of a new object has no time: it lags one frame (0.04 units) behind the clock.
+  EXPECT_NEAR(fan->position.z, 9 - 0.04f, 1e-3f) << "two units a second towards p1";
+  EXPECT_NEAR(fan->position.x, 7, 1e-3f);
+  seconds(2.02f);
+  EXPECT_NEAR(fan->position.x, 10, 1e-3f) << "at p2 after three seconds";
+  EXPECT_NEAR(fan->position.z, 10, 1e-3f);
+  seconds(0.5f);
+  EXPECT_LT(fan->position.x, 10 - 1) << "on its way back";
+  EXPECT_NEAR(fan->position.x, fan->position.z, 1e-3f) << "along the diagonal to its place";
+  EXPECT_FALSE(fan->spawnflags & kRotationPathDone);
+  seconds(1.5f);
+  EXPECT_NEAR(fan->position.x, 7, 1e-3f) << "back home and round again";
+  EXPECT_GT(fan->position.z, 7);
+  GLslcppDestroyAllObjects();
+  SL_collect();
+
+  loadDevices(pivotPath("4"));
+  fan = device<o_func_rotation>("fan");
+  fan->flags |= kLev1EntityDrawnNow;
+  seconds(4);
+  EXPECT_TRUE(fan->spawnflags & kRotationPathDone);
+  EXPECT_NEAR(fan->position.x, 10, 1e-3f) << "stays at the path's end";
+  EXPECT_NEAR(fan->position.z, 10, 1e-3f);
+  const float turned = fan->o_entity::angle.y;
+  seconds(1);
+  EXPECT_NEAR(fan->o_entity::angle.y - turned, 90, 0.01f) << "still spinning";
+  EXPECT_NEAR(fan->position.x, 10, 1e-3f);
+  trigger(fan, nullptr, 37);
+  EXPECT_FALSE(fan->spawnflags & kRotationPathDone);
+  seconds(0.5f);
+  EXPECT_LT(fan->position.x, 10 - 1) << "travelling again, back towards its place";
+  EXPECT_NEAR(fan->position.x, fan->position.z, 1e-3f);
+}
 
 TEST_F(Rotations, RampsStartsStoppedAndTurnsOnlyWhileSeen) {
   tools::Lev1Builder b = tools::lev1MotionRoom();
@@ -306,7 +431,15 @@ TEST_F(Teleports, NoDestinationsTakesNothingAndADeadTravellerIsDropped) {
   loadDevices(pads(""));
   auto* pad = device<o_func_teleport>("pad");
   auto* b = body({3, tools::kLev1MotionFloor, 3}, "pawn");
+  static std::string trigLog;
+  trigLog.clear();
+  const auto previous = GLslHooks().writeLog;
+  GLslHooks().writeLog = [](uint32_t channel, const char* text) {
+    if (channel == GLcrc32("trig")) trigLog += text;
+  };
   SL_call(pad, slot_func_teleport_startTeleport, static_cast<TXslObject*>(b));
+  GLslHooks().writeLog = previous;
+  EXPECT_EQ(trigLog, "StartTeleport... 0\n");
   EXPECT_EQ(pad->inTransit.size(), 0);
   EXPECT_FALSE(travelling(b));
   GLslcppDestroyAllObjects();
