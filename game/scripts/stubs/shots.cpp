@@ -35,7 +35,7 @@ o_fx_sprite* fD_fx_sprite__666init(o_fx_sprite* self, int model, r_vector& posit
   self->model = model;
   self->position = {position.x, position.y, position.z};
   self->scale = {scale, scale, scale};
-  self->w21 = 1;
+  self->frameSounds = 1;
   return self;
 }
 
