@@ -6,6 +6,7 @@
 #include "data/xbit.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/root/sl_demo.h"
+#include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_func_devices.h"
@@ -91,6 +92,7 @@ void registerHostClasses() {
   SLregisterMenuStubs();
   SLregisterNetStubs();
   SLregisterShotStubs();
+  SLregisterFxSprites();
   SLregisterPlayerStubs();
   SLregisterLevelEffectStubs();
   SLregisterWorld();
