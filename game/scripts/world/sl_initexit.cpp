@@ -8,6 +8,7 @@
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_burst.h"
+#include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_func_devices.h"
@@ -95,6 +96,7 @@ void registerHostClasses() {
   SLregisterShotStubs();
   SLregisterFxSprites();
   SLregisterParticleBursts();
+  SLregisterParticleEmitters();
   SLregisterPlayerStubs();
   SLregisterLevelEffectStubs();
   SLregisterWorld();
