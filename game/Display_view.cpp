@@ -49,7 +49,6 @@ ViewState& view() {
 }
 
 float word(const TXslObject* o, int n) { return reinterpret_cast<const float*>(o)[n]; }
-int32_t iword(const TXslObject* o, int n) { return reinterpret_cast<const int32_t*>(o)[n]; }
 
 void placement(CXmatTransform3& t, const CXvec3& position, const CXvec3& angles, const CXvec3& scale) {
   t.rT(position);
@@ -173,17 +172,15 @@ struct LeafPick {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------- placements
-void getMatrix(CXmatTransform3& t, const tsl_basesprite* o) {
-  placement(t, o->position, CXvec3{word(o, 15), word(o, 16), word(o, 17)}, o->scale);
-}
+void getMatrix(CXmatTransform3& t, const tsl_basesprite* o) { placement(t, o->position, o->angles, o->scale); }
 void getMatrix(CXmatTransform3& t, const tsl_base_nocam* o) { placement(t, o->position, o->angles, o->scale); }
 void getMatrix(CXmatTransform3& t, const tsl_baseshot* o) {
   placement(t, o->position, CXvec3{o->pitch, o->yaw, word(o, 23)}, o->scale);
 }
 void getMatrix(CXmatTransform3& t, const tsl_particle* o) {
-  const TXslObject* owner = o->ref.get();
+  const TXslObject* owner = o->parent.get();
   if (owner && GLslcppObjectIsA(owner, "base")) basePlacement(t, static_cast<const tsl_base*>(owner));
-  placement(t, CXvec3{word(o, 15), word(o, 16), word(o, 17)}, CXvec3{word(o, 12), word(o, 13), word(o, 14)}, o->w9);
+  placement(t, o->position, o->angles, o->scale);
 }
 
 CXmatTransform3& GLviewCurrentTransform() { return view().current; }
@@ -535,29 +532,32 @@ void drawNocam(tsl_base_nocam* o) {
   s.objects.nocam = nullptr;
 }
 
-// A particle object with a texture and its record vector (the first field after the particle's 27 words): records
-// of x, y, z, a colour word when the colour is 0xFFFFFFFF and a size when the size is negative. Draw flag bit 1
-// draws it in the camera's own block instead of the block of its position.
+// A particle object with a texture and its record vector (the first field after the particle's 27 words). The
+// vector's header gives the record count and the stride: records begin with x, y, z, then a colour word when the
+// colour is 0xFFFFFFFF and a size when the size is negative; further words of a record are the owner's own. Draw
+// flag bit 1 draws it in the camera's own block instead of the block of its position.
 void drawParticle(tsl_particle* p, const TXlev1Loaded* level) {
   const TXslClass* c = GLslcppObjectClass(p);
-  const uint32_t texture = uint32_t(p->w7);
+  const uint32_t texture = uint32_t(p->texture);
   if (!c || c->size < 28 || texture == 0) return;
   const auto* records = reinterpret_cast<const SLvec<float>*>(reinterpret_cast<const int32_t*>(p) + 27);
-  const uint32_t colour = uint32_t(iword(p, 18));
-  const int stride = 3 + (colour == 0xFFFFFFFFu ? 1 : 0) + (p->w8 < 0 ? 1 : 0);
-  const int count = records->size() / stride;
+  const uint32_t colour = p->colour;
+  const int count = SL_vector_size(records->off);
   if (count <= 0) return;
+  const int stride = int(SL_vector_header(records->off)->stride);
+  const int drawn = 3 + (colour == 0xFFFFFFFFu ? 1 : 0) + (p->size < 0 ? 1 : 0);
+  if (stride < drawn) return;  // records too short for the fields drawn
   CXmatTransform3 own;
   own.init(CXmat4::_I, nullptr);
   getMatrix(own, p);
-  const bool ownBlock = uint32_t(iword(p, 19)) & 2;
+  const bool ownBlock = p->drawFlags & 2;
   const int room = level ? roomOf(*level, own.O2W.translation()) : -1;
   const std::vector<TXlev1BlockInfo>& rooms = view().rooms;
   for (size_t i = 0; i < rooms.size(); ++i) {
     if (level && (ownBlock ? i != 0 : rooms[i].block != room)) continue;
     CXmatTransform3 t = rooms[i].transform;
     getMatrix(t, p);
-    GLparticleDraw(texture, p->w8, colour, uint32_t(iword(p, 19)), t, count, records->data(), stride);
+    GLparticleDraw(texture, p->size, colour, p->drawFlags, t, count, records->data(), stride);
   }
 }
 

@@ -189,7 +189,7 @@ void moveObject(TXslObject* o, unsigned gameTime) {
     if (shot->stepTime != 0 && !(shot->flags & 0x4)) moveShot(shot, gameTime);
   } else if (GLslcppObjectIsA(o, "basesprite")) {
     auto* sprite = static_cast<tsl_basesprite*>(o);
-    if (sprite->w21 & 1) soundSprite(sprite);
+    if (sprite->frameSounds & 1) soundSprite(sprite);
   }
 }
 

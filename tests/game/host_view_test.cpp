@@ -72,10 +72,10 @@ TEST(ViewPlacement, ParticleFollowsItsOwnersWholeParentChain) {
   owner->position = {0, 1, 0}, owner->angles = {30, 0, 0}, owner->scale = {2, 2, 2};
   owner->parent = grand;
   auto* p = SL_new<o_particle>();
-  p->w9 = kScale;
+  p->scale = kScale;
   GLwordFloat(p, 12) = kAngles.x, GLwordFloat(p, 13) = kAngles.y, GLwordFloat(p, 14) = kAngles.z;
   GLwordFloat(p, 15) = kPos.x, GLwordFloat(p, 16) = kPos.y, GLwordFloat(p, 17) = kPos.z;
-  p->ref = owner;
+  p->parent = owner;
   CXmatTransform3 t = identity();
   getMatrix(t, p);
   expectNear(t.O2W,
@@ -93,8 +93,8 @@ TEST(ViewPlacement, AParentCycleStopsAtTheDepthLimit) {
   a->parent = b;
   b->parent = a;
   auto* p = SL_new<o_particle>();
-  p->w9 = {1, 1, 1};
-  p->ref = a;
+  p->scale = {1, 1, 1};
+  p->parent = a;
   CXmatTransform3 t = identity();
   getMatrix(t, p);  // returns: the chain is cut
   const CXvec3 at = t.O2W.translation();

@@ -52,11 +52,11 @@ TEST_F(RootClasses, CreationSetsTheDocumentedWords) {
   EXPECT_FLOAT_EQ(camera->w19, 0.13333f);
   EXPECT_FLOAT_EQ(camera->w22, 50.0f);
   auto* particle = SL_new<o_particle>();
-  EXPECT_FLOAT_EQ(particle->w8, 0.1f);
-  EXPECT_EQ(particle->w9.z, 1.0f);
+  EXPECT_FLOAT_EQ(particle->size, 0.1f);
+  EXPECT_EQ(particle->scale.z, 1.0f);
   auto* sprite = SL_new<o_basesprite>();
   EXPECT_EQ(sprite->scale.y, 1.0f);
-  EXPECT_EQ(sprite->w21, 1);
+  EXPECT_EQ(sprite->frameSounds, 1);
   auto* light = SL_new<o_light_dest>();
   EXPECT_EQ(light->w17, 3);
   EXPECT_EQ(light->w35, 400.0f);

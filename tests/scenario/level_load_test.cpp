@@ -15,6 +15,7 @@
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_global_entity.h"
@@ -116,14 +117,6 @@ o_plainProbe<N>* creatureInit(o_plainProbe<N>* self, int model, r_vector& origin
   note("init " + nameOf(self) + " " + text + " origin " + vec(origin) + " angles " + vec(angles));
   return self;
 }
-o_plainProbe<9>* weldInit(o_plainProbe<9>* self, r_vector& origin, TXslString* name, int farbe, int anzahl, int weld,
-                          int richtung) {
-  note("init " + nameOf(self) + " origin " + vec(origin) + " name " + std::string(name->text(), name->length) + " " +
-       std::to_string(farbe) + " " + std::to_string(anzahl) + " " + std::to_string(weld) + " " +
-       std::to_string(richtung));
-  return self;
-}
-
 TXslObject* createEnemyProbe(r_vector& origin, float, uint32_t definition) {
   const char* name = GLslIdGetFromCRC32(definition);
   note("createEnemy origin " + vec(origin) + " definition \"" + (name ? name : "?") + "\"");
@@ -148,7 +141,6 @@ void registerTestClasses() {
                                     SLclass<o_plainProbe<1>>("e_turret1", 1).init<&turretInit<1>>().add();
                                     SLclass<o_plainProbe<2>>("e_turret2", 1).init<&turretInit<2>>().add();
                                     SLclass<o_plainProbe<3>>("kxx_qualle", 1).init<&creatureInit<3>>().add();
-                                    SLclass<o_plainProbe<9>>("partikel_schweiss", 1).init<&weldInit>().add();
                                     SL_setfunction(std::string_view("createEnemy"), &createEnemyProbe);
                                     SL_setfunction(std::string_view("modifyEnemy"), &modifyEnemyProbe);
                                     SL_setfunction(std::string_view("readBaseTurretValueFromLoader"), &readTurretProbe);
@@ -268,6 +260,11 @@ std::string objectFields() {
       if (GLslcppObjectIsA(o, "waffen_drohne"))
         std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " number %d",
                       static_cast<const o_waffen_drohne*>(o)->number);
+    } else if (GLslcppObjectIsA(o, "partikel_schweiss")) {
+      const auto* w = static_cast<const o_partikel_schweiss*>(o);
+      std::snprintf(text, sizeof text, "%s name %.*s texture %08x sparks %d maxSpeed %g gravity %g", name.c_str(),
+                    int(w->name.length), w->name.chars, unsigned(w->texture), w->particles.size(), double(w->maxSpeed),
+                    double(w->sparkGravity));
     } else if (GLslcppObjectIsA(o, "deko_obj")) {
       const auto* d = static_cast<const o_deko_obj*>(o);
       std::snprintf(text, sizeof text, "%s health %d active %d", name.c_str(), d->health, d->active);

@@ -433,14 +433,14 @@ void fD_baseshot_simpleAnim(o_baseshot* self, float from, float to) {
 
 o_basesprite* fB_basesprite__666init(o_basesprite* self) {
   self->scale = {1, 1, 1};
-  self->w21 = 1;
+  self->frameSounds = 1;
   return self;
 }
 int fB_basesprite_particle(o_basesprite*, int, r_vector&, float) { return 0; }
 
 o_particle* fB_particle__666init(o_particle* self) {
-  self->w8 = 0.1f;
-  self->w9 = {1, 1, 1};
+  self->size = 0.1f;
+  self->scale = {1, 1, 1};
   return self;
 }
 
@@ -629,7 +629,7 @@ void registerRootClasses() {
       .method<&fB_basesprite_particle>(slot_basesprite_particle)
       .slots(6)
       .add();
-  SLclass<o_particle>("particle", 1).init<&fB_particle__666init>().fields(&o_particle::ref).slots(5).add();
+  SLclass<o_particle>("particle", 1).init<&fB_particle__666init>().fields(&o_particle::parent).slots(5).add();
   SLclass<o_camera>("camera", 1).init<&fB_camera__666init>().slots(5).add();
   SLclass<o_base_nocam>("base_nocam", 1).init<&fB_base_nocam__666init>().fields(&o_base_nocam::vars).slots(5).add();
   SLclass<o_base_nocam_material, o_base_nocam>("base_nocam_material", 1)

@@ -155,25 +155,41 @@ static_assert(sizeof(o_baseshot) == 35 * 4 && offsetof(o_baseshot, model) == 16 
 
 struct o_basesprite : o_loadsaveobject {
   int32_t model;
-  int32_t w8;
+  float frameTime;  // the picture drawn: seconds into the model's animation
   CXvec3 position;
-  int32_t w12[6];
+  CXvec3 lightOffset;  // added to the position where the lighting and the visible block are picked
+  CXvec3 angles;
   CXvec3 scale;
-  int32_t w21;
-  int32_t w22;
+  int32_t frameSounds;  // bit 0: the motion pass plays the model's frame sounds
+  float lastSoundTime;
 };
-static_assert(sizeof(o_basesprite) == 23 * 4 && offsetof(o_basesprite, position) == 9 * 4 &&
-              offsetof(o_basesprite, scale) == 18 * 4 && offsetof(o_basesprite, w21) == 21 * 4);
+static_assert(sizeof(o_basesprite) == 23 * 4 && offsetof(o_basesprite, frameTime) == 8 * 4 &&
+              offsetof(o_basesprite, position) == 9 * 4 && offsetof(o_basesprite, lightOffset) == 12 * 4 &&
+              offsetof(o_basesprite, angles) == 15 * 4 && offsetof(o_basesprite, scale) == 18 * 4 &&
+              offsetof(o_basesprite, frameSounds) == 21 * 4 && offsetof(o_basesprite, lastSoundTime) == 22 * 4);
 
+// A particle object: a texture drawn for each record of the vector that follows these words (word 27).
 struct o_particle : o_loadsaveobject {
-  int32_t w7;
-  float w8;
-  CXvec3 w9;
-  int32_t w12[8];
-  SLref<> ref;
-  int32_t w21[6];
+  int32_t texture;
+  float size;  // half-width of a drawn square; negative: each record carries its own size
+  CXvec3 scale;
+  CXvec3 angles;
+  CXvec3 position;
+  uint32_t colour;     // ARGB; 0xFFFFFFFF: each record carries its own colour
+  uint32_t drawFlags;  // low byte to the draw; bit 1 draws in the camera's own block
+  SLref<> parent;      // whose placement the records follow
+  float spread;
+  float pitch;
+  float angle;
+  CXvec3 origin;
 };
-static_assert(sizeof(o_particle) == 27 * 4 && offsetof(o_particle, w9) == 9 * 4 && offsetof(o_particle, ref) == 20 * 4);
+static_assert(sizeof(o_particle) == 27 * 4 && offsetof(o_particle, texture) == 7 * 4 &&
+              offsetof(o_particle, size) == 8 * 4 && offsetof(o_particle, scale) == 9 * 4 &&
+              offsetof(o_particle, angles) == 12 * 4 && offsetof(o_particle, position) == 15 * 4 &&
+              offsetof(o_particle, colour) == 18 * 4 && offsetof(o_particle, drawFlags) == 19 * 4 &&
+              offsetof(o_particle, parent) == 20 * 4 && offsetof(o_particle, spread) == 21 * 4 &&
+              offsetof(o_particle, pitch) == 22 * 4 && offsetof(o_particle, angle) == 23 * 4 &&
+              offsetof(o_particle, origin) == 24 * 4);
 
 // View parameters read by the drawing pass.
 struct o_camera : o_loadsaveobject {

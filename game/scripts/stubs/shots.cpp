@@ -1,6 +1,6 @@
 // Stand-in for the shots issue (subsystem 9), which replaces this file: an `Explosion` with its init that lives
-// one frame and draws nothing, an `fx_sprite` that shows its model for one frame, and the `explobox` (a `base` whose
-// model stays 0) with its name id, health and damage.
+// one frame and draws nothing, and the `explobox` (a `base` whose model stays 0) with its name id, health and
+// damage.
 #include "debug/lib/libmain.h"
 #include "game/scripts/stubs/stubs.h"
 
@@ -28,23 +28,6 @@ void s1_Explosion_start(o_Explosion* self) {
   SL_exit();
 }
 
-// An effect sprite, reduced: its model at its place for one frame.
-struct o_fx_sprite : o_basesprite {};
-
-o_fx_sprite* fD_fx_sprite__666init(o_fx_sprite* self, int model, r_vector& position, float scale) {
-  self->model = model;
-  self->position = {position.x, position.y, position.z};
-  self->scale = {scale, scale, scale};
-  self->w21 = 1;
-  return self;
-}
-
-void s1_fx_sprite_start(o_fx_sprite* self) {
-  if (self->stateTime <= 0) return;  // shown in the frame it was made
-  SL_die(self);
-  SL_exit();
-}
-
 o_explobox* fG_explobox__666init(o_explobox* self, int model, r_vector& origin, r_vector& angles, int movable,
                                  float position) {
   D_safelog("stub: explobox model %08x movable %i position %g\n", unsigned(model), movable, double(position));
@@ -63,9 +46,5 @@ void SLregisterShotStubs() {
       .init<&fG_Explosion__666init>()
       .state<nullptr, &s1_Explosion_start>("start")
       .fields(&o_Explosion::attacker)
-      .add();
-  SLclass<o_fx_sprite, o_basesprite>("fx_sprite", 4)
-      .init<&fD_fx_sprite__666init>()
-      .state<nullptr, &s1_fx_sprite_start>("start")
       .add();
 }

@@ -7,6 +7,9 @@
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/root/sl_demo.h"
+#include "game/scripts/shots/sl_fx_sprite.h"
+#include "game/scripts/shots/sl_particle_burst.h"
+#include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_func_devices.h"
@@ -93,6 +96,9 @@ void registerHostClasses() {
   SLregisterNetStubs();
   SLregisterShotStubs();
   SLregisterPlayerClasses();
+  SLregisterFxSprites();
+  SLregisterParticleBursts();
+  SLregisterParticleEmitters();
   SLregisterPlayerStubs();
   SLregisterLevelEffectStubs();
   SLregisterWorld();
