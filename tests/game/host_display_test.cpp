@@ -7,6 +7,7 @@
 #include "game/Display.h"
 #include "game/logwindow.h"
 #include "game/scripts/root/sl_root.h"
+#include "game/sl_func/sl_func.h"
 #include "support/HostHarness.h"
 
 namespace {
@@ -141,8 +142,15 @@ TEST(DisplayFrame, PriorityNineObjectsStepOnlyUnderTheFourConditions) {
   GLslcppAddClassRegistrar(&registerCounter);
   testsupport::HostHarness h;
   GLhostHooks().levelLoaded = &levelLoaded;
-  h.pass();
+  // The world's start state runs 0.8 s and clears every object but its own on the way into the game: the
+  // counter is made once the world plays.
+  h.advanceMs = 100;
+  const auto playing = [] { return fA_getworldobject() && fA_getworldobject()->stateCrc == GLcrc32("game"); };
+  for (int i = 0; i < 100 && !playing(); ++i) h.pass();
+  ASSERT_TRUE(playing());
+  h.advanceMs = 20;
   auto* counter = SL_new<o_stepcounter>();
+  const uint32_t handle = SL_handle(counter);
   const auto steps = [&] {
     const int before = counter->steps;
     h.pass();
@@ -160,6 +168,7 @@ TEST(DisplayFrame, PriorityNineObjectsStepOnlyUnderTheFourConditions) {
   EXPECT_EQ(steps(), 1) << "level drawing off";
   h.host().bDrawLevel = true;
   EXPECT_EQ(steps(), 0);
+  EXPECT_EQ(SL_resolve(handle), counter) << "the counter lived through the test";
 }
 
 TEST(DisplayFrame, CamerasGetTheirViewsInObjectOrder) {
