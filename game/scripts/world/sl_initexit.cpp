@@ -10,6 +10,7 @@
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
+#include "game/scripts/shots/sl_wassersplash.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_func_devices.h"
@@ -99,6 +100,7 @@ void registerHostClasses() {
   SLregisterFxSprites();
   SLregisterParticleBursts();
   SLregisterParticleEmitters();
+  SLregisterWassersplash();
   SLregisterPlayerStubs();
   SLregisterLevelEffectStubs();
   SLregisterWorld();
