@@ -35,6 +35,7 @@ quelm_content(levels)
 quelm_content(models)
 quelm_content(game)
 quelm_content(cutscenes)
+quelm_content(effects)
 
 # What the game reads beside the program at start-up (the sound table, the enemy definitions, the default
 # options): every file of content/game but the container's manifest. game_files.txt lists them, so the

@@ -16,7 +16,7 @@ target_link_libraries(test_scenario PRIVATE quelm_scenario_run)
 add_executable(scenario_run ${CMAKE_CURRENT_SOURCE_DIR}/scenario/fixtures/scenario_run_main.cpp)
 target_link_libraries(scenario_run PRIVATE quelm_scenario_run)
 # Scripts on content/levels read the build's containers.
-add_dependencies(scenario_run content_levels content_models content_demo)
+add_dependencies(scenario_run content_levels content_models content_demo content_effects)
 set(scenario_home ${CMAKE_CURRENT_BINARY_DIR}/scenario_home)
 file(GLOB scenario_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scenario/*.scn)
 foreach(scn ${scenario_scripts})

@@ -345,6 +345,7 @@ TEST_F(BitmakeMakers, TexturesTakeDirectColourAlphaPairsAndHigherResolutionVaria
   ASSERT_TRUE(tools::writeTgaFile((dir.path() / "argb.tga").string(), 2, 1, {0x80FF8040u, 0xFF102030u}));
   dir.write("idx.pgm", "P2 2 1 255\n5 6\n");
   dir.write("a.pgm", "P2 2 1 255\n200 7\n");
+  dir.write("rgb.ppm", "P3 2 1 255\n16 32 48 64 80 96\n");
   dir.write("big.pgm", "P2 4 4 255\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
   serve(
       "0x70 - - 255 auto - texture argb.tga format=4444\n"
@@ -352,6 +353,7 @@ TEST_F(BitmakeMakers, TexturesTakeDirectColourAlphaPairsAndHigherResolutionVaria
       "0x72 - - 255 auto - texture argb.tga format=565\n"
       "0x73 - - 255 auto - texture argb.tga format=1555\n"
       "0x74 - - 255 auto - texture idx.pgm,a.pgm format=alpha\n"
+      "0x75 - - 255 auto - texture rgb.ppm,a.pgm format=8888\n"
       "0x80 - - 255 auto - texture big.pgm variants=2\n");
   struct Case {
     unsigned id;
@@ -364,6 +366,7 @@ TEST_F(BitmakeMakers, TexturesTakeDirectColourAlphaPairsAndHigherResolutionVaria
       {0x72, 0x10000, {0x08, 0xFC, 0x06, 0x11}},
       {0x73, 0x20000, {0x08, 0xFE, 0x86, 0x88}},
       {0x74, 0x2, {5, 200, 6, 7}},
+      {0x75, 0x80000, {0x30, 0x20, 0x10, 200, 0x60, 0x50, 0x40, 7}},
   };
   for (const Case& c : cases) {
     const Bytes t = loaded(c.id, 4, 12);

@@ -2,7 +2,7 @@
 add_executable(make_bit_fixture ${CMAKE_CURRENT_SOURCE_DIR}/tools/fixtures/make_bit.cpp)
 target_link_libraries(make_bit_fixture PRIVATE quelm_tools)
 # The content checks of test_tools read the built level, model, demo and game containers.
-add_dependencies(test_tools content_demo content_levels content_models content_game)
+add_dependencies(test_tools content_demo content_levels content_models content_game content_effects)
 set(bitdump_dir ${CMAKE_CURRENT_BINARY_DIR}/bitdump)
 set(bitdump $<TARGET_FILE:bitdump>)
 # The fixtures are made once, before the checks that read them (the checks may run in parallel).

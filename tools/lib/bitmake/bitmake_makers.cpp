@@ -112,6 +112,13 @@ std::vector<uint32_t> colourPixels(const std::string& path, unsigned& w, unsigne
   return px;
 }
 
+// The second source's grey as the alpha of every pixel (a picture with its own alpha keeps none of it).
+void withAlpha(std::vector<uint32_t>& px, unsigned w, unsigned h, const std::string& path) {
+  const Picture a = parsePicture(readSource(path), path);
+  if (a.channels != 1 || a.width != w || a.height != h) bad(path, "the alpha must be a PGM of the picture's size");
+  for (size_t i = 0; i < px.size(); ++i) px[i] = (px[i] & 0xFFFFFFu) | uint32_t(a.samples[i]) << 24;
+}
+
 // Direct-colour texels of a texture kind (flag 0x10000 5-6-5, 0x20000 1-5-5-5, 0x40000 4-4-4-4, 0x80000 8-8-8-8).
 Bytes directTexels(const std::vector<uint32_t>& px, uint32_t flag) {
   Bytes out;
@@ -156,8 +163,9 @@ TexelImage texelsOf(const MakerInput& in) {
       {"565", 0x10000}, {"1555", 0x20000}, {"4444", 0x40000}, {"8888", 0x80000}};
   for (const auto& [name, flag] : kinds)
     if (format == name) {
-      if (in.sources.size() != 1) bad(in.words[0], "a direct-colour texture takes one source");
-      const auto px = colourPixels(in.path(0), t.width, t.height);
+      if (in.sources.size() > 2) bad(in.words[0], "a direct-colour texture takes a picture and an alpha PGM");
+      auto px = colourPixels(in.path(0), t.width, t.height);
+      if (in.sources.size() == 2) withAlpha(px, t.width, t.height, in.path(1));
       t.flags |= flag;
       t.texels = directTexels(px, flag);
       return t;
@@ -263,7 +271,8 @@ constexpr MakerEntry kBaseMakers[] = {
      "image PGM|TGA|PPM[,PALETTE.ppm] [class=2|3|4]: 2D image of colour indices, magenta index 0 (kind 0)"},
     {"texture", makeTexture,
      "texture PGM|TGA|PPM[,PALETTE.ppm|,ALPHA.pgm] [levels=N] [flags=N] [format=565|1555|4444|8888|alpha] "
-     "[variants=1|2]: texture (kind 4) of colour indices, index and alpha pairs or direct colour; variants also "
+     "[variants=1|2]: texture (kind 4) of colour indices, index and alpha pairs or direct colour (its alpha from "
+     "the PGM when one follows); variants also "
      "under id + 0x2000000 (and + 0x4000000) at twice (four times) the size"},
     {"sample", makeSample,
      "sample WAV|tone|noise [format=0|1] [rate=N ms=N hz=N amplitude=N seed=N]: 8-bit PCM or ADPCM (kind 2 class 9)"},

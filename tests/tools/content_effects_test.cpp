@@ -1,0 +1,106 @@
+// The content build: every model and texture the shot and effect classes name lies in the bundled containers as
+// its kind, the figures long enough for the stretch their callers play. Later shots extend the table.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "data/xbit.h"
+#include "level/xlev1_drawblock.h"
+#include "level/xlev1_flare.h"
+#include "model/xspr3_format.h"
+#include "quelm_paths.h"
+#include "tools/lib/bit/engine_session.h"
+
+namespace {
+
+std::string hex(uint32_t id) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%08x", id);
+  return text;
+}
+
+enum class Kind { texture, figure, sample };
+
+// An id a shot or effect class names, what it must be and, for a figure, the animation time its callers reach.
+struct Named {
+  uint32_t id;
+  Kind kind;
+  float playedTo = 0;
+};
+
+constexpr Named kNamed[] = {
+    // welding sparks by colour number, glitter, the yellow bursts, blood bursts
+    {0x10000042, Kind::texture},
+    {0x10000043, Kind::texture},
+    {0x10000044, Kind::texture},
+    {0x10000045, Kind::texture},
+    {0x10000046, Kind::texture},
+    {0x10000047, Kind::texture},
+    {0x10000048, Kind::texture},
+    {0x10000049, Kind::texture},
+    {0x1000004A, Kind::texture},
+    // the emitters and the smoke trail
+    {0x10030002, Kind::texture},
+    {0x10030107, Kind::texture},
+    {0x10030202, Kind::texture},
+    {0x10030401, Kind::texture},
+    {0x10030402, Kind::texture},
+    {0x10030403, Kind::texture},
+    {0x10030406, Kind::texture},
+    {0x10030601, Kind::texture},
+    {0x10030602, Kind::texture},
+    {0x10030603, Kind::texture},
+    // the afterglow's scorch marks
+    {0x10051046, Kind::texture},
+    {0x10051047, Kind::texture},
+    {0x10051048, Kind::texture},
+    {0x10051049, Kind::texture},
+    {0x1005104A, Kind::texture},
+    // blood sprays of the hit reactions, the water ring, the teleport's departure
+    {0xA000FE56, Kind::figure, 2.2666667f},
+    {0xA000FE57, Kind::figure, 1.4333333f},
+    {0xA000FC02, Kind::figure, 0.9f},
+    {0xA000FE39, Kind::figure, 0.0f},
+};
+
+class ContentEffects : public testing::Test {
+ protected:
+  void SetUp() override {
+    GLspr3Init();
+    const std::filesystem::path bit = std::filesystem::path(QUELM_TEST_BINARY_DIR).parent_path() / "bit";
+    for (const char* name : {"models.bit", "effects.bit"}) {
+      const std::string path = (bit / name).string();
+      ASSERT_TRUE(std::filesystem::exists(path)) << path << " (built with the game program)";
+      GLbitFilePath(path.c_str());
+    }
+  }
+  tools::EngineSession session_;
+  tools::ThrowOnFatal fatal_;
+};
+
+TEST_F(ContentEffects, EveryIdTheEffectClassesNameLoadsAsItsKind) {
+  for (const Named& n : kNamed) {
+    SCOPED_TRACE(hex(n.id));
+    unsigned kind = 0, cls = 0;
+    ASSERT_TRUE(GLbitGetType(n.id, 0, &kind, &cls));
+    if (n.kind == Kind::texture) {
+      EXPECT_EQ(kind, unsigned(kBitKindTexture));
+      EXPECT_EQ(cls, unsigned(kBitClassTexture));
+      EXPECT_NE(GLbitGet(n.id, 0, kBitKindTexture, kBitClassTexture), nullptr);
+      EXPECT_NE(GLlev1TextureFlags(n.id) & kTextureTranslucent, 0u) << "drawn blended, its shape from its alpha";
+    } else if (n.kind == Kind::figure) {
+      const CXspr3View model = GLspr3GetSpr3(n.id);
+      ASSERT_TRUE(model.valid());
+      EXPECT_GE(model.duration() + 1e-4f, n.playedTo);
+      EXPECT_GE(model.frameCount(), 2u);
+      for (uint32_t slot = 0; slot < model.meshCount(); ++slot)
+        EXPECT_TRUE(GLspr3GetObj3(model.meshId(slot)).valid()) << "mesh slot " << slot;
+    } else {
+      EXPECT_EQ(kind, unsigned(kBitKindSample));
+    }
+  }
+}
+
+}  // namespace
