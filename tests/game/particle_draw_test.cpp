@@ -1,13 +1,19 @@
 // The camera view's particle pass on the recording driver: a particle object's records are drawn with the count and
-// the stride its record vector carries, whatever words a record holds beyond the drawn ones.
+// the stride its record vector carries, whatever words a record holds beyond the drawn ones, in each emitter layout,
+// in the frame of the object they follow.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/xcrc32.h"
 #include "game/Display.h"
 #include "game/Display_view.h"
 #include "game/physics.h"
 #include "game/scripts/shots/sl_particle_burst.h"
+#include "game/scripts/shots/sl_particle_emitter.h"
 #include "render/xrender_rec.h"
 #include "support/HostHarness.h"
 
@@ -56,6 +62,127 @@ TEST(ParticleDraw, SparkAndPuffRecordsAreDrawnWithTheLiveCountAndTheVectorsStrid
   EXPECT_EQ(drawnVertices(cam) - before, 5 * 6) << "five puffs of five words, each with colour and size";
   SL_die(smoke);
   SL_collect();
+}
+
+// The first vertex of each particle quad drawn: screen x, y and colour.
+struct Corner {
+  float x, y;
+  uint32_t colour;
+};
+std::vector<Corner> particleCorners() {
+  std::vector<Corner> out;
+  for (const std::string& c : GLrenderRec().calls) {
+    if (c.rfind("Draw 4 ", 0) != 0) continue;
+    for (size_t at = c.find(" ("); at != std::string::npos; at = c.find(" (", at + 1)) {
+      Corner k{};
+      float z = 0, w = 0;
+      unsigned colour = 0;
+      if (std::sscanf(c.c_str() + at, " (%g,%g,%g,%g,%x", &k.x, &k.y, &z, &w, &colour) == 5) {
+        k.colour = colour;
+        out.push_back(k);
+      }
+      for (int skip = 0; skip < 5 && at != std::string::npos; ++skip) at = c.find(" (", at + 1);
+      if (at == std::string::npos) break;
+    }
+  }
+  return out;
+}
+
+std::vector<Corner> drawnCorners(o_camera* cam) {
+  GLdisplayCamBase() = TXcamBase{320, 240, 320, 240, 640.0f / 480.0f};
+  GLrenderRec().calls.clear();
+  drawCamView(SL_handle(cam), true, 0);
+  return particleCorners();
+}
+
+// Grows the emitter's records as its own record type (the vector takes its stride from the first growth).
+template <class E>
+void growRecords(o_particle* e, int n) {
+  static_cast<E*>(e)->particles.grow(n);
+}
+
+// An emitter of the kind 10 ahead of the camera with n records of its layout, each at x = index, coloured by index.
+o_particle* emitterWith(const char* kind, int n) {
+  auto* e = static_cast<o_particle*>(fB_createParticle(int(GLcrc32(kind))));
+  e->position = {0, 0, 10};
+  if (std::string(kind) == "dummy")
+    growRecords<o_part_dummy>(e, n);
+  else if (std::string(kind) == "testeffekt")
+    growRecords<o_part_testeffekt>(e, n);
+  else
+    growRecords<o_part_steam2>(e, n);
+  auto* records = reinterpret_cast<SLvec<float>*>(reinterpret_cast<int32_t*>(e) + 27);
+  const int stride = int(SL_vector_header(records->off)->stride);
+  for (int i = 0; i < n; ++i) {
+    float* r = records->data() + size_t(i) * size_t(stride);
+    r[0] = float(i), r[1] = 0, r[2] = 0;
+    const uint32_t colour = 0xFF000000u | uint32_t(i + 1);
+    if (e->colour == 0xFFFFFFFFu) std::memcpy(&r[3], &colour, 4);
+    if (e->size < 0) r[4] = 0.25f;
+  }
+  return e;
+}
+
+TEST(ParticleDraw, EveryRecordLayoutIsDrawnWithItsCountStrideAndColours) {
+  testsupport::HostHarness h;
+  h.pass();
+  o_camera* cam = cameraAtOrigin();
+  const size_t before = drawnCorners(cam).size();
+  const struct {
+    const char* kind;
+    bool ownColour;
+  } layouts[] = {{"dummy", true}, {"testeffekt", false}, {"steam2", true}};
+  for (const auto& l : layouts) {
+    SCOPED_TRACE(l.kind);
+    o_particle* e = emitterWith(l.kind, 3);
+    const std::vector<Corner> corners = drawnCorners(cam);
+    ASSERT_EQ(corners.size() - before, 3u) << "three records";
+    // Drawn from the last record to the first.
+    const Corner& last = corners[before];
+    const Corner& first = corners[before + 2];
+    EXPECT_GT(last.x, first.x);
+    EXPECT_EQ(first.colour, l.ownColour ? 0xFF000001u : e->colour);
+    EXPECT_EQ(last.colour, l.ownColour ? 0xFF000003u : e->colour);
+    SL_die(e);
+    SL_collect();
+  }
+}
+
+TEST(ParticleDraw, ARunningEmitterIsDrawnWithItsLiveCount) {
+  testsupport::HostHarness h;
+  h.pass();
+  o_camera* cam = cameraAtOrigin();
+  const size_t before = drawnCorners(cam).size();
+  auto* e = static_cast<o_particle*>(fB_createParticle(int(GLcrc32("steam2"))));
+  e->position = {0, 0, 10};
+  for (int i = 0; i < 10; ++i) h.pass();
+  const int live = SL_vector_size(reinterpret_cast<SLvec<float>*>(reinterpret_cast<int32_t*>(e) + 27)->off);
+  ASSERT_GT(live, 0);
+  EXPECT_EQ(drawnCorners(cam).size() - before, size_t(live));
+}
+
+TEST(ParticleDraw, AParentTurnedAQuarterTurnTurnsTheRecords) {
+  testsupport::HostHarness h;
+  h.pass();
+  o_camera* cam = cameraAtOrigin();
+  const size_t before = drawnCorners(cam).size();
+  o_particle* e = emitterWith("steam2", 1);
+  e->position = {0, 0, 0};
+  float* r = reinterpret_cast<SLvec<float>*>(reinterpret_cast<int32_t*>(e) + 27)->data();
+  r[0] = 2;  // two to the side of its frame's origin
+  auto* parent = SL_new<o_base>(0, r_vector{0, 0, 10}, 0);
+  e->parent = parent;
+  const std::vector<Corner> straight = drawnCorners(cam);
+  ASSERT_EQ(straight.size() - before, 1u);
+  parent->angles.y = 90;
+  const std::vector<Corner> turned = drawnCorners(cam);
+  ASSERT_EQ(turned.size() - before, 1u);
+  // The square's first corner lies half a width left of its centre: straight, the centre is well right of the
+  // screen's middle; turned, the record lies along the view and its centre is on the middle column.
+  const float straightLeft = straight[before].x, turnedLeft = turned[before].x;
+  EXPECT_GT(straightLeft, 330.0f);
+  EXPECT_LT(turnedLeft, 320.0f);
+  EXPECT_GT(turnedLeft, 280.0f);
 }
 
 }  // namespace
