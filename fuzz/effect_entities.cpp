@@ -1,0 +1,150 @@
+// Fuzz target: keys of the effect level entities (`func_particle`, the welding sparks `partikel_schweiss`) from the
+// level text through construction and 60 frames of the logic step, on a one-room level. Each input line
+// "C key=value;key=value..." is one point entity: C picks the class. A fatal end (an effect name that is no kind)
+// is an outcome; a crash or a sanitizer report is a find.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/xcrc32.h"
+#include "core/xmem.h"
+#include "core/xrandom.h"
+#include "data/xbit.h"
+#include "debug/lib/libmain.h"
+#include "game/scripts/world/sl_initexit.h"
+#include "game/scripts/world/sl_level.h"
+#include "level/xlev1_load.h"
+#include "model/xspr3_format.h"
+#include "natives/xsl_nat_hooks.h"
+#include "natives/xsl_nat_lev1load.h"
+#include "platform/clock.h"
+#include "platform/seam.h"
+#include "tools/lib/bit/engine_session.h"
+#include "tools/lib/level/lev1_builder.h"
+#include "tools/lib/level/lev1_fixtures.h"
+#include "tools/lib/level/lev1_testgen.h"
+
+namespace {
+
+constexpr uint32_t kLevel = 0x00007400;
+constexpr size_t kMaxEntities = 10;
+constexpr size_t kMaxProps = 16;
+constexpr int kFrames = 60;
+constexpr uint32_t kWeldShortKey = 0xFC3AEE7A;
+constexpr const char* kClasses[] = {"func_particle", "partikel_schweiss"};
+
+void quiet(const char*, ...) {}
+
+std::vector<std::string_view> split(std::string_view text, char at) {
+  std::vector<std::string_view> parts;
+  for (size_t start = 0;;) {
+    const size_t end = text.find(at, start);
+    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+tools::Lev1Builder levelOf(std::string_view input) {
+  tools::Lev1Builder b = tools::lev1OneRoom();
+  size_t made = 0;
+  for (std::string_view line : split(input, '\n')) {
+    if (made == kMaxEntities || line.empty()) continue;
+    tools::Lev1Entity e{.className = kClasses[size_t(static_cast<unsigned char>(line[0])) % std::size(kClasses)]};
+    const size_t space = line.find(' ');
+    if (space != std::string_view::npos) {
+      for (std::string_view prop : split(line.substr(space + 1), ';')) {
+        const size_t eq = prop.find('=');
+        if (eq == std::string_view::npos || eq == 0 || e.props.size() == kMaxProps) continue;
+        e.props.emplace_back(std::string(prop.substr(0, eq)), std::string(prop.substr(eq + 1)));
+      }
+    }
+    b.addEntity(std::move(e));
+    ++made;
+  }
+  return b;
+}
+
+int fixed(TXslObject* level, uint32_t key) {
+  int value = 0;
+  SL_call(level, slot_level_getFixed, key, value);
+  return value;
+}
+
+// The welding sparks as the test level's entity switch makes them.
+void makeWeld(TXslObject* level) {
+  r_vector at{0, 0, 0};
+  SL_call(level, slot_level_getVector, GLcrc32("origin"), at);
+  SLstr<64> name;
+  SL_call(level, slot_level_getString, GLcrc32("name"), *name.s());
+  SL_newByName<r_vector&, TXslString*, int, int, int, int>(
+      "partikel_schweiss", at, name.s(), fixed(level, GLcrc32("farbe")), fixed(level, GLcrc32("anzahl")),
+      fixed(level, kWeldShortKey), fixed(level, GLcrc32("richtung")));
+}
+
+// Makes the entities as the level loaders do and runs the frames; a fatal end throws.
+void exercise() {
+  auto* level = SL_new<o_level>();
+  for (int i = 0; i < fA_lev1entities(); ++i) {
+    level->entity = i;
+    const uint32_t key = fB_lev1entityclass(i);
+    if (key == GLcrc32("func_particle")) SL_newByName("func_particle", static_cast<TXslObject*>(level));
+    if (key == GLcrc32("partikel_schweiss")) makeWeld(level);
+  }
+  SL_die(level);
+  uint32_t time = 1000;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    time += frame == 30 ? 3000 : 33;  // one long step fills every emitter to its cap
+    GLslcppStepObjects(time, 1, 6);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = [] {
+    D_safelog = quiet;
+    GLgameAddHostClasses();
+    GLslcppInit();
+    return true;
+  }();
+  (void)ready;
+  if (size > 4096) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  platform::ManualClock clock{1000};
+  const platform::ScopedBackend<platform::Clock> scopedClock{platform::clockSeam(), clock};
+  GLrandomSeed(1);
+  GLmemInit(32 * 1024 * 1024);
+  GLspr3Init();
+  GLlev1Init();
+  GLslHooks() = GLslHooksEmpty();
+  {
+    std::optional<tools::Lev1Output> built;
+    try {
+      built = levelOf(input).build();
+    } catch (const std::exception&) {
+      // The builder refused the entities: no level to try.
+    }
+    if (built) {
+      const tools::ThrowOnFatal fatalThrows;
+      const tools::Lev1TestEntries served(kLevel, *built);
+      try {
+        fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
+        exercise();
+      } catch (const tools::FatalError&) {
+        // The level's own fault, ended as the program would end it.
+      }
+      GLslcppDestroyAllObjects();
+      SL_collect();
+      GLslLevelExit();
+    }
+  }
+  GLbitExit();
+  GLmemExit();
+  return 0;
+}

@@ -1,0 +1,34 @@
+// Seed corpus of the effect entity fuzz target: emitters of every kind placed by name, with angles and pitches,
+// welding sparks of every colour, counts and directions, and some that end fatally (no name, a prefixed name).
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  // First byte of a line modulo 2: the class ('0' func_particle, '1' partikel_schweiss).
+  const std::vector<std::string> seeds{
+      "0 effekt=steam2;origin=64 64 -32;angle=90;pitch=-30\n",
+      "0 effekt=steam4;origin=0 0 0\n0 effekt=steam3\n0 effekt=steam_interrupt;angle=400\n",
+      "0 effekt=dummy\n0 effekt=testeffekt\n0 effekt=laserschuss\n",
+      "0 effekt=blut_trails_soft\n0 effekt=blut_trails\n0 effekt=kopf_ab\n0 effekt=blut_wunde\n",
+      "0 effekt=steam_explosion\n0 effekt=bubbles_int\n0 effekt=bubbles_hi\n0 effekt=bubbles_single\n"
+      "0 effekt=bubbles\n0 effekt=bubbles_single_single\n",
+      "1 name=weld;farbe=0;anzahl=0;origin=32 32 -64\n",
+      "1 name=weld2;farbe=5;anzahl=40;richtung=1;#FC3AEE7A=1\n",
+      "1 name=a_name_much_longer_than_the_thirty_two_characters_it_keeps;farbe=-3;anzahl=-7\n",
+      "1 anzahl=99999999;farbe=2147483647\n",
+      "0 origin=0 0 0\n",
+      "0 effekt=part_steam2\n",
+      "0 effekt=steam2;origin=1e30 -1e30 1e30;angle=-2147483648;pitch=2147483647\n",
+  };
+  int n = 0;
+  for (const std::string& seed : seeds)
+    std::ofstream(std::string(argv[1]) + "/seed" + std::to_string(n++), std::ios::binary)
+        .write(seed.data(), std::streamsize(seed.size()));
+  return 0;
+}
