@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/xcrc32.h"
@@ -14,8 +15,11 @@
 #include "game/physics.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
+#include "natives/xsl_nat_lev1load.h"
 #include "render/xrender_rec.h"
 #include "support/HostHarness.h"
+#include "tools/lib/level/lev1_builder.h"
+#include "tools/lib/level/lev1_testgen.h"
 
 namespace {
 
@@ -183,6 +187,33 @@ TEST(ParticleDraw, AParentTurnedAQuarterTurnTurnsTheRecords) {
   EXPECT_GT(straightLeft, 330.0f);
   EXPECT_LT(turnedLeft, 320.0f);
   EXPECT_GT(turnedLeft, 280.0f);
+}
+
+TEST(ParticleDraw, DrawFlagBitOneDrawsAnEmitterInTheCamerasOwnBlock) {
+  testsupport::HostHarness h;
+  h.pass();
+  // Room "near" holds the camera; room "apart" is reached by no portal, so its block is not drawn.
+  constexpr uint32_t kLevel = 0x00006280;
+  const CXvec3 kRoomSize{256, 128, 256};
+  tools::Lev1Builder b;
+  b.addMaterial({.name = "stone", .texture = 0x00010001});
+  for (const auto& [name, lo] : {std::pair<const char*, CXvec3>{"near", {0, -128, 0}}, {"apart", {512, -128, 0}}})
+    b.addRoom({.name = name, .planes = tools::lev1BoxPlanes(lo, lo + kRoomSize), .material = "stone", .medium = ""});
+  const tools::Lev1TestEntries served(kLevel, b.build());
+  fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
+  o_camera* cam = cameraAtOrigin();
+  GLwordFloat(cam, 10) = 128, GLwordFloat(cam, 11) = -56, GLwordFloat(cam, 12) = 16;
+  // The emitter stands in "apart"; its one record lies in front of the camera in "near".
+  o_particle* e = emitterWith("steam2", 1);
+  e->position = {640, -56, 128};
+  reinterpret_cast<SLvec<float>*>(reinterpret_cast<int32_t*>(e) + 27)->data()[0] = -512;
+  e->drawFlags = 0;
+  EXPECT_EQ(drawnCorners(cam).size(), 0u) << "its own block is not in view";
+  e->drawFlags = 2;
+  EXPECT_EQ(drawnCorners(cam).size(), 1u) << "drawn in the camera's block";
+  SL_die(e);
+  SL_collect();
+  fA_lev1unload();
 }
 
 }  // namespace
