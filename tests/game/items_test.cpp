@@ -14,6 +14,7 @@
 #include "game/scripts/player/sl_item_rules.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/player/sl_projectile_items.h"
 #include "game/scripts/player/sl_weapon_items.h"
 #include "game/scripts/stubs/stubs.h"
@@ -25,7 +26,32 @@
 #include "support/crash_hook.h"
 #include "support/net_testbed.h"
 
+// A player whose weapon choice and goodie effects record their calls.
+struct o_itemtest_player : o_player_beine {};
+
 namespace {
+
+std::vector<std::string>& playerCalls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+void fC_itemtest_player_choose(o_itemtest_player*, int weapon) {
+  playerCalls().push_back("choose " + std::to_string(weapon));
+}
+template <int Which>
+void fC_itemtest_player_goodie(o_itemtest_player*, float seconds) {
+  static constexpr const char* kNames[] = {"invisible", "turbo", "shield"};
+  playerCalls().push_back(std::string(kNames[Which]) + " " + std::to_string(int(seconds)));
+}
+void registerTestPlayer() {
+  if (GLslcppClassFind(GLcrc32("itemtest_player"))) return;
+  SLclass<o_itemtest_player, o_player_beine>("itemtest_player", 3)
+      .method<&fC_itemtest_player_choose>(slot_player_beine_waffenTastenAbfragenUndWaffenWaehlen)
+      .method<&fC_itemtest_player_goodie<0>>(slot_player_beine_gotInvisible)
+      .method<&fC_itemtest_player_goodie<1>>(slot_player_beine_gotTurboGoodie)
+      .method<&fC_itemtest_player_goodie<2>>(slot_player_beine_gotShield)
+      .add();
+}
 
 // The host after its first pass, with a level object and a counter object the items report to.
 struct ItemWorld {
@@ -44,7 +70,9 @@ struct ItemWorld {
   }
   // A player record with an inventory, its pools as the defaults give them.
   o_player_beine* player() {
-    auto* p = SL_new<o_player_beine>(0, r_vector{0, 0, 0}, r_vector{0, 0, 0}, 0, static_cast<TXslObject*>(level));
+    registerTestPlayer();
+    playerCalls().clear();
+    auto* p = SL_new<o_itemtest_player>(0, r_vector{0, 0, 0}, r_vector{0, 0, 0}, 0, static_cast<TXslObject*>(level));
     p->inventar = SL_new<o_inventory>(static_cast<TXslObject*>(p));
     return p;
   }
@@ -488,6 +516,102 @@ TEST(Inventory, UsingTheCurrentSlotUsesItsItemAndAnEmptySlotDoesNothing) {
   inv->aktueller_eintrag = 2;
   SL_call(inv, slot_inventory_useCurrentInventoryObject);
   EXPECT_EQ(p->a_plasma, 120);
+}
+
+TEST(Inventory, WeaponPickupsOwnTheWeaponAndRaiseItsPoolUpToTheMaximum) {
+  ItemWorld w;
+  const struct {
+    int weapon;
+    int cells;
+    float trillium;
+    int particles;  // the pools after taking the item, from 190 each
+  } cases[] = {
+      {1, 190, 190, 200}, {2, 200, 190, 190}, {3, 200, 190, 190}, {4, 190, 200, 190},
+      {5, 190, 190, 200}, {6, 190, 200, 190}, {7, 190, 190, 190},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(kWeaponItems[c.weapon].className);
+    o_player_beine* p = w.player();
+    p->ez = 190;
+    p->trillium = 190;
+    p->partikel = 190;
+    const int stock = p->projektile[7];
+    o_item* item = rested(w.make(c.weapon == 1   ? 32
+                                 : c.weapon == 2 ? 33
+                                 : c.weapon == 3 ? 31
+                                 : c.weapon == 4 ? 35
+                                 : c.weapon == 5 ? 34
+                                 : c.weapon == 6 ? 37
+                                                 : 36));
+    SL_call(item, slot_base_touchedObject, static_cast<TXslObject*>(p));
+    EXPECT_EQ(p->ez, c.cells);
+    EXPECT_FLOAT_EQ(p->trillium, c.trillium);
+    EXPECT_EQ(p->partikel, c.particles);
+    EXPECT_EQ(p->waffe_vorhanden[c.weapon], 1);
+    EXPECT_EQ(p->projektile[7], stock) << "the launcher item brings no projectiles";
+    EXPECT_EQ(item->stateCrc, GLcrc32("death"));
+    EXPECT_EQ(playerCalls(), std::vector<std::string>{"choose " + std::to_string(c.weapon)})
+        << "the gripper was in hand: the new weapon is taken";
+  }
+}
+
+TEST(Inventory, AWeaponInHandIsKeptUnlessTheGameIsNetworked) {
+  ItemWorld w;
+  o_player_beine* p = w.player();
+  auto* held = SL_new<o_quelmWeapon>();
+  held->aktuelle_waffe = 4;
+  p->waffe = held;
+  SL_call(rested(w.make(31)), slot_base_touchedObject, static_cast<TXslObject*>(p));
+  EXPECT_EQ(p->waffe_vorhanden[3], 1);
+  EXPECT_TRUE(playerCalls().empty());
+  w.level->serverFlag = 1;
+  SL_call(rested(w.make(32)), slot_base_touchedObject, static_cast<TXslObject*>(p));
+  EXPECT_EQ(playerCalls(), std::vector<std::string>{"choose 1"});
+}
+
+TEST(Inventory, ARemoteCopyAndTheGripperItemConsumeWithoutEffect) {
+  ItemWorld w;
+  o_player_beine* p = w.player();
+  p->netzwerk_dummy = 1;
+  o_item* blaster = rested(w.make(31));
+  SL_call(blaster, slot_base_touchedObject, static_cast<TXslObject*>(p));
+  EXPECT_EQ(blaster->stateCrc, GLcrc32("death"));
+  EXPECT_EQ(p->waffe_vorhanden[3], 0);
+  EXPECT_EQ(p->ez, 0);
+  p->netzwerk_dummy = 0;
+  r_vector at{0, 0, 0}, turn{0, 0, 0};
+  auto* gripper = static_cast<o_item*>(SL_newByName<r_vector&, r_vector&>("weapon_greifarm", at, turn));
+  EXPECT_EQ(gripper->model, 0);
+  SL_call(rested(gripper), slot_base_touchedObject, static_cast<TXslObject*>(p));
+  EXPECT_EQ(gripper->stateCrc, GLcrc32("death"));
+  EXPECT_TRUE(playerCalls().empty());
+}
+
+TEST(Inventory, TimedGoodiesLastTwentySecondsAndAreAlwaysUsed) {
+  ItemWorld w;
+  o_player_beine* p = w.player();
+  r_vector at{0, 0, 0}, turn{0, 0, 0};
+  for (const char* name : {"active_shield", "active_invisibility", "turbo_goodie"}) {
+    auto* goodie = static_cast<o_item*>(SL_newByName<r_vector&, r_vector&>(name, at, turn));
+    EXPECT_EQ(goodie->art, kItemUsedAtOnce);
+    SL_call(rested(goodie), slot_base_touchedObject, static_cast<TXslObject*>(p));
+    EXPECT_EQ(goodie->stateCrc, GLcrc32("death")) << name;
+  }
+  EXPECT_EQ(playerCalls(), (std::vector<std::string>{"shield 20", "invisible 20", "turbo 20"}));
+}
+
+TEST(Inventory, TakenGoodiesShowOnTheQuickMenu) {
+  ItemWorld w;
+  o_player_beine* p = w.player();
+  auto* menu = SL_new<o_quickmenu>();
+  p->quickmenu = menu;
+  SL_call(rested(w.make(18)), slot_base_touchedObject, static_cast<TXslObject*>(p));
+  EXPECT_EQ(menu->gotGoodieModel, int(0xA000FCAFu)) << "a stored key";
+  SL_call(rested(w.make(3)), slot_base_touchedObject, static_cast<TXslObject*>(p));
+  EXPECT_EQ(menu->gotGoodieModel, int(0xA000FCA3u)) << "a used ball";
+  menu->gotGoodieModel = 0;
+  SL_call(rested(w.make(45)), slot_base_touchedObject, static_cast<TXslObject*>(p));
+  EXPECT_EQ(menu->gotGoodieModel, 0) << "projectiles and weapons are not shown";
 }
 
 // ------------------------------------------------------------------ network
