@@ -371,6 +371,17 @@ TEST(ItemLife, AnItemIsNotTakenBeforeItRests) {
   EXPECT_EQ(ball->stateCrc, GLcrc32("death"));
 }
 
+TEST(ItemLife, ATakenItemIsNotTakenAgainBeforeItDies) {
+  ItemWorld w;
+  o_player_beine* p = w.player();
+  o_item* ball = rested(w.make(1));
+  for (int contact = 0; contact < 3; ++contact) SL_call(ball, slot_base_touchedObject, static_cast<TXslObject*>(p));
+  EXPECT_EQ(p->a_plasma, 110) << "three contacts in one pass, one ball";
+  const uint32_t handle = SL_handle(ball);
+  w.step(ball, 2);
+  EXPECT_EQ(SL_resolve(handle), nullptr);
+}
+
 TEST(ItemLife, AFullPoolLeavesTheBallLying) {
   ItemWorld w;
   o_player_beine* p = w.player();

@@ -107,7 +107,8 @@ void fC_item_touchedDrohne(o_item* self, TXslObject* drone) {
 int fB_item_getItemType(o_item* self) { return self->typ; }
 
 void fC_item_touchedObject(o_item* self, TXslObject* toucher) {
-  if (!self->bereit || self->versteckt() || !stepped(self) || !toucher) return;
+  // A taken item dies on its next step; a second contact in the same pass must not take it again.
+  if (!self->bereit || self->versteckt() || self->genommen || !stepped(self) || !toucher) return;
   if (asPlayer(toucher)) {
     if (self->last) return;  // a load is picked up by hand, never by walking over it
     SL_call(self, slot_item_touchedPlayer, toucher);
