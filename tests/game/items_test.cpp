@@ -401,6 +401,18 @@ TEST(ItemLife, ADeadPlayerTakesNothing) {
   EXPECT_EQ(ball->genommen, 0);
 }
 
+TEST(ItemLife, TheDroneNeverTakesWeaponsAndTakesNothingTheBaseUseRefuses) {
+  ItemWorld w;
+  r_vector at{0, 0, 0}, turn{0, 0, 0};
+  auto* drone = SL_new<o_drohne, int, r_vector&, r_vector&, int>(0, at, turn, 0);
+  for (int type : {31, 2, 15, 46, 21}) {
+    o_item* item = rested(w.make(type));
+    SL_call(item, slot_base_touchedObject, static_cast<TXslObject*>(drone));
+    EXPECT_EQ(item->genommen, 0) << type;
+    EXPECT_EQ(item->stateCrc, GLcrc32("start")) << type;
+  }
+}
+
 // ------------------------------------------------------------------ the inventory
 
 TEST(Inventory, SevenStoredItemsAndTheEighthStaysInTheLevel) {
