@@ -16,6 +16,7 @@
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/shots/sl_particle_burst.h"
+#include "game/scripts/player/sl_items.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_global_entity.h"
@@ -251,15 +252,14 @@ std::string objectFields() {
     if (GLslcppObjectIsA(o, "item")) {
       const auto* item = static_cast<const o_item*>(o);
       std::snprintf(text, sizeof text, "%s typ %d rotieren %d anim %.4f..%.4f at (%.3f %.3f %.3f) yaw %.1f",
-                    name.c_str(), item->typ, item->rotieren, double(item->animStart), double(item->animEnd),
+                    name.c_str(), item->typ, item->rotieren, double(item->animStart()), double(item->animEnd()),
                     double(item->position.x), double(item->position.y), double(item->position.z),
                     double(item->angles.y));
       if (GLslcppObjectIsA(o, "iweapon"))
-        std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " mode %d",
-                      static_cast<const o_iweapon*>(o)->mode);
+        std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " drehbar %d", item->drehbar);
       if (GLslcppObjectIsA(o, "waffen_drohne"))
         std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " number %d",
-                      static_cast<const o_waffen_drohne*>(o)->number);
+                      static_cast<const o_waffen_drohne*>(o)->nummer);
     } else if (GLslcppObjectIsA(o, "partikel_schweiss")) {
       const auto* w = static_cast<const o_partikel_schweiss*>(o);
       std::snprintf(text, sizeof text, "%s name %.*s texture %08x sparks %d maxSpeed %g gravity %g", name.c_str(),

@@ -77,35 +77,21 @@ inline constexpr SLslot<void()> slot_player_normaleCameraUndScreenQuelmErstellen
 // The held weapon: told when the in-game menu opens (1) and closes (0) (calls logged).
 struct o_quelmWeapon : o_loadsaveobject {
   int32_t inMenu;
+  int32_t aktuelle_waffe;  // the weapon in hand: 0 the gripper
 };
 inline constexpr SLslot<void(int)> slot_quelmWeapon_waffeImIngameMenuAnAus{5};
 // The quick menu: hidden while the in-game menu is open (calls logged).
 struct o_quickmenu : o_loadsaveobject {
   int32_t hidden;
+  int32_t gotGoodieModel;  // the model of the last goodie shown
 };
 inline constexpr SLslot<void()> slot_quickmenu_hide{5};
 inline constexpr SLslot<void()> slot_quickmenu_show{6};
+// Shows a goodie just taken, by its model (calls logged).
+inline constexpr SLslot<void(int)> slot_quickmenu_showGotGoodie{7};
 // The aim cursor: its fade value.
 struct o_zielcursor : o_loadsaveobject {
   float fade;
-};
-
-// An item lying in the level: its item type, the rotation switch and the animation range it shows (seconds).
-// Every item, weapon, projectile and goodie class of the level stands on it; "Held weapon, ammunition,
-// inventory, items and goodies" replaces them.
-struct o_item : o_base {
-  int32_t typ;
-  int32_t rotieren;
-  float animStart, animEnd;
-};
-// A weapon item: the mode its "anim" property chose.
-struct o_iweapon : o_item {
-  int32_t mode;
-};
-inline constexpr SLslot<void(int)> slot_iweapon_selectGetMode{23};
-// A drone weapon lying in the level, with its drone weapon number.
-struct o_waffen_drohne : o_item {
-  int32_t number;
 };
 
 // ---- drone (replaced by "Companion drone: record, lifecycle, damage, commands and options file")

@@ -5,6 +5,7 @@
 
 #include "data/xbit.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
@@ -97,6 +98,7 @@ void registerHostClasses() {
   SLregisterNetStubs();
   SLregisterShotStubs();
   SLregisterPlayerClasses();
+  SLregisterItemClasses();
   SLregisterFxSprites();
   SLregisterParticleBursts();
   SLregisterParticleEmitters();

@@ -7,6 +7,7 @@
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_weapon_items.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
@@ -265,7 +266,7 @@ void createGoodie(o_levelTest* self) {
                                 : SL_newByName<r_vector&, r_vector&>(g.className, at, turn);
   if (o && GLslcppObjectIsA(o, "item")) {
     auto* item = static_cast<o_item*>(o);
-    item->animStart = item->animEnd = frameTime;
+    item->animStart() = item->animEnd() = frameTime;
   }
   makeItem(o, typ, g.rotate);
   raise(self, g.count, g.amount);
