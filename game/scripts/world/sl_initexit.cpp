@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "data/xbit.h"
+#include "game/scripts/menu/sl_controls.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_player_options.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_burst.h"
@@ -88,6 +90,7 @@ void registerInitexit() {
 void registerHostClasses() {
   registerInitexit();
   SLregisterOptions();
+  SLregisterControls();
   SLregisterCounters();
   SLregisterLevelClasses();
   SLregisterPreload();
@@ -96,6 +99,7 @@ void registerHostClasses() {
   SLregisterNetStubs();
   SLregisterShotStubs();
   SLregisterPlayerClasses();
+  SLregisterPlayerOptions();
   SLregisterFxSprites();
   SLregisterParticleBursts();
   SLregisterParticleEmitters();
