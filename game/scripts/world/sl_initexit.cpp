@@ -12,6 +12,7 @@
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
+#include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_func_devices.h"
@@ -100,6 +101,8 @@ void registerHostClasses() {
   SLregisterShotStubs();
   SLregisterPlayerClasses();
   SLregisterPlayerOptions();
+  SLregisterQuelmShot();
+  SLregisterEnemyStubs();
   SLregisterFxSprites();
   SLregisterParticleBursts();
   SLregisterParticleEmitters();
