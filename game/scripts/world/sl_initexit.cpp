@@ -7,6 +7,7 @@
 #include "game/scripts/menu/sl_controls.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_player_keys.h"
 #include "game/scripts/player/sl_player_options.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
@@ -101,6 +102,7 @@ void registerHostClasses() {
   SLregisterShotStubs();
   SLregisterPlayerClasses();
   SLregisterPlayerOptions();
+  SLregisterPlayerKeys();
   SLregisterQuelmShot();
   SLregisterEnemyStubs();
   SLregisterFxSprites();
