@@ -64,7 +64,7 @@ const std::map<int, std::pair<unsigned, unsigned>> kMouseSources = {
     {29, {0x1000004, N}},         {30, {0x1000005, N}},         {31, {0x1000006, N}}, {32, {0x1000007, N}},
     {33, {0x1000008, N}},         {34, {0x1000009, N}},         {35, {0x1000011, N}}, {36, {0x1000010, N}},
     {37, {0x100000A, N}},         {39, {0x200000C, N}},         {40, {0x200000D, N}}, {41, {0x1000032, N}},
-    {42, {0x1000058, 0x1000044}}, {43, {0x1000043, N}},         {44, {0x100002D, N}}, {45, {0x100000F, N}},
+    {42, {0x1000044, 0x1000058}}, {43, {0x1000043, N}},         {44, {0x100002D, N}}, {45, {0x100000F, N}},
 };
 const std::map<int, std::pair<unsigned, unsigned>> kKeyboardSources = {{1, {0x10000CD, 0x10000CB}},
                                                                        {2, {0x10000C8, 0x10000D0}}};
@@ -176,7 +176,8 @@ TEST_F(Controls, SetUpsAreReachableByName) {
 // A quick save must be possible although the host keeps F12 to itself (it quits before the frame runs).
 TEST_F(Controls, QuickSaveHasAKeyTheHostDoesNotTake) {
   const std::map<int, Signal> sigs = setUp(Device::mouse, 0);
-  EXPECT_EQ(sigs.at(42).second, 0x1000044u) << "F10";
+  EXPECT_EQ(sigs.at(42).first, 0x1000044u) << "F10, first: a key signal reads its first source only";
+  EXPECT_EQ(sigs.at(42).second, 0x1000058u) << "F12";
 }
 
 }  // namespace

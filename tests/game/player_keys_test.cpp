@@ -217,6 +217,51 @@ TEST_F(PlayerKeys, QuickLoadRefusedOnlyForAnotherBuildsRecord) {
   EXPECT_EQ(world()->stateCrc, GLcrc32("load_level"));
 }
 
+// Through the default bindings: keys pressed on the scripted keyboard reach the player as the controls define them.
+TEST_F(PlayerKeys, DroneFunctionKeysThroughTheBindings) {
+  o_player_beine* p = player();
+  h.pass();  // the devices are acquired at their first read; what happened before is lost
+  releaseAll();
+  h.holdKey(0x3B, true);  // F1: go to position (19)
+  h.holdKey(0x3F, true);  // F5: attack (23)
+  h.pass();
+  SL_call(p, slot_player_beine_checkKeys);
+  EXPECT_EQ(gCommands, std::vector<int>{23});
+  gCommands.clear();
+  h.pass();
+  SL_call(p, slot_player_beine_checkKeys);
+  EXPECT_TRUE(gCommands.empty()) << "a command key counts once per press";
+  h.holdKey(0x42, true);  // F8: beam the drone (26) wins over the held ones
+  h.holdKey(0x3B, false);
+  h.holdKey(0x3B, true);
+  h.pass();
+  SL_call(p, slot_player_beine_checkKeys);
+  EXPECT_EQ(gCommands, std::vector<int>{26});
+}
+
+// F12 belongs to the host, which quits before the frame runs; F10 saves.
+TEST_F(PlayerKeys, QuickSaveOnF10WhileF12EndsTheGameUnsaved) {
+  SLstr<16> quick;
+  quick = "quick";
+  o_player_beine* p = player();
+  h.pass();
+  releaseAll();
+  h.holdKey(0x44, true);  // F10
+  h.pass();
+  fB_tmpTastenAbfragen(p);
+  EXPECT_EQ(fB_interpreterLoadFileAvailable(*quick.s()), 1);
+}
+
+TEST_F(PlayerKeys, F12QuitsTheHostBeforeAnyQuickSave) {
+  SLstr<16> quick;
+  quick = "quick";
+  h.pass();
+  releaseAll();
+  h.holdKey(0x58, true);  // F12
+  EXPECT_FALSE(h.pass()) << "the host's quit key ends the loop";
+  EXPECT_EQ(fB_interpreterLoadFileAvailable(*quick.s()), 0);
+}
+
 TEST_F(PlayerKeys, LadderTouchAndTheFlagsReset) {
   o_player_beine* p = player();
   SL_call(p, slot_base_touchedEntity, static_cast<TXslObject*>(p));

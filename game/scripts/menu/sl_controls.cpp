@@ -111,11 +111,11 @@ constexpr Assign kMovementRow[] = {
     {3, key(0xC8), kCtrlNone},    {4, key(0xD0), kCtrlNone}, {6, key(0xCB), kCtrlNone}, {5, key(0xCD), kCtrlNone},
     {1, kMouseRight, kMouseLeft}, {2, kMouseUp, kMouseDown}, {7, key(0x36), kCtrlNone}, {8, key(0x9D), kCtrlNone},
 };
-// Quick save has F10 beside F12: the host takes F12 for itself (it quits the game before the frame runs), so F12
-// alone would end the game unsaved.
+// Quick save is on F10, with F12 beside it: the host takes F12 for itself (it quits the game before the frame
+// runs), so F12 alone would end the game unsaved. F10 goes first, since a key signal reads its first source only.
 constexpr Assign kActionRow[] = {
     {39, kMouseButton1, kCtrlNone}, {40, kMouseButton2, kCtrlNone}, {41, key(0x32), kCtrlNone},
-    {42, key(0x58), key(0x44)},     {43, key(0x43), kCtrlNone},     {44, key(0x2D), kCtrlNone},
+    {42, key(0x44), key(0x58)},     {43, key(0x43), kCtrlNone},     {44, key(0x2D), kCtrlNone},
     {45, key(0x0F), kCtrlNone},
 };
 constexpr Assign kWeaponRow[] = {
