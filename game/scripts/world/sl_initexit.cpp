@@ -4,13 +4,17 @@
 #include <algorithm>
 
 #include "data/xbit.h"
+#include "game/scripts/menu/sl_controls.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_player_keys.h"
+#include "game/scripts/player/sl_player_options.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
+#include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_wassersplash.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
@@ -90,6 +94,7 @@ void registerInitexit() {
 void registerHostClasses() {
   registerInitexit();
   SLregisterOptions();
+  SLregisterControls();
   SLregisterCounters();
   SLregisterLevelClasses();
   SLregisterPreload();
@@ -98,6 +103,10 @@ void registerHostClasses() {
   SLregisterNetStubs();
   SLregisterShotStubs();
   SLregisterPlayerClasses();
+  SLregisterPlayerOptions();
+  SLregisterPlayerKeys();
+  SLregisterQuelmShot();
+  SLregisterEnemyStubs();
   SLregisterItemClasses();
   SLregisterFxSprites();
   SLregisterParticleBursts();
