@@ -29,6 +29,12 @@ using spr3test::crashOf;
 
 class Spr3Text : public spr3test::Spr3Test {};
 
+std::string contentText(const char* name) {
+  const auto path = std::filesystem::path(QUELM_SOURCE_DIR) / "content" / "models" / name;
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::string sampleText() {
   const auto path = std::filesystem::path(QUELM_SOURCE_DIR) / "content" / "models" / "sample.txt";
   std::ifstream in(path, std::ios::binary);
@@ -62,6 +68,75 @@ TEST_F(Spr3Text, SampleContentCompilesAndPassesTheLoadValidation) {
   // Its faces have corners of their own, so the wood covers each face whole.
   for (int lod = 0; lod < 2; ++lod)
     EXPECT_EQ(GLspr3GetObj3(crate).vertexSet(GLspr3GetObj3(crate).sub(lod, 0)).count, 24u) << "level " << lod;
+}
+
+// The player's legs: the sequences the movement and death states step to lie at the times those states use, every
+// step frame falls inside a looping walking or running sequence, and the merge and stump points are there.
+TEST_F(Spr3Text, PlayerLegsCarryTheSequencesAtTheTimesThePlayerStepsTo) {
+  const std::vector<tools::ModelEntry> models = tools::spr3ParseDescription(contentText("player.txt"));
+  for (const tools::ModelEntry& m : models) {
+    if (m.figure)
+      served().spr3(m.id, m.data);
+    else
+      served().obj3(m.id, m.data);
+  }
+  constexpr uint32_t kLegs = 0xA000F010u;
+  ASSERT_EQ(crashOf([&] { GLbitGet(kLegs, 0, 7, 15); }), "");
+  const struct {
+    uint32_t key;
+    const char* what;
+    bool loops;
+  } named[] = {
+      {0xC89AD6D7u, "standing", true}, {0xAFA3C774u, "standing, repulsor", true}, {0x70DCC231u, "swimming", true},
+      {0xC89D04FEu, "running", true},  {0x02F43899u, "running, repulsor", true},  {0x0D0D67B3u, "walking", true},
+      {0xCC042CC1u, "ducking", false}, {0x21147C34u, "standing up", false},       {0x494B64A8u, "moving ducked", true},
+      {0xA79D677Cu, "ladder", true},
+  };
+  std::vector<std::pair<float, float>> loops;
+  for (const auto& n : named) {
+    float start = 0, end = 0;
+    unsigned flags = 0;
+    ASSERT_TRUE(GLspr3GetSequence(kLegs, n.key, start, end, flags)) << n.what;
+    EXPECT_EQ((flags & 1) != 0, n.loops) << n.what;
+    if (n.loops) loops.emplace_back(start, end);
+  }
+  for (const float step : {80.5f, 80.833f, 2.833f, 3.133f, 81.4f, 81.667f, 80.467f, 80.8f, 92.133f, 92.467f})
+    EXPECT_TRUE(
+        std::any_of(loops.begin(), loops.end(), [&](const auto& r) { return r.first < step && step < r.second; }))
+        << "step frame " << step;
+  // Ducking ends on the held ducked pose, and the ducked jump (89.567 .. 89.642) stays in it.
+  float start = 0, end = 0;
+  unsigned flags = 0;
+  ASSERT_TRUE(GLspr3GetSequence(kLegs, 0xCC042CC1u, start, end, flags));
+  EXPECT_NEAR(end, 89.567f, 1e-4f);
+  ASSERT_TRUE(GLspr3GetSequence(kLegs, GLcrc32("geduckt"), start, end, flags));
+  EXPECT_NEAR(start, 89.567f, 1e-4f);
+  EXPECT_GE(end, 89.642f);
+  // The jump 91.0 .. 91.667 (take-off at 91.0333), and the five deaths, by their times.
+  const std::pair<float, float> timed[] = {{91.0f, 91.667f},   {14.0f, 18.167f}, {20.0f, 22.333f},
+                                           {24.333f, 26.833f}, {22.667f, 24.0f}, {18.333f, 19.733f}};
+  const CXspr3View v = GLspr3GetSpr3(kLegs);
+  uint32_t count = 0, offset = 0;
+  ASSERT_TRUE(v.table(0, count, offset));
+  for (const auto& [from, to] : timed) {
+    bool found = false;
+    for (uint32_t i = 0; i < count; ++i) {
+      const TXspr3Sequence s = v.sequence(offset, i);
+      found |= std::fabs(s.start - from) < 1e-4f && std::fabs(s.end - to) < 1e-3f && !(s.flags & 1);
+    }
+    EXPECT_TRUE(found) << from << " .. " << to;
+  }
+  // The upper body rides on merge key 0 with argument 0; the stump point is part callback key 1.
+  bool merge = false, stump = false;
+  uint32_t offs[16];
+  const int parts = v.partOffsets(0, offs);
+  for (int i = 0; i < parts; ++i) {
+    const TXspr3FrameObj o = v.part(offs[i]);
+    merge |= o.marker() && o.texKey == kSpr3MarkMerge && o.sub == 0 && o.alpha == 0;
+    stump |= o.marker() && o.texKey == kSpr3MarkPart && o.sub == 1;
+  }
+  EXPECT_TRUE(merge);
+  EXPECT_TRUE(stump);
 }
 
 // A box with "faces" gives each face four vertices of its own whose texture coordinates span the whole texture;
