@@ -14,7 +14,9 @@
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_func_devices.h"
 #include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_light_sl.h"
 #include "game/scripts/world/sl_preload.h"
+#include "game/scripts/world/sl_sound_entities.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_lev1load.h"
@@ -92,6 +94,8 @@ void registerHostClasses() {
   SLregisterLevelClasses();
   SLregisterPreload();
   SLregisterFuncDevices();
+  SLregisterLightSl();
+  SLregisterSoundEntities();
   SLregisterMenuStubs();
   SLregisterNetStubs();
   SLregisterShotStubs();
