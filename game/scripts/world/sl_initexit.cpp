@@ -13,9 +13,12 @@
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_func_devices.h"
+#include "game/scripts/world/sl_fog.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_light_sl.h"
+#include "game/scripts/world/sl_material.h"
 #include "game/scripts/world/sl_preload.h"
+#include "game/scripts/world/sl_shaker.h"
 #include "game/scripts/world/sl_sound_entities.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
@@ -96,6 +99,9 @@ void registerHostClasses() {
   SLregisterFuncDevices();
   SLregisterLightSl();
   SLregisterSoundEntities();
+  SLregisterFog();
+  SLregisterMaterial();
+  SLregisterShakers();
   SLregisterMenuStubs();
   SLregisterNetStubs();
   SLregisterShotStubs();
