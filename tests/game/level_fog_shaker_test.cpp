@@ -123,11 +123,11 @@ class Shakers : public LevelFx {
  protected:
   void SetUp() override {
     LevelFx::SetUp();
-    GLeventViewShake() = [](TXslObject*, int strength) { shakes().push_back(strength); };
+    GLeventHooks().viewShake = [](TXslObject*, int strength) { shakes().push_back(strength); };
     shakes().clear();
   }
   void TearDown() override {
-    GLeventViewShakeReset();
+    GLeventHooksReset();
     LevelFx::TearDown();
   }
   static std::vector<int>& shakes() {
@@ -208,6 +208,18 @@ TEST_F(Shakers, AScreenShakerShakesAPlayerTwoSecondsFadingAfterOne) {
   EXPECT_EQ(perFrame[10], 15) << "the frame at 1.1 s writes the strength before it falls";
   EXPECT_EQ(perFrame[11], 14);
   EXPECT_EQ(perFrame.back(), 5) << "ten falls written by frame 21";
+  EXPECT_EQ(fxtest::queued(), Strings{"0x20000077 vol 0 3d"}) << "its sound once, at the player";
+}
+
+TEST_F(Shakers, AStopTriggerShakesTheLevelsPlayerWhenThereIsOne) {
+  loadOneRoom({trigEntity("func_screen_shaker", {{"name", "q"}, {"dauer", "10"}, {"staerke", "3"}})});
+  trigger("q", kTrigClose);
+  step();
+  EXPECT_TRUE(shakes().empty()) << "no player in the level";
+  clock_->slots[0] = makePlayer();
+  trigger("q", kTrigClose);
+  step();
+  EXPECT_EQ(shakes(), std::vector<int>({3, 3}));
 }
 
 }  // namespace

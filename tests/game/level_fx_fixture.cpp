@@ -14,6 +14,10 @@ std::vector<std::string>& sounds() {
   static std::vector<std::string> s;
   return s;
 }
+std::vector<std::string>& queued() {
+  static std::vector<std::string> q;
+  return q;
+}
 std::function<bool(uint32_t)>& playing() {
   static std::function<bool(uint32_t)> p;
   return p;
@@ -26,6 +30,17 @@ std::string hex(uint32_t v) {
   return b;
 }
 int nextChannel = 1;
+
+struct o_fxtest_world : o_world {};
+void fF_fxtest_world_insertSound(o_fxtest_world*, int sound, int volume, r_vector&, int mode) {
+  queued().push_back(hex(uint32_t(sound)) + " vol " + std::to_string(volume) + (mode ? " 2d" : " 3d"));
+}
+void registerWorld() {
+  if (GLslcppClassFind(GLcrc32("fxtest_world"))) return;
+  SLclass<o_fxtest_world, o_world>("fxtest_world", kWorldPriority)
+      .method<&fF_fxtest_world_insertSound>(slot_world_insertSound)
+      .add();
+}
 }  // namespace
 
 }  // namespace fxtest
@@ -41,7 +56,7 @@ void LevelFx::SetUp() {
   s.play2d = [](uint32_t id, int vol) {
     sounds().push_back("play " + fxtest::hex(id) + " vol " + std::to_string(vol));
   };
-  s.isPlaying = [](uint32_t id) { return fxtest::playing() && fxtest::playing()(id); };
+  s.isPlaying = [](uint32_t id, int) { return fxtest::playing() && fxtest::playing()(id); };
   s.alloc = [] {
     const int h = fxtest::nextChannel++;
     sounds().push_back("alloc " + std::to_string(h));
@@ -50,8 +65,14 @@ void LevelFx::SetUp() {
   s.volume = [](int h, int v) { sounds().push_back("vol " + std::to_string(h) + " " + std::to_string(v)); };
   s.sample = [](int h, uint32_t id) { sounds().push_back("sample " + std::to_string(h) + " " + fxtest::hex(id)); };
   s.release = [](int h) { sounds().push_back("release " + std::to_string(h)); };
+  fxtest::queued().clear();
+  fxtest::registerWorld();
   options_ = static_cast<o_options*>(SL_create(GLslcppClassFind(GLcrc32("options"))));
-  clock_ = SL_new<o_levelNetwork>(static_cast<TXslObject*>(nullptr));
+  world_ = static_cast<o_world*>(SL_create(GLslcppClassFind(GLcrc32("fxtest_world"))));
+  clock_ = SL_new<o_levelTest>(static_cast<TXslObject*>(nullptr));
+  world_->levelObject = clock_;
+  clock_->flags |= 1;  // not stepped: the fixture moves its clock; its frame would play the queued sounds
+  world_->flags |= 1;
 }
 
 void LevelFx::TearDown() {

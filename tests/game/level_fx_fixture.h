@@ -8,6 +8,7 @@
 
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_world.h"
 #include "tools/lib/level/lev1_fixtures.h"
 #include "trigger_fixture.h"
 
@@ -29,7 +30,8 @@ class LevelFx : public TriggerLevel {
   static std::vector<TXslObject*> objectsOf(const char* className);
 
   o_options* options_ = nullptr;
-  o_levelNetwork* clock_ = nullptr;
+  o_world* world_ = nullptr;      // object 1, a world that records its queued sounds
+  o_levelTest* clock_ = nullptr;  // the running level: its clock, player slots, dialog fields
   unsigned now_ = 1000;
 };
 
@@ -38,6 +40,8 @@ namespace fxtest {
 // Sound calls of the effect entities: "play 0x20000005 vol -300", "alloc 1", "vol 1 -20", "sample 1 0x...",
 // "release 1".
 std::vector<std::string>& sounds();
+// Sounds queued with the world: "0x20000510 vol 0 2d" or "... 3d".
+std::vector<std::string>& queued();
 // What isPlaying answers per sample id (absent: false).
 std::function<bool(uint32_t)>& playing();
 

@@ -190,7 +190,7 @@ TEST_F(SoundEntities, ACueHoldsTheMixerAtZeroWhileItPlaysAndGivesItBack) {
   trigger("cue", kTrigDef);
   step();
   EXPECT_EQ(options_->mixerDefault[0], 0);
-  EXPECT_EQ(fxtest::sounds(), Strings{"play 0x00000000 vol -300"}) << "bit is the whole id, read as a number";
+  EXPECT_EQ(fxtest::sounds(), Strings{"play 0x20000042 vol -300"}) << "bit is the whole id";
   step();
   EXPECT_EQ(options_->mixerDefault[0], 0);
   playing = false;

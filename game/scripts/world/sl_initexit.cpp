@@ -13,6 +13,9 @@
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_func_devices.h"
+#include "game/scripts/world/sl_event_dialog.h"
+#include "game/scripts/world/sl_event_entities.h"
+#include "game/scripts/world/sl_event_exit.h"
 #include "game/scripts/world/sl_fog.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_light_sl.h"
@@ -102,6 +105,9 @@ void registerHostClasses() {
   SLregisterFog();
   SLregisterMaterial();
   SLregisterShakers();
+  SLregisterEventEntities();
+  SLregisterDialog();
+  SLregisterExit();
   SLregisterMenuStubs();
   SLregisterNetStubs();
   SLregisterShotStubs();

@@ -83,7 +83,7 @@ o_func_screen_shaker* fC_func_screen_shaker__666init(o_func_screen_shaker* self,
   self->dauer = float(fixed(e, GLcrc32("dauer"))) * 0.1f;
   self->staerke = fixed(e, GLcrc32("staerke"));
   self->aktuelleStaerke = float(self->staerke);
-  self->sound = fixed(e, kScreenShakerSoundKey);
+  self->sound = GLeventIdProperty(e, kScreenShakerSoundKey);
   SL_stateset(self, GLcrc32("wait"));
   return self;
 }
@@ -105,7 +105,7 @@ void fD_func_screen_shaker_doTrigger(o_func_screen_shaker* self, TXslObject* act
 void fB_func_screen_shaker_erstelle_Effect(o_func_screen_shaker* self) {
   TXslObject* victim = self->opfer;
   if (!victim) return;
-  GLeventViewShake()(victim, self->staerke);
+  GLeventHooks().viewShake(victim, self->staerke);
   r_vector at{0, 0, 0};
   if (GLslcppObjectIsA(victim, "base")) {
     const CXvec3& p = static_cast<o_base*>(victim)->position;
@@ -124,7 +124,7 @@ void s1_func_screen_shaker_start(o_func_screen_shaker* self) {
     SL_die(self);
     SL_exit();
   }
-  GLeventViewShake()(victim, self->staerke);
+  GLeventHooks().viewShake(victim, self->staerke);
   if (self->stateTime > self->dauer * 0.5f) self->aktuelleStaerke -= 1;
   if (self->aktuelleStaerke < 1) self->aktuelleStaerke = 1;
   self->staerke = int(self->aktuelleStaerke);

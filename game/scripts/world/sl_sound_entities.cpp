@@ -9,6 +9,7 @@
 #include "core/xrandom.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/world/sl_event_support.h"
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_nat_hooks.h"
 #include "sound/xsound_a3d.h"
@@ -20,7 +21,7 @@ constexpr uint32_t kSampleBase = 0x20000000u;
 // ---- the sound calls
 
 void play2d(uint32_t id, int volume) { GLsoundPlay(id, volume, 0, 0, true); }
-bool isPlaying(uint32_t id) { return GLsoundIsPlaying(id); }
+bool isPlaying(uint32_t id, int percent) { return GLsoundIsPlaying(id, percent); }
 int alloc() {
   int handle = -1;
   GLsoundAlloc(&handle, false, false, true);
@@ -89,7 +90,7 @@ void fB_func_ambient_initAfterLoad(o_func_ambient* self) {
 
 o_func_cue_sounds* fC_func_cue_sounds__666init(o_func_cue_sounds* self, TXslObject* level) {
   fB_global_entity__666init(self, level);
-  self->sample = fixed(self->index, "bit", 0);
+  self->sample = GLeventIdProperty(self->index, GLcrc32("bit"));
   self->lautstaerke = fixed(self->index, "vol", 0);
   return self;
 }
@@ -107,7 +108,7 @@ void s1_func_cue_sounds_aktivate(o_func_cue_sounds* self) {
 }
 
 void s1_func_cue_sounds_play(o_func_cue_sounds* self) {
-  if (GLlevelFxSound().isPlaying(uint32_t(self->sample))) return;
+  if (GLlevelFxSound().isPlaying(uint32_t(self->sample), 80)) return;
   GLmixerRelease(self);
   SL_die(self);
   SL_exit();

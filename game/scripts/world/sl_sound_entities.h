@@ -32,8 +32,8 @@ static_assert(sizeof(o_default_room_sound) == 15 * 4 && offsetof(o_default_room_
 // The sound calls of these entities (the sound module by default; tests record them).
 struct TXlevelFxSound {
   void (*play2d)(uint32_t id, int volume);
-  bool (*isPlaying)(uint32_t id);
-  int (*alloc)();  // a channel handle, -1 when none is free
+  bool (*isPlaying)(uint32_t id, int percent);  // not yet past that share of its length
+  int (*alloc)();                               // a channel handle, -1 when none is free
   void (*volume)(int handle, int volume);
   void (*sample)(int handle, uint32_t id);  // starts it now
   void (*release)(int handle);
