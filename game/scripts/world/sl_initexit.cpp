@@ -17,6 +17,7 @@
 #include "game/scripts/world/sl_event_entities.h"
 #include "game/scripts/world/sl_event_exit.h"
 #include "game/scripts/world/sl_fog.h"
+#include "game/scripts/world/sl_goodiegen.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_light_sl.h"
 #include "game/scripts/world/sl_material.h"
@@ -108,6 +109,7 @@ void registerHostClasses() {
   SLregisterEventEntities();
   SLregisterDialog();
   SLregisterExit();
+  SLregisterGoodiegen();
   SLregisterMenuStubs();
   SLregisterNetStubs();
   SLregisterShotStubs();
