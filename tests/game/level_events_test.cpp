@@ -214,6 +214,15 @@ TEST_F(Events, ADialogPlaysItsLinesWithPortraitsAndGivesTheMixerBack) {
   EXPECT_EQ(options_->mixerDefault[0], 75);
 }
 
+TEST_F(Events, ALineOfFiveCharactersHasAnEmptySubtitleAndShorterOnesAreNoLines) {
+  loadOneRoom({trigEntity("func_dialog", {{"name", "d"}, {"text1", "01 K "}, {"text2", "02 K"}, {"text3", "03 x\1"}})});
+  auto* d = static_cast<o_func_dialog*>(object("d"));
+  ASSERT_EQ(d->zeilen.size(), 2);
+  EXPECT_EQ(d->zeilen[0].str(), "");
+  EXPECT_EQ(d->zeilen[1].str(), "") << "the text starts at the sixth character";
+  EXPECT_EQ(d->sprecher[1], 'x');
+}
+
 TEST_F(Events, ACutSceneHalvesTheMixerWhileItPlaysAndFiresAfter) {
   loadOneRoom({trigEntity("func_cut_play", {{"name", "cut"}, {"bit", "3"}, {"#17208748", "t"}}),
                trigEntity("func_dialog", {{"name", "d"}, {"text1", "01 S Hallo"}}),

@@ -46,7 +46,7 @@ void fC_func_dialog_convertString(o_func_dialog* self, TXslString& line) {
   if (text.size() < 5) return;
   int number = 0;
   std::from_chars(text.data(), text.data() + 2, number);
-  self->zeilen.push() = text.size() > 5 ? std::string_view(text).substr(5) : std::string_view();
+  self->zeilen.push() = std::string_view(text).substr(5);  // never a null view, also for a line of five
   self->zeilenSample.push() = number + self->sampleBasis;
   self->sprecher.push() = static_cast<unsigned char>(text[3]);
 }
