@@ -7,11 +7,13 @@
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_basetrigger.h"
+#include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_event_dialog.h"
 #include "game/scripts/world/sl_event_entities.h"
 #include "game/scripts/world/sl_event_exit.h"
 #include "game/scripts/world/sl_event_support.h"
 #include "game/scripts/world/sl_sound_entities.h"
+#include "game/scripts/world/sl_tl_debug.h"
 #include "level_fx_fixture.h"
 #include "model/xspr3_format.h"
 #include "tools/lib/model/spr3_builder.h"
@@ -304,6 +306,37 @@ TEST_F(Events, FliesMakeThePlayerFlyInsideTheirRadiusOnceStarted) {
   legs->position = {9, 0, 0};
   step();
   EXPECT_EQ(legs->fliegen, 1) << "never cleared here";
+}
+
+}  // namespace
+
+namespace {
+
+using SightRays = LevelFx;
+
+TEST_F(SightRays, AKeysRayReplacesItsOlderOneAndNoneIsDrawnForAPointOrWithTheSwitchOff) {
+  loadOneRoom({});
+  r_vector eye{1, -1, 1}, ahead{1, -1, 3}, right{3, -1, 1};
+  fD_erzeugeSichtstrahl(eye, ahead, 3);
+  EXPECT_TRUE(objectsOf("tl_debug").empty()) << "switch off";
+  world_->sightRays = 1;
+  fD_erzeugeSichtstrahl(eye, ahead, 3);
+  fD_erzeugeSichtstrahl(eye, right, 3);
+  fD_erzeugeSichtstrahl(eye, ahead, 4);
+  const auto rays = objectsOf("tl_debug");
+  ASSERT_EQ(rays.size(), 2u);
+  const auto* r = static_cast<o_tl_debug*>(rays[0]);
+  EXPECT_EQ(r->schluessel, 3);
+  EXPECT_EQ(r->model, kSightRayModel);
+  EXPECT_NEAR(r->yaw, 90.0f, 1e-4);
+  EXPECT_NEAR(r->scale.z, 4.0f, 1e-5);
+  EXPECT_FLOAT_EQ(r->scale.x, 0.15f);
+  EXPECT_NEAR(static_cast<o_tl_debug*>(rays[1])->yaw, 0.0f, 1e-4);
+  fD_erzeugeSichtstrahl(eye, eye, 3);
+  ASSERT_EQ(objectsOf("tl_debug").size(), 1u) << "from = to: the old ray goes, no new one";
+  world_->sightRays = 0;
+  fD_erzeugeSichtstrahl(eye, ahead, 4);
+  EXPECT_EQ(objectsOf("tl_debug").size(), 1u) << "switched off: nothing changes";
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "game/scripts/world/sl_preload.h"
 #include "game/scripts/world/sl_shaker.h"
 #include "game/scripts/world/sl_sound_entities.h"
+#include "game/scripts/world/sl_tl_debug.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_lev1load.h"
@@ -110,6 +111,7 @@ void registerHostClasses() {
   SLregisterDialog();
   SLregisterExit();
   SLregisterGoodiegen();
+  SLregisterSightRays();
   SLregisterMenuStubs();
   SLregisterNetStubs();
   SLregisterShotStubs();
