@@ -14,6 +14,7 @@
 #include "game/scripts/world/sl_event_support.h"
 #include "game/scripts/world/sl_sound_entities.h"
 #include "game/scripts/world/sl_tl_debug.h"
+#include "game/scripts/world/sl_trap.h"
 #include "level_fx_fixture.h"
 #include "model/xspr3_format.h"
 #include "tools/lib/model/spr3_builder.h"
@@ -337,6 +338,28 @@ TEST_F(SightRays, AKeysRayReplacesItsOlderOneAndNoneIsDrawnForAPointOrWithTheSwi
   world_->sightRays = 0;
   fD_erzeugeSichtstrahl(eye, ahead, 4);
   EXPECT_EQ(objectsOf("tl_debug").size(), 1u) << "switched off: nothing changes";
+}
+
+}  // namespace
+
+namespace {
+
+using Traps = LevelFx;
+
+TEST_F(Traps, ATrapOfTwoDropsTwoGrenadesThenNoneAndGoesOnWithoutTheGrenadeClass) {
+  loadOneRoom({trigEntity("func_falle", {{"name", "trap"}, {"anzahl", "2"}, {"origin", "64 128 -96"}})});
+  auto* trap = static_cast<o_func_falle*>(object("trap"));
+  const int expected[] = {1, 0, -1, -2};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    trigger(trap, i == 0 ? kTrigDef : kTrigOpen);
+    step();
+    EXPECT_EQ(trap->anzahl, expected[i]) << "one a trigger, grenade or not";
+    EXPECT_EQ(trap->stateCrc, GLcrc32("stop"));
+  }
+  trigger(trap, kTrigClose);
+  step();
+  EXPECT_EQ(trap->anzahl, -2) << "stop is global_entity's";
 }
 
 }  // namespace

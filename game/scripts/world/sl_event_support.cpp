@@ -1,5 +1,5 @@
 // The running level's player and the calls into the player's view, overlay and info line, which belong to the
-// player's camera and screen; until those exist the calls find them by name and log once when they are missing.
+// player's camera and screen; the overlay and info calls find them by name and log once while they are missing.
 #include "game/scripts/world/sl_event_support.h"
 
 #include <charconv>
@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
 #include "natives/xsl_nat_entity.h"
@@ -31,8 +33,17 @@ void callByName(std::string_view name, A&&... args) {
     logMissingOnce(name);
 }
 
+// The player camera's shake word (`schuetteln`, word 33 of `playerCamera`, asserted beside its record).
+constexpr int kPlayerCameraShakeWord = 33;
+
 void viewShake(TXslObject* victim, int strength) {
-  callByName<void(TXslObject*, int)>("playerViewShake", victim, strength);
+  TXslObject* camera =
+      victim && GLslcppObjectIsA(victim, "player_beine") ? static_cast<o_player_beine*>(victim)->kamera.get() : nullptr;
+  if (!camera || !GLslcppObjectIsA(camera, "playerCamera")) {
+    if (!GLslcppClassFind(GLcrc32("playerCamera"))) SL_logMissingClass("playerCamera");
+    return;
+  }
+  reinterpret_cast<int32_t*>(camera)[kPlayerCameraShakeWord] = strength;
 }
 void writeInfo(TXslObject* player, TXslString& text) {
   callByName<void(TXslObject*, TXslString&)>("playerWriteInfo", player, text);

@@ -25,6 +25,7 @@
 #include "game/scripts/world/sl_shaker.h"
 #include "game/scripts/world/sl_sound_entities.h"
 #include "game/scripts/world/sl_tl_debug.h"
+#include "game/scripts/world/sl_trap.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_lev1load.h"
@@ -112,6 +113,7 @@ void registerHostClasses() {
   SLregisterExit();
   SLregisterGoodiegen();
   SLregisterSightRays();
+  SLregisterTraps();
   SLregisterMenuStubs();
   SLregisterNetStubs();
   SLregisterShotStubs();
