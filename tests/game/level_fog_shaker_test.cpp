@@ -1,6 +1,7 @@
 // Fog spheres and their records, the material swapped by the first shot, the geometry shaker's switching and the
 // screen shaker's one timed shake.
 #include <algorithm>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,15 @@ TEST_F(Materials, TheFirstShotSwapsAndExplodesEveryShotTriggers) {
   SL_call(pane, slot_baseentity_touchedShot, static_cast<TXslObject*>(nullptr));
   SL_call(pane, slot_baseentity_touchedShot, static_cast<TXslObject*>(nullptr));
   EXPECT_EQ(SL_call(pane, slot_baseentity_getFirstSolidTexture), 0x00010008);
-  EXPECT_EQ(objectsOf("Explosion").size(), 1u);
+  ASSERT_EQ(objectsOf("Explosion").size(), 1u);
+  // The explosion's words 7-11: position, model, sound. At the brush (105, -40, 120) lowered by 0.4, not at the
+  // negated entity position.
+  const auto* words = reinterpret_cast<const uint32_t*>(objectsOf("Explosion")[0]);
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(words[7]), 105.0f);
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(words[8]), -39.6f);
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(words[9]), 120.0f);
+  EXPECT_EQ(words[10], 0xA000FC00u);
+  EXPECT_EQ(words[11], 0x20001406u);
   const std::string trig = trigtest::takeTrig();
   size_t shots = 0;
   for (size_t at = trig.find("pane.shot"); at != std::string::npos; at = trig.find("pane.shot", at + 1)) ++shots;
