@@ -125,7 +125,9 @@ int batchSize(const o_func_goodiegen* self) {
 void makeBatch(o_func_goodiegen* self) {
   auto* create = SL_getfunction<void(r_vector&, int, TXslObject*&)>("createItem_goodie");
   if (!create) {
-    SL_logMissingClass("createItem_goodie");
+    static bool logged = false;
+    if (!logged) D_safelog("SL: Funktion createItem_goodie fehlt\n");
+    logged = true;
     return;
   }
   if (self->kategorien.size() == 0) {
