@@ -1,5 +1,7 @@
 // Linking a level's entities: fixup of 1,000 global entities each naming two targets, per entity, and as a ratio
-// to one linear scan of the entity table for a name (the lookup every target name costs at least once).
+// to one linear scan of the entity table for a name (the lookup every target name costs at least once). Animating
+// lights: 256 flickering light animators stepped a frame, per object, as a ratio to stepping as many objects that
+// do nothing.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -12,6 +14,7 @@
 #include "debug/lib/libmain.h"
 #include "game/scripts/world/sl_global_entity.h"
 #include "game/scripts/world/sl_initexit.h"
+#include "game/scripts/world/sl_light_sl.h"
 #include "level/xlev1_load.h"
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_nat_hooks.h"
@@ -98,5 +101,70 @@ void BM_FixupOfThousandEntities(benchmark::State& state) {
   state.counters["ratio_to_scan"] = perScan > 0 ? perEntity / perScan : 0;
 }
 BENCHMARK(BM_FixupOfThousandEntities)->Unit(benchmark::kMillisecond);
+
+struct o_bench_idle : TXslObject {};
+void s1_bench_idle_start(o_bench_idle*) {}
+void registerIdle() {
+  if (GLslcppClassFind(GLcrc32("bench_idle"))) return;
+  SLclass<o_bench_idle, void>("bench_idle", kLightSlPriority).state<nullptr, &s1_bench_idle_start>("start").add();
+}
+
+constexpr int kLights = 256;
+constexpr int kFramesARound = 50;
+
+// Steps every object of the animators' priority for a round of frames of 16 ms; the seconds it took.
+double stepRound(unsigned& time) {
+  const double t0 = cpuSeconds();
+  for (int f = 0; f < kFramesARound; ++f) {
+    time += 16;
+    GLslcppStepObjects(time, kLightSlPriority, kLightSlPriority);
+  }
+  return cpuSeconds() - t0;
+}
+
+void BM_FlickeringLightsAgainstIdleObjects(benchmark::State& state) {
+  D_safelog = quiet;
+  GLgameAddHostClasses();
+  static const bool added = (GLslcppAddClassRegistrar(&registerIdle), true);
+  (void)added;
+  GLslcppInit();
+  GLmemInit(64 * 1024 * 1024);
+  GLlev1Init();
+  GLslHooks() = GLslHooksEmpty();
+  double lightSeconds = 0, idleSeconds = 0;
+  {
+    const tools::Lev1TestEntries served(kLevel, tools::lev1OneRoom().build());
+    fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
+    unsigned time = 1000;
+    for (auto _ : state) {
+      state.PauseTiming();
+      for (int i = 0; i < kLights; ++i) {
+        auto* light = SL_new<o_light_sl>(static_cast<TXslObject*>(nullptr));
+        light->style = 20 + i % 4;
+      }
+      stepRound(time);  // into their flicker states
+      state.ResumeTiming();
+      lightSeconds += stepRound(time);
+      state.PauseTiming();
+      GLslcppDestroyAllObjects();
+      SL_collect();
+      for (int i = 0; i < kLights; ++i) SL_newByName("bench_idle");
+      stepRound(time);
+      idleSeconds += stepRound(time);
+      GLslcppDestroyAllObjects();
+      SL_collect();
+      state.ResumeTiming();
+    }
+    GLslLevelExit();
+  }
+  GLbitExit();
+  GLmemExit();
+  const double steps = double(state.iterations()) * kFramesARound * kLights;
+  state.SetItemsProcessed(int64_t(steps));
+  state.counters["ns_per_light"] = lightSeconds / steps * 1e9;
+  state.counters["ns_per_idle"] = idleSeconds / steps * 1e9;
+  state.counters["ratio_to_idle"] = idleSeconds > 0 ? lightSeconds / idleSeconds : 0;
+}
+BENCHMARK(BM_FlickeringLightsAgainstIdleObjects)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_global_entity.h"
 #include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_light_sl.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 #include "level/xlev1_load.h"
@@ -88,10 +89,9 @@ o_plainProbe<N>* plainProbeInit(o_plainProbe<N>* self, TXslObject* level) {
   return recordInit(self, level);
 }
 
-// Classes of the basic table made by name.
-// (The logic triggers are made by their own classes: they add no lines.)
-constexpr const char* kEntityProbes[] = {"func_shaker",   "func_fog",  "high_water", "func_goal",
-                                         "func_enemygen", "machtkube", "lens_refl"};
+// Classes of the basic table made by name, while their topics have not built them.
+// (The logic triggers, the shaker, fog, goal and light animator are made by their own classes: they add no lines.)
+constexpr const char* kEntityProbes[] = {"high_water", "func_enemygen", "machtkube", "lens_refl"};
 
 template <int... N>
 void registerProbes(std::integer_sequence<int, N...>) {
@@ -138,7 +138,6 @@ void registerTestClasses() {
                                         .slots(kGlobalEntitySlots)
                                         .add();
                                     registerProbes(std::make_integer_sequence<int, std::size(kEntityProbes)>());
-                                    SLclass<o_plainProbe<0>>("light_sl", 1).init<&plainProbeInit<0>>().add();
                                     SLclass<o_plainProbe<1>>("e_turret1", 1).init<&turretInit<1>>().add();
                                     SLclass<o_plainProbe<2>>("e_turret2", 1).init<&turretInit<2>>().add();
                                     SLclass<o_plainProbe<3>>("kxx_qualle", 1).init<&creatureInit<3>>().add();
@@ -183,6 +182,12 @@ TEST(LevelLoadScenario, BasicTableMakesItsClassesInEntityOrderAndFixesUpEveryGlo
   LevelLoad f(b);
   ASSERT_TRUE(f.runUntilGame(60));
   ASSERT_NE(f.level(), nullptr);
+  // The classes of their own: one light animator a style, the shaker and the fog at their entities.
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "light_sl")) note("light_sl style " + std::to_string(static_cast<o_light_sl*>(o)->style));
+  for (int e : {0, 7})
+    if (TXslObject* o = SL_resolve(fB_lev1entitygetdescr(e)))
+      note("entity " + std::to_string(e) + " " + GLslcppObjectClass(o)->name);
   f.expectGolden("basic_table");
 }
 

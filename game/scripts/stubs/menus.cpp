@@ -69,6 +69,22 @@ o_screen_goal* fD_screen_goal__666init(o_screen_goal* self, TXslString& text, in
 }
 void s1_screen_goal_start(o_screen_goal* self) { fE_fontputs(3, self->x, self->y, *self->text.s()); }
 
+o_countdown* fE_countdown__666init(o_countdown* self, int seconds, int value1, float value2, int value3) {
+  logStub("countdown");
+  self->seconds = seconds, self->value1 = value1, self->value2 = value2, self->value3 = value3;
+  return self;
+}
+
+o_screen_goal_cursor* fD_screen_goal_cursor__666init(o_screen_goal_cursor* self, TXslString& text, float x, float y) {
+  logStub("screen_goal_cursor");
+  self->text = &text;
+  self->x = x, self->y = y;
+  return self;
+}
+void s1_screen_goal_cursor_start(o_screen_goal_cursor* self) {
+  fE_fontputs(3, int(self->x), int(self->y), *self->text.s());
+}
+
 o_m_brief* fD_m_brief__666init(o_m_brief* self, int level, float x, float y) {
   logStub("m_brief");
   self->level = level, self->x = x, self->y = y;
@@ -114,6 +130,12 @@ void SLregisterMenuStubs() {
       .init<&fD_screen_goal__666init>()
       .state<nullptr, &s1_screen_goal_start>("start")
       .fields(&o_screen_goal::text)
+      .add();
+  SLclass<o_countdown>("countdown", 9).init<&fE_countdown__666init>().add();
+  SLclass<o_screen_goal_cursor>("screen_goal_cursor", 9)
+      .init<&fD_screen_goal_cursor__666init>()
+      .state<nullptr, &s1_screen_goal_cursor_start>("start")
+      .fields(&o_screen_goal_cursor::text)
       .add();
   SLclass<o_m_brief>("m_brief", 1)
       .init<&fD_m_brief__666init>()

@@ -32,6 +32,20 @@ struct o_screen_goal : o_loadsaveobject {
   SLstr<64> text;
 };
 
+// A countdown display of the level's countdown entity: its seconds and three display values.
+struct o_countdown : o_loadsaveobject {
+  int32_t seconds;
+  int32_t value1;
+  float value2;
+  int32_t value3;
+};
+
+// A goal panel: its text and place (the rows of the goal entities count them).
+struct o_screen_goal_cursor : o_loadsaveobject {
+  SLstr<254> text;
+  float x, y;
+};
+
 // The speech channel manager: the play times of its five channels.
 struct o_speech2 : o_loadsaveobject {
   float channelTime[5];

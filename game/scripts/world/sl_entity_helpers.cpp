@@ -16,6 +16,7 @@
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_tl_debug.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 #include "model/xfont3.h"
@@ -450,7 +451,7 @@ void fD_radiusDamage(r_vector& pos, r_vector&, float radius) {
   fE_lev1findentities(pos, radius, entities, 10);
 }
 
-void fD_erzeugeSichtstrahl(r_vector&, r_vector&, int) {}
+void fD_erzeugeSichtstrahl(r_vector& from, r_vector& to, int kind) { GLsightRayShow(from, to, kind); }
 
 void SLregisterEntityHelpers() {
   SL_addfunction<static_cast<int (*)(TXslString&)>(&fB_findEntityIndexByName)>();

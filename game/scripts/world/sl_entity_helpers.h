@@ -93,7 +93,7 @@ int fA_bit_fuer_aktuelle_net_person_oben_einstellungen();
 int fB_bit_fuer_aktuelle_net_person_oben_aufgrund_von_bit_beine(int legs);
 // Gathers what lies within the radius and changes nothing.
 void fD_radiusDamage(r_vector& pos, r_vector& parameters, float radius);
-// The developer sight-ray display: nothing until the developer objects exist.
+// The developer sight-ray display: the ray of that key, while the world's switch is on.
 void fD_erzeugeSichtstrahl(r_vector& from, r_vector& to, int kind);
 
 // The level object of the running level (the world's), null when none.

@@ -19,8 +19,19 @@
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_func_devices.h"
+#include "game/scripts/world/sl_event_dialog.h"
+#include "game/scripts/world/sl_event_entities.h"
+#include "game/scripts/world/sl_event_exit.h"
+#include "game/scripts/world/sl_fog.h"
+#include "game/scripts/world/sl_goodiegen.h"
 #include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_light_sl.h"
+#include "game/scripts/world/sl_material.h"
 #include "game/scripts/world/sl_preload.h"
+#include "game/scripts/world/sl_shaker.h"
+#include "game/scripts/world/sl_sound_entities.h"
+#include "game/scripts/world/sl_tl_debug.h"
+#include "game/scripts/world/sl_trap.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_lev1load.h"
@@ -99,6 +110,17 @@ void registerHostClasses() {
   SLregisterLevelClasses();
   SLregisterPreload();
   SLregisterFuncDevices();
+  SLregisterLightSl();
+  SLregisterSoundEntities();
+  SLregisterFog();
+  SLregisterMaterial();
+  SLregisterShakers();
+  SLregisterEventEntities();
+  SLregisterDialog();
+  SLregisterExit();
+  SLregisterGoodiegen();
+  SLregisterSightRays();
+  SLregisterTraps();
   SLregisterMenuStubs();
   SLregisterNetStubs();
   SLregisterShotStubs();
