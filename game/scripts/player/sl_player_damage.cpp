@@ -37,6 +37,12 @@ constexpr float kUpperBodyPitchSpeed = 360;
 constexpr float kRemovingDelay = 0.4f;
 constexpr int kMovementWord = 42;  // the movement vector the motion pass applies (words 42-44)
 constexpr int kAnimTimeWord = 18, kAnimStartWord = 19, kAnimEndWord = 20;
+constexpr uint32_t kPlayerGore = 0x20000;
+constexpr int kStumpPart = 10;
+constexpr float kBloodTrail = 1.0f, kBloodStill = 2.0f;
+constexpr uint32_t kBloodStumpKind = GLcrc32("kopf_ab"), kBloodTrailKind = GLcrc32("blut_trails_soft");
+constexpr uint32_t kBloodDecal = 0x100A0312, kBloodDecalReduced = 0x100A0315;
+constexpr int kBloodDecalLife = 40000;
 
 o_levelNetwork* levelOf(const o_player_beine* self) {
   TXslObject* l = self->level.get();
@@ -191,6 +197,43 @@ void fC_player_beine_waffe_des_toten_aufhebbar_machen(o_player_beine* self, int)
   for (int i = 1; i < kPlayerWeapons; ++i) self->waffe_vorhanden[i] = 0;
 }
 
+// ---------------------------------------------------------------- blood
+
+void fD_player_beine_getStumpfPosition(o_player_beine* self, r_vector& out, int part) {
+  SL_call(self, slot_person_getShotPosition, out, part);
+}
+
+bool reducedBlood() {
+  const o_options* o = GLoptionsObject();
+  return o && o->non_index_version;
+}
+
+// The blood pool of a dead player: a trail from the stump during the first second, then one decal on the floor
+// under the stump; the body stops taking physics steps with the gore switch or after 2 s.
+void fB_player_beine_blutlache(o_player_beine* self) {
+  if (self->flags & kPlayerGore || self->stateTime > kBloodStill) self->flags |= kPlayerNoPhysics;
+  if (!self->blutlache_an) return;
+  r_vector stump{};
+  SL_call(self, slot_player_beine_getStumpfPosition, stump, kStumpPart);
+  if (self->stateTime < kBloodTrail) {
+    TXslObject* trail = self->blut_partikel.get();
+    if (!trail) {
+      const uint32_t kind = reducedBlood() ? kBloodTrailKind : kBloodStumpKind;
+      auto* create = SL_getfunction<TXslObject*(int)>("createParticle");
+      const char* cls = kind == kBloodTrailKind ? "part_blut_trails_soft" : "part_kopf_ab";
+      if (create && GLslcppClassFind(GLcrc32(cls))) self->blut_partikel = trail = create(int(kind));
+    }
+    if (trail && GLslcppObjectIsA(trail, "particle"))
+      static_cast<o_particle*>(trail)->position = {stump.x, stump.y, stump.z};
+    return;
+  }
+  const uint32_t first = reducedBlood() ? kBloodDecalReduced : kBloodDecal;
+  fH_lev1decaladd(stump, first + uint32_t(self->blut_variante), 0xFFFFFFFFu, self->blut_groesse, float(fB_random(360)),
+                  kBloodDecalLife, 0);
+  if (TXslObject* trail = self->blut_partikel.get()) SL_die(trail);
+  self->blutlache_an = 0;
+}
+
 // ---------------------------------------------------------------- dying and dead
 
 void s_player_beine_ai_death(o_player_beine* self) {
@@ -230,6 +273,8 @@ void s_player_beine_ai_dead(o_player_beine* self) {
     }
     SL_call(self, slot_player_beine_waffe_des_toten_aufhebbar_machen, 1);
   }
+  self->blut_variante = fB_random(3);
+  self->blut_groesse = 1.0f + float(fB_random(50)) / 100.0f;
   self->blutlache_an = 1;
   self->netz_tot = 1;
 }
@@ -243,6 +288,7 @@ void revive(o_player_beine* self) {
 }
 
 void s1_player_beine_ai_dead(o_player_beine* self) {
+  SL_call(self, slot_player_beine_blutlache);
   if (networkGame(self)) {
     // The frags table and the respawn are the network game's; the host asks for the new player.
     o_levelNetwork* l = levelOf(self);
@@ -285,7 +331,9 @@ void SLplayerDamageMethods(SLplayerBeineClass& c) {
       .method<&fD_player_beine_deathAnimationFestlegen>(slot_player_beine_deathAnimationFestlegen)
       .method<&fB_player_beine_deathSoundSpielen>(slot_player_beine_deathSoundSpielen)
       .method<&fB_player_beine_hitSoundSpielen>(slot_player_beine_hitSoundSpielen)
-      .method<&fC_player_beine_waffe_des_toten_aufhebbar_machen>(slot_player_beine_waffe_des_toten_aufhebbar_machen);
+      .method<&fC_player_beine_waffe_des_toten_aufhebbar_machen>(slot_player_beine_waffe_des_toten_aufhebbar_machen)
+      .method<&fD_player_beine_getStumpfPosition>(slot_player_beine_getStumpfPosition)
+      .method<&fB_player_beine_blutlache>(slot_player_beine_blutlache);
   SLplayerGoodieMethods(c);
   GLisDeadAddRule("player_beine",
                   [](const TXslObject* o) { return static_cast<const o_player_beine*>(o)->a_plasma <= 0; });
