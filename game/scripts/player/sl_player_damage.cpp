@@ -31,7 +31,7 @@ constexpr uint32_t kDeathSampleDeep = 0x20001311;
 constexpr uint32_t kHitSamplesDeep[3] = {0x20000571, 0x20000573, 0x20000575};
 constexpr int kLegsModelCB81 = int(0xA000CB81u);
 constexpr int kSpeechPriority = 4;
-constexpr float kSpeechVolume = 0.4f;
+constexpr float kSpeechMaxWait = 0.4f;  // dropped unplayed when the queue is busy longer
 constexpr uint32_t kBlutWunde = GLcrc32("blut_wunde");
 constexpr float kUpperBodyPitchSpeed = 360;
 constexpr float kRemovingDelay = 0.4f;
@@ -74,7 +74,7 @@ void fB_player_beine_hitSoundSpielen(o_player_beine* self) {
     sample = kPlayerHitSamples[draw];
     if (draw >= 8) {
       if (o_levelTest* l = levelTestOf(self))
-        SL_call(l, slot_levelTest_spiele_sprach_sample, int(sample), kSpeechPriority, kSpeechVolume);
+        SL_call(l, slot_levelTest_spiele_sprach_sample, int(sample), kSpeechPriority, kSpeechMaxWait);
       return;
     }
   }
