@@ -43,6 +43,8 @@ constexpr float kBloodTrail = 1.0f, kBloodStill = 2.0f;
 constexpr uint32_t kBloodStumpKind = GLcrc32("kopf_ab"), kBloodTrailKind = GLcrc32("blut_trails_soft");
 constexpr uint32_t kBloodDecal = 0x100A0312, kBloodDecalReduced = 0x100A0315;
 constexpr int kBloodDecalLife = 40000;
+constexpr float kBubbleDepth = 2.0f, kNewBubbleDepth = 2.2f, kNewBubbleAfter = 2.0f;
+constexpr uint32_t kBubblesKind = GLcrc32("bubbles_single");
 
 o_levelNetwork* levelOf(const o_player_beine* self) {
   TXslObject* l = self->level.get();
@@ -57,6 +59,14 @@ bool networkGame(const o_player_beine* self) {
   return l && (l->serverFlag || l->clientFlag);
 }
 r_vector rv(const CXvec3& v) { return {v.x, v.y, v.z}; }
+
+// A particle of this kind (CRC-32 of its name without "part_"), once the particle kinds have it.
+TXslObject* particleOf(uint32_t kind, const char* className) {
+  if (!GLslcppClassFind(GLcrc32(className))) return nullptr;
+  auto* create = SL_getfunction<TXslObject*(int)>("createParticle");
+  TXslObject* p = create ? create(int(kind)) : nullptr;
+  return p && GLslcppObjectIsA(p, "particle") ? p : nullptr;
+}
 
 // ---------------------------------------------------------------- sounds
 
@@ -166,11 +176,8 @@ void woundAt(o_player_beine* self, const CXvec3& at) {
   const float now = GLplayerLevelTime(self);
   if (now < self->wunde_zeit) return;
   self->wunde_zeit = now + kWoundPause;
-  // The wound's emitter kind comes with the particle kinds; until it is there the wound is not shown.
-  if (!GLslcppClassFind(GLcrc32("part_blut_wunde"))) return;
-  auto* create = SL_getfunction<TXslObject*(int)>("createParticle");
-  TXslObject* p = create ? create(int(kBlutWunde)) : nullptr;
-  if (p && GLslcppObjectIsA(p, "particle")) static_cast<o_particle*>(p)->position = at;
+  // The wound shows once the particle kinds have its emitter.
+  if (TXslObject* p = particleOf(kBlutWunde, "part_blut_wunde")) static_cast<o_particle*>(p)->position = at;
 }
 
 void fC_player_beine_touchedShot(o_player_beine* self, TXslObject* shot) {
@@ -218,10 +225,9 @@ void fB_player_beine_blutlache(o_player_beine* self) {
   if (self->stateTime < kBloodTrail) {
     TXslObject* trail = self->blut_partikel.get();
     if (!trail) {
-      const uint32_t kind = reducedBlood() ? kBloodTrailKind : kBloodStumpKind;
-      auto* create = SL_getfunction<TXslObject*(int)>("createParticle");
-      const char* cls = kind == kBloodTrailKind ? "part_blut_trails_soft" : "part_kopf_ab";
-      if (create && GLslcppClassFind(GLcrc32(cls))) self->blut_partikel = trail = create(int(kind));
+      trail = reducedBlood() ? particleOf(kBloodTrailKind, "part_blut_trails_soft")
+                             : particleOf(kBloodStumpKind, "part_kopf_ab");
+      self->blut_partikel = trail;
     }
     if (trail && GLslcppObjectIsA(trail, "particle"))
       static_cast<o_particle*>(trail)->position = {stump.x, stump.y, stump.z};
@@ -232,6 +238,25 @@ void fB_player_beine_blutlache(o_player_beine* self) {
                   kBloodDecalLife, 0);
   if (TXslObject* trail = self->blut_partikel.get()) SL_die(trail);
   self->blutlache_an = 0;
+}
+
+// ---------------------------------------------------------------- bubbles under water
+
+void fB_player_beine_create_player_bubbles(o_player_beine* self) {
+  TXslObject* current = self->blasen.get();
+  if (self->wassertiefe < kBubbleDepth) {
+    if (current) SL_die(current);
+    return;
+  }
+  if (current) static_cast<o_particle*>(current)->position = self->position + self->augen;
+  const float now = GLplayerLevelTime(self);
+  if (now < self->blasen_zeit) return;
+  self->blasen_zeit = now + 0.3f + 0.7f * float(fB_random(32768)) / 32767.0f;
+  if (self->wassertiefe < kNewBubbleDepth || self->unterwasser_zeit < kNewBubbleAfter) return;
+  if (TXslObject* p = particleOf(kBubblesKind, "part_bubbles_single")) {
+    static_cast<o_particle*>(p)->position = self->position + self->augen;
+    self->blasen = p;
+  }
 }
 
 // ---------------------------------------------------------------- dying and dead
@@ -333,7 +358,8 @@ void SLplayerDamageMethods(SLplayerBeineClass& c) {
       .method<&fB_player_beine_hitSoundSpielen>(slot_player_beine_hitSoundSpielen)
       .method<&fC_player_beine_waffe_des_toten_aufhebbar_machen>(slot_player_beine_waffe_des_toten_aufhebbar_machen)
       .method<&fD_player_beine_getStumpfPosition>(slot_player_beine_getStumpfPosition)
-      .method<&fB_player_beine_blutlache>(slot_player_beine_blutlache);
+      .method<&fB_player_beine_blutlache>(slot_player_beine_blutlache)
+      .method<&fB_player_beine_create_player_bubbles>(slot_player_beine_create_player_bubbles);
   SLplayerGoodieMethods(c);
   GLisDeadAddRule("player_beine",
                   [](const TXslObject* o) { return static_cast<const o_player_beine*>(o)->a_plasma <= 0; });
