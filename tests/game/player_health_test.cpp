@@ -20,14 +20,25 @@
 #include "tools/lib/model/spr3_testgen.h"
 #include "trigger_fixture.h"
 
+// A player whose key readers count their calls.
+struct o_pdtest_player : o_player_beine {};
+
 namespace {
 
 constexpr uint32_t kModel = 0x00307192;
+
+int gKeys = 0, gDeadKeys = 0;
+void fB_pdtest_player_checkKeys(o_pdtest_player*) { ++gKeys; }
+void fB_pdtest_player_get_dead_keys(o_pdtest_player*) { ++gDeadKeys; }
 
 void registerClasses() {
   SLregisterPlayerClasses();
   SLregisterQuelmShot();
   SLregisterEnemyStubs();
+  SLclass<o_pdtest_player, o_player_beine>("pdtest_player", 3)
+      .method<&fB_pdtest_player_checkKeys>(slot_player_beine_checkKeys)
+      .method<&fB_pdtest_player_get_dead_keys>(slot_player_beine_get_dead_keys)
+      .add();
 }
 
 class PlayerHealth : public TriggerLevel {
@@ -216,6 +227,21 @@ TEST_F(PlayerHealth, DyingRestsOnTheLastFrameIntoAiDeadAndARevivalStandsUp) {
   GLslcppStepObject(p, 2166);
   EXPECT_EQ(p->stateCrc, GLcrc32("z_wait"));
   EXPECT_TRUE(p->flags & kPlayerOwnView);
+}
+
+TEST_F(PlayerHealth, TheDeadReadOnlyTheHotkeys) {
+  auto* p =
+      SL_new<o_pdtest_player>(int(kModel), r_vector{0, 0, 0}, r_vector{0, 0, 0}, 0, static_cast<TXslObject*>(nullptr));
+  p->p_plasma = 0;
+  hurt(p, someone(facing(0) * 5), 400);
+  gKeys = gDeadKeys = 0;
+  unsigned t = 2000;
+  GLslcppStepObject(p, t += 33);
+  p->flags |= kBaseSequenceEnded;
+  for (int i = 0; i < 10; ++i) GLslcppStepObject(p, t += 33);
+  EXPECT_EQ(p->stateCrc, GLcrc32("ai_dead"));
+  EXPECT_EQ(gKeys, 0) << "no movement, fire or weapon keys";
+  EXPECT_GE(gDeadKeys, 8) << "the hotkeys every frame";
 }
 
 TEST_F(PlayerHealth, GoodieTimersTable) {
