@@ -1,7 +1,7 @@
 // The player in a running world: beaming away (mode 0) saves the carry-over, asks for the next level and ends
 // this one; the next level's player takes it over and keeps it for a restart, over two level changes; beaming
 // within a level moves the player; hit and death sounds reach the world's queue at the eye point, the spoken hit
-// samples the level's speech queue.
+// samples the level's speech queue; a player killed by a shot is revived standing by key 57.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,9 +9,11 @@
 #include "core/xcrc32.h"
 #include "game/scripts/player/sl_player_damage.h"
 #include "game/scripts/player/sl_player_goodies.h"
+#include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
+#include "input/xinput.h"
 #include "support/HostHarness.h"
 
 namespace {
@@ -131,6 +133,34 @@ TEST(PlayerSounds, HitsAndDeathReachTheWorldsQueueAndTheSpokenHitsTheSpeechQueue
   SL_call(p, slot_player_beine_deathSoundSpielen);
   ASSERT_EQ(l->pendingSoundCount, 1);
   EXPECT_EQ(l->pendingSounds[0].sound, 0x20001311) << "deep in water";
+}
+
+TEST(PlayerDeath, DyingByAShotThenKey57RevivesThePlayerStanding) {
+  Running r;
+  o_levelTest* l = r.level();
+  o_player_beine* p = r.arrive(l, 0);
+  r_vector at{0, -1, 3};
+  o_person* enemy = SL_new<o_person>(0, at, 0);
+  auto* shot = SL_new<o_quelm_shot>(0, at, static_cast<TXslObject*>(enemy));
+  shot->damage = 400;
+  SL_call(p, slot_base_touchedShot, static_cast<TXslObject*>(shot));
+  EXPECT_EQ(p->stateCrc, GLcrc32("ai_death"));
+  unsigned t = 5000;
+  GLslcppStepObject(p, t += 33);
+  p->flags |= kBaseSequenceEnded;  // the animation step's mark at the sequence's end
+  GLslcppStepObject(p, t += 33);
+  GLslcppStepObject(p, t += 33);
+  ASSERT_EQ(p->stateCrc, GLcrc32("ai_dead"));
+  ASSERT_EQ(p->tot, 1);
+  GLinputGet()[57] = 1;
+  GLslcppStepObject(p, t += 33);  // the dead keys: key 57
+  GLinputGet()[57] = 0;
+  GLslcppStepObject(p, t += 33);
+  EXPECT_EQ(p->tot, 0);
+  EXPECT_EQ(p->a_plasma, 100);
+  EXPECT_EQ(p->p_plasma, 100);
+  EXPECT_EQ(p->stateCrc, GLcrc32("z_wait")) << "standing again";
+  EXPECT_TRUE(p->flags & kPlayerOwnView);
 }
 
 }  // namespace
