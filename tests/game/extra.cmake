@@ -10,8 +10,15 @@ set(quelm_input_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-close.input)
 file(WRITE ${quelm_input_file} "# Closing the window in the third frame ends the game\n3 quit\n")
 add_test(NAME game.quelm.HeadlessCloseFromScriptedInputEndsTheGame
          COMMAND $<TARGET_FILE:quelm> --headless --step 33 --input ${quelm_input_file})
+# The scripted keyboard of a headless run: F12 (the host's quit key) held from frame 5 ends the game; without the
+# keyboard line the run would go on until its time-out.
+set(quelm_keys_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-keys.input)
+file(WRITE ${quelm_keys_file} "2 mouse 30 -4\n3 button 0 down\n4 button 0 up\n5 down 88\n")
+add_test(NAME game.quelm.HeadlessScriptedKeyboardReachesTheInput
+         COMMAND $<TARGET_FILE:quelm> --headless --step 33 --home ${CMAKE_CURRENT_BINARY_DIR}/quelm-keys-home
+                 --input ${quelm_keys_file})
 set_tests_properties(game.quelm.HeadlessSixtyFramesExitZero game.quelm.HeadlessCloseFromScriptedInputEndsTheGame
-                     PROPERTIES TIMEOUT 120)
+                     game.quelm.HeadlessScriptedKeyboardReachesTheInput PROPERTIES TIMEOUT 120)
 
 # A run of the real program that ends in a screenshot, checked by tgadiff with CHECK (a golden with its
 # tolerance, the lit share, the size). LAUNCHER runs the program (xvfb-run for OpenGL); ENV are its variables.

@@ -4,8 +4,11 @@
 #include <algorithm>
 
 #include "data/xbit.h"
+#include "game/scripts/menu/sl_controls.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_player_keys.h"
+#include "game/scripts/player/sl_player_options.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_burst.h"
@@ -89,6 +92,7 @@ void registerInitexit() {
 void registerHostClasses() {
   registerInitexit();
   SLregisterOptions();
+  SLregisterControls();
   SLregisterCounters();
   SLregisterLevelClasses();
   SLregisterPreload();
@@ -97,6 +101,8 @@ void registerHostClasses() {
   SLregisterNetStubs();
   SLregisterShotStubs();
   SLregisterPlayerClasses();
+  SLregisterPlayerOptions();
+  SLregisterPlayerKeys();
   SLregisterQuelmShot();
   SLregisterEnemyStubs();
   SLregisterFxSprites();
