@@ -10,8 +10,15 @@ set(quelm_input_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-close.input)
 file(WRITE ${quelm_input_file} "# Closing the window in the third frame ends the game\n3 quit\n")
 add_test(NAME game.quelm.HeadlessCloseFromScriptedInputEndsTheGame
          COMMAND $<TARGET_FILE:quelm> --headless --step 33 --input ${quelm_input_file})
+# The scripted keyboard of a headless run: F12 (the host's quit key) held from frame 5 ends the game; without the
+# keyboard line the run would go on until its time-out.
+set(quelm_keys_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-keys.input)
+file(WRITE ${quelm_keys_file} "2 mouse 30 -4\n3 button 0 down\n4 button 0 up\n5 down 88\n")
+add_test(NAME game.quelm.HeadlessScriptedKeyboardReachesTheInput
+         COMMAND $<TARGET_FILE:quelm> --headless --step 33 --home ${CMAKE_CURRENT_BINARY_DIR}/quelm-keys-home
+                 --input ${quelm_keys_file})
 set_tests_properties(game.quelm.HeadlessSixtyFramesExitZero game.quelm.HeadlessCloseFromScriptedInputEndsTheGame
-                     PROPERTIES TIMEOUT 120)
+                     game.quelm.HeadlessScriptedKeyboardReachesTheInput PROPERTIES TIMEOUT 120)
 
 # A run of the real program that ends in a screenshot, checked by tgadiff with CHECK (a golden with its
 # tolerance, the lit share, the size). LAUNCHER runs the program (xvfb-run for OpenGL); ENV are its variables.
@@ -33,11 +40,11 @@ if(XVFB_RUN)
   set(quelm_gl_props LABELS gl RESOURCE_LOCK gl)
   quelm_shot_check(gl.quelm.SixtyFramesWithTheLogWindowMatchTheGolden
     LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
-    ARGS "--window --driver display/OpenGL --mode 640x480 --frames 60 --step 33 --log"
+    ARGS "--window --driver display/OpenGL --mode 640x480 --frames 60 --step 33 --log --flythrough"
     CHECK "-t 2 -f 0.005 shot.tga ${quelm_golden}/quelm_gl_640x480.tga" ENV ${quelm_gl_env} PROPERTIES ${quelm_gl_props})
   quelm_shot_check(gl.quelm.DemoFramesMatchTheGoldenAndAreLit
     LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
-    ARGS "--driver display/OpenGL --window=640x480 --step 33 --frames 90"
+    ARGS "--driver display/OpenGL --window=640x480 --step 33 --frames 90 --flythrough"
     CHECK "-t 2 -f 0.005 -b 0.5 shot.tga ${quelm_golden}/quelm_gl_demo_640x480.tga" ENV ${quelm_gl_env}
     PROPERTIES ${quelm_gl_props})
   quelm_shot_check(gl.quelm.FullScreenFillsTheScreen
@@ -49,10 +56,10 @@ endif()
 # fixed-step frames in a 640 x 480 window with the log window, and 90 frames of the demo level; the read-back of
 # the last frame against its golden (the demo's lit in more than half its pixels).
 quelm_shot_check(game.quelm.SoftwareDriverFramesMatchTheGolden
-  ARGS "--driver KRZ --window=640x480 --step 33 --frames 60 --log"
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 60 --log --flythrough"
   CHECK "-t 2 shot.tga ${quelm_golden}/quelm_krz_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 quelm_shot_check(game.quelm.SoftwareDriverDemoFramesMatchTheGoldenAndAreLit
-  ARGS "--driver KRZ --window=640x480 --step 33 --frames 90"
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 90 --flythrough"
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_demo_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 # The key queue over SDL's event queue (dummy video driver).
 target_link_libraries(test_game PRIVATE quelm_platform_real)
@@ -97,7 +104,7 @@ endif()
 # The demo on the 8-bit KRX driver draws through the containers' colour lookup (without one its palette is all
 # black): 90 frames against the golden, checked by eye against KRZ's, lit in more than half its pixels.
 quelm_shot_check(game.quelm.KrxDemoFramesAreDrawnThroughTheColourLookup
-  ARGS "--driver KRX --window=640x480 --step 33 --frames 90"
+  ARGS "--driver KRX --window=640x480 --step 33 --frames 90 --flythrough"
   CHECK "-t 0 -b 0.5 shot.tga ${quelm_golden}/quelm_krx_demo_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 # quelm's refusals and exits: a driver or mode that does not exist names what exists (exit 2); a missing data
 # folder is named (exit 1); a level that is not in the data is an error (exit 1), a hexadecimal id is one;

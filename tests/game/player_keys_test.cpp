@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/scripts/menu/sl_controls.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_keys.h"
 #include "game/scripts/player/sl_player_slots.h"
@@ -260,6 +261,59 @@ TEST_F(PlayerKeys, F12QuitsTheHostBeforeAnyQuickSave) {
   h.holdKey(0x58, true);  // F12
   EXPECT_FALSE(h.pass()) << "the host's quit key ends the loop";
   EXPECT_EQ(fB_interpreterLoadFileAvailable(*quick.s()), 0);
+}
+
+o_player_beine* onlyPlayer() {
+  o_player_beine* found = nullptr;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "player_beine")) found = static_cast<o_player_beine*>(o);
+  return found;
+}
+
+// The whole round: the save is written at the frame's end, the player dies, and the quick load brings back the
+// world as saved, with the player alive where it stood.
+TEST_F(PlayerKeys, QuickSaveDieQuickLoadBringsThePlayerBackAlive) {
+  o_player_beine* p = player();
+  p->a_plasma = 80;
+  hold({42});
+  fB_tmpTastenAbfragen(p);
+  releaseAll();
+  h.pass();
+  p = onlyPlayer();
+  ASSERT_NE(p, nullptr);
+  p->a_plasma = 0;
+  p->tot = 1;
+  p->position = CXvec3{9, 9, 9};
+  hold({43});
+  fB_tmpTastenAbfragen(p);  // the dead keys read it too
+  releaseAll();
+  EXPECT_EQ(world()->stateCrc, GLcrc32("load_level"));
+  h.pass();  // the world asks for the load
+  h.pass();  // done at the frame's end
+  p = onlyPlayer();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->tot, 0);
+  EXPECT_EQ(p->a_plasma, 80);
+  EXPECT_FLOAT_EQ(p->position.x, 1);
+  EXPECT_FLOAT_EQ(p->position.z, 2);
+}
+
+// Developer key 57 (A, with cheat keys on) revives a dead player from its dead state.
+TEST_F(PlayerKeys, KeyAOfTheCheatKeysRevivesTheDeadPlayer) {
+  o_options& o = *GLoptionsObject();
+  o.cheat_keys = 1;
+  fB_selectInputDevice(&o);
+  o_player_beine* p = player();
+  p->a_plasma = 0;
+  p->tot = 1;
+  SL_stateset(p, GLcrc32("ai_dead"));
+  h.pass();
+  EXPECT_EQ(p->stateCrc, GLcrc32("ai_dead"));
+  h.holdKey(0x1E, true);
+  h.pass();
+  EXPECT_EQ(p->tot, 0);
+  EXPECT_EQ(p->a_plasma, 100);
+  EXPECT_EQ(p->stateCrc, GLcrc32("z_wait"));
 }
 
 TEST_F(PlayerKeys, LadderTouchAndTheFlagsReset) {

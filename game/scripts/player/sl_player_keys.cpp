@@ -194,7 +194,8 @@ void droneCamKey() {
     SL_die(cam);
     return;
   }
-  if (firstOf("drohne")) SL_newByName("drohne_cam");
+  // Made with the drone's own arguments, which come with the drone.
+  D_safelog("player: no drone camera to show\n");
 }
 
 void sightRaysKey() {
