@@ -10,6 +10,7 @@
 
 #include "core/xcrc32.h"
 #include "game/physics.h"
+#include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_damage.h"
 #include "game/scripts/player/sl_player_goodies.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
@@ -242,6 +243,40 @@ TEST_F(PlayerHealth, TheDeadReadOnlyTheHotkeys) {
   EXPECT_EQ(p->stateCrc, GLcrc32("ai_dead"));
   EXPECT_EQ(gKeys, 0) << "no movement, fire or weapon keys";
   EXPECT_GE(gDeadKeys, 8) << "the hotkeys every frame";
+}
+
+TEST_F(PlayerHealth, AHitKicksTheCameraWithinATenthOfTheAmountAndTheKickFadesWithinASecond) {
+  o_player_beine* p = player();
+  auto* cam = SL_new<o_playerCamera>(static_cast<TXslObject*>(p));
+  p->kamera = cam;
+  for (const float amount : {50.0f, 90.0f}) {
+    SCOPED_TRACE(amount);
+    p->a_plasma = p->p_plasma = 100;
+    hurt(p, someone({0, 0, 5}), amount);
+    const float limit = amount / 10;
+    EXPECT_LE(std::fabs(cam->kick.x), limit);
+    EXPECT_LE(std::fabs(cam->kick.y), limit);
+    EXPECT_LE(std::fabs(cam->kick.z), limit);
+    SL_curdeltatime = 0.033f;
+    for (int i = 0; i < 30; ++i) SL_call(cam, slot_playerCamera_hitAngleVerringern);
+    EXPECT_EQ(cam->kick, (CXvec3{0, 0, 0})) << "gone within a second";
+  }
+}
+
+TEST_F(PlayerHealth, DyingWithTheOwnViewHandsTheViewToATrackerBehindThePlayer) {
+  o_player_beine* p = player();
+  auto* cam = SL_new<o_playerCamera>(static_cast<TXslObject*>(p));
+  const uint32_t camHandle = SL_handle(cam);
+  p->kamera = cam;
+  p->flags |= kPlayerOwnView;
+  p->p_plasma = 0;
+  hurt(p, someone(facing(0) * 5), 400);
+  GLslcppStepObject(p, 2000);  // the dying state's entry
+  EXPECT_EQ(SL_resolve(camHandle), nullptr) << "the player camera is gone";
+  ASSERT_NE(p->tracker.get(), nullptr);
+  auto* tracker = static_cast<o_tracker_cam*>(p->tracker.get());
+  EXPECT_EQ(tracker->ziel.get(), p) << "it follows the player";
+  EXPECT_FALSE(p->flags & kPlayerOwnView);
 }
 
 TEST_F(PlayerHealth, GoodieTimersTable) {

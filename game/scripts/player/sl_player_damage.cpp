@@ -7,6 +7,7 @@
 #include "core/xcrc32.h"
 #include "game/physics.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_damage_rules.h"
 #include "game/scripts/player/sl_player_goodies.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
@@ -118,8 +119,14 @@ void fD_player_beine_deathAnimationFestlegen(o_player_beine* self, TXslObject* a
   self->flags = (self->flags & ~(kPlayerAnimBackwards | kBaseSequenceEnded)) | kBaseHoldAtEnd;
 }
 
-// The camera's jolt and the screen's flash come with their classes; the world counts the lost hit points.
-void showHit(o_player_beine*, float) {}
+// The camera's kick; the screen's flash comes with the screen overlay.
+void showHit(o_player_beine* self, float amount) {
+  TXslObject* cam = self->kamera.get();
+  if (cam && GLslcppObjectIsA(cam, "playerCamera"))
+    SL_call(cam, slot_playerCamera_gotHit, GLquelmShotDamageToInt(amount));
+}
+
+// The world's counter of the player's lost hit points.
 
 void countLost(float counted) {
   auto* w = static_cast<o_world*>(fA_getworldobject());
