@@ -24,6 +24,7 @@ struct TXhostOptions {
   std::string gameLine;        // the words that are not options
   int level = -1;              // --level N: the level's BIT id (-1: the demo level)
   int timedemo = 0;            // --timedemo N: time N empty frames, then N frames of the demo (0: off)
+  bool flythrough = false;     // --flythrough: the player start gives the demo camera's flight, not the player
   bool help = false;           // -h, --help: the usage on stdout, nothing else
 };
 

@@ -35,7 +35,7 @@ bool parseSize(std::string_view text, unsigned& w, unsigned& h) {
 const char* GLhostUsage() {
   return "usage: quelm [--window[=WxH]] [--driver NAME --mode WxH] [--step MS] [--frames N] [--screenshot FILE]\n"
          "             [--headless [--input FILE]] [--log] [--data DIR] [--home DIR] [--level N]\n"
-         "             [--timedemo N] [-h|--help] [lwo] [*]\n"
+         "             [--timedemo N] [--flythrough] [-h|--help] [lwo] [*]\n"
          "  --driver: display/OpenGL, KRZ or KRX; --level: a BIT id, 0x3000 or 12288\n";
 }
 
@@ -79,6 +79,8 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
       o.headless = true;
     } else if (a == "--input") {
       o.inputFile = value;
+    } else if (a == "--flythrough") {
+      o.flythrough = true;
     } else if (a == "--log") {
       o.log = true;
     } else if (a == "--data") {
@@ -102,6 +104,7 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
   }
   // A timed run: the fixed step of the demo, and as many frames as asked.
   if (o.timedemo > 0) {
+    o.flythrough = true;
     o.step = kTimedemoStepMs;
     o.frames = o.timedemo;
   }

@@ -147,6 +147,9 @@ void createWorld() {
   // --level N: the options object takes it over the "load_level" of options.txt.
   if (GLoptionsGet("load_level") == kOptionUndefined) GLoptionsDefine("load_level");
   GLoptionsSet("load_level", GLhost().options.level >= 0 ? GLhost().options.level : kOptionUndefined);
+  // --flythrough (and --timedemo): the demo camera flies the level instead of the player walking it.
+  if (GLoptionsGet("flythrough") == kOptionUndefined) GLoptionsDefine("flythrough");
+  GLoptionsSet("flythrough", GLhost().options.flythrough ? 1 : 0);
   GLinitexitCreate();
   GLworldCreate();
   GLhost().scriptValid = true;

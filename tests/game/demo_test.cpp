@@ -138,6 +138,12 @@ void servePawnModel(tools::Spr3TestEntries& models) {
   for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str())) models.obj3(m.id, m.data);
 }
 
+TXhostOptions flythrough() {
+  TXhostOptions o = testsupport::HostHarness::headless();
+  o.flythrough = true;
+  return o;
+}
+
 struct DemoRun {
   explicit DemoRun(bool navPoints, bool pawn = false) : level(kDemoLevelId, demoRoom(navPoints, pawn).build()) {
     servePawnModel(models);
@@ -153,7 +159,9 @@ struct DemoRun {
       if (GLslcppObjectIsA(o, className)) return static_cast<T*>(o);
     return nullptr;
   }
-  testsupport::HostHarness h;  // first: its start-up sets up the data the entries below are served into
+  // A --flythrough run: the player start gives the demo camera. First: its start-up sets up the data the entries
+  // below are served into.
+  testsupport::HostHarness h{flythrough()};
   tools::Spr3TestEntries models;
   const tools::Lev1TestEntries level;
 };
@@ -233,60 +241,32 @@ TEST(DemoRun, WithoutNavigationPointsTheCameraStandsAtThePlayerStart) {
   EXPECT_NEAR(reinterpret_cast<const float*>(cam)[8], facing.y, 1e-3f);
 }
 
-TEST(DemoRun, ALevelPawnHoldsItsKeysAndTheCameraRidesBehindIt) {
+TEST(DemoRun, ALevelPawnHoldsItsKeysAndWalksTheNavigationPoints) {
   DemoRun run(true, true);
-  auto* cam = run.find<o_demo_cam>("demo_cam");
   auto* pawn = run.find<o_demo_pawn>("demo_pawn");
-  ASSERT_NE(cam, nullptr);
   ASSERT_NE(pawn, nullptr);
   EXPECT_STREQ(GLdemoPawnName(pawn), "walker");
   EXPECT_EQ(pawn->keys, 0x10u);
   EXPECT_EQ(uint32_t(pawn->model), kDemoPawnModel);
   const CXvec3 start = pawn->position;
-  for (int i = 0; i < 5; ++i) {
-    run.h.pass();
-    const float yaw = pawn->angles.y * std::numbers::pi_v<float> / 180;
-    const CXvec3 want =
-        pawn->position - CXvec3{std::sin(yaw), 0, std::cos(yaw)} * kDemoRideBehind + CXvec3{0, -kDemoRideAbove, 0};
-    const CXvec3 got = positionOf(cam);
-    EXPECT_NEAR(got.x, want.x, 1e-3f) << "pass " << i;
-    EXPECT_NEAR(got.y, want.y, 1e-3f) << "pass " << i;
-    EXPECT_NEAR(got.z, want.z, 1e-3f) << "pass " << i;
-  }
+  run.h.passes(5);
   EXPECT_NE(pawn->position, start) << "it walks the navigation points";
-  EXPECT_EQ(pawn->steered, 0);
 }
 
-TEST(DemoRun, OnceAnArrowKeyIsPressedTheKeysWalkAndTurnThePawn) {
+TEST(DemoRun, ArrowKeysFlyTheCameraAndLeaveThePawnToItsPath) {
   DemoRun run(true, true);
   auto* pawn = run.find<o_demo_pawn>("demo_pawn");
+  auto* cam = run.find<o_demo_cam>("demo_cam");
   ASSERT_NE(pawn, nullptr);
+  ASSERT_NE(cam, nullptr);
   run.h.advanceMs = 50;
-  run.h.holdKey(203, true);  // left: turns, does not walk
-  run.h.passes(2);
-  ASSERT_EQ(pawn->steered, 1);
-  run.h.pass();
-  const float yaw0 = pawn->angles.y;
-  const CXvec3 at0 = pawn->position;
-  run.h.pass();
-  EXPECT_NEAR(pawn->angles.y - yaw0, kDemoCamTurnRate * 0.05f, 1e-3f) << "90 degrees a second";
-  EXPECT_NEAR(pawn->position.x, at0.x, 1e-3f);
-  EXPECT_NEAR(pawn->position.z, at0.z, 1e-3f);
+  const int nextNav = pawn->nextNav;
+  const CXvec3 pawnAt = pawn->position;
+  run.h.holdKey(203, true);  // left
+  run.h.passes(3);
   run.h.holdKey(203, false);
-  run.h.holdKey(200, true);  // up: walks along its facing
-  run.h.passes(2);
-  const CXvec3 at1 = pawn->position;
-  const float yaw = pawn->angles.y * std::numbers::pi_v<float> / 180;
-  run.h.passes(10);
-  const CXvec3 moved = pawn->position - at1;
-  EXPECT_NEAR(moved.x, std::sin(yaw) * kDemoPawnSpeed * 0.5f, 0.05f);
-  EXPECT_NEAR(moved.z, std::cos(yaw) * kDemoPawnSpeed * 0.5f, 0.05f);
-  run.h.holdKey(200, false);
-  run.h.passes(2);
-  const CXvec3 at2 = pawn->position;
-  run.h.passes(10);
-  EXPECT_NEAR(pawn->position.x, at2.x, 1e-3f) << "let go, it stands: the navigation points no longer lead it";
-  EXPECT_NEAR(pawn->position.z, at2.z, 1e-3f);
+  EXPECT_EQ(cam->manual, 1) << "the camera took the keys";
+  EXPECT_TRUE(pawn->position != pawnAt || pawn->nextNav != nextNav) << "the pawn walks on along its path";
 }
 
 // The sample level of content/ spans 768 units east-west and north-south; the root camera's far distance of 50

@@ -40,11 +40,11 @@ if(XVFB_RUN)
   set(quelm_gl_props LABELS gl RESOURCE_LOCK gl)
   quelm_shot_check(gl.quelm.SixtyFramesWithTheLogWindowMatchTheGolden
     LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
-    ARGS "--window --driver display/OpenGL --mode 640x480 --frames 60 --step 33 --log"
+    ARGS "--window --driver display/OpenGL --mode 640x480 --frames 60 --step 33 --log --flythrough"
     CHECK "-t 2 -f 0.005 shot.tga ${quelm_golden}/quelm_gl_640x480.tga" ENV ${quelm_gl_env} PROPERTIES ${quelm_gl_props})
   quelm_shot_check(gl.quelm.DemoFramesMatchTheGoldenAndAreLit
     LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
-    ARGS "--driver display/OpenGL --window=640x480 --step 33 --frames 90"
+    ARGS "--driver display/OpenGL --window=640x480 --step 33 --frames 90 --flythrough"
     CHECK "-t 2 -f 0.005 -b 0.5 shot.tga ${quelm_golden}/quelm_gl_demo_640x480.tga" ENV ${quelm_gl_env}
     PROPERTIES ${quelm_gl_props})
   quelm_shot_check(gl.quelm.FullScreenFillsTheScreen
@@ -56,10 +56,10 @@ endif()
 # fixed-step frames in a 640 x 480 window with the log window, and 90 frames of the demo level; the read-back of
 # the last frame against its golden (the demo's lit in more than half its pixels).
 quelm_shot_check(game.quelm.SoftwareDriverFramesMatchTheGolden
-  ARGS "--driver KRZ --window=640x480 --step 33 --frames 60 --log"
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 60 --log --flythrough"
   CHECK "-t 2 shot.tga ${quelm_golden}/quelm_krz_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 quelm_shot_check(game.quelm.SoftwareDriverDemoFramesMatchTheGoldenAndAreLit
-  ARGS "--driver KRZ --window=640x480 --step 33 --frames 90"
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 90 --flythrough"
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_demo_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 # The key queue over SDL's event queue (dummy video driver).
 target_link_libraries(test_game PRIVATE quelm_platform_real)
@@ -104,7 +104,7 @@ endif()
 # The demo on the 8-bit KRX driver draws through the containers' colour lookup (without one its palette is all
 # black): 90 frames against the golden, checked by eye against KRZ's, lit in more than half its pixels.
 quelm_shot_check(game.quelm.KrxDemoFramesAreDrawnThroughTheColourLookup
-  ARGS "--driver KRX --window=640x480 --step 33 --frames 90"
+  ARGS "--driver KRX --window=640x480 --step 33 --frames 90 --flythrough"
   CHECK "-t 0 -b 0.5 shot.tga ${quelm_golden}/quelm_krx_demo_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 # quelm's refusals and exits: a driver or mode that does not exist names what exists (exit 2); a missing data
 # folder is named (exit 1); a level that is not in the data is an error (exit 1), a hexadecimal id is one;

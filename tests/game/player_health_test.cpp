@@ -10,6 +10,7 @@
 
 #include "core/xcrc32.h"
 #include "game/physics.h"
+#include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_damage.h"
 #include "game/scripts/player/sl_player_goodies.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
@@ -20,14 +21,25 @@
 #include "tools/lib/model/spr3_testgen.h"
 #include "trigger_fixture.h"
 
+// A player whose key readers count their calls.
+struct o_pdtest_player : o_player_beine {};
+
 namespace {
 
 constexpr uint32_t kModel = 0x00307192;
+
+int gKeys = 0, gDeadKeys = 0;
+void fB_pdtest_player_checkKeys(o_pdtest_player*) { ++gKeys; }
+void fB_pdtest_player_get_dead_keys(o_pdtest_player*) { ++gDeadKeys; }
 
 void registerClasses() {
   SLregisterPlayerClasses();
   SLregisterQuelmShot();
   SLregisterEnemyStubs();
+  SLclass<o_pdtest_player, o_player_beine>("pdtest_player", 3)
+      .method<&fB_pdtest_player_checkKeys>(slot_player_beine_checkKeys)
+      .method<&fB_pdtest_player_get_dead_keys>(slot_player_beine_get_dead_keys)
+      .add();
 }
 
 class PlayerHealth : public TriggerLevel {
@@ -216,6 +228,55 @@ TEST_F(PlayerHealth, DyingRestsOnTheLastFrameIntoAiDeadAndARevivalStandsUp) {
   GLslcppStepObject(p, 2166);
   EXPECT_EQ(p->stateCrc, GLcrc32("z_wait"));
   EXPECT_TRUE(p->flags & kPlayerOwnView);
+}
+
+TEST_F(PlayerHealth, TheDeadReadOnlyTheHotkeys) {
+  auto* p =
+      SL_new<o_pdtest_player>(int(kModel), r_vector{0, 0, 0}, r_vector{0, 0, 0}, 0, static_cast<TXslObject*>(nullptr));
+  p->p_plasma = 0;
+  hurt(p, someone(facing(0) * 5), 400);
+  gKeys = gDeadKeys = 0;
+  unsigned t = 2000;
+  GLslcppStepObject(p, t += 33);
+  p->flags |= kBaseSequenceEnded;
+  for (int i = 0; i < 10; ++i) GLslcppStepObject(p, t += 33);
+  EXPECT_EQ(p->stateCrc, GLcrc32("ai_dead"));
+  EXPECT_EQ(gKeys, 0) << "no movement, fire or weapon keys";
+  EXPECT_GE(gDeadKeys, 8) << "the hotkeys every frame";
+}
+
+TEST_F(PlayerHealth, AHitKicksTheCameraWithinATenthOfTheAmountAndTheKickFadesWithinASecond) {
+  o_player_beine* p = player();
+  auto* cam = SL_new<o_playerCamera>(static_cast<TXslObject*>(p));
+  p->kamera = cam;
+  for (const float amount : {50.0f, 90.0f}) {
+    SCOPED_TRACE(amount);
+    p->a_plasma = p->p_plasma = 100;
+    hurt(p, someone({0, 0, 5}), amount);
+    const float limit = amount / 10;
+    EXPECT_LE(std::fabs(cam->kick.x), limit);
+    EXPECT_LE(std::fabs(cam->kick.y), limit);
+    EXPECT_LE(std::fabs(cam->kick.z), limit);
+    SL_curdeltatime = 0.033f;
+    for (int i = 0; i < 30; ++i) SL_call(cam, slot_playerCamera_hitAngleVerringern);
+    EXPECT_EQ(cam->kick, (CXvec3{0, 0, 0})) << "gone within a second";
+  }
+}
+
+TEST_F(PlayerHealth, DyingWithTheOwnViewHandsTheViewToATrackerBehindThePlayer) {
+  o_player_beine* p = player();
+  auto* cam = SL_new<o_playerCamera>(static_cast<TXslObject*>(p));
+  const uint32_t camHandle = SL_handle(cam);
+  p->kamera = cam;
+  p->flags |= kPlayerOwnView;
+  p->p_plasma = 0;
+  hurt(p, someone(facing(0) * 5), 400);
+  GLslcppStepObject(p, 2000);  // the dying state's entry
+  EXPECT_EQ(SL_resolve(camHandle), nullptr) << "the player camera is gone";
+  ASSERT_NE(p->tracker.get(), nullptr);
+  auto* tracker = static_cast<o_tracker_cam*>(p->tracker.get());
+  EXPECT_EQ(tracker->ziel.get(), p) << "it follows the player";
+  EXPECT_FALSE(p->flags & kPlayerOwnView);
 }
 
 TEST_F(PlayerHealth, GoodieTimersTable) {

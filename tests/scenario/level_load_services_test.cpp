@@ -8,6 +8,7 @@
 
 #include "core/xcrc32.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_level_services.h"
@@ -177,9 +178,9 @@ TEST(LevelSpeech, SpeechComesFromThePlayersEyeAndFromTheOriginWithoutAPlayer) {
   SpeechLevel f(levelWithPlayer());
   ASSERT_TRUE(f.runUntilGame(60));
   f.reset(0);
-  auto* player = static_cast<o_player*>(f.level()->slots[0].get());
+  auto* player = static_cast<o_player_beine*>(f.level()->slots[0].get());
   ASSERT_NE(player, nullptr);
-  player->eyeOffset = {0.0f, -0.5f, 0.25f};
+  player->augen = {0.0f, -0.5f, 0.25f};
   SL_call(f.level(), slot_levelTest_sprachsample_starten, kSampleA, 4);
   ASSERT_EQ(f.level()->pendingSoundCount, 1);
   const r_pendingSound s = f.level()->pendingSounds[0];
@@ -242,12 +243,12 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
   for (TXslObject* o : halted) ASSERT_NE(o, nullptr);
   halted[3]->flags = 0x102;  // held by something else already (a teleport's passenger)
   // A player equipped as the menu expects it.
-  auto* player = static_cast<o_player*>(f.level()->slots[0].get());
+  auto* player = static_cast<o_player_beine*>(f.level()->slots[0].get());
   ASSERT_NE(player, nullptr);
   player->kamera = SL_newByName("camera");
-  player->weapon = SL_newByName("quelmWeapon");
-  player->quickMenu = SL_newByName("quickmenu");
-  player->cursor = SL_newByName("zielcursor");
+  player->waffe = SL_newByName("quelmWeapon");
+  player->quickmenu = SL_newByName("quickmenu");
+  player->cursor = SL_newByName("zielcursor", static_cast<TXslObject*>(player));
   TXslObject* doomed = SL_newByName("haltprobe_base", 0, at, 0);
   f.h.passes(2);
   std::vector<uint32_t> words;
@@ -275,8 +276,8 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
   ASSERT_NE(ship, nullptr);
   EXPECT_EQ(ship->flags & 1u, 1u) << "the mothership is halted too";
   EXPECT_EQ(gSteps[6], otherSteps + 3) << "other classes run on";
+  EXPECT_EQ(player->kamera.get(), nullptr) << "the menu has the screen";
   EXPECT_EQ(trace(),
-            "stub: player 0 quick menu off\n"
             "stub: quelmWeapon in menu 1\n"
             "stub: quickmenu hide\n"
             "stub: menu3d\n"
@@ -299,11 +300,12 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
     EXPECT_FALSE(GLslcppObjectIsA(o, "menu_camera"));
     EXPECT_FALSE(GLslcppObjectIsA(o, "menu_light_puls_new"));
   }
-  EXPECT_EQ(player->menuReturn, 1);
-  EXPECT_NEAR(player->menuReturnTime, f.level()->levelTime - 0.033f + kMenuReturnDelay, 0.034f);
+  EXPECT_EQ(player->angriff_sperre, 1);
+  EXPECT_NEAR(player->angriff_sperre_bis, f.level()->levelTime - 0.033f + kMenuReturnDelay, 0.034f);
   EXPECT_FLOAT_EQ(static_cast<o_zielcursor*>(player->cursor.get())->fade, 0.0f);
+  ASSERT_NE(player->kamera.get(), nullptr) << "the player's own camera again";
+  EXPECT_TRUE(GLslcppObjectIsA(player->kamera.get(), "playerCamera"));
   EXPECT_EQ(trace(),
-            "stub: player 0 camera and screen\n"
             "stub: quickmenu show\n"
             "stub: quelmWeapon in menu 0\n");
   const int released = gSteps[0];
@@ -314,14 +316,13 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
 TEST(LevelIngameMenu, ADeadPlayerGetsTheTrackerAndTheMenuGoesAlsoWithoutAPlayer) {
   MenuLevel f;
   ASSERT_TRUE(f.runUntilGame(60));
-  auto* player = static_cast<o_player*>(f.level()->slots[0].get());
+  auto* player = static_cast<o_player_beine*>(f.level()->slots[0].get());
   ASSERT_NE(player, nullptr);
-  player->dead = 1;
-  trace().clear();
+  player->tot = 1;
   SL_call(f.level(), slot_levelTest_start_ingame_menu);
   SL_call(f.level(), slot_levelTest_restore_game);
-  EXPECT_NE(trace().find("stub: player 0 tracker camera\n"), std::string::npos);
-  EXPECT_EQ(trace().find("camera and screen"), std::string::npos);
+  EXPECT_NE(player->tracker.get(), nullptr) << "the dead player's view";
+  EXPECT_EQ(player->kamera.get(), nullptr) << "no first-person camera";
 
   SL_call(f.level(), slot_levelTest_start_ingame_menu);
   ASSERT_NE(f.world()->menuObject.get(), nullptr);

@@ -15,6 +15,7 @@
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/stubs/stubs.h"
@@ -278,9 +279,9 @@ std::string objectFields() {
       std::snprintf(text, sizeof text, "%s name %s health %d damage %d", name.c_str(),
                     GLslIdGetFromCRC32(uint32_t(b->nameId)), b->health, b->damage);
     } else if (GLslcppObjectIsA(o, "player")) {
-      const auto* p = static_cast<const o_player*>(o);
-      std::snprintf(text, sizeof text, "%s number %d pair %d at (%.3f %.3f %.3f)", name.c_str(), p->number,
-                    p->pairNumber, double(p->position.x), double(p->position.y), double(p->position.z));
+      const auto* p = static_cast<const o_player_beine*>(o);
+      std::snprintf(text, sizeof text, "%s number %d pair %d at (%.3f %.3f %.3f)", name.c_str(), p->netz_id,
+                    p->spieler_nr, double(p->position.x), double(p->position.y), double(p->position.z));
     } else if (GLslcppObjectIsA(o, "drohne")) {
       const auto* d = static_cast<const o_drohne*>(o);
       std::snprintf(text, sizeof text, "%s flags %x player %d", name.c_str(), unsigned(d->spawnflags), d->playerNumber);
@@ -489,7 +490,7 @@ TEST(LevelLoadScenario, APlayerLimitOfOneMakesOnePlayerOfTwoStarts) {
   EXPECT_EQ(after - players, 1) << "the second start is ignored";
   EXPECT_EQ(level->playerCount, 1);
   ASSERT_NE(level->slots[0].get(), nullptr);
-  EXPECT_FLOAT_EQ(static_cast<o_player*>(level->slots[0].get())->position.x, first.x) << "the first start's";
+  EXPECT_FLOAT_EQ(static_cast<o_player_beine*>(level->slots[0].get())->position.x, first.x) << "the first start's";
 }
 
 TEST(LevelLoadScenario, AnglesOfTheLevelBecomePitchOrYaw) {

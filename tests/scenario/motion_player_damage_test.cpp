@@ -1,6 +1,7 @@
 // The player's damage under the motion pass: an enemy's shot flies into the player and takes shield and health
 // through the shot's damage; a killing shot from the front plays the front death sequence to its end, the player
-// rests in `ai_dead`, and further shots do nothing.
+// rests in `ai_dead` where its blood pool is laid after a second and the body lies still after two, and further
+// shots do nothing.
 #include "core/xcrc32.h"
 #include "game/physics.h"
 #include "game/scripts/player/sl_player_damage.h"
@@ -73,6 +74,17 @@ TEST_F(MotionPlayerDamage, AKillingShotFromTheFrontPlaysTheFrontSequenceIntoAiDe
   }
   EXPECT_EQ(player_->stateCrc, GLcrc32("ai_dead")) << "after the sequence's 1.4 s";
   EXPECT_GT(frames, 30) << "not before the sequence ran";
+  frame(33);  // the state's entry
+  EXPECT_EQ(player_->blutlache_an, 1) << "the blood pool starts";
+  frames = 0;
+  while (player_->blutlache_an && frames < 60) {
+    frame(33);
+    ++frames;
+  }
+  EXPECT_EQ(player_->blutlache_an, 0) << "laid after a second";
+  EXPECT_GE(frames, 25);
+  for (int i = 0; i < 35; ++i) frame(33);
+  EXPECT_TRUE(player_->flags & kPlayerNoPhysics) << "the body lies still after 2 s";
   const int health = player_->a_plasma;
   EXPECT_GT(framesUntilGone(fire(50), 30), 0);
   EXPECT_EQ(player_->a_plasma, health) << "the dead take no damage";

@@ -18,6 +18,7 @@
 #include "debug/lib/libmain.h"
 #include "game/Gamemain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
@@ -328,12 +329,13 @@ TEST(WorldFlowScenario, AClientJoinWaitsForTheServersAnswerThenLoadsTheLevelAndP
     EXPECT_EQ(f.world()->stateCrc, GLcrc32("client_game"));
     auto* level = static_cast<o_levelTest*>(f.world()->levelObject.get());
     ASSERT_NE(level, nullptr);
-    auto* player = static_cast<o_player*>(level->slots[3].get());
-    ASSERT_NE(player, nullptr) << "the player in the slot the server gave";
-    EXPECT_EQ(uint32_t(player->requestedModel), c.model);
-    EXPECT_EQ(player->model, 0) << "the stand-in draws nothing";
+    TXslObject* made = level->slots[3].get();
+    ASSERT_NE(made, nullptr) << "the player in the slot the server gave";
+    ASSERT_TRUE(GLslcppObjectIsA(made, "player"));
+    auto* player = static_cast<o_player_beine*>(made);
+    EXPECT_EQ(player->netz_id, 3);
     EXPECT_EQ(player->position, CXvec3(4, -2, 6));
-    EXPECT_FLOAT_EQ(player->colors[1].z, 0.3f);
+    EXPECT_EQ(player->farben[1], 0x1A334D) << "the second colour (0.1, 0.2, 0.3) as the colour word";
     if (c.person == 0) {
       SL_die(level);
       f.run(3);

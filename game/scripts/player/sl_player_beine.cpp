@@ -6,8 +6,11 @@
 #include <type_traits>
 
 #include "core/xcrc32.h"
+#include "game/scripts/player/sl_player.h"
+#include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_damage.h"
 #include "game/scripts/player/sl_player_keys.h"
+#include "game/scripts/player/sl_player_movement.h"
 
 namespace {
 
@@ -18,24 +21,6 @@ constexpr float kStepFrames[kBaseanimShotFrames] = {80.5f,   80.833f, 2.833f, 3.
 constexpr float kEyeStanding = -1.6f;
 constexpr float kEyeDucked = -0.8f;
 constexpr uint32_t kPlayerFlag8000 = 0x8000;
-
-o_player_beine* fG_player_beine__666init(o_player_beine* self, int model, r_vector origin, r_vector angles,
-                                         int startwaffen, TXslObject* level) {
-  fE_person__666init(self, model, origin, 0);
-  self->angles = {angles.x, angles.y, angles.z};
-  self->level = level;
-  self->startwaffen = startwaffen;
-  self->waffenwunsch = -1;
-  self->waffenwechsel_wunsch = 0;
-  self->flags &= ~kPlayerFlag8000;
-  for (int i = 0; i < kBaseanimShotFrames; ++i) self->shotFrameTime[i] = kStepFrames[i];
-  self->lastShotFrame = kBaseanimShotFrames - 1;
-  self->augenhoehe_stehend = kEyeStanding;
-  self->augenhoehe_geduckt = kEyeDucked;
-  self->augen.y = kEyeStanding;
-  GLplayerSetDefaults(*self);
-  return self;
-}
 
 void fA_player_beine_schutschildzwirkung_aufbauen(o_player_beine* self) {
   self->schutzfeld = 1;
@@ -68,6 +53,28 @@ void placeholder(SLplayerBeineClass& c, SLslot<Sig> slot) {
 void s1_player_beine_platzhalter(o_player_beine*) {}
 
 }  // namespace
+
+o_player_beine* fG_player_beine__666init(o_player_beine* self, int model, r_vector origin, r_vector angles,
+                                         int startwaffen, TXslObject* level) {
+  fE_person__666init(self, model, origin, 0);
+  self->angles = {angles.x, angles.y, angles.z};
+  self->level = level;
+  self->startwaffen = startwaffen;
+  self->waffenwunsch = -1;
+  self->waffenwechsel_wunsch = 0;
+  self->flags &= ~kPlayerFlag8000;
+  for (int i = 0; i < kBaseanimShotFrames; ++i) self->shotFrameTime[i] = kStepFrames[i];
+  self->lastShotFrame = kBaseanimShotFrames - 1;
+  self->augenhoehe_stehend = kEyeStanding;
+  self->augenhoehe_geduckt = kEyeDucked;
+  self->augen.y = kEyeStanding;
+  GLplayerSetStandingBox(self);
+  SL_call(self, slot_player_beine_materialienFuerSchrittgeraeuscheBestimmen);
+  // The motion pass moves the legs by the movement vector, not by their animation.
+  self->flags |= kBaseScriptedVelocity;
+  GLplayerSetDefaults(*self);
+  return self;
+}
 
 void GLplayerSetDefaults(o_player_beine& p) {
   p.a_plasma = 100;
@@ -110,10 +117,12 @@ void SLregisterPlayerBeine() {
   std::apply([&](auto... slot) { (placeholder(c, slot), ...); }, kPlayerBeineMethodSlots);
   c.method<&fA_player_beine_schutschildzwirkung_aufbauen>(slot_player_beine_schutschildzwirkung_aufbauen);
   c.method<&fD_player_beine_set_network_colors>(slot_player_beine_set_network_colors);
+  SLplayerMovementMethods(c);
   SLplayerKeysMethods(c);
   SLplayerDamageMethods(c);
   for (const std::string_view name : kPlayerBeineStates)
     c.state<nullptr, &s1_player_beine_platzhalter>(std::string(name).c_str());
+  SLplayerMovementStates(c);
   SLplayerKeysStates(c);
   SLplayerDamageStates(c);
   c.fields(&o_player_beine::level, &o_player_beine::inventar, &o_player_beine::waffe, &o_player_beine::kamera,
@@ -127,5 +136,7 @@ void SLregisterPlayerBeine() {
 
 void SLregisterPlayerClasses() {
   SLregisterPerson();
+  SLregisterPlayerCameras();
   SLregisterPlayerBeine();
+  SLregisterPlayer();
 }

@@ -118,7 +118,8 @@ struct o_player_beine : o_person {
   SLvec<SLref<>> hologramme;  // the decoys the player has out
   int32_t blitz_behalten;     // keep the lightning bolt alive
   SLarr<int32_t, 3> farben;   // the three network colours
-  SLarr<int32_t, 29> reserve;
+  float leiter_sperre_bis;    // a ladder is not taken again before this level time (after jumping off)
+  SLarr<int32_t, 28> reserve;
 };
 static_assert(sizeof(o_player_beine) == 399 * 4);
 static_assert(offsetof(o_player_beine, startwaffen) == 79 * 4 && offsetof(o_player_beine, level) == 80 * 4 &&
@@ -147,7 +148,8 @@ static_assert(offsetof(o_player_beine, dmg) == 155 * 4 && offsetof(o_player_bein
               offsetof(o_player_beine, netz_treffer_effekt) == 362 * 4 &&
               offsetof(o_player_beine, befehlstext_sound) == 363 * 4 &&
               offsetof(o_player_beine, hologramme) == 365 * 4 && offsetof(o_player_beine, blitz_behalten) == 366 * 4 &&
-              offsetof(o_player_beine, farben) == 367 * 4 && offsetof(o_player_beine, reserve) == 370 * 4);
+              offsetof(o_player_beine, farben) == 367 * 4 && offsetof(o_player_beine, leiter_sperre_bis) == 370 * 4 &&
+              offsetof(o_player_beine, reserve) == 371 * 4);
 
 // Flag word bits of the player.
 inline constexpr uint32_t kPlayerLadder = 0x2;
@@ -157,6 +159,10 @@ inline constexpr uint32_t kPlayerOwnView = 0x10;
 inline constexpr uint32_t kPlayerNoPhysics = 0x40;
 inline constexpr uint32_t kPlayerAirborne = 0x40000;
 inline constexpr uint32_t kPlayerLocal = 0x800000;
+
+// The legs' constructor (model, origin, start angles, start weapons, level object), shared with `player`.
+o_player_beine* fG_player_beine__666init(o_player_beine* self, int model, r_vector origin, r_vector angles,
+                                         int startwaffen, TXslObject* level);
 
 // The pools and tables a new player starts with, before the options file.
 void GLplayerSetDefaults(o_player_beine& p);

@@ -7,6 +7,7 @@
 #include "core/xcrc32.h"
 #include "game/physics.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_damage_rules.h"
 #include "game/scripts/player/sl_player_goodies.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
@@ -31,12 +32,20 @@ constexpr uint32_t kDeathSampleDeep = 0x20001311;
 constexpr uint32_t kHitSamplesDeep[3] = {0x20000571, 0x20000573, 0x20000575};
 constexpr int kLegsModelCB81 = int(0xA000CB81u);
 constexpr int kSpeechPriority = 4;
-constexpr float kSpeechVolume = 0.4f;
+constexpr float kSpeechMaxWait = 0.4f;  // dropped unplayed when the queue is busy longer
 constexpr uint32_t kBlutWunde = GLcrc32("blut_wunde");
 constexpr float kUpperBodyPitchSpeed = 360;
 constexpr float kRemovingDelay = 0.4f;
 constexpr int kMovementWord = 42;  // the movement vector the motion pass applies (words 42-44)
 constexpr int kAnimTimeWord = 18, kAnimStartWord = 19, kAnimEndWord = 20;
+constexpr uint32_t kPlayerGore = 0x20000;
+constexpr int kStumpPart = 10;
+constexpr float kBloodTrail = 1.0f, kBloodStill = 2.0f;
+constexpr uint32_t kBloodStumpKind = GLcrc32("kopf_ab"), kBloodTrailKind = GLcrc32("blut_trails_soft");
+constexpr uint32_t kBloodDecal = 0x100A0312, kBloodDecalReduced = 0x100A0315;
+constexpr int kBloodDecalLife = 40000;
+constexpr float kBubbleDepth = 2.0f, kNewBubbleDepth = 2.2f, kNewBubbleAfter = 2.0f;
+constexpr uint32_t kBubblesKind = GLcrc32("bubbles_single");
 
 o_levelNetwork* levelOf(const o_player_beine* self) {
   TXslObject* l = self->level.get();
@@ -51,6 +60,14 @@ bool networkGame(const o_player_beine* self) {
   return l && (l->serverFlag || l->clientFlag);
 }
 r_vector rv(const CXvec3& v) { return {v.x, v.y, v.z}; }
+
+// A particle of this kind (CRC-32 of its name without "part_"), once the particle kinds have it.
+TXslObject* particleOf(uint32_t kind, const char* className) {
+  if (!GLslcppClassFind(GLcrc32(className))) return nullptr;
+  auto* create = SL_getfunction<TXslObject*(int)>("createParticle");
+  TXslObject* p = create ? create(int(kind)) : nullptr;
+  return p && GLslcppObjectIsA(p, "particle") ? p : nullptr;
+}
 
 // ---------------------------------------------------------------- sounds
 
@@ -68,7 +85,7 @@ void fB_player_beine_hitSoundSpielen(o_player_beine* self) {
     sample = kPlayerHitSamples[draw];
     if (draw >= 8) {
       if (o_levelTest* l = levelTestOf(self))
-        SL_call(l, slot_levelTest_spiele_sprach_sample, int(sample), kSpeechPriority, kSpeechVolume);
+        SL_call(l, slot_levelTest_spiele_sprach_sample, int(sample), kSpeechPriority, kSpeechMaxWait);
       return;
     }
   }
@@ -102,8 +119,14 @@ void fD_player_beine_deathAnimationFestlegen(o_player_beine* self, TXslObject* a
   self->flags = (self->flags & ~(kPlayerAnimBackwards | kBaseSequenceEnded)) | kBaseHoldAtEnd;
 }
 
-// The camera's jolt and the screen's flash come with their classes; the world counts the lost hit points.
-void showHit(o_player_beine*, float) {}
+// The camera's kick; the screen's flash comes with the screen overlay.
+void showHit(o_player_beine* self, float amount) {
+  TXslObject* cam = self->kamera.get();
+  if (cam && GLslcppObjectIsA(cam, "playerCamera"))
+    SL_call(cam, slot_playerCamera_gotHit, GLquelmShotDamageToInt(amount));
+}
+
+// The world's counter of the player's lost hit points.
 
 void countLost(float counted) {
   auto* w = static_cast<o_world*>(fA_getworldobject());
@@ -160,11 +183,8 @@ void woundAt(o_player_beine* self, const CXvec3& at) {
   const float now = GLplayerLevelTime(self);
   if (now < self->wunde_zeit) return;
   self->wunde_zeit = now + kWoundPause;
-  // The wound's emitter kind comes with the particle kinds; until it is there the wound is not shown.
-  if (!GLslcppClassFind(GLcrc32("part_blut_wunde"))) return;
-  auto* create = SL_getfunction<TXslObject*(int)>("createParticle");
-  TXslObject* p = create ? create(int(kBlutWunde)) : nullptr;
-  if (p && GLslcppObjectIsA(p, "particle")) static_cast<o_particle*>(p)->position = at;
+  // The wound shows once the particle kinds have its emitter.
+  if (TXslObject* p = particleOf(kBlutWunde, "part_blut_wunde")) static_cast<o_particle*>(p)->position = at;
 }
 
 void fC_player_beine_touchedShot(o_player_beine* self, TXslObject* shot) {
@@ -189,6 +209,61 @@ void fC_player_beine_waffe_des_toten_aufhebbar_machen(o_player_beine* self, int)
   // The weapon in hand becomes a pickup once the held weapon and the goodie table exist; the gripper arm stays.
   self->waffe_vorhanden[0] = 1;
   for (int i = 1; i < kPlayerWeapons; ++i) self->waffe_vorhanden[i] = 0;
+}
+
+// ---------------------------------------------------------------- blood
+
+void fD_player_beine_getStumpfPosition(o_player_beine* self, r_vector& out, int part) {
+  SL_call(self, slot_person_getShotPosition, out, part);
+}
+
+bool reducedBlood() {
+  const o_options* o = GLoptionsObject();
+  return o && o->non_index_version;
+}
+
+// The blood pool of a dead player: a trail from the stump during the first second, then one decal on the floor
+// under the stump; the body stops taking physics steps with the gore switch or after 2 s.
+void fB_player_beine_blutlache(o_player_beine* self) {
+  if (self->flags & kPlayerGore || self->stateTime > kBloodStill) self->flags |= kPlayerNoPhysics;
+  if (!self->blutlache_an) return;
+  r_vector stump{};
+  SL_call(self, slot_player_beine_getStumpfPosition, stump, kStumpPart);
+  if (self->stateTime < kBloodTrail) {
+    TXslObject* trail = self->blut_partikel.get();
+    if (!trail) {
+      trail = reducedBlood() ? particleOf(kBloodTrailKind, "part_blut_trails_soft")
+                             : particleOf(kBloodStumpKind, "part_kopf_ab");
+      self->blut_partikel = trail;
+    }
+    if (trail && GLslcppObjectIsA(trail, "particle"))
+      static_cast<o_particle*>(trail)->position = {stump.x, stump.y, stump.z};
+    return;
+  }
+  const uint32_t first = reducedBlood() ? kBloodDecalReduced : kBloodDecal;
+  fH_lev1decaladd(stump, first + uint32_t(self->blut_variante), 0xFFFFFFFFu, self->blut_groesse, float(fB_random(360)),
+                  kBloodDecalLife, 0);
+  if (TXslObject* trail = self->blut_partikel.get()) SL_die(trail);
+  self->blutlache_an = 0;
+}
+
+// ---------------------------------------------------------------- bubbles under water
+
+void fB_player_beine_create_player_bubbles(o_player_beine* self) {
+  TXslObject* current = self->blasen.get();
+  if (self->wassertiefe < kBubbleDepth) {
+    if (current) SL_die(current);
+    return;
+  }
+  if (current) static_cast<o_particle*>(current)->position = self->position + self->augen;
+  const float now = GLplayerLevelTime(self);
+  if (now < self->blasen_zeit) return;
+  self->blasen_zeit = now + 0.3f + 0.7f * float(fB_random(32768)) / 32767.0f;
+  if (self->wassertiefe < kNewBubbleDepth || self->unterwasser_zeit < kNewBubbleAfter) return;
+  if (TXslObject* p = particleOf(kBubblesKind, "part_bubbles_single")) {
+    static_cast<o_particle*>(p)->position = self->position + self->augen;
+    self->blasen = p;
+  }
 }
 
 // ---------------------------------------------------------------- dying and dead
@@ -230,6 +305,8 @@ void s_player_beine_ai_dead(o_player_beine* self) {
     }
     SL_call(self, slot_player_beine_waffe_des_toten_aufhebbar_machen, 1);
   }
+  self->blut_variante = fB_random(3);
+  self->blut_groesse = 1.0f + float(fB_random(50)) / 100.0f;
   self->blutlache_an = 1;
   self->netz_tot = 1;
 }
@@ -243,6 +320,7 @@ void revive(o_player_beine* self) {
 }
 
 void s1_player_beine_ai_dead(o_player_beine* self) {
+  SL_call(self, slot_player_beine_blutlache);
   if (networkGame(self)) {
     // The frags table and the respawn are the network game's; the host asks for the new player.
     o_levelNetwork* l = levelOf(self);
@@ -285,7 +363,10 @@ void SLplayerDamageMethods(SLplayerBeineClass& c) {
       .method<&fD_player_beine_deathAnimationFestlegen>(slot_player_beine_deathAnimationFestlegen)
       .method<&fB_player_beine_deathSoundSpielen>(slot_player_beine_deathSoundSpielen)
       .method<&fB_player_beine_hitSoundSpielen>(slot_player_beine_hitSoundSpielen)
-      .method<&fC_player_beine_waffe_des_toten_aufhebbar_machen>(slot_player_beine_waffe_des_toten_aufhebbar_machen);
+      .method<&fC_player_beine_waffe_des_toten_aufhebbar_machen>(slot_player_beine_waffe_des_toten_aufhebbar_machen)
+      .method<&fD_player_beine_getStumpfPosition>(slot_player_beine_getStumpfPosition)
+      .method<&fB_player_beine_blutlache>(slot_player_beine_blutlache)
+      .method<&fB_player_beine_create_player_bubbles>(slot_player_beine_create_player_bubbles);
   SLplayerGoodieMethods(c);
   GLisDeadAddRule("player_beine",
                   [](const TXslObject* o) { return static_cast<const o_player_beine*>(o)->a_plasma <= 0; });

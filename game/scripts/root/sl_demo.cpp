@@ -151,7 +151,6 @@ o_demo_pawn* fC_demo_pawn__666init(o_demo_pawn* self, r_vector position) {
 }
 
 void s1_demo_pawn_start(o_demo_pawn* self) {
-  if (self->steered) return;  // the arrow keys walk it (through the demo camera)
   const float dt = SL_curdeltatime;
   if (self->hasGoal) {
     walkTowards(self, self->goal, self->speed, dt);
@@ -179,34 +178,8 @@ void fC_demo_pawn_canNotUseEntity(o_demo_pawn* self, int why) {
 
 void fE_demo_pawn_inflictDamage(o_demo_pawn* self, TXslObject*, float damage, int) { self->health -= damage; }
 
-// Arrow keys walk (up, down) and turn (left, right) the pawn; true when any is held.
-bool steerPawnByKeys(o_demo_pawn* p, float dt) {
-  const TXarrowKeys k = arrowKeys();
-  if (!k.any() && !p->steered) return false;
-  p->steered = 1;
-  p->angles.y += (float(k.left) - float(k.right)) * kDemoCamTurnRate * dt;
-  setWalk(p, (float(k.up) - float(k.down)) * kDemoPawnSpeed);
-  return true;
-}
-
-// The camera behind and above the pawn, looking at its head.
-void rideBehind(o_demo_cam* self, const o_demo_pawn* p) {
-  const float yaw = p->angles.y / kDegrees;
-  const CXvec3 ahead{std::sin(yaw), 0, std::cos(yaw)};
-  const CXvec3 head = p->position + CXvec3{0, -1.6f, 0};
-  TXdemoPose pose;
-  pose.position = p->position - ahead * kDemoRideBehind + CXvec3{0, -kDemoRideAbove, 0};
-  pose.angles = GLdemoFacing(head - pose.position);
-  setPose(self, pose);
-}
-
 void s1_demo_cam_start(o_demo_cam* self) {
   const float dt = SL_curdeltatime;
-  if (o_demo_pawn* pawn = GLdemoFirstPawn()) {
-    if (steerPawnByKeys(pawn, dt)) self->manual = 1;
-    rideBehind(self, pawn);
-    return;
-  }
   if (steerByKeys(self, dt)) self->manual = 1;
   if (self->manual) return;
   const std::vector<CXvec3> path = GLdemoNavPath();
@@ -219,6 +192,13 @@ void s1_demo_cam_start(o_demo_cam* self) {
 }
 
 }  // namespace
+
+bool GLdemoFlythrough() { return GLoptionsGet("flythrough") == 1; }
+
+bool GLdemoHasPlayerStart() {
+  TXdemoPose pose;
+  return playerStart(pose);
+}
 
 int GLdemoLevelId() {
   const int v = GLoptionsGet("load_level");

@@ -1,6 +1,6 @@
-// The demo camera and pawn: the camera rides behind the first pawn (arrow keys walk and turn that pawn), else flies
-// the level's navigation points (arrow keys take over) or stands at the player start. A pawn is a person-sized box
-// that walks to a scripted point or along the navigation points: a stand-in that tries the level's devices.
+// The demo camera and pawn: the camera of a --flythrough or --timedemo run flies the level's navigation points
+// (arrow keys take over) or stands at the player start. A pawn is a person-sized box that walks to a scripted
+// point or along the navigation points: a content and test fixture that tries the level's devices.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +28,6 @@ inline constexpr uint32_t kDemoPawnModel = 0x00050003;
 // A pawn's walking speed (units per second) and health at the start.
 inline constexpr float kDemoPawnSpeed = 4.0f;
 inline constexpr float kDemoPawnHealth = 100.0f;
-// Behind and above the pawn the camera rides (units).
-inline constexpr float kDemoRideBehind = 4.0f;
-inline constexpr float kDemoRideAbove = 2.5f;
 
 struct o_demo_pawn : o_base {
   uint32_t nameId;  // CRC-32 of its name (a registered name), 0 = none
@@ -39,7 +36,7 @@ struct o_demo_pawn : o_base {
   int32_t hasGoal;
   int32_t nextNav;  // index of the navigation point walked to
   float health;
-  int32_t steered;  // non-zero once the arrow keys walk it
+  int32_t unused;
 };
 static_assert(sizeof(o_demo_pawn) == 59 * 4 && offsetof(o_demo_pawn, nameId) == 50 * 4 &&
               offsetof(o_demo_pawn, health) == 57 * 4);
@@ -55,6 +52,11 @@ struct TXdemoPose {
   CXvec3 position;
   CXvec3 angles;
 };
+
+// Whether the run flies the demo camera (--flythrough, --timedemo) instead of making the player.
+bool GLdemoFlythrough();
+// Whether the loaded level has a player start.
+bool GLdemoHasPlayerStart();
 
 // The level id the demo loads: the option "load_level" when set, else the demo level.
 int GLdemoLevelId();

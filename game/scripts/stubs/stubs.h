@@ -62,32 +62,7 @@ struct o_neteventInit : o_netevent {
   int32_t answerReceived;
 };
 
-// ---- player.cpp (replaced by "The player's body: movement, controls, health and the first-person camera")
-
-// A body without a model: nothing draws or collides.
-struct o_player : o_baseplayer {
-  r_vector colors[3];
-  int32_t requestedModel;  // the model the init was given
-  int32_t number;          // the player number (its slot)
-  int32_t pairNumber;      // the drone of the same number is this player's
-  r_vector eyeOffset;      // from the origin to the eye
-  SLref<> kamera;          // the player camera
-  SLref<> tracker;         // the death view's tracker camera
-  SLref<> weapon;          // the held weapon (`quelmWeapon`)
-  SLref<> quickMenu;       // the quick menu (`quickmenu`)
-  SLref<> cursor;          // the aim cursor (`zielcursor`)
-  int32_t dead;
-  int32_t menuReturn;  // back from the in-game menu: keys wait until menuReturnTime
-  float menuReturnTime;
-};
-// Taking the equipment over from the previous level, and keeping it for a restart of this one (calls logged).
-inline constexpr SLslot<void()> slot_player_momentane_einstellungen_in_den_naechsten_level_uebernehmen_laden{23};
-inline constexpr SLslot<void()>
-    slot_player_momentane_einstellungen_in_den_naechsten_level_uebernehmen_sichern_fuer_restart{24};
-// The in-game menu's calls (logged).
-inline constexpr SLslot<void()> slot_player_quickMenuAusschalten{25};
-inline constexpr SLslot<void()> slot_player_create_tracker_cam{26};
-inline constexpr SLslot<void()> slot_player_normaleCameraUndScreenQuelmErstellen{27};
+// ---- player.cpp (the held weapon, quick menu, aim cursor, items and drone, each replaced by its own issue)
 
 // The held weapon: told when the in-game menu opens (1) and closes (0) (calls logged).
 struct o_quelmWeapon : o_loadsaveobject {
@@ -104,9 +79,10 @@ inline constexpr SLslot<void()> slot_quickmenu_hide{5};
 inline constexpr SLslot<void()> slot_quickmenu_show{6};
 // Shows a goodie just taken, by its model (calls logged).
 inline constexpr SLslot<void(int)> slot_quickmenu_showGotGoodie{7};
-// The aim cursor: its fade value.
+// The aim cursor: the player it belongs to and its fade value.
 struct o_zielcursor : o_loadsaveobject {
   float fade;
+  SLref<> spieler;
 };
 
 // ---- drone (replaced by "Companion drone: record, lifecycle, damage, commands and options file")

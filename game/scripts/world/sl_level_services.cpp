@@ -7,6 +7,7 @@
 
 #include "core/xcrc32.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
@@ -38,24 +39,24 @@ bool networkGameByOptions() {
   return o && (o->netGame || o->netClient);
 }
 
-o_player* menuPlayerOf(const o_levelTest* self) {
+o_player_beine* menuPlayerOf(const o_levelTest* self) {
   if (self->menuPlayer < 0 || self->menuPlayer >= 8) return nullptr;
   TXslObject* p = self->slots[self->menuPlayer];
-  return p && GLslcppObjectIsA(p, "player") ? static_cast<o_player*>(p) : nullptr;
+  return p && GLslcppObjectIsA(p, "player") ? static_cast<o_player_beine*>(p) : nullptr;
 }
 
-void setCursorFade(o_player* p, float fade) {
+void setCursorFade(o_player_beine* p, float fade) {
   TXslObject* c = p->cursor;
   if (c && GLslcppObjectIsA(c, "zielcursor")) static_cast<o_zielcursor*>(c)->fade = fade;
 }
 
-void tellWeapon(o_player* p, int inMenu) {
-  TXslObject* w = p->weapon;
+void tellWeapon(o_player_beine* p, int inMenu) {
+  TXslObject* w = p->waffe;
   if (w && GLslcppObjectIsA(w, "quelmWeapon")) SL_call(w, slot_quelmWeapon_waffeImIngameMenuAnAus, inMenu);
 }
 
-void tellQuickMenu(o_player* p, bool show) {
-  TXslObject* q = p->quickMenu;
+void tellQuickMenu(o_player_beine* p, bool show) {
+  TXslObject* q = p->quickmenu;
   if (q && GLslcppObjectIsA(q, "quickmenu")) SL_call(q, show ? slot_quickmenu_show : slot_quickmenu_hide);
 }
 
@@ -118,10 +119,10 @@ void fB_levelTest_start_ingame_menu(o_levelTest* self) {
   fB_leveldraw(0);
   const o_options* options = GLoptionsObject();
   self->menuPlayer = options && options->netClient ? options->netOwnSlot : 0;
-  if (o_player* p = menuPlayerOf(self)) {
+  if (o_player_beine* p = menuPlayerOf(self)) {
     destroy(p->kamera);
     destroy(p->tracker);
-    SL_call(p, slot_player_quickMenuAusschalten);
+    SL_call(p, slot_player_beine_quickMenuAusschalten);
     tellWeapon(p, 1);
     tellQuickMenu(p, false);
     setCursorFade(p, 10.0f);
@@ -146,13 +147,13 @@ void fB_levelTest_restore_game(o_levelTest* self) {
   destroy(firstOf("menu_light_puls_new"));
   // The menu goes also when no player is left to return to.
   if (o_world* w = worldOf(self)) destroy(w->menuObject);
-  if (o_player* p = menuPlayerOf(self)) {
-    SL_call(p, p->dead ? slot_player_create_tracker_cam : slot_player_normaleCameraUndScreenQuelmErstellen);
+  if (o_player_beine* p = menuPlayerOf(self)) {
+    SL_call(p, p->tot ? slot_player_beine_create_tracker_cam : slot_player_beine_normaleCameraUndScreenQuelmErstellen);
     tellQuickMenu(p, true);
     tellWeapon(p, 0);
     setCursorFade(p, 0.0f);
-    p->menuReturn = 1;
-    p->menuReturnTime = self->levelTime + kMenuReturnDelay;
+    p->angriff_sperre = 1;
+    p->angriff_sperre_bis = self->levelTime + kMenuReturnDelay;
   }
   SL_stateset(self, GLcrc32("start"));
 }

@@ -7,6 +7,7 @@
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_weapon_items.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/stubs/stubs.h"
@@ -323,6 +324,7 @@ bool networkGame(const o_levelTest* self) { return self->serverFlag || self->cli
 
 void createPlayer(o_levelTest* self) {
   if (networkGame(self) || self->playerCount >= self->playerLimit) return;
+  if (GLdemoFlythrough()) return;  // the demo camera flies the level instead
   r_vector at = origin(self), turn = angles(self);
   const int spawnflags = fixedProp(self, "spawnflags");
   const int number = self->playerCount;
@@ -330,9 +332,9 @@ void createPlayer(o_levelTest* self) {
       "player", int(0xA000F010u), at, turn, spawnflags, 0, asObject(self), number);
   self->slots[number] = p;
   if (p && GLslcppObjectIsA(p, "player")) {
-    static_cast<o_player*>(p)->pairNumber = 0;
-    SL_call(p, slot_player_momentane_einstellungen_in_den_naechsten_level_uebernehmen_laden);
-    SL_call(p, slot_player_momentane_einstellungen_in_den_naechsten_level_uebernehmen_sichern_fuer_restart);
+    static_cast<o_player_beine*>(p)->spieler_nr = 0;
+    SL_call(p, slot_player_beine_momentane_einstellungen_in_den_naechsten_level_uebernehmen_laden);
+    SL_call(p, slot_player_beine_momentane_einstellungen_in_den_naechsten_level_uebernehmen_sichern_fuer_restart);
   }
   ++self->playerCount;
 }
@@ -452,8 +454,8 @@ void fD_levelTest_load(o_levelTest* self, uint32_t level, int sub) {
   if (editor && GLslcppObjectIsA(editor, "markereditor")) static_cast<o_markereditor*>(editor)->level = int(level);
   fB_loadmarker(level);
   if (editor) SL_call(editor, slot_markereditor_updateMarkerList);
-  // Until the player's own camera: the first player's level gets the demo camera once every object stands.
-  if (TXslObject* p = self->slots[0]; p && GLslcppObjectIsA(p, "player")) SL_new<o_demo_cam>();
+  // A flight through the level instead of the player: the demo camera, once every object stands.
+  if (GLdemoFlythrough() && !networkGame(self) && GLdemoHasPlayerStart()) SL_new<o_demo_cam>();
 }
 
 // The listener: in a network client the local player's slot, else slot 0; null without a player there.

@@ -2,6 +2,7 @@
 // so one asked for in this frame counts as playing while it waits in the level's table for the frame's end.
 #include "game/scripts/world/sl_speech.h"
 
+#include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_world.h"
 
@@ -26,9 +27,9 @@ TXslObject* firstWorld() {
 r_vector speakerPosition(const o_levelTest* self) {
   TXslObject* p = self->slots[0];
   if (!p || !GLslcppObjectIsA(p, "player")) return {0, 0, 0};
-  const auto* player = static_cast<const o_player*>(p);
-  return {player->position.x + player->eyeOffset.x, player->position.y + player->eyeOffset.y,
-          player->position.z + player->eyeOffset.z};
+  const auto* player = static_cast<const o_player_beine*>(p);
+  return {player->position.x + player->augen.x, player->position.y + player->augen.y,
+          player->position.z + player->augen.z};
 }
 
 o_speech2* speechChannels(const o_levelTest* self) {

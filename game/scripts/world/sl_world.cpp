@@ -8,6 +8,7 @@
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/root/sl_root.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
@@ -21,6 +22,16 @@
 #include "render/xrender.h"
 #include "script/xsl_config_records.h"
 #include "sound/xcd.h"
+
+namespace {
+
+// A colour of 0..1 channels as the player's colour words take it (0xRRGGBB).
+int packedColour(const r_vector& c) {
+  const auto channel = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return channel(c.x) << 16 | channel(c.y) << 8 | channel(c.z);
+}
+
+}  // namespace
 
 namespace {
 
@@ -358,14 +369,12 @@ void s1_world_client_start_game(o_world* self) {
   SL_call(self, slot_world_loadLevel);
   auto* level = static_cast<o_levelTest*>(self->levelObject.get());
   const int slot = SL_index(o->netOwnSlot, 8);
-  auto* player = static_cast<o_player*>(SL_newByName<int, r_vector&, r_vector&, int, int, TXslObject*, int>(
+  TXslObject* player = SL_newByName<int, r_vector&, r_vector&, int, int, TXslObject*, int>(
       "player", personModel(o->net_person), o->netStartPosition, o->netStartAngles, int(o->netStartFlags), 0, level,
-      slot));
-  if (player) {
-    player->colors[0] = o->color1;
-    player->colors[1] = o->color2;
-    player->colors[2] = o->color3;
-  }
+      slot);
+  if (player)
+    SL_call(player, slot_player_beine_set_network_colors, packedColour(o->color1), packedColour(o->color2),
+            packedColour(o->color3));
   level->slots[slot] = player;
   SL_call(level, slot_levelNetwork_insert_info_netplayer, *o->net_clientname.s(), 0, 0, 0, slot, -1);
   go(self, "client_game");
