@@ -1,7 +1,8 @@
 // Fuzz target: the game host's scripted input reader (--input) on arbitrary text. A refused text leaves no
-// event; an accepted one gives events whose fields are in range, key-downs each followed by their key-up.
+// event; an accepted one gives events whose fields are in range, window key-downs each followed by their key-up.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < events.size(); ++i) {
     const TXhostInputEvent& e = events[i];
     if (e.frame < 0) __builtin_trap();
+    switch (e.target) {
+      case EXhostInputTarget::key:
+        if (e.code < 1 || e.code > 255) __builtin_trap();
+        continue;
+      case EXhostInputTarget::mouseButton:
+        if (e.code < 0 || e.code > 3) __builtin_trap();
+        continue;
+      case EXhostInputTarget::mouseMove:
+        if (std::abs(e.dx) > kHostInputMaxMouseStep || std::abs(e.dy) > kHostInputMaxMouseStep) __builtin_trap();
+        continue;
+      case EXhostInputTarget::window:
+        break;
+    }
     if (e.event.type == Type::keyDown &&
         (e.event.key == 0 || i + 1 >= events.size() || events[i + 1].event.type != Type::keyUp))
       __builtin_trap();

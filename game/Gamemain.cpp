@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
     platform::setWindowIconFile(
         (std::filesystem::path(GLhostDataRoot(argv[0], TXhostOptions{})) / "quelm.svg").string());
     platform::installPlayerLayers();
+  } else {
+    GLhostInstallScriptedInput();
   }
   GLhostRegister(options.headless);
   const int code = GLhostRun(options, &writeScreenshot);

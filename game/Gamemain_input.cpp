@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "game/Gamemain.h"
+#include "platform/clock.h"
+#include "platform/input_scripted.h"
 
 namespace {
 
@@ -15,6 +17,16 @@ constexpr int kMaxFrame = 100000000;
 std::vector<TXhostInputEvent>& pending() {
   static std::vector<TXhostInputEvent> events;
   return events;
+}
+
+struct ScriptedDevices {
+  platform::ScriptedInputDevice* keyboard = nullptr;
+  platform::ScriptedInputDevice* mouse = nullptr;
+};
+
+ScriptedDevices& devices() {
+  static ScriptedDevices d;
+  return d;
 }
 
 std::string_view nextWord(std::string_view& rest) {
@@ -61,6 +73,21 @@ std::string readLine(std::string_view line, std::vector<TXhostInputEvent>& event
     e.event.active = on == 1;
   } else if (kind == "quit") {
     e.event.type = Type::quit;
+  } else if (kind == "down" || kind == "up") {
+    e.target = EXhostInputTarget::key;
+    e.down = kind == "down";
+    if (!number(nextWord(rest), e.code, 1, 255)) return "bad key code";
+  } else if (kind == "mouse") {
+    e.target = EXhostInputTarget::mouseMove;
+    if (!number(nextWord(rest), e.dx, -kHostInputMaxMouseStep, kHostInputMaxMouseStep) ||
+        !number(nextWord(rest), e.dy, -kHostInputMaxMouseStep, kHostInputMaxMouseStep))
+      return "mouse takes two movements of -100000..100000";
+  } else if (kind == "button") {
+    e.target = EXhostInputTarget::mouseButton;
+    if (!number(nextWord(rest), e.code, 0, platform::kMouseButtons - 1)) return "bad mouse button";
+    const std::string_view state = nextWord(rest);
+    if (state != "down" && state != "up") return "button takes down or up";
+    e.down = state == "down";
   } else {
     return "unknown event";
   }
@@ -108,11 +135,58 @@ bool GLhostLoadInput(const std::string& path, std::string& error) {
   return true;
 }
 
+void GLhostInstallScriptedInput() {
+  static platform::ScriptedInput input;
+  static platform::ScriptedInputDevice& keyboard = input.addKeyboard();
+  static platform::ScriptedInputDevice& mouse = input.addMouse();
+  platform::inputSeam().install(&input);
+  GLhostUseScriptedDevices(&keyboard, &mouse);
+}
+
+void GLhostUseScriptedDevices(platform::ScriptedInputDevice* keyboard, platform::ScriptedInputDevice* mouse) {
+  devices() = {keyboard, mouse};
+}
+
+namespace {
+
+// Stamped well before the pass: the input update takes them as happening at its previous update, so a key that goes
+// down on a frame counts as held for that whole frame, as it would for a player who pressed it during the frame
+// before.
+constexpr uint32_t kStampBeforeMs = 60000;
+
+void feedDevice(const TXhostInputEvent& e) {
+  const uint32_t now = platform::clock().milliseconds() - kStampBeforeMs;
+  const ScriptedDevices& d = devices();
+  switch (e.target) {
+    case EXhostInputTarget::window:
+      return;
+    case EXhostInputTarget::key:
+      if (d.keyboard) d.keyboard->queue(uint32_t(e.code), e.down ? platform::kDataDown : 0, now);
+      return;
+    case EXhostInputTarget::mouseMove:
+      if (!d.mouse) return;
+      if (e.dx) d.mouse->queue(platform::kMouseX, uint32_t(e.dx), now);
+      if (e.dy) d.mouse->queue(platform::kMouseY, uint32_t(e.dy), now);
+      return;
+    case EXhostInputTarget::mouseButton:
+      if (d.mouse) d.mouse->queue(platform::kMouseButton0 + uint32_t(e.code), e.down ? platform::kDataDown : 0, now);
+      return;
+  }
+}
+
+}  // namespace
+
 void GLhostFeedInput(int frame) {
   auto* queued = dynamic_cast<platform::QueuedEventSource*>(&platform::eventSourceSeam().get());
   std::vector<TXhostInputEvent>& events = pending();
-  if (!queued || events.empty()) return;
+  if (events.empty()) return;
   size_t taken = 0;
-  for (; taken < events.size() && events[taken].frame <= frame; ++taken) queued->push(events[taken].event);
+  for (; taken < events.size() && events[taken].frame <= frame; ++taken) {
+    const TXhostInputEvent& e = events[taken];
+    if (e.target != EXhostInputTarget::window)
+      feedDevice(e);
+    else if (queued)
+      queued->push(e.event);
+  }
   events.erase(events.begin(), events.begin() + std::ptrdiff_t(taken));
 }

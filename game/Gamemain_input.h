@@ -1,9 +1,15 @@
-// Game host, scripted input: window events by frame from a text file (headless runs and tests).
+// Game host, scripted input: window events and keyboard and mouse input by frame from a text file (headless runs
+// and tests).
 //   # comment
-//   <frame> key <code>     a key-down and its key-up (key code of the input layer's table, 1..255)
-//   <frame> text <chars>   typed text (the rest of the line, Windows-1252)
-//   <frame> focus 0|1      the window lost or gained the focus
-//   <frame> quit           the window was closed
+//   <frame> key <code>             a window key-down and its key-up (key code of the input layer's table, 1..255)
+//   <frame> text <chars>           typed text (the rest of the line, Windows-1252)
+//   <frame> focus 0|1              the window lost or gained the focus
+//   <frame> quit                   the window was closed
+//   <frame> down|up <code>         a key of the scripted keyboard held down or let go (1..255)
+//   <frame> mouse <dx> <dy>        the scripted mouse moved (-100000..100000 each)
+//   <frame> button <n> down|up     button n (0..3) of the scripted mouse held down or let go
+// The window events go to the queued event source; keyboard and mouse input to the scripted devices the program
+// installs for a headless run (what the game reads through its input signals).
 #pragma once
 
 #include <cstdint>
@@ -13,12 +19,29 @@
 
 #include "platform/events.h"
 
+namespace platform {
+class ScriptedInputDevice;
+}
+
+enum class EXhostInputTarget { window, key, mouseMove, mouseButton };
+
+inline constexpr int kHostInputMaxMouseStep = 100000;
+
 struct TXhostInputEvent {
   int frame = 0;
-  platform::PumpEvent event;
+  EXhostInputTarget target = EXhostInputTarget::window;
+  platform::PumpEvent event;  // window
+  int code = 0;               // key: 1..255; mouseButton: 0..3
+  bool down = false;          // key, mouseButton
+  int dx = 0, dy = 0;         // mouseMove
 };
 
 // Reads the whole text; false with "line N: ..." in `error` for the first bad line (events stays empty).
 bool GLhostReadInput(std::string_view text, std::vector<TXhostInputEvent>& events, std::string& error);
 // Reads a file; false with a message when it cannot be read or holds a bad line.
 bool GLhostLoadInput(const std::string& path, std::string& error);
+// Installs a scripted keyboard and mouse as the input layer (the headless program's devices) and takes them for
+// the file's keyboard and mouse lines.
+void GLhostInstallScriptedInput();
+// The devices the file's keyboard and mouse lines go to (null: those lines are dropped).
+void GLhostUseScriptedDevices(platform::ScriptedInputDevice* keyboard, platform::ScriptedInputDevice* mouse);

@@ -14,6 +14,11 @@ int main(int argc, char** argv) {
       "1 key 256\n",
       "x quit\n",
       "2 text\n",
+      "0 down 200\n4 mouse -25 7\n4 button 0 down\n6 button 0 up\n9 up 200\n10 down 68\n11 up 68\n",
+      "1 mouse 100000 -100000\n2 button 3 up\n3 down 1\n",
+      "1 mouse 100001 0\n",
+      "1 button 4 down\n",
+      "1 down 0\n",
   };
   int n = 0;
   for (const std::string& seed : seeds)

@@ -117,6 +117,26 @@ TEST(HostInputFile, ReadsEventsByFrame) {
   EXPECT_EQ(events[5].event.type, Type::quit);
 }
 
+TEST(HostInputFile, ReadsKeyboardAndMouseLinesForTheScriptedDevices) {
+  std::vector<TXhostInputEvent> events;
+  std::string error;
+  ASSERT_TRUE(GLhostReadInput("2 down 200\n3 mouse -40 12\n3 button 1 down\n5 button 1 up\n6 up 200\n", events, error))
+      << error;
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0].target, EXhostInputTarget::key);
+  EXPECT_EQ(events[0].code, 200);
+  EXPECT_TRUE(events[0].down);
+  EXPECT_EQ(events[1].target, EXhostInputTarget::mouseMove);
+  EXPECT_EQ(events[1].dx, -40);
+  EXPECT_EQ(events[1].dy, 12);
+  EXPECT_EQ(events[2].target, EXhostInputTarget::mouseButton);
+  EXPECT_EQ(events[2].code, 1);
+  EXPECT_TRUE(events[2].down);
+  EXPECT_FALSE(events[3].down);
+  EXPECT_EQ(events[4].frame, 6);
+  EXPECT_FALSE(events[4].down);
+}
+
 struct BadInputCase {
   const char* text;
   const char* error;
@@ -132,16 +152,22 @@ TEST_P(HostInputFileErrors, NameTheLineAndKeepNothing) {
   EXPECT_TRUE(events.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HostInputFileErrors,
-                         ::testing::Values(BadInputCase{"x key 1\n", "line 1: bad frame number"},
-                                           BadInputCase{"-1 quit\n", "line 1: bad frame number"},
-                                           BadInputCase{"1 quit\n2 key 256\n", "line 2: bad key code"},
-                                           BadInputCase{"1 key 0\n", "line 1: bad key code"},
-                                           BadInputCase{"1 text\n", "line 1: text without characters"},
-                                           BadInputCase{"1 focus 2\n", "line 1: focus takes 0 or 1"},
-                                           BadInputCase{"1 jump\n", "line 1: unknown event"},
-                                           BadInputCase{"1 quit now\n", "line 1: extra words"},
-                                           BadInputCase{"999999999999 quit\n", "line 1: bad frame number"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostInputFileErrors,
+    ::testing::Values(
+        BadInputCase{"x key 1\n", "line 1: bad frame number"}, BadInputCase{"-1 quit\n", "line 1: bad frame number"},
+        BadInputCase{"1 quit\n2 key 256\n", "line 2: bad key code"}, BadInputCase{"1 key 0\n", "line 1: bad key code"},
+        BadInputCase{"1 text\n", "line 1: text without characters"},
+        BadInputCase{"1 focus 2\n", "line 1: focus takes 0 or 1"}, BadInputCase{"1 jump\n", "line 1: unknown event"},
+        BadInputCase{"1 quit now\n", "line 1: extra words"},
+        BadInputCase{"999999999999 quit\n", "line 1: bad frame number"},
+        BadInputCase{"1 down 256\n", "line 1: bad key code"}, BadInputCase{"1 up\n", "line 1: bad key code"},
+        BadInputCase{"1 down 3 4\n", "line 1: extra words"},
+        BadInputCase{"1 mouse 5\n", "line 1: mouse takes two movements of -100000..100000"},
+        BadInputCase{"1 mouse 100001 0\n", "line 1: mouse takes two movements of -100000..100000"},
+        BadInputCase{"1 button 4 down\n", "line 1: bad mouse button"},
+        BadInputCase{"1 button 0 held\n", "line 1: button takes down or up"},
+        BadInputCase{"1 button 0\n", "line 1: button takes down or up"}));
 
 // ---------------------------------------------------------------- command line
 

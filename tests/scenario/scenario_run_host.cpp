@@ -294,6 +294,12 @@ void Runner::play(const Action& a, testsupport::HostHarness& h) {
     case ActionKind::key:
       h.holdKey(keyCode(a.target), a.down);
       return;
+    case ActionKind::mouse:
+      h.moveMouse(a.dx, a.dy);
+      return;
+    case ActionKind::button:
+      h.holdButton(a.button, a.down);
+      return;
     case ActionKind::save:
     case ActionKind::load: {
       SLstr<32> name;

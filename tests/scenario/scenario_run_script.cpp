@@ -154,6 +154,17 @@ void readAction(Script& s, const LineReader& r, int line) {
     if (keyCode(a.target) == 0) r.fail("unknown key " + a.target);
     if (r.at(4) != "down" && r.at(4) != "up") r.fail("expected down or up, got \"" + r.name(4) + "\"");
     a.down = r.at(4) == "down";
+  } else if (cmd == "mouse") {
+    r.expectCount(5, 5, "at F mouse DX DY");
+    a.kind = ActionKind::mouse;
+    a.dx = int(r.integer(3, -kMaxMouseStep, kMaxMouseStep));
+    a.dy = int(r.integer(4, -kMaxMouseStep, kMaxMouseStep));
+  } else if (cmd == "button") {
+    r.expectCount(5, 5, "at F button N down|up");
+    a.kind = ActionKind::button;
+    a.button = int(r.integer(3, 0, 3));
+    if (r.at(4) != "down" && r.at(4) != "up") r.fail("expected down or up, got \"" + r.name(4) + "\"");
+    a.down = r.at(4) == "down";
   } else if (cmd == "save" || cmd == "load") {
     r.expectCount(3, 3, cmd == "save" ? "at F save" : "at F load");
     a.kind = cmd == "save" ? ActionKind::save : ActionKind::load;
@@ -241,8 +252,12 @@ Script parseScript(std::string_view text, const std::string& file) {
 
 uint8_t keyCode(std::string_view name) {
   static constexpr std::pair<std::string_view, uint8_t> kNamed[] = {
-      {"escape", 1}, {"tab", 15}, {"enter", 28}, {"ctrl", 29},   {"shift", 42},
-      {"space", 57}, {"up", 200}, {"left", 203}, {"right", 205}, {"down", 208}};
+      {"escape", 1},  {"backspace", 14}, {"tab", 15},    {"enter", 28}, {"ctrl", 29},      {"shift", 42},
+      {"rshift", 54}, {"space", 57},     {"f1", 59},     {"f2", 60},    {"f3", 61},        {"f4", 62},
+      {"f5", 63},     {"f6", 64},        {"f7", 65},     {"f8", 66},    {"f9", 67},        {"f10", 68},
+      {"f11", 87},    {"f12", 88},       {"rctrl", 157}, {"home", 199}, {"up", 200},       {"pageup", 201},
+      {"left", 203},  {"right", 205},    {"end", 207},   {"down", 208}, {"pagedown", 209}, {"insert", 210},
+      {"minus", 12},  {"equals", 13}};
   for (const auto& [n, code] : kNamed)
     if (n == name) return code;
   if (name.size() != 1) return 0;

@@ -11,6 +11,8 @@
 //   at F use PAWN NAME                  the pawn uses the entity
 //   at F fire PAWN dx dy dz DAMAGE      a shot from the pawn's middle along the direction, DAMAGE a hit
 //   at F key NAME down|up               a key held or let go
+//   at F mouse DX DY                    the mouse moved by DX, DY (the input layer's units)
+//   at F button N down|up               mouse button N (0..3) held or let go
 //   at F save | at F load               the object world saved / loaded at the frame's end
 //   print F|every N NAME state|position|flags|health|word N|float N
 // Frames count from 0, the first frame the world spends in its game state. '#' starts a comment line.
@@ -58,7 +60,9 @@ struct CameraDecl {
   float yaw = 0, pitch = 0;
 };
 
-enum class ActionKind { walk, trigger, use, fire, key, save, load };
+enum class ActionKind { walk, trigger, use, fire, key, mouse, button, save, load };
+
+inline constexpr int kMaxMouseStep = 100000;
 
 struct Action {
   int line = 0;
@@ -69,7 +73,9 @@ struct Action {
   std::string mode;    // trigger: the mode keyword
   Point point;         // walk: the goal; fire: the direction
   float amount = 0;    // walk: speed; fire: damage
-  bool down = false;   // key
+  bool down = false;   // key, button
+  int dx = 0, dy = 0;  // mouse
+  int button = 0;      // button
   std::string text;    // the command as written after "at F", words joined by one blank
 };
 
@@ -105,7 +111,8 @@ struct Script {
 // whole text: too long, no level, no frames).
 Script parseScript(std::string_view text, const std::string& file);
 
-// Key code (the engine's keyboard scan code) of a key name ("up", "space", "a", "1" ...); 0 when unknown.
+// Key code (the engine's keyboard scan code) of a key name ("up", "space", "a", "1", "f10", "rshift" ...); 0 when
+// unknown.
 uint8_t keyCode(std::string_view name);
 
 // "FILE:LINE: what".

@@ -83,6 +83,26 @@ TEST(ScenarioScript, ReadsEveryCommand) {
   EXPECT_FALSE(s.prints_at(s.prints[1], 31));
 }
 
+TEST(ScenarioScript, ReadsMouseMovesAndButtons) {
+  const scenario::Script s = parseScript(std::string(kHead) +
+                                             "at 1 mouse -40 12\n"
+                                             "at 2 mouse 0 -100000\n"
+                                             "at 3 button 0 down\n"
+                                             "at 4 button 3 up\n",
+                                         "m.scn");
+  ASSERT_EQ(s.actions.size(), 4u);
+  EXPECT_EQ(s.actions[0].kind, ActionKind::mouse);
+  EXPECT_EQ(s.actions[0].dx, -40);
+  EXPECT_EQ(s.actions[0].dy, 12);
+  EXPECT_EQ(s.actions[1].dy, -100000);
+  EXPECT_EQ(s.actions[2].kind, ActionKind::button);
+  EXPECT_EQ(s.actions[2].button, 0);
+  EXPECT_TRUE(s.actions[2].down);
+  EXPECT_EQ(s.actions[3].button, 3);
+  EXPECT_FALSE(s.actions[3].down);
+  EXPECT_EQ(s.actions[3].text, "button 3 up");
+}
+
 TEST(ScenarioScript, RefusesNamingFileAndLine) {
   const struct {
     std::string line;
@@ -109,6 +129,12 @@ TEST(ScenarioScript, RefusesNamingFileAndLine) {
       {"at -1 save\n", "x.scn:4: -1 is outside 0..99999"},
       {"at 60 save\n", "x.scn:4: frame 60 is past the last frame"},
       {"at 3 save now\n", "x.scn:4: expected \"at F save\""},
+      {"at 3 mouse 5\n", "x.scn:4: expected \"at F mouse DX DY\""},
+      {"at 3 mouse 5 1.5\n", "x.scn:4: a whole number expected, got \"1.5\""},
+      {"at 3 mouse 100001 0\n", "x.scn:4: 100001 is outside -100000..100000"},
+      {"at 3 button 4 down\n", "x.scn:4: 4 is outside 0..3"},
+      {"at 3 button 0 pressed\n", "x.scn:4: expected down or up"},
+      {"at 3 button left down\n", "x.scn:4: a whole number expected, got \"left\""},
       {"pawn p 0 0 0\n", "x.scn:4: a second pawn named p"},
       {"pawn r 0 0 0 keys 100\n", "x.scn:4: 100 is outside 0..255"},
       {"pawn r 0 0 0 keys zz\n", "x.scn:4: a whole number expected, got \"zz\""},
@@ -160,6 +186,14 @@ TEST(ScenarioScript, KeyNamesGiveTheEngineScanCodes) {
   EXPECT_EQ(scenario::keyCode("q"), 16);
   EXPECT_EQ(scenario::keyCode("a"), 30);
   EXPECT_EQ(scenario::keyCode("m"), 50);
+  EXPECT_EQ(scenario::keyCode("f1"), 59);
+  EXPECT_EQ(scenario::keyCode("f9"), 67);
+  EXPECT_EQ(scenario::keyCode("f10"), 68);
+  EXPECT_EQ(scenario::keyCode("f12"), 88);
+  EXPECT_EQ(scenario::keyCode("rshift"), 54);
+  EXPECT_EQ(scenario::keyCode("rctrl"), 157);
+  EXPECT_EQ(scenario::keyCode("pageup"), 201);
+  EXPECT_EQ(scenario::keyCode("end"), 207);
   EXPECT_EQ(scenario::keyCode("A"), 0);
   EXPECT_EQ(scenario::keyCode(""), 0);
 }

@@ -8,6 +8,7 @@
 
 #include "core/xtime.h"
 #include "game/Display.h"
+#include "game/Gamemain_input.h"
 #include "game/logwindow.h"
 #include "tools/lib/bit/bit_writer.h"
 #include "tools/lib/bitmake/bitmake_manifest.h"
@@ -45,6 +46,8 @@ HostHarness::HostHarness(TXhostOptions options) {
   std::filesystem::current_path(dir_.path());
   clockScope_ = std::make_unique<platform::ScopedBackend<platform::Clock>>(platform::clockSeam(), clock_);
   keyboard_ = &input_.addKeyboard();
+  mouse_ = &input_.addMouse();
+  GLhostUseScriptedDevices(keyboard_, mouse_);
   inputScope_ = std::make_unique<platform::ScopedBackend<platform::Input>>(platform::inputSeam(), input_);
   notifierScope_ = std::make_unique<platform::ScopedBackend<platform::Notifier>>(platform::notifierSeam(), notifier_);
   GLdisplayReset();
@@ -56,6 +59,7 @@ HostHarness::HostHarness(TXhostOptions options) {
 
 HostHarness::~HostHarness() {
   GLhostShutdown();
+  GLhostUseScriptedDevices(nullptr, nullptr);
   // The recording driver outlives the host: the next harness's counts start from nothing.
   GLrenderRecReset();
   std::filesystem::current_path(previousDir_);
@@ -88,6 +92,20 @@ void HostHarness::holdKey(uint8_t code, bool down) {
     keyboard_->press(code, clock_.milliseconds());
   else
     keyboard_->release(code, clock_.milliseconds());
+}
+
+void HostHarness::moveMouse(int32_t dx, int32_t dy) {
+  if (dx != 0) mouse_->queue(platform::kMouseX, uint32_t(dx), clock_.milliseconds());
+  if (dy != 0) mouse_->queue(platform::kMouseY, uint32_t(dy), clock_.milliseconds());
+}
+
+void HostHarness::holdButton(int button, bool down) {
+  if (button < 0 || button >= platform::kMouseButtons) throw std::out_of_range("no such mouse button");
+  const uint32_t offset = platform::kMouseButton0 + uint32_t(button);
+  if (down)
+    mouse_->press(offset, clock_.milliseconds());
+  else
+    mouse_->release(offset, clock_.milliseconds());
 }
 
 }  // namespace testsupport

@@ -1,4 +1,4 @@
-// Test support: the game host in the test process on headless layers (manual clock, scripted keyboard, queued
+// Test support: the game host in the test process on headless layers (manual clock, scripted keyboard and mouse, queued
 // window events, recording render driver, recording notifier), in a temporary folder holding tool-built start-up
 // data (the game fonts, the sound table, an enemy file). Runs passes, pushes events, reads objects. One harness
 // per test process (the host state and the script world are the process's).
@@ -46,6 +46,10 @@ class HostHarness {
   void pressKey(uint8_t code);
   // A key held down (or let go) from the next pass on.
   void holdKey(uint8_t code, bool down);
+  // Relative mouse movement (the layer's units), seen by the next pass's input update.
+  void moveMouse(int32_t dx, int32_t dy);
+  // Mouse button 0..3 held down (or let go) from the next pass on.
+  void holdButton(int button, bool down);
 
   TXhostState& host() { return GLhost(); }
   TXrenderRec& renderer() { return GLrenderRec(); }
@@ -58,6 +62,7 @@ class HostHarness {
   platform::ManualClock clock_{1000};
   platform::ScriptedInput input_;
   platform::ScriptedInputDevice* keyboard_ = nullptr;
+  platform::ScriptedInputDevice* mouse_ = nullptr;
   platform::RecordingNotifier notifier_;
   std::unique_ptr<platform::ScopedBackend<platform::Clock>> clockScope_;
   std::unique_ptr<platform::ScopedBackend<platform::Input>> inputScope_;

@@ -1,6 +1,524 @@
-// The player's per-frame input and upkeep, registered into `player_beine`'s slots.
+// The player's per-frame input and upkeep, registered into `player_beine`'s slots. Partners still to come (the
+// drone, the mother ship, the quick menu, the network tables) are found by name and skipped while missing.
 #include "game/scripts/player/sl_player_keys.h"
 
-void SLplayerKeysMethods(SLplayerBeineClass& c) { (void)c; }
+#include <cmath>
+#include <string_view>
+
+#include "core/xcrc32.h"
+#include "debug/lib/libmain.h"
+#include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_player_damage.h"
+#include "game/scripts/player/sl_player_slots.h"
+#include "game/scripts/root/gamelib/gamelib.h"
+#include "game/scripts/stubs/stubs.h"
+#include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_trigger_core.h"
+#include "game/scripts/world/sl_world.h"
+#include "game/sl_func/sl_func.h"
+#include "natives/xsl_natives.h"
+
+namespace {
+
+constexpr float kWarnRadius = 30;
+constexpr int kWarnObjects = 10;
+constexpr float kIdleSeconds = 60;
+constexpr float kMovedDistance = 0.4f, kMovedAngle = 0.1f;
+constexpr uint32_t kLadderHoldState = 0x8026AE50u;
+constexpr float kInvisibleForever = 1000000;
+constexpr int32_t kEnemyHealthCheat = 100000;
+constexpr float kDroneInFront = 3, kDroneAbove = 0.5f;
+constexpr int kRemarkPriority = 4;
+// The player camera's view switch (its slot in `playerCamera`).
+constexpr SLslot<void()> kCameraSwitchCamMode{10};
+
+// ---------------------------------------------------------------- helpers
+
+bool held(int signal) { return fB_sigquery(signal) != 0; }
+float now(const o_player_beine* self) { return GLplayerLevelTime(self); }
+float random01() { return float(fB_random(10000)) / 10000.0f; }
+
+o_levelNetwork* levelOf(const o_player_beine* self) {
+  TXslObject* l = self->level.get();
+  return l && GLslcppObjectIsA(l, "levelNetwork") ? static_cast<o_levelNetwork*>(l) : nullptr;
+}
+o_levelTest* levelTestOf(const o_player_beine* self) {
+  TXslObject* l = self->level.get();
+  return l && GLslcppObjectIsA(l, "levelTest") ? static_cast<o_levelTest*>(l) : nullptr;
+}
+bool networkGame(const o_player_beine* self) {
+  const o_levelNetwork* l = levelOf(self);
+  return l && (l->serverFlag || l->clientFlag);
+}
+o_world* world() {
+  TXslObject* w = fA_getworldobject();
+  return w && GLslcppObjectIsA(w, "world") ? static_cast<o_world*>(w) : nullptr;
+}
+
+// Every object of a class (taken before any dies, so the walk sees each once).
+template <class F>
+void forEach(const char* className, F&& f) {
+  std::vector<TXslObject*> found;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, className)) found.push_back(o);
+  for (TXslObject* o : found) f(o);
+}
+
+TXslObject* firstOf(const char* className) {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, className)) return o;
+  return nullptr;
+}
+
+void remark(o_player_beine* self, int sample, float maxWait) {
+  if (o_levelTest* l = levelTestOf(self))
+    SL_call(l, slot_levelTest_spiele_sprach_sample, sample, kRemarkPriority, maxWait);
+}
+
+bool alive(const o_player_beine* self) { return !self->tot; }
+
+// ---------------------------------------------------------------- hotkeys
+
+void menuKey(o_player_beine* self) {
+  if (!held(kSigMenu)) return;
+  o_levelTest* l = levelTestOf(self);
+  if (!l) return;
+  if (networkGame(self)) {
+    // The network game's own menu and respawn request belong to the network play.
+    D_safelog("player: menu key in a network game: nothing yet\n");
+    return;
+  }
+  if (l->stateCrc == GLcrc32("escapeMenuLoop")) return;
+  SL_call(l, slot_levelTest_start_ingame_menu);
+}
+
+void dialogRepeatKey(o_player_beine* self) {
+  if (!held(kSigDialogRepeat) || networkGame(self)) return;
+  o_world* w = world();
+  TXslObject* dialog = w ? w->lastDialogObject.get() : nullptr;
+  if (dialog && GLslcppObjectIsA(dialog, "baseentity"))
+    SL_call(dialog, slot_baseentity_trigger, static_cast<TXslObject*>(self), GLtriggerModeOf("start"));
+}
+
+void netStatusKey(o_player_beine* self) {
+  if (held(kSigNetStatus) && networkGame(self) && !firstOf("net_status")) SL_newByName("net_status");
+}
+
+void flyKeys(o_player_beine* self) {
+  if (!held(kSigFly) && !held(kSigFly2)) return;
+  self->ohne_physik = !self->ohne_physik;
+  if (!self->ohne_physik && !self->fliegen) self->flags &= ~kPlayerNoPhysics;
+  self->sprungsperre = 0;
+}
+
+void cameraKey(o_player_beine* self) {
+  if (!held(kSigCamera)) return;
+  TXslObject* cam = self->kamera.get();
+  if (cam && GLslcppObjectIsA(cam, "playerCamera")) SL_call(cam, kCameraSwitchCamMode);
+}
+
+// Quick save and load: single player only; the save only for a living player.
+void quickKeys(o_player_beine* self) {
+  if (networkGame(self)) return;
+  o_options* o = GLoptionsObject();
+  if (!o) return;
+  SLstr<16> name;
+  name = kQuickSaveName;
+  if (held(kSigQuickSave) && alive(self)) {
+    fC_interpreterSaveInfo(*name.s(), o->saveCheckValue);
+    fB_interpretersave(*name.s());
+    D_safelog("player: quick save\n");
+  }
+  if (held(kSigQuickLoad)) {
+    // Refused only when the record is of another build (check value); a save of another level loads that level.
+    if (!fB_interpreterLoadFileAvailable(*name.s())) {
+      D_safelog("player: quick load refused\n");
+      return;
+    }
+    if (o_levelNetwork* l = levelOf(self)) l->teardownRequested = 1;
+    o->saveGameName = kQuickSaveName;
+    if (o_world* w = world()) SL_stateset(w, GLcrc32("load_level"));
+    D_safelog("player: quick load\n");
+  }
+}
+
+// ---------------------------------------------------------------- developer keys
+
+void destroyAll(const char* className) {
+  forEach(className, [](TXslObject* o) { SL_die(o); });
+}
+
+void moreAmmo() {
+  forEach("player_beine", [](TXslObject* o) {
+    auto* p = static_cast<o_player_beine*>(o);
+    p->ez = 100;
+    p->trillium = 100;
+    p->partikel = 100;
+    for (int k = 0; k < kPlayerLauncherKinds; ++k) p->projektile[k] = 10;
+    for (int w = 1; w <= 7; ++w) p->waffe_vorhanden[w] = 1;
+    if (p->tot) {
+      p->tot = 0;
+      p->a_plasma = 100;
+      p->p_plasma = 100;
+    }
+  });
+  // The drone's supplies and weapons come with the drone.
+}
+
+void droneToPlayer(o_player_beine* self) {
+  TXslObject* drone = self->drohne.get();
+  if (!drone) drone = firstOf("drohne");
+  if (!drone || !GLslcppObjectIsA(drone, "base")) {
+    D_safelog("player: no drone to call\n");
+    return;
+  }
+  const float yaw = self->angles.y * kSlDegToRad;
+  auto* b = static_cast<o_base*>(drone);
+  b->position = CXvec3{self->position.x + std::sin(yaw) * kDroneInFront, self->position.y - kDroneAbove,
+                       self->position.z + std::cos(yaw) * kDroneInFront};
+}
+
+void droneAway() {
+  if (TXslObject* drone = firstOf("drohne")) SL_stateset(drone, GLcrc32("weg_beamen"));
+}
+
+void wireframeKey() {
+  if (o_world* w = world()) {
+    w->rendererMode = !w->rendererMode;
+    w->rendererRequest = w->rendererMode;
+  }
+}
+
+void droneCamKey() {
+  if (TXslObject* cam = firstOf("drohne_cam")) {
+    SL_die(cam);
+    return;
+  }
+  if (firstOf("drohne")) SL_newByName("drohne_cam");
+}
+
+void sightRaysKey() {
+  if (o_world* w = world()) w->sightRays = !w->sightRays;
+}
+
+void invisibleKey() {
+  forEach("player_beine", [](TXslObject* o) {
+    auto* p = static_cast<o_player_beine*>(o);
+    p->unsichtbar = 1;
+    p->unsichtbar_bis = kInvisibleForever;
+  });
+}
+
+void enemyHealthKey() {
+  forEach("enemy", [](TXslObject* o) { static_cast<o_enemy*>(o)->treffer = kEnemyHealthCheat; });
+}
+
+void enemiesLameKey() {
+  forEach("baseenemy", [](TXslObject* o) {
+    auto* e = static_cast<o_baseenemy*>(o);
+    if (e->mood != 1) {
+      e->mood = 1;
+      SL_stateset(e, GLcrc32("nothing"));
+    } else {
+      e->mood = 100;
+      SL_stateset(e, GLcrc32("wander"));
+    }
+  });
+}
+
+struct DevKey {
+  int signal;
+  void (*effect)(o_player_beine*);
+};
+
+constexpr DevKey kDevKeys[] = {
+    {51,
+     [](o_player_beine*) {
+       destroyAll("enemy");
+       destroyAll("baseenemy");
+       destroyAll("base_turret");
+     }},
+    {52, [](o_player_beine*) { destroyAll("baseentity"); }},
+    {53, [](o_player_beine*) { destroyAll("item"); }},
+    {56, [](o_player_beine*) { droneAway(); }},
+    {57, [](o_player_beine*) { moreAmmo(); }},
+    {58, [](o_player_beine*) { destroyAll("schmuck"); }},
+    {59, [](o_player_beine*) { destroyAll("hostage"); }},
+    {60, droneToPlayer},
+    {61, [](o_player_beine*) { wireframeKey(); }},
+    {62, [](o_player_beine*) { droneCamKey(); }},
+    {63, [](o_player_beine*) { sightRaysKey(); }},
+    {64, [](o_player_beine*) { invisibleKey(); }},
+    {65, [](o_player_beine*) { enemyHealthKey(); }},
+    {67, [](o_player_beine*) { enemiesLameKey(); }},
+};
+
+void developerKeys(o_player_beine* self) {
+  for (const DevKey& k : kDevKeys)
+    if (held(k.signal)) k.effect(self);
+}
+
+// ---------------------------------------------------------------- per frame
+
+void soundListener(const o_player_beine* self) {
+  r_vector pos{self->position.x, self->position.y, self->position.z};
+  r_vector vel{0, 0, 0};
+  r_vector front{0, 0, 1};
+  const float turn = 360 - self->angles.y;
+  if (turn != 0) {
+    const float a = turn * kSlDegToRad;
+    front = {std::sin(a), 0, std::cos(a)};
+  }
+  r_vector up{0, -1, 0};
+  fE_soundlistener(pos, vel, front, up);
+}
+
+void ripples(o_player_beine* self) {
+  if (self->medium < 1 || self->medium > 3 || self->wassertiefe < 0.1f || self->wassertiefe > 1.6f) return;
+  const float t = now(self);
+  if (t < self->wellen_zeit) return;
+  self->wellen_zeit = t + 0.1f + random01() * 0.2f;
+  r_vector surface{self->position.x, self->position.y - self->wassertiefe, self->position.z};
+  SL_newByName("wassersplash", surface, 1);
+}
+
+void fB_player_beine_checkKeys(o_player_beine* self) {
+  if (self->tot) return;
+  if (const o_levelTest* l = levelTestOf(self); l && l->cameraHold) return;
+  SL_call(self, slot_player_beine_testFunktion);
+  SL_call(self, slot_player_beine_falling);
+  SL_call(self, slot_player_beine_checkSchutzSchild);
+  SL_call(self, slot_player_beine_checkShield);
+  SL_call(self, slot_player_beine_checkInvisible);
+  SL_call(self, slot_player_beine_checkTurbo);
+  SL_call(self, slot_player_beine_checkPickUseGoodie);
+  SL_call(self, slot_player_beine_checkRoomDefinition);
+  soundListener(self);
+  fB_drohnenBefehlsShortcutsAbfragenUndBefehleSenden(self);
+  fB_tmpTastenAbfragen(self);
+  // A hotkey may have ended the game's level or the player.
+  if (self->tot) return;
+  SL_call(self, slot_player_beine_movingAbfrage);
+  SL_call(self, slot_player_beine_springenAbfragen);
+  SL_call(self, slot_player_beine_duckenAbfragen);
+  SL_call(self, slot_player_beine_bewegungsanimationenStarten);
+  SL_call(self, slot_player_beine_moveSpeedBeschleunigen);
+  SL_call(self, slot_player_beine_aufgrundTastenAngfiffStarten);
+  SL_call(self, slot_player_beine_waffenTastenAbfragenUndWaffenWaehlen, -1);
+  SL_call(self, slot_player_beine_spieleUnterwasserSound);
+  SL_call(self, slot_player_beine_informNearEnemysAboutMe);
+  SL_call(self, slot_person_checkCreateWaterSplash);
+  ripples(self);
+  SL_call(self, slot_player_beine_resetteLeiterFlag);
+  SL_call(self, slot_player_beine_quickMenuEinAusschalten);
+  SL_call(self, slot_player_beine_checke_ob_energie_abgesunken_und_gib_sound_aus);
+  SL_call(self, slot_player_beine_sound_beim_nichtsmachen_ausgeben);
+  SL_call(self, slot_player_beine_wurde_quelm_bewegt);
+  if (networkGame(self)) SL_call(self, slot_player_beine_blut_einschuss_effekt_machen);
+  SL_call(self, slot_player_beine_create_player_bubbles);
+}
+
+void fB_player_beine_get_dead_keys(o_player_beine* self) { fB_tmpTastenAbfragen(self); }
+
+void fB_player_beine_nothing(o_player_beine*) {}
+
+void fB_player_beine_resetteLeiterFlag(o_player_beine* self) {
+  self->leiter_vorher = self->leiter;
+  self->leiter = 0;
+}
+
+// ---------------------------------------------------------------- enemies
+
+void fB_player_beine_informNearEnemysAboutMe(o_player_beine* self) {
+  TXslObject* drone = self->drohne.get();
+  const float t = now(self);
+  if (t < self->warn_zeit) return;
+  self->warn_zeit = t + 0.2f + random01() * 0.7f;
+  if (drone && fB_random(2) == 0) return;  // the drone's own warnings come with the drone
+  if (self->tot || self->unsichtbar) return;
+  uint32_t found[kWarnObjects] = {};
+  r_vector centre{self->position.x, self->position.y, self->position.z};
+  const int n = fE_objlistfindradius(centre, kWarnRadius, found, kWarnObjects);
+  for (int i = 0; i < n; ++i) {
+    TXslObject* o = SL_resolve(found[i]);
+    if (o && GLslcppObjectIsA(o, "enemy"))
+      SL_call(o, slot_enemy_informNearEnemysAboutThePlayerOrDrohne, static_cast<TXslObject*>(self));
+  }
+}
+
+// ---------------------------------------------------------------- ladder
+
+void fC_player_beine_touchedEntity(o_player_beine* self, TXslObject* entity) {
+  if (!entity || !GLslcppObjectIsA(entity, "func_leiter")) return;
+  self->leiter_entity = entity;
+  self->leiter = 1;
+  if (self->stateCrc == kLadderHoldState) return;
+  SL_call(self, slot_player_beine_start_leiter_animation);
+  SL_stateset(self, GLcrc32("z_leiterKlettern"));
+}
+
+// ---------------------------------------------------------------- remarks
+
+void fB_player_beine_wurde_quelm_bewegt(o_player_beine* self) {
+  const float t = now(self);
+  if (t < self->bewegt_pruefzeit) return;
+  self->bewegt_pruefzeit = t + 1;
+  const CXvec3 d = self->position - self->bewegt_position;
+  const CXvec3 a = self->angles - self->bewegt_winkel;
+  const bool moved = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) > kMovedDistance || std::fabs(a.x) > kMovedAngle ||
+                     std::fabs(a.y) > kMovedAngle || std::fabs(a.z) > kMovedAngle;
+  if (moved) self->bewegt_zeit = t;
+  self->bewegt_position = self->position;
+  self->bewegt_winkel = self->angles;
+}
+
+void fB_player_beine_sound_beim_nichtsmachen_ausgeben(o_player_beine* self) {
+  if (!alive(self) || now(self) - self->bewegt_zeit < kIdleSeconds || fB_random(200) != 0) return;
+  remark(self, 0x20001312, 1.0f);
+  self->bewegt_zeit = now(self);
+}
+
+void fC_player_beine_sound_nach_zerbroeseln_eines_gegners_ausgeben(o_player_beine* self, int type) {
+  if (!alive(self) || fB_random(25) != 0) return;
+  static constexpr int kSamples[] = {0x2000130C, 0x20001313, 0x20001314, 0x2000131A,
+                                     0x20001317, 0x20001318, 0x20001320, 0x20001331};
+  int sample = kSamples[fB_random(8)];
+  if (fB_random(2) == 0) {
+    if (type == 3) sample = 0x20001323;
+    if (type == 4) sample = 0x2000130B;
+  }
+  if (self->bemerkung_flag && fB_random(5) == 0) sample = 0x2000130D;
+  remark(self, sample, 1.0f);
+}
+
+void fB_player_beine_super_waffe_aufgehoben(o_player_beine* self) { remark(self, 0x20001322, 0.5f); }
+void fB_player_beine_schild_auf_geiseln_geschossen(o_player_beine* self) { remark(self, 0x20001321, 1.0f); }
+
+void fB_player_beine_neue_gegner_aufgetaucht(o_player_beine* self) {
+  if (!alive(self) || fB_random(20) != 0 || fB_random(20) != 0) return;
+  if (fB_random(5) == 0)
+    remark(self, 0x20001327, 2.5f);
+  else if (fB_random(5) == 0)
+    remark(self, 0x20001328, 2.5f);
+}
+
+void fB_player_beine_wie_soll_ich_das_tragen(o_player_beine* self) { remark(self, 0x20001332, 0.5f); }
+
+void fC_player_beine_start_sound_from_entity(o_player_beine* self, int which) {
+  if (which == 0) which = fB_random(3);
+  int sample = 0;
+  switch (which) {
+    case 0:
+      sample = 0x2000131C;
+      break;
+    case 1:
+      sample = 0x20001329;
+      break;
+    case 2:
+      sample = 0x2000132A;
+      break;
+    case 10:
+      sample = 0x20001315;
+      break;
+    case 11:
+      sample = 0x20001316;
+      break;
+    case 12:
+      sample = 0x2000131D;
+      break;
+    default:
+      return;
+  }
+  remark(self, sample, 0.5f);
+}
+
+void fC_player_beine_canNotUseEntity(o_player_beine* self, int kind) {
+  if (kind != 0) return;
+  if (fB_random(2) == 0) {
+    fC_player_beine_start_sound_from_entity(self, 10);
+    return;
+  }
+  r_vector eye{self->position.x + self->augen.x, self->position.y + self->augen.y, self->position.z + self->augen.z};
+  call_fF_world_insertSound(0x20000204, -10, eye, 0);
+}
+
+bool statusLinesOn() {
+  const o_world* w = world();
+  return w && w->xstatusOn;
+}
+
+void fC_player_beine_sauer_auf_mich(o_player_beine* self, TXslObject*) {
+  ++self->angreifer;
+  if (statusLinesOn()) D_safelog("tt gegner sauer\n");
+  if (fB_random(10) == 0) SL_call(self, slot_player_beine_neue_gegner_aufgetaucht);
+}
+
+void fC_player_beine_nicht_mehr_sauer(o_player_beine* self, TXslObject*) {
+  --self->angreifer;
+  if (statusLinesOn()) D_safelog("tt gegner nicht mehr sauer\n");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- global functions
+
+void fB_drohnenBefehlsShortcutsAbfragenUndBefehleSenden(TXslObject* player) {
+  if (!player) return;
+  if (held(kSigDroneRequest)) {
+    // The mother ship's request comes with the mother ship.
+    const auto* p = GLslcppObjectIsA(player, "player_beine") ? static_cast<o_player_beine*>(player) : nullptr;
+    const o_levelTest* l = p ? levelTestOf(p) : nullptr;
+    if (l && l->motherShip) D_safelog("player: drone request for the mother ship\n");
+  }
+  int command = 0;
+  if (held(kSigDroneBeam)) {
+    command = kSigDroneBeam;
+  } else {
+    for (int c = kSigDroneRequest; c >= kSigDroneFirst && !command; --c)
+      if (held(c)) command = c;
+  }
+  if (!command) return;
+  if (auto* send = SL_getfunction<void(TXslObject*, int)>(std::string_view("befehlAnDieDrohne"))) send(player, command);
+}
+
+void fB_tmpTastenAbfragen(TXslObject* player) {
+  if (!player || !GLslcppObjectIsA(player, "player_beine")) return;
+  auto* self = static_cast<o_player_beine*>(player);
+  menuKey(self);
+  dialogRepeatKey(self);
+  netStatusKey(self);
+  flyKeys(self);
+  cameraKey(self);
+  quickKeys(self);
+  developerKeys(self);
+}
+
+void SLplayerKeysMethods(SLplayerBeineClass& c) {
+  c.method<&fB_player_beine_checkKeys>(slot_player_beine_checkKeys)
+      .method<&fB_player_beine_get_dead_keys>(slot_player_beine_get_dead_keys)
+      .method<&fB_player_beine_nothing>(slot_player_beine_checkPickUseGoodie)
+      .method<&fB_player_beine_nothing>(slot_player_beine_testFunktion)
+      .method<&fB_player_beine_nothing>(slot_player_beine_checke_ob_energie_abgesunken_und_gib_sound_aus)
+      .method<&fB_player_beine_resetteLeiterFlag>(slot_player_beine_resetteLeiterFlag)
+      .method<&fB_player_beine_informNearEnemysAboutMe>(slot_player_beine_informNearEnemysAboutMe)
+      .method<&fC_player_beine_touchedEntity>(slot_base_touchedEntity)
+      .method<&fC_player_beine_canNotUseEntity>(slot_base_canNotUseEntity)
+      .method<&fB_player_beine_wurde_quelm_bewegt>(slot_player_beine_wurde_quelm_bewegt)
+      .method<&fB_player_beine_sound_beim_nichtsmachen_ausgeben>(slot_player_beine_sound_beim_nichtsmachen_ausgeben)
+      .method<&fC_player_beine_sound_nach_zerbroeseln_eines_gegners_ausgeben>(
+          slot_player_beine_sound_nach_zerbroeseln_eines_gegners_ausgeben)
+      .method<&fB_player_beine_super_waffe_aufgehoben>(slot_player_beine_super_waffe_aufgehoben)
+      .method<&fB_player_beine_schild_auf_geiseln_geschossen>(slot_player_beine_schild_auf_geiseln_geschossen)
+      .method<&fB_player_beine_neue_gegner_aufgetaucht>(slot_player_beine_neue_gegner_aufgetaucht)
+      .method<&fB_player_beine_wie_soll_ich_das_tragen>(slot_player_beine_wie_soll_ich_das_tragen)
+      .method<&fC_player_beine_start_sound_from_entity>(slot_player_beine_start_sound_from_entity)
+      .method<&fC_player_beine_sauer_auf_mich>(slot_player_beine_sauer_auf_mich)
+      .method<&fC_player_beine_nicht_mehr_sauer>(slot_player_beine_nicht_mehr_sauer);
+}
 
 void SLplayerKeysStates(SLplayerBeineClass& c) { (void)c; }
+
+void SLregisterPlayerKeys() {
+  SL_addfunction<&fB_drohnenBefehlsShortcutsAbfragenUndBefehleSenden>();
+  SL_addfunction<&fB_tmpTastenAbfragen>();
+}

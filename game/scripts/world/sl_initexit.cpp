@@ -4,14 +4,18 @@
 #include <algorithm>
 
 #include "data/xbit.h"
+#include "game/scripts/menu/sl_controls.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_player_keys.h"
+#include "game/scripts/player/sl_player_options.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/shots/sl_wassersplash.h"
+#include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_func_devices.h"
@@ -90,6 +94,7 @@ void registerInitexit() {
 void registerHostClasses() {
   registerInitexit();
   SLregisterOptions();
+  SLregisterControls();
   SLregisterCounters();
   SLregisterLevelClasses();
   SLregisterPreload();
@@ -99,6 +104,10 @@ void registerHostClasses() {
   SLregisterShotStubs();
   SLregisterPlayerClasses();
   SLregisterItemClasses();
+  SLregisterPlayerOptions();
+  SLregisterPlayerKeys();
+  SLregisterQuelmShot();
+  SLregisterEnemyStubs();
   SLregisterFxSprites();
   SLregisterParticleBursts();
   SLregisterParticleEmitters();

@@ -56,27 +56,9 @@ bool fireHeld() { return fB_sigquery(kWorldFireSignal) != 0; }
 }  // namespace
 
 void GLworldDefineControls(const o_options& o) {
-  callFunction("ctrldef");
-  if (o.useMouseKeyboard) {
-    for (const char* name : {"def_mouse_assigns_bewegung", "def_mouse_assigns_bedienung", "def_mouse_assigns_waffen",
-                             "def_mouse_assigns_drohne"})
-      callFunction(name);
-    const unsigned none = 0xFFFFFFFFu;
-    GLinputSigDef(13, 0x1000001u, none, none);
-    GLinputSigDef(14, 0x200000Cu, none, none);
-    GLinputSigDef(15, 0x200000Cu, none, none);
-    GLinputSigDef(16, 0x200000Du, none, none);
-    GLinputSigDef(9, 0x2000002u, none, none);
-    GLinputSigDef(10, 0x2000000u, none, none);
-    GLinputSigDef(11, 0x2000006u, none, none);
-    GLinputSigDef(12, 0x2000004u, none, none);
-    GLinputSigDef(17, 0x2000000u, 0x2000002u, none);
-    GLinputSigDef(18, 0x2000006u, 0x2000004u, none);
-  } else if (o.useKeyboard) {
-    const unsigned none = 0xFFFFFFFFu;
-    GLinputSigDef(1, 0x10000CDu, 0x10000CBu, none);
-    GLinputSigDef(2, 0x10000C8u, 0x10000D0u, none);
-  }
+  // The controls' set-ups are the menus' own; reached by name like every topic beside the world.
+  if (auto* select = SL_getfunction<void(TXslObject*)>(std::string_view("selectInputDevice")))
+    select(const_cast<o_options*>(&o));
 }
 
 namespace {
