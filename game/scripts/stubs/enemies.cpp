@@ -1,6 +1,6 @@
 // Stand-in for the enemies issues (subsystem 8), which replace this file: `enemy` (the ambient creatures' base)
-// and `baseenemy` (the fighting enemies' base) below `person`, with what the player reaches: the warning at its
-// slot, hit points and health with their dead rules, shots and direct hits, the mood and the parked states.
+// below `person`, with what the player reaches: the warning at its slot, hit points with their dead rule and
+// shots. The fighting enemies' base `baseenemy` is the real class (game/scripts/enemies).
 #include <cmath>
 
 #include "core/xcrc32.h"
@@ -67,31 +67,6 @@ void s1_enemy_z_wait(o_enemy*) {}
 
 bool enemyDead(const TXslObject* o) { return static_cast<const o_enemy*>(o)->treffer <= 0; }
 
-// ---------------------------------------------------------------- baseenemy
-
-o_baseenemy* fD_baseenemy__666init(o_baseenemy* self, r_vector& position, int model) {
-  D_safelog("stub: %s\n", GLslcppObjectClass(self)->name.c_str());
-  fE_person__666init(self, model, position, 0);
-  self->health = kBaseenemyStartHealth;
-  return self;
-}
-
-void fE_baseenemy_inflictDamage(o_baseenemy* self, TXslObject*, float amount, int) {
-  if (!std::isfinite(amount) || amount <= 0 || self->health <= 0) return;
-  self->health -= amount;
-  if (self->health <= 0) self->status = 1;
-}
-
-void fC_baseenemy_touchedShot(o_baseenemy* self, TXslObject* shot) {
-  SL_call(self, slot_base_inflictDamage, shotOwner(shot), shotDamage(shot, kTargetKindEnemy), kTargetKindEnemy);
-}
-
-int fB_baseenemy_get_status(o_baseenemy* self) { return self->status; }
-void s1_baseenemy_wander(o_baseenemy*) {}
-void s1_baseenemy_nothing(o_baseenemy*) {}
-
-bool baseenemyDead(const TXslObject* o) { return static_cast<const o_baseenemy*>(o)->health <= 0; }
-
 // The creature's methods before the warning, held by placeholders until the enemies issue writes them.
 template <int... N>
 void placeholders(SLclass<o_enemy, o_person>& c, std::integer_sequence<int, N...>) {
@@ -118,13 +93,5 @@ void SLregisterEnemyStubs() {
       .add();
   GLisDeadAddRule("enemy", &enemyDead);
 
-  SLclass<o_baseenemy, o_person>("baseenemy", 3)
-      .init<&fD_baseenemy__666init>()
-      .method<&fE_baseenemy_inflictDamage>(slot_base_inflictDamage)
-      .method<&fC_baseenemy_touchedShot>(slot_base_touchedShot)
-      .method<&fB_baseenemy_get_status>(slot_person_get_status)
-      .state<nullptr, &s1_baseenemy_wander>("wander")
-      .state<nullptr, &s1_baseenemy_nothing>("nothing")
-      .add();
-  GLisDeadAddRule("baseenemy", &baseenemyDead);
+  SLregisterBaseenemy();
 }

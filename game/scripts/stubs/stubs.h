@@ -2,6 +2,7 @@
 // that replaces it; layouts here are not final, and each stand-in logs "stub: <class>" when it is made.
 #pragma once
 
+#include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/root/sl_root.h"
 #include "script/xsl_kit.h"
@@ -111,16 +112,7 @@ inline constexpr int kEnemySlots = 47;
 inline constexpr uint32_t kEnemyAsleep = 0x40;  // the base flag the waking clears
 inline constexpr int kEnemyStartTreffer = 20;
 
-// The fighting enemies' base: a person with health and a mood (below 0 hostile). Developer key 67 parks every
-// `baseenemy` at mood 1 in `nothing`, and sends it back to mood 100 and `wander`.
-struct o_baseenemy : o_person {
-  float health;  // dead at 0 or below
-  float mood;
-  int32_t status;  // 0 alive, 1 killed
-  int32_t reserve[335];
-};
-static_assert(sizeof(o_baseenemy) == 417 * 4 && offsetof(o_baseenemy, health) == 79 * 4);
-inline constexpr float kBaseenemyStartHealth = 100;
+// The fighting enemies' base is the real class.
 
 // ---- shots.cpp: an exploding box with its name id, health and damage
 
