@@ -134,7 +134,7 @@ TEST(Lev1EllipseMove, FilterThatFreesAnEntityMidSweep) {
   const struct {
     const char* what;
     int caller, victim, rejectedIndex;
-    std::vector<int> offeredToMove;
+    std::vector<int> offered;
     int entity;
     float t;
   } cases[] = {
