@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr uint32_t kLevel = 0x00006100;
+constexpr uint32_t kSplitterLevel = 0x00006100;
 
 struct Fragment {
   uint32_t id;
@@ -74,8 +74,8 @@ class LevelServices : public GameWorld {
     GLmemExit();
   }
   void load(const tools::Lev1Builder& b) {
-    served_ = std::make_unique<tools::Lev1TestEntries>(kLevel, b.build());
-    fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
+    served_ = std::make_unique<tools::Lev1TestEntries>(kSplitterLevel, b.build());
+    fC_lev1load(kSplitterLevel, kSplitterLevel + kLev1EntityIdOffset);
     ASSERT_NE(pLoaded, nullptr);
   }
   // The level solid holding the point, or -1.

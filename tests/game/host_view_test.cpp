@@ -19,11 +19,11 @@
 
 namespace {
 
-constexpr float kRad = 0.017453292f;
+constexpr float kViewRad = 0.017453292f;
 
 CXmat4 composed(const CXvec3& t, const CXvec3& anglesDeg, const CXvec3& s) {
-  return CXmat4::T(t) * CXmat4::Ry(anglesDeg.y * kRad) * CXmat4::Rx(anglesDeg.x * kRad) *
-         CXmat4::Rz(anglesDeg.z * kRad) * CXmat4::S(s);
+  return CXmat4::T(t) * CXmat4::Ry(anglesDeg.y * kViewRad) * CXmat4::Rx(anglesDeg.x * kViewRad) *
+         CXmat4::Rz(anglesDeg.z * kViewRad) * CXmat4::S(s);
 }
 
 void expectNear(const CXmat4& a, const CXmat4& b, const char* what) {
@@ -255,7 +255,7 @@ TEST(ViewLights, ALightWithATargetPointsAtIt) {
 }
 
 // ------------------------------------------------------------------ with a level
-constexpr uint32_t kLevel = 0x00006100;
+constexpr uint32_t kViewLevel = 0x00006100;
 
 // One room 0..256 x -128..0 x 0..256 with the given lights.
 tools::Lev1Builder roomWithLights(const std::vector<tools::Lev1Light>& lights) {
@@ -280,8 +280,8 @@ class ViewLeafLights : public ::testing::TestWithParam<LeafCase> {};
 // The object stands at (128, -64, 128); lights 10 units away along -x unless the case says otherwise.
 TEST_P(ViewLeafLights, ChosenByConeFalloffIntensityAndStrength) {
   testsupport::HostHarness h;
-  const tools::Lev1TestEntries served(kLevel, roomWithLights(GetParam().lights).build());
-  fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
+  const tools::Lev1TestEntries served(kViewLevel, roomWithLights(GetParam().lights).build());
+  fC_lev1load(kViewLevel, kViewLevel + kLev1EntityIdOffset);
   const CXmatTransform3 t = identity();
   GLviewLights().clear();
   const int n = findLight({128, -64, 128}, t);
@@ -340,8 +340,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ViewLights, ScriptLightsOnAndInRangeTheTwoNearest) {
   testsupport::HostHarness h;
-  const tools::Lev1TestEntries served(kLevel, roomWithLights({}).build());
-  fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
+  const tools::Lev1TestEntries served(kViewLevel, roomWithLights({}).build());
+  fC_lev1load(kViewLevel, kViewLevel + kLev1EntityIdOffset);
   TXlightSource near{}, nearer{}, nearest{}, off{}, far{};
   const auto place = [](TXlightSource& l, float dx, float range) {
     l.position = {128 + dx, -64, 128};
@@ -363,8 +363,8 @@ TEST(ViewLights, ScriptLightsOnAndInRangeTheTwoNearest) {
 TEST(ViewLights, LevelLightsFillUpToFourBesideTheScriptLights) {
   testsupport::HostHarness h;
   const tools::Lev1TestEntries served(
-      kLevel, roomWithLights({leafLight(118, 20), leafLight(124, 20), leafLight(120, 20)}).build());
-  fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
+      kViewLevel, roomWithLights({leafLight(118, 20), leafLight(124, 20), leafLight(120, 20)}).build());
+  fC_lev1load(kViewLevel, kViewLevel + kLev1EntityIdOffset);
   TXlightSource a{}, b{}, c{};
   for (TXlightSource* l : {&a, &b, &c}) {
     l->type = kLightPoint;
@@ -385,8 +385,8 @@ TEST(ViewLights, LevelLightsFillUpToFourBesideTheScriptLights) {
 
 TEST(ViewShadowOnTheGround, LaidBelowWithFadeFromFractionAndLift) {
   testsupport::HostHarness h;
-  const tools::Lev1TestEntries served(kLevel, roomWithLights({}).build());
-  fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
+  const tools::Lev1TestEntries served(kViewLevel, roomWithLights({}).build());
+  fC_lev1load(kViewLevel, kViewLevel + kLev1EntityIdOffset);
   // 1.5 units above the floor the hit is at fraction 0.5.
   EXPECT_EQ(addShadow(kShadowFirstSlot, {128, -9.5f, 128}, 2, 0.25f), kShadowFirstSlot + 1);
   const TXlev1Decal& d = GLlev1Decal[kShadowFirstSlot];

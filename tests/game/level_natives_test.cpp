@@ -26,8 +26,8 @@ struct o_testlevel : o_level {};
 
 namespace {
 
-constexpr uint32_t kLevel = 0x00006000;
-constexpr uint32_t kEntities = kLevel + kLev1EntityIdOffset;
+constexpr uint32_t kNativesLevel = 0x00006000;
+constexpr uint32_t kEntities = kNativesLevel + kLev1EntityIdOffset;
 
 std::vector<std::string>& created() {
   static std::vector<std::string> c;
@@ -88,8 +88,8 @@ class LevelNatives : public GameWorld {
 };
 
 TEST_F(LevelNatives, PropertiesAsTextNumbersAndVectors) {
-  const tools::Lev1TestEntries served(kLevel, levelWithLamps().build());
-  fC_lev1load(kLevel, kEntities);
+  const tools::Lev1TestEntries served(kNativesLevel, levelWithLamps().build());
+  fC_lev1load(kNativesLevel, kEntities);
   ASSERT_NE(pLoaded, nullptr);
   const int first = pLoaded->entities.count() - 3;
   const uint32_t origin = GLcrc32("origin");
@@ -146,8 +146,8 @@ bool navCoversLevel() {
 }
 
 TEST_F(LevelNatives, LoadingOverALevelEndsItsServicesOnce) {
-  const tools::Lev1TestEntries served(kLevel, levelWithLamps().build());
-  fC_lev1load(kLevel, kEntities);
+  const tools::Lev1TestEntries served(kNativesLevel, levelWithLamps().build());
+  fC_lev1load(kNativesLevel, kEntities);
   EXPECT_TRUE(GLobjlist.active());
   EXPECT_EQ(events(), (std::vector<std::string>{"ambient 4"}));
   EXPECT_TRUE(navCoversLevel());
@@ -157,11 +157,11 @@ TEST_F(LevelNatives, LoadingOverALevelEndsItsServicesOnce) {
   EXPECT_TRUE(GLobjlist.active()) << "the grid stays until the next load";
   EXPECT_EQ(GLnavPointCount(), 0) << "unloading drops the navigation graph at once";
   EXPECT_EQ(GLnavFind(CXvec3{0, 0, 0}, 0, 0), -1) << "and forgets its box";
-  fC_lev1load(kLevel, kEntities);
+  fC_lev1load(kNativesLevel, kEntities);
   EXPECT_EQ(events(), (std::vector<std::string>{"ambient end", "ambient 4"}));
   EXPECT_TRUE(navCoversLevel());
   events().clear();
-  fC_lev1load(kLevel, kEntities);
+  fC_lev1load(kNativesLevel, kEntities);
   EXPECT_EQ(events(), (std::vector<std::string>{"ambient end", "ambient 4"}))
       << "a load over a loaded level ends the old one first";
   EXPECT_EQ(GLnavPointCount(), 0) << "the old level's graph is gone";
@@ -177,9 +177,9 @@ TEST_F(LevelNatives, LoadingOverALevelEndsItsServicesOnce) {
 }
 
 TEST_F(LevelNatives, LevelLoadCreatesEachEntityInOrder) {
-  const tools::Lev1TestEntries served(kLevel, levelWithLamps().build());
+  const tools::Lev1TestEntries served(kNativesLevel, levelWithLamps().build());
   auto* level = SL_new<o_testlevel>();
-  SL_call(level, slot_level_load, kLevel, int(kEntities));
+  SL_call(level, slot_level_load, kNativesLevel, int(kEntities));
   ASSERT_NE(pLoaded, nullptr);
   const int n = pLoaded->entities.count();
   ASSERT_EQ(created().size(), size_t(n));
@@ -192,8 +192,8 @@ TEST_F(LevelNatives, LevelLoadCreatesEachEntityInOrder) {
 }
 
 TEST_F(LevelNatives, SimpleTracesTakeADelta) {
-  const tools::Lev1TestEntries served(kLevel, levelWithLamps().build());
-  fC_lev1load(kLevel, kEntities);
+  const tools::Lev1TestEntries served(kNativesLevel, levelWithLamps().build());
+  fC_lev1load(kNativesLevel, kEntities);
   const struct {
     const char* what;
     r_vector from, delta;
@@ -220,8 +220,8 @@ o_testentity* liveEntity(int index) {
 }
 
 TEST_F(LevelNatives, EntityRecordsTieObjectsToTheLevelAcrossASaveAndLoad) {
-  const tools::Lev1TestEntries served(kLevel, tools::lev1DoorWithChild().build());
-  fC_lev1load(kLevel, kEntities);
+  const tools::Lev1TestEntries served(kNativesLevel, tools::lev1DoorWithChild().build());
+  fC_lev1load(kNativesLevel, kEntities);
   ASSERT_NE(pLoaded, nullptr);
   o_testentity* door = gametest::makeEntity(0, 0);
   o_testentity* handle = gametest::makeEntity(1, 0);
@@ -271,8 +271,8 @@ TEST_F(LevelNatives, EntityRecordsTieObjectsToTheLevelAcrossASaveAndLoad) {
 }
 
 TEST_F(LevelNatives, FoundEntitiesFillTheReferenceArrayUpToItsCapacity) {
-  const tools::Lev1TestEntries served(kLevel, tools::lev1DoorWithChild().build());
-  fC_lev1load(kLevel, kEntities);
+  const tools::Lev1TestEntries served(kNativesLevel, tools::lev1DoorWithChild().build());
+  fC_lev1load(kNativesLevel, kEntities);
   ASSERT_NE(pLoaded, nullptr);
   auto* holder = SL_new<o_base>(0, r_vector{0, 0, 0}, 0);
   const std::span<uint32_t> refs(reinterpret_cast<uint32_t*>(holder->objects.e), 2);
@@ -310,8 +310,8 @@ TEST_F(LevelNatives, FoundEntitiesFillTheReferenceArrayUpToItsCapacity) {
 using ModelObjects = LevelNatives;
 
 TEST_F(ModelObjects, BaseBoxAndMaterialRecordsComeFromTheModel) {
-  const tools::Lev1TestEntries level(kLevel, levelWithLamps().build());
-  fC_lev1load(kLevel, kEntities);
+  const tools::Lev1TestEntries level(kNativesLevel, levelWithLamps().build());
+  fC_lev1load(kNativesLevel, kEntities);
   GLspr3Init();
   tools::Spr3TestEntries models;
   models.obj3(tools::kSampleCrateId, tools::spr3SampleCrate(32).build());

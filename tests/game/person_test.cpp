@@ -98,7 +98,7 @@ TEST(PersonName, ByKindAndRegisteredText) {
   EXPECT_EQ(GLpersonDisplayName(TXpersonKind::other, 5, nullptr), "");
 }
 
-constexpr uint32_t kModel = 0x00307181;
+constexpr uint32_t kPersonModel = 0x00307181;
 
 void registerPlayerClasses() { SLregisterPlayerClasses(); }
 
@@ -114,7 +114,7 @@ class PersonObjects : public TriggerLevel {
     m.box({-0.5f, -1.8f, -0.5f}, {0.5f, 0, 0.5f});
     m.frame({0, {}});
     m.sequence(GLcrc32("stehen"), 0.0f, 1.0f, 1);
-    models_->spr3(kModel, m.build());
+    models_->spr3(kPersonModel, m.build());
   }
   void TearDown() override {
     GLslcppDestroyAllObjects();
@@ -130,7 +130,7 @@ class PersonObjects : public TriggerLevel {
 };
 
 TEST_F(PersonObjects, EyeAtHalfTheBoxNothingArmedStatusZeroDamageIgnored) {
-  o_person* p = SL_new<o_person>(int(kModel), r_vector{1, 2, 3}, 0);
+  o_person* p = SL_new<o_person>(int(kPersonModel), r_vector{1, 2, 3}, 0);
   EXPECT_FLOAT_EQ(p->augen.x, 0);
   EXPECT_FLOAT_EQ(p->augen.y, -0.9f);
   EXPECT_EQ(p->lastShotFrame, -1);
@@ -145,7 +145,7 @@ TEST_F(PersonObjects, EyeAtHalfTheBoxNothingArmedStatusZeroDamageIgnored) {
 
 TEST_F(PersonObjects, DirectHitsGoToTheMasterAndNullIsNothing) {
   EXPECT_EQ(GLpersonDirectHitTarget(nullptr), nullptr);
-  o_person* p = SL_new<o_person>(int(kModel), r_vector{0, 0, 0}, 0);
+  o_person* p = SL_new<o_person>(int(kPersonModel), r_vector{0, 0, 0}, 0);
   EXPECT_EQ(GLpersonDirectHitTarget(p), p) << "not an entity: itself";
   // Without the shot class a hit on a null entity or any target changes nothing and does not stop the game.
   SL_call(p, slot_person_hitpointsDirektAbziehenVomTargEntity, static_cast<TXslObject*>(nullptr), 10);
@@ -153,7 +153,7 @@ TEST_F(PersonObjects, DirectHitsGoToTheMasterAndNullIsNothing) {
 }
 
 TEST_F(PersonObjects, PlayerLegsStartWithThePoolsTablesStepFramesAndStandingEye) {
-  o_player_beine* p = SL_new<o_player_beine>(int(kModel), r_vector{0, 0, 0}, r_vector{0, 90, 0}, 0x7,
+  o_player_beine* p = SL_new<o_player_beine>(int(kPersonModel), r_vector{0, 0, 0}, r_vector{0, 90, 0}, 0x7,
                                              static_cast<TXslObject*>(nullptr));
   EXPECT_EQ(p->startwaffen, 7);
   EXPECT_FLOAT_EQ(p->angles.y, 90);
@@ -189,8 +189,8 @@ TEST_F(PersonObjects, PlayerLegsStartWithThePoolsTablesStepFramesAndStandingEye)
 }
 
 TEST_F(PersonObjects, ProtectiveFieldAndColoursThroughTheirNumberedSlots) {
-  o_player_beine* p =
-      SL_new<o_player_beine>(int(kModel), r_vector{0, 0, 0}, r_vector{0, 0, 0}, 0, static_cast<TXslObject*>(nullptr));
+  o_player_beine* p = SL_new<o_player_beine>(int(kPersonModel), r_vector{0, 0, 0}, r_vector{0, 0, 0}, 0,
+                                             static_cast<TXslObject*>(nullptr));
   SL_call(p, slot_player_beine_schutschildzwirkung_aufbauen);
   EXPECT_EQ(p->schutzfeld, 1);
   EXPECT_FLOAT_EQ(p->schutzfeld_zeit, 0.25f);

@@ -141,7 +141,7 @@ void install() {
 
 namespace {
 
-constexpr uint32_t kLevel = TriggerLevel::kLevelId;
+constexpr uint32_t kTriggerLevel = TriggerLevel::kLevelId;
 constexpr const char* kMadeByName[] = {"global_entity", "trigger_and",    "trigger_or",      "trigger_delay",
                                        "trigger_count", "trigger_random", "trigger_sequence"};
 
@@ -171,8 +171,8 @@ void TriggerLevel::TearDown() {
 void TriggerLevel::load(std::vector<tools::Lev1Entity> entities, bool fixup) {
   tools::Lev1Builder b = tools::lev1OneRoom();
   for (tools::Lev1Entity& e : entities) b.addEntity(std::move(e));
-  served_ = std::make_unique<tools::Lev1TestEntries>(kLevel, b.build());
-  fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
+  served_ = std::make_unique<tools::Lev1TestEntries>(kTriggerLevel, b.build());
+  fC_lev1load(kTriggerLevel, kTriggerLevel + kLev1EntityIdOffset);
   auto* level = SL_new<o_level>();
   level_ = level;
   for (int i = 0; i < fA_lev1entities(); ++i) {

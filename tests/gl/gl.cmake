@@ -21,7 +21,8 @@ set(quelm_xvfb ${XVFB_RUN} -a -s "-screen 0 640x480x24")
 # The environment goes through the emulator: discovered tests take a single ENVIRONMENT entry only.
 set_target_properties(test_gl PROPERTIES CROSSCOMPILING_EMULATOR
   "env;LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp;${quelm_xvfb}")
-gtest_discover_tests(test_gl DISCOVERY_TIMEOUT 120 TEST_PREFIX "gl."
+quelm_test_unity(test_gl)
+quelm_add_gtests(test_gl DISCOVERY_TIMEOUT 120 PREFIX "gl."
   PROPERTIES TIMEOUT 300 LABELS gl RESOURCE_LOCK gl COST 100)
 
 # renderprobe full screen on a 640 x 480 screen: what the window shows equals the driver's screen dump.

@@ -32,12 +32,12 @@ constexpr const char* kScript =
     "s2:*=\"Title\"\r\ns3:*=\"Subtitle\"\r\ns4:*=\"Footer\"\r\ns104:*=\"One page, then the loop.\"\r\n"
     "c1:d190:190=104:5=2\r\nc2:ea=a+1\r\ncj1:2,2,2\r\n";
 
-struct Rgb {
+struct WizardRgb {
   int r, g, b;
-  bool operator==(const Rgb&) const = default;
+  bool operator==(const WizardRgb&) const = default;
 };
 
-Rgb at(const tools::TgaImage& image, int x, int y) {
+WizardRgb at(const tools::TgaImage& image, int x, int y) {
   const uint32_t p = image.pixels[size_t(y) * image.width + size_t(x)];
   return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
 }
@@ -47,7 +47,7 @@ Rgb at(const tools::TgaImage& image, int x, int y) {
 bool holdsWhite(const tools::TgaImage& image, int x0, int y0, int x1, int y1) {
   for (int y = std::max(y0, 0); y < std::min(y1, int(image.height)); ++y)
     for (int x = std::max(x0, 0); x < std::min(x1, int(image.width)); ++x) {
-      const Rgb c = at(image, x, y);
+      const WizardRgb c = at(image, x, y);
       if (c.r >= 192 && c.g >= 192 && c.b >= 192) return true;
     }
   return false;
@@ -205,7 +205,7 @@ TEST(SetupWizard, ACloseAnswerEndsTheRunAndTheBackgroundShowsBandsAndTitles) {
   struct Sample {
     const char* what;
     int x, y;
-    Rgb colour;
+    WizardRgb colour;
   };
   const Sample samples[] = {
       {"top right: band 1", w - 1, 0, {0, 0, 255}},
@@ -372,7 +372,7 @@ TEST(SetupWizard, WidgetsShowWhatTheScriptedTranscriptShows) {
 namespace {
 
 // Pixels of one colour in a screenshot.
-int countColour(const tools::TgaImage& image, Rgb colour) {
+int countColour(const tools::TgaImage& image, WizardRgb colour) {
   int n = 0;
   for (uint32_t y = 0; y < image.height; ++y)
     for (uint32_t x = 0; x < image.width; ++x) n += at(image, int(x), int(y)) == colour;
@@ -382,7 +382,7 @@ int countColour(const tools::TgaImage& image, Rgb colour) {
 // A setup-100.png beside setup.inf (a magenta picture) replaces the drawn side picture and fills its
 // rectangle; without it no magenta shows.
 TEST(SetupWizard, ASetup100PngBesideTheScriptReplacesTheSidePicture) {
-  const Rgb magenta{255, 0, 255};
+  const WizardRgb magenta{255, 0, 255};
   const setup::ControlSpec* side = setup::FindPageSpec(100)->find(100);
   ASSERT_NE(side, nullptr);
   const int width = platform::dialogUnitsToPixelsX(side->width, 8);
@@ -432,7 +432,7 @@ TEST(SetupWizard, ARunProgramHidesTheBackgroundUntilItEnds) {
     tools::TgaImage image;
     std::string error;
     ASSERT_TRUE(tools::readTgaFile(shots + "/" + shot.file + ".tga", image, error)) << error;
-    EXPECT_EQ(at(image, int(image.width) - 1, 0) == (Rgb{0, 0, 255}), shot.background);
+    EXPECT_EQ(at(image, int(image.width) - 1, 0) == (WizardRgb{0, 0, 255}), shot.background);
   }
 }
 

@@ -10,15 +10,15 @@ namespace {
 using namespace platform;
 using Bytes = std::vector<uint8_t>;
 
-const NetGuid kApp = {1, 2, 3};
+const NetGuid kLoopbackApp = {1, 2, 3};
 
 TEST(NetFabric, DeliversInOrderToEveryoneButTheSenderOrToOnePlayer) {
   NetFabric fabric;
   NetLoopback& a = fabric.endpoint();
   NetLoopback& b = fabric.endpoint();
   NetLoopback& c = fabric.endpoint();
-  EXPECT_EQ(a.host(0, kApp, "S", 0), NetFabric::kFirstId);
-  ASSERT_TRUE(b.search(0, kApp));
+  EXPECT_EQ(a.host(0, kLoopbackApp, "S", 0), NetFabric::kFirstId);
+  ASSERT_TRUE(b.search(0, kLoopbackApp));
   ASSERT_EQ(b.sessions().size(), 1u);
   ASSERT_EQ(b.join(b.sessions()[0].instance, "B"), NetJoin::joined);
   ASSERT_EQ(c.join(b.sessions()[0].instance, "C"), NetJoin::joined);
@@ -42,7 +42,7 @@ TEST(NetFabric, RefusesWhatCannotBeDelivered) {
   NetLoopback& a = fabric.endpoint();
   NetLoopback& outside = fabric.endpoint();
   EXPECT_EQ(outside.send(kNetEveryone, Bytes{1}), NetSend::refused);
-  a.host(0, kApp, "S", 0);
+  a.host(0, kLoopbackApp, "S", 0);
   EXPECT_EQ(a.send(kNetNoId, Bytes{1}), NetSend::refused);
   EXPECT_EQ(a.send(0x5555, Bytes{1}), NetSend::refused);
   EXPECT_EQ(a.send(kNetEveryone, Bytes(17)), NetSend::refused);
@@ -51,7 +51,7 @@ TEST(NetFabric, RefusesWhatCannotBeDelivered) {
   a.setLoseSends(true);
   EXPECT_EQ(a.send(kNetEveryone, Bytes{1}), NetSend::lost);
   EXPECT_FALSE(fabric.injectMessage(a, 0, Bytes{1}));
-  EXPECT_EQ(a.host(1, kApp, "S", 0), 0u) << "only the one connection";
+  EXPECT_EQ(a.host(1, kLoopbackApp, "S", 0), 0u) << "only the one connection";
 }
 
 TEST(NetFabric, JoinsAreHeldReleasedOrRefusedAndAFullSessionFails) {
@@ -59,7 +59,7 @@ TEST(NetFabric, JoinsAreHeldReleasedOrRefusedAndAFullSessionFails) {
   NetLoopback& a = fabric.endpoint();
   NetLoopback& b = fabric.endpoint();
   NetLoopback& c = fabric.endpoint();
-  a.host(0, kApp, "S", 2);
+  a.host(0, kLoopbackApp, "S", 2);
   const NetGuid s = fabric.allSessions()[0].instance;
   fabric.setJoinMode(NetFabric::JoinMode::hold);
   EXPECT_EQ(b.join(s, "B"), NetJoin::pending);
@@ -78,7 +78,7 @@ TEST(NetFabric, LeavingDroppingAndLosingTheSessionAreSeenByTheOthers) {
   NetLoopback& a = fabric.endpoint();
   NetLoopback& b = fabric.endpoint();
   NetLoopback& c = fabric.endpoint();
-  a.host(0, kApp, "S", 0);
+  a.host(0, kLoopbackApp, "S", 0);
   const NetGuid s = fabric.allSessions()[0].instance;
   b.join(s, "B");
   c.join(s, "C");

@@ -8,7 +8,7 @@ namespace {
 
 using namespace platform;
 
-const NetGuid kApp = {0xA1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xA0};
+const NetGuid kWireApp = {0xA1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0xA0};
 const NetGuid kInstance = {0x11, 0x22, 0x33};
 
 TEST(WireReader, ReadsLittleEndianAndKeepsItsFirstError) {
@@ -36,7 +36,7 @@ TEST(WireReader, ReadsLittleEndianAndKeepsItsFirstError) {
 
 TEST(WireSession, ControlOpsRoundTripInTheirDirection) {
   const std::vector<WireControl> cases = {
-      wireHello(kApp, 7, "Anna"),
+      wireHello(kWireApp, 7, "Anna"),
       wireRename("Bert"),
       wireChat("hello all"),
       wireBye(),
@@ -81,7 +81,7 @@ TEST(WireSession, RefusesMalformedPackets) {
   };
   WireBytes welcomeBadId = wireEncodeControl(wireWelcome(3, kInstance, {}));
   welcomeBadId[5] = welcomeBadId[6] = welcomeBadId[7] = welcomeBadId[8] = 0;
-  WireBytes helloTrailing = wireEncodeControl(wireHello(kApp, 1, "A"));
+  WireBytes helloTrailing = wireEncodeControl(wireHello(kWireApp, 1, "A"));
   helloTrailing.push_back(0);
   WireBytes welcomeTooMany = wireEncodeControl(wireWelcome(3, kInstance, {}));
   welcomeTooMany.back() = uint8_t(kWirePlayersMax + 1);
@@ -119,10 +119,10 @@ TEST(WireSession, ConnectDataHoldsMagicAndVersion) {
 }
 
 TEST(WireDiscovery, QueriesArePaddedToTheLongestReplyAndShortOnesRefused) {
-  const DiscoveryQuery q{kApp, 0xCAFEF00D};
+  const DiscoveryQuery q{kWireApp, 0xCAFEF00D};
   const WireBytes bytes = wireEncodeQuery(q);
   EXPECT_GE(bytes.size(), kWireReplyMax);
-  EXPECT_GE(bytes.size(), wireEncodeReply({kApp, 1, kInstance, 1, 2, std::string(200, 'n')}).size());
+  EXPECT_GE(bytes.size(), wireEncodeReply({kWireApp, 1, kInstance, 1, 2, std::string(200, 'n')}).size());
   EXPECT_EQ(wireDecodeQuery(bytes), q);
   EXPECT_FALSE(wireDecodeQuery(std::span(bytes).first(kWireReplyMax - 1)));
   EXPECT_FALSE(wireDecodeReply(bytes)) << "a query is not a reply";
@@ -132,10 +132,10 @@ TEST(WireDiscovery, QueriesArePaddedToTheLongestReplyAndShortOnesRefused) {
 }
 
 TEST(WireDiscovery, RepliesRoundTripWithTheirNameCutAndCleaned) {
-  const DiscoveryReply r{kApp, 42, kInstance, 3, 9, "Deathmatch"};
+  const DiscoveryReply r{kWireApp, 42, kInstance, 3, 9, "Deathmatch"};
   EXPECT_EQ(wireDecodeReply(wireEncodeReply(r)), r);
   EXPECT_FALSE(wireDecodeQuery(wireEncodeReply(r)));
-  WireBytes hostile = wireEncodeReply({kApp, 42, kInstance, 1, 2, ""});
+  WireBytes hostile = wireEncodeReply({kWireApp, 42, kInstance, 1, 2, ""});
   const size_t head = hostile.size();
   hostile.resize(head + 300, 'x');
   hostile[head] = '\n';

@@ -13,7 +13,7 @@ using motiontest::onCall;
 using tools::kLev1MotionFloor;
 using Calls = std::vector<std::string>;
 
-void walk(o_base* b, const CXvec3& v) {
+void touchWalk(o_base* b, const CXvec3& v) {
   b->flags |= 0x100;
   GLwordVec(b, 42) = v;
 }
@@ -45,7 +45,7 @@ TEST_F(MotionTouches, TouchOnlyObjectNeverBlocksAndIsTouchedEachFrame) {
   o_mbody* ghost = body({8, kLev1MotionFloor, 8}, "ghost", kBaseTouchOnly);
   o_mbody* b = body({5, kLev1MotionFloor, 8}, "body");
   frames(3);
-  walk(b, {3, 0, 0});
+  touchWalk(b, {3, 0, 0});
   ASSERT_LT(untilCalled(60), 60);
   expectPairs({"ghost.touchedObject(body)", "body.touchedObject(ghost)"});
   calls().clear();
@@ -60,7 +60,7 @@ TEST_F(MotionTouches, TwoBodiesTouchEachOtherAndBlock) {
   body({8, kLev1MotionFloor, 8}, "other");
   o_mbody* b = body({5, kLev1MotionFloor, 8}, "body");
   frames(3);
-  walk(b, {3, 0, 0});
+  touchWalk(b, {3, 0, 0});
   ASSERT_LT(untilCalled(60), 60);
   expectPairs({"body.touchedObject(other)", "other.touchedObject(body)"});
   frames(30);
@@ -92,7 +92,7 @@ TEST_F(MotionTouches, LevelEntityContactCallsByKind) {
     o_mbody* b = body({7, kLev1MotionFloor, 3}, "body");
     // A filter-decided entity hears of bodies within its touch margin already: before the walk.
     frames(3);
-    walk(b, {2, 0, 0});
+    touchWalk(b, {2, 0, 0});
     ASSERT_LT(untilCalled(60), 60);
     EXPECT_EQ(calls(), c.first);
     calls().clear();
@@ -114,18 +114,18 @@ TEST_F(MotionTouches, EntityIsTouchedAgainOnlyAfterFiveFramesApart) {
   o_mmover* door = mover("slide", "door");
   o_mbody* b = body({7, kLev1MotionFloor, 3}, "body");
   frames(3);
-  walk(b, {2, 0, 0});
+  touchWalk(b, {2, 0, 0});
   ASSERT_LT(untilCalled(60), 60);
   const int contacts[] = {3, 8};  // frames spent away before walking in again
   const bool again[] = {false, true};
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(contacts[i]);
-    walk(b, {-4, 0, 0});
+    touchWalk(b, {-4, 0, 0});
     frame();
-    walk(b, {0, 0, 0});
+    touchWalk(b, {0, 0, 0});
     frames(contacts[i] - 1);
     calls().clear();
-    walk(b, {4, 0, 0});
+    touchWalk(b, {4, 0, 0});
     frames(3);
     EXPECT_EQ(!calls().empty(), again[i]);
   }
@@ -149,7 +149,7 @@ TEST_F(MotionTouches, ScriptThatKillsDuringTheMotionPass) {
     o_mbody* b = body({5, kLev1MotionFloor, 8}, "body");
     o_mbody* after = body({3, kLev1MotionFloor, 3}, "after");
     frames(3);
-    walk(b, {3, 0, 0});
+    touchWalk(b, {3, 0, 0});
     const uint32_t bh = SL_handle(b), oh = SL_handle(other);
     const std::string method = c.method;
     const bool killSelf = c.killSelf;
@@ -218,7 +218,7 @@ TEST_F(MotionTouches, TouchThatKillsTheWallBehindAPassThroughEntity) {
     } else {
       o_mbody* b = body({4.5f, kLev1MotionFloor, 8}, "body");
       frames(3);
-      walk(b, {3, 0, 0});
+      touchWalk(b, {3, 0, 0});
       ASSERT_LT(untilCalled(60), 60);
       EXPECT_EQ(SL_resolve(wall), nullptr) << "the touch killed the wall";
       frames(40);
@@ -237,7 +237,7 @@ TEST_F(MotionTouches, RestoredEntityForgetsItsTouchedList) {
   o_mmover* door = mover("slide", "door");
   o_mbody* b = body({7, kLev1MotionFloor, 3}, "body");
   frames(3);
-  walk(b, {2, 0, 0});
+  touchWalk(b, {2, 0, 0});
   ASSERT_LT(untilCalled(60), 60);
   ASSERT_GT(door->touched.size(), 0);
   SL_call(door, slot_initAfterLoad);  // as after loading a saved world

@@ -50,7 +50,7 @@ const uint32_t kTrig = GLcrc32("trig");
 int frame = 0;
 std::string output;
 
-void note(const std::string& text) { output += text; }
+void logNote(const std::string& text) { output += text; }
 
 std::string nameOf(TXslObject* o) {
   if (!o) return "nobody";
@@ -76,7 +76,7 @@ std::string property(int entity, const char* key) {
 
 void fD_scnentity_doTrigger(o_scnentity* self, TXslObject* by, int mode) {
   char buffer[16];
-  note("  " + nameOf(self) + " does " + GLgameTriggerModeText(mode, buffer) + " for " + nameOf(by) + "\n");
+  logNote("  " + nameOf(self) + " does " + GLgameTriggerModeText(mode, buffer) + " for " + nameOf(by) + "\n");
 }
 
 void s1_scnticker_start(o_scnticker* self) {
@@ -86,13 +86,13 @@ void s1_scnticker_start(o_scnticker* self) {
 }
 
 void fC_scnuser_canNotUseEntity(o_scnuser*, int why) {
-  note("  user is told: refused (" + std::to_string(why) + ")\n");
+  logNote("  user is told: refused (" + std::to_string(why) + ")\n");
 }
 
 void s1_scnuser_start(o_scnuser* self) {
   if (frame == 40) {
     self->keys |= 0x10;
-    note("  user gains key 0x10\n");
+    logNote("  user gains key 0x10\n");
   }
   if (frame % 10 != 5) return;
   for (const char* lock : {"gate", "vault", "ping"})

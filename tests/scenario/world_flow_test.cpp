@@ -56,7 +56,7 @@ tools::Lev1Builder room(float size) {
 std::string* gTrace = nullptr;
 int gFrame = 0;
 
-void note(const std::string& line) {
+void flowNote(const std::string& line) {
   if (gTrace) *gTrace += "frame " + std::to_string(gFrame) + ": " + line + "\n";
 }
 
@@ -66,13 +66,13 @@ void logLine(const char* fmt, ...) {
   const std::string line = testsupport::logLineText(fmt, args);
   va_end(args);
   // Missing classes are logged once per process, so their lines would depend on the order of the tests.
-  if (line.rfind("stub: ", 0) == 0 || line.rfind("levelTest:", 0) == 0) note("log " + line);
+  if (line.rfind("stub: ", 0) == 0 || line.rfind("levelTest:", 0) == 0) flowNote("log " + line);
 }
 
 void soundLine(const r_pendingSound& s) {
   char text[96];
   std::snprintf(text, sizeof text, "sound %08x volume %d mode %d", unsigned(s.sound), s.volume, s.mode);
-  note(text);
+  flowNote(text);
 }
 
 // The host with the world over levels 1 and 2, tracing each frame.
@@ -123,21 +123,21 @@ class WorldFlow {
       now[GLslcppObjectSerial(o)] = GLslcppObjectClass(o)->name;
     // In creation order.
     for (const auto& [serial, name] : objects_)
-      if (!now.count(serial)) note("- " + name);
+      if (!now.count(serial)) flowNote("- " + name);
     for (const auto& [serial, name] : now)
-      if (!objects_.count(serial)) note("+ " + name);
+      if (!objects_.count(serial)) flowNote("+ " + name);
     objects_ = now;
     const uint32_t state = world() ? world()->stateCrc : 0;
     if (state != state_) {
       const char* name = GLslIdGetFromCRC32(state);
-      note(std::string("state ") + (world() ? (name ? name : "?") : "(no world)"));
+      flowNote(std::string("state ") + (world() ? (name ? name : "?") : "(no world)"));
       state_ = state;
     }
     for (const auto& entry : std::filesystem::directory_iterator(h.dir().path())) {
       const std::string file = entry.path().filename().string();
       if (entry.path().extension() == ".winfo" && !files_.count(file)) {
         files_[file] = true;
-        note("file " + file);
+        flowNote("file " + file);
       }
     }
   }
@@ -359,7 +359,7 @@ std::vector<uint8_t> scene(uint32_t level = 1, uint32_t frames = 3) {
 struct SceneNotes {
   SceneNotes() {
     GLcut1SetPassHook([](const TXcut1Pass& p) {
-      if (p.pass == 0) note("cut scene");
+      if (p.pass == 0) flowNote("cut scene");
     });
   }
   ~SceneNotes() { GLcut1SetPassHook({}); }

@@ -20,7 +20,7 @@ bool registered(const uint32_t* var) {
   return std::find(all.begin(), all.end(), var) != all.end();
 }
 
-int backrefs(const TXslObject* o) { return SL_vector_size(o->backrefs); }
+int vectorBackrefs(const TXslObject* o) { return SL_vector_size(o->backrefs); }
 
 template <int Stride>
 void checkCapacities() {
@@ -139,11 +139,11 @@ TEST_F(Vectors, SettingTheSameReferenceTwiceLeavesOneBackReference) {
   o_toyA* t = toys::makeA("t");
   a->target = t;
   a->target = t;
-  EXPECT_EQ(backrefs(t), 1);
+  EXPECT_EQ(vectorBackrefs(t), 1);
   a->target = a->target;
-  EXPECT_EQ(backrefs(t), 1);
+  EXPECT_EQ(vectorBackrefs(t), 1);
   a->target = nullptr;
-  EXPECT_EQ(backrefs(t), 0);
+  EXPECT_EQ(vectorBackrefs(t), 0);
   EXPECT_EQ(t->backrefs, 0u);  // the last back-reference frees the vector
 }
 
@@ -154,11 +154,11 @@ TEST_F(Vectors, ExitPastALocalVectorReleasesIt) {
     SLlocalvec<SLref<>> local;
     local.grow(3);
     local[1] = t;  // elements lie in the arena: tracked
-    EXPECT_EQ(backrefs(t), 1);
+    EXPECT_EQ(vectorBackrefs(t), 1);
     SL_exit();
   });
   EXPECT_EQ(GLslcppVectors().size(), before);
-  EXPECT_EQ(backrefs(t), 0);
+  EXPECT_EQ(vectorBackrefs(t), 0);
 }
 
 TEST_F(Vectors, AReferenceInAnElementFollowsItThroughMoves) {
@@ -170,7 +170,7 @@ TEST_F(Vectors, AReferenceInAnElementFollowsItThroughMoves) {
   int k = 2;
   auto check = [&](const char* step) {
     EXPECT_EQ(v[k].get(), t) << step;
-    ASSERT_EQ(backrefs(t), 1) << step;
+    ASSERT_EQ(vectorBackrefs(t), 1) << step;
     EXPECT_EQ(SL_arenaword(t->backrefs)[0], SL_arenaoffset(&v[k])) << step;
   };
   v.grow(1100);  // reallocating growth
@@ -223,7 +223,7 @@ TEST_F(Vectors, AssignedVectorsAndRecordsGetTheirOwnBlocks) {
   EXPECT_NE(a->friends.off, b->friends.off);
   EXPECT_EQ(a->friends.size(), 2);
   EXPECT_EQ(a->friends[0].get(), t);
-  EXPECT_EQ(backrefs(t), 2);
+  EXPECT_EQ(vectorBackrefs(t), 2);
 
   b->bag.tag = 9;
   b->bag.items.grow(1);
@@ -237,9 +237,9 @@ TEST_F(Vectors, AssignedVectorsAndRecordsGetTheirOwnBlocks) {
   EXPECT_EQ(a->bag.items[0].get(), t);
   EXPECT_EQ(a->link.who.get(), t);
   EXPECT_EQ(a->link.weight, 3);
-  EXPECT_EQ(backrefs(t), 6);
+  EXPECT_EQ(vectorBackrefs(t), 6);
   SL_die(b);
-  EXPECT_EQ(backrefs(t), 3);  // b's references left with b; a's copies stay
+  EXPECT_EQ(vectorBackrefs(t), 3);  // b's references left with b; a's copies stay
   SL_die(t);
   EXPECT_EQ(a->friends[0].h, 0u);
   EXPECT_EQ(a->bag.items[0].h, 0u);
@@ -256,14 +256,14 @@ TEST_F(Vectors, InsertRemoveAndShrinkConstructAndReleaseElements) {
   v[0] = t;
   v.grow(3);
   v[3] = t;
-  EXPECT_EQ(backrefs(t), 2);
+  EXPECT_EQ(vectorBackrefs(t), 2);
   v.shrink(2);  // destructs the last two: one of them held t
-  EXPECT_EQ(backrefs(t), 1);
+  EXPECT_EQ(vectorBackrefs(t), 1);
   v.remove(1);
   v.remove(0);  // the last element: block freed
   EXPECT_EQ(v.off, 0u);
   EXPECT_FALSE(registered(&v.off));
-  EXPECT_EQ(backrefs(t), 0);
+  EXPECT_EQ(vectorBackrefs(t), 0);
 }
 
 TEST_F(Vectors, CopyThroughADescriptorTracksTheDestination) {
@@ -278,11 +278,11 @@ TEST_F(Vectors, CopyThroughADescriptorTracksTheDestination) {
              2);
   EXPECT_EQ(a->link.who.get(), t);
   EXPECT_EQ(a->link.weight, 4);
-  EXPECT_EQ(backrefs(t), 2);
-  EXPECT_EQ(backrefs(u), 0);
+  EXPECT_EQ(vectorBackrefs(t), 2);
+  EXPECT_EQ(vectorBackrefs(u), 0);
   SL_copy_ur(&a->target.h, &b->link.who.h, &SL_objref_unlink, &SL_objref_relink, 1);
   EXPECT_EQ(a->target.get(), t);
-  EXPECT_EQ(backrefs(t), 3);
+  EXPECT_EQ(vectorBackrefs(t), 3);
 }
 
 TEST_F(Vectors, DescriptorsDescribeTheirShapes) {
@@ -389,7 +389,7 @@ TEST_F(Vectors, BackReferencesStayExactThroughGrowthAndRemovalAtEverySize) {
   SLvec<SLref<>>& v = holder->friends;
   std::vector<uint32_t> expected;  // the slots holding t, in the order their references were set
   auto check = [&](const char* what) {
-    ASSERT_EQ(backrefs(t), int(expected.size())) << what;
+    ASSERT_EQ(vectorBackrefs(t), int(expected.size())) << what;
     if (expected.empty()) return;
     const TXslVectorHeader* h = SL_vector_header(t->backrefs);
     EXPECT_EQ(h->capacity, SL_vector_capacity_for(h->count, 1)) << what;

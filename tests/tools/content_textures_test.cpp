@@ -18,7 +18,7 @@ namespace {
 constexpr unsigned kLevelId = 0x10;
 constexpr unsigned kMeshKind = 9;
 
-std::string hex(uint32_t id) {
+std::string textureHex(uint32_t id) {
   char text[12];
   std::snprintf(text, sizeof text, "%08x", id);
   return text;
@@ -55,12 +55,12 @@ TEST(ContentTextures, EveryTextureTheLevelAndTheModelsNameLoadsAsATexture) {
     unsigned kind = 0, cls = 0;
     if (!GLbitGetType(id, 0, &kind, &cls) || kind != kMeshKind) continue;
     const CXobj3View mesh = GLspr3GetObj3(id);
-    ASSERT_TRUE(mesh.valid()) << hex(id);
+    ASSERT_TRUE(mesh.valid()) << textureHex(id);
     ++meshes;
     for (uint32_t m = 0; m < mesh.header().materialCount; ++m) {
       const TXobj3Material mat = mesh.material(m);
-      if (mat.texture) named.emplace(mat.texture, "mesh " + hex(id) + " material " + std::to_string(m));
-      if (mat.envTexture) named.emplace(mat.envTexture, "mesh " + hex(id) + " environment " + std::to_string(m));
+      if (mat.texture) named.emplace(mat.texture, "mesh " + textureHex(id) + " material " + std::to_string(m));
+      if (mat.envTexture) named.emplace(mat.envTexture, "mesh " + textureHex(id) + " environment " + std::to_string(m));
     }
   }
   EXPECT_GE(meshes, 5) << "the crate, the pickup and the walker's parts";
@@ -68,7 +68,7 @@ TEST(ContentTextures, EveryTextureTheLevelAndTheModelsNameLoadsAsATexture) {
 
   GLbitNoError = true;
   for (const auto& [texture, who] : named)
-    EXPECT_NE(GLbitGet(texture, 0, kBitKindTexture, kBitClassTexture), nullptr) << hex(texture) << " of " << who;
+    EXPECT_NE(GLbitGet(texture, 0, kBitKindTexture, kBitClassTexture), nullptr) << textureHex(texture) << " of " << who;
   GLbitNoError = false;
 }
 

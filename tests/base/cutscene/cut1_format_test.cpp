@@ -19,7 +19,7 @@ namespace {
 constexpr uint32_t kId = 0x00C0FFEE;
 constexpr uint32_t kLevel = 0x1000;
 
-std::string crashOf(const std::function<void()>& fn) {
+std::string cutCrashOf(const std::function<void()>& fn) {
   testsupport::ThrowingCrashHook hook;
   try {
     fn();
@@ -210,7 +210,7 @@ TEST(Cut1Builder, EmptySceneHasNoFrames) {
   b.addObject(kCut1Model);
   b.frames(0);
   const std::vector<uint8_t> payload = b.build();
-  EXPECT_EQ(crashOf([&] { GLcut1Validate(kId, payload); }), "");
+  EXPECT_EQ(cutCrashOf([&] { GLcut1Validate(kId, payload); }), "");
   EXPECT_EQ(CXcut1View(payload).header().frames, 0u);
 }
 
@@ -259,14 +259,14 @@ TEST(Cut1Validation, CorruptEntriesAreFatalNamingTheField) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> p = good;
     c.corrupt(p);
-    const std::string message = crashOf([&] { GLcut1Validate(kId, p); });
+    const std::string message = cutCrashOf([&] { GLcut1Validate(kId, p); });
     EXPECT_NE(message.find("Cutscene 0xc0ffee"), std::string::npos) << message;
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
 }
 
 TEST(Cut1Validation, BuilderScenesPass) {
-  EXPECT_EQ(crashOf([] { GLcut1Validate(kId, walkScene().build()); }), "");
+  EXPECT_EQ(cutCrashOf([] { GLcut1Validate(kId, walkScene().build()); }), "");
 }
 
 }  // namespace

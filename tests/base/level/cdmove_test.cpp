@@ -14,7 +14,7 @@
 namespace {
 
 using cdtest::Level;
-constexpr unsigned kAll = ~0u;
+constexpr unsigned kAllMoveKinds = ~0u;
 
 // The unit cube [0, 1]^3: faces -x, +x, -y, +y, -z, +z.
 std::vector<TXlev1Border> cube() {
@@ -57,10 +57,10 @@ TEST(Lev1CheckCollide, SpheresAgainstOneSolid) {
   EXPECT_EQ(face, 7);
 }
 
-std::vector<void*> offered;
+std::vector<void*> offeredToMove;
 void* rejected = nullptr;
 bool filter(void* o) {
-  offered.push_back(o);
+  offeredToMove.push_back(o);
   return o != rejected;
 }
 
@@ -75,39 +75,43 @@ TEST(Lev1EllipseMove, EdgeCases) {
   CXgeoPlane plane{{9, 9, 9}, 9, 0};
   int entity = 99;
   // No move: nothing can be touched.
-  EXPECT_EQ(GLlev1CDellipseMove(lv.loaded, {2, -1, 7}, round, {0, 0, 0}, kAll, &plane, &entity, nullptr), 1.0f);
+  EXPECT_EQ(GLlev1CDellipseMove(lv.loaded, {2, -1, 7}, round, {0, 0, 0}, kAllMoveKinds, &plane, &entity, nullptr),
+            1.0f);
   EXPECT_EQ(entity, -1);
   EXPECT_EQ(plane.d, 9);
   // A tall body passes under the overhang (bottom at y = -3) with 0.1 to spare; 0.2 higher it hits its side.
-  EXPECT_EQ(GLlev1CDellipseMove(lv.loaded, {9, -1.7f, 11}, tall, {3, 0, 0}, kAll, &plane, &entity, nullptr), 1.0f);
-  const float t = GLlev1CDellipseMove(lv.loaded, {9, -1.9f, 11}, tall, {3, 0, 0}, kAll, &plane, &entity, nullptr);
+  EXPECT_EQ(GLlev1CDellipseMove(lv.loaded, {9, -1.7f, 11}, tall, {3, 0, 0}, kAllMoveKinds, &plane, &entity, nullptr),
+            1.0f);
+  const float t =
+      GLlev1CDellipseMove(lv.loaded, {9, -1.9f, 11}, tall, {3, 0, 0}, kAllMoveKinds, &plane, &entity, nullptr);
   EXPECT_NEAR(t, 0.7f / 3, 1e-4);
   EXPECT_EQ(plane.n, (CXvec3{-1, 0, 0}));
   EXPECT_EQ(entity, -1);
   // A wall: level geometry, entity -1.
   entity = 99;
-  EXPECT_NEAR(GLlev1CDellipseMove(lv.loaded, {14, -1.5f, 12}, round, {2, 0, 0}, kAll, &plane, &entity, nullptr),
-              (15.5f - 14.5f) / 2, 1e-4);
+  EXPECT_NEAR(
+      GLlev1CDellipseMove(lv.loaded, {14, -1.5f, 12}, round, {2, 0, 0}, kAllMoveKinds, &plane, &entity, nullptr),
+      (15.5f - 14.5f) / 2, 1e-4);
   EXPECT_EQ(entity, -1);
   // Entities: nearest first; a rejected one lets the next be offered.
-  offered.clear();
+  offeredToMove.clear();
   rejected = &nearInfo;
-  EXPECT_NEAR(GLlev1CDellipseMove(lv.loaded, {2, -1.5f, 7}, round, {6, 0, 0}, kAll, &plane, &entity, filter),
+  EXPECT_NEAR(GLlev1CDellipseMove(lv.loaded, {2, -1.5f, 7}, round, {6, 0, 0}, kAllMoveKinds, &plane, &entity, filter),
               (6 - 2.5f) / 6, 1e-4);
   EXPECT_EQ(entity, 1);
-  EXPECT_EQ(offered, (std::vector<void*>{&nearInfo, &farInfo}));
+  EXPECT_EQ(offeredToMove, (std::vector<void*>{&nearInfo, &farInfo}));
   EXPECT_EQ(plane.n, (CXvec3{-1, 0, 0}));
   // Without a filter the nearest blocks.
-  EXPECT_NEAR(GLlev1CDellipseMove(lv.loaded, {2, -1.5f, 7}, round, {6, 0, 0}, kAll, &plane, &entity, nullptr),
+  EXPECT_NEAR(GLlev1CDellipseMove(lv.loaded, {2, -1.5f, 7}, round, {6, 0, 0}, kAllMoveKinds, &plane, &entity, nullptr),
               (4 - 2.5f) / 6, 1e-4);
   EXPECT_EQ(entity, 0);
   // Filter-decided entities near the path are announced (margin 1), whatever the filter answers.
   farInfo.flags = kLev1EntityByFilter;
   farInfo.touchMargin = 1;
-  offered.clear();
+  offeredToMove.clear();
   rejected = nullptr;
-  GLlev1CDellipseMove(lv.loaded, {2, -1.5f, 9.2f}, round, {4, 0, 0}, kAll, nullptr, &entity, filter);
-  EXPECT_EQ(std::count(offered.begin(), offered.end(), &farInfo), 1);
+  GLlev1CDellipseMove(lv.loaded, {2, -1.5f, 9.2f}, round, {4, 0, 0}, kAllMoveKinds, nullptr, &entity, filter);
+  EXPECT_EQ(std::count(offeredToMove.begin(), offeredToMove.end(), &farInfo), 1);
   // Masked solid: blocks only a mask sharing its group bit.
   EXPECT_EQ(GLlev1CDellipseMove(lv.loaded, {6, -1.5f, 5}, round, {0, 0, -1}, 0x1, nullptr, nullptr, nullptr), 1.0f);
   EXPECT_NEAR(GLlev1CDellipseMove(lv.loaded, {6, -1.5f, 5}, round, {0, 0, -1}, tools::kLev1FixtureGroupMask, nullptr,
@@ -117,11 +121,11 @@ TEST(Lev1EllipseMove, EdgeCases) {
 
 // A filter runs touch methods, and a touch may kill an entity: its geometry copy is freed at once. The sweep must
 // then neither offer nor report that entity, nor read its planes.
-TXlev1EntityInfo* freedByFilter = nullptr;
-void* freeingObject = nullptr;
-bool freeingFilter(void* o) {
-  offered.push_back(o);
-  if (o == freeingObject && freedByFilter) GLlev1GeometryRemove(*freedByFilter);
+TXlev1EntityInfo* freedByMoveFilter = nullptr;
+void* freeingMoveObject = nullptr;
+bool freeingMoveFilter(void* o) {
+  offeredToMove.push_back(o);
+  if (o == freeingMoveObject && freedByMoveFilter) GLlev1GeometryRemove(*freedByMoveFilter);
   return o != rejected;
 }
 
@@ -150,17 +154,17 @@ TEST(Lev1EllipseMove, FilterThatFreesAnEntityMidSweep) {
       infos[1]->flags = kLev1EntityByFilter;
       infos[1]->touchMargin = 1;
     }
-    freeingObject = infos[k.caller];
-    freedByFilter = infos[k.victim];
+    freeingMoveObject = infos[k.caller];
+    freedByMoveFilter = infos[k.victim];
     rejected = k.rejectedIndex >= 0 ? infos[k.rejectedIndex] : nullptr;
-    offered.clear();
+    offeredToMove.clear();
     CXgeoPlane plane{{9, 9, 9}, 9, 0};
     int entity = 99;
-    const float t = GLlev1CDellipseMove(lv.loaded, {2, -1.5f, 7}, {0.5f, 0.5f, 0.5f}, {6, 0, 0}, kAll, &plane, &entity,
-                                        freeingFilter);
+    const float t = GLlev1CDellipseMove(lv.loaded, {2, -1.5f, 7}, {0.5f, 0.5f, 0.5f}, {6, 0, 0}, kAllMoveKinds, &plane,
+                                        &entity, freeingMoveFilter);
     std::vector<void*> expected;
     for (const int i : k.offered) expected.push_back(infos[i]);
-    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(offeredToMove, expected);
     EXPECT_EQ(entity, k.entity);
     EXPECT_NEAR(t, k.t, 1e-4);
     if (k.entity < 0) {
@@ -169,8 +173,8 @@ TEST(Lev1EllipseMove, FilterThatFreesAnEntityMidSweep) {
       EXPECT_EQ(plane.n, (CXvec3{-1, 0, 0}));
     }
   }
-  freedByFilter = nullptr;
-  freeingObject = rejected = nullptr;
+  freedByMoveFilter = nullptr;
+  freeingMoveObject = rejected = nullptr;
 }
 
 // ---------------------------------------------------------------- random levels
@@ -201,7 +205,7 @@ bool bodyInsideWall(const Level& lv, const CXvec3& c, const CXvec3& radii) {
     const int n = GLlev1GetSolidList(lv.view(), centres[j] - e, centres[j] + e, list, 1000);
     for (int i = 0; i < n; ++i) {
       const TXlev1Solid& s = solids[list[i]];
-      if (!GLlev1SolidCollides(lv.view(), s, kAll)) continue;
+      if (!GLlev1SolidCollides(lv.view(), s, kAllMoveKinds)) continue;
       const auto planes = lv.view().planes().range(s.firstPlane, s.planeCount);
       if (GLlev1CDsphereInSolid(planes.begin(), int(planes.size()), centres[j], centres[j], r[j] - 0.002f)) return true;
     }
@@ -222,7 +226,7 @@ TEST(Lev1EllipseMove, ChainedSlidingSweepsNeverPassAWall) {
       int tries = 0;
       do {
         c = {uni(h.boxMin[0], h.boxMax[0]), uni(h.boxMin[1], h.boxMax[1]), uni(h.boxMin[2], h.boxMax[2])};
-      } while (++tries < 1000 && (GLlev1CDellipseInLevel(lv.loaded, c, radii, kAll) != -2 ||
+      } while (++tries < 1000 && (GLlev1CDellipseInLevel(lv.loaded, c, radii, kAllMoveKinds) != -2 ||
                                   GLlev1FindBlock(lv.loaded, c) < 0 || bodyInsideWall(lv, c, radii)));
       ASSERT_LT(tries, 1000) << "seed " << seed;
       CXgeoPlane last{{0, 0, 0}, 0, 0};
@@ -237,7 +241,7 @@ TEST(Lev1EllipseMove, ChainedSlidingSweepsNeverPassAWall) {
         }
         CXgeoPlane plane{{0, 0, 0}, 0, 0};
         int entity = 0;
-        const float t = GLlev1CDellipseMove(lv.loaded, c, radii, move, kAll, &plane, &entity, nullptr);
+        const float t = GLlev1CDellipseMove(lv.loaded, c, radii, move, kAllMoveKinds, &plane, &entity, nullptr);
         ASSERT_GE(t, 0.0f);
         ASSERT_LE(t, 1.0f);
         const CXvec3 end = c + move * t;

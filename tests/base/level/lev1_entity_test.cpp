@@ -28,7 +28,7 @@ const bool registered = (GLslcppAddClassRegistrar(&registerClasses), true);
 
 using cdtest::Level;
 
-constexpr unsigned kAll = ~0u;
+constexpr unsigned kAllEntityKinds = ~0u;
 constexpr int kDoor = 0, kHandle = 1;
 constexpr int kMetal = 1;
 
@@ -213,12 +213,12 @@ TEST_F(Lev1Entity, TheLineTestHitsTheShutDoorAndPassesTheTurnedOne) {
   const CXvec3 start{200, -50, 104}, delta{110, 0, 0};
   TXlev1Border plane{};
   int entity = -1;
-  const float shut = GLlev1CDlineThroughLevel(lv.loaded, start, delta, kAll, &plane, &entity, nullptr);
+  const float shut = GLlev1CDlineThroughLevel(lv.loaded, start, delta, kAllEntityKinds, &plane, &entity, nullptr);
   EXPECT_NEAR(shut, (250.0f - 200.0f) / 110.0f, 1e-4f);
   EXPECT_EQ(entity, kDoor);
   EXPECT_EQ(plane.material, kMetal);
   turn(door, lv.loaded, 90);
-  EXPECT_EQ(GLlev1CDlineThroughLevel(lv.loaded, start, delta, kAll, &plane, &entity, nullptr), 1.0f);
+  EXPECT_EQ(GLlev1CDlineThroughLevel(lv.loaded, start, delta, kAllEntityKinds, &plane, &entity, nullptr), 1.0f);
   door.destroy();
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr float kLookX = -std::numbers::pi_v<float> / 2;
+constexpr float kFlareLookX = -std::numbers::pi_v<float> / 2;
 
 class Lev1Flare : public ::testing::Test {
  protected:
@@ -58,7 +58,7 @@ class Lev1Flare : public ::testing::Test {
 
 TEST_F(Lev1Flare, PixelTestAgainstTheDrawnDepth) {
   cdtest::Level level(tools::lev1ThreeInARow());
-  look({40, -64, 128}, {0, kLookX, 0});
+  look({40, -64, 128}, {0, kFlareLookX, 0});
   struct Case {
     const char* name;
     float depth;
@@ -82,7 +82,7 @@ TEST_F(Lev1Flare, SavedPixelIsRestoredForEveryDepth) {
     TearDown();
     start(format);
     cdtest::Level level(tools::lev1ThreeInARow());
-    look({40, -64, 128}, {0, kLookX, 0});
+    look({40, -64, 128}, {0, kFlareLookX, 0});
     GLrenderRec().back->fill(nullptr, 0x1234);
     EXPECT_EQ(flares(level, 1.0f), 1);
     unsigned char* px = nullptr;
@@ -103,7 +103,7 @@ TEST_F(Lev1Flare, EightBitFramesTakeTheLineThroughTheLevelOnScreen) {
   TearDown();
   start(platform::PixelFormat::indexed8());
   cdtest::Level level(tools::lev1ThreeInARow());
-  look({40, -64, 128}, {0, kLookX, 0});
+  look({40, -64, 128}, {0, kFlareLookX, 0});
   // Whatever the depth image says: an 8-bit frame cannot hold the probe, so the clear line decides.
   EXPECT_EQ(flares(level, 0.0f), 1);
   EXPECT_EQ(count("Draw 1 1"), 0u);
@@ -111,7 +111,7 @@ TEST_F(Lev1Flare, EightBitFramesTakeTheLineThroughTheLevelOnScreen) {
 
 TEST_F(Lev1Flare, OffScreenFlaresUseTheLineThroughTheLevel) {
   cdtest::Level level(tools::lev1ThreeInARow());
-  const float turned = kLookX + 1.1f;  // the flare lies outside the view, in front of the eye
+  const float turned = kFlareLookX + 1.1f;  // the flare lies outside the view, in front of the eye
   struct Case {
     const char* name;
     CXvec3 eye;

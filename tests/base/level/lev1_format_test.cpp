@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t kId = 0x00001000;
+constexpr uint32_t kFormatLevelId = 0x00001000;
 
 // An entry kept 4-byte aligned, as the memory cache hands it out.
 struct Entry {
@@ -47,7 +47,7 @@ const tools::Lev1Output& threeRooms() {
   return out;
 }
 
-std::string crashOf(const std::function<void()>& fn) {
+std::string levelCrashOf(const std::function<void()>& fn) {
   testsupport::ThrowingCrashHook hook;
   try {
     fn();
@@ -70,8 +70,8 @@ TEST(Lev1Fixtures, PassValidationAndBuilderChecks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Built b(c.make());
-    EXPECT_EQ(crashOf([&] { GLlev1Validate(kId, b.out.level); }), "");
-    EXPECT_EQ(crashOf([&] { GLlev1ValidateEntities(kId + 256, b.out.entities, b.view); }), "");
+    EXPECT_EQ(levelCrashOf([&] { GLlev1Validate(kFormatLevelId, b.out.level); }), "");
+    EXPECT_EQ(levelCrashOf([&] { GLlev1ValidateEntities(kFormatLevelId + 256, b.out.entities, b.view); }), "");
     EXPECT_EQ(b.view.header().roomBlocks, c.rooms);
     EXPECT_EQ(b.view.portals().size(), uint32_t(c.portals));
     for (const std::string& p : tools::lev1Check(b.view)) ADD_FAILURE() << p;
@@ -245,7 +245,7 @@ TEST(Lev1Validation, CorruptionsAreRejectedWithTheirCause) {
     std::vector<uint8_t> bytes = b.out.level;
     c.corrupt(bytes, b.view);
     Entry e(bytes);
-    const std::string message = crashOf([&] { GLlev1Validate(kId, e.span()); });
+    const std::string message = levelCrashOf([&] { GLlev1Validate(kFormatLevelId, e.span()); });
     ASSERT_FALSE(message.empty());
     EXPECT_NE(message.find("00001000"), std::string::npos) << message;
     for (const char* w : c.words) EXPECT_NE(message.find(w), std::string::npos) << message << " lacks " << w;
@@ -285,7 +285,7 @@ TEST(Lev1Validation, EntityEntryCorruptions) {
     Built b(threeRooms());
     std::vector<uint8_t> bytes = b.out.entities;
     c.corrupt(bytes);
-    const std::string message = crashOf([&] { GLlev1ValidateEntities(kId + 256, bytes, b.view); });
+    const std::string message = levelCrashOf([&] { GLlev1ValidateEntities(kFormatLevelId + 256, bytes, b.view); });
     EXPECT_NE(message.find("00001100"), std::string::npos) << message;
     for (const char* w : c.words) EXPECT_NE(message.find(w), std::string::npos) << message << " lacks " << w;
   }
@@ -293,10 +293,11 @@ TEST(Lev1Validation, EntityEntryCorruptions) {
 
 // Found by the fuzzer: an entry of zero bytes (no data pointer at all) is reported, not read.
 TEST(Lev1Validation, EmptyEntryIsTruncated) {
-  const std::string message = crashOf([] { GLlev1Validate(kId, {}); });
+  const std::string message = levelCrashOf([] { GLlev1Validate(kFormatLevelId, {}); });
   EXPECT_NE(message.find("truncated entry (0 bytes"), std::string::npos) << message;
   Built b(tools::lev1OneRoom());
-  EXPECT_NE(crashOf([&] { GLlev1ValidateEntities(kId + 256, {}, b.view); }).find("truncated"), std::string::npos);
+  EXPECT_NE(levelCrashOf([&] { GLlev1ValidateEntities(kFormatLevelId + 256, {}, b.view); }).find("truncated"),
+            std::string::npos);
 }
 
 TEST(Lev1Validation, OtherVersionIsLeftToTheLoaderMessage) {
@@ -304,16 +305,16 @@ TEST(Lev1Validation, OtherVersionIsLeftToTheLoaderMessage) {
   std::vector<uint8_t> bytes = b.out.level;
   bytes[0] = 19;
   Entry e(bytes);
-  EXPECT_EQ(crashOf([&] { GLlev1Validate(kId, e.span()); }), "");
-  EXPECT_EQ(crashOf([&] { GLlev1CheckVersion(CXlev1View(e.span()).header()); }),
+  EXPECT_EQ(levelCrashOf([&] { GLlev1Validate(kFormatLevelId, e.span()); }), "");
+  EXPECT_EQ(levelCrashOf([&] { GLlev1CheckVersion(CXlev1View(e.span()).header()); }),
             "Falsche Level-Versionsnummer (19 statt 20)");
 }
 
 TEST(Lev1Validation, IndexOutsideATableIsFatalInEveryBuild) {
   Built b(tools::lev1OneRoom());
-  const std::string message = crashOf([&] { (void)b.view.blocks()[5]; });
+  const std::string message = levelCrashOf([&] { (void)b.view.blocks()[5]; });
   EXPECT_NE(message.find("block index 5"), std::string::npos) << message;
-  EXPECT_NE(crashOf([&] { (void)b.view.polygons().range(0, 100000); }), "");
+  EXPECT_NE(levelCrashOf([&] { (void)b.view.polygons().range(0, 100000); }), "");
 }
 
 TEST(Lev1View, SectionRunsToTheNextHigherOffsetAndTakesACopiedLevel) {
@@ -444,7 +445,7 @@ TEST(Lev1Lightmap, ColoursOutsideTheRangeAreClampedAndNaNIsBlack) {
 TEST(Lev1Lightmap, ShortRawEntryIsFatalNamingItsId) {
   auto raw = rawLightmap(4, 4, std::vector<uint16_t>(16, 0), {{1, std::vector<uint8_t>(16, 0)}});
   raw.pop_back();
-  const std::string message = crashOf([&] { GLlev1LightmapMake(0xC8000010, raw, nullptr, 0); });
+  const std::string message = levelCrashOf([&] { GLlev1LightmapMake(0xC8000010, raw, nullptr, 0); });
   EXPECT_NE(message.find("c8000010"), std::string::npos) << message;
   EXPECT_NE(message.find("shorter than w, h, n say"), std::string::npos) << message;
 }
@@ -458,7 +459,7 @@ TEST(Lev1Builder, BakedLightmapsMatchTheirPolygons) {
   TXlev1LightLayer layers[256] = {};
   for (const tools::Lev1Lightmap& lm : b.out.lightmaps) {
     EXPECT_GE(lm.id, 0xC0000100u);
-    EXPECT_EQ(crashOf([&] { GLlev1LightmapMake(lm.id + kLev1LightmapRawOffset, lm.raw, layers, 1); }), "");
+    EXPECT_EQ(levelCrashOf([&] { GLlev1LightmapMake(lm.id + kLev1LightmapRawOffset, lm.raw, layers, 1); }), "");
   }
   // The styled light of room 1 became layer 3 of its lightmaps; room 0's are unlayered.
   const TXlev1Block& room1 = b.view.blocks()[1];

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr uint32_t kLevel = 0x00005000;
-constexpr uint32_t kEntities = kLevel + kLev1EntityIdOffset;
+constexpr uint32_t kLoadLevel = 0x00005000;
+constexpr uint32_t kEntities = kLoadLevel + kLev1EntityIdOffset;
 
 void quietLog(const char*, ...) {}
 
@@ -80,57 +80,57 @@ TEST_F(Lev1Load, FixturesLoadThroughTheCacheAndLockBothEntries) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const tools::Lev1Output out = c.make().build();
-    const tools::Lev1TestEntries served(kLevel, out);
+    const tools::Lev1TestEntries served(kLoadLevel, out);
     TXlev1Loaded loaded;
-    ASSERT_EQ(crashOf([&] { GLlev1Load(kLevel, kEntities, loaded); }), "");
+    ASSERT_EQ(crashOf([&] { GLlev1Load(kLoadLevel, kEntities, loaded); }), "");
     EXPECT_EQ(pLoaded, &loaded);
-    EXPECT_EQ(GLlev1LoadedBit, kLevel);
-    EXPECT_EQ(loaded.levelEntry, GLmemFind(kLevel, 0));
+    EXPECT_EQ(GLlev1LoadedBit, kLoadLevel);
+    EXPECT_EQ(loaded.levelEntry, GLmemFind(kLoadLevel, 0));
     EXPECT_EQ(loaded.entityEntry, GLmemFind(kEntities, 0));
     EXPECT_EQ(loaded.level.header().roomBlocks, c.rooms);
     EXPECT_EQ(loaded.infos.size(), size_t(loaded.level.header().entitySlots));
     EXPECT_EQ(GLlev1EntityCount(loaded.entities), loaded.level.header().entitySlots);
     EXPECT_EQ(GLlev1FindBlock(loaded, {128, -64, 128}), 0);
-    EXPECT_EQ(locks(kLevel), 1);
+    EXPECT_EQ(locks(kLoadLevel), 1);
     EXPECT_EQ(locks(kEntities), 1);
     GLlev1Unload(loaded);
-    GLmemFree(kLevel, 0);  // the next fixture is served afresh under the same ids
+    GLmemFree(kLoadLevel, 0);  // the next fixture is served afresh under the same ids
     GLmemFree(kEntities, 0);
   }
 }
 
 TEST_F(Lev1Load, UnloadReleasesBothLocks) {
-  const tools::Lev1TestEntries served(kLevel, tools::lev1ThreeInARow().build());
+  const tools::Lev1TestEntries served(kLoadLevel, tools::lev1ThreeInARow().build());
   TXlev1Loaded loaded;
-  GLlev1Load(kLevel, kEntities, loaded);
+  GLlev1Load(kLoadLevel, kEntities, loaded);
   GLlev1Unload(loaded);
-  EXPECT_EQ(locks(kLevel), 0);
+  EXPECT_EQ(locks(kLoadLevel), 0);
   EXPECT_EQ(locks(kEntities), 0);
   EXPECT_EQ(pLoaded, nullptr);
   EXPECT_EQ(loaded.levelEntry, nullptr);
   EXPECT_EQ(loaded.entityEntry, nullptr);
   EXPECT_TRUE(loaded.infos.empty());
   GLmemFlush();  // nothing holds them any more
-  EXPECT_EQ(GLmemFind(kLevel, 0), nullptr);
+  EXPECT_EQ(GLmemFind(kLoadLevel, 0), nullptr);
   EXPECT_EQ(GLmemFind(kEntities, 0), nullptr);
   // A record that goes away while loaded is unloaded, so the cache keeps no lock on a dead variable.
   {
     TXlev1Loaded scoped;
-    GLlev1Load(kLevel, kEntities, scoped);
-    EXPECT_EQ(locks(kLevel), 1);
+    GLlev1Load(kLoadLevel, kEntities, scoped);
+    EXPECT_EQ(locks(kLoadLevel), 1);
   }
-  EXPECT_EQ(locks(kLevel), 0);
+  EXPECT_EQ(locks(kLoadLevel), 0);
   EXPECT_EQ(locks(kEntities), 0);
   EXPECT_EQ(pLoaded, nullptr);
 }
 
 TEST_F(Lev1Load, ALoadedLevelFreedFromTheCacheIsNeverReadThroughItsViews) {
-  const tools::Lev1TestEntries served(kLevel, tools::lev1ThreeInARow().build());
+  const tools::Lev1TestEntries served(kLoadLevel, tools::lev1ThreeInARow().build());
   TXlev1Loaded loaded;
-  GLlev1Load(kLevel, kEntities, loaded);
+  GLlev1Load(kLoadLevel, kEntities, loaded);
   void* const levelAt = loaded.levelEntry;
   const unsigned levelBytes = GLmemLength(levelAt);
-  GLmemFree(kLevel, 0, kEntities, 0, ~0u, ~0u);  // a masked free takes locked items too
+  GLmemFree(kLoadLevel, 0, kEntities, 0, ~0u, ~0u);  // a masked free takes locked items too
   EXPECT_EQ(loaded.levelEntry, nullptr);
   EXPECT_EQ(loaded.entityEntry, nullptr);
   void* other = GLmemAlloc(levelBytes, 0x7777, 0);  // another item in the same space
@@ -147,17 +147,17 @@ TEST_F(Lev1Load, ALoadedLevelFreedFromTheCacheIsNeverReadThroughItsViews) {
 
 TEST_F(Lev1Load, LoadOverALoadedRecordUnloadsItFirst) {
   constexpr uint32_t kOther = 0x00006000;
-  const tools::Lev1TestEntries a(kLevel, tools::lev1OneRoom().build());
+  const tools::Lev1TestEntries a(kLoadLevel, tools::lev1OneRoom().build());
   const tools::Lev1TestEntries b(kOther, tools::lev1ThreeInARow().build());
   TXlev1Loaded loaded;
-  GLlev1Load(kLevel, kEntities, loaded);
+  GLlev1Load(kLoadLevel, kEntities, loaded);
   loaded.movedCount = 3;
-  GLlev1Load(kLevel, kEntities, loaded);  // the same level again: still one lock each
-  EXPECT_EQ(locks(kLevel), 1);
+  GLlev1Load(kLoadLevel, kEntities, loaded);  // the same level again: still one lock each
+  EXPECT_EQ(locks(kLoadLevel), 1);
   EXPECT_EQ(locks(kEntities), 1);
   EXPECT_EQ(loaded.movedCount, 0);
   GLlev1Load(kOther, kOther + kLev1EntityIdOffset, loaded);
-  EXPECT_EQ(locks(kLevel), 0);
+  EXPECT_EQ(locks(kLoadLevel), 0);
   EXPECT_EQ(locks(kEntities), 0);
   EXPECT_EQ(locks(kOther), 1);
   EXPECT_EQ(locks(kOther + kLev1EntityIdOffset), 1);
@@ -198,17 +198,18 @@ TEST_F(Lev1Load, ValidationRunsAsForFiles) {
     c.corrupt(bad);
     std::string fromGenerator, fromFile;
     {
-      const tools::Lev1TestEntries served(kLevel, bad);
+      const tools::Lev1TestEntries served(kLoadLevel, bad);
       TXlev1Loaded loaded;
-      fromGenerator = crashOf([&] { GLlev1Load(kLevel, kEntities, loaded); });
+      fromGenerator = crashOf([&] { GLlev1Load(kLoadLevel, kEntities, loaded); });
       EXPECT_EQ(pLoaded, nullptr);
     }
     GLmemReInit();
-    ASSERT_TRUE(tools::writeFile("level.bit", tools::writeReleaseBit(tools::lev1BitEntries(bad, kLevel, 1, "x.txt"))));
+    ASSERT_TRUE(
+        tools::writeFile("level.bit", tools::writeReleaseBit(tools::lev1BitEntries(bad, kLoadLevel, 1, "x.txt"))));
     GLbitFilePath("level.bit");
     {
       TXlev1Loaded loaded;
-      fromFile = crashOf([&] { GLlev1Load(kLevel, kEntities, loaded); });
+      fromFile = crashOf([&] { GLlev1Load(kLoadLevel, kEntities, loaded); });
     }
     GLbitFileRemove(0);
     GLmemReInit();
@@ -217,25 +218,26 @@ TEST_F(Lev1Load, ValidationRunsAsForFiles) {
     EXPECT_EQ(fromFile, fromGenerator);
   }
   // The untouched level loads from the file as it does from the generator.
-  ASSERT_TRUE(tools::writeFile("level.bit", tools::writeReleaseBit(tools::lev1BitEntries(good, kLevel, 1, "x.txt"))));
+  ASSERT_TRUE(
+      tools::writeFile("level.bit", tools::writeReleaseBit(tools::lev1BitEntries(good, kLoadLevel, 1, "x.txt"))));
   GLbitFilePath("level.bit");
   TXlev1Loaded loaded;
-  EXPECT_EQ(crashOf([&] { GLlev1Load(kLevel, kEntities, loaded); }), "");
+  EXPECT_EQ(crashOf([&] { GLlev1Load(kLoadLevel, kEntities, loaded); }), "");
   EXPECT_EQ(loaded.level.header().roomBlocks, 3);
 }
 
 TEST_F(Lev1Load, EntriesOfTheWrongKindOrMissingAreFatal) {
   const tools::Lev1Output out = tools::lev1OneRoom().build();
   {
-    tools::Lev1TestEntries served(kLevel, out);
-    served.add(kLevel, 1, 18, out.level);  // a level under the wrong kind never met the validation pass
+    tools::Lev1TestEntries served(kLoadLevel, out);
+    served.add(kLoadLevel, 1, 18, out.level);  // a level under the wrong kind never met the validation pass
     TXlev1Loaded loaded;
-    const std::string message = crashOf([&] { GLlev1Load(kLevel, kEntities, loaded); });
+    const std::string message = crashOf([&] { GLlev1Load(kLoadLevel, kEntities, loaded); });
     EXPECT_NE(message.find("00005000 has kind 1 class 18, not 10/18"), std::string::npos) << message;
   }
   GLmemReInit();
   TXlev1Loaded loaded;
-  const std::string message = crashOf([&] { GLlev1Load(kLevel, kEntities, loaded); });
+  const std::string message = crashOf([&] { GLlev1Load(kLoadLevel, kEntities, loaded); });
   EXPECT_NE(message.find("not found"), std::string::npos) << message;
   EXPECT_EQ(pLoaded, nullptr);
 }
@@ -243,7 +245,7 @@ TEST_F(Lev1Load, EntriesOfTheWrongKindOrMissingAreFatal) {
 class Lev1Lightmaps : public Lev1Load {
  protected:
   tools::Lev1Output out = baked();
-  tools::Lev1TestEntries served{kLevel, out};
+  tools::Lev1TestEntries served{kLoadLevel, out};
 
   static tools::Lev1Output baked() {
     tools::Lev1Builder builder = tools::lev1ThreeInARow();
@@ -261,7 +263,7 @@ class Lev1Lightmaps : public Lev1Load {
 
 TEST_F(Lev1Lightmaps, LayeredTexturesCarryStampsFlagsAndTexelOffset) {
   TXlev1Loaded loaded;
-  GLlev1Load(kLevel, kEntities, loaded);
+  GLlev1Load(kLoadLevel, kEntities, loaded);
   loaded.layers[3] = {1, 1, 1, 7};
   const tools::Lev1Lightmap& lm = lightmapWithLayers(1);
   unsigned kind = 0, cls = 0;
@@ -290,7 +292,7 @@ TEST_F(Lev1Lightmaps, LayeredTexturesCarryStampsFlagsAndTexelOffset) {
 
 TEST_F(Lev1Lightmaps, UnlayeredTexturesCopyTheirTexels) {
   TXlev1Loaded loaded;
-  GLlev1Load(kLevel, kEntities, loaded);
+  GLlev1Load(kLoadLevel, kEntities, loaded);
   const tools::Lev1Lightmap& lm = lightmapWithLayers(0);
   const void* tex = GLbitGet(lm.id, 0, 4, 12);
   const uint16_t w = read<uint16_t>(lm.raw.data(), 0), h = read<uint16_t>(lm.raw.data(), 2);
@@ -311,7 +313,7 @@ TEST_F(Lev1Lightmaps, NoneWithoutACurrentLevel) {
   GLbitNoError = false;
   {
     TXlev1Loaded loaded;
-    GLlev1Load(kLevel, kEntities, loaded);
+    GLlev1Load(kLoadLevel, kEntities, loaded);
     EXPECT_TRUE(offered());
     GLlev1Unload(loaded);
   }
@@ -324,7 +326,7 @@ TEST_F(Lev1Lightmaps, NoneWithoutACurrentLevel) {
 
 TEST_F(Lev1Lightmaps, OnlyItsIdRangeAndSubZeroWithARawEntry) {
   TXlev1Loaded loaded;
-  GLlev1Load(kLevel, kEntities, loaded);
+  GLlev1Load(kLoadLevel, kEntities, loaded);
   const uint32_t id = out.lightmaps[0].id;
   EXPECT_TRUE(GLbitExist(id, 0));
   EXPECT_FALSE(GLbitExist(id, 1));
@@ -339,10 +341,10 @@ TEST_F(Lev1Lightmaps, ShortRawEntryThroughTheGeneratorIsFatalNamingItsId) {
   const tools::Lev1Lightmap& lm = lightmapWithLayers(1);
   std::vector<uint8_t> raw = lm.raw;
   raw.pop_back();
-  tools::Lev1TestEntries damaged(kLevel, out);
+  tools::Lev1TestEntries damaged(kLoadLevel, out);
   damaged.add(lm.id + kLev1LightmapRawOffset, 1, 11, raw);
   TXlev1Loaded loaded;
-  GLlev1Load(kLevel, kEntities, loaded);
+  GLlev1Load(kLoadLevel, kEntities, loaded);
   char rawId[16];
   std::snprintf(rawId, sizeof rawId, "%08x", lm.id + kLev1LightmapRawOffset);
   const std::string message = crashOf([&] { GLbitGet(lm.id, 0, 4, 12); });

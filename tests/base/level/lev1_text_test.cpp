@@ -40,11 +40,12 @@ entity gate func_door box 8000 3000 256 8400 5000 3000 material=stone
 entity start info_player_start
 )";
 
-struct Level {
+struct TextLevel {
   tools::Lev1Output out;
   std::vector<uint32_t> words;
   CXlev1View view;
-  explicit Level(std::string_view text) : out(tools::lev1ParseDescription(text).build()), words(out.level.size() / 4) {
+  explicit TextLevel(std::string_view text)
+      : out(tools::lev1ParseDescription(text).build()), words(out.level.size() / 4) {
     std::memcpy(words.data(), out.level.data(), out.level.size());
     view = CXlev1View({reinterpret_cast<uint8_t*>(words.data()), out.level.size()});
   }
@@ -53,7 +54,7 @@ struct Level {
 TEST(Lev1Text, EditorAxesBecomeEngineAxes) {
   const CXvec3 p = tools::lev1EditorPoint(32, 64, 96);
   EXPECT_EQ(p, CXvec3(1, -3, 2));
-  Level level(kTwoRooms);
+  TextLevel level(kTwoRooms);
   const TXlev1& h = level.view.header();
   EXPECT_FLOAT_EQ(h.boxMin[1], -128);  // 4096 editor units up is y = -128
   EXPECT_FLOAT_EQ(h.boxMax[0], 512);
@@ -70,7 +71,7 @@ TEST(Lev1Text, EditorAxesBecomeEngineAxes) {
 }
 
 TEST(Lev1Text, PropertiesAreStoredVerbatimAndDoorsByLabel) {
-  Level level(kTwoRooms);
+  TextLevel level(kTwoRooms);
   const CXlev1EntityView e(level.out.entities);
   ASSERT_EQ(e.count(), 2);
   const TXlev1EntityRecord gate = e.record(0);
@@ -142,7 +143,7 @@ entity sky sky box -32000 -32000 -32000 32000 32000 32000 material=stone inward
                .material = "stone",
                .inward = true});
   const tools::Lev1Output direct = b.build();
-  Level level(text);
+  TextLevel level(text);
   EXPECT_EQ(level.out.level, direct.level);
   EXPECT_EQ(level.out.entities, direct.entities);
 
@@ -160,7 +161,7 @@ entity sky sky box -32000 -32000 -32000 32000 32000 32000 material=stone inward
   // Without the word the sky's faces point outwards: a different level.
   std::string outward = text;
   outward.erase(outward.find(" inward"), 7);
-  EXPECT_NE(Level(outward).out.level, direct.level);
+  EXPECT_NE(TextLevel(outward).out.level, direct.level);
 }
 
 // Rooms of every brush form: a box, a ramp (wedge) and a room given by planes (a slanted-roof hall).
@@ -171,7 +172,7 @@ room ramp wedge 8192 0 0 16384 8192 4096 -x material=stone
 room roof planes -1,0,0,0 1,0,0,-8192 0,-1,0,8192 0,1,0,-16384 0,0,-1,0 1,0,1,-12288 material=stone
 portal flat ramp width=2048 height=1024
 )";
-  Level level(text);
+  TextLevel level(text);
   testsupport::ThrowingCrashHook hook;
   EXPECT_NO_THROW(GLlev1Validate(0x3000, level.out.level));
   for (const std::string& p : tools::lev1Check(level.view)) ADD_FAILURE() << p;
@@ -213,7 +214,7 @@ TEST(Lev1Tools, ContainerWithLightmapsMakesEveryTexture) {
   dir.write("level.txt", std::string(kTwoRooms) + "lightmaps 0xC0000000 texel=2048\n");
   std::ostringstream out, err;
   ASSERT_EQ(tools::lvlcMain({dir.file("level.txt"), dir.file("l.bit")}, out, err), 0) << err.str();
-  const Level level(std::string(kTwoRooms) + "lightmaps 0xC0000000 texel=2048\n");
+  const TextLevel level(std::string(kTwoRooms) + "lightmaps 0xC0000000 texel=2048\n");
   ASSERT_FALSE(level.out.lightmaps.empty());
   std::ostringstream info, infoErr;
   ASSERT_EQ(tools::lvlinfoMain({dir.file("l.bit")}, info, infoErr), 0) << infoErr.str();
@@ -231,7 +232,7 @@ TEST(Lev1Tools, ContainerWithLightmapsMakesEveryTexture) {
 
 TEST(Lev1Tools, ListingACorruptLevelFailsWithTheFatalText) {
   testsupport::TempDir dir;
-  const Level level(kTwoRooms);
+  const TextLevel level(kTwoRooms);
   const struct {
     const char* name;
     std::function<void(tools::Lev1Output&)> corrupt;
@@ -260,7 +261,7 @@ TEST(Lev1Tools, ListingACorruptLevelFailsWithTheFatalText) {
 
 TEST(Lev1Tools, BadCommandLinesAndContainers) {
   testsupport::TempDir dir;
-  const Level level(kTwoRooms);
+  const TextLevel level(kTwoRooms);
   std::ostringstream out, err;
   EXPECT_EQ(tools::lvlinfoMain({}, out, err), 2);
   EXPECT_EQ(tools::lvlinfoMain({"--level", "zz", "x.bit"}, out, err), 2);
@@ -294,7 +295,7 @@ TEST(Lev1Content, SampleLevelBuildsValidatesAndChecks) {
   const std::filesystem::path sample = std::filesystem::path(QUELM_SOURCE_DIR) / "content" / "levels" / "sample.txt";
   const std::string text = testsupport::readFile(sample);
   ASSERT_FALSE(text.empty()) << sample;
-  Level level(text);
+  TextLevel level(text);
   testsupport::ThrowingCrashHook hook;
   EXPECT_NO_THROW(GLlev1Validate(0x2000, level.out.level));
   EXPECT_NO_THROW(GLlev1ValidateEntities(0x2100, level.out.entities, level.view));
@@ -363,8 +364,9 @@ TEST(Lev1Text, ClassGivenAsHashAndHexIsTheKeyItself) {
       {"#EE159DZ3", GLcrc32("#EE159DZ3")},             // not hex: a name
   };
   for (const auto& c : cases) EXPECT_EQ(tools::Lev1ClassKey(c.name), c.key) << c.name;
-  Level level("level 0x4000\nmaterial stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"
-              "entity start #EE159D73\n  origin 1 2 3\n");
+  TextLevel level(
+      "level 0x4000\nmaterial stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"
+      "entity start #EE159D73\n  origin 1 2 3\n");
   EXPECT_EQ(CXlev1EntityView(level.out.entities).record(0).classKey, 0xEE159D73u);
 }
 
@@ -411,7 +413,7 @@ TEST(Lev1Text, HashKeyLinesCompileAsTheBuildersAndOtherHashLinesStayComments) {
     props.insert(props.end(), c.props.begin(), c.props.end());
     props.emplace_back("angle", "90");
     b.addEntity({.className = "thing", .props = props});
-    EXPECT_EQ(Level(text).out.entities, b.build().entities) << c.line;
+    EXPECT_EQ(TextLevel(text).out.entities, b.build().entities) << c.line;
   }
   // A key line is a property line: outside an entity it is the same error as any other.
   EXPECT_THROW(tools::lev1ParseDescription(head + "  #FC3AEE7A 3\n"), tools::Lev1Error);
@@ -419,7 +421,7 @@ TEST(Lev1Text, HashKeyLinesCompileAsTheBuildersAndOtherHashLinesStayComments) {
 }
 
 TEST(Lev1Tools, ListingNamesTheKnownPropertyTexts) {
-  Level level(
+  TextLevel level(
       "material stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"
       "entity e e_bishop\n  #97601F83 bishop2\n  verschiebbar 1\n  #FC3AEE7A 3\n");
   const std::string listing = tools::lev1Describe(level.view, CXlev1EntityView(level.out.entities));
@@ -429,8 +431,9 @@ TEST(Lev1Tools, ListingNamesTheKnownPropertyTexts) {
 }
 
 TEST(Lev1Text, InwardEntityPassesTheChecks) {
-  Level level("level 0x4000\nmaterial stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"
-              "entity sky sky box -3200 -3200 -3200 3200 3200 3200 material=stone inward=1\n");
+  TextLevel level(
+      "level 0x4000\nmaterial stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"
+      "entity sky sky box -3200 -3200 -3200 3200 3200 3200 material=stone inward=1\n");
   for (const std::string& p : tools::lev1Check(level.view)) ADD_FAILURE() << p;
 }
 

@@ -34,7 +34,7 @@ namespace {
 
 using Listed = std::vector<std::pair<uint32_t, int>>;
 
-constexpr uint32_t kLevel = 0x5000;
+constexpr uint32_t kPreloadLevel = 0x5000;
 
 Listed listed() {
   Listed out;
@@ -137,17 +137,17 @@ TEST_F(Preload, WalkLoadsTheWholeTreeOnceInInsertionOrder) {
   for (const uint32_t t : {0x1000u, 0x1001u, 0x1002u, 0x1003u, 0x1004u}) texture(t);
   for (const uint32_t s : {0x200u, 0x201u, 0x202u}) sample(s);
   const tools::Lev1Output built = level();
-  tools::Lev1TestEntries levelEntries(kLevel, built);
+  tools::Lev1TestEntries levelEntries(kPreloadLevel, built);
   TXlev1Loaded loaded;
-  GLlev1Load(kLevel, kLevel + 256, loaded);
+  GLlev1Load(kPreloadLevel, kPreloadLevel + 256, loaded);
 
   GLpreloadAdd(0x700);
   GLpreloadAdd(0x701);
-  GLpreloadAdd(kLevel);
+  GLpreloadAdd(kPreloadLevel);
   const int simpleFrom = walk();
 
-  Listed expected = {{0x700, 7},   {0x200, 2},  {0x201, 2},  {0x701, 7},
-                     {kLevel, 10}, {0x1002, 4}, {0x1003, 4}, {0x1004, 4}};
+  Listed expected = {{0x700, 7},          {0x200, 2},  {0x201, 2},  {0x701, 7},
+                     {kPreloadLevel, 10}, {0x1002, 4}, {0x1003, 4}, {0x1004, 4}};
   for (uint32_t k = 0; k < 6; ++k) expected.emplace_back(0xC0000000u + k, 4);  // one lightmap per wall
   expected.insert(expected.end(), {{0x900, 9}, {0x1000, 4}, {0x1001, 4}, {0x901, 9}});
   EXPECT_EQ(listed(), expected);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kMatrixPi = std::numbers::pi_v<float>;
 
 void expectVecNear(const CXvec3& a, const CXvec3& b, float tol) {
   EXPECT_NEAR(a.x, b.x, tol);
@@ -44,13 +44,13 @@ TEST(Mat4, RotationsAreRightHanded) {
     CXvec3 in, out;
   };
   const Case cases[] = {
-      {"Rx", CXmat3::Rx(kPi / 2), CXmat4::Rx(kPi / 2), {0, 1, 0}, {0, 0, 1}},
-      {"Rx", CXmat3::Rx(kPi / 2), CXmat4::Rx(kPi / 2), {0, 0, 1}, {0, -1, 0}},
-      {"Ry", CXmat3::Ry(kPi / 2), CXmat4::Ry(kPi / 2), {0, 0, 1}, {1, 0, 0}},
-      {"Ry", CXmat3::Ry(kPi / 2), CXmat4::Ry(kPi / 2), {1, 0, 0}, {0, 0, -1}},
-      {"Rz", CXmat3::Rz(kPi / 2), CXmat4::Rz(kPi / 2), {1, 0, 0}, {0, 1, 0}},
-      {"Rz", CXmat3::Rz(kPi / 2), CXmat4::Rz(kPi / 2), {0, 1, 0}, {-1, 0, 0}},
-      {"Rz negative", CXmat3::Rz(-kPi / 2), CXmat4::Rz(-kPi / 2), {1, 0, 0}, {0, -1, 0}},
+      {"Rx", CXmat3::Rx(kMatrixPi / 2), CXmat4::Rx(kMatrixPi / 2), {0, 1, 0}, {0, 0, 1}},
+      {"Rx", CXmat3::Rx(kMatrixPi / 2), CXmat4::Rx(kMatrixPi / 2), {0, 0, 1}, {0, -1, 0}},
+      {"Ry", CXmat3::Ry(kMatrixPi / 2), CXmat4::Ry(kMatrixPi / 2), {0, 0, 1}, {1, 0, 0}},
+      {"Ry", CXmat3::Ry(kMatrixPi / 2), CXmat4::Ry(kMatrixPi / 2), {1, 0, 0}, {0, 0, -1}},
+      {"Rz", CXmat3::Rz(kMatrixPi / 2), CXmat4::Rz(kMatrixPi / 2), {1, 0, 0}, {0, 1, 0}},
+      {"Rz", CXmat3::Rz(kMatrixPi / 2), CXmat4::Rz(kMatrixPi / 2), {0, 1, 0}, {-1, 0, 0}},
+      {"Rz negative", CXmat3::Rz(-kMatrixPi / 2), CXmat4::Rz(-kMatrixPi / 2), {1, 0, 0}, {0, -1, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,7 +66,7 @@ TEST(Mat4, RotationsAreRightHanded) {
 // T · Rz applies the rotation first; Rz · T the translation first.
 TEST(Mat4, MulRAppendsOnTheRightAndMulLOnTheLeft) {
   const CXmat4 t = CXmat4::T(CXvec3(1, 0, 0));
-  const CXmat4 r = CXmat4::Rz(kPi / 2);
+  const CXmat4 r = CXmat4::Rz(kMatrixPi / 2);
   CXvec3 p;
 
   CXmat4 right = t;
@@ -79,8 +79,8 @@ TEST(Mat4, MulRAppendsOnTheRightAndMulLOnTheLeft) {
   left.mulL(p, CXvec3(1, 0, 0));
   expectVecNear(p, CXvec3(0, 2, 0), 1e-6f);
 
-  CXmat3 r3 = CXmat3::Rx(kPi / 2);
-  r3.mulR(CXmat3::Rz(kPi / 2));  // Rx · Rz: z-turn first
+  CXmat3 r3 = CXmat3::Rx(kMatrixPi / 2);
+  r3.mulR(CXmat3::Rz(kMatrixPi / 2));  // Rx · Rz: z-turn first
   CXvec3 q;
   r3.mulL(q, CXvec3(1, 0, 0));
   expectVecNear(q, CXvec3(0, 0, 1), 1e-6f);
@@ -111,7 +111,7 @@ TEST(Mat4, RotateOffKeepsColumnLengthsAndTranslation) {
 // ---------------------------------------------------------------------------------------------------------------
 
 CXmat4 randomAffine(std::mt19937& rng) {
-  std::uniform_real_distribution<float> angle(-kPi, kPi), scale(0.2f, 5.0f), shift(-100, 100), shear(-1, 1);
+  std::uniform_real_distribution<float> angle(-kMatrixPi, kMatrixPi), scale(0.2f, 5.0f), shift(-100, 100), shear(-1, 1);
   std::bernoulli_distribution flip(0.25);
   CXmat4 m = CXmat4::T(CXvec3(shift(rng), shift(rng), shift(rng)));
   m.mulR(CXmat4::Rz(angle(rng)));
@@ -206,10 +206,10 @@ TEST(Decompose, GimbalLockRebuildsTheMatrix) {
     int zeroed;  // the axis the decomposition sets to 0
   };
   const Case cases[] = {
-      {kOrderXYZ, {0.4f, kPi / 2, 0.9f}, kAxisZ},
-      {kOrderXYZ, {-1.2f, -kPi / 2, 0.3f}, kAxisZ},
-      {kOrderYXZ, {kPi / 2, 0.6f, -0.8f}, kAxisY},
-      {kOrderYXZ, {-kPi / 2, 2.0f, 1.1f}, kAxisY},
+      {kOrderXYZ, {0.4f, kMatrixPi / 2, 0.9f}, kAxisZ},
+      {kOrderXYZ, {-1.2f, -kMatrixPi / 2, 0.3f}, kAxisZ},
+      {kOrderYXZ, {kMatrixPi / 2, 0.6f, -0.8f}, kAxisY},
+      {kOrderYXZ, {-kMatrixPi / 2, 2.0f, 1.1f}, kAxisY},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "order " << c.order << " angles " << c.angles.x << " " << c.angles.y);

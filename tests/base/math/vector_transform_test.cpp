@@ -8,7 +8,7 @@
 
 namespace {
 
-void expectMatNear(const CXmat4& a, const CXmat4& b, float tol) {
+void expectTransformNear(const CXmat4& a, const CXmat4& b, float tol) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], tol) << "element " << i;
 }
 
@@ -52,9 +52,9 @@ TEST_F(TransformChain, ViewToObjectBringsInObjectToCameraAndView) {
   EXPECT_EQ(t.flags, CXmatTransform3::kO2C | CXmatTransform3::kO2V | CXmatTransform3::kV2O);
 
   const CXmat4 o2c = cam.w2c() * placement();
-  expectMatNear(t.O2C, o2c, 1e-4f);
-  expectMatNear(t.O2V, expectedO2V(o2c, cam), 1e-4f);
-  expectMatNear(t.O2V * t.V2O, CXmat4::_I, 1e-5f);
+  expectTransformNear(t.O2C, o2c, 1e-4f);
+  expectTransformNear(t.O2V, expectedO2V(o2c, cam), 1e-4f);
+  expectTransformNear(t.O2V * t.V2O, CXmat4::_I, 1e-5f);
 }
 
 TEST_F(TransformChain, EachWantedBitBringsOnlyItsInputs) {
@@ -72,8 +72,8 @@ TEST_F(TransformChain, EachWantedBitBringsOnlyItsInputs) {
     EXPECT_EQ(t.flags, c.valid);
   }
   t.update(CXmatTransform3::kC2O | CXmatTransform3::kW2O);
-  expectMatNear(t.C2O * t.O2C, CXmat4::_I, 1e-5f);
-  expectMatNear(t.W2O * t.O2W, CXmat4::_I, 1e-5f);
+  expectTransformNear(t.C2O * t.O2C, CXmat4::_I, 1e-5f);
+  expectTransformNear(t.W2O * t.O2W, CXmat4::_I, 1e-5f);
 }
 
 // Derived matrices follow the placement, not the camera: a changed camera shows only after an r*/l* operation.
@@ -89,16 +89,16 @@ TEST_F(TransformChain, CachedMatricesSurviveCameraChangesUntilThePlacementChange
 
   t.update(CXmatTransform3::kV2O);
   t.update(CXmatTransform3::kO2C);
-  expectMatNear(t.O2C, o2c, 0.0f);
-  expectMatNear(t.O2V, o2v, 0.0f);
-  expectMatNear(t.V2O, v2o, 0.0f);
+  expectTransformNear(t.O2C, o2c, 0.0f);
+  expectTransformNear(t.O2V, o2v, 0.0f);
+  expectTransformNear(t.V2O, v2o, 0.0f);
 
   t.lT(CXvec3(0, 0, 0));  // any r*/l* operation invalidates, even one that changes nothing
   EXPECT_EQ(t.flags, 0u);
   t.update(CXmatTransform3::kV2O);
   const CXmat4 fresh = cam.w2c() * placement();
-  expectMatNear(t.O2C, fresh, 1e-4f);
-  expectMatNear(t.O2V, expectedO2V(fresh, cam), 1e-4f);
+  expectTransformNear(t.O2C, fresh, 1e-4f);
+  expectTransformNear(t.O2V, expectedO2V(fresh, cam), 1e-4f);
   EXPECT_NEAR(t.O2V(2, 3), fresh(2, 3) - 7.0f, 1e-4f);
 }
 
@@ -110,7 +110,7 @@ TEST_F(TransformChain, SingleStepsComputeWithoutCheckingTheirInputs) {
   t.update(CXmatTransform3::kO2C);
   EXPECT_EQ(t.O2C(0, 1), 0.0f);  // kept, not recomputed
   t.updateO2V();
-  expectMatNear(t.O2V, expectedO2V(t.O2C, cam), 1e-6f);
+  expectTransformNear(t.O2V, expectedO2V(t.O2C, cam), 1e-6f);
 }
 
 // Object-space operations multiply on the right, world-space ones on the left, and all clear the valid flags.
@@ -137,7 +137,7 @@ TEST_F(TransformChain, PlacementOperationsMatchTheirMatrixProducts) {
     t.update(0x73);
     c.apply(t);
     EXPECT_EQ(t.flags, 0u);
-    expectMatNear(t.O2W, c.expected(placement()), 1e-4f);
+    expectTransformNear(t.O2W, c.expected(placement()), 1e-4f);
   }
 }
 

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr float kNear = 1.0f;
-constexpr float kFar = 100.0f;
+constexpr float kNearPlane = 1.0f;
+constexpr float kFarPlane = 100.0f;
 
 // Vertices and the polygon that points at them; attributes follow an affine function of the position, so any
 // interpolation along or across the polygon can be checked against it.
@@ -44,8 +44,8 @@ struct Shape {
 class Clip : public ::testing::Test {
  protected:
   void SetUp() override {
-    GLclipNear = kNear;
-    GLclipFar = kFar;
+    GLclipNear = kNearPlane;
+    GLclipFar = kFarPlane;
     GLclipUserOn = 0;
   }
   void TearDown() override { GLclipUserOn = 0; }
@@ -110,7 +110,7 @@ TEST_F(Clip, StoredUserBitsAreIgnoredWhileUserPlanesAreOff) {
 
 TEST_F(Clip, ProjectedFormClipsAtPlusMinusOne) {
   // In view form 0.8 > 0.5 would lie right of x = z; projected it lies inside.
-  Shape inside({{0.8f, 0, 0.5f + kNear}, {-0.8f, 0.5f, 2}, {0, -0.9f, 3}});
+  Shape inside({{0.8f, 0, 0.5f + kNearPlane}, {-0.8f, 0.5f, 2}, {0, -0.9f, 3}});
   EXPECT_EQ(GLclipPoly(&inside.poly, kClipProjectedForm), &inside.poly);
   Shape cut({{0, 0, 2}, {3, 0, 2}, {0, 0.5f, 2}});
   TXclipPoly* out = GLclipPoly(&cut.poly, kClipProjectedForm);
@@ -137,8 +137,8 @@ TEST_F(Clip, OutcodesFollowTheTable) {
       {{0, 0, 200}, kClipFar},
       {{0, 0, std::numeric_limits<float>::quiet_NaN()}, kClipNear},
       {{5, 5, 5}, 0},  // exactly on the planes is inside
-      {{0, 0, kFar}, 0},
-      {{0, 0, kNear}, 0},
+      {{0, 0, kFarPlane}, 0},
+      {{0, 0, kNearPlane}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(GLclipCalcOutcode(c.p), c.code) << c.p.x << "," << c.p.y << "," << c.p.z;
   GLclipUserOn = kClipUser0 << 2;
@@ -167,7 +167,7 @@ std::vector<CXvec3> randomConvex(std::mt19937& rng, int n) {
 }
 
 bool onAViewPlane(const CXvec3& p) {
-  return p.x == p.z || p.x == -p.z || p.y == p.z || p.y == -p.z || p.z == kNear || p.z == kFar;
+  return p.x == p.z || p.x == -p.z || p.y == p.z || p.y == -p.z || p.z == kNearPlane || p.z == kFarPlane;
 }
 
 void expectAttributesFollowPosition(const TXclipVec& v, bool specular) {
@@ -198,8 +198,8 @@ TEST_F(Clip, RandomConvexPolygonsKeepOnlyWhatIsInsideEveryPlane) {
       const float slack = 1e-5f * (1 + std::fabs(v.p.z));
       EXPECT_LE(std::fabs(v.p.x), v.p.z + slack);
       EXPECT_LE(std::fabs(v.p.y), v.p.z + slack);
-      EXPECT_GE(v.p.z, kNear - slack);
-      EXPECT_LE(v.p.z, kFar + slack);
+      EXPECT_GE(v.p.z, kNearPlane - slack);
+      EXPECT_LE(v.p.z, kFarPlane + slack);
       EXPECT_LE(GLclipUserN[0] * v.p + GLclipUserD[0], 1e-4f);
       if (s.owns(&v)) continue;
       const bool onUser = std::fabs(GLclipUserN[0] * v.p + GLclipUserD[0]) < 1e-4f;

@@ -26,22 +26,22 @@ std::vector<tools::GlyphBitmap> squareGlyphs() {
   return std::vector<tools::GlyphBitmap>(kFontGlyphs, {4, tools::Bytes(4 * kLine, 1)});
 }
 
-struct Vertex {
+struct Font3Vertex {
   float sx, sy, sz, rhw;
   unsigned color;
   float tu, tv;
 };
 
-std::vector<std::vector<Vertex>> fans() {
-  std::vector<std::vector<Vertex>> out;
+std::vector<std::vector<Font3Vertex>> fans() {
+  std::vector<std::vector<Font3Vertex>> out;
   for (const std::string& call : GLrenderRec().callsNamed("Draw ")) {
     int type = 0, n = 0, used = 0;
     std::sscanf(call.c_str(), "Draw %d %d%n", &type, &n, &used);
     if (type != kPrimTriangleFan) continue;
     const char* p = call.c_str() + used;
-    std::vector<Vertex> fan;
+    std::vector<Font3Vertex> fan;
     for (int i = 0; i < n; ++i) {
-      Vertex v{};
+      Font3Vertex v{};
       unsigned specular = 0;
       int len = 0;
       std::sscanf(p, " (%g,%g,%g,%g,%x,%x,%g,%g)%n", &v.sx, &v.sy, &v.sz, &v.rhw, &v.color, &specular, &v.tu, &v.tv,
@@ -55,9 +55,9 @@ std::vector<std::vector<Vertex>> fans() {
 }
 
 // The top left corner of a quad, whatever order clipping left its vertices in.
-Vertex corner(const std::vector<Vertex>& quad) {
-  Vertex c = quad.at(0);
-  for (const Vertex& v : quad) c.sx = std::min(c.sx, v.sx), c.sy = std::min(c.sy, v.sy);
+Font3Vertex corner(const std::vector<Font3Vertex>& quad) {
+  Font3Vertex c = quad.at(0);
+  for (const Font3Vertex& v : quad) c.sx = std::min(c.sx, v.sx), c.sy = std::min(c.sy, v.sy);
   return c;
 }
 
@@ -165,10 +165,10 @@ TEST_F(Font3, GlyphsAreClippedToTheView) {
     const auto drawn = fans();
     ASSERT_EQ(int(drawn.size()), c.fans);
     if (drawn.empty()) continue;
-    for (const Vertex& v : drawn[0]) EXPECT_LE(v.sx, 64 + 1e-3f);
+    for (const Font3Vertex& v : drawn[0]) EXPECT_LE(v.sx, 64 + 1e-3f);
     if (c.clipped) {
       float rightmost = 0;
-      for (const Vertex& v : drawn[0]) rightmost = std::max(rightmost, v.tu);
+      for (const Font3Vertex& v : drawn[0]) rightmost = std::max(rightmost, v.tu);
       EXPECT_LT(rightmost, (4.0f + 4) / (kImageW - 1)) << "the cut edge's u is interpolated";
     }
   }

@@ -23,7 +23,7 @@ using tools::Bytes;
 
 class Spr3Format : public spr3test::Spr3Test {};
 
-constexpr uint32_t kId = 0x00301000;
+constexpr uint32_t kSpr3FormatId = 0x00301000;
 
 TEST_F(Spr3Format, SampleModelsPassTheLoadValidation) {
   const struct {
@@ -76,8 +76,8 @@ TEST_F(Spr3Format, CorruptStaticMeshesAreRejectedNamingTheFault) {
   for (const auto& c : cases) {
     Bytes bad = good;
     c.corrupt(bad);
-    served().obj3(kId, bad);
-    const std::string text = crashOf([] { GLbitGet(kId, 0, 9, 17); });
+    served().obj3(kSpr3FormatId, bad);
+    const std::string text = crashOf([] { GLbitGet(kSpr3FormatId, 0, 9, 17); });
     EXPECT_NE(text.find("obj3 #00301000"), std::string::npos) << c.what << ": " << text;
     for (const std::string& w : c.words) EXPECT_NE(text.find(w), std::string::npos) << c.what << ": " << text;
   }
@@ -111,16 +111,16 @@ TEST_F(Spr3Format, CorruptAnimatedObjectsAreRejectedNamingTheFault) {
   for (const auto& c : cases) {
     Bytes bad = good;
     c.corrupt(bad);
-    served().spr3(kId, bad);
-    const std::string text = crashOf([] { GLbitGet(kId, 0, 7, 15); });
+    served().spr3(kSpr3FormatId, bad);
+    const std::string text = crashOf([] { GLbitGet(kSpr3FormatId, 0, 7, 15); });
     EXPECT_NE(text.find("spr3 #00301000"), std::string::npos) << c.what << ": " << text;
     for (const std::string& w : c.words) EXPECT_NE(text.find(w), std::string::npos) << c.what << ": " << text;
   }
 }
 
 TEST_F(Spr3Format, SharedLevelsOfDetailResolveToOneRecordAndOtherKindsPassUnchanged) {
-  served().obj3(kId, tools::spr3SampleCrate(16).build());
-  const CXobj3View v = GLspr3GetObj3(kId);
+  served().obj3(kSpr3FormatId, tools::spr3SampleCrate(16).build());
+  const CXobj3View v = GLspr3GetObj3(kSpr3FormatId);
   ASSERT_TRUE(v.valid());
   EXPECT_EQ(v.header().lodCount, 2u);
   EXPECT_EQ(v.lodOffset(0), v.lodOffset(1));
@@ -129,15 +129,15 @@ TEST_F(Spr3Format, SharedLevelsOfDetailResolveToOneRecordAndOtherKindsPassUnchan
   EXPECT_TRUE(std::isinf(v.lod(0).switchSize));
 
   const Bytes garbage = {1, 2, 3, 4, 5, 6, 7};
-  served().serve(kId + 1, 1, 11, garbage);
-  const auto* p = static_cast<const uint8_t*>(GLbitGet(kId + 1, 0, 1, 11));
+  served().serve(kSpr3FormatId + 1, 1, 11, garbage);
+  const auto* p = static_cast<const uint8_t*>(GLbitGet(kSpr3FormatId + 1, 0, 1, 11));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(Bytes(p + 12, p + 12 + garbage.size()), garbage);
 }
 
 TEST_F(Spr3Format, AnEntryOfTheWrongKindIsFatal) {
-  served().serve(kId, 1, 11, Bytes(600, 0));
-  EXPECT_NE(crashOf([] { GLspr3GetSpr3(kId); }).find("not 7/15"), std::string::npos);
+  served().serve(kSpr3FormatId, 1, 11, Bytes(600, 0));
+  EXPECT_NE(crashOf([] { GLspr3GetSpr3(kSpr3FormatId); }).find("not 7/15"), std::string::npos);
 }
 
 TEST(Spr3Normals, TableCornersLengthsUniquenessAndChecksum) {

@@ -9,22 +9,22 @@
 
 namespace {
 
-const uint32_t kCrateKey = GLcrc32("crate");
-const uint32_t kMetalKey = GLcrc32("metal");
+const uint32_t kMaterialCrateKey = GLcrc32("crate");
+const uint32_t kMaterialMetalKey = GLcrc32("metal");
 
 class Spr3Material : public spr3test::Spr3Test {};
 
 TEST_F(Spr3Material, MeshMaterialByKeyIsCopiedWhole) {
   served().obj3(tools::kSampleCrateId, tools::spr3SampleCrate().build());
   TXobj3Material m{};
-  ASSERT_TRUE(GLspr3GetMaterialValues(tools::kSampleCrateId, kCrateKey, m));
-  EXPECT_EQ(m.key, kCrateKey);
+  ASSERT_TRUE(GLspr3GetMaterialValues(tools::kSampleCrateId, kMaterialCrateKey, m));
+  EXPECT_EQ(m.key, kMaterialCrateKey);
   const CXobj3View view = GLspr3GetObj3(tools::kSampleCrateId);
   const TXobj3Material stored = view.material(0);
   EXPECT_EQ(std::memcmp(&m, &stored, sizeof m), 0);
   TXobj3Material untouched{};
   untouched.key = 7;
-  EXPECT_FALSE(GLspr3GetMaterialValues(tools::kSampleCrateId, kMetalKey, untouched));
+  EXPECT_FALSE(GLspr3GetMaterialValues(tools::kSampleCrateId, kMaterialMetalKey, untouched));
   EXPECT_EQ(untouched.key, 7u);
 }
 
@@ -32,11 +32,11 @@ TEST_F(Spr3Material, AnimatedObjectsLookThroughTheirMeshes) {
   served().obj3(tools::kSampleCrateId, tools::spr3SampleCrate().build());
   served().spr3(tools::kSampleFigureId, tools::spr3SampleFigure().build());
   TXobj3Material m{};
-  EXPECT_TRUE(GLspr3GetMaterialValuesSpr(tools::kSampleFigureId, kCrateKey, m));
-  EXPECT_EQ(m.key, kCrateKey);
-  EXPECT_FALSE(GLspr3GetMaterialValuesSpr(tools::kSampleFigureId, kMetalKey, m));
+  EXPECT_TRUE(GLspr3GetMaterialValuesSpr(tools::kSampleFigureId, kMaterialCrateKey, m));
+  EXPECT_EQ(m.key, kMaterialCrateKey);
+  EXPECT_FALSE(GLspr3GetMaterialValuesSpr(tools::kSampleFigureId, kMaterialMetalKey, m));
   // A mesh id goes to the mesh itself.
-  EXPECT_TRUE(GLspr3GetMaterialValuesSpr(tools::kSampleCrateId, kCrateKey, m));
+  EXPECT_TRUE(GLspr3GetMaterialValuesSpr(tools::kSampleCrateId, kMaterialCrateKey, m));
   // The entry is unlocked again afterwards.
   for (const TXmemNodeInfo& n : GLmemNodes()) {
     if (n.used && n.id == tools::kSampleFigureId && n.sub == 0) {

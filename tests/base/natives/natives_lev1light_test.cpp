@@ -16,9 +16,9 @@
 namespace {
 
 // lev1ThreeInARow with block 1 in the water class (content 1, fog 16..16) and the rest without a class.
-struct Current {
-  Current() : lv(build()) { pLoaded = &lv.loaded; }
-  ~Current() {
+struct LightCurrent {
+  LightCurrent() : lv(build()) { pLoaded = &lv.loaded; }
+  ~LightCurrent() {
     pLoaded = nullptr;
     GLlev1GlobalWater(false);
     fA_lev1volfogclear();
@@ -32,7 +32,7 @@ struct Current {
 };
 
 TEST(Lev1LightNatives, LayerColourChangeTakesTheNextStampOnlyWhenItChanges) {
-  Current c;
+  LightCurrent c;
   r_vector red{1, 0, 0};
   fC_lev1setlightcolor(3, red);
   const uint32_t first = c.lv.loaded.layers[3].stamp;
@@ -50,7 +50,7 @@ TEST(Lev1LightNatives, LayerColourChangeTakesTheNextStampOnlyWhenItChanges) {
 }
 
 TEST(Lev1LightNatives, BlockContentAboveAndBelowTheWater) {
-  Current c;
+  LightCurrent c;
   for (TXlev1Block& b : c.lv.view().blocks()) b.medium = -1;
   c.lv.view().blocks()[1].medium = 1;  // mud
   struct Case {
@@ -77,7 +77,7 @@ TEST(Lev1LightNatives, BlockContentAboveAndBelowTheWater) {
 }
 
 TEST(Lev1LightNatives, ClassFogRainAndSample) {
-  Current c;
+  LightCurrent c;
   c.lv.view().blocks()[2].medium = 1;
   int p1 = 0, p2 = 0;
   EXPECT_EQ(fD_lev1getdefaultsample(2, p1, p2), 77);
@@ -98,7 +98,7 @@ TEST(Lev1LightNatives, ClassFogRainAndSample) {
 }
 
 TEST(Lev1LightNatives, FogVolumesAreAddedReusedDeletedAndBounded) {
-  Current c;
+  LightCurrent c;
   EXPECT_EQ(fA_lev1volfogadd(), 0);
   EXPECT_EQ(fA_lev1volfogadd(), 1);
   EXPECT_EQ(fA_lev1volfogadd(), 2);
@@ -123,7 +123,7 @@ TEST(Lev1LightNatives, FogVolumesAreAddedReusedDeletedAndBounded) {
 }
 
 TEST(Lev1LightNatives, BadIndicesDoNothingAndLog) {
-  Current c;
+  LightCurrent c;
   const std::vector<std::byte> before(
       reinterpret_cast<std::byte*>(c.lv.view().bytes().data()),
       reinterpret_cast<std::byte*>(c.lv.view().bytes().data()) + c.lv.view().bytes().size());

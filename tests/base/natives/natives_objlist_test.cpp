@@ -29,7 +29,7 @@ namespace {
 void s1_natgrid_idle(o_natgrid*) {}
 void s1_natsmall_idle(o_natsmall*) {}
 
-void registerClasses() {
+void registerObjlistClasses() {
   SLclass<o_natgrid, void>("natgrid", 1)
       .state<nullptr, &s1_natgrid_idle>("idle")
       .fields(&o_natgrid::found)
@@ -37,14 +37,14 @@ void registerClasses() {
       .add();
   SLclass<o_natsmall, void>("natsmall", 1).state<nullptr, &s1_natsmall_idle>("idle").slots(5).add();
 }
-const bool registered = (GLslcppAddClassRegistrar(&registerClasses), true);
+const bool objlistRegistered = (GLslcppAddClassRegistrar(&registerObjlistClasses), true);
 
 const int kCells[3] = {10, 10, 10};
 
 class ObjlistNatives : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(registered);
+    ASSERT_TRUE(objlistRegistered);
     GLslcppInit();
     GLobjlist.init({0, 0, 0}, {100, 100, 100}, kCells);
   }

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<std::pair<uint32_t, int>> listed() {
+std::vector<std::pair<uint32_t, int>> preloadListed() {
   std::vector<std::pair<uint32_t, int>> out;
   TXpreloadEntry e{};
   for (int i = 0; GLpreloadEntry(i, e); ++i) out.emplace_back(e.id, e.type);
@@ -40,10 +40,10 @@ TEST(PreloadNatives, EachNativeDoesWhatItsPreloadCallDoes) {
   for (const Case& c : cases) {
     setUp();
     const int byNative = c.native();
-    const auto listNative = listed();
+    const auto listNative = preloadListed();
     setUp();
     EXPECT_EQ(byNative, c.direct()) << c.what;
-    EXPECT_EQ(listNative, listed()) << c.what;
+    EXPECT_EQ(listNative, preloadListed()) << c.what;
   }
   EXPECT_EQ(fB_preloadnowsimple(2), 1);
   GLpreloadClear();

@@ -11,12 +11,12 @@ namespace {
 
 using soundtest::SoundTest;
 
-constexpr unsigned kId = 0x501;
+constexpr unsigned kSoundId = 0x501;
 
 class SoundNatives : public SoundTest {
  protected:
   void SetUp() override {
-    samples[kId] = soundtest::pcmSample(1000, 1000);
+    samples[kSoundId] = soundtest::pcmSample(1000, 1000);
     SoundTest::SetUp();
   }
   // The voice the last one-shot started.
@@ -46,18 +46,19 @@ TEST_F(SoundNatives, OneShotFormsMatchTheirDirectCalls) {
     std::function<void()> native, direct;
   };
   const Case cases[] = {
-      {"play", [] { fB_soundplay(kId); }, [] { GLsoundPlay(kId, 0, 0, 0, true); }},
-      {"playnoglobal", [] { fB_soundplaynoglobal(kId); }, [] { GLsoundPlay(kId, 0, 0, 0, true); }},
-      {"playvol", [] { fD_soundplayvol(kId, -600, 5000); }, [] { GLsoundPlay(kId, -600, 5000, 0, true); }},
-      {"playvolnoglobal", [] { fD_soundplayvolnoglobal(kId, -600, -5000); },
-       [] { GLsoundPlay(kId, -600, -5000, 0, true); }},
-      {"playfreq", [] { fC_soundplayfreq(kId, 2000); }, [] { GLsoundPlay(kId, 0, 0, 2000, true); }},
-      {"playx", [] { fE_soundplayx(kId, -300, 2000, 500); }, [] { GLsoundPlay(kId, -300, 2000, 500, true); }},
-      {"play3d defaults", [] { fF_soundplay3d(kId, pos, vel, 0, 0); },
-       [&] { GLsoundPlay(kId, p, v, 5.0f, 150.0f, 0, 0, true); }},
-      {"play3d", [] { fF_soundplay3d(kId, pos, vel, 2, 40); }, [&] { GLsoundPlay(kId, p, v, 2, 40, 0, 0, true); }},
-      {"play3dx", [] { fH_soundplay3dx(kId, pos, vel, 0, 60, -600, 2000); },
-       [&] { GLsoundPlay(kId, p, v, 5.0f, 60, -600, 2000, true); }},
+      {"play", [] { fB_soundplay(kSoundId); }, [] { GLsoundPlay(kSoundId, 0, 0, 0, true); }},
+      {"playnoglobal", [] { fB_soundplaynoglobal(kSoundId); }, [] { GLsoundPlay(kSoundId, 0, 0, 0, true); }},
+      {"playvol", [] { fD_soundplayvol(kSoundId, -600, 5000); }, [] { GLsoundPlay(kSoundId, -600, 5000, 0, true); }},
+      {"playvolnoglobal", [] { fD_soundplayvolnoglobal(kSoundId, -600, -5000); },
+       [] { GLsoundPlay(kSoundId, -600, -5000, 0, true); }},
+      {"playfreq", [] { fC_soundplayfreq(kSoundId, 2000); }, [] { GLsoundPlay(kSoundId, 0, 0, 2000, true); }},
+      {"playx", [] { fE_soundplayx(kSoundId, -300, 2000, 500); }, [] { GLsoundPlay(kSoundId, -300, 2000, 500, true); }},
+      {"play3d defaults", [] { fF_soundplay3d(kSoundId, pos, vel, 0, 0); },
+       [&] { GLsoundPlay(kSoundId, p, v, 5.0f, 150.0f, 0, 0, true); }},
+      {"play3d", [] { fF_soundplay3d(kSoundId, pos, vel, 2, 40); },
+       [&] { GLsoundPlay(kSoundId, p, v, 2, 40, 0, 0, true); }},
+      {"play3dx", [] { fH_soundplay3dx(kSoundId, pos, vel, 0, 60, -600, 2000); },
+       [&] { GLsoundPlay(kSoundId, p, v, 5.0f, 60, -600, 2000, true); }},
   };
   fB_soundglobalvolume(600);  // 6 dB down for global sounds
   for (const Case& c : cases) {
@@ -72,12 +73,12 @@ TEST_F(SoundNatives, OneShotFormsMatchTheirDirectCalls) {
 }
 
 TEST_F(SoundNatives, PlayingStopAndChannels) {
-  fB_soundplay(kId);
-  EXPECT_EQ(fB_soundisplaying(kId), 1);
-  EXPECT_EQ(fC_soundhasplayed(kId, 0), 0);
-  fB_soundstop(kId);
-  EXPECT_EQ(fB_soundisplaying(kId), 0);
-  EXPECT_EQ(fC_soundhasplayed(kId, 0), 1);
+  fB_soundplay(kSoundId);
+  EXPECT_EQ(fB_soundisplaying(kSoundId), 1);
+  EXPECT_EQ(fC_soundhasplayed(kSoundId, 0), 0);
+  fB_soundstop(kSoundId);
+  EXPECT_EQ(fB_soundisplaying(kSoundId), 0);
+  EXPECT_EQ(fC_soundhasplayed(kSoundId, 0), 1);
 
   // Channels: the native forms and the direct calls leave two channels alike.
   int byNative = -1, direct = -1;
@@ -85,10 +86,10 @@ TEST_F(SoundNatives, PlayingStopAndChannels) {
   GLsoundAlloc(&direct, false, false, true);
   ASSERT_GE(byNative, 0);
   ASSERT_GE(direct, 0);
-  fC_soundsample(byNative, kId);
-  GLsoundSample(direct, kId, true);
-  fC_soundsamplequeue(byNative, kId);
-  GLsoundSample(direct, kId, false);
+  fC_soundsample(byNative, kSoundId);
+  GLsoundSample(direct, kSoundId, true);
+  fC_soundsamplequeue(byNative, kSoundId);
+  GLsoundSample(direct, kSoundId, false);
   fD_soundvol(byNative, -600, 3000);
   GLsoundVol(direct, -600, 3000);
   fC_soundspeed(byNative, 2.0f);
@@ -125,14 +126,14 @@ TEST_F(SoundNatives, AmbientFormsMatchTheirDirectCalls) {
     Add nativeAdd, directAdd;
     Change nativeChange, directChange;
   };
-  const Add nativePlain = [] { return fG_soundambientadd(kId, pos, 0, 0, 0, 10000); };
-  const Add directPlain = [] { return GLsoundAmbientAdd(kId, p, false, 5.0f, 150.0f, 10000); };
+  const Add nativePlain = [] { return fG_soundambientadd(kSoundId, pos, 0, 0, 0, 10000); };
+  const Add directPlain = [] { return GLsoundAmbientAdd(kSoundId, p, false, 5.0f, 150.0f, 10000); };
   const Change none = [](int) {};
   const Case cases[] = {
-      {"add with defaults and the flag into bit 0", [] { return fG_soundambientadd(kId, pos, 1, 0, 0, 10000); },
-       [] { return GLsoundAmbientAdd(kId, p, true, 5.0f, 150.0f, 10001); }, none, none},
-      {"add clears bit 0 without the flag", [] { return fG_soundambientadd(kId, pos, 0, 2, 60, 9001); },
-       [] { return GLsoundAmbientAdd(kId, p, false, 2, 60, 9000); }, none, none},
+      {"add with defaults and the flag into bit 0", [] { return fG_soundambientadd(kSoundId, pos, 1, 0, 0, 10000); },
+       [] { return GLsoundAmbientAdd(kSoundId, p, true, 5.0f, 150.0f, 10001); }, none, none},
+      {"add clears bit 0 without the flag", [] { return fG_soundambientadd(kSoundId, pos, 0, 2, 60, 9001); },
+       [] { return GLsoundAmbientAdd(kSoundId, p, false, 2, 60, 9000); }, none, none},
       {"pos", nativePlain, directPlain, [](int h) { fD_soundambientpos(h, to, vel); },
        [](int h) {
          GLsoundAmbientPos(h, {25, 30, 40}, v);
@@ -175,7 +176,7 @@ TEST_F(SoundNatives, AmbientFormsMatchTheirDirectCalls) {
 
   // update: 0 freezes the sources, 1 lets them run again.
   GLsoundAmbientInit({0, 0, 0}, {100, 100, 100}, 4);
-  const int h = fG_soundambientadd(kId, pos, 0, 0, 0, 10000);
+  const int h = fG_soundambientadd(kSoundId, pos, 0, 0, 0, 10000);
   fB_soundambientupdate(0);
   GLsoundAmbientUpdate(p);
   EXPECT_EQ(GLsoundAmbientInfo(h).channel, -1);
@@ -196,8 +197,8 @@ TEST_F(SoundNatives, ChannelFormsCheckAndLogTheirHandle) {
     std::function<void(int)> call;
   };
   const Case cases[] = {
-      {"soundsample", [](int h) { fC_soundsample(h, kId); }},
-      {"soundsamplequeue", [](int h) { fC_soundsamplequeue(h, kId); }},
+      {"soundsample", [](int h) { fC_soundsample(h, kSoundId); }},
+      {"soundsamplequeue", [](int h) { fC_soundsamplequeue(h, kSoundId); }},
       {"soundvol", [](int h) { fD_soundvol(h, -600, 0); }},
       {"soundspeed", [](int h) { fC_soundspeed(h, 2.0f); }},
       {"soundposition", [](int h) { fD_soundposition(h, pos, vel); }},

@@ -21,7 +21,7 @@ using testsupport::NetRecord;
 using testsupport::NetTestbed;
 using Bytes = std::vector<uint8_t>;
 
-Bytes pattern(size_t n, uint8_t seed) {
+Bytes transportPattern(size_t n, uint8_t seed) {
   Bytes b(n);
   for (size_t i = 0; i < n; ++i) b[i] = uint8_t(seed + i * 7 + i / 251);
   return b;
@@ -75,7 +75,7 @@ TEST(NetFraming, ItemsArriveOnceWholeAndInOrderUnderEveryLimit) {
       NetNode& host = bed.host();
       NetNode& client = bed.node(1);
       const std::vector<NetRecord> sent = {
-          {host.id(), 7, pattern(len, 1)}, {host.id(), 8, {}}, {host.id(), 9, pattern(len, 2)}};
+          {host.id(), 7, transportPattern(len, 1)}, {host.id(), 8, {}}, {host.id(), 9, transportPattern(len, 2)}};
       host.net->sendStreamStart(client.id());
       for (const NetRecord& r : sent) host.net->sendStream(uint8_t(r.type), int(r.bytes.size()), r.bytes.data());
       host.net->sendStreamEnd();
@@ -144,8 +144,8 @@ TEST(NetFraming, TwoSendersStreamingInterleavedAreKeptApart) {
   b.net->sendStreamStart(to);
   std::vector<NetRecord> fromA, fromB;
   for (int i = 0; i < 6; ++i) {
-    fromA.push_back({a.id(), 10 + i, pattern(size_t(40 + 30 * i), uint8_t(i))});
-    fromB.push_back({b.id(), 20 + i, pattern(size_t(90 - 10 * i), uint8_t(100 + i))});
+    fromA.push_back({a.id(), 10 + i, transportPattern(size_t(40 + 30 * i), uint8_t(i))});
+    fromB.push_back({b.id(), 20 + i, transportPattern(size_t(90 - 10 * i), uint8_t(100 + i))});
     a.net->sendStream(uint8_t(10 + i), int(fromA.back().bytes.size()), fromA.back().bytes.data());
     b.net->sendStream(uint8_t(20 + i), int(fromB.back().bytes.size()), fromB.back().bytes.data());
   }
@@ -175,7 +175,7 @@ TEST(NetFraming, AHandlerThatSendsAStreamLeavesItsOwnItemIntact) {
         seen.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + len);
       },
       nullptr, 0);
-  const Bytes payload = pattern(100, 9);
+  const Bytes payload = transportPattern(100, 9);
   bed.host().net->send(0, 3, int(payload.size()), payload.data());
   ASSERT_TRUE(bed.pump());
   EXPECT_EQ(seen, payload);

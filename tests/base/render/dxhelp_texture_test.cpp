@@ -16,13 +16,13 @@ namespace {
 using platform::GpuTextureFormat;
 using platform::RecordingGpu;
 
-GpuTextureFormat fmt(unsigned flags, int bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+GpuTextureFormat textureFormat(unsigned flags, int bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   return {flags, bits, r, g, b, a};
 }
 const GpuTextureFormat k565 = GpuTextureFormat::rgb565(), k1555 = GpuTextureFormat::argb1555(),
                        k4444 = GpuTextureFormat::argb4444(), k8888 = GpuTextureFormat::argb8888();
-const GpuTextureFormat kPal8 = fmt(platform::kPfPalette8, 8, 0, 0, 0, 0);
-const GpuTextureFormat kX888 = fmt(platform::kPfRgb, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+const GpuTextureFormat kPal8 = textureFormat(platform::kPfPalette8, 8, 0, 0, 0, 0);
+const GpuTextureFormat kX888 = textureFormat(platform::kPfRgb, 32, 0xFF0000, 0xFF00, 0xFF, 0);
 
 TEST(DxhelpFormats, ScoresFollowKindBytesAndAlpha) {
   struct Case {
@@ -54,9 +54,9 @@ TEST(DxhelpFormats, ScoresFollowKindBytesAndAlpha) {
       {6, k8888, true, true, base + 9},
       {0, kX888, true, true, -1},
       {7, k565, true, true, -1},
-      {0, fmt(platform::kPfRgb | platform::kPfCompressed, 16, 0xF800, 0x7E0, 0x1F, 0), true, true, 1},
-      {0, fmt(platform::kPfRgb | platform::kPfFourCC, 16, 0xF800, 0x7E0, 0x1F, 0), true, true, -1},
-      {0, fmt(platform::kPfRgb, 16, 0xF, 0xF0, 0xF00, 0xFF00), true, true, -1},
+      {0, textureFormat(platform::kPfRgb | platform::kPfCompressed, 16, 0xF800, 0x7E0, 0x1F, 0), true, true, 1},
+      {0, textureFormat(platform::kPfRgb | platform::kPfFourCC, 16, 0xF800, 0x7E0, 0x1F, 0), true, true, -1},
+      {0, textureFormat(platform::kPfRgb, 16, 0xF, 0xF0, 0xF00, 0xFF00), true, true, -1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GLdxhelpScoreFormat(c.kind, c.f, c.keys, c.alpha), c.score)

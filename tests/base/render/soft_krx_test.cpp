@@ -24,7 +24,7 @@ using tools::Bytes;
 constexpr unsigned kPal = 3;
 constexpr unsigned kLookup = 0x900;
 
-D3DTLVERTEX tl(float x, float y, float u = 0, float v = 0, uint32_t colour = 0xFFFFFFFF) {
+D3DTLVERTEX krxTl(float x, float y, float u = 0, float v = 0, uint32_t colour = 0xFFFFFFFF) {
   D3DTLVERTEX d{};
   d.sx = x, d.sy = y, d.rhw = 0.5f, d.color = colour, d.tu = u, d.tv = v;
   return d;
@@ -81,8 +81,8 @@ class Krx : public ::testing::Test, public rendertest::EntryFixture {
     return v;
   }
   static void quad(float x0, float y0, float w, float h, uint32_t colour = 0xFFFFFFFF, float u1 = 1, float v1 = 1) {
-    D3DTLVERTEX v[4] = {tl(x0, y0, 0, 0, colour), tl(x0 + w, y0, u1, 0, colour), tl(x0 + w, y0 + h, u1, v1, colour),
-                        tl(x0, y0 + h, 0, v1, colour)};
+    D3DTLVERTEX v[4] = {krxTl(x0, y0, 0, 0, colour), krxTl(x0 + w, y0, u1, 0, colour),
+                        krxTl(x0 + w, y0 + h, u1, v1, colour), krxTl(x0, y0 + h, 0, v1, colour)};
     GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
   }
   void serveTexture(unsigned id, uint16_t w, uint16_t h, Bytes texels) {
@@ -128,7 +128,7 @@ TEST_F(Krx, ScreensWiderThanTheRasterizerTakesAreRefused) {
     if (!c.taken) continue;
     GLrenderFunc.Clut(kLookup);
     const float w = float(c.width);
-    D3DTLVERTEX v[6] = {tl(0, 0), tl(w, 0), tl(w, 4), tl(0, 0), tl(w, 4), tl(0, 4)};
+    D3DTLVERTEX v[6] = {krxTl(0, 0), krxTl(w, 0), krxTl(w, 4), krxTl(0, 0), krxTl(w, 4), krxTl(0, 4)};
     frame([&] { GLrenderFunc.Draw(kPrimTriangleList, v, 6); });
     EXPECT_NE(front(int(c.width) - 2, 1), 0) << "drawn to the right edge";
     GLrenderExit();
@@ -197,7 +197,7 @@ TEST_F(Krx, TexturedTriangleOnA32x24SurfaceIsExact) {
 TEST_F(Krx, UntexturedTrianglesTakeTheCubeColourOfTheFirstVertex) {
   startWindow(16, 16);
   frame([] {
-    D3DTLVERTEX v[3] = {tl(0, 0, 0, 0, 0xFF00FF00), tl(16, 0, 0, 0, 0xFFFF0000), tl(0, 16, 0, 0, 0xFF0000FF)};
+    D3DTLVERTEX v[3] = {krxTl(0, 0, 0, 0, 0xFF00FF00), krxTl(16, 0, 0, 0, 0xFFFF0000), krxTl(0, 16, 0, 0, 0xFF0000FF)};
     GLrenderFunc.Draw(kPrimTriangleList, v, 3);
   });
   EXPECT_EQ(front(1, 1), GLrenderKRXColourCube()[7 * 8]);
@@ -210,10 +210,10 @@ TEST_F(Krx, DegenerateTrianglesAndEmptySpansDrawNothing) {
     D3DTLVERTEX a, b, c;
   };
   const Case cases[] = {
-      {"collinear", tl(1, 1), tl(8, 8), tl(15, 15)},
-      {"one point", tl(4, 4), tl(4, 4), tl(4, 4)},
-      {"spans of no pixel", tl(5.2f, 0), tl(5.6f, 0), tl(5.4f, 15)},
-      {"below the last line", tl(0, 16.5f), tl(16, 16.5f), tl(0, 30)},
+      {"collinear", krxTl(1, 1), krxTl(8, 8), krxTl(15, 15)},
+      {"one point", krxTl(4, 4), krxTl(4, 4), krxTl(4, 4)},
+      {"spans of no pixel", krxTl(5.2f, 0), krxTl(5.6f, 0), krxTl(5.4f, 15)},
+      {"below the last line", krxTl(0, 16.5f), krxTl(16, 16.5f), krxTl(0, 30)},
   };
   startWindow(16, 16);
   for (const Case& c : cases) {
@@ -264,7 +264,8 @@ TEST_F(Krx, ManyRepeatsAndFarCoordinatesWalkTheSameTexels) {
   const auto picture = [&](float u0, float u1, float v0, float v1, float x0, float w) {
     frame([&] {
       GLrenderFunc.StateTexture(0x100, 0);
-      D3DTLVERTEX v[4] = {tl(x0, 0, u0, v0), tl(x0 + w, 0, u1, v0), tl(x0 + w, 40, u1, v1), tl(x0, 40, u0, v1)};
+      D3DTLVERTEX v[4] = {krxTl(x0, 0, u0, v0), krxTl(x0 + w, 0, u1, v0), krxTl(x0 + w, 40, u1, v1),
+                          krxTl(x0, 40, u0, v1)};
       GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
     });
     std::vector<int> px;
@@ -328,9 +329,9 @@ TEST_F(Krx, TrianglesWithTextureCoordinatesThatAreNotNumbersAreDropped) {
     SCOPED_TRACE(b);
     frame([&] {
       GLrenderFunc.StateTexture(0x100, 0);
-      D3DTLVERTEX v[3] = {tl(0, 0, 0, 0), tl(30, 0, b, 0), tl(0, 20, 0, 1)};
+      D3DTLVERTEX v[3] = {krxTl(0, 0, 0, 0), krxTl(30, 0, b, 0), krxTl(0, 20, 0, 1)};
       GLrenderFunc.Draw(kPrimTriangleList, v, 3);
-      D3DTLVERTEX w[3] = {tl(31, 23, 1, 1), tl(31, 10, 1, b), tl(20, 23, 0, 1)};
+      D3DTLVERTEX w[3] = {krxTl(31, 23, 1, 1), krxTl(31, 10, 1, b), krxTl(20, 23, 0, 1)};
       GLrenderFunc.Draw(kPrimTriangleList, w, 3);
     });
     EXPECT_EQ(front(3, 3), 0);
@@ -437,7 +438,7 @@ TEST_F(Krx, EverySlotOfAStartedDriverAnswers) {
   serveTexture(0x900 + 1, 2, 2, {1, 2, 3, 4});
   startWindow(32, 24);
   TXrenderFunc& f = GLrenderFunc;
-  D3DTLVERTEX v[3] = {tl(0, 0), tl(10, 0), tl(0, 10)};
+  D3DTLVERTEX v[3] = {krxTl(0, 0), krxTl(10, 0), krxTl(0, 10)};
   unsigned short idx[3] = {0, 1, 2};
   float flex[3][8] = {{0, 0, 0, 1, 0, 0, 0, 0}, {10, 0, 0, 1, 0, 0, 1, 0}, {0, 10, 0, 1, 0, 0, 0, 1}};
   unsigned long table[4] = {};

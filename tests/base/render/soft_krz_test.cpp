@@ -20,7 +20,7 @@ namespace {
 
 using tools::Bytes;
 
-constexpr unsigned kPal = 3;
+constexpr unsigned kKrzPal = 3;
 
 uint16_t rgb565(unsigned r, unsigned g, unsigned b) {
   return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
@@ -31,7 +31,7 @@ uint16_t testColour(unsigned i) {
   return rgb565(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
 }
 
-D3DTLVERTEX tl(float x, float y, float u = 0, float v = 0, uint32_t colour = 0xFFFFFFFF, float rhw = 0.5f) {
+D3DTLVERTEX krzTl(float x, float y, float u = 0, float v = 0, uint32_t colour = 0xFFFFFFFF, float rhw = 0.5f) {
   D3DTLVERTEX d{};
   d.sx = x, d.sy = y, d.rhw = rhw, d.color = colour, d.tu = u, d.tv = v;
   return d;
@@ -43,7 +43,7 @@ class Krz : public ::testing::Test, public rendertest::EntryFixture {
     GLrenderKRZForgetTextures();
     GLrenderKRZSetDisplaySizes({{640, 480}});
     GLrenderKRZRegister();
-    entries.serve(GLdxhelpPaletteId(kPal), tools::buildColourTable(tools::testPalette()));
+    entries.serve(GLdxhelpPaletteId(kKrzPal), tools::buildColourTable(tools::testPalette()));
   }
   void TearDown() override {
     GLrenderExit();
@@ -79,11 +79,11 @@ class Krz : public ::testing::Test, public rendertest::EntryFixture {
   }
   // A w x h quad from (x0, y0) with the whole texture on it.
   static void quad(float x0, float y0, float w, float h, uint32_t colour = 0xFFFFFFFF, float rhw = 0.5f) {
-    D3DTLVERTEX v[4] = {tl(x0, y0, 0, 0, colour, rhw), tl(x0 + w, y0, 1, 0, colour, rhw),
-                        tl(x0 + w, y0 + h, 1, 1, colour, rhw), tl(x0, y0 + h, 0, 1, colour, rhw)};
+    D3DTLVERTEX v[4] = {krzTl(x0, y0, 0, 0, colour, rhw), krzTl(x0 + w, y0, 1, 0, colour, rhw),
+                        krzTl(x0 + w, y0 + h, 1, 1, colour, rhw), krzTl(x0, y0 + h, 0, 1, colour, rhw)};
     GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
   }
-  void serveTexture(unsigned id, uint16_t w, uint16_t h, uint32_t flags, Bytes texels, unsigned colourIndex = kPal) {
+  void serveTexture(unsigned id, uint16_t w, uint16_t h, uint32_t flags, Bytes texels, unsigned colourIndex = kKrzPal) {
     const Bytes stored = tools::buildTexture({.width = w,
                                               .height = h,
                                               .flags = flags,
@@ -129,7 +129,7 @@ TEST_F(Krz, ScreensWiderThanTheRasterizerTakesAreRefused) {
     EXPECT_EQ(GLrenderInitWindow(nullptr, driver(), c.width, 4, 0), c.taken);
     if (!c.taken) continue;
     const float w = float(c.width);
-    D3DTLVERTEX v[6] = {tl(0, 0), tl(w, 0), tl(w, 4), tl(0, 0), tl(w, 4), tl(0, 4)};
+    D3DTLVERTEX v[6] = {krzTl(0, 0), krzTl(w, 0), krzTl(w, 4), krzTl(0, 0), krzTl(w, 4), krzTl(0, 4)};
     frame([&] { GLrenderFunc.Draw(kPrimTriangleList, v, 6); });
     EXPECT_NE(front(int(c.width) - 2, 1), 0) << "drawn to the right edge";
     GLrenderExit();
@@ -156,9 +156,9 @@ TEST_F(Krz, StripsAndFansNeedThreeVerticesAndListsIgnoreAnIncompleteTriangle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Two triangles: one in the left half, one in the right.
-    std::vector<D3DTLVERTEX> v = {tl(0, 0, 0, 0, 0xFFFF0000),  tl(30, 0, 0, 0, 0xFFFF0000),
-                                  tl(0, 40, 0, 0, 0xFFFF0000), tl(34, 0, 0, 0, 0xFF00FF00),
-                                  tl(63, 0, 0, 0, 0xFF00FF00), tl(63, 40, 0, 0, 0xFF00FF00)};
+    std::vector<D3DTLVERTEX> v = {krzTl(0, 0, 0, 0, 0xFFFF0000),  krzTl(30, 0, 0, 0, 0xFFFF0000),
+                                  krzTl(0, 40, 0, 0, 0xFFFF0000), krzTl(34, 0, 0, 0, 0xFF00FF00),
+                                  krzTl(63, 0, 0, 0, 0xFF00FF00), krzTl(63, 40, 0, 0, 0xFF00FF00)};
     v.resize(c.count);
     frame([&] { GLrenderFunc.Draw(c.type, v.data(), c.count); });
     EXPECT_EQ(front(2, 2), c.drawsFirst ? 0xF800 : 0);
@@ -211,8 +211,8 @@ TEST_F(Krz, WrappedAddressingRepeatsTexturesBeyondZeroToOne) {
     for (unsigned i = 0; i < w * h; ++i) texels[i] = static_cast<unsigned char>(10 + i);
     serveTexture(++id, c.width, 2, c.flags, texels);
     const float qw = 10.0f * float(w), qh = 10.0f * float(h);
-    D3DTLVERTEX v[4] = {tl(0, 0, c.u0, c.v0), tl(qw, 0, c.u0 + 2, c.v0), tl(qw, qh, c.u0 + 2, c.v0 + 2),
-                        tl(0, qh, c.u0, c.v0 + 2)};
+    D3DTLVERTEX v[4] = {krzTl(0, 0, c.u0, c.v0), krzTl(qw, 0, c.u0 + 2, c.v0), krzTl(qw, qh, c.u0 + 2, c.v0 + 2),
+                        krzTl(0, qh, c.u0, c.v0 + 2)};
     frame([&] {
       GLrenderFunc.StateTexAddress(c.address);
       GLrenderFunc.StateTexture(id, 0);
@@ -245,8 +245,8 @@ TEST_F(Krz, ExtremeAndNonFiniteTextureCoordinatesStayInTheTexture) {
         for (const float c : cases) {
           SCOPED_TRACE(testing::Message() << c << " address " << address << " rhw " << rhw << " size " << size);
           const float w = 60 * size, h = 40 * size;
-          D3DTLVERTEX v[4] = {tl(0, 0, c, c, 0xFFFFFFFF, rhw), tl(w, 0, 1, c, 0xFFFFFFFF, rhw),
-                              tl(w, h, c, 1, 0xFFFFFFFF, rhw), tl(0, h, 0, 0, 0xFFFFFFFF, rhw)};
+          D3DTLVERTEX v[4] = {krzTl(0, 0, c, c, 0xFFFFFFFF, rhw), krzTl(w, 0, 1, c, 0xFFFFFFFF, rhw),
+                              krzTl(w, h, c, 1, 0xFFFFFFFF, rhw), krzTl(0, h, 0, 0, 0xFFFFFFFF, rhw)};
           frame([&] {
             GLrenderFunc.StateTexAddress(address);
             GLrenderFunc.StateTexture(0x100, 0);
@@ -259,7 +259,7 @@ TEST_F(Krz, ExtremeAndNonFiniteTextureCoordinatesStayInTheTexture) {
             }
         }
   // Not a number is 0: the quad from (0, 0) with NaN everywhere shows texel (0, 0) throughout.
-  D3DTLVERTEX v[4] = {tl(0, 0, NAN, NAN), tl(60, 0, NAN, NAN), tl(60, 40, NAN, NAN), tl(0, 40, NAN, NAN)};
+  D3DTLVERTEX v[4] = {krzTl(0, 0, NAN, NAN), krzTl(60, 0, NAN, NAN), krzTl(60, 40, NAN, NAN), krzTl(0, 40, NAN, NAN)};
   frame([&] {
     GLrenderFunc.StateTexAddress(0);
     GLrenderFunc.StateTexture(0x100, 0);
@@ -563,7 +563,8 @@ TEST_F(Krz, HalfHeightModeFillsEverySecondLineOfTheWholeScreen) {
 TEST_F(Krz, HalfSizeModeStretchesEachPixelToFour) {
   startMode(320, 240);
   frame([&] {
-    D3DTLVERTEX v[3] = {tl(0, 0, 0, 0, 0xFF00FF00), tl(300, 10, 0, 0, 0xFF00FF00), tl(10, 230, 0, 0, 0xFF00FF00)};
+    D3DTLVERTEX v[3] = {krzTl(0, 0, 0, 0, 0xFF00FF00), krzTl(300, 10, 0, 0, 0xFF00FF00),
+                        krzTl(10, 230, 0, 0, 0xFF00FF00)};
     GLrenderFunc.Draw(kPrimTriangleList, v, 3);
   });
   for (int y = 0; y < 480; y += 7)
@@ -604,7 +605,7 @@ TEST_F(Krz, PointsAreDrawnWhereNoNearerOpaqueSurfaceWasDrawn) {
   frame([&] {
     quad(0, 0, 16, 32, 0xFFFF0000, 0.5f);
     for (const Case& c : cases) {
-      D3DTLVERTEX p = tl(c.x, c.y, 0, 0, 0xFFFFFFFF, c.rhw);
+      D3DTLVERTEX p = krzTl(c.x, c.y, 0, 0, 0xFFFFFFFF, c.rhw);
       GLrenderFunc.Draw(kPrimPointList, &p, 1);
     }
   });
@@ -643,7 +644,7 @@ TEST_F(Krz, BackBufferOfSurfacesThatStayLostStillComes) {
 
 TEST_F(Krz, ViewModeTwoDrawsWhiteIntoTheCallersVertices) {
   startWindow(16, 16);
-  D3DTLVERTEX v[3] = {tl(0, 0, 0, 0, 0xFF123456), tl(15, 0, 0, 0, 0xFF123456), tl(0, 15, 0, 0, 0xFF123456)};
+  D3DTLVERTEX v[3] = {krzTl(0, 0, 0, 0, 0xFF123456), krzTl(15, 0, 0, 0, 0xFF123456), krzTl(0, 15, 0, 0, 0xFF123456)};
   v[0].specular = 7;
   GLrenderFunc.ViewMode(2);
   frame([&] { GLrenderFunc.Draw(kPrimTriangleList, v, 3); });
@@ -664,7 +665,7 @@ TEST_F(Krz, EverySlotOfAStartedDriverAnswers) {
   serveTexture(0x900, 2, 2, 0, {1, 2, 3, 4});
   startWindow(32, 24);
   TXrenderFunc& f = GLrenderFunc;
-  D3DTLVERTEX v[3] = {tl(0, 0), tl(10, 0), tl(0, 10)};
+  D3DTLVERTEX v[3] = {krzTl(0, 0), krzTl(10, 0), krzTl(0, 10)};
   unsigned short idx[3] = {0, 1, 2};
   float flex[3][8] = {{0, 0, 0, 1, 0, 0, 0, 0}, {10, 0, 0, 1, 0, 0, 1, 0}, {0, 10, 0, 1, 0, 0, 0, 1}};
   unsigned long table[4] = {};

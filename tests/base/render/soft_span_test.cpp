@@ -13,7 +13,7 @@ namespace {
 
 using namespace XSoft;
 
-constexpr uint16_t kBackground = 0x0841;
+constexpr uint16_t kSpanBackground = 0x0841;
 constexpr uint16_t kGuard = 0xDEAD;
 constexpr int kPad = 8;
 
@@ -26,7 +26,7 @@ void count_pixels(uint16_t* line, long byte_offset, const sw_span_state*, long c
 // A frame with guard pixels around it, installed as the render target.
 class Frame {
  public:
-  Frame(int w, int h, uint16_t fill = kBackground)
+  Frame(int w, int h, uint16_t fill = kSpanBackground)
       : w_(w), h_(h), pitch_(w + 2 * kPad), mem_(size_t(pitch_) * size_t(h + 2 * kPad), kGuard) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) at(x, y) = fill;
@@ -191,7 +191,7 @@ TEST_F(SoftSpan, NearerTriangleHidesTheFartherInEitherOrder) {
     EXPECT_EQ(f.at(10, 10), 0xF800) << "overlap";
     EXPECT_EQ(f.at(3, 3), 0xF800);
     EXPECT_EQ(f.at(20, 12), 0x001F);
-    EXPECT_EQ(f.at(31, 31), kBackground);
+    EXPECT_EQ(f.at(31, 31), kSpanBackground);
   }
 }
 
@@ -252,7 +252,7 @@ TEST_F(SoftSpan, EdgeLimitDropsTheWholeTriangle) {
   EXPECT_EQ(num_tris, trisBefore);
   EXPECT_EQ(num_edges, 3L * full);
   flush_spans();
-  EXPECT_EQ(f.at(45, 10), kBackground);
+  EXPECT_EQ(f.at(45, 10), kSpanBackground);
   EXPECT_TRUE(f.guardsIntact());
 }
 
@@ -277,7 +277,7 @@ TEST_F(SoftSpan, SpanLimitEndsTheFrameEarlyWithoutWritingOutside) {
     flush_spans();
     EXPECT_EQ(num_spans, c.limit);
     EXPECT_EQ(f.at(1, 0), 0xF81F);
-    EXPECT_EQ(f.at(1, c.height - 1), kBackground) << "lines past the limit keep their contents";
+    EXPECT_EQ(f.at(1, c.height - 1), kSpanBackground) << "lines past the limit keep their contents";
     EXPECT_TRUE(f.guardsIntact());
   }
 }
@@ -289,7 +289,7 @@ TEST_F(SoftSpan, VerticesOffScreenAreClampedToTheFrame) {
   flush_spans();
   EXPECT_EQ(f.at(0, 0), 0xFFE0);
   EXPECT_EQ(f.at(8, 6), 0xFFE0);
-  EXPECT_EQ(f.at(19, 11), kBackground);
+  EXPECT_EQ(f.at(19, 11), kSpanBackground);
   EXPECT_TRUE(f.guardsIntact());
 }
 
@@ -413,7 +413,7 @@ TEST_F(SoftSpan, PolyTypesWithoutFunctionsDrawNothing) {
     tri(coloured(vert(0, 0), 0xFFFF), coloured(vert(15, 0), 0xFFFF), coloured(vert(0, 15), 0xFFFF));
     EXPECT_EQ(num_tris, 0) << int(type);
     flush_spans();
-    EXPECT_EQ(f.at(2, 2), kBackground) << int(type);
+    EXPECT_EQ(f.at(2, 2), kSpanBackground) << int(type);
   }
 }
 
@@ -473,7 +473,7 @@ struct Reference {
       const float z = lerp(r.w, l1, l2);
       if (z > bestZ) best = &r, bestZ = z, l1b = l1, l2b = l2;
     }
-    if (!best) return kBackground;
+    if (!best) return kSpanBackground;
     if (!best->textured) return best->colour;
     float s[3], t[3];
     for (int i = 0; i < 3; ++i) {

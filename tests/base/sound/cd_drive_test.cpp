@@ -13,7 +13,7 @@ using platform::CdTmsf;
 using Track = platform::ScriptedCdAudio::Track;
 
 // Track 1 is the data track, then three music tracks of 3, 2 and 4 seconds.
-const std::vector<Track> kDisc = {{false, 0}, {true, 3000}, {true, 2000}, {true, 4000}};
+const std::vector<Track> kDriveDisc = {{false, 0}, {true, 3000}, {true, 2000}, {true, 4000}};
 
 class CdDriveTest : public ::testing::Test {
  protected:
@@ -38,7 +38,7 @@ class CdDriveTest : public ::testing::Test {
 
   platform::ManualClock clock{5000};
   platform::ScopedBackend<platform::Clock> scopedClock{platform::clockSeam(), clock};
-  platform::ScriptedCdAudio drive{kDisc};
+  platform::ScriptedCdAudio drive{kDriveDisc};
   platform::ScopedBackend<platform::CdAudio> scopedDrive{platform::cdAudioSeam(), drive};
 };
 

@@ -8,7 +8,7 @@ namespace {
 
 using soundtest::SoundTest;
 
-constexpr unsigned kA = 0x100, kB = 0x200;
+constexpr unsigned kThreadA = 0x100, kThreadB = 0x200;
 
 // Holds the sound lock on another thread until let go.
 class LockHolder {
@@ -38,12 +38,12 @@ class SoundTiming : public SoundTest, public ::testing::WithParamInterface<uint3
  protected:
   SoundTiming() : SoundTest(GetParam()) {}
   int start(uint32_t lengthMs) {
-    samples[kA] = soundtest::pcmSample(1000, lengthMs);
-    samples[kB] = soundtest::pcmSample(1000, 1000);
+    samples[kThreadA] = soundtest::pcmSample(1000, lengthMs);
+    samples[kThreadB] = soundtest::pcmSample(1000, 1000);
     int h = -1;
     GLsoundAlloc(&h, false, false, false);
-    GLsoundSample(h, kA, false);
-    GLsoundSample(h, kB, false);  // ends A's endless loop: A plays once
+    GLsoundSample(h, kThreadA, false);
+    GLsoundSample(h, kThreadB, false);  // ends A's endless loop: A plays once
     GLsoundStep();
     GLsoundStep();
     return h;
@@ -57,9 +57,9 @@ TEST_P(SoundTiming, TheQueueAdvancesOnTimeAcrossClockWraps) {
   EXPECT_TRUE(info.scheduled);
   EXPECT_EQ(info.nextTime, t0 + 900);
   runThread(850);
-  EXPECT_EQ(GLsoundChannelInfo(h).ids[0], kA);
+  EXPECT_EQ(GLsoundChannelInfo(h).ids[0], kThreadA);
   runThread(50);
-  EXPECT_EQ(GLsoundChannelInfo(h).ids[0], kB) << "serviced at " << now();
+  EXPECT_EQ(GLsoundChannelInfo(h).ids[0], kThreadB) << "serviced at " << now();
 }
 
 // 0xFFFFFC67 + 20 + 900 is 0xFFFFFFFF: a next time that is a time, not "never".
@@ -71,43 +71,43 @@ class SoundFromZero : public SoundTest {
 };
 
 TEST_F(SoundFromZero, AShortSampleAtClockStartIsDueAtOnce) {
-  samples[kA] = soundtest::pcmSample(1000, 50);
-  samples[kB] = soundtest::pcmSample(1000, 1000);
+  samples[kThreadA] = soundtest::pcmSample(1000, 50);
+  samples[kThreadB] = soundtest::pcmSample(1000, 1000);
   int h = -1;
   GLsoundAlloc(&h, false, false, false);
-  GLsoundSample(h, kA, false);
-  GLsoundSample(h, kB, false);
+  GLsoundSample(h, kThreadA, false);
+  GLsoundSample(h, kThreadB, false);
   GLsoundStep();
   GLsoundStep();
   EXPECT_EQ(GLsoundChannelInfo(h).nextTime, now() + 50 - 100) << "50 ms less 100 ms: before the clock's start";
   GLsoundThreadCycle(now());
-  EXPECT_EQ(GLsoundChannelInfo(h).ids[0], kB);
+  EXPECT_EQ(GLsoundChannelInfo(h).ids[0], kThreadB);
 }
 
 class SoundLock : public SoundTest {};
 
 TEST_F(SoundLock, NestedTakesOnOneThreadNeverWait) {
   GLsoundLockTimeout(50);
-  samples[kA] = soundtest::pcmSample(1000, 1000);
-  samples[kB] = soundtest::pcmSample(1000, 1000);
+  samples[kThreadA] = soundtest::pcmSample(1000, 1000);
+  samples[kThreadB] = soundtest::pcmSample(1000, 1000);
   int h = -1;
   GLsoundAlloc(&h, false, false, false);
-  GLsoundSample(h, kA, false);
+  GLsoundSample(h, kThreadA, false);
   // Sample (1226) -> queue emptying (570) -> queue append (522) -> source from the cache (95).
-  GLsoundSample(h, kB, true);
+  GLsoundSample(h, kThreadB, true);
   const TXsoundChannelInfo info = GLsoundChannelInfo(h);
   EXPECT_EQ(info.queueCount, 1);
-  EXPECT_EQ(info.ids[0], kB);
+  EXPECT_EQ(info.ids[0], kThreadB);
   EXPECT_FALSE(log.contains("timeout"));
 }
 
 TEST_F(SoundLock, ACycleThatCannotGetTheLockLogsAndChangesNothing) {
-  samples[kA] = soundtest::pcmSample(1000, 1000);
-  samples[kB] = soundtest::pcmSample(1000, 1000);
+  samples[kThreadA] = soundtest::pcmSample(1000, 1000);
+  samples[kThreadB] = soundtest::pcmSample(1000, 1000);
   int h = -1;
   GLsoundAlloc(&h, false, false, false);
-  GLsoundSample(h, kA, false);
-  GLsoundSample(h, kB, false);
+  GLsoundSample(h, kThreadA, false);
+  GLsoundSample(h, kThreadB, false);
   GLsoundStep();
   GLsoundStep();
   clock.advance(1000);
@@ -118,25 +118,25 @@ TEST_F(SoundLock, ACycleThatCannotGetTheLockLogsAndChangesNothing) {
     EXPECT_TRUE(log.contains("xsound: timeout (#864)\n"));
     holder.letGo();
   }
-  EXPECT_EQ(GLsoundChannelInfo(h).ids[0], kA) << "nothing changed while the lock was held";
+  EXPECT_EQ(GLsoundChannelInfo(h).ids[0], kThreadA) << "nothing changed while the lock was held";
   GLsoundThreadCycle(now());
-  EXPECT_EQ(GLsoundChannelInfo(h).ids[0], kB);
+  EXPECT_EQ(GLsoundChannelInfo(h).ids[0], kThreadB);
 }
 
 TEST_F(SoundLock, CallsThatTimeOutGiveTheirNothingAnswerButOwnersAreStillUpdated) {
-  samples[kA] = soundtest::pcmSample(1000, 1000);
+  samples[kThreadA] = soundtest::pcmSample(1000, 1000);
   int kept = -1, released = -1, freed = -1, refused = 3;
   GLsoundAlloc(&kept, false, false, false);
   GLsoundAlloc(&released, false, false, false);
   GLsoundAlloc(&freed, false, false, false);
-  GLsoundSample(released, kA, false);
-  GLsoundPlay(kA, 0, 0, 0, false);
+  GLsoundSample(released, kThreadA, false);
+  GLsoundPlay(kThreadA, 0, 0, 0, false);
   const int releasedChannel = released, freedChannel = freed;
   GLsoundLockTimeout(50);
   LockHolder holder;
   GLsoundAlloc(&refused, false, false, false);
   EXPECT_EQ(refused, -1);
-  EXPECT_FALSE(GLsoundIsPlaying(kA));
+  EXPECT_FALSE(GLsoundIsPlaying(kThreadA));
   GLsoundRelease(releasedChannel);
   GLsoundFree(freedChannel);
   EXPECT_EQ(released, -1) << "a dying owner's handle is never written later";
@@ -154,19 +154,19 @@ TEST_F(SoundThread, TheRealThreadAdvancesAQueueWithoutFramesAndExitJoinsIt) {
   GLsoundExit();
   GLsoundThreadEnable(true);
   ASSERT_TRUE(GLsoundInit(nullptr, nullptr));
-  samples[kA] = soundtest::pcmSample(1000, 300);
-  samples[kB] = soundtest::pcmSample(1000, 1000);
+  samples[kThreadA] = soundtest::pcmSample(1000, 300);
+  samples[kThreadB] = soundtest::pcmSample(1000, 1000);
   int h = -1;
   GLsoundAlloc(&h, false, false, false);
-  GLsoundSample(h, kA, false);
-  GLsoundSample(h, kB, false);
+  GLsoundSample(h, kThreadA, false);
+  GLsoundSample(h, kThreadB, false);
   GLsoundStep();
   GLsoundStep();
   clock.advance(250);
   bool advanced = false;
   for (int i = 0; i < 400 && !advanced; ++i) {  // the thread wakes every 50 ms
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    advanced = GLsoundChannelInfo(h).ids[0] == kB;
+    advanced = GLsoundChannelInfo(h).ids[0] == kThreadB;
   }
   EXPECT_TRUE(advanced);
   GLsoundExit();
