@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "core/xcrc32.h"
@@ -297,7 +299,7 @@ TEST(Lev1Content, SampleLevelBuildsValidatesAndChecks) {
   EXPECT_NO_THROW(GLlev1Validate(0x2000, level.out.level));
   EXPECT_NO_THROW(GLlev1ValidateEntities(0x2100, level.out.entities, level.view));
   for (const std::string& p : tools::lev1Check(level.view)) ADD_FAILURE() << p;
-  EXPECT_EQ(level.view.header().roomBlocks, 8);  // five rooms and the wing's three
+  EXPECT_EQ(level.view.header().roomBlocks, 13);  // five rooms, the wing's three and the annex's five
   EXPECT_FALSE(level.out.lightmaps.empty());
   bool mirror = false, door = false;
   const auto blocks = level.view.blocks();
@@ -308,6 +310,40 @@ TEST(Lev1Content, SampleLevelBuildsValidatesAndChecks) {
     }
   EXPECT_TRUE(mirror);
   EXPECT_TRUE(door);
+}
+
+// What the player's body needs of the demo level: every room of clear air pulls down at 10 units a second squared,
+// floors of each ground kind 1..7, a floor opening onto water, and a ladder.
+TEST(Lev1Content, SampleLevelGivesThePlayerGravityGroundKindsAPoolAndALadder) {
+  const std::filesystem::path sample = std::filesystem::path(QUELM_SOURCE_DIR) / "content" / "levels" / "sample.txt";
+  Level level(testsupport::readFile(sample));
+  const auto blocks = level.view.blocks();
+  const auto media = level.view.media();
+  for (int b = 0; b < level.view.header().roomBlocks; ++b) {
+    const int m = blocks[uint32_t(b)].medium;
+    ASSERT_GE(m, 0) << "room block " << b;
+    if (media[uint32_t(m)].content == 0) {
+      EXPECT_FLOAT_EQ(media[uint32_t(m)].fog.force[1], 10.0f) << "room block " << b;
+      EXPECT_GT(media[uint32_t(m)].fog.start, 1000.0f) << "clear air fogs nothing, room block " << b;
+    }
+  }
+  std::set<int> kinds;
+  for (const TXlev1Border& plane : level.view.planes())
+    if (plane.material >= 0) kinds.insert(level.view.materials()[uint32_t(plane.material)].sound);
+  for (int kind = 1; kind <= 7; ++kind) EXPECT_TRUE(kinds.count(kind)) << "ground kind " << kind;
+  bool floorIntoWater = false;
+  for (uint32_t b = 0; b < blocks.size(); ++b)
+    for (const TXlev1Portal& p : level.view.blockPortals(blocks[b])) {
+      const TXlev1Border& plane = level.view.planes()[uint32_t(level.view.polygons()[uint32_t(p.polygon)].plane)];
+      const TXlev1Block& target = blocks[uint32_t(p.target)];
+      floorIntoWater |= std::fabs(plane.normal[1]) > 0.99f && target.medium >= 0 &&
+                        media[uint32_t(target.medium)].content == 1 && target.boxMin[1] > blocks[b].boxMin[1];
+    }
+  EXPECT_TRUE(floorIntoWater);
+  const CXlev1EntityView e(level.out.entities);
+  bool ladder = false;
+  for (int i = 0; i < e.count(); ++i) ladder |= e.record(i).classKey == GLcrc32("func_leiter") && e.record(i).geometry;
+  EXPECT_TRUE(ladder);
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 #include "core/xcrc32.h"
 #include "model/xspr3_anim.h"
@@ -24,6 +28,12 @@ namespace {
 using spr3test::crashOf;
 
 class Spr3Text : public spr3test::Spr3Test {};
+
+std::string contentText(const char* name) {
+  const auto path = std::filesystem::path(QUELM_SOURCE_DIR) / "content" / "models" / name;
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 std::string sampleText() {
   const auto path = std::filesystem::path(QUELM_SOURCE_DIR) / "content" / "models" / "sample.txt";
@@ -58,6 +68,75 @@ TEST_F(Spr3Text, SampleContentCompilesAndPassesTheLoadValidation) {
   // Its faces have corners of their own, so the wood covers each face whole.
   for (int lod = 0; lod < 2; ++lod)
     EXPECT_EQ(GLspr3GetObj3(crate).vertexSet(GLspr3GetObj3(crate).sub(lod, 0)).count, 24u) << "level " << lod;
+}
+
+// The player's legs: the sequences the movement and death states step to lie at the times those states use, every
+// step frame falls inside a looping walking or running sequence, and the merge and stump points are there.
+TEST_F(Spr3Text, PlayerLegsCarryTheSequencesAtTheTimesThePlayerStepsTo) {
+  const std::vector<tools::ModelEntry> models = tools::spr3ParseDescription(contentText("player.txt"));
+  for (const tools::ModelEntry& m : models) {
+    if (m.figure)
+      served().spr3(m.id, m.data);
+    else
+      served().obj3(m.id, m.data);
+  }
+  constexpr uint32_t kLegs = 0xA000F010u;
+  ASSERT_EQ(crashOf([&] { GLbitGet(kLegs, 0, 7, 15); }), "");
+  const struct {
+    uint32_t key;
+    const char* what;
+    bool loops;
+  } named[] = {
+      {0xC89AD6D7u, "standing", true}, {0xAFA3C774u, "standing, repulsor", true}, {0x70DCC231u, "swimming", true},
+      {0xC89D04FEu, "running", true},  {0x02F43899u, "running, repulsor", true},  {0x0D0D67B3u, "walking", true},
+      {0xCC042CC1u, "ducking", false}, {0x21147C34u, "standing up", false},       {0x494B64A8u, "moving ducked", true},
+      {0xA79D677Cu, "ladder", true},
+  };
+  std::vector<std::pair<float, float>> loops;
+  for (const auto& n : named) {
+    float start = 0, end = 0;
+    unsigned flags = 0;
+    ASSERT_TRUE(GLspr3GetSequence(kLegs, n.key, start, end, flags)) << n.what;
+    EXPECT_EQ((flags & 1) != 0, n.loops) << n.what;
+    if (n.loops) loops.emplace_back(start, end);
+  }
+  for (const float step : {80.5f, 80.833f, 2.833f, 3.133f, 81.4f, 81.667f, 80.467f, 80.8f, 92.133f, 92.467f})
+    EXPECT_TRUE(
+        std::any_of(loops.begin(), loops.end(), [&](const auto& r) { return r.first < step && step < r.second; }))
+        << "step frame " << step;
+  // Ducking ends on the held ducked pose, and the ducked jump (89.567 .. 89.642) stays in it.
+  float start = 0, end = 0;
+  unsigned flags = 0;
+  ASSERT_TRUE(GLspr3GetSequence(kLegs, 0xCC042CC1u, start, end, flags));
+  EXPECT_NEAR(end, 89.567f, 1e-4f);
+  ASSERT_TRUE(GLspr3GetSequence(kLegs, GLcrc32("geduckt"), start, end, flags));
+  EXPECT_NEAR(start, 89.567f, 1e-4f);
+  EXPECT_GE(end, 89.642f);
+  // The jump 91.0 .. 91.667 (take-off at 91.0333), and the five deaths, by their times.
+  const std::pair<float, float> timed[] = {{91.0f, 91.667f},   {14.0f, 18.167f}, {20.0f, 22.333f},
+                                           {24.333f, 26.833f}, {22.667f, 24.0f}, {18.333f, 19.733f}};
+  const CXspr3View v = GLspr3GetSpr3(kLegs);
+  uint32_t count = 0, offset = 0;
+  ASSERT_TRUE(v.table(0, count, offset));
+  for (const auto& [from, to] : timed) {
+    bool found = false;
+    for (uint32_t i = 0; i < count; ++i) {
+      const TXspr3Sequence s = v.sequence(offset, i);
+      found |= std::fabs(s.start - from) < 1e-4f && std::fabs(s.end - to) < 1e-3f && !(s.flags & 1);
+    }
+    EXPECT_TRUE(found) << from << " .. " << to;
+  }
+  // The upper body rides on merge key 0 with argument 0; the stump point is part callback key 1.
+  bool merge = false, stump = false;
+  uint32_t offs[16];
+  const int parts = v.partOffsets(0, offs);
+  for (int i = 0; i < parts; ++i) {
+    const TXspr3FrameObj o = v.part(offs[i]);
+    merge |= o.marker() && o.texKey == kSpr3MarkMerge && o.sub == 0 && o.alpha == 0;
+    stump |= o.marker() && o.texKey == kSpr3MarkPart && o.sub == 1;
+  }
+  EXPECT_TRUE(merge);
+  EXPECT_TRUE(stump);
 }
 
 // A box with "faces" gives each face four vertices of its own whose texture coordinates span the whole texture;
@@ -150,6 +229,159 @@ TEST(Spr3Figure, SequencesBackToBackSampledWithAClosingFrame) {
   ASSERT_TRUE(v.table(0, count, offset));
   EXPECT_EQ(v.sequence(offset, 1).key, GLcrc32("b"));
   EXPECT_FLOAT_EQ(v.sequence(offset, 1).start, 1.0f);
+}
+
+// A figure with one mesh part, for the timeline and key cases below.
+std::string figureWith(const std::string& sequences) {
+  return "mesh 0x1 m\n  material c\n  lod inf\n    box 0 0 0 1 1 1 material=c\n"
+         "figure 0x2 f\n  rate 10\n  uses m\n  part body - mesh=m\n" +
+         sequences;
+}
+
+// The figure's sequences as (key, start, end) in table order.
+std::vector<std::tuple<uint32_t, float, float>> sequencesOf(const std::string& text) {
+  const std::vector<tools::ModelEntry> models = tools::spr3ParseDescription(text);
+  const CXspr3View v(models.back().data);
+  uint32_t count = 0, offset = 0;
+  std::vector<std::tuple<uint32_t, float, float>> out;
+  if (!v.table(0, count, offset)) return out;
+  for (uint32_t i = 0; i < count; ++i) {
+    const auto s = v.sequence(offset, i);
+    out.emplace_back(s.key, s.start, s.end);
+  }
+  return out;
+}
+
+TEST(Spr3TextKeys, HashWithEightHexDigitsIsAKeyAnyOtherHashAComment) {
+  using Row = std::tuple<uint32_t, float, float>;
+  const struct {
+    const char* line;
+    bool refused;
+    std::vector<Row> sequences;
+  } cases[] = {
+      {"  sequence #0D0D67B3 length=1\n", false, {Row{0x0D0D67B3u, 0, 1}}},
+      {"  sequence #0d0d67b3 length=1\n", false, {Row{0x0D0D67B3u, 0, 1}}},
+      {"  sequence\t#A79D677C\tlength=1\r\n", false, {Row{0xA79D677Cu, 0, 1}}},
+      {"  sequence walk length=1 # 12 frames\n", false, {Row{GLcrc32("walk"), 0, 1}}},
+      {"  sequence walk length=1 #0D0D67B3x\n", false, {Row{GLcrc32("walk"), 0, 1}}},
+      {"  sequence walk length=1 #0D0D67B\n", false, {Row{GLcrc32("walk"), 0, 1}}},
+      {"  sequence walk length=1#0D0D67B3\n", false, {Row{GLcrc32("walk"), 0, 1}}},
+      {"# sequence #0D0D67B3 length=1\n", false, {}},
+      {"  sequence walk#0D0D67B3 length=1\n", true, {}},  // cut at the '#': no length
+      {"  sequence #0D0D67B3x length=1\n", true, {}},     // a comment from the '#': no name
+      {"#0D0D67B3 length=1\n", true, {}},                 // a key where an item belongs
+  };
+  for (const auto& c : cases) {
+    const std::string text = figureWith(c.line);
+    if (c.refused)
+      EXPECT_THROW(tools::spr3ParseDescription(text), tools::Spr3TextError) << c.line;
+    else
+      EXPECT_EQ(sequencesOf(text), c.sequences) << c.line;
+  }
+}
+
+TEST(Spr3TextTimeline, SequencesStartWhereGivenAndTheNextOnesFollow) {
+  const std::string text = figureWith(
+      "  sequence stand length=1\n"
+      "    key body tx 0 1\n"
+      "  sequence #0D0D67B3 at=2.5 length=1\n"
+      "    key body tx 0 5\n"
+      "    key body tx 1 7\n"
+      "    shot 0.3\n"
+      "  sequence after length=0.5\n"
+      "  sequence jump at=91 length=0.667\n");
+  using Row = std::tuple<uint32_t, float, float>;
+  const std::vector<Row> want = {Row{GLcrc32("stand"), 0, 1}, Row{0x0D0D67B3u, 2.5f, 3.5f},
+                                 Row{GLcrc32("after"), 3.5f, 4.0f}, Row{GLcrc32("jump"), 91.0f, 91.667f}};
+  EXPECT_EQ(sequencesOf(text), want);
+
+  const std::vector<tools::ModelEntry> models = tools::spr3ParseDescription(text);
+  const CXspr3View v(models.back().data);
+  EXPECT_FLOAT_EQ(v.duration(), 91.667f);
+  // Frames only where sequences are: 10 + 10 + 5 + 7 and the closing one, not one per tenth over 91 s.
+  EXPECT_EQ(v.frameCount(), 33u);
+  // A time in a gap shows the last frame before it (the end of the keyed sequence), its shot at its own time.
+  EXPECT_FLOAT_EQ(v.frameTime(GLspr3CurrentFrame(v, 3.2f)), 3.2f);
+  EXPECT_FLOAT_EQ(v.frameTime(GLspr3CurrentFrame(v, 50.0f)), 3.9f);
+  uint32_t offs[1];
+  v.partOffsets(GLspr3CurrentFrame(v, 3.0f), offs);
+  EXPECT_NEAR(GLspr3OpValue(v.op(offs[0], 0)), 6.0f, 1e-3);
+  uint32_t count = 0, offset = 0;
+  ASSERT_TRUE(v.table(1, count, offset));
+  ASSERT_EQ(count, 1u);
+  EXPECT_FLOAT_EQ(v.shot(offset, 0), 2.8f);
+}
+
+TEST(Spr3TextTimeline, OverlapsRepeatedKeysAndBadStartsAreRefusedNamingTheLine) {
+  char keyOfA[10];
+  std::snprintf(keyOfA, sizeof keyOfA, "#%08X", GLcrc32("a"));
+  const std::string givenKeyOfA = std::string("  sequence a length=1\n  sequence ") + keyOfA + " at=4 length=1\n";
+  const struct {
+    std::string sequences;  // from line 9 on
+    const char* message;
+  } cases[] = {
+      {"  sequence a at=2 length=1\n  sequence b at=2.5 length=1\n",
+       "line 10: sequence 'b' (2.5 .. 3.5) overlaps the one of line 9 (2 .. 3)"},
+      {"  sequence a at=2 length=1\n  sequence b at=1.5 length=1\n", "line 10: sequence 'b' (1.5 .. 2.5) overlaps"},
+      {"  sequence a at=5 length=1\n  sequence b at=1 length=10\n", "line 10: sequence 'b' (1 .. 11) overlaps"},
+      {"  sequence a at=5 length=1\n  sequence b at=1 length=1\n  sequence c length=4\n",
+       "line 11: sequence 'c' (2 .. 6) overlaps the one of line 9"},
+      {"  sequence walk at=1 length=1\n  sequence #0D0D67B3 length=1\n  sequence walk at=9 length=1\n",
+       "line 11: sequence 'walk': its key is taken on line 9"},
+      {givenKeyOfA, "line 10: sequence '#"},
+      {"  sequence a at=-1 length=1\n", "line 9: a sequence cannot start before 0"},
+      {"  sequence a at=x length=1\n", "line 9: not a number: 'x'"},
+      {"  sequence a at=1 length=0\n", "line 9: a sequence's length must be above 0"},
+      {"  sequence #0D0D67B3 at=1\n", "line 9: 'sequence' needs length=<seconds>"},
+      {"  sequence a at=99999.5 length=1\n", "line 9: a sequence must end by 100000 s"},
+      {"  sequence a length=inf\n", "line 9: a sequence must end by 100000 s"},
+      {"  rate 100000\n  sequence a length=1000\n", "end: figure: more than 65536 frames"},
+  };
+  for (const auto& c : cases) {
+    try {
+      tools::spr3ParseDescription(figureWith(c.sequences));
+      ADD_FAILURE() << c.sequences;
+    } catch (const tools::Spr3TextError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // Back to back, and before an earlier one with a gap, is fine.
+  EXPECT_NO_THROW(tools::spr3ParseDescription(figureWith("  sequence a at=2 length=1\n  sequence b at=3 length=1\n")));
+  EXPECT_NO_THROW(tools::spr3ParseDescription(figureWith("  sequence a at=5 length=1\n  sequence b at=0 length=5\n")));
+}
+
+// A figure built in code checks its timeline too: out of order starts are laid in time order, overlaps refused.
+TEST(Spr3Figure, GivenStartsAreLaidInTimeOrderAndOverlapsRefused) {
+  tools::Spr3Figure f;
+  f.mesh(0x10);
+  f.rate(2);
+  tools::Spr3FigurePart body;
+  body.name = "body";
+  f.part(body);
+  tools::Spr3SequenceSpec late, early;
+  late.name = "late";
+  late.start = 10.0f;
+  late.length = 1.0f;
+  early.key = 0x12345678u;
+  early.start = 1.0f;
+  early.length = 1.0f;
+  f.sequence(late).sequence(early);
+  const tools::Bytes bytes = f.builder().build();
+  const CXspr3View v(bytes);
+  EXPECT_FLOAT_EQ(v.duration(), 11.0f);
+  const float times[] = {1.0f, 1.5f, 10.0f, 10.5f, 11.0f};
+  ASSERT_EQ(v.frameCount(), 5u);
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(v.frameTime(i), times[i]);
+  uint32_t count, offset;
+  ASSERT_TRUE(v.table(0, count, offset));
+  EXPECT_EQ(v.sequence(offset, 0).key, 0x12345678u);
+  EXPECT_EQ(v.sequence(offset, 1).key, GLcrc32("late"));
+
+  tools::Spr3SequenceSpec inside;
+  inside.name = "inside";
+  inside.start = 10.5f;
+  f.sequence(inside);
+  EXPECT_THROW(f.builder(), std::invalid_argument);
 }
 
 TEST(Spr3Listing, OpWordsDecode) {

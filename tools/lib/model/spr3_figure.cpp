@@ -11,6 +11,7 @@ namespace tools {
 namespace {
 
 constexpr int kChannels = 7;
+constexpr double kMaxFrames = 65536;
 
 float baseValue(const Spr3FigurePart& p, int c) {
   switch (c) {
@@ -40,6 +41,31 @@ float sample(const std::vector<Spr3Key>& keys, float t) {
       return span > 0 ? a.value + (b.value - a.value) * (t - a.time) / span : b.value;
     }
   return keys.back().value;
+}
+
+struct Placed {
+  const Spr3SequenceSpec* spec;
+  float start;
+};
+
+// The sequences in time order at their starts: one without a start follows the one given before it.
+std::vector<Placed> timeline(const std::vector<Spr3SequenceSpec>& sequences) {
+  std::vector<Placed> out;
+  float next = 0;
+  for (const Spr3SequenceSpec& s : sequences) {
+    if (!(s.length > 0)) throw std::invalid_argument("figure: sequence '" + s.name + "' without length");
+    const float start = s.start.value_or(next);
+    if (!(start >= 0) || !std::isfinite(start))
+      throw std::invalid_argument("figure: sequence '" + s.name + "' starts before 0");
+    out.push_back({&s, start});
+    next = start + s.length;
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) { return a.start < b.start; });
+  for (size_t i = 1; i < out.size(); ++i)
+    if (out[i].start < out[i - 1].start + out[i - 1].spec->length)
+      throw std::invalid_argument("figure: sequence '" + out[i].spec->name + "' overlaps '" + out[i - 1].spec->name +
+                                  "'");
+  return out;
 }
 
 }  // namespace
@@ -126,26 +152,30 @@ Spr3Builder Spr3Figure::builder() const {
     }
     return frame;
   };
-  float start = 0;
-  for (const Spr3SequenceSpec& s : sequences_) {
-    if (!(s.length > 0)) throw std::invalid_argument("figure: sequence '" + s.name + "' without length");
+  const std::vector<Placed> placed = timeline(sequences_);
+  double frames = 0;
+  for (const Placed& p : placed) frames += std::ceil(double(p.spec->length) * rate_);
+  if (frames > kMaxFrames) throw std::invalid_argument("figure: more than 65536 frames (lengths times the rate)");
+  float end = 0;
+  for (const Placed& p : placed) {
+    const Spr3SequenceSpec& s = *p.spec;
     const int count = std::max(1, int(std::ceil(s.length * rate_ - 1e-4f)));
     for (int k = 0; k < count; ++k) {
       const float local = float(k) / rate_;
-      b.frame(pose(&s, local, start + local));
+      b.frame(pose(&s, local, p.start + local));
     }
-    b.sequence(GLslIdGetCRC32Fast(s.name.c_str()), start, start + s.length, s.flags);
-    for (const float t : s.shots) b.shot(start + t);
-    for (const Spr3SoundMark& m : s.sounds) b.sound(start + m.time, m.sound, m.value, m.flags);
-    start += s.length;
+    b.sequence(s.key ? *s.key : GLslIdGetCRC32Fast(s.name.c_str()), p.start, p.start + s.length, s.flags);
+    for (const float t : s.shots) b.shot(p.start + t);
+    for (const Spr3SoundMark& m : s.sounds) b.sound(p.start + m.time, m.sound, m.value, m.flags);
+    end = p.start + s.length;
   }
-  if (sequences_.empty()) {
+  if (placed.empty()) {
     b.frame(pose(nullptr, 0, 0));
-    start = 1.0f;
+    end = 1.0f;
   }
   // The frame closing the period: the first pose again, at the duration.
-  b.frame(pose(sequences_.empty() ? nullptr : &sequences_[0], 0, start));
-  b.duration(start);
+  b.frame(pose(placed.empty() ? nullptr : placed.front().spec, 0, end));
+  b.duration(end);
   return b;
 }
 

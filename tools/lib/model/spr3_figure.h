@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,9 @@ struct Spr3SoundMark {
 };
 
 struct Spr3SequenceSpec {
-  std::string name;  // key = CRC-32 of the name
+  std::string name;             // key = CRC-32 of the name, unless given
+  std::optional<uint32_t> key;  // for a sequence known only by its key
+  std::optional<float> start;   // on the figure's timeline; empty: right after the sequence before it
   float length = 1.0f;
   uint32_t flags = 0;
   std::vector<Spr3Track> tracks;
@@ -62,8 +65,9 @@ class Spr3Figure {
   // Key frames a second.
   Spr3Figure& rate(float framesPerSecond);
 
-  // The sequences back to back on one timeline, sampled at the rate, plus the frame closing the period. Throws
-  // std::invalid_argument for an unknown part, a parent defined after its child or a sequence without length.
+  // The sequences on one timeline (back to back unless they give their start; a gap holds the last frame before
+  // it), sampled at the rate, plus the frame closing the period. Throws std::invalid_argument for an unknown part,
+  // a parent defined after its child, a sequence without length, a negative start or two sequences overlapping.
   Spr3Builder builder() const;
 
  private:

@@ -2,6 +2,7 @@
 #include "tools/lib/model/spr3_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <sstream>
 
+#include "core/xcrc32.h"
 #include "tools/lib/bit/bit_entries.h"
 #include "tools/lib/model/spr3_figure.h"
 
@@ -19,6 +21,27 @@ namespace {
 struct Fail {
   std::string what;
 };
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// A word of '#' and eight hex digits ending at a blank or the line's end is a key ("sequence #0D0D67B3"); any other
+// '#' starts a comment, so "# 12 frames", "#0D0D67B3x" and "a#0D0D67B3" end the line there.
+size_t hexKeyLength(std::string_view line, size_t hash) {
+  if (hash > 0 && !blank(line[hash - 1])) return 0;
+  if (line.size() < hash + 9) return 0;
+  for (size_t i = hash + 1; i < hash + 9; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(line[i]))) return 0;
+  return line.size() == hash + 9 || blank(line[hash + 9]) ? 9 : 0;
+}
+
+std::string_view withoutComment(std::string_view line) {
+  for (size_t at = line.find('#'); at != std::string_view::npos; at = line.find('#', at)) {
+    const size_t key = hexKeyLength(line, at);
+    if (key == 0) return line.substr(0, at);
+    at += key;
+  }
+  return line;
+}
 
 std::vector<std::string> words(std::string_view line) {
   std::vector<std::string> out;
@@ -104,13 +127,30 @@ struct MeshState {
   }
 };
 
+// Where a sequence lies on the figure's timeline and which line gave it, for the overlap and key checks.
+struct SequenceSpan {
+  float start, end;
+  uint32_t key;
+  size_t line;
+};
+
 struct FigureState {
   uint32_t id;
   std::string name;
   Spr3Figure figure;
   std::vector<Spr3SequenceSpec> sequences;
   int slots = 0;
+  std::vector<SequenceSpan> spans;
 };
+
+// Later times lose the frames' spacing in a float.
+constexpr float kLatestEnd = 100000.0f;
+
+std::string seconds(float v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
 
 class Parser {
  public:
@@ -121,10 +161,10 @@ class Parser {
       std::string_view line = text.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at);
       at = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
       ++lineNo;
-      if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-      const std::vector<std::string> w = words(line);
+      const std::vector<std::string> w = words(withoutComment(line));
       if (w.empty()) continue;
       try {
+        lineNo_ = lineNo;
         item(w);
       } catch (const Fail& f) {
         throw Spr3TextError("line " + std::to_string(lineNo) + ": " + f.what);
@@ -246,6 +286,37 @@ class Parser {
     return p;
   }
 
+  // sequence <name or #key> [at=<seconds>] length=<seconds> [flags=<hex>]: without at= it follows the sequence
+  // given before it; it may not overlap another or repeat a key.
+  void sequence(FigureState& f, const std::vector<std::string>& w) {
+    const Options o(w, 2);
+    Spr3SequenceSpec s;
+    s.name = w[1];
+    if (w[1].size() == 9 && w[1][0] == '#') s.key = hex(w[1].substr(1));
+    const std::string* len = o.get("length");
+    if (!len) throw Fail{"'sequence' needs length=<seconds>"};
+    s.length = number(*len);
+    if (!(s.length > 0)) throw Fail{"a sequence's length must be above 0"};
+    if (const std::string* at = o.get("at")) {
+      s.start = number(*at);
+      if (*s.start < 0) throw Fail{"a sequence cannot start before 0"};
+    }
+    if (const std::string* fl = o.get("flags")) s.flags = hex(*fl);
+    const uint32_t key = s.key ? *s.key : GLslIdGetCRC32Fast(s.name.c_str());
+    const float start = s.start.value_or(f.spans.empty() ? 0.0f : f.spans.back().end), end = start + s.length;
+    if (!(end <= kLatestEnd)) throw Fail{"a sequence must end by " + seconds(kLatestEnd) + " s"};
+    for (const SequenceSpan& other : f.spans) {
+      if (other.key == key)
+        throw Fail{"sequence '" + s.name + "': its key is taken on line " + std::to_string(other.line)};
+      if (start < other.end && other.start < end)
+        throw Fail{"sequence '" + s.name + "' (" + seconds(start) + " .. " + seconds(end) +
+                   ") overlaps the one of line " + std::to_string(other.line) + " (" + seconds(other.start) + " .. " +
+                   seconds(other.end) + ")"};
+    }
+    f.spans.push_back({start, end, key, lineNo_});
+    f.sequences.push_back(s);
+  }
+
   void item(const std::vector<std::string>& w) {
     const std::string& k = w[0];
     if (k == "mesh" || k == "figure") {
@@ -254,7 +325,7 @@ class Parser {
       if (k == "mesh")
         mesh_ = std::make_unique<MeshState>(MeshState{hex(w[1]), w[2], {}, {}, {}, 0, false, {}});
       else
-        figure_ = std::make_unique<FigureState>(FigureState{hex(w[1]), w[2], {}, {}, 0});
+        figure_ = std::make_unique<FigureState>(FigureState{hex(w[1]), w[2], {}, {}, 0, {}});
       if (k == "figure") slots_.clear();
     } else if (k == "billboard") {
       mesh(k).builder.billboard();
@@ -316,15 +387,7 @@ class Parser {
       figure(k).figure.variable(hex(w[1]), uint8_t(hex(*op)));
     } else if (k == "sequence") {
       need(w, 2);
-      FigureState& f = figure(k);
-      const Options o(w, 2);
-      Spr3SequenceSpec s;
-      s.name = w[1];
-      const std::string* len = o.get("length");
-      if (!len) throw Fail{"'sequence' needs length=<seconds>"};
-      s.length = number(*len);
-      if (const std::string* fl = o.get("flags")) s.flags = hex(*fl);
-      f.sequences.push_back(s);
+      sequence(figure(k), w);
     } else if (k == "key" || k == "shot" || k == "sound") {
       FigureState& f = figure(k);
       if (f.sequences.empty()) throw Fail{"'" + k + "' outside a sequence"};
@@ -366,6 +429,7 @@ class Parser {
   std::map<std::string, std::pair<uint32_t, std::array<CXvec3, 2>>> meshBoxes_;
   std::map<std::string, int> slots_;
   std::vector<ModelEntry> out_;
+  size_t lineNo_ = 0;
 };
 
 }  // namespace

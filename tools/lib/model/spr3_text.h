@@ -1,6 +1,7 @@
 // Model descriptions: the text format that mdlc compiles into model entries. Engine units and axes (y down).
 //
-// One item per line, '#' starts a comment, indentation is free; items belong to the last mesh, figure or sequence:
+// One item per line, indentation is free; items belong to the last mesh, figure or sequence. A word of '#' and eight
+// hex digits (before a blank or the line's end) is a key; any other '#' starts a comment.
 //   mesh <hex id> <name>
 //     billboard
 //     material <name> [texture=<hex>] [flags=<hex>] [colour=r,g,b] [alpha=<f>] [key=<hex>]
@@ -21,7 +22,10 @@
 //     callback <name> <parent|-> key=<n> [t=x,y,z]
 //     merge <name> <parent|-> key=<n> arg=<n> [t=x,y,z]
 //     variable <hex key> op=<hex>
-//     sequence <name> length=<seconds> [flags=<hex>]
+//     sequence <name|#key> [at=<seconds>] length=<seconds> [flags=<hex>]
+//                                         (a name's key is its CRC-32; '#' and eight hex digits give the key itself;
+//                                          at= places its start on the timeline, else it follows the one before;
+//                                          sequences may leave gaps but not overlap, and keys are not repeated)
 //       key <part> <tx|ty|tz|rx|ry|rz|s> <time> <value>   (rotations in degrees)
 //       shot <time>
 //       sound <time> <hex id> [value=<f>] [flags=<hex>]
