@@ -20,6 +20,16 @@ add_test(NAME game.quelm.HeadlessScriptedKeyboardReachesTheInput
 set_tests_properties(game.quelm.HeadlessSixtyFramesExitZero game.quelm.HeadlessCloseFromScriptedInputEndsTheGame
                      game.quelm.HeadlessScriptedKeyboardReachesTheInput PROPERTIES TIMEOUT 120)
 
+# Walking and jumping on the demo content from the player start, 300 frames at 33 ms: forward (up arrow) from
+# frame 10, running (right shift) from frame 120, a jump (mouse button 2) at frame 60; the player ends more than
+# 5 units from its start and the run with 0.
+set(quelm_walk_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-walk.input)
+file(WRITE ${quelm_walk_file} "10 down 200\n60 button 1 down\n63 button 1 up\n120 down 54\n")
+add_test(NAME game.quelm.HeadlessPlayerWalksAndJumpsFromThePlayerStart
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/player_walk_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-walk
+                 $<TARGET_FILE:quelm> --headless --step 33 --frames 300 --log --input ${quelm_walk_file})
+set_tests_properties(game.quelm.HeadlessPlayerWalksAndJumpsFromThePlayerStart PROPERTIES TIMEOUT 120)
+
 # A run of the real program that ends in a screenshot, checked by tgadiff with CHECK (a golden with its
 # tolerance, the lit share, the size). LAUNCHER runs the program (xvfb-run for OpenGL); ENV are its variables.
 function(quelm_shot_check name)

@@ -221,6 +221,7 @@ TEST_F(PlayerKeys, QuickLoadRefusedOnlyForAnotherBuildsRecord) {
 // Through the default bindings: keys pressed on the scripted keyboard reach the player as the controls define them.
 TEST_F(PlayerKeys, DroneFunctionKeysThroughTheBindings) {
   o_player_beine* p = player();
+  p->TXslObject::flags |= 1;  // not stepped: its movement states would read the keys too; the test calls checkKeys
   h.pass();  // the devices are acquired at their first read; what happened before is lost
   releaseAll();
   h.holdKey(0x3B, true);  // F1: go to position (19)

@@ -68,7 +68,16 @@ o_player* fH_player__666init(o_player* self, int model, r_vector& origin, r_vect
     self->p_plasma = self->p_plasma * handicap / 10;
   }
   GLplayerAddStartWeapons(*self);
+  if (!remote)
+    D_safelog("player: start (%.2f %.2f %.2f)\n", double(self->position.x), double(self->position.y),
+              double(self->position.z));
   return self;
+}
+
+// One line when the player goes: where it stood and what it had, for runs that end without a screen.
+void fB_player__666exit(o_player* self) {
+  D_safelog("player: end (%.2f %.2f %.2f) health %d shield %d\n", double(self->position.x), double(self->position.y),
+            double(self->position.z), int(self->a_plasma), int(self->p_plasma));
 }
 
 }  // namespace
@@ -98,6 +107,7 @@ void SLregisterPlayer() {
   if (GLslcppClassFind(GLcrc32("player"))) return;
   SLclass<o_player, o_player_beine>("player", 3)
       .init<&fH_player__666init>()
+      .exit<&fB_player__666exit>()
       .method<&fB_player_normaleCameraUndScreenQuelmErstellen>(slot_player_beine_normaleCameraUndScreenQuelmErstellen)
       .slots(kPlayerBeineTableSize)
       .add();
