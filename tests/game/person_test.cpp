@@ -202,4 +202,31 @@ TEST_F(PersonObjects, ProtectiveFieldAndColoursThroughTheirNumberedSlots) {
   EXPECT_EQ(name(p), "<unkn>");
 }
 
+// Modules put their methods in by number and other classes call by number: the registered table must have every
+// slot of the header with the header's signature, and every state by name after the methods.
+template <class Sig>
+bool slotHasSignature(const TXslClass* c, SLslot<Sig> slot) {
+  return size_t(slot.index) < c->slots.size() && c->slots[size_t(slot.index)].signature == SL_signature<Sig>();
+}
+
+TEST_F(PersonObjects, LegsTableHasEverySlotWithItsSignatureAndEveryStateAfterThem) {
+  SL_new<o_player_beine>(int(kModel), r_vector{0, 0, 0}, r_vector{0, 0, 0}, 0, static_cast<TXslObject*>(nullptr));
+  const TXslClass* c = GLslcppClass(GLslcppClassFind(GLcrc32("player_beine")));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->slots.size(), size_t(kPlayerBeineTableSize));
+  std::vector<int> wrong;
+  std::apply([&](auto... slot) { ((slotHasSignature(c, slot) ? void() : wrong.push_back(slot.index)), ...); },
+             kPlayerBeineMethodSlots);
+  EXPECT_TRUE(wrong.empty()) << "slots without the header's signature, first " << wrong.front();
+  for (const std::string_view name : kPlayerBeineStates) {
+    const int at = c->statefind(GLcrc32(name));
+    if (name == "start") {
+      EXPECT_EQ(at, 0);
+      continue;
+    }
+    EXPECT_GE(at, kPlayerBeineSlots) << name;
+    EXPECT_LT(at, kPlayerBeineTableSize) << name;
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xsl_id.h"
+#include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "level/xlev1_load.h"
 
@@ -29,10 +30,11 @@ void fD_person_getShotPosition(o_person* self, r_vector& out, int part) {
 void fD_person_hitpointsDirektAbziehenVomTargEntity(o_person* self, TXslObject* entity, int damage) {
   TXslObject* target = GLpersonDirectHitTarget(entity);
   if (!target) return;
-  // The temporary shot comes with the shot classes; until then the hit is dropped with one log line.
+  // The hit goes the ordinary shot path: a temporary shot of ours carries the damage to the entity.
   r_vector at{self->position.x, self->position.y, self->position.z};
-  TXslObject* shot = SL_newByName("quelm_shot", kPersonDirectHitShotModel, at, static_cast<TXslObject*>(self), damage);
+  TXslObject* shot = SL_newByName("quelm_shot", kPersonDirectHitShotModel, at, static_cast<TXslObject*>(self));
   if (!shot) return;
+  static_cast<o_quelm_shot*>(shot)->damage = float(damage);
   if (GLslcppObjectIsA(target, "baseentity"))
     SL_call(target, slot_baseentity_touchedShot, shot);
   else

@@ -2,7 +2,12 @@
 // build on the rules in sl_player_move.
 #include "game/scripts/player/sl_player_beine.h"
 
+#include <string>
+#include <type_traits>
+
 #include "core/xcrc32.h"
+#include "game/scripts/player/sl_player_damage.h"
+#include "game/scripts/player/sl_player_keys.h"
 
 namespace {
 
@@ -44,8 +49,23 @@ void fD_player_beine_set_network_colors(o_player_beine* self, int c1, int c2, in
   self->farben[2] = c3;
 }
 
-// Holds a slot whose method is still to be written, so that the numbered slots stand where callers expect them.
-void fA_player_beine_platzhalter(o_player_beine*) {}
+// Holds a slot whose method is still to be written, so that the numbered slots stand where callers expect them
+// and a module can put its method in by number (an override must match the slot's signature).
+template <class Sig>
+struct SlotPlaceholder;
+template <class R, class... A>
+struct SlotPlaceholder<R(A...)> {
+  static R fn(o_player_beine*, A...) {
+    if constexpr (!std::is_void_v<R>) return R{};
+  }
+};
+template <class Sig>
+void placeholder(SLplayerBeineClass& c, SLslot<Sig> slot) {
+  c.method<&SlotPlaceholder<Sig>::fn>(slot);
+}
+
+// Holds a state whose body is still to be written.
+void s1_player_beine_platzhalter(o_player_beine*) {}
 
 }  // namespace
 
@@ -85,21 +105,23 @@ void GLplayerSetDefaults(o_player_beine& p) {
 
 void SLregisterPlayerBeine() {
   if (GLslcppClassFind(GLcrc32("player_beine"))) return;
-  SLclass<o_player_beine, o_person> c("player_beine", 3);
+  SLplayerBeineClass c("player_beine", 3);
   c.init<&fG_player_beine__666init>();
-  for (int i = kPersonSlots; i < slot_player_beine_schutschildzwirkung_aufbauen.index; ++i)
-    c.method<&fA_player_beine_platzhalter>(SLslot<void()>{i});
+  std::apply([&](auto... slot) { (placeholder(c, slot), ...); }, kPlayerBeineMethodSlots);
   c.method<&fA_player_beine_schutschildzwirkung_aufbauen>(slot_player_beine_schutschildzwirkung_aufbauen);
-  for (int i = slot_player_beine_schutschildzwirkung_aufbauen.index + 1; i < slot_player_beine_set_network_colors.index;
-       ++i)
-    c.method<&fA_player_beine_platzhalter>(SLslot<void()>{i});
-  c.method<&fD_player_beine_set_network_colors>(slot_player_beine_set_network_colors)
-      .fields(&o_player_beine::level, &o_player_beine::inventar, &o_player_beine::waffe, &o_player_beine::kamera,
-              &o_player_beine::tracker, &o_player_beine::screen, &o_player_beine::oben, &o_player_beine::cursor,
-              &o_player_beine::quickmenu, &o_player_beine::drohne, &o_player_beine::letzter_angreifer,
-              &o_player_beine::leiter_entity, &o_player_beine::blut_partikel, &o_player_beine::moerder,
-              &o_player_beine::warn_liste, &o_player_beine::blasen, &o_player_beine::hologramme)
-      .slots(kPlayerBeineSlots)
+  c.method<&fD_player_beine_set_network_colors>(slot_player_beine_set_network_colors);
+  SLplayerKeysMethods(c);
+  SLplayerDamageMethods(c);
+  for (const std::string_view name : kPlayerBeineStates)
+    c.state<nullptr, &s1_player_beine_platzhalter>(std::string(name).c_str());
+  SLplayerKeysStates(c);
+  SLplayerDamageStates(c);
+  c.fields(&o_player_beine::level, &o_player_beine::inventar, &o_player_beine::waffe, &o_player_beine::kamera,
+           &o_player_beine::tracker, &o_player_beine::screen, &o_player_beine::oben, &o_player_beine::cursor,
+           &o_player_beine::quickmenu, &o_player_beine::drohne, &o_player_beine::letzter_angreifer,
+           &o_player_beine::leiter_entity, &o_player_beine::blut_partikel, &o_player_beine::moerder,
+           &o_player_beine::warn_liste, &o_player_beine::blasen, &o_player_beine::hologramme)
+      .slots(kPlayerBeineTableSize)
       .add();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/scripts/player/sl_person.h"
+#include "game/scripts/player/sl_player_slots.h"
 
 inline constexpr int kPlayerWeapons = 10;     // tuning tables by weapon number or launcher kind
 inline constexpr int kPlayerMoveSounds = 11;  // movement sound volumes
@@ -157,15 +158,11 @@ inline constexpr uint32_t kPlayerNoPhysics = 0x40;
 inline constexpr uint32_t kPlayerAirborne = 0x40000;
 inline constexpr uint32_t kPlayerLocal = 0x800000;
 
-// The two slots other subsystems call by number: the protective field (shots, explosions) and the network colours.
-inline constexpr SLslot<void()> slot_player_beine_schutschildzwirkung_aufbauen{140};
-inline constexpr SLslot<void(int, int, int)> slot_player_beine_set_network_colors{159};
-inline constexpr int kPlayerBeineSlots = 160;
-static_assert(slot_player_beine_schutschildzwirkung_aufbauen.index == 140 &&
-              slot_player_beine_set_network_colors.index == 159 && kPersonSlots < 140 && 159 < kPlayerBeineSlots);
-
 // The pools and tables a new player starts with, before the options file.
 void GLplayerSetDefaults(o_player_beine& p);
+
+// The class under construction, handed to the modules that put their methods and states in.
+using SLplayerBeineClass = SLclass<o_player_beine, o_person>;
 
 void SLregisterPlayerBeine();
 // Registers every class of the player's folder (and the trigger classes they derive from) in parent order.

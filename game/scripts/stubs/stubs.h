@@ -2,6 +2,7 @@
 // that replaces it; layouts here are not final, and each stand-in logs "stub: <class>" when it is made.
 #pragma once
 
+#include "game/scripts/player/sl_person.h"
 #include "game/scripts/root/sl_root.h"
 #include "script/xsl_kit.h"
 
@@ -115,6 +116,36 @@ struct o_drohne : o_base {
   int32_t playerNumber;  // the player it belongs to
 };
 
+// ---- enemies.cpp (replaced by the enemies issues, subsystem 8): the two enemy bases with what the player reaches.
+
+// The ambient creatures' base: a person with a target, an attacker and hit points. Developer key 65 sets
+// `treffer` of every `enemy` to 100000.
+struct o_enemy : o_person {
+  SLref<> ziel;       // the current target (player or drone)
+  SLref<> angreifer;  // the last object that hurt it
+  int32_t treffer;    // hit points; dead at 0 or below
+  int32_t reserve[108];
+};
+static_assert(sizeof(o_enemy) == 190 * 4 && offsetof(o_enemy, ziel) == 79 * 4);
+// A player or drone near it: in `start` it takes the object as target and starts falling; in `z_wait` it takes
+// it and looks for it; otherwise it takes it only without a target.
+inline constexpr SLslot<void(TXslObject*)> slot_enemy_informNearEnemysAboutThePlayerOrDrohne{44};
+inline constexpr SLslot<void()> slot_enemy_searchEnemyAndStartRun{36};
+inline constexpr int kEnemySlots = 47;
+inline constexpr uint32_t kEnemyAsleep = 0x40;  // the base flag the waking clears
+inline constexpr int kEnemyStartTreffer = 20;
+
+// The fighting enemies' base: a person with health and a mood (below 0 hostile). Developer key 67 parks every
+// `baseenemy` at mood 1 in `nothing`, and sends it back to mood 100 and `wander`.
+struct o_baseenemy : o_person {
+  float health;  // dead at 0 or below
+  float mood;
+  int32_t status;  // 0 alive, 1 killed
+  int32_t reserve[335];
+};
+static_assert(sizeof(o_baseenemy) == 417 * 4 && offsetof(o_baseenemy, health) == 79 * 4);
+inline constexpr float kBaseenemyStartHealth = 100;
+
 // ---- shots.cpp: an exploding box with its name id, health and damage
 
 struct o_explobox : o_base {
@@ -147,3 +178,4 @@ void SLregisterNetStubs();
 void SLregisterShotStubs();
 void SLregisterPlayerStubs();
 void SLregisterLevelEffectStubs();
+void SLregisterEnemyStubs();

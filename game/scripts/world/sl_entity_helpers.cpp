@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
@@ -364,8 +366,30 @@ int fB_isNextCameraTooFarAway(r_vector& pos) {
   return 0;
 }
 
-// The rows of the enemy, hostage, player and drone classes come with those classes.
-int fB_isDEAD(TXslObject* object) { return object ? 0 : 1; }
+namespace {
+std::vector<std::pair<uint32_t, TXdeadRule>>& deadRules() {
+  static std::vector<std::pair<uint32_t, TXdeadRule>> rules;
+  return rules;
+}
+}  // namespace
+
+void GLisDeadAddRule(std::string_view className, TXdeadRule rule) {
+  const uint32_t id = GLcrc32(className);
+  for (auto& r : deadRules())
+    if (r.first == id) {
+      r.second = rule;
+      return;
+    }
+  deadRules().emplace_back(id, rule);
+}
+
+// The rows of the enemy, hostage, player and drone classes come with those classes (GLisDeadAddRule).
+int fB_isDEAD(TXslObject* object) {
+  if (!object) return 1;
+  for (const auto& [id, rule] : deadRules())
+    if (GLslcppObjectIsA(object, id)) return rule(object) ? 1 : 0;
+  return 0;
+}
 
 void fE_soundPlayQuelm(int sound, int volume, int, r_vector& pos) { addWorldSound(sound, volume, pos, 0); }
 void fE_soundPlayQuelm2d(int sound, int volume, int, r_vector& pos) { addWorldSound(sound, volume, pos, 1); }

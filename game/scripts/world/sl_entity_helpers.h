@@ -77,7 +77,12 @@ float fA_getSysTime();
 int fD_isNearestObjectVisibleByTraceline(r_vector& from, TXslObject* self, TXslObject* target);
 void fC_getTargetEyesPosition(TXslObject* object, r_vector& out);
 int fB_isNextCameraTooFarAway(r_vector& pos);
+// 1 for null; for an object of a class with a dead rule, that rule; else 0.
 int fB_isDEAD(TXslObject* object);
+// The dead rule of a class with health (by class name; an object is-a that class). Classes add theirs when they
+// register; adding one for the same class again replaces it.
+using TXdeadRule = bool (*)(const TXslObject*);
+void GLisDeadAddRule(std::string_view className, TXdeadRule rule);
 // Queues the sound with the world (3D at pos, or 2D); nothing without a world.
 void fE_soundPlayQuelm(int sound, int volume, int ignored, r_vector& pos);
 void fE_soundPlayQuelm2d(int sound, int volume, int ignored, r_vector& pos);

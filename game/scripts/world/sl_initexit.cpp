@@ -10,6 +10,7 @@
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
+#include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_wassersplash.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
@@ -97,6 +98,8 @@ void registerHostClasses() {
   SLregisterNetStubs();
   SLregisterShotStubs();
   SLregisterPlayerClasses();
+  SLregisterQuelmShot();
+  SLregisterEnemyStubs();
   SLregisterFxSprites();
   SLregisterParticleBursts();
   SLregisterParticleEmitters();
