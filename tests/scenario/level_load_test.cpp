@@ -15,6 +15,7 @@
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/shots/sl_explobox.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
@@ -271,7 +272,7 @@ std::string objectFields() {
     } else if (GLslcppObjectIsA(o, "explobox")) {
       const auto* b = static_cast<const o_explobox*>(o);
       std::snprintf(text, sizeof text, "%s name %s health %d damage %d", name.c_str(),
-                    GLslIdGetFromCRC32(uint32_t(b->nameId)), b->health, b->damage);
+                    GLslIdGetFromCRC32(uint32_t(b->name_id)), b->health, b->damageValue);
     } else if (GLslcppObjectIsA(o, "player")) {
       const auto* p = static_cast<const o_player*>(o);
       std::snprintf(text, sizeof text, "%s number %d pair %d at (%.3f %.3f %.3f)", name.c_str(), p->number,

@@ -146,14 +146,6 @@ struct o_baseenemy : o_person {
 static_assert(sizeof(o_baseenemy) == 417 * 4 && offsetof(o_baseenemy, health) == 79 * 4);
 inline constexpr float kBaseenemyStartHealth = 100;
 
-// ---- shots.cpp: an exploding box with its name id, health and damage
-
-struct o_explobox : o_base {
-  int32_t nameId;
-  int32_t health;
-  int32_t damage;
-};
-
 // ---- level_effects.cpp (replaced by the level lights, sounds, fog, events, traps and mothership issue)
 
 struct o_deko_obj : o_base {
@@ -175,7 +167,6 @@ inline constexpr SLslot<void()> slot_markereditor_updateMarkerList{5};
 
 void SLregisterMenuStubs();
 void SLregisterNetStubs();
-void SLregisterShotStubs();
 void SLregisterPlayerStubs();
 void SLregisterLevelEffectStubs();
 void SLregisterEnemyStubs();

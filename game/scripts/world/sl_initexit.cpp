@@ -10,6 +10,10 @@
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
+#include "game/scripts/shots/sl_explobox.h"
+#include "game/scripts/shots/sl_explosion.h"
+#include "game/scripts/shots/sl_moerser_base.h"
+#include "game/scripts/shots/sl_quelm_rocket.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_wassersplash.h"
 #include "game/scripts/stubs/stubs.h"
@@ -96,14 +100,17 @@ void registerHostClasses() {
   SLregisterFuncDevices();
   SLregisterMenuStubs();
   SLregisterNetStubs();
-  SLregisterShotStubs();
   SLregisterPlayerClasses();
   SLregisterQuelmShot();
+  SLregisterQuelmRocket();
   SLregisterEnemyStubs();
   SLregisterFxSprites();
   SLregisterParticleBursts();
   SLregisterParticleEmitters();
   SLregisterWassersplash();
+  SLregisterExplosion();
+  SLregisterExplobox();
+  SLregisterMoerserBase();
   SLregisterPlayerStubs();
   SLregisterLevelEffectStubs();
   SLregisterWorld();
