@@ -175,7 +175,7 @@ struct LeafPick {
 void getMatrix(CXmatTransform3& t, const tsl_basesprite* o) { placement(t, o->position, o->angles, o->scale); }
 void getMatrix(CXmatTransform3& t, const tsl_base_nocam* o) { placement(t, o->position, o->angles, o->scale); }
 void getMatrix(CXmatTransform3& t, const tsl_baseshot* o) {
-  placement(t, o->position, CXvec3{o->pitch, o->yaw, word(o, 23)}, o->scale);
+  placement(t, o->position, o->angles, o->scale);
 }
 void getMatrix(CXmatTransform3& t, const tsl_particle* o) {
   const TXslObject* owner = o->parent.get();
@@ -396,7 +396,7 @@ bool stretchedShotSeen(const TXlev1Loaded& level, const tsl_baseshot* shot, int&
   const float length = word(shot, 26);
   const int n = std::min(10, int(length * 0.25f));
   if (n <= 0) return false;
-  CXmat4 r = CXmat4::Rx(shot->pitch * kDegToRad) * CXmat4::Rz(word(shot, 23) * kDegToRad);
+  CXmat4 r = CXmat4::Rx(shot->angles.x * kDegToRad) * CXmat4::Rz(shot->angles.z * kDegToRad);
   CXvec3 extent;
   r.mulL3x3(extent, CXvec3{0, 0, length});
   for (int k = 1; k <= n; ++k) {

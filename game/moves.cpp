@@ -170,7 +170,12 @@ void moveShot(tsl_baseshot* shot, unsigned gameTime) {
   // Time that went back gives no move rather than a huge one.
   const float dt = gameTime >= shot->stepTime ? float(gameTime - shot->stepTime) * 0.001f : 0.0f;
   CXvec3 force;
-  if (GLtraceForceAt(shot->position, force)) physicsMove(shot, force, dt);
+  if (GLtraceForceAt(shot->position, force)) {
+    physicsMove(shot, force, dt);
+    return;
+  }
+  // Outside every block of a loaded level nothing stops or moves the shot again: it would live for good.
+  if (pLoaded && GLlev1FindBlock(*pLoaded, shot->position) < 0) SL_die(shot);
 }
 
 void soundSprite(tsl_basesprite* sprite) {

@@ -304,7 +304,7 @@ void walk(BodyMove& m, const CXvec3& g, CXvec3& v, float friction, const CXvec3&
 
 CXvec3& GLbaseVelocity(tsl_base* body) { return GLwordVec(body, 33); }
 float& GLbaseYawSpeed(tsl_base* body) { return GLwordFloat(body, 36); }
-CXvec3& GLshotVelocity(tsl_baseshot* shot) { return GLwordVec(shot, 27); }
+CXvec3& GLshotVelocity(tsl_baseshot* shot) { return shot->velocity; }
 
 void physicsMove(tsl_base* body, const CXvec3& targetVelocity, const CXvec3& gravity, float targetYawSpeed, float dt) {
   if (!body || !pLoaded || !(dt > 0)) return;
@@ -473,7 +473,7 @@ void physicsMove(tsl_baseshot* shot, const CXvec3& gravity, float dt) {
       const CXvec3 n = unit({plane.normal[0], plane.normal[1], plane.normal[2]}, -unit(move, {0, 1, 0}));
       reflect(move, n);
       reflect(v, n);
-      v *= shot->w34;
+      v *= shot->bounceFactor;
       if (v * v < 0.001f) {
         v = {0, 0, 0};
         break;

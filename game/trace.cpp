@@ -332,7 +332,9 @@ void f_base_getobj3(tsl_base* object, uint32_t function) {
     r_vector world{p.world.x, p.world.y, p.world.z};
     const CXvec3 rel = p.world - position;
     r_vector relative{rel.x, rel.y, rel.z};
-    r_vector direction{p.direction.x, p.direction.y, p.direction.z};
+    // The script side turns things in degrees.
+    const CXvec3 degrees = p.direction * (1.0f / kDegToRad);
+    r_vector direction{degrees.x, degrees.y, degrees.z};
     fn(p.key, world, relative, direction);
   }
 }

@@ -308,7 +308,7 @@ TEST_P(CamViewStretchedShot, IsSeenOnlyAtItsSamplePoints) {
   auto* shot = SL_new<o_baseshot>(0, r_vector{0, 0, 0});
   shot->model = model(0);
   shot->position = {128, GetParam().y, 128};
-  shot->pitch = 90;
+  shot->angles.x = 90;
   shot->scale = {1, 1, GetParam().length};
   shot->flags |= kShotStretched;
   ASSERT_LT(GLlev1FindBlock(*pLoaded, shot->position), 0) << "starts outside every room";

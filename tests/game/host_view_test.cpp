@@ -57,8 +57,7 @@ TEST(ViewPlacement, EachRecordViewComposesTranslationYawPitchRollScale) {
   expectNear(t.O2W, expected, "base_nocam");
 
   auto* shot = SL_new<o_baseshot>(0, r_vector{0, 0, 0});
-  shot->position = kPos, shot->pitch = kAngles.x, shot->yaw = kAngles.y, shot->scale = kScale;
-  GLwordFloat(shot, 23) = kAngles.z;
+  shot->position = kPos, shot->angles = kAngles, shot->scale = kScale;
   t = identity();
   getMatrix(t, shot);
   expectNear(t.O2W, expected, "baseshot");

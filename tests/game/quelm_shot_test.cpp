@@ -69,7 +69,7 @@ TEST_F(QuelmShot, InitPlacesTheShotWithScaleBounceModelAndOwnerAndClearsBit15) {
   EXPECT_EQ(q->entry.min, q->position);
   EXPECT_EQ(q->entry.max, q->position);
   EXPECT_EQ(q->scale, (CXvec3{1, 1, 1}));
-  EXPECT_FLOAT_EQ(q->w34, 1) << "bounce factor";
+  EXPECT_FLOAT_EQ(q->bounceFactor, 1);
   EXPECT_EQ(q->owner.get(), owner);
   EXPECT_EQ(q->flags, 0x1u) << "bit 15 cleared, the others kept";
   EXPECT_EQ(q->damage, 0) << "damage is the creator's";

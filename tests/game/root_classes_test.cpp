@@ -69,7 +69,7 @@ TEST_F(RootClasses, CreationSetsTheDocumentedWords) {
   auto* shot = SL_new<o_baseshot>(0, r_vector{4, 5, 6});
   EXPECT_EQ(shot->entry.min.x, 4.0f);
   EXPECT_EQ(shot->position.z, 6.0f);
-  EXPECT_EQ(shot->w34, 1.0f);
+  EXPECT_EQ(shot->bounceFactor, 1.0f);
 }
 
 TEST_F(EntityTriggers, ShotsDamageHealthAndTriggerWhenItRunsOut) {

@@ -189,6 +189,7 @@ void breakUp(int model, r_vector& position, r_vector& angles, int pieces) {
 
 TEST(Explosions, DebrisBreaksTheModelIntoNinePiecesAtRandomAngles) {
   World w;
+  auto* const previous = SL_getfunction<void(int, r_vector&, r_vector&, int)>(std::string_view("dematerializeObject"));
   SL_setfunction(std::string_view("dematerializeObject"), &breakUp);
   gDebris.clear();
   r_vector at{4, -2, 8};
@@ -208,9 +209,10 @@ TEST(Explosions, DebrisBreaksTheModelIntoNinePiecesAtRandomAngles) {
       EXPECT_EQ(a, std::floor(a));
     }
   }
-  SL_setfunction(std::string_view("dematerializeObject"), static_cast<decltype(&breakUp)>(nullptr));
-  w.h.pass();
-  EXPECT_EQ(GLslcppObjectCount(), before) << "explosions live one frame";
+  SL_setfunction(std::string_view("dematerializeObject"), previous);
+  int blasts = 0;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) blasts += GLslcppObjectIsA(o, "Explosion") ? 1 : 0;
+  EXPECT_EQ(blasts, 21);
 }
 
 TEST(WorldOptions, TheCommandLinesLevelStandsOverTheFile) {

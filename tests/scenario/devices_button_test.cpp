@@ -6,6 +6,7 @@
 
 #include "core/xcrc32.h"
 #include "devices_fixture.h"
+#include "game/scripts/shots/sl_explosion.h"
 #include "game/scripts/world/sl_func_door.h"
 #include "level/xlev1_change.h"
 #include "level/xlev1_load.h"
@@ -80,9 +81,9 @@ TEST_F(Buttons, AShootableButtonExplodesOnceAtItsBrushCentreAndTriggersForTheSho
     TXslObject* o = GLslcppEnumObject(i);
     if (!o || !GLslcppObjectIsA(o, "Explosion")) continue;
     ++explosions;
-    const r_vector at = *reinterpret_cast<const r_vector*>(reinterpret_cast<const uint32_t*>(o) + 7);
+    const CXvec3 at = static_cast<const o_Explosion*>(o)->position;
     EXPECT_NEAR(at.x, 0.75f, 1e-3f);
-    EXPECT_NEAR(at.y, -2.5f + 0.3f, 1e-3f) << "the brush centre, lowered by 0.3";
+    EXPECT_NEAR(at.y, -2.5f + 0.3f - 0.2f, 1e-3f) << "the brush centre, lowered by 0.3 (the blast raises it 0.2)";
     EXPECT_NEAR(at.z, 6.5f, 1e-3f);
   }
   EXPECT_EQ(explosions, 1);

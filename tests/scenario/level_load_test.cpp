@@ -16,6 +16,7 @@
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/shots/sl_explobox.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/stubs/stubs.h"
@@ -277,7 +278,7 @@ std::string objectFields() {
     } else if (GLslcppObjectIsA(o, "explobox")) {
       const auto* b = static_cast<const o_explobox*>(o);
       std::snprintf(text, sizeof text, "%s name %s health %d damage %d", name.c_str(),
-                    GLslIdGetFromCRC32(uint32_t(b->nameId)), b->health, b->damage);
+                    GLslIdGetFromCRC32(uint32_t(b->name_id)), b->health, b->damageValue);
     } else if (GLslcppObjectIsA(o, "player")) {
       const auto* p = static_cast<const o_player_beine*>(o);
       std::snprintf(text, sizeof text, "%s number %d pair %d at (%.3f %.3f %.3f)", name.c_str(), p->netz_id,

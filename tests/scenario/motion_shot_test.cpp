@@ -31,12 +31,12 @@ TEST_F(MotionShots, PlainShotStopsShortOfTheWallAndTouchesTheLevel) {
 TEST_F(MotionShots, BounceSlowsByTheFactorAndStops) {
   load(tools::lev1MotionRoom({.gravity = 0}));
   o_mshot* s = shot({8, -4, 8}, {0, 0, 10}, "shot", kShotBounces);
-  s->w34 = 0.5f;
+  s->bounceFactor = 0.5f;
   frames(60);
   ASSERT_FALSE(calls().empty());
   const CXvec3 v = GLshotVelocity(s);
   EXPECT_NEAR(v.z, -5, 1e-4f) << "reflected and halved";
-  s->w34 = 0.001f;
+  s->bounceFactor = 0.001f;
   const size_t before = calls().size();
   frames(200);
   EXPECT_GT(calls().size(), before);

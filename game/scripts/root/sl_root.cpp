@@ -388,7 +388,7 @@ void fB_baseshot_initAfterLoad(o_baseshot* self) { fC_objlistinsert(SL_handle(se
 
 o_baseshot* fD_baseshot__666init(o_baseshot* self, int model, r_vector position) {
   self->scale = {1, 1, 1};
-  self->w34 = 1;
+  self->bounceFactor = 1;
   self->entry.min = self->entry.max = self->position = cv(position);
   self->model = model;
   SL_call(self, slot_initAfterLoad);
@@ -416,7 +416,7 @@ void fC_baseshot_setorigin(o_baseshot* self, r_vector& v) {
 }
 
 void fD_baseshot_movetopoint(o_baseshot* self, r_vector& v, float rate) {
-  turnTowards(self->entry.min, v, rate, (self->flags & kBaseAlsoPitch) != 0, self->pitch, self->yaw);
+  turnTowards(self->entry.min, v, rate, (self->flags & kBaseAlsoPitch) != 0, self->angles.x, self->angles.y);
 }
 
 void fD_baseshot_simpleAnim(o_baseshot* self, float from, float to) {

@@ -136,22 +136,22 @@ struct o_baseshot : o_objlistentry {
   int32_t model;
   float animTime;
   CXvec3 position;
-  float pitch, yaw;
-  int32_t w23;
+  CXvec3 angles;  // degrees: pitch about x, yaw about y, roll about z
   CXvec3 scale;
-  int32_t w27[3];
-  uint32_t flags;  // bit 1: movetopoint also pitches; bit 3: the model is a temporary item
-  SLref<> owner;   // who fired it
+  CXvec3 velocity;  // units a second
+  uint32_t flags;   // bit 0: bounces; bit 1: the medium pulls it and movetopoint also pitches; bit 2: not moved;
+                    // bit 3: the model is a temporary item
+  SLref<> owner;    // who fired it
   SLvec<int32_t> words;
   int32_t w33;
-  float w34;
+  float bounceFactor;  // the velocity is multiplied by it at each reflection
 };
 static_assert(sizeof(o_baseshot) == 35 * 4 && offsetof(o_baseshot, model) == 16 * 4 &&
               offsetof(o_baseshot, animTime) == 17 * 4 && offsetof(o_baseshot, position) == 18 * 4 &&
-              offsetof(o_baseshot, pitch) == 21 * 4 && offsetof(o_baseshot, yaw) == 22 * 4 &&
-              offsetof(o_baseshot, scale) == 24 * 4 && offsetof(o_baseshot, flags) == 30 * 4 &&
+              offsetof(o_baseshot, angles) == 21 * 4 && offsetof(o_baseshot, scale) == 24 * 4 &&
+              offsetof(o_baseshot, velocity) == 27 * 4 && offsetof(o_baseshot, flags) == 30 * 4 &&
               offsetof(o_baseshot, owner) == 31 * 4 && offsetof(o_baseshot, words) == 32 * 4 &&
-              offsetof(o_baseshot, w34) == 34 * 4);
+              offsetof(o_baseshot, bounceFactor) == 34 * 4);
 
 struct o_basesprite : o_loadsaveobject {
   int32_t model;

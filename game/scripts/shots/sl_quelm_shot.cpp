@@ -74,7 +74,7 @@ int GLquelmShotDamageToInt(float damage) {
 
 o_quelm_shot* fE_quelm_shot__666init(o_quelm_shot* self, int model, r_vector position, TXslObject* owner) {
   self->scale = {1, 1, 1};
-  self->w34 = 1;  // bounce factor
+  self->bounceFactor = 1;
   self->position = {position.x, position.y, position.z};
   self->entry.min = self->entry.max = self->position;
   self->model = model;

@@ -114,14 +114,6 @@ inline constexpr int kEnemyStartTreffer = 20;
 
 // The fighting enemies' base is the real class.
 
-// ---- shots.cpp: an exploding box with its name id, health and damage
-
-struct o_explobox : o_base {
-  int32_t nameId;
-  int32_t health;
-  int32_t damage;
-};
-
 // ---- level_effects.cpp (replaced by the level lights, sounds, fog, events, traps and mothership issue)
 
 struct o_deko_obj : o_base {
@@ -143,7 +135,6 @@ inline constexpr SLslot<void()> slot_markereditor_updateMarkerList{5};
 
 void SLregisterMenuStubs();
 void SLregisterNetStubs();
-void SLregisterShotStubs();
 void SLregisterPlayerStubs();
 void SLregisterLevelEffectStubs();
 void SLregisterEnemyStubs();

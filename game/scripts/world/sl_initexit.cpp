@@ -14,6 +14,10 @@
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
+#include "game/scripts/shots/sl_explobox.h"
+#include "game/scripts/shots/sl_explosion.h"
+#include "game/scripts/shots/sl_moerser_base.h"
+#include "game/scripts/shots/sl_quelm_rocket.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_wassersplash.h"
 #include "game/scripts/stubs/stubs.h"
@@ -123,17 +127,20 @@ void registerHostClasses() {
   SLregisterTraps();
   SLregisterMenuStubs();
   SLregisterNetStubs();
-  SLregisterShotStubs();
   SLregisterPlayerClasses();
   SLregisterPlayerOptions();
   SLregisterPlayerKeys();
   SLregisterQuelmShot();
+  SLregisterQuelmRocket();
   SLregisterEnemyStubs();
   SLregisterItemClasses();
   SLregisterFxSprites();
   SLregisterParticleBursts();
   SLregisterParticleEmitters();
   SLregisterWassersplash();
+  SLregisterExplosion();
+  SLregisterExplobox();
+  SLregisterMoerserBase();
   SLregisterPlayerStubs();
   SLregisterLevelEffectStubs();
   SLregisterWorld();

@@ -10,6 +10,7 @@
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_weapon_items.h"
 #include "game/scripts/root/sl_demo.h"
+#include "game/scripts/shots/sl_explobox.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
@@ -299,9 +300,9 @@ void createExplobox(o_levelTest* self) {
   if (!o || !GLslcppObjectIsA(o, "explobox")) return;
   auto* box = static_cast<o_explobox*>(o);
   const std::string text = name.str();
-  box->nameId = int(GLslIdGetCRC32(GLslIdAdd(text.c_str())));
+  box->name_id = int(GLslIdGetCRC32(GLslIdAdd(text.c_str())));
   SL_call(self, slot_level_getFixed, GLcrc32("health"), box->health);
-  SL_call(self, slot_level_getFixed, GLcrc32("damage"), box->damage);
+  SL_call(self, slot_level_getFixed, GLcrc32("damage"), box->damageValue);
 }
 
 void createWeld(o_levelTest* self) {
