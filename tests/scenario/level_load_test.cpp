@@ -15,6 +15,7 @@
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/world/sl_deko_obj.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/stubs/stubs.h"
@@ -272,7 +273,7 @@ std::string objectFields() {
                     double(w->sparkGravity));
     } else if (GLslcppObjectIsA(o, "deko_obj")) {
       const auto* d = static_cast<const o_deko_obj*>(o);
-      std::snprintf(text, sizeof text, "%s health %d active %d", name.c_str(), d->health, d->active);
+      std::snprintf(text, sizeof text, "%s health %d active %d", name.c_str(), d->lebenspunkte, d->animiert);
     } else if (GLslcppObjectIsA(o, "explobox")) {
       const auto* b = static_cast<const o_explobox*>(o);
       std::snprintf(text, sizeof text, "%s name %s health %d damage %d", name.c_str(),

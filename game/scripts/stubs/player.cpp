@@ -89,5 +89,5 @@ void SLregisterPlayerStubs() {
       .method<&fC_quickmenu_showGotGoodie>(slot_quickmenu_showGotGoodie)
       .add();
   SLclass<o_zielcursor>("zielcursor", 3).init<&fA_zielcursor__666init>().add();
-  SLclass<o_drohne, o_base>("drohne", 3).init<&fF_drohne__666init>().add();
+  SLclass<o_drohne, o_base>("drohne", 3).init<&fF_drohne__666init>().fields(&o_drohne::player).add();
 }
