@@ -17,6 +17,7 @@
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/shots/sl_explobox.h"
+#include "game/scripts/world/sl_deko_obj.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/stubs/stubs.h"
@@ -274,7 +275,7 @@ std::string objectFields() {
                     double(w->sparkGravity));
     } else if (GLslcppObjectIsA(o, "deko_obj")) {
       const auto* d = static_cast<const o_deko_obj*>(o);
-      std::snprintf(text, sizeof text, "%s health %d active %d", name.c_str(), d->health, d->active);
+      std::snprintf(text, sizeof text, "%s health %d active %d", name.c_str(), d->lebenspunkte, d->animiert);
     } else if (GLslcppObjectIsA(o, "explobox")) {
       const auto* b = static_cast<const o_explobox*>(o);
       std::snprintf(text, sizeof text, "%s name %s health %d damage %d", name.c_str(),

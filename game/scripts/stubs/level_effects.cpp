@@ -1,20 +1,10 @@
 // Stand-in for "Level lights, sounds, fog, events, traps, the mothership, the goodie generator and developer
-// objects", which replaces this file: the decoration object (a `base` whose model stays 0), the mothership and
-// the marker editor, with the fields and calls the level object uses (calls logged).
+// objects", which replaces this file: the mothership and the marker editor, with the fields and calls the level object
+// uses (calls logged).
 #include "debug/lib/libmain.h"
 #include "game/scripts/stubs/stubs.h"
 
 namespace {
-
-o_deko_obj* fG_deko_obj__666init(o_deko_obj* self, int model, r_vector& origin, r_vector& angles, float position,
-                                 int movable) {
-  D_safelog("stub: deko_obj model %08x position %g movable %i\n", unsigned(model), double(position), movable);
-  self->position = {origin.x, origin.y, origin.z};
-  self->angles = {angles.x, angles.y, angles.z};
-  self->scale = {1, 1, 1};
-  self->ambient = -1;
-  return self;
-}
 
 o_mutterschiff* fB_mutterschiff__666init(o_mutterschiff* self) {
   D_safelog("stub: mutterschiff\n");
@@ -41,7 +31,6 @@ void fB_markereditor_updateMarkerList(o_markereditor* self) {
 }  // namespace
 
 void SLregisterLevelEffectStubs() {
-  SLclass<o_deko_obj, o_base>("deko_obj", 3).init<&fG_deko_obj__666init>().add();
   SLclass<o_mutterschiff>("mutterschiff", 3)
       .init<&fB_mutterschiff__666init>()
       .method<&fH_mutterschiff_erstellInformationenUebergeben>(slot_mutterschiff_erstellInformationenUebergeben)

@@ -63,5 +63,5 @@ void SLregisterPlayerStubs() {
       .method<&fC_quickmenu_showGotGoodie>(slot_quickmenu_showGotGoodie)
       .add();
   SLclass<o_zielcursor>("zielcursor", 3).init<&fB_zielcursor__666init>().fields(&o_zielcursor::spieler).add();
-  SLclass<o_drohne, o_base>("drohne", 3).init<&fF_drohne__666init>().add();
+  SLclass<o_drohne, o_base>("drohne", 3).init<&fF_drohne__666init>().fields(&o_drohne::player).add();
 }

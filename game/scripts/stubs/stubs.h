@@ -91,7 +91,16 @@ struct o_zielcursor : o_loadsaveobject {
 struct o_drohne : o_base {
   int32_t spawnflags;
   int32_t playerNumber;  // the player it belongs to
+  float restzeit;        // seconds of service left
+  int32_t reichweite;    // search range
+  int32_t raketen;       // the two stocks the mothership hands over
+  int32_t lenkraketen;
+  int32_t drohnenFlags;
+  int32_t entfernArt;  // how the mothership takes it off its list (0 lost, 1 recalled, 2 timed out)
+  SLref<> player;      // the player it serves
 };
+// The drone's beam-out state (its name is the drone's own).
+inline constexpr uint32_t kDroneBeamOutState = 0x8BA34F44u;
 
 // ---- enemies.cpp (replaced by the enemies issues, subsystem 8): the two enemy bases with what the player reaches.
 
@@ -115,11 +124,6 @@ inline constexpr int kEnemyStartTreffer = 20;
 // The fighting enemies' base is the real class.
 
 // ---- level_effects.cpp (replaced by the level lights, sounds, fog, events, traps and mothership issue)
-
-struct o_deko_obj : o_base {
-  int32_t health;
-  int32_t active;
-};
 
 // The mothership: its start flag and the drone information the level hands it (calls logged).
 struct o_mutterschiff : o_loadsaveobject {

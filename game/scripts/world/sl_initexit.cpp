@@ -36,6 +36,9 @@
 #include "game/scripts/world/sl_sound_entities.h"
 #include "game/scripts/world/sl_tl_debug.h"
 #include "game/scripts/world/sl_trap.h"
+#include "game/scripts/world/sl_func_beam.h"
+#include "game/scripts/world/sl_blockkraftfeld.h"
+#include "game/scripts/world/sl_deko_obj.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_lev1load.h"
@@ -125,6 +128,9 @@ void registerHostClasses() {
   SLregisterGoodiegen();
   SLregisterSightRays();
   SLregisterTraps();
+  SLregisterFuncBeam();
+  SLregisterForceField();
+  SLregisterDecoration();
   SLregisterMenuStubs();
   SLregisterNetStubs();
   SLregisterPlayerClasses();

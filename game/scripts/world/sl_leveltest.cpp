@@ -13,6 +13,7 @@
 #include "game/scripts/shots/sl_explobox.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
+#include "game/scripts/world/sl_deko_obj.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_level_services.h"
 #include "game/scripts/world/sl_speech.h"
@@ -283,8 +284,8 @@ void createDecoration(o_levelTest* self) {
   TXslObject* o = SL_newByName<int, r_vector&, r_vector&, float, int>("deko_obj", model, at, turn, position, movable);
   if (!o || !GLslcppObjectIsA(o, "deko_obj")) return;
   auto* d = static_cast<o_deko_obj*>(o);
-  d->health = fixedProp(self, "health", -666);
-  d->active = fixedProp(self, "aktiv");
+  d->lebenspunkte = fixedProp(self, "health", kDekoIndestructible);
+  d->animiert = fixedProp(self, "aktiv");
 }
 
 void createExplobox(o_levelTest* self) {
