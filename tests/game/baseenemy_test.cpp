@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr uint32_t kModel = 0x00307E55;
-constexpr uint32_t kWalkA = 0x1001, kWalkB = 0x1002, kLoop = 0x1003;
+constexpr uint32_t kEnemyModel = 0x00307E55;
+constexpr uint32_t kWalkA = 0x1001, kWalkB = 0x1002, kEnemyLoop = 0x1003;
 
 // Scripted answers of the perception, navigation and attack slots, and what the attack animations were asked.
 struct Script {
@@ -67,9 +67,9 @@ class BaseEnemy : public TriggerLevel {
     for (int i = 0; i < 30; ++i) m.frame({float(i) / 30.0f, {}});
     m.sequence(kWalkA, 0.0f, 0.2f, 0);
     m.sequence(kWalkB, 0.3f, 0.5f, 0);
-    m.sequence(kLoop, 0.6f, 0.9f, 1);
+    m.sequence(kEnemyLoop, 0.6f, 0.9f, 1);
     m.sequence(GLcrc32("stehen"), 0.0f, 0.1f, 1);
-    models_.spr3(kModel, m.build());
+    models_.spr3(kEnemyModel, m.build());
     gScript = {};
     GLrandomSeed(5);
   }
@@ -79,7 +79,7 @@ class BaseEnemy : public TriggerLevel {
   }
   static o_baseenemy* make(const char* cls = "baseenemy") {
     r_vector at{0, 0, 0};
-    return static_cast<o_baseenemy*>(SL_newByName<r_vector&, int>(cls, at, int(kModel)));
+    return static_cast<o_baseenemy*>(SL_newByName<r_vector&, int>(cls, at, int(kEnemyModel)));
   }
   static bool in(const TXslObject* o, const char* state) { return o->stateCrc == GLcrc32(state); }
   tools::Spr3TestEntries models_;
@@ -198,17 +198,17 @@ TEST_F(BaseEnemy, OrdersByTriggerMode) {
 TEST_F(BaseEnemy, AnimationQueuePlaysInOrderAndAnUnknownIdChangesNothing) {
   o_baseenemy* e = make();
   SLlocalvec<int32_t> ids;
-  for (const uint32_t id : {kWalkA, kWalkB, kLoop}) ids.push() = int32_t(id);
+  for (const uint32_t id : {kWalkA, kWalkB, kEnemyLoop}) ids.push() = int32_t(id);
   SL_call(e, slot_baseenemy_setAnimSequence, static_cast<SLvec<int32_t>&>(ids), 3);
   EXPECT_EQ(uint32_t(e->currentAnim), kWalkA);
   EXPECT_EQ(SL_call(e, slot_baseenemy_doFollowAnimation), 1);
   EXPECT_EQ(uint32_t(e->currentAnim), kWalkB);
   EXPECT_EQ(SL_call(e, slot_baseenemy_doFollowAnimation), 1);
-  EXPECT_EQ(uint32_t(e->currentAnim), kLoop);
+  EXPECT_EQ(uint32_t(e->currentAnim), kEnemyLoop);
   EXPECT_EQ(SL_call(e, slot_baseenemy_doFollowAnimation), 0);
   const uint32_t flags = e->flags;
   EXPECT_EQ(SL_call(e, slot_baseanim_setAnim, 0xDEADu), 0);
-  EXPECT_EQ(uint32_t(e->currentAnim), kLoop);
+  EXPECT_EQ(uint32_t(e->currentAnim), kEnemyLoop);
   EXPECT_EQ(e->flags, flags);
 }
 

@@ -329,10 +329,10 @@ TEST_F(SightRays, AKeysRayReplacesItsOlderOneAndNoneIsDrawnForAPointOrWithTheSwi
   const auto* r = static_cast<o_tl_debug*>(rays[0]);
   EXPECT_EQ(r->schluessel, 3);
   EXPECT_EQ(r->model, kSightRayModel);
-  EXPECT_NEAR(r->yaw, 90.0f, 1e-4);
+  EXPECT_NEAR(r->angles.y, 90.0f, 1e-4);
   EXPECT_NEAR(r->scale.z, 4.0f, 1e-5);
   EXPECT_FLOAT_EQ(r->scale.x, 0.15f);
-  EXPECT_NEAR(static_cast<o_tl_debug*>(rays[1])->yaw, 0.0f, 1e-4);
+  EXPECT_NEAR(static_cast<o_tl_debug*>(rays[1])->angles.y, 0.0f, 1e-4);
   fD_erzeugeSichtstrahl(eye, eye, 3);
   ASSERT_EQ(objectsOf("tl_debug").size(), 1u) << "from = to: the old ray goes, no new one";
   world_->sightRays = 0;

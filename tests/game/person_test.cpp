@@ -210,7 +210,7 @@ bool slotHasSignature(const TXslClass* c, SLslot<Sig> slot) {
 }
 
 TEST_F(PersonObjects, LegsTableHasEverySlotWithItsSignatureAndEveryStateAfterThem) {
-  SL_new<o_player_beine>(int(kModel), r_vector{0, 0, 0}, r_vector{0, 0, 0}, 0, static_cast<TXslObject*>(nullptr));
+  SL_new<o_player_beine>(int(kPersonModel), r_vector{0, 0, 0}, r_vector{0, 0, 0}, 0, static_cast<TXslObject*>(nullptr));
   const TXslClass* c = GLslcppClass(GLslcppClassFind(GLcrc32("player_beine")));
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->slots.size(), size_t(kPlayerBeineTableSize));

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kModel = 0x00307183;
+constexpr uint32_t kKeysModel = 0x00307183;
 
 std::vector<int> gCommands;
 void recordCommand(TXslObject*, int command) { gCommands.push_back(command); }
@@ -37,14 +37,14 @@ class PlayerKeys : public ::testing::Test {
     m.box({-0.5f, -1.8f, -0.5f}, {0.5f, 0, 0.5f});
     m.frame({0, {}});
     m.sequence(0x1234, 0.0f, 1.0f, 1);
-    models.spr3(kModel, m.build());
+    models.spr3(kKeysModel, m.build());
     gCommands.clear();
     SL_setfunction<void(TXslObject*, int)>(std::string_view("befehlAnDieDrohne"), &recordCommand);
   }
   ~PlayerKeys() override { releaseAll(); }
 
   o_player_beine* player() {
-    return SL_new<o_player_beine>(int(kModel), r_vector{1, 0, 2}, r_vector{0, 0, 0}, 0,
+    return SL_new<o_player_beine>(int(kKeysModel), r_vector{1, 0, 2}, r_vector{0, 0, 0}, 0,
                                   static_cast<TXslObject*>(nullptr));
   }
   // Signals held for the next read (the input update is not run, so they stay until released).
@@ -101,9 +101,9 @@ TEST_F(PlayerKeys, CheckKeysSendsTheDroneCommandAliveAndNothingDead) {
 TEST_F(PlayerKeys, DeveloperKeysOnStandInEnemiesAndThePlayer) {
   o_player_beine* p = player();
   r_vector at{5, 0, 5}, angles{0, 0, 0};
-  o_enemy* creature = SL_new<o_enemy, int, r_vector&, r_vector&>(int(kModel), at, angles);
-  o_baseenemy* guard = SL_new<o_baseenemy, r_vector&, int>(at, int(kModel));
-  o_baseenemy* other = SL_new<o_baseenemy, r_vector&, int>(at, int(kModel));
+  o_enemy* creature = SL_new<o_enemy, int, r_vector&, r_vector&>(int(kKeysModel), at, angles);
+  o_baseenemy* guard = SL_new<o_baseenemy, r_vector&, int>(at, int(kKeysModel));
+  o_baseenemy* other = SL_new<o_baseenemy, r_vector&, int>(at, int(kKeysModel));
   other->mood = 1;
 
   hold({65});

@@ -32,7 +32,7 @@ std::vector<std::string>& log() {
 void fB_probe_aufprall(o_test_rocket_probe*) { log().push_back("aufprall"); }
 void fB_probe_target_killed(o_test_enemy_probe*) { log().push_back("target_killed"); }
 
-void registerClasses() {
+void registerRocketClasses() {
   SLregisterPerson();
   SLregisterQuelmShot();
   SLregisterQuelmRocket();
@@ -51,7 +51,7 @@ class QuelmRocket : public TriggerLevel {
  protected:
   void SetUp() override {
     TriggerLevel::SetUp();
-    static const bool added = (GLslcppAddClassRegistrar(&registerClasses), true);
+    static const bool added = (GLslcppAddClassRegistrar(&registerRocketClasses), true);
     (void)added;
     log().clear();
   }

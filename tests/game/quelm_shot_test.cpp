@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr uint32_t kModel = 0x00307191;
+constexpr uint32_t kShotModel = 0x00307191;
 
-void registerClasses() {
+void registerShotClasses() {
   SLregisterPerson();
   SLregisterQuelmShot();
   SLregisterEnemyStubs();
@@ -31,14 +31,14 @@ class QuelmShot : public TriggerLevel {
  protected:
   void SetUp() override {
     TriggerLevel::SetUp();
-    static const bool added = (GLslcppAddClassRegistrar(&registerClasses), true);
+    static const bool added = (GLslcppAddClassRegistrar(&registerShotClasses), true);
     (void)added;
     GLspr3Init();
     models_.emplace();
     tools::Spr3Builder m;
     m.box({-0.5f, -1.8f, -0.5f}, {0.5f, 0, 0.5f});
     m.frame({0, {}});
-    models_->spr3(kModel, m.build());
+    models_->spr3(kShotModel, m.build());
   }
   void TearDown() override {
     GLslcppDestroyAllObjects();
@@ -60,7 +60,7 @@ class QuelmShot : public TriggerLevel {
 };
 
 TEST_F(QuelmShot, InitPlacesTheShotWithScaleBounceModelAndOwnerAndClearsBit15) {
-  o_person* owner = SL_new<o_person>(int(kModel), r_vector{0, 0, 0}, 0);
+  o_person* owner = SL_new<o_person>(int(kShotModel), r_vector{0, 0, 0}, 0);
   auto* s = SL_create(SLclassIndex<o_quelm_shot>);
   static_cast<o_quelm_shot*>(s)->flags = 0x8001;
   auto* q = fE_quelm_shot__666init(static_cast<o_quelm_shot*>(s), 0x1234, r_vector{1, -2, 3}, owner);
@@ -128,7 +128,7 @@ TEST_F(QuelmShot, DirectHitsOnLevelEntitiesTable) {
   auto* part = static_cast<o_baseentity*>(object("part"));
   auto* glass = static_cast<o_baseentity*>(object("glass"));
   part->master = door;
-  o_person* p = SL_new<o_person>(int(kModel), r_vector{0, 0, 0}, 0);
+  o_person* p = SL_new<o_person>(int(kShotModel), r_vector{0, 0, 0}, 0);
   const struct {
     const char* what;
     TXslObject* target;
@@ -152,9 +152,9 @@ TEST_F(QuelmShot, DirectHitsOnLevelEntitiesTable) {
 
 TEST_F(QuelmShot, StandInEnemiesWarnedByStateAndDeadByTheirPools) {
   r_vector at{0, 0, 0}, angles{0, 0, 0};
-  auto* critter = static_cast<o_enemy*>(SL_newByName<int, r_vector&, r_vector&>("enemy", int(kModel), at, angles));
-  o_person* first = SL_new<o_person>(int(kModel), r_vector{0, 0, 0}, 0);
-  o_person* second = SL_new<o_person>(int(kModel), r_vector{0, 0, 0}, 0);
+  auto* critter = static_cast<o_enemy*>(SL_newByName<int, r_vector&, r_vector&>("enemy", int(kShotModel), at, angles));
+  o_person* first = SL_new<o_person>(int(kShotModel), r_vector{0, 0, 0}, 0);
+  o_person* second = SL_new<o_person>(int(kShotModel), r_vector{0, 0, 0}, 0);
   EXPECT_EQ(critter->treffer, kEnemyStartTreffer);
   EXPECT_TRUE(critter->flags & kEnemyAsleep);
   SL_call(critter, slot_enemy_informNearEnemysAboutThePlayerOrDrohne, static_cast<TXslObject*>(first));
@@ -167,7 +167,7 @@ TEST_F(QuelmShot, StandInEnemiesWarnedByStateAndDeadByTheirPools) {
   SL_call(critter, slot_enemy_informNearEnemysAboutThePlayerOrDrohne, static_cast<TXslObject*>(second));
   EXPECT_EQ(critter->ziel.get(), second);
 
-  auto* fighter = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int>("baseenemy", at, int(kModel)));
+  auto* fighter = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int>("baseenemy", at, int(kShotModel)));
   EXPECT_FLOAT_EQ(fighter->health, kBaseenemyStartHealth);
   EXPECT_EQ(fB_isDEAD(fighter), 0);
   EXPECT_EQ(fB_isDEAD(critter), 0);
@@ -191,8 +191,8 @@ TEST_F(QuelmShot, StandInEnemiesWarnedByStateAndDeadByTheirPools) {
 
 TEST_F(QuelmShot, AShotHitsAStandInEnemyThroughItsTouchedShot) {
   r_vector at{0, 0, 0};
-  auto* fighter = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int>("baseenemy", at, int(kModel)));
-  o_person* shooter = SL_new<o_person>(int(kModel), r_vector{0, 0, 0}, 0);
+  auto* fighter = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int>("baseenemy", at, int(kShotModel)));
+  o_person* shooter = SL_new<o_person>(int(kShotModel), r_vector{0, 0, 0}, 0);
   SL_call(fighter, slot_base_touchedShot, static_cast<TXslObject*>(shot(30.7f, shooter)));
   EXPECT_FLOAT_EQ(fighter->health, 70);
 }

@@ -27,7 +27,6 @@ struct o_test_blast_target : o_person {};
 
 namespace {
 
-using motiontest::nameOf;
 
 constexpr uint32_t kBlastSprite = 0xA000FD04;  // box max x 3: radius 3
 constexpr uint32_t kShortSprite = 0xA000FD01;  // 5 pictures
@@ -40,8 +39,8 @@ std::vector<std::string>& harms() {
 
 void fE_blast_target_inflictDamage(o_test_blast_target* self, TXslObject* attacker, float damage, int) {
   char text[96];
-  std::snprintf(text, sizeof text, "%s %.1f by %s", nameOf(self).c_str(), double(damage),
-                attacker ? nameOf(attacker).c_str() : "nobody");
+  std::snprintf(text, sizeof text, "%s %.1f by %s", motiontest::nameOf(self).c_str(), double(damage),
+                attacker ? motiontest::nameOf(attacker).c_str() : "nobody");
   harms().push_back(text);
 }
 

@@ -24,7 +24,7 @@ int& landings() {
 }
 void fB_bounce_probe_landing(o_test_bounce_probe*) { ++landings(); }
 
-void registerClasses() {
+void registerMoerserClasses() {
   if (GLslcppClassFind(GLcrc32("test_bounce_probe"))) return;
   SLclass<o_test_bounce_probe, o_moerser_bounce_shot>("test_bounce_probe", 6)
       .method<&fB_bounce_probe_landing>(slot_quelm_rocket_mache_aufprall)
@@ -33,7 +33,7 @@ void registerClasses() {
   SLclass<o_test_weapon_probe>("test_weapon_probe", 1).fields(&o_test_weapon_probe::smoke).add();
 }
 
-int count(const char* className) {
+int countOf(const char* className) {
   int n = 0;
   for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
     if (GLslcppObjectIsA(o, className)) ++n;
@@ -46,7 +46,7 @@ class MotionMoerser : public MotionWorld {
     MotionWorld::SetUp();
     GLgameAddHostClasses();
     GLslcppInit();
-    static const bool added = (GLslcppAddClassRegistrar(&registerClasses), true);
+    static const bool added = (GLslcppAddClassRegistrar(&registerMoerserClasses), true);
     (void)added;
     landings() = 0;
     load(tools::lev1MotionRoom({.gravity = 0}));
@@ -91,21 +91,21 @@ TEST_F(MotionMoerser, ARocketTouchingAnObjectExplodesAtItsNextStep) {
   frame();
   SL_call(r, slot_baseshot_touchedObject, static_cast<TXslObject*>(nullptr));
   EXPECT_EQ(r->stateCrc, GLcrc32("explode")) << "the impact's switch wins over death";
-  EXPECT_EQ(count("Explosion"), 0);
+  EXPECT_EQ(countOf("Explosion"), 0);
   frame();
   EXPECT_EQ(SL_resolve(h), nullptr);
-  EXPECT_EQ(count("Explosion"), 1);
+  EXPECT_EQ(countOf("Explosion"), 1);
 }
 
 TEST_F(MotionMoerser, ARocketWithoutFlightTimeExplodesAtItsFirstFlyStepPastZero) {
   o_moerser_rocket* r = rocket(0);
   const uint32_t h = SL_handle(r);
   for (int i = 0; i < 20 && SL_resolve(h); ++i) {
-    EXPECT_EQ(count("Explosion"), 0);
+    EXPECT_EQ(countOf("Explosion"), 0);
     frame(33);
   }
   EXPECT_EQ(SL_resolve(h), nullptr);
-  EXPECT_EQ(count("Explosion"), 1);
+  EXPECT_EQ(countOf("Explosion"), 1);
 }
 
 TEST_F(MotionMoerser, LauncherSmokeGoesOneSecondAfterItsLastPuffAndClearsTheReference) {

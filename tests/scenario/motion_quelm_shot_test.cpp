@@ -17,7 +17,6 @@ struct o_qstarget : o_base {};
 
 namespace {
 
-using motiontest::nameOf;
 
 std::vector<std::string>& hits() {
   static std::vector<std::string> h;
@@ -30,7 +29,7 @@ std::vector<float>& pieces() {
 
 void fC_qstarget_touchedShot(o_qstarget* self, TXslObject* shot) {
   const char* state = shot->stateCrc == GLcrc32("death") ? " dying" : " flying";
-  hits().push_back(nameOf(self) + " " + std::to_string(SL_call(shot, slot_quelm_shot_get_damage, 1)) + state);
+  hits().push_back(motiontest::nameOf(self) + " " + std::to_string(SL_call(shot, slot_quelm_shot_get_damage, 1)) + state);
 }
 
 void onPiece(uint32_t, r_vector&, r_vector&) { pieces().push_back(1); }

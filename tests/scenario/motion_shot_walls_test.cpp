@@ -24,7 +24,7 @@ std::vector<std::string>& events() {
 }
 
 void fB_walls_rocket_aufprall(o_test_walls_rocket*) { events().push_back("aufprall"); }
-void onPiece(uint32_t, r_vector&, r_vector&) { events().push_back("piece"); }
+void onWallPiece(uint32_t, r_vector&, r_vector&) { events().push_back("piece"); }
 
 void registerClasses() {
   if (GLslcppClassFind(GLcrc32("test_walls_rocket"))) return;
@@ -43,7 +43,7 @@ class MotionShotWalls : public MotionWorld {
     static const bool added = (GLslcppAddClassRegistrar(&registerClasses), true);
     (void)added;
     events().clear();
-    SL_setfunction<TXsplitterFunc>(kQuelmShotSplitFunction, &onPiece);
+    SL_setfunction<TXsplitterFunc>(kQuelmShotSplitFunction, &onWallPiece);
   }
 };
 

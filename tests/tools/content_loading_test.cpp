@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string hex(uint32_t id) {
+std::string hexOf(uint32_t id) {
   char text[12];
   std::snprintf(text, sizeof text, "%08x", id);
   return text;
@@ -40,13 +40,13 @@ class ContentLoadingScreen : public testing::Test {
 TEST_F(ContentLoadingScreen, MonitorModelsAreAnimatedOverAThirdOfASecondWithTheirMeshes) {
   for (const uint32_t id : {0xA000FD80u, 0xA000FD81u, 0xA000FD82u}) {
     const CXspr3View model = GLspr3GetSpr3(id);
-    ASSERT_TRUE(model.valid()) << hex(id);
-    EXPECT_GE(model.frameCount(), 3u) << hex(id);
-    EXPECT_NEAR(model.duration(), 1.0f / 3.0f, 0.001f) << hex(id);
-    EXPECT_GT(model.frameTime(model.frameCount() - 1), model.frameTime(0)) << hex(id);
+    ASSERT_TRUE(model.valid()) << hexOf(id);
+    EXPECT_GE(model.frameCount(), 3u) << hexOf(id);
+    EXPECT_NEAR(model.duration(), 1.0f / 3.0f, 0.001f) << hexOf(id);
+    EXPECT_GT(model.frameTime(model.frameCount() - 1), model.frameTime(0)) << hexOf(id);
     ASSERT_GE(model.meshCount(), 1u);
     for (uint32_t slot = 0; slot < model.meshCount(); ++slot)
-      EXPECT_TRUE(GLspr3GetObj3(model.meshId(slot)).valid()) << hex(id) << " mesh slot " << slot;
+      EXPECT_TRUE(GLspr3GetObj3(model.meshId(slot)).valid()) << hexOf(id) << " mesh slot " << slot;
   }
 }
 
@@ -54,21 +54,21 @@ TEST_F(ContentLoadingScreen, MonitorModelsAreAnimatedOverAThirdOfASecondWithThei
 TEST_F(ContentLoadingScreen, MonitorTonesAreShortSamples) {
   for (const uint32_t id : {0x20001053u, 0x20001054u}) {
     unsigned kind = 0, cls = 0;
-    ASSERT_TRUE(GLbitGetType(id, 0, &kind, &cls)) << hex(id);
-    EXPECT_EQ(kind, unsigned(kBitKindSample)) << hex(id);
-    EXPECT_EQ(cls, unsigned(kBitClassSample)) << hex(id);
+    ASSERT_TRUE(GLbitGetType(id, 0, &kind, &cls)) << hexOf(id);
+    EXPECT_EQ(kind, unsigned(kBitKindSample)) << hexOf(id);
+    EXPECT_EQ(cls, unsigned(kBitClassSample)) << hexOf(id);
     const auto* entry = static_cast<const uint8_t*>(GLbitGet(id, 0, kBitKindSample, kBitClassSample));
-    ASSERT_NE(entry, nullptr) << hex(id);
+    ASSERT_NE(entry, nullptr) << hexOf(id);
     // The payload after the entry header: u16 rate, u8 format, u32 sample count.
     const uint8_t* payload = entry + entry[0];
     uint16_t rate = 0;
     uint32_t count = 0;
     std::memcpy(&rate, payload, 2);
     std::memcpy(&count, payload + 3, 4);
-    ASSERT_GT(rate, 0u) << hex(id);
+    ASSERT_GT(rate, 0u) << hexOf(id);
     const double seconds = double(count) / rate;
-    EXPECT_GT(seconds, 0.05) << hex(id);
-    EXPECT_LT(seconds, 1.0) << hex(id);
+    EXPECT_GT(seconds, 0.05) << hexOf(id);
+    EXPECT_LT(seconds, 1.0) << hexOf(id);
   }
 }
 

@@ -17,7 +17,7 @@ bool raysOn() {
 o_tl_debug* fE_tl_debug__666init(o_tl_debug* self, r_vector& from, r_vector& to, int key) {
   // The base shot's set-up: its model at the point, a point box in the grid.
   self->model = kSightRayModel;
-  self->w34 = 1;
+  self->bounceFactor = 1;
   self->position = {from.x, from.y, from.z};
   self->entry.min = self->entry.max = self->position;
   SL_call(self, slot_initAfterLoad);
@@ -25,8 +25,8 @@ o_tl_debug* fE_tl_debug__666init(o_tl_debug* self, r_vector& from, r_vector& to,
   const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
   r_vector angles{0, 0, 0};
   fC_vectoangle(dir, angles);
-  self->pitch = angles.x;
-  self->yaw = angles.y;
+  self->angles.x = angles.x;
+  self->angles.y = angles.y;
   self->scale = {0.15f, 0.15f, 2 * length};
   self->schluessel = key;
   return self;

@@ -317,7 +317,7 @@ TEST(Lev1Content, SampleLevelBuildsValidatesAndChecks) {
 // floors of each ground kind 1..7, a floor opening onto water, and a ladder.
 TEST(Lev1Content, SampleLevelGivesThePlayerGravityGroundKindsAPoolAndALadder) {
   const std::filesystem::path sample = std::filesystem::path(QUELM_SOURCE_DIR) / "content" / "levels" / "sample.txt";
-  Level level(testsupport::readFile(sample));
+  TextLevel level(testsupport::readFile(sample));
   const auto blocks = level.view.blocks();
   const auto media = level.view.media();
   for (int b = 0; b < level.view.header().roomBlocks; ++b) {
