@@ -294,6 +294,7 @@ TEST_F(Events, FliesMakeThePlayerFlyInsideTheirRadiusOnceStarted) {
   loadOneRoom({trigEntity("func_fliegen", {{"name", "f"}, {"origin", "0 0 0"}, {"radius", "64"}})});
   auto* legs = static_cast<o_player_beine*>(SL_create(GLslcppClassFind(GLcrc32("player_beine"))));
   clock_->slots[0] = legs;
+  legs->TXslObject::flags |= 1;  // not stepped: its own flying step would use up the flag before the test reads it
   legs->position = {1.5f, 0, 0};
   step();
   EXPECT_EQ(legs->fliegen, 0) << "not started";

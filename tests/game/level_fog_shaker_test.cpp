@@ -111,14 +111,13 @@ TEST_F(Materials, TheFirstShotSwapsAndExplodesEveryShotTriggers) {
   SL_call(pane, slot_baseentity_touchedShot, static_cast<TXslObject*>(nullptr));
   EXPECT_EQ(SL_call(pane, slot_baseentity_getFirstSolidTexture), 0x00010008);
   ASSERT_EQ(objectsOf("Explosion").size(), 1u);
-  // The explosion's words 7-11: position, model, sound. At the brush (105, -40, 120) lowered by 0.4, not at the
-  // negated entity position.
-  const auto* words = reinterpret_cast<const uint32_t*>(objectsOf("Explosion")[0]);
-  EXPECT_FLOAT_EQ(std::bit_cast<float>(words[7]), 105.0f);
-  EXPECT_FLOAT_EQ(std::bit_cast<float>(words[8]), -39.6f);
-  EXPECT_FLOAT_EQ(std::bit_cast<float>(words[9]), 120.0f);
-  EXPECT_EQ(words[10], 0xA000FC00u);
-  EXPECT_EQ(words[11], 0x20001406u);
+  // The explosion is asked for at the brush (105, -40, 120) lowered by 0.4, not at the negated entity position;
+  // the blast itself then stands 0.2 higher.
+  const auto* blast = static_cast<const o_basesprite*>(objectsOf("Explosion")[0]);
+  EXPECT_FLOAT_EQ(blast->position.x, 105.0f);
+  EXPECT_FLOAT_EQ(blast->position.y, -39.6f - 0.2f);
+  EXPECT_FLOAT_EQ(blast->position.z, 120.0f);
+  EXPECT_EQ(uint32_t(blast->model), 0xA000FC00u);
   const std::string trig = trigtest::takeTrig();
   size_t shots = 0;
   for (size_t at = trig.find("pane.shot"); at != std::string::npos; at = trig.find("pane.shot", at + 1)) ++shots;

@@ -188,6 +188,15 @@ TEST_F(ForceField, WithoutAProjectileItTearsDownAfterBuildingUp) {
 
 class Decoration : public LevelFx {
  protected:
+  void SetUp() override {
+    LevelFx::SetUp();
+    GLspr3Init();
+    tools::Spr3Builder m;  // the figure a dying decoration breaks into
+    m.box({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    m.frame({0, {}});
+    models_.spr3(uint32_t(kDekoDeathModel), m.build());
+  }
+  tools::Spr3TestEntries models_;
   o_deko_obj* make(int movable, int health) {
     r_vector at{0, 1, 0}, turn{0, 0, 0};
     auto* d = SL_new<o_deko_obj, int, r_vector&, r_vector&, float, int>(int(0xA000FCC0u), at, turn, 15.0f, movable);
