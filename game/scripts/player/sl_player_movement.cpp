@@ -45,7 +45,6 @@ enum : int {
 constexpr uint32_t kSeqStand = 0xC89AD6D7u, kSeqStandRepulsor = 0xAFA3C774u, kSeqSwim = 0x70DCC231u,
                    kSeqRun = 0xC89D04FEu, kSeqRunRepulsor = 0x02F43899u, kSeqWalk = 0x0D0D67B3u, kSeqDuck = 0xCC042CC1u,
                    kSeqStandUp = 0x21147C34u, kSeqDuckMove = 0x494B64A8u, kSeqLadder = 0xA79D677Cu;
-constexpr int kRepulsor = 6;
 constexpr float kDuckedPose = 89.567f;
 constexpr float kJumpHold = 91.1f, kLandHold = 91.5333f;
 constexpr float kLadderLock = 0.6f;
