@@ -71,6 +71,10 @@ quelm_shot_check(game.quelm.SoftwareDriverFramesMatchTheGolden
 quelm_shot_check(game.quelm.SoftwareDriverDemoFramesMatchTheGoldenAndAreLit
   ARGS "--driver KRZ --window=640x480 --step 33 --frames 90 --flythrough"
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_demo_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
+# The play command's view: the player at the player start in first person, 90 frames, against its golden.
+quelm_shot_check(game.quelm.PlayerStartFramesMatchTheGolden
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 90"
+  CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_player_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 # The key queue over SDL's event queue (dummy video driver).
 target_link_libraries(test_game PRIVATE quelm_platform_real)
 # A headless timed run prints the frame figures, the phase means and the ratio to the empty frames, and ends with 0.
