@@ -5,6 +5,7 @@
 // numbers, vectors). Input: u32 level length, the level, the entity entry. Nothing may be read or written outside
 // the entries, the tables and the records.
 #include <bit>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,7 @@
 #include "level/xlev1_format.h"
 #include "level/xlev1_load.h"
 #include "level/xnav.h"
+#include "platform/text_format.h"
 #include "script/xsl_kit.h"
 #include "tools/lib/level/lev1_testgen.h"
 
@@ -184,6 +186,20 @@ void registerProbes() {
     SL_setfunction(std::string_view("readBaseTurretValueFromLoader"), &readTurretProbe);
 }
 
+// After the checks accepted the level, a fatal end is a hole, but for a script class's own refusal of a value it
+// reads (the error text the scripts compose, such as an effect name that is no kind): that is the clear error
+// the game ends with on such a level.
+struct ScriptRefusal {};
+void onFatalAfterChecks(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  const std::string text = platform::formatTextV(fmt, args);
+  va_end(args);
+  const char* composed = SL_errtextget();
+  if (composed && *composed && text == composed) throw ScriptRefusal{};
+  __builtin_trap();
+}
+
 struct World {
   World() {
     D_safelog = lev1fuzz::quiet;
@@ -210,9 +226,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     tools::Lev1TestEntries served(kLevel, out);
     // A fatal error from here on is a hole: the checks accepted the level (the fatal hook traps).
+    D_crash = onFatalAfterChecks;
     TXslObject* level = SL_new<o_levelTest>(static_cast<TXslObject*>(nullptr));
-    SL_call(level, slot_level_load, kLevel, int(kLevel + kLev1EntityIdOffset));
-    if (GLnavPointCount() < 0) __builtin_trap();
+    try {
+      SL_call(level, slot_level_load, kLevel, int(kLevel + kLev1EntityIdOffset));
+      if (GLnavPointCount() < 0) __builtin_trap();
+    } catch (const ScriptRefusal&) {
+      // A class refused one of its values, as the game would end.
+    }
     SL_die(level);  // its exit unloads the level
     while (TXslObject* o = GLslcppEnumObject(0)) SL_die(o);
     SL_collect();
