@@ -28,8 +28,8 @@ void drivers(unsigned) {
     const char* name;
     bool hardware;
     unsigned memory;
-  } specs[] = {{"display/Device", true, 16u << 20}, {"KRZ", false, 4u << 20}};
-  for (const auto& s : specs) {
+  } drivers[] = {{"display/Device", true, 16u << 20}, {"KRZ", false, 4u << 20}};
+  for (const auto& s : drivers) {
     XRender::tRenderer* r = XRender::add();
     std::snprintf(r->name, sizeof r->name, "%s", s.name);
     r->info.hardware = s.hardware;

@@ -201,7 +201,7 @@ TEST(Spr3Figure, SequencesBackToBackSampledWithAClosingFrame) {
   root.name = "root";
   root.markerKind = kSpr3MarkRoot;
   f.part(body).part(root);
-  tools::Spr3SequenceSpec a, b;
+  tools::Spr3SequenceDef a, b;
   a.name = "a";
   a.length = 1.0f;
   a.tracks.push_back({"body", tools::Spr3Channel::Tx, {{0, 0}, {1, 8}}});
@@ -358,7 +358,7 @@ TEST(Spr3Figure, GivenStartsAreLaidInTimeOrderAndOverlapsRefused) {
   tools::Spr3FigurePart body;
   body.name = "body";
   f.part(body);
-  tools::Spr3SequenceSpec late, early;
+  tools::Spr3SequenceDef late, early;
   late.name = "late";
   late.start = 10.0f;
   late.length = 1.0f;
@@ -377,7 +377,7 @@ TEST(Spr3Figure, GivenStartsAreLaidInTimeOrderAndOverlapsRefused) {
   EXPECT_EQ(v.sequence(offset, 0).key, 0x12345678u);
   EXPECT_EQ(v.sequence(offset, 1).key, GLcrc32("late"));
 
-  tools::Spr3SequenceSpec inside;
+  tools::Spr3SequenceDef inside;
   inside.name = "inside";
   inside.start = 10.5f;
   f.sequence(inside);

@@ -44,15 +44,15 @@ float sample(const std::vector<Spr3Key>& keys, float t) {
 }
 
 struct Placed {
-  const Spr3SequenceSpec* spec;
+  const Spr3SequenceDef* sequence;
   float start;
 };
 
 // The sequences in time order at their starts: one without a start follows the one given before it.
-std::vector<Placed> timeline(const std::vector<Spr3SequenceSpec>& sequences) {
+std::vector<Placed> timeline(const std::vector<Spr3SequenceDef>& sequences) {
   std::vector<Placed> out;
   float next = 0;
-  for (const Spr3SequenceSpec& s : sequences) {
+  for (const Spr3SequenceDef& s : sequences) {
     if (!(s.length > 0)) throw std::invalid_argument("figure: sequence '" + s.name + "' without length");
     const float start = s.start.value_or(next);
     if (!(start >= 0) || !std::isfinite(start))
@@ -62,9 +62,9 @@ std::vector<Placed> timeline(const std::vector<Spr3SequenceSpec>& sequences) {
   }
   std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) { return a.start < b.start; });
   for (size_t i = 1; i < out.size(); ++i)
-    if (out[i].start < out[i - 1].start + out[i - 1].spec->length)
-      throw std::invalid_argument("figure: sequence '" + out[i].spec->name + "' overlaps '" + out[i - 1].spec->name +
-                                  "'");
+    if (out[i].start < out[i - 1].start + out[i - 1].sequence->length)
+      throw std::invalid_argument("figure: sequence '" + out[i].sequence->name + "' overlaps '" +
+                                  out[i - 1].sequence->name + "'");
   return out;
 }
 
@@ -83,7 +83,7 @@ Spr3Figure& Spr3Figure::variable(uint32_t key, uint8_t op) {
   vars_.push_back({key, op});
   return *this;
 }
-Spr3Figure& Spr3Figure::sequence(Spr3SequenceSpec s) {
+Spr3Figure& Spr3Figure::sequence(Spr3SequenceDef s) {
   sequences_.push_back(std::move(s));
   return *this;
 }
@@ -111,7 +111,7 @@ Spr3Builder Spr3Figure::builder() const {
   std::vector<std::array<bool, kChannels>> used(parts_.size());
   for (size_t i = 0; i < parts_.size(); ++i)
     for (int c = 0; c < kChannels; ++c) used[i][size_t(c)] = baseValue(parts_[i], c) != (c == 6 ? 1.0f : 0.0f);
-  for (const Spr3SequenceSpec& s : sequences_)
+  for (const Spr3SequenceDef& s : sequences_)
     for (const Spr3Track& t : s.tracks) {
       if (t.keys.empty()) throw std::invalid_argument("figure: a track without keys");
       used[size_t(indexOf(t.part))][size_t(t.channel)] = true;
@@ -122,7 +122,7 @@ Spr3Builder Spr3Figure::builder() const {
   Spr3Builder b;
   for (size_t m = 0; m < meshes_.size(); ++m) b.mesh(meshes_[m], boxes_[m]);
   for (const auto& [key, op] : vars_) b.variable(key, op);
-  auto pose = [&](const Spr3SequenceSpec* s, float local, float frameTime) {
+  auto pose = [&](const Spr3SequenceDef* s, float local, float frameTime) {
     Spr3FrameSpec frame{frameTime, {}};
     for (size_t i = 0; i < parts_.size(); ++i) {
       const Spr3FigurePart& p = parts_[i];
@@ -154,11 +154,11 @@ Spr3Builder Spr3Figure::builder() const {
   };
   const std::vector<Placed> placed = timeline(sequences_);
   double frames = 0;
-  for (const Placed& p : placed) frames += std::ceil(double(p.spec->length) * rate_);
+  for (const Placed& p : placed) frames += std::ceil(double(p.sequence->length) * rate_);
   if (frames > kMaxFrames) throw std::invalid_argument("figure: more than 65536 frames (lengths times the rate)");
   float end = 0;
   for (const Placed& p : placed) {
-    const Spr3SequenceSpec& s = *p.spec;
+    const Spr3SequenceDef& s = *p.sequence;
     const int count = std::max(1, int(std::ceil(s.length * rate_ - 1e-4f)));
     for (int k = 0; k < count; ++k) {
       const float local = float(k) / rate_;
@@ -174,7 +174,7 @@ Spr3Builder Spr3Figure::builder() const {
     end = 1.0f;
   }
   // The frame closing the period: the first pose again, at the duration.
-  b.frame(pose(placed.empty() ? nullptr : placed.front().spec, 0, end));
+  b.frame(pose(placed.empty() ? nullptr : placed.front().sequence, 0, end));
   b.duration(end);
   return b;
 }

@@ -45,7 +45,7 @@ struct Spr3SoundMark {
   uint32_t flags = 0;
 };
 
-struct Spr3SequenceSpec {
+struct Spr3SequenceDef {
   std::string name;             // key = CRC-32 of the name, unless given
   std::optional<uint32_t> key;  // for a sequence known only by its key
   std::optional<float> start;   // on the figure's timeline; empty: right after the sequence before it
@@ -61,7 +61,7 @@ class Spr3Figure {
   int mesh(uint32_t id, std::optional<std::array<CXvec3, 2>> box = std::nullopt);
   Spr3Figure& part(Spr3FigurePart part);
   Spr3Figure& variable(uint32_t key, uint8_t op);
-  Spr3Figure& sequence(Spr3SequenceSpec sequence);
+  Spr3Figure& sequence(Spr3SequenceDef sequence);
   // Key frames a second.
   Spr3Figure& rate(float framesPerSecond);
 
@@ -75,7 +75,7 @@ class Spr3Figure {
   std::vector<std::optional<std::array<CXvec3, 2>>> boxes_;
   std::vector<Spr3FigurePart> parts_;
   std::vector<std::pair<uint32_t, uint8_t>> vars_;
-  std::vector<Spr3SequenceSpec> sequences_;
+  std::vector<Spr3SequenceDef> sequences_;
   float rate_ = 10.0f;
 };
 

@@ -138,7 +138,7 @@ struct FigureState {
   uint32_t id;
   std::string name;
   Spr3Figure figure;
-  std::vector<Spr3SequenceSpec> sequences;
+  std::vector<Spr3SequenceDef> sequences;
   int slots = 0;
   std::vector<SequenceSpan> spans;
 };
@@ -189,7 +189,7 @@ class Parser {
       mesh_.reset();
     }
     if (figure_) {
-      for (const Spr3SequenceSpec& s : figure_->sequences) figure_->figure.sequence(s);
+      for (const Spr3SequenceDef& s : figure_->sequences) figure_->figure.sequence(s);
       out_.push_back({figure_->id, figure_->name, true, figure_->figure.builder().build()});
       figure_.reset();
     }
@@ -290,7 +290,7 @@ class Parser {
   // given before it; it may not overlap another or repeat a key.
   void sequence(FigureState& f, const std::vector<std::string>& w) {
     const Options o(w, 2);
-    Spr3SequenceSpec s;
+    Spr3SequenceDef s;
     s.name = w[1];
     if (w[1].size() == 9 && w[1][0] == '#') s.key = hex(w[1].substr(1));
     const std::string* len = o.get("length");
@@ -391,7 +391,7 @@ class Parser {
     } else if (k == "key" || k == "shot" || k == "sound") {
       FigureState& f = figure(k);
       if (f.sequences.empty()) throw Fail{"'" + k + "' outside a sequence"};
-      Spr3SequenceSpec& s = f.sequences.back();
+      Spr3SequenceDef& s = f.sequences.back();
       if (k == "shot") {
         need(w, 2);
         s.shots.push_back(number(w[1]));
