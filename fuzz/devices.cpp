@@ -19,6 +19,7 @@
 #include "core/xrandom.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "entity_fuzz_support.h"
 #include "game/moves.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game/scripts/world/sl_level.h"
@@ -176,25 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     body.box({-0.4f, -1.8f, -0.4f}, {0.4f, 0, 0.4f});
     body.frame({0, {}});
     models.spr3(kBodyModel, body.build());
-    std::optional<tools::Lev1Output> built;
-    try {
-      built = levelOf(input).build();
-    } catch (const std::exception&) {
-      // The builder refused the entities: no level to try.
-    }
-    if (built) {
-      const tools::ThrowOnFatal fatalThrows;
-      const tools::Lev1TestEntries served(kLevel, *built);
-      try {
-        fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
-        exercise(clock);
-      } catch (const tools::FatalError&) {
-        // The level's own fault, ended as the program would end it.
-      }
-      GLslcppDestroyAllObjects();
-      SL_collect();
-      GLslLevelExit();
-    }
+    entityfuzz::runBuiltLevel(
+        kLevel, [&] { return levelOf(input); }, [&] { exercise(clock); });
   }
   GLbitExit();
   GLmemExit();

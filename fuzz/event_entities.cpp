@@ -19,6 +19,7 @@
 #include "core/xrandom.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "entity_fuzz_support.h"
 #include "game/scripts/world/sl_event_exit.h"
 #include "game/scripts/world/sl_event_support.h"
 #include "game/scripts/world/sl_initexit.h"
@@ -178,26 +179,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     exit.frame({2, {}});
     exit.sequence(GLcrc32("aufklappen"), 0.0f, 1.0f, 0);
     models.spr3(uint32_t(kExitModel), exit.build());
-    std::optional<tools::Lev1Output> built;
-    try {
-      built = levelOf(input).build();
-    } catch (const std::exception&) {
-      // The builder refused the entities: no level to try.
-    }
-    if (built) {
-      const tools::ThrowOnFatal fatalThrows;
-      const tools::Lev1TestEntries served(kLevel, *built);
-      try {
-        fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
-        fA_lev1volfogclear();
-        exercise();
-      } catch (const tools::FatalError&) {
-        // The level's own fault, ended as the program would end it.
-      }
-      GLslcppDestroyAllObjects();
-      SL_collect();
-      GLslLevelExit();
-    }
+    entityfuzz::runBuiltLevel(
+        kLevel, [&] { return levelOf(input); },
+        [] {
+          fA_lev1volfogclear();
+          exercise();
+        });
   }
   GLbitExit();
   GLmemExit();

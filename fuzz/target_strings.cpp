@@ -17,6 +17,7 @@
 #include "core/xrandom.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "entity_fuzz_support.h"
 #include "game/scripts/world/sl_global_entity.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game/scripts/world/sl_level.h"
@@ -114,25 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GLmemInit(8 * 1024 * 1024);
   GLlev1Init();
   GLslHooks() = GLslHooksEmpty();
-  std::optional<tools::Lev1Output> built;
-  try {
-    built = levelOf(input).build();
-  } catch (const std::exception&) {
-    // The builder refused the entities: no level to try.
-  }
-  if (built) {
-    const tools::ThrowOnFatal fatalThrows;
-    const tools::Lev1TestEntries served(kLevel, *built);
-    try {
-      fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
-      exercise();
-    } catch (const tools::FatalError&) {
-      // An unknown name or mode: the level's own fault, reported as the program would.
-    }
-    GLslcppDestroyAllObjects();
-    SL_collect();
-    GLslLevelExit();
-  }
+  entityfuzz::runBuiltLevel(
+      kLevel, [&] { return levelOf(input); }, exercise);
   GLbitExit();
   GLmemExit();
   return 0;
