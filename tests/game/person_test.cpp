@@ -11,6 +11,7 @@
 #include "core/xcrc32.h"
 #include "core/xsl_id.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_player_slot_table.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
 #include "trigger_fixture.h"

@@ -11,6 +11,7 @@
 #include "game/scripts/player/sl_player_damage.h"
 #include "game/scripts/player/sl_player_keys.h"
 #include "game/scripts/player/sl_player_movement.h"
+#include "game/scripts/player/sl_player_slot_table.h"
 
 namespace {
 
