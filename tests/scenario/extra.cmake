@@ -89,6 +89,19 @@ ${with_tail} fx_with.golden > fx_with.tail && $<TARGET_FILE:scenario_run> ${fx_s
 >/dev/null 2>&1; ${without_tail} fx_without.golden > fx_without.tail && test -s fx_with.tail && diff fx_with.tail fx_without.tail && echo same-log"
   "same-log")
 set_tests_properties(scenario.runner.EffectsLoadedMidFlightGoOnAsARunWithout PROPERTIES LABELS scenario TIMEOUT 300)
+# Shots and blasts saved mid-flight (a bouncing shot, a crate on its fuse, a blast with its field) likewise.
+set(shot_save_load ${CMAKE_CURRENT_SOURCE_DIR}/scenario/shot_save_load)
+string(REPLACE "FROM" "21" shot_with_tail "${save_load_tail}")
+string(REPLACE "SHIFT" "3" shot_with_tail "${shot_with_tail}")
+string(REPLACE "FROM" "18" shot_without_tail "${save_load_tail}")
+string(REPLACE "SHIFT" "0" shot_without_tail "${shot_without_tail}")
+quelm_output_check(scenario.runner.ShotsAndBlastsLoadedMidFlightGoOnAsARunWithout
+  "${scenario_run_in_alter} export UPDATE_GOLDENS=1 && $<TARGET_FILE:scenario_run> ${shot_save_load}.scn --golden shot_with.golden >/dev/null 2>&1; \
+${shot_with_tail} shot_with.golden > shot_with.tail && $<TARGET_FILE:scenario_run> ${shot_save_load}_without.scn \
+--golden shot_without.golden >/dev/null 2>&1; ${shot_without_tail} shot_without.golden > shot_without.tail \
+&& test -s shot_with.tail && diff shot_with.tail shot_without.tail && echo same-log"
+  "same-log")
+set_tests_properties(scenario.runner.ShotsAndBlastsLoadedMidFlightGoOnAsARunWithout PROPERTIES LABELS scenario TIMEOUT 300)
 # A name the level does not have fails the run naming the script's file and line.
 quelm_refusal_check(scenario.runner.AnUnknownNameFailsNamingFileAndLine
   "${scenario_run_in_alter} printf 'level hall.txt\\nframes 5\\n\\nat 2 trigger nosuch def\\n' > unknown_name.scn \

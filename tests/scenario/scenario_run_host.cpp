@@ -311,7 +311,12 @@ class Runner {
 
   Script s_;
   std::vector<Spawned> spawned_;
-  bool loaded_ = false;  // a load this frame: the world's objects are new
+  // At a save, each living spawned object's place in the object list: a load rebuilds the list in that order, so
+  // the names find their objects again.
+  std::vector<std::pair<std::string, int>> savedPlaces_;
+  bool saved_ = false, loaded_ = false;  // a save or load at this frame's end
+  void rememberPlaces();
+  void findPlacesAgain();
   bool fatal_ = false;
   Output out_;
   // First, so that it goes last: the served entries go before the host shuts down.
@@ -387,6 +392,21 @@ TXslObject* Runner::named(const std::string& name) const {
     return nullptr;
   }
   return objectNamed(name);
+}
+
+void Runner::rememberPlaces() {
+  savedPlaces_.clear();
+  for (const Spawned& sp : spawned_) {
+    if (named(sp.name) != sp.object) continue;  // dead, or its name taken by a later spawn
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      if (o == sp.object) savedPlaces_.emplace_back(sp.name, i);
+  }
+}
+
+void Runner::findPlacesAgain() {
+  spawned_.clear();
+  for (const auto& [name, place] : savedPlaces_)
+    if (TXslObject* o = GLslcppEnumObject(place)) spawned_.push_back({name, o, GLslcppObjectSerial(o)});
 }
 
 bool Runner::spawns(const std::string& name) const {
@@ -492,7 +512,7 @@ void Runner::play(const Action& a, testsupport::HostHarness& h) {
       return;
     case ActionKind::save:
     case ActionKind::load: {
-      loaded_ = loaded_ || a.kind == ActionKind::load;
+      (a.kind == ActionKind::load ? loaded_ : saved_) = true;
       SLstr<32> name;
       name = "scenario";
       if (a.kind == ActionKind::save)
@@ -550,8 +570,10 @@ std::string Runner::value(const Print& p) const {
       return head + "state " + (name ? name : hex8(o->stateCrc));
     }
     case Field::position: {
+      const bool isShot = GLslcppObjectIsA(o, "baseshot");
       const CXvec3 at = isBase     ? static_cast<o_base*>(o)->position
                         : isEntity ? static_cast<o_entity*>(o)->position
+                        : isShot   ? static_cast<o_baseshot*>(o)->position
                                    : (fail(p.line, p.name + " has no position"), CXvec3{});
       return head + "position " + fixed3(at.x) + " " + fixed3(at.y) + " " + fixed3(at.z);
     }
@@ -624,8 +646,9 @@ std::string Runner::run() {
       }
       if (played) out_.line("> step");
       if (!h.pass()) fail(s_.levelLine, "the game loop ended at frame " + std::to_string(frame));
-      if (loaded_) spawned_.clear();
-      loaded_ = false;
+      if (saved_) rememberPlaces();
+      if (loaded_) findPlacesAgain();
+      saved_ = loaded_ = false;
       for (const Print& p : s_.prints)
         if (s_.prints_at(p, frame)) out_.line(value(p));
       out_.closeFrame();

@@ -16,7 +16,8 @@
 //   at F save | at F load               the object world saved / loaded at the frame's end
 //   at F spawn NAME CLASS ARG...        an object of the class made with its init's arguments: whole numbers (or
 //                                       0x hex), numbers, a vector as three numbers, a text, an earlier name or
-//                                       `none`; NAME names it for later commands until it dies or a load
+//                                       `none`; NAME names it for later commands until it dies (a load gives
+//                                       back the names of the objects living at the save)
 //   print F|every N NAME state|position|flags|health|word N|float N|length N   (length: the element count of
 //                                       the vector whose reference is word N)
 //   print F|every N CLASS count|word N|float N|length N   the live objects of the class (is-a): how many, or the word

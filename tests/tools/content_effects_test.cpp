@@ -98,8 +98,8 @@ constexpr Named kNamed[] = {
     {0xA000F006, Kind::mesh},
     {0xA000F008, Kind::mesh},
     {0xA000F009, Kind::mesh},
-    {0xA000FCBF, Kind::mesh},
-    {0xA000FCC4, Kind::mesh},
+    {0xA000FCBF, Kind::figure, 1.0f},
+    {0xA000FCC4, Kind::figure, 1.0f},
     // the marks a blast leaves
     {0x100A0300, Kind::texture},
     {0x100A0303, Kind::texture},
