@@ -1,5 +1,7 @@
 # The scenario tests run the game's script classes and frame passes on levels and models the tools build.
 target_link_libraries(test_scenario PRIVATE quelm_game)
+# The shots' level-end test draws its blast's figure from the effect container.
+add_dependencies(test_scenario content_effects)
 
 # The scenario runner: scenario_run plays a tests/scenario/*.scn script on the game host and compares its output
 # with the golden beside it; one CTest (its own process) per script, label "scenario".
