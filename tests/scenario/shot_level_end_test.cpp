@@ -63,6 +63,7 @@ TEST(ShotLevelEnd, ALevelEndedMidFightLeavesNoShotsEffectsFieldsOrTemporaryMeshe
     return world() && world()->stateCrc == GLcrc32("game");
   };
   ASSERT_TRUE(runUntilGame(60));
+  const int temporaryBefore = GLgameTemporaryItems();  // earlier tests of the process may have left some counted
 
   // The fight: a blast (its push lasts 0.3 s), a bouncing shot, a rocket on its way and a shot that breaks the pane.
   r_vector centre{8, -1, 4}, east{6, -2, 0}, north{0, 0, 30};
@@ -75,14 +76,14 @@ TEST(ShotLevelEnd, ALevelEndedMidFightLeavesNoShotsEffectsFieldsOrTemporaryMeshe
   for (int i = 0; i < 5; ++i) h.pass();  // the blast's push stands, the pane broke, the shots fly
   ASSERT_GE(GLforcefieldFind({8, -1, 4}), 0) << "the fight's push is on when the level ends";
   ASSERT_FALSE(fightObjects().empty());
-  ASSERT_GT(GLgameTemporaryItems(), 0) << "the pane's splinters hold temporary meshes";
+  ASSERT_GT(GLgameTemporaryItems(), temporaryBefore) << "the pane's splinters hold temporary meshes";
 
   world()->nextLevel = 2;
   h.pass();
   ASSERT_TRUE(runUntilGame(30));
   EXPECT_EQ(fightObjects(), std::vector<std::string>{}) << "nothing of the fight outlives its level";
   EXPECT_EQ(GLforcefieldFind({8, -1, 4}), -1) << "no push is left behind";
-  EXPECT_EQ(GLgameTemporaryItems(), 0) << "the splinters' meshes went with them";
+  EXPECT_EQ(GLgameTemporaryItems(), temporaryBefore) << "the splinters' meshes went with them";
 }
 
 }  // namespace shot_level_end
