@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/physics.h"
 #include "player_world.h"
 
 namespace {

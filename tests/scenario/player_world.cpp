@@ -25,8 +25,8 @@ std::vector<Heard>& record() {
 int gFrame = 0;
 void recordSound(const r_pendingSound& s) { record().push_back({gFrame, s.sound, s.volume}); }
 
-std::string modelText() {
-  std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / "content/models/player.txt", std::ios::binary);
+std::string contentText(const char* path) {
+  std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -36,17 +36,35 @@ std::string optionsText(const std::string& extra) { return "testVersion 1\nshow_
 
 }  // namespace
 
-tools::Lev1Builder hall(int floorKind) {
+tools::Lev1Builder hall(int floorKind, float height) {
   tools::Lev1Builder b;
   b.addMaterial({.name = "ground", .texture = 0x00010001, .friction = 1.0f, .sound = floorKind});
   b.addMaterial({.name = "stone", .texture = 0x00010002, .friction = 1.0f});
   b.addMedium({.name = "air", .content = 0, .force = {0, 10, 0}});
+  b.addMedium({.name = "water", .content = 1, .force = {0, 10, 0}});
   b.addRoom({.name = "hall",
-             .planes = tools::lev1BoxPlanes({0, -40, 0}, {64, 0, 32}),
+             .planes = tools::lev1BoxPlanes({0, -height, 0}, {64, 0, 32}),
              .wall = 0.5f,
              .material = "ground",
              .medium = "air"});
   return b;
+}
+
+void addBlock(tools::Lev1Builder& b, float x0, float z0, float x1, float z1, float height) {
+  b.addSolid({.room = "hall",
+              .planes = tools::lev1BoxPlanes({x0, kFloor - height, z0}, {x1, kFloor, z1}),
+              .material = "stone"});
+}
+
+void addPool(tools::Lev1Builder& b, float x0, float z0, float size, float depth) {
+  const float x1 = x0 + size, z1 = z0 + size;
+  const std::string name = "pool" + std::to_string(b.roomCount());
+  b.addRoom({.name = name,
+             .planes = tools::lev1BoxPlanes({x0 - 0.5f, 0, z0 - 0.5f}, {x1 + 0.5f, depth + 0.5f, z1 + 0.5f}),
+             .wall = 0.5f,
+             .material = "stone",
+             .medium = "water"});
+  b.addPortal({.roomA = "hall", .roomB = name, .width = size, .height = size});
 }
 
 std::string levelOrigin(const CXvec3& p) {
@@ -61,12 +79,14 @@ tools::Lev1Entity playerStart(const CXvec3& feet, int yaw) {
 
 PlayerRun::PlayerRun(const tools::Lev1Builder& level, const std::string& extraOptions)
     : host(level, nullptr, optionsText(extraOptions).c_str()) {
-  for (const tools::ModelEntry& m : tools::spr3ParseDescription(modelText())) {
-    if (m.figure)
-      models.spr3(m.id, m.data);
-    else
-      models.obj3(m.id, m.data);
-  }
+  // The legs, and the effect figures a splash or a hit makes.
+  for (const char* text : {"content/models/player.txt", "content/effects/effects.txt"})
+    for (const tools::ModelEntry& m : tools::spr3ParseDescription(contentText(text))) {
+      if (m.figure)
+        models.spr3(m.id, m.data);
+      else
+        models.obj3(m.id, m.data);
+    }
   record().clear();
   gFrame = 0;
   GLlevelSoundSink() = &recordSound;

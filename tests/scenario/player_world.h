@@ -1,6 +1,7 @@
 // Player scenarios: the game host running the world into its game state on a level built in code whose player start
-// makes the real player (legs model from content/models/player.txt), stepped 33 ms a pass; keys, mouse and buttons
-// go through the scripted devices and the game's bindings, and the sounds the level plays are recorded by frame.
+// makes the real player (the legs and effect figures from the content's model texts), stepped 33 ms a pass; keys, mouse
+// and buttons go through the scripted devices and the game's bindings, and the sounds the level plays are recorded by
+// frame.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +19,16 @@ inline constexpr uint8_t kForward = 0xC8, kBack = 0xD0, kLeftKey = 0xCB, kRightK
 inline constexpr int kJumpButton = 1;
 inline constexpr int kStepMs = 33;
 
-// The hall every scenario starts from: 64 x 40 x 32 (x, height, z), walls 0.5, floor surface at y = -0.5 of a
-// material whose step sound kind is `floorKind`, gravity 10 in the air.
+// The hall every scenario starts from: 64 x `height` x 32 (x, height, z), walls 0.5, floor surface at y = -0.5 of a
+// material whose step sound kind is `floorKind`, gravity 10 in the air. Materials "ground" and "stone" (kind 0),
+// media "air" and "water" (content 1).
 inline constexpr float kFloor = -0.5f;
-tools::Lev1Builder hall(int floorKind = 1);
+tools::Lev1Builder hall(int floorKind = 1, float height = 40);
+// A block of stone standing on the hall's floor, its top `height` above it.
+void addBlock(tools::Lev1Builder& b, float x0, float z0, float x1, float z1, float height);
+// A square pool sunk into the hall's floor over x0..x0 + size, z0..z0 + size: a room of water below a floor
+// opening, its surface at y = 0 (half a unit below the floor) and its bottom `depth` below that.
+void addPool(tools::Lev1Builder& b, float x0, float z0, float size, float depth);
 // The level text's origin of an engine point (x z -y, 32 to a unit).
 std::string levelOrigin(const CXvec3& p);
 // The player start at `feet`, facing `yaw` degrees (0: +z).

@@ -178,6 +178,9 @@ void fB_aufschlag_sound(o_player_beine* self) { sound(self, kHardLandingSample, 
 
 void fB_falling(o_player_beine* self) {
   if (GLfuncLevelTime() < kFallWatchFrom) return;
+  // The depth where the body is now: the room check runs after this, and a fast fall goes from above the surface
+  // to the bottom of shallow water in one frame, which would read as a landing on dry ground.
+  SL_call(self, slot_person_getWaterLevel);
   TXfallState s{self->fall_vorher, self->bewegungsstopp};
   const TXfallInput in{velocity(self).y, self->fliegen != 0, airborne(self), onLadder(self), self->wassertiefe};
   const TXfallResult r = GLplayerFallStep(s, in);
