@@ -213,4 +213,29 @@ TEST(PlayerPlaces, ALadderIsClimbedStopsAtTheFloorAndIsLeftWithAJump) {
   EXPECT_FALSE(states.count(GLcrc32("z_leiterKlettern")));
 }
 
+TEST(PlayerPlaces, ThroughATeleportThePlayerArrivesInTeleportingAndStandsAfterASecond) {
+  tools::Lev1Builder b = hall(1);
+  b.addEntity({.className = "func_teleport",
+               .props = {{"name", "pad"}, {"targets", "dest"}, {"#6C2423EC", "1"}},
+               .geometry = tools::lev1BoxPlanes({20, kFloor - 0.2f, 14}, {22, kFloor, 18}),
+               .material = "stone"});
+  b.addEntity({.className = "func_teleport",
+               .props = {{"name", "dest"}, {"#6C2423EC", "1"}},
+               .geometry = tools::lev1BoxPlanes({44, kFloor - 0.2f, 14}, {46, kFloor, 18}),
+               .material = "stone"});
+  b.addEntity(playerStart({16, kFloor, 16}, 0));
+  PlayerRun run(b);
+  o_player_beine* p = run.player();
+  ASSERT_NE(p, nullptr);
+  run.frames(10);
+  run.key(kForward, true);
+  const int arrived = run.framesUntil("teleporting", 250);  // 5 s in transit
+  ASSERT_GT(arrived, 0) << "at x " << p->position.x;
+  run.key(kForward, false);
+  EXPECT_GT(p->position.x, 40) << "at the destination";
+  const int standing = run.framesUntil("z_wait", 60);
+  EXPECT_GE(standing, 29);
+  EXPECT_LE(standing, 32) << "after a second";
+}
+
 }  // namespace
