@@ -1,6 +1,6 @@
 // Stand-ins for the HUD issue (subsystem 10), which replaces this file: the player's screen overlay
-// `screen_quelm` and quick menu `quickmenu` draw nothing; they keep and log ("stub: ...") what the game asks of them, so the
-// player's damage flash, zoom filter, in-game menu switch and text lines can be checked before the HUD exists.
+// `screen_quelm` and quick menu `quickmenu` draw nothing; they keep and log ("stub: ...") what the game asks of
+// them, so the player's damage flash, zoom filter, in-game menu switch and text lines can be checked now.
 #include <algorithm>
 #include <string>
 #include <vector>
