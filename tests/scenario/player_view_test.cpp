@@ -8,6 +8,7 @@
 #include "core/xcrc32.h"
 #include "game/physics.h"
 #include "game/scripts/player/sl_player_camera.h"
+#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "player_world.h"
 
@@ -144,6 +145,47 @@ TEST(PlayerView, AHeldLevelFreezesTheViewAndAShakeThrowsItOnce) {
   EXPECT_GT(thrown, 5) << "most shaken frames are thrown";
   run.frames(1);
   EXPECT_EQ(GLcameraAngles(cam).x, p->blickwinkel) << "the next frame is steady";
+}
+
+o_screen_quelm* screenOf(o_player_beine* p) {
+  TXslObject* s = p->screen.get();
+  return s && GLslcppObjectIsA(s, "screen_quelm") ? static_cast<o_screen_quelm*>(s) : nullptr;
+}
+
+TEST(PlayerView, AHitFlashesTheScreenByItsWholeAmount) {
+  PlayerRun run(viewHall());
+  o_player_beine* p = run.player();
+  ASSERT_NE(p, nullptr);
+  run.frames(5);
+  o_screen_quelm* screen = screenOf(p);
+  ASSERT_NE(screen, nullptr) << "the player made its screen overlay";
+  SL_call(p, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 30.7f, 0);
+  EXPECT_EQ(screen->flashes, 1);
+  EXPECT_FLOAT_EQ(screen->flash, 30);
+  SL_call(p, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 0.0f, 0);
+  EXPECT_EQ(screen->flashes, 1) << "no flash for nothing";
+}
+
+TEST(PlayerView, TheZoomTurnsTheGreenFilterOnAndOffWhenItEnds) {
+  PlayerRun run(viewHall());
+  o_player_beine* p = run.player();
+  ASSERT_NE(p, nullptr);
+  run.frames(5);
+  o_playerCamera* cam = cameraOf(p);
+  o_screen_quelm* screen = screenOf(p);
+  ASSERT_NE(cam, nullptr);
+  ASSERT_NE(screen, nullptr);
+  cam->zoom = 0.01f;
+  cam->zoom_ende = run.host.level()->levelTime + 0.5f;
+  run.frames(5);
+  EXPECT_EQ(screen->gruenfilter, 1);
+  EXPECT_FLOAT_EQ(cam->zoom, 0.25f);
+  EXPECT_FLOAT_EQ(cam->w16.z, 0.25f) << "the narrowed field of view";
+  run.frames(15);
+  EXPECT_EQ(screen->gruenfilter, 0);
+  EXPECT_EQ(cam->zoom, 0.0f);
+  run.frames(10);
+  EXPECT_FLOAT_EQ(cam->w16.z, 1.0f) << "back to the normal field of view";
 }
 
 }  // namespace
