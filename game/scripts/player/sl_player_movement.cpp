@@ -706,11 +706,30 @@ void fB_checkKeysMovement(o_player_beine* self) {
 
 void runKeys(o_player_beine* self) { SL_call(self, slot_player_beine_checkKeys); }
 
+bool anyObjectOf(const char* cls) {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, cls)) return true;
+  return false;
+}
+
+// In a network game with team play: the prompt to choose a side, and a client's status table (made by name: the
+// network classes are reached only so).
+void networkPrompts(o_player_beine* self) {
+  TXslObject* l = self->level.get();
+  if (!l || !GLslcppObjectIsA(l, "levelNetwork")) return;
+  const auto* net = static_cast<const o_levelNetwork*>(l);
+  const o_options* o = options();
+  if (!(net->serverFlag || net->clientFlag) || !o || !o->net_teamplay) return;
+  if (!anyObjectOf("net_showteam")) SL_newByName("net_showteam", static_cast<TXslObject*>(self));
+  if (net->clientFlag && !anyObjectOf("net_status")) SL_newByName("net_status");
+}
+
 void s_start(o_player_beine* self) {
   if (self->netzwerk_dummy) {
     enter(self, "z_network_dummy");
     return;
   }
+  networkPrompts(self);
   enter(self, "z_wait");
 }
 void s1_start(o_player_beine*) {}
