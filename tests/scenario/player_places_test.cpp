@@ -182,9 +182,11 @@ TEST(PlayerPlaces, ALadderIsClimbedStopsAtTheFloorAndIsLeftWithAJump) {
   const float floor = p->position.y;
   run.key(kForward, true);
   EXPECT_GT(run.framesUntil("z_leiterKlettern", 60), 0) << "walking into the ladder takes it";
-  run.frames(20);
-  EXPECT_LT(p->position.y, floor - 1.0f) << "forward climbs";
+  const float foot = p->position.y;
+  run.frames(15);
+  EXPECT_NEAR(foot - p->position.y, 7.0f * 0.5f, 0.8f) << "forward climbs at about 7 units a second";
   run.key(kForward, false);
+  run.frames(5);  // the climb's inertia runs out
   const float held = p->position.y;
   run.frames(15);
   EXPECT_NEAR(p->position.y, held, 0.2f) << "it holds on without input";

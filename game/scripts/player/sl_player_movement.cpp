@@ -612,6 +612,8 @@ int fA_leiterMoving(o_player_beine* self) {
     return 0;
   }
   SL_call(self, slot_player_beine_leiterEigenschaftenEinschalten);
+  // On it this frame: the host reports a touch only when a move is blocked, and climbing moves along the ladder.
+  SL_call(self, slot_player_beine_setzeLeiterFlag);
   if (held(kJump)) {
     const bool moving = SL_call(self, slot_player_beine_vorwaerts_abfragen) != 0;
     SL_call(self, slot_player_beine_leiterEigenschaftenAussachalten);
