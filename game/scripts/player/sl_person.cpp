@@ -63,8 +63,9 @@ void fB_person_getWaterLevel(o_person* self) {
 
 void fB_person_checkCreateWaterSplash(o_person* self) {
   const bool inBand = self->wassertiefe > 0.3f && self->wassertiefe <= 0.8f;
-  // The floor distance is asked only when the depth could splash at all.
-  const float height = inBand ? float(SL_call(self, slot_base_checkHeight, 0.0f)) / 100.0f : 0.0f;
+  // The floor distance is asked only when the depth could splash at all. checkHeight gives 100 times the free share
+  // of a 10-unit line down from the feet, so a tenth of it is the height in units.
+  const float height = inBand ? float(SL_call(self, slot_base_checkHeight, 0.0f)) / 10.0f : 0.0f;
   TXsplashMemory memory{self->alte_wassertiefe, self->splash_zeit};
   const bool due = GLpersonSplashDue(memory, self->wassertiefe, GLfuncLevelTime(), height);
   self->alte_wassertiefe = memory.lastDepth;

@@ -7,6 +7,7 @@
 
 #include "core/xcrc32.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_level.h"
 #include "level/xlev1_cd.h"
@@ -63,16 +64,27 @@ void fB_playerCamera_egoCam(o_playerCamera* self) {
   fov = fov < 1 ? std::min(fov + step, 1.0f) : std::max(fov - step, 1.0f);
 }
 
+// The player's screen overlay's green filter on or off.
+void greenFilter(o_playerCamera* self, int on) {
+  const o_player_beine* p = playerOf(self);
+  TXslObject* screen = p ? p->screen.get() : nullptr;
+  if (screen && GLslcppObjectIsA(screen, "screen_quelm")) SL_call(screen, slot_screen_quelm_gruenfilterEinAus, on);
+}
+
 void fB_playerCamera_zoomCam(o_playerCamera* self) {
   self->zoom = std::min(self->zoom + 4 * SL_curdeltatime, kZoomTarget);
   self->w16.z = self->zoom;
   if (self->zoom_ende != 0 && GLfuncLevelTime() > self->zoom_ende) {
-    // The overlay's green filter and the weapon's zoom-out sample belong to the HUD and the held weapon.
+    // The held weapon's zoom-out sample comes with the weapon.
+    greenFilter(self, 0);
     self->zoom = 0;
     self->zoom_ende = 0;
     self->w21 = kEyeDistance;
   }
-  if (self->zoom > 0) self->w21 = kEyeDistanceZoomed;
+  if (self->zoom > 0) {
+    self->w21 = kEyeDistanceZoomed;
+    greenFilter(self, 1);
+  }
   SL_call(self, slot_playerCamera_cam);
 }
 

@@ -11,6 +11,7 @@
 #include "game/scripts/player/sl_player_damage_rules.h"
 #include "game/scripts/player/sl_player_goodies.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
+#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_func_support.h"
@@ -119,11 +120,14 @@ void fD_player_beine_deathAnimationFestlegen(o_player_beine* self, TXslObject* a
   self->flags = (self->flags & ~(kPlayerAnimBackwards | kBaseSequenceEnded)) | kBaseHoldAtEnd;
 }
 
-// The camera's kick; the screen's flash comes with the screen overlay.
+// The camera's kick and the screen overlay's damage flash, both by the whole amount.
 void showHit(o_player_beine* self, float amount) {
+  const int whole = GLquelmShotDamageToInt(amount);
   TXslObject* cam = self->kamera.get();
-  if (cam && GLslcppObjectIsA(cam, "playerCamera"))
-    SL_call(cam, slot_playerCamera_gotHit, GLquelmShotDamageToInt(amount));
+  if (cam && GLslcppObjectIsA(cam, "playerCamera")) SL_call(cam, slot_playerCamera_gotHit, whole);
+  TXslObject* screen = self->screen.get();
+  if (screen && GLslcppObjectIsA(screen, "screen_quelm"))
+    SL_call(screen, slot_screen_quelm_do_damage_flash, float(whole));
 }
 
 // The world's counter of the player's lost hit points.

@@ -178,6 +178,9 @@ void fB_aufschlag_sound(o_player_beine* self) { sound(self, kHardLandingSample, 
 
 void fB_falling(o_player_beine* self) {
   if (GLfuncLevelTime() < kFallWatchFrom) return;
+  // The depth where the body is now: the room check runs after this, and a fast fall goes from above the surface
+  // to the bottom of shallow water in one frame, which would read as a landing on dry ground.
+  SL_call(self, slot_person_getWaterLevel);
   TXfallState s{self->fall_vorher, self->bewegungsstopp};
   const TXfallInput in{velocity(self).y, self->fliegen != 0, airborne(self), onLadder(self), self->wassertiefe};
   const TXfallResult r = GLplayerFallStep(s, in);
@@ -609,6 +612,8 @@ int fA_leiterMoving(o_player_beine* self) {
     return 0;
   }
   SL_call(self, slot_player_beine_leiterEigenschaftenEinschalten);
+  // On it this frame: the host reports a touch only when a move is blocked, and climbing moves along the ladder.
+  SL_call(self, slot_player_beine_setzeLeiterFlag);
   if (held(kJump)) {
     const bool moving = SL_call(self, slot_player_beine_vorwaerts_abfragen) != 0;
     SL_call(self, slot_player_beine_leiterEigenschaftenAussachalten);
@@ -703,11 +708,30 @@ void fB_checkKeysMovement(o_player_beine* self) {
 
 void runKeys(o_player_beine* self) { SL_call(self, slot_player_beine_checkKeys); }
 
+bool anyObjectOf(const char* cls) {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, cls)) return true;
+  return false;
+}
+
+// In a network game with team play: the prompt to choose a side, and a client's status table (made by name: the
+// network classes are reached only so).
+void networkPrompts(o_player_beine* self) {
+  TXslObject* l = self->level.get();
+  if (!l || !GLslcppObjectIsA(l, "levelNetwork")) return;
+  const auto* net = static_cast<const o_levelNetwork*>(l);
+  const o_options* o = options();
+  if (!(net->serverFlag || net->clientFlag) || !o || !o->net_teamplay) return;
+  if (!anyObjectOf("net_showteam")) SL_newByName("net_showteam", static_cast<TXslObject*>(self));
+  if (net->clientFlag && !anyObjectOf("net_status")) SL_newByName("net_status");
+}
+
 void s_start(o_player_beine* self) {
   if (self->netzwerk_dummy) {
     enter(self, "z_network_dummy");
     return;
   }
+  networkPrompts(self);
   enter(self, "z_wait");
 }
 void s1_start(o_player_beine*) {}

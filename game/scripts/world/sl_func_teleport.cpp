@@ -9,6 +9,7 @@
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
 #include "game/physics.h"
+#include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/world/sl_func_rules.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "level/xobjlist.h"
@@ -181,6 +182,9 @@ void fC_func_teleport_finishTeleport(o_func_teleport* self, int index) {
   }
   putAt(o, at, t.min, t.max, t.wasInGrid != 0);
   o->flags &= ~kObjectInTransit;
+  // A living player comes out standing: its arrival state holds it for a second, then it stands.
+  if (GLslcppObjectIsA(o, "player_beine") && !static_cast<o_player_beine*>(o)->tot)
+    SL_stateset(o, GLcrc32("teleporting"));
 }
 
 void fC_func_teleport_addToOffline(o_func_teleport* self, TXslObject* o) {

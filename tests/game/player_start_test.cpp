@@ -1,0 +1,62 @@
+// The player's start: in a network game with team play it asks for the side-choice prompt (and a client for the
+// status table) by name, once; in a single-player game or without team play for neither. (Neither class exists yet:
+// asking for one logs its name, the first time.)
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/xcrc32.h"
+#include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_world.h"
+#include "game/sl_func/sl_func.h"
+#include "support/HostHarness.h"
+#include "support/log_capture.h"
+
+namespace {
+
+size_t playerStartCount(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(PlayerStart, NetworkPromptsByGameKindAndTeamPlayTable) {
+  const struct {
+    const char* what;
+    bool server, client, teamplay;
+    bool prompt, status;
+  } cases[] = {
+      {"single player", false, false, true, false, false},
+      {"client without team play", false, true, false, false, false},
+      {"server without team play", true, false, false, false, false},
+      // Last: a class not registered is named in the log the first time only.
+      {"client with team play", false, true, true, true, true},
+  };
+  testsupport::HostHarness h;
+  h.pass();
+  o_options* options = GLoptionsObject();
+  ASSERT_NE(options, nullptr);
+  auto* world = static_cast<o_world*>(fA_getworldobject());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* level = SL_new<o_levelTest>(static_cast<TXslObject*>(world));
+    level->serverFlag = c.server;
+    level->clientFlag = c.client;
+    options->net_teamplay = c.teamplay;
+    testsupport::LogCapture log;
+    auto* p = SL_new<o_player_beine>(0, r_vector{1, 0, 2}, r_vector{0, 0, 0}, 0, static_cast<TXslObject*>(level));
+    h.pass();
+    h.pass();
+    EXPECT_EQ(p->stateCrc, GLcrc32("z_wait"));
+    EXPECT_EQ(log.contains("net_showteam"), c.prompt);
+    EXPECT_EQ(log.contains("net_status"), c.status);
+    EXPECT_LE(playerStartCount(log.text(), "net_showteam"), 1u) << "asked once";
+    SL_die(p);
+    SL_die(level);
+    h.pass();
+  }
+}
+
+}  // namespace
