@@ -13,6 +13,7 @@
 #include "game/scripts/player/sl_player_fire.h"
 #include "game/scripts/player/sl_player_oben.h"
 #include "game/scripts/player/sl_weapon.h"
+#include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "input/xinput.h"
@@ -108,6 +109,14 @@ TEST_F(UpperBody, IsTheLegsMergedPartHoldsTheWeaponAndIsNeverDrawnAlone) {
   EXPECT_EQ(weapon_->besitzer.get(), static_cast<TXslObject*>(player_));
   frame(33);
   EXPECT_EQ(oben_->objects[0].get(), static_cast<TXslObject*>(weapon_)) << "the weapon's idle state hands it over";
+  // Neither waits in the object grid where the player stands: it would be a floor under the player's feet.
+  r_vector feet{8, tools::kLev1MotionFloor, 8};
+  uint32_t near[10] = {};
+  const int n = fE_objlistfindradius(feet, 2.0f, near, 10);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_NE(SL_resolve(near[i]), static_cast<TXslObject*>(weapon_));
+    EXPECT_NE(SL_resolve(near[i]), static_cast<TXslObject*>(oben_));
+  }
 }
 
 TEST_F(UpperBody, TheGripperHitsAPersonInFrontAtTheShotFrameNotOnThePress) {

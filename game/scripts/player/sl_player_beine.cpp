@@ -10,6 +10,7 @@
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_damage.h"
 #include "game/scripts/player/sl_player_fire.h"
+#include "game/scripts/player/sl_player_hud.h"
 #include "game/scripts/player/sl_player_keys.h"
 #include "game/scripts/player/sl_player_movement.h"
 #include "game/scripts/player/sl_player_oben.h"
@@ -146,4 +147,5 @@ void SLregisterPlayerClasses() {
   SLregisterQuelmWeapon();
   SLregisterPlayerOben();
   SLregisterPlayerFire();
+  SLregisterPlayerHud();
 }
