@@ -15,13 +15,13 @@
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/shots/sl_explobox.h"
-#include "game/scripts/world/sl_deko_obj.h"
 #include "game/scripts/shots/sl_particle_burst.h"
-#include "game/scripts/player/sl_items.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
+#include "game/scripts/world/sl_deko_obj.h"
 #include "game/scripts/world/sl_global_entity.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_light_sl.h"
@@ -92,13 +92,18 @@ o_plainProbe<N>* plainProbeInit(o_plainProbe<N>* self, TXslObject* level) {
   return recordInit(self, level);
 }
 
-// Classes of the basic table made by name, while their topics have not built them.
+// Classes of the basic table made by name, while their topics have not built them (one built since is its own).
 // (The logic triggers, the shaker, fog, goal and light animator are made by their own classes: they add no lines.)
 constexpr const char* kEntityProbes[] = {"high_water", "func_enemygen", "machtkube", "lens_refl"};
 
+template <int N>
+void registerProbe() {
+  if (!GLslcppClassFind(GLcrc32(kEntityProbes[N])))
+    SLclass<o_levelProbe<N>, o_testGlobalEntity>(kEntityProbes[N], 1).template init<&levelProbeInit<N>>().add();
+}
 template <int... N>
 void registerProbes(std::integer_sequence<int, N...>) {
-  (SLclass<o_levelProbe<N>, o_testGlobalEntity>(kEntityProbes[N], 1).template init<&levelProbeInit<N>>().add(), ...);
+  (registerProbe<N>(), ...);
 }
 
 std::string vec(const r_vector& v) {

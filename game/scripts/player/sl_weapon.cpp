@@ -48,9 +48,8 @@ bool networkLevel(const o_player_beine* p) {
 // ---------------------------------------------------------------- set-up and the idle state
 
 o_quelmWeapon* fB_quelmWeapon__666init(o_quelmWeapon* self, TXslObject* player) {
-  const auto* p = player && GLslcppObjectIsA(player, "base") ? static_cast<const o_base*>(player) : nullptr;
-  const r_vector at = p ? r_vector{p->position.x, p->position.y, p->position.z} : kParked;
-  fE_baseanim__666init(self, kWeaponModelBase, at, 0);
+  // Set up where it waits: a box left in the object grid at the player's feet would be a floor under them.
+  fE_baseanim__666init(self, kWeaponModelBase, kParked, 0);
   self->lastShotFrame = -1;
   self->besitzer = player;
   self->modell_basis = kWeaponModelBase;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/stubs/stubs.h"
 
@@ -80,6 +81,7 @@ std::vector<std::string> GLquickmenuLines(const o_quickmenu* menu) {
 }
 
 void SLregisterHudStubs() {
+  if (GLslcppClassFind(GLcrc32("screen_quelm"))) return;
   SLclass<o_screen_quelm>("screen_quelm", 3)
       .init<&fB_screen_quelm__666init>()
       .method<&fC_screen_quelm_set_imIngameMenu>(slot_screen_quelm_set_imIngameMenu)

@@ -66,13 +66,7 @@ struct o_neteventInit : o_netevent {
   int32_t answerReceived;
 };
 
-// ---- player.cpp (the aim cursor and the drone, each replaced by its own issue)
-
-// The aim cursor: the player it belongs to and its fade value.
-struct o_zielcursor : o_loadsaveobject {
-  float fade;
-  SLref<> spieler;
-};
+// ---- player.cpp (the drone, replaced by its own issue)
 
 // ---- hud.cpp (replaced by the HUD issue, subsystem 10): the player's screen overlay and quick menu
 

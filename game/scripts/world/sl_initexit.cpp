@@ -10,6 +10,8 @@
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_keys.h"
 #include "game/scripts/player/sl_player_options.h"
+#include "game/scripts/player/sl_geisel_zaehl.h"
+#include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
@@ -151,6 +153,8 @@ void registerHostClasses() {
   SLregisterPlayerStubs();
   SLregisterHudStubs();
   SLregisterQuelmWeapon();
+  SLregisterGeiselZaehl();
+  SLregisterMachtkube();
   SLregisterLevelEffectStubs();
   SLregisterWorld();
   SLregisterDemo();
