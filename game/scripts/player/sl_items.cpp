@@ -15,6 +15,7 @@
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/player/sl_projectile_items.h"
 #include "game/scripts/player/sl_weapon_items.h"
+#include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_view.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
@@ -484,4 +485,5 @@ void SLregisterItemClasses() {
   SLregisterProjectileItems();
   SLregisterInventory();
   SLregisterWeaponView();
+  SLregisterWeapon();
 }

@@ -1,5 +1,4 @@
-// Stand-ins for `quelmWeapon` of "Held weapon, ammunition, inventory, items and goodies"; `quickmenu` and
-// `zielcursor` for the HUD and camera issues; the `drohne` for
+// Stand-ins: `quickmenu` and `zielcursor` for the HUD and camera issues; the `drohne` for
 // "Companion drone: record, lifecycle, damage, commands and options file".
 #include <string>
 #include <utility>
@@ -18,11 +17,6 @@ void placeBase(o_base* self, const r_vector& origin, const r_vector& angles) {
 
 void logMade(const TXslObject* self) { D_safelog("stub: %s\n", GLslcppObjectClass(self)->name.c_str()); }
 
-o_quelmWeapon* fA_quelmWeapon__666init(o_quelmWeapon* self) { return self; }
-void fC_quelmWeapon_waffeImIngameMenuAnAus(o_quelmWeapon* self, int on) {
-  D_safelog("stub: quelmWeapon in menu %i\n", on);
-  self->inMenu = on;
-}
 o_quickmenu* fA_quickmenu__666init(o_quickmenu* self) { return self; }
 void fB_quickmenu_hide(o_quickmenu* self) {
   D_safelog("stub: quickmenu hide\n");
@@ -52,10 +46,6 @@ o_drohne* fF_drohne__666init(o_drohne* self, int model, r_vector& origin, r_vect
 }  // namespace
 
 void SLregisterPlayerStubs() {
-  SLclass<o_quelmWeapon>("quelmWeapon", 4)
-      .init<&fA_quelmWeapon__666init>()
-      .method<&fC_quelmWeapon_waffeImIngameMenuAnAus>(slot_quelmWeapon_waffeImIngameMenuAnAus)
-      .add();
   SLclass<o_quickmenu>("quickmenu", 3)
       .init<&fA_quickmenu__666init>()
       .method<&fB_quickmenu_hide>(slot_quickmenu_hide)

@@ -63,14 +63,8 @@ struct o_neteventInit : o_netevent {
   int32_t answerReceived;
 };
 
-// ---- player.cpp (the held weapon, quick menu, aim cursor, items and drone, each replaced by its own issue)
+// ---- player.cpp (the quick menu, aim cursor and drone, each replaced by its own issue)
 
-// The held weapon: told when the in-game menu opens (1) and closes (0) (calls logged).
-struct o_quelmWeapon : o_loadsaveobject {
-  int32_t inMenu;
-  int32_t aktuelle_waffe;  // the weapon in hand: 0 the gripper
-};
-inline constexpr SLslot<void(int)> slot_quelmWeapon_waffeImIngameMenuAnAus{5};
 // The quick menu: hidden while the in-game menu is open (calls logged).
 struct o_quickmenu : o_loadsaveobject {
   int32_t hidden;
