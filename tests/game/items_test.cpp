@@ -582,7 +582,7 @@ TEST(Inventory, WeaponPickupsOwnTheWeaponAndRaiseItsPoolUpToTheMaximum) {
 TEST(Inventory, AWeaponInHandIsKeptUnlessTheGameIsNetworked) {
   ItemWorld w;
   o_player_beine* p = w.player();
-  auto* held = SL_new<o_quelmWeapon>();
+  auto* held = SL_new<o_quelmWeapon>(static_cast<TXslObject*>(p));
   held->aktuelle_waffe = 4;
   p->waffe = held;
   SL_call(rested(w.make(31)), slot_base_touchedObject, static_cast<TXslObject*>(p));

@@ -219,7 +219,7 @@ TEST(WeaponNetShot, RemoteRecordsOutsideTheTableAreRefusedTable) {
       {"a blaster shot", 3, 3, 0, 1, false},
       {"a scatterer hit", 1, 1, 0, 1, false},
       {"an accelerator hit recorded by the launcher", 5, 7, 0, 1, false},
-      {"the gripper's melee", kNetShotGreifarm, 0, 0, 1, false},
+      {"the gripper's melee", kWeaponNetGripperKind, 0, 0, 1, false},
       {"the launcher, kind 7", 7, 7, 7, 1, false},
       {"kind 8", 8, 3, 0, 1, true},
       {"kind -1", -1, 3, 0, 1, true},
@@ -234,7 +234,7 @@ TEST(WeaponNetShot, RemoteRecordsOutsideTheTableAreRefusedTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     r_netzSchuss r{};
-    r.waffe = c.waffe, r.moerserArt = c.moerserArt, r.muendung.x = c.muzzleX;
+    r.waffe = c.waffe, r.moerser_art = c.moerserArt, r.b.x = c.muzzleX;
     EXPECT_EQ(GLweaponNetShotRefusal(c.kind, r) != nullptr, c.refused);
   }
 }

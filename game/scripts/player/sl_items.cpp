@@ -485,5 +485,4 @@ void SLregisterItemClasses() {
   SLregisterProjectileItems();
   SLregisterInventory();
   SLregisterWeaponView();
-  SLregisterWeapon();
 }

@@ -15,10 +15,11 @@
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_weapon_rules.h"
 #include "game/scripts/root/gamelib/gamelib_trace.h"
-#include "game/sl_func/sl_func.h"
 #include "game/scripts/shots/sl_quelm_rocket.h"
+#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_world.h"
+#include "game/sl_func/sl_func.h"
 #include "natives/xsl_natives.h"
 
 namespace {
@@ -197,11 +198,14 @@ void fD_quelmWeapon_holeQuelmWaffenAustrittsPosition_nicht_screenQuelm(W* w, r_v
 
 // ------------------------------------------------------------------ traces and damage
 
-r_vector fC_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen(W* w, float spread) {
+void fD_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen(W* w, r_vector& direction, float spread) {
   const o_player_beine* p = owner(w);
-  if (!p) return {0, 0, 1};
+  if (!p) {
+    direction = {0, 0, 1};
+    return;
+  }
   const float u1 = draw(), u2 = draw();
-  return GLweaponAimDirection(p->blickwinkel, p->angles.y, spread, u1, u2);
+  direction = GLweaponAimDirection(p->blickwinkel, p->angles.y, spread, u1, u2);
 }
 
 void fD_quelmWeapon_damage_aufgrund_von_traceline_machen(W* w, TXslObject* entity, TXslObject* object, int material) {
@@ -209,18 +213,18 @@ void fD_quelmWeapon_damage_aufgrund_von_traceline_machen(W* w, TXslObject* entit
   if (!p) return;
   float damage = 0;
   switch (w->aktuelle_waffe) {
-    case kWeaponPartikelstreuer:
+    case kWeaponScatterer:
       damage = p->dmg[1];
       break;
-    case kWeaponBlitz:
+    case kWeaponLightning:
       damage = p->dmg[2] * SL_curdeltatime;
       break;
-    case kWeaponBeschleuniger: {
+    case kWeaponAccelerator: {
       const o_playerCamera* c = camera(w);
       damage = p->dmg[5] * (c && c->zoom != 0 ? kZoomedDamage : 1.0f);
       break;
     }
-    case kWeaponMoerser:
+    case kWeaponLauncher:
       w->raketen_ziel = object;
       return;
     default:
@@ -235,7 +239,7 @@ void fG_quelmWeapon_partikel_traceline(W* w, r_vector& point, r_vector& start, r
                                        int noDamage) {
   o_player_beine* p = owner(w);
   point = start;
-  direction = SL_call(w, slot_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen, spread);
+  SL_call(w, slot_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen, direction, spread);
   const o_playerCamera* c = camera(w);
   const float reach = c && c->zoom != 0 ? 150.0f : 100.0f;
   r_vector delta{direction.x * reach, direction.y * reach, direction.z * reach};
@@ -337,7 +341,7 @@ int fB_quelmWeapon_besteWaffeEinschalten(W* w) {
 
 void fB_quelmWeapon_nextMoerserAmmo(W* w) {
   const o_player_beine* p = owner(w);
-  if (!p || !p->waffe_vorhanden[kWeaponMoerser] || GLweaponLauncherStockAll(*p) < 1) return;
+  if (!p || !p->waffe_vorhanden[kWeaponLauncher] || GLweaponLauncherStockAll(*p) < 1) return;
   w->moerser_munition = GLweaponNextLauncherKind(*p, w->moerser_munition);
 }
 void fC_quelmWeapon_setMoerserAmmo(W* w, int kind) { w->moerser_munition = kind; }
@@ -354,7 +358,7 @@ void fB_quelmWeapon_auszoomenEvtlNachPStreuerBewirken(W* w) {
 }
 int fB_quelmWeapon_ausSniperZoomModusRaus(W* w) {
   const o_playerCamera* c = camera(w);
-  if (w->aktuelle_waffe == kWeaponBeschleuniger && c && c->zoom == 0.25f) {
+  if (w->aktuelle_waffe == kWeaponAccelerator && c && c->zoom == 0.25f) {
     w->schuss_gesperrt = 1;
     w->feuer_stop = 1;
     SL_call(w, slot_quelmWeapon_auszoomenEvtlNachPStreuerBewirken);
@@ -371,7 +375,7 @@ int fB_quelmWeapon_zoomenAufgrundVonWaendenErlaubt(W* w) {
 // ------------------------------------------------------------------ smoke
 
 void fB_quelmWeapon_moerserRauchNachSchussAbspielen(W* w) {
-  if (w->aktuelle_waffe != kWeaponMoerser || now() >= w->rauch_zeit) return;
+  if (w->aktuelle_waffe != kWeaponLauncher || now() >= w->rauch_zeit) return;
   r_vector muzzle{0, 0, 0}, angles{0, 0, 0};
   SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
   if (auto* smoke = SL_getfunction<void(TXslObject*, r_vector&)>("erzeugerRauchNachSchiessenBeimMoerser"))
@@ -400,9 +404,9 @@ void fC_quelmWeapon_blitzWiederNeuErzeugen(W* w, int record) {
   SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
   SL_call(w, slot_quelmWeapon_partikel_traceline, end, muzzle, direction, 0.0f, 0);
   if (record) {
-    w->netz_schuss.waffe = kWeaponBlitz;
-    w->netz_schuss.ziel = cv(end);
-    w->netz_schuss.muendung = cv(muzzle);
+    w->netz_schuss.waffe = kWeaponLightning;
+    w->netz_schuss.a = cv(end);
+    w->netz_schuss.b = cv(muzzle);
     w->netz_schuss.treffer = w->treffer;
   }
   if (auto* bolt = SL_getfunction<void(TXslObject*, r_vector&, r_vector&, r_vector&, r_vector&, int)>("erzeugeBlitz"))
@@ -411,8 +415,8 @@ void fC_quelmWeapon_blitzWiederNeuErzeugen(W* w, int record) {
 void fC_quelmWeapon_blitzAbschalten(W* w, int record) {
   animSpeed(w) = 1.0f;
   if (!record) return;
-  w->netz_schuss.muendung.x = kNetShotBlitzAus;
-  w->netz_schuss.waffe = kWeaponBlitz;
+  w->netz_schuss.b.x = kNetShotBlitzAus;
+  w->netz_schuss.waffe = kWeaponLightning;
 }
 
 // ------------------------------------------------------------------ shot creators
@@ -464,11 +468,11 @@ void fG_quelmWeapon_createMoerserShot(W* w, r_vector& muzzle, r_vector& angles, 
 void record(W* w, int weapon, const r_vector& a, const r_vector& b, const r_vector& angles, const r_vector& direction) {
   if (!w->netzwerk) return;
   w->netz_schuss.waffe = weapon;
-  w->netz_schuss.ziel = cv(a);
-  w->netz_schuss.muendung = cv(b);
-  w->netz_schuss.winkel = cv(angles);
-  w->netz_schuss.richtung = cv(direction);
-  w->netz_schuss.moerserArt = w->moerser_munition;
+  w->netz_schuss.a = cv(a);
+  w->netz_schuss.b = cv(b);
+  w->netz_schuss.c = cv(angles);
+  w->netz_schuss.d = cv(direction);
+  w->netz_schuss.moerser_art = w->moerser_munition;
   w->netz_schuss.treffer = w->treffer;
 }
 
@@ -479,37 +483,38 @@ void fB_quelmWeapon_createCurrentShot(W* w) {
   if (w->nachladen_aktiv || !p) return;
   if (!p->screen.get()) SL_exit();
   const int weapon = w->aktuelle_waffe;
-  if (weapon == kWeaponGreifarm || weapon == kWeaponRepulsor || w->schuss_gesperrt) return;
-  if (weapon == kWeaponPartikelstreuer && w->schuesse >= p->nachladen[1]) return;
+  if (weapon == kWeaponGripper || weapon == kWeaponRepulsor || w->schuss_gesperrt) return;
+  if (weapon == kWeaponScatterer && w->schuesse >= p->nachladen[1]) return;
   r_vector muzzle{0, 0, 0}, angles{0, 0, 0};
   SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
   SL_call(w, slot_quelmWeapon_subCurrentAmmo, 0.0f);
   int sound = 0;
   switch (weapon) {
-    case kWeaponPartikelstreuer:
-    case kWeaponBeschleuniger: {
+    case kWeaponScatterer:
+    case kWeaponAccelerator: {
       r_vector hit{0, 0, 0}, direction{0, 0, 0};
       SL_call(w, slot_quelmWeapon_partikel_traceline, hit, muzzle, direction,
-              weapon == kWeaponPartikelstreuer ? kShotSpread : 0.0f, 0);
+              weapon == kWeaponScatterer ? kShotSpread : 0.0f, 0);
       record(w, weapon, hit, muzzle, angles, direction);
-      const char* name = weapon == kWeaponPartikelstreuer ? "erzeugePartikelstreuer" : "erzeugePartikelBeschleuniger";
+      const char* name = weapon == kWeaponScatterer ? "erzeugePartikelstreuer" : "erzeugePartikelBeschleuniger";
       if (auto* build = SL_getfunction<Builder>(name)) {
-        if (weapon == kWeaponPartikelstreuer)
+        if (weapon == kWeaponScatterer)
           build(p, muzzle, hit, angles, direction, w->treffer, 0);
         else
           build(p, muzzle, direction, angles, hit, w->treffer, 0);
       }
       break;
     }
-    case kWeaponBlitz:
+    case kWeaponLightning:
       SL_call(w, slot_quelmWeapon_blitzWiederNeuErzeugen, w->netzwerk);
       break;
     default: {
-      r_vector direction = SL_call(w, slot_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen, kShotSpread);
+      r_vector direction{0, 0, 1};
+      SL_call(w, slot_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen, direction, kShotSpread);
       record(w, weapon, muzzle, muzzle, angles, direction);
       if (weapon == kWeaponBlaster)
         SL_call(w, slot_quelmWeapon_createBlasterShot, muzzle, angles, direction, sound);
-      else if (weapon == kWeaponPhotonenlaser)
+      else if (weapon == kWeaponLaser)
         SL_call(w, slot_quelmWeapon_createPLaserShot, muzzle, angles, direction, sound);
       else
         SL_call(w, slot_quelmWeapon_createMoerserShot, muzzle, angles, direction, sound, w->moerser_munition);
@@ -529,12 +534,12 @@ void fC_quelmWeapon_net_create_dummy_shot(W* w, int kind) {
     D_safelog("net_create_dummy_shot: Art %i verworfen (%s)\n", kind, why);
     return;
   }
-  r_vector a = rv(r.ziel), b = rv(r.muendung), c = rv(r.winkel), d = rv(r.richtung);
+  r_vector a = rv(r.a), b = rv(r.b), c = rv(r.c), d = rv(r.d);
   int sound = 0;
   switch (kind) {
-    case kWeaponPartikelstreuer:
-    case kWeaponBeschleuniger: {
-      const char* name = kind == kWeaponPartikelstreuer ? "erzeugePartikelstreuer" : "erzeugePartikelBeschleuniger";
+    case kWeaponScatterer:
+    case kWeaponAccelerator: {
+      const char* name = kind == kWeaponScatterer ? "erzeugePartikelstreuer" : "erzeugePartikelBeschleuniger";
       if (auto* build = SL_getfunction<Builder>(name)) build(p, b, a, c, d, r.treffer, 1);
       TXslObject* entity = nullptr;
       TXslObject* object = nullptr;
@@ -546,8 +551,8 @@ void fC_quelmWeapon_net_create_dummy_shot(W* w, int kind) {
       w->aktuelle_waffe = held;
       break;
     }
-    case kWeaponBlitz: {
-      if (r.muendung.x == kNetShotBlitzAus) break;
+    case kWeaponLightning: {
+      if (r.b.x == kNetShotBlitzAus) break;
       r_vector muzzle{0, 0, 0}, angles{0, 0, 0};
       SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition_nicht_screenQuelm, muzzle, angles);
       if (auto* bolt =
@@ -556,21 +561,21 @@ void fC_quelmWeapon_net_create_dummy_shot(W* w, int kind) {
       break;
     }
     case kWeaponBlaster:
-    case kWeaponPhotonenlaser:
-    case kWeaponMoerser: {
+    case kWeaponLaser:
+    case kWeaponLauncher: {
       r_vector muzzle{0, 0, 0}, angles{0, 0, 0};
       SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition_nicht_screenQuelm, muzzle, angles);
       b = muzzle;
       if (kind == kWeaponBlaster)
         SL_call(w, slot_quelmWeapon_createBlasterShot, muzzle, c, d, sound);
-      else if (kind == kWeaponPhotonenlaser)
+      else if (kind == kWeaponLaser)
         SL_call(w, slot_quelmWeapon_createPLaserShot, muzzle, c, d, sound);
       else
-        SL_call(w, slot_quelmWeapon_createMoerserShot, muzzle, c, d, sound, r.moerserArt);
+        SL_call(w, slot_quelmWeapon_createMoerserShot, muzzle, c, d, sound, r.moerser_art);
       break;
     }
     case kWeaponRepulsor:
-    case kNetShotGreifarm:
+    case kWeaponNetGripperKind:
       SL_call(p, slot_player_beine_make_melee_damage, int(p->dmg[0]));
       break;
     default:
@@ -585,7 +590,7 @@ void fC_quelmWeapon_waffeImIngameMenuAnAus(W* w, int on) {
   const o_player_beine* p = owner(w);
   TXslObject* screen = p ? p->screen.get() : nullptr;
   if (!screen) return;
-  if (auto* set = SL_getfunction<void(TXslObject*, int)>("screen_quelm_set_imIngameMenu")) set(screen, on != 0);
+  if (GLslcppObjectIsA(screen, "screen_quelm")) SL_call(screen, slot_screen_quelm_set_imIngameMenu, on != 0);
 }
 
 void fB_quelmWeapon_schussAnimationBeendenUndWerteSetzten(W* w) {
@@ -598,7 +603,7 @@ void fB_quelmWeapon_start_animation(W* w) {
   clearMarks(w);
   clearEnded(w);
   const int weapon = w->aktuelle_waffe;
-  if (weapon == kWeaponGreifarm) return;
+  if (weapon == kWeaponGripper) return;
   if (weapon == kWeaponRepulsor) {
     SL_call(w, slot_baseanim_setAnim, kRepulsorChargeSequence);
     animTime(w) = animStart(w);
@@ -610,8 +615,8 @@ void fB_quelmWeapon_start_animation(W* w) {
     w->lastShotFrame = a->shots - 1;
     for (int i = 0; i < a->shots; ++i) w->shotFrameTime[i] = a->frames[size_t(i)];
     if (a->speed > 0) animSpeed(w) = a->speed;
-    if (weapon == kWeaponPartikelstreuer) SL_call(w, slot_quelmWeapon_spiele_pstreuer_walze_start);
-    if (weapon == kWeaponBeschleuniger) {
+    if (weapon == kWeaponScatterer) SL_call(w, slot_quelmWeapon_spiele_pstreuer_walze_start);
+    if (weapon == kWeaponAccelerator) {
       w->zoom_zeit = now() + kZoomDelay;
       if (o_playerCamera* c = camera(w)) c->zoom_ende = 0;
     }
@@ -623,7 +628,7 @@ void fB_quelmWeapon_nachladenDerWaffeStarten(W* w) {
   float start = 0, end = 0;
   if (GLweaponReloadWindow(w->aktuelle_waffe, start, end)) {
     window(w, start, end);
-    if (w->aktuelle_waffe == kWeaponPartikelstreuer) {
+    if (w->aktuelle_waffe == kWeaponScatterer) {
       SL_call(w, slot_quelmWeapon_rauch_beim_auslaufen_des_pstreuers_erzeugen_starten);
       SL_call(w, slot_quelmWeapon_rauch_beim_auslaufen_des_pstreuers_erzeugen);
     }
@@ -774,27 +779,27 @@ void s1_quelmWeapon_animation(W* w) {
   const bool held = fireHeld(w);
   const int weapon = w->aktuelle_waffe;
   if (weapon == kWeaponRepulsor) return repulsor(w, held);
-  if (weapon == kWeaponPhotonenlaser || weapon == kWeaponBlitz) {
-    if (weapon == kWeaponBlitz) SL_call(w, slot_quelmWeapon_blitzWiederNeuErzeugen, w->netzwerk);
+  if (weapon == kWeaponLaser || weapon == kWeaponLightning) {
+    if (weapon == kWeaponLightning) SL_call(w, slot_quelmWeapon_blitzWiederNeuErzeugen, w->netzwerk);
     loop(w);
     if (!held) {
-      if (animEnd(w) == kLoopEnd) animEnd(w) = weapon == kWeaponPhotonenlaser ? kLaserWindDown : kBlitzWindDown;
+      if (animEnd(w) == kLoopEnd) animEnd(w) = weapon == kWeaponLaser ? kLaserWindDown : kBlitzWindDown;
       if (ended(w) && animEnd(w) != kWindDownTime) {
         animTime(w) = kWindDownTime;
-        if (weapon == kWeaponBlitz) soundUnlessPlaying(w, kBlitzWindDownSound, -100);
+        if (weapon == kWeaponLightning) soundUnlessPlaying(w, kBlitzWindDownSound, -100);
         animStart(w) = animEnd(w) = kWindDownTime;
         return;
       }
       if (!ended(w)) return;
       idle(w);
       w->feuer_stop = 0;
-      if (weapon == kWeaponBlitz) SL_call(w, slot_quelmWeapon_blitzAbschalten, w->netzwerk);
+      if (weapon == kWeaponLightning) SL_call(w, slot_quelmWeapon_blitzAbschalten, w->netzwerk);
       SL_call(w, slot_quelmWeapon_schussAnimationBeendenUndWerteSetzten);
-      if (weapon == kWeaponPhotonenlaser) upperState(w, "start");
+      if (weapon == kWeaponLaser) upperState(w, "start");
       return;
     }
   }
-  if (weapon == kWeaponBeschleuniger) {
+  if (weapon == kWeaponAccelerator) {
     if (o_playerCamera* c = camera(w)) {
       if (held && now() >= w->zoom_zeit && c->zoom == 0 &&
           SL_call(w, slot_quelmWeapon_zoomenAufgrundVonWaendenErlaubt)) {
@@ -812,17 +817,17 @@ void s1_quelmWeapon_animation(W* w) {
   if (held) {
     animTime(w) = animStart(w);
     clearEnded(w);
-    if (weapon == kWeaponPartikelstreuer) ++w->walzen_runden;
-    if (weapon == kWeaponMoerser) upperReload(w);
+    if (weapon == kWeaponScatterer) ++w->walzen_runden;
+    if (weapon == kWeaponLauncher) upperReload(w);
     if ((weapon == 1 || weapon == 3 || weapon == 4) && p && w->schuesse >= p->nachladen[weapon]) upperReload(w);
     return;
   }
   animTime(w) = animEnd(w) = animStart(w);
-  if (weapon == kWeaponBeschleuniger && p && w->schuesse >= p->nachladen[5]) upperReload(w);
-  if (weapon != kWeaponPartikelstreuer) {
+  if (weapon == kWeaponAccelerator && p && w->schuesse >= p->nachladen[5]) upperReload(w);
+  if (weapon != kWeaponScatterer) {
     w->feuer_stop = 0;
     SL_call(w, slot_quelmWeapon_schussAnimationBeendenUndWerteSetzten);
-    if (weapon == kWeaponMoerser ||
+    if (weapon == kWeaponLauncher ||
         (p && weapon >= 0 && weapon < kPlayerWeapons && w->schuesse >= p->nachladen[weapon]))
       upperReload(w);
     return;
@@ -874,8 +879,9 @@ o_quelmWeapon* fB_quelmWeapon__666init(W* w, TXslObject* player) {
   w->angezeigte_waffe = -1;
   w->welt = fA_getworldobject();
   w->netzwerk = networkLevel() ? 1 : 0;
-  w->moerser_munition = 7;
+  w->moerser_munition = kWeaponLauncher;
   animSpeed(w) = 1.0f;
+  w->model = 0;  // nothing is drawn until the idle state has chosen the model of the weapon in hand
   return w;
 }
 
@@ -891,7 +897,18 @@ void fB_quelmWeapon__666exit(W* w) {
 
 }  // namespace
 
-void SLregisterWeapon() {
+int GLweaponAmmo(const TXslObject* player, int w, int launcherKind, bool all) {
+  if (!player || !GLslcppObjectIsA(player, "player_beine")) return 0;
+  return GLweaponAmmo(*static_cast<const o_player_beine*>(player), w, launcherKind, all);
+}
+
+bool GLweaponAllowedAtDepth(int w, float depth) {
+  int allowed = 0;
+  GLweaponUnderWaterRule(depth, w, allowed);
+  return allowed != 0;
+}
+
+void SLregisterQuelmWeapon() {
   if (GLslcppClassFind(GLcrc32("quelmWeapon"))) return;
   SLclass<W, o_baseanim>("quelmWeapon", 4)
       .init<&fB_quelmWeapon__666init>()
@@ -932,7 +949,7 @@ void SLregisterWeapon() {
           slot_quelmWeapon_rauch_beim_auslaufen_des_pstreuers_erzeugen_starten)
       .method<&fB_quelmWeapon_rauch_beim_auslaufen_des_pstreuers_erzeugen>(
           slot_quelmWeapon_rauch_beim_auslaufen_des_pstreuers_erzeugen)
-      .method<&fC_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen>(
+      .method<&fD_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen>(
           slot_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen)
       .method<&fG_quelmWeapon_partikel_traceline>(slot_quelmWeapon_partikel_traceline)
       .method<&fD_quelmWeapon_damage_aufgrund_von_traceline_machen>(
@@ -966,6 +983,6 @@ void SLregisterWeapon() {
       .state<&s_quelmWeapon_auslaufen, &s1_quelmWeapon_auslaufen>("auslaufen")
       .fields(&W::welt, &W::optionen, &W::besitzer, &W::weitere, &W::moerser_rauch, &W::raketen_ziel,
               &W::pstreuer_rauch)
-      .slots(kQuelmWeaponSlots)
+      .slots(kQuelmWeaponSlots + 4)
       .add();
 }

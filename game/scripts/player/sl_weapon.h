@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/scripts/player/sl_weapon_net.h"
+#include "game/scripts/player/sl_weapon_rules.h"
 #include "game/scripts/world/sl_baseanim.h"
 
 struct o_quelmWeapon : o_baseanim {
@@ -35,7 +36,7 @@ struct o_quelmWeapon : o_baseanim {
   SLref<> pstreuer_rauch;
   float pstreuer_rauch_zeit;  // the scatterer barrel smokes until then
   int32_t treffer;            // the last hitscan trace hit an object or an entity
-  int32_t w113;
+  int32_t reserve;            // keeps the record at its 114 words
 };
 static_assert(sizeof(o_quelmWeapon) == 114 * 4 && offsetof(o_quelmWeapon, modell_basis) == 72 * 4 &&
               offsetof(o_quelmWeapon, zoom_zeit) == 84 * 4 && offsetof(o_quelmWeapon, netz_schuss) == 85 * 4 &&
@@ -80,7 +81,8 @@ inline constexpr SLslot<void()> slot_quelmWeapon_schussAnimationBeendenUndWerteS
 inline constexpr SLslot<void()> slot_quelmWeapon_anzahlVerschossenerGeschosseErhoehen{56};
 inline constexpr SLslot<void()> slot_quelmWeapon_rauch_beim_auslaufen_des_pstreuers_erzeugen_starten{57};
 inline constexpr SLslot<void()> slot_quelmWeapon_rauch_beim_auslaufen_des_pstreuers_erzeugen{58};
-inline constexpr SLslot<r_vector(float)> slot_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen{59};
+// (direction out, spread)
+inline constexpr SLslot<void(r_vector&, float)> slot_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen{59};
 // (point out, start, direction out, spread, noDamage)
 inline constexpr SLslot<void(r_vector&, r_vector&, r_vector&, float, int)> slot_quelmWeapon_partikel_traceline{60};
 // (entity, object, material)
@@ -107,8 +109,15 @@ inline constexpr SLslot<void(r_vector&, r_vector&, r_vector&, int&)> slot_quelmW
 // (muzzle, angles, direction, firing sound out, launcher kind)
 inline constexpr SLslot<void(r_vector&, r_vector&, r_vector&, int&, int)> slot_quelmWeapon_createMoerserShot{78};
 inline constexpr SLslot<void(int)> slot_quelmWeapon_net_create_dummy_shot{79};
-inline constexpr int kQuelmWeaponSlots = 84;  // the states z_network_death, z_network_dummy, animation, auslaufen
+inline constexpr int kQuelmWeaponSlots = kBaseanimSlots + 50;
+// The states after the methods, in slot order ("start" is the inherited start slot).
+inline constexpr const char* kQuelmWeaponStates[] = {"z_network_death", "z_network_dummy", "animation", "auslaufen"};
 static_assert(slot_quelmWeapon_blitzWiederNeuErzeugen.index == 42 && slot_quelmWeapon_partikel_traceline.index == 60 &&
               slot_quelmWeapon_createPLaserShot.index == 76 && slot_quelmWeapon_createMoerserShot.index == 78);
 
-void SLregisterWeapon();
+// The ammunition of weapon w as the player's pools give it (99 for the gripper); `all` counts every launcher kind.
+int GLweaponAmmo(const TXslObject* player, int w, int launcherKind, bool all);
+// Whether the player may use weapon w at its water depth.
+bool GLweaponAllowedAtDepth(int w, float depth);
+
+void SLregisterQuelmWeapon();

@@ -12,10 +12,10 @@ bool hasTraceDamage(int weapon) { return weapon == 1 || weapon == 2 || weapon ==
 }  // namespace
 
 const char* GLweaponNetShotRefusal(int kind, const r_netzSchuss& r) {
-  if ((kind < 0 || kind > 7) && kind != kNetShotGreifarm) return "unbekannte Art";
+  if ((kind < 0 || kind > 7) && kind != kWeaponNetGripperKind) return "unbekannte Art";
   if (r.waffe < 0 || r.waffe > 7) return "Waffe ausserhalb 0..7";
-  if (kind == 7 && (r.moerserArt < 0 || r.moerserArt > 7)) return "Moerserart ausserhalb 0..7";
+  if (kind == 7 && (r.moerser_art < 0 || r.moerser_art > 7)) return "Moerserart ausserhalb 0..7";
   if ((kind == 1 || kind == 5) && !hasTraceDamage(r.waffe)) return "Waffe ohne Strahlschaden";
-  if (!finite(r.ziel) || !finite(r.muendung) || !finite(r.winkel) || !finite(r.richtung)) return "Vektor nicht endlich";
+  if (!finite(r.a) || !finite(r.b) || !finite(r.c) || !finite(r.d)) return "Vektor nicht endlich";
   return nullptr;
 }

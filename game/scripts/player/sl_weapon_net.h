@@ -6,19 +6,19 @@
 #include "game/scripts/root/sl_root.h"
 
 struct r_netzSchuss {
-  int32_t waffe;       // the weapon index
-  CXvec3 ziel;         // A: hit or aim point
-  CXvec3 muendung;     // B: muzzle; x = -1.0 marks the lightning switched off
-  CXvec3 winkel;       // C: view angles
-  CXvec3 richtung;     // D: direction
-  int32_t moerserArt;  // launcher kind
-  int32_t treffer;     // the trace hit an object or an entity
+  int32_t waffe;        // the weapon index
+  CXvec3 a;             // hit or aim point
+  CXvec3 b;             // muzzle; x = -1.0 marks the lightning switched off
+  CXvec3 c;             // view angles
+  CXvec3 d;             // direction
+  int32_t moerser_art;  // launcher kind
+  int32_t treffer;      // the trace hit an object or an entity
 };
-static_assert(sizeof(r_netzSchuss) == 15 * 4 && offsetof(r_netzSchuss, muendung) == 4 * 4 &&
-              offsetof(r_netzSchuss, moerserArt) == 13 * 4);
+static_assert(sizeof(r_netzSchuss) == 15 * 4 && offsetof(r_netzSchuss, b) == 4 * 4 &&
+              offsetof(r_netzSchuss, moerser_art) == 13 * 4);
 
-// The gripper's melee as a network shot kind, beside the weapon numbers 0..7.
-inline constexpr int kNetShotGreifarm = 4711;
+// The gripper's blow as a network shot kind, beside the weapon numbers 0..7.
+inline constexpr int kWeaponNetGripperKind = 4711;
 // Vector B's x while the lightning is switched off.
 inline constexpr float kNetShotBlitzAus = -1.0f;
 

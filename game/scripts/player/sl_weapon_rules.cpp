@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kNextOrder[kWeaponCount] = {0, 3, 1, 2, 5, 4, 7, 6};
 constexpr int kLauncherCycle[kPlayerLauncherKinds] = {0, 3, 2, 4, 7, 6, 5, 1};
 constexpr int kBestOrder[] = {4, 1, 2, 5, 3, 6, 7};
 
@@ -34,16 +33,16 @@ bool inRange(int weapon) { return weapon >= 0 && weapon < kWeaponCount; }
 // The stock test of the choice keys and steps: cells and particles above 0, trillium at least 1.
 bool stocked(const o_player_beine& p, int weapon) {
   switch (weapon) {
-    case kWeaponPartikelstreuer:
-    case kWeaponBeschleuniger:
+    case kWeaponScatterer:
+    case kWeaponAccelerator:
       return p.partikel > 0;
-    case kWeaponBlitz:
+    case kWeaponLightning:
     case kWeaponBlaster:
       return p.ez > 0;
-    case kWeaponPhotonenlaser:
+    case kWeaponLaser:
     case kWeaponRepulsor:
       return p.trillium >= 1.0f;
-    case kWeaponMoerser:
+    case kWeaponLauncher:
       return GLweaponLauncherStockAll(p) > 0;
     default:
       return true;
@@ -64,18 +63,18 @@ int GLweaponLauncherStockAll(const o_player_beine& p) {
 
 int GLweaponAmmo(const o_player_beine& p, int weapon, int launcherKind, bool all) {
   switch (weapon) {
-    case kWeaponGreifarm:
+    case kWeaponGripper:
       return kGreifarmAmmo;
-    case kWeaponPartikelstreuer:
-    case kWeaponBeschleuniger:
+    case kWeaponScatterer:
+    case kWeaponAccelerator:
       return p.partikel;
-    case kWeaponBlitz:
+    case kWeaponLightning:
     case kWeaponBlaster:
       return p.ez;
-    case kWeaponPhotonenlaser:
+    case kWeaponLaser:
     case kWeaponRepulsor:
       return int(p.trillium);
-    case kWeaponMoerser:
+    case kWeaponLauncher:
       return all ? GLweaponLauncherStockAll(p) : GLweaponLauncherStock(p, launcherKind);
     default:
       return 0;
@@ -86,21 +85,21 @@ bool GLweaponTakeAmmo(o_player_beine& p, int weapon, int launcherKind, float amo
   if (!inRange(weapon)) return false;
   const int cost = p.dec[weapon];
   switch (weapon) {
-    case kWeaponPartikelstreuer:
-    case kWeaponBeschleuniger:
+    case kWeaponScatterer:
+    case kWeaponAccelerator:
       p.partikel = std::max(0, p.partikel - cost);
       break;
-    case kWeaponBlitz:
+    case kWeaponLightning:
     case kWeaponBlaster:
       p.ez = std::max(0, p.ez - cost);
       break;
-    case kWeaponPhotonenlaser:
+    case kWeaponLaser:
       p.trillium = std::max(0.0f, p.trillium - float(cost));
       break;
     case kWeaponRepulsor:
       p.trillium = std::max(0.0f, p.trillium - amount);
       break;
-    case kWeaponMoerser:
+    case kWeaponLauncher:
       if (launcherKind >= 0 && launcherKind < kPlayerLauncherKinds) {
         p.projektile[launcherKind] = std::max(0, p.projektile[launcherKind] - cost);
         return p.projektile[launcherKind] <= 0;
@@ -116,15 +115,15 @@ void GLweaponTestStock(const o_player_beine& p, int weapon, int& empty, int& not
   if (weapon < 1 || weapon >= kWeaponCount) return;
   bool isEmpty = false;
   switch (weapon) {
-    case kWeaponPartikelstreuer:
-    case kWeaponBeschleuniger:
+    case kWeaponScatterer:
+    case kWeaponAccelerator:
       isEmpty = p.partikel < 1;
       break;
-    case kWeaponBlitz:
+    case kWeaponLightning:
     case kWeaponBlaster:
       isEmpty = p.ez < 1;
       break;
-    case kWeaponPhotonenlaser:
+    case kWeaponLaser:
     case kWeaponRepulsor:
       isEmpty = !(p.trillium > 0.0f);
       break;
@@ -141,7 +140,7 @@ int GLweaponUnderWaterRule(float depth, int weapon, int& allowed) {
     allowed = 1;
     return 0;
   }
-  allowed = weapon == kWeaponGreifarm || weapon == kWeaponRepulsor ? 1 : 0;
+  allowed = weapon == kWeaponGripper || weapon == kWeaponRepulsor ? 1 : 0;
   return 1;
 }
 
@@ -153,11 +152,11 @@ bool GLweaponAllowed(const o_player_beine& p, int weapon) {
 
 int GLweaponStep(const o_player_beine& p, int current, int dir) {
   int at = 0;
-  while (at < kWeaponCount && kNextOrder[at] != current) ++at;
+  while (at < kWeaponCount && kWeaponNextOrder[at] != current) ++at;
   if (at == kWeaponCount) at = 0;
   for (int n = 1; n < kWeaponCount; ++n) {
-    const int w = kNextOrder[((at + dir * n) % kWeaponCount + kWeaponCount) % kWeaponCount];
-    const bool owned = w == kWeaponGreifarm || p.waffe_vorhanden[w];
+    const int w = kWeaponNextOrder[((at + dir * n) % kWeaponCount + kWeaponCount) % kWeaponCount];
+    const bool owned = w == kWeaponGripper || p.waffe_vorhanden[w];
     if (owned && stocked(p, w) && GLweaponAllowed(p, w)) return w;
   }
   return current;
@@ -168,17 +167,17 @@ int GLweaponBest(const o_player_beine& p) {
     if (!p.waffe_vorhanden[w] || !GLweaponAllowed(p, w)) continue;
     bool ok = false;
     switch (w) {
-      case kWeaponPhotonenlaser:
+      case kWeaponLaser:
         ok = p.trillium > 0.0f;
         break;
-      case kWeaponPartikelstreuer:
+      case kWeaponScatterer:
         ok = p.partikel > 1;
         break;
-      case kWeaponBlitz:
+      case kWeaponLightning:
       case kWeaponBlaster:
         ok = p.ez > 0;
         break;
-      case kWeaponBeschleuniger:
+      case kWeaponAccelerator:
         ok = p.partikel > 0;
         break;
       case kWeaponRepulsor:
@@ -190,7 +189,7 @@ int GLweaponBest(const o_player_beine& p) {
     }
     if (ok) return w;
   }
-  return GLweaponAllowed(p, kWeaponGreifarm) ? kWeaponGreifarm : -1;
+  return GLweaponAllowed(p, kWeaponGripper) ? kWeaponGripper : -1;
 }
 
 int GLweaponNextLauncherKind(const o_player_beine& p, int kind) {

@@ -8,15 +8,12 @@
 
 #include "game/scripts/player/sl_player_beine.h"
 
-inline constexpr int kWeaponCount = 8;  // 0 gripper .. 7 launcher
-inline constexpr int kWeaponGreifarm = 0;
-inline constexpr int kWeaponPartikelstreuer = 1;
-inline constexpr int kWeaponBlitz = 2;
-inline constexpr int kWeaponBlaster = 3;
-inline constexpr int kWeaponPhotonenlaser = 4;
-inline constexpr int kWeaponBeschleuniger = 5;
-inline constexpr int kWeaponRepulsor = 6;
-inline constexpr int kWeaponMoerser = 7;
+inline constexpr int kWeaponCount = 8;
+// Weapon numbers.
+inline constexpr int kWeaponGripper = 0, kWeaponScatterer = 1, kWeaponLightning = 2, kWeaponBlaster = 3,
+                     kWeaponLaser = 4, kWeaponAccelerator = 5, kWeaponRepulsor = 6, kWeaponLauncher = 7;
+// The weapons in the order the next-weapon key steps through them.
+inline constexpr int kWeaponNextOrder[kWeaponCount] = {0, 3, 1, 2, 5, 4, 7, 6};
 // What the gripper answers when asked for its ammunition: it never runs out.
 inline constexpr int kGreifarmAmmo = 99;
 // Deeper water than this allows only the gripper and the repulsor.

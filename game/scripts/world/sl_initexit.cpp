@@ -10,6 +10,7 @@
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_keys.h"
 #include "game/scripts/player/sl_player_options.h"
+#include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_burst.h"
@@ -150,6 +151,8 @@ void registerHostClasses() {
   SLregisterExplobox();
   SLregisterMoerserBase();
   SLregisterPlayerStubs();
+  SLregisterHudStubs();
+  SLregisterQuelmWeapon();
   SLregisterLevelEffectStubs();
   SLregisterWorld();
   SLregisterDemo();
