@@ -15,6 +15,8 @@
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/player/sl_projectile_items.h"
 #include "game/scripts/player/sl_weapon_items.h"
+#include "game/scripts/player/sl_weapon.h"
+#include "game/scripts/player/sl_weapon_view.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
@@ -482,4 +484,5 @@ void SLregisterItemClasses() {
   SLregisterWeaponItems();
   SLregisterProjectileItems();
   SLregisterInventory();
+  SLregisterWeaponView();
 }

@@ -8,6 +8,7 @@
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_fire.h"
 #include "game/scripts/player/sl_player_goodies.h"
+#include "game/scripts/player/sl_weapon_rules.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 
@@ -77,8 +78,8 @@ o_player* fH_player__666init(o_player* self, int model, r_vector& origin, r_vect
 
 // One line when the player goes: where it stood and what it had, for runs that end without a screen.
 void fB_player__666exit(o_player* self) {
-  D_safelog("player: end (%.2f %.2f %.2f) health %d shield %d\n", double(self->position.x), double(self->position.y),
-            double(self->position.z), int(self->a_plasma), int(self->p_plasma));
+  D_safelog("player: end (%.2f %.2f %.2f) health %d shield %d %s\n", double(self->position.x), double(self->position.y),
+            double(self->position.z), int(self->a_plasma), int(self->p_plasma), GLweaponPoolsText(*self).c_str());
 }
 
 }  // namespace

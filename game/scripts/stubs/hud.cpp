@@ -15,6 +15,7 @@ constexpr int kQuickmenuLineChars = 32;
 
 o_screen_quelm* fB_screen_quelm__666init(o_screen_quelm* self, TXslObject* player) {
   self->spieler = player;
+  SL_newByName("screen_weapon", player);  // the held weapon in front of the view
   return self;
 }
 void fC_screen_quelm_set_imIngameMenu(o_screen_quelm* self, int on) {

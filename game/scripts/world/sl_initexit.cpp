@@ -24,6 +24,7 @@
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_wassersplash.h"
 #include "game/scripts/stubs/stubs.h"
+#include "game/scripts/stubs/shots.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_func_devices.h"
 #include "game/scripts/world/sl_event_dialog.h"
@@ -141,6 +142,7 @@ void registerHostClasses() {
   SLregisterPlayerKeys();
   SLregisterQuelmShot();
   SLregisterQuelmRocket();
+  SLregisterShotStubs();
   SLregisterEnemyStubs();
   SLregisterItemClasses();
   SLregisterFxSprites();

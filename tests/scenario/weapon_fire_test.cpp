@@ -1,0 +1,205 @@
+// The held weapon firing in a running level with the real player: the blaster's automatic fire takes its cells
+// and makes one shot a cycle until the reload, a pool below the cost still fires, the gripper never makes a shot,
+// the weapon view shows the weapon in hand, and a remote scatterer record repeated on a player's weapon hurts the
+// person at its hit point while records outside the table are dropped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/xcrc32.h"
+#include "game/scripts/player/sl_person.h"
+#include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_weapon.h"
+#include "game/scripts/player/sl_weapon_view.h"
+#include "game/scripts/shots/sl_quelm_shot.h"
+#include "game/scripts/stubs/shots.h"
+#include "level_load_fixture.h"
+#include "quelm_paths.h"
+#include "tools/lib/model/spr3_testgen.h"
+#include "tools/lib/model/spr3_text.h"
+
+// A person that notes the damage it takes.
+struct o_wftest_person : o_person {};
+
+namespace weapon_fire_test {
+
+using levelscenario::entity;
+
+constexpr int kMouseFire = 0;  // mouse button 0: the fire signal 39
+
+std::vector<float>& damages() {
+  static std::vector<float> d;
+  return d;
+}
+void fE_wftest_person_inflictDamage(o_wftest_person*, TXslObject*, float amount, int) { damages().push_back(amount); }
+// As every target does: a shot that meets it is asked for its damage.
+void fC_wftest_person_touchedShot(o_wftest_person* self, TXslObject* shot) {
+  if (GLslcppObjectIsA(shot, "quelm_shot")) damages().push_back(float(SL_call(shot, slot_quelm_shot_get_damage, 0)));
+  (void)self;
+}
+void registerPerson() {
+  if (GLslcppClassFind(GLcrc32("wftest_person"))) return;
+  SLclass<o_wftest_person, o_person>("wftest_person", 2)
+      .method<&fE_wftest_person_inflictDamage>(slot_base_inflictDamage)
+      .method<&fC_wftest_person_touchedShot>(slot_base_touchedShot)
+      .add();
+}
+
+std::unique_ptr<tools::Spr3TestEntries> contentModels() {
+  auto served = std::make_unique<tools::Spr3TestEntries>();
+  for (const char* file : {"items.txt", "player.txt", "weapons.txt"}) {
+    std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / "content/models" / file);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str()))
+      m.figure ? served->spr3(m.id, m.data) : served->obj3(m.id, m.data);
+  }
+  return served;
+}
+
+// A hall with the player start at its south end facing north (+z); the floor's top at y -8.
+tools::Lev1Builder hall() {
+  tools::Lev1Builder b;
+  b.addMaterial({.name = "stone", .texture = 0x00010001});
+  b.addMedium({.name = "air", .force = {0, 10, 0}});
+  b.addRoom({.name = "hall",
+             .planes = tools::lev1BoxPlanes({0, -128, 0}, {256, 0, 256}),
+             .material = "stone",
+             .medium = "air"});
+  b.addEntity(entity("#EE159D73", {{"origin", "3200 640 320"}, {"angle", "90"}}));
+  return b;
+}
+
+struct FireHall : levelscenario::LevelLoadHost {
+  FireHall() : LevelLoadHost(hall(), &registerPerson), models(contentModels()) {
+    damages().clear();
+    if (!runUntilGame(60)) return;
+    TXslObject* o = level()->slots[0].get();
+    p = o && GLslcppObjectIsA(o, "player_beine") ? static_cast<o_player_beine*>(o) : nullptr;
+    if (!p) return;
+    if (!p->waffe.get()) p->waffe = SL_newByName("quelmWeapon", static_cast<TXslObject*>(p));
+    w = static_cast<o_quelmWeapon*>(p->waffe.get());
+    h.passes(30);  // the player lands on the floor
+  }
+  // The weapon in hand, owned, its attack started with fire held for `frames`, then let go for `after`.
+  void fire(int weapon, int frames, int after = 30) {
+    p->waffe_vorhanden[weapon] = 1;
+    w->aktuelle_waffe = weapon;
+    w->angezeigte_waffe = -1;
+    h.holdButton(kMouseFire, true);
+    h.pass();
+    SL_call(w, slot_quelmWeapon_start_animation);
+    for (int i = 0; i < frames; ++i) {
+      h.pass();
+      seeShots();
+    }
+    h.holdButton(kMouseFire, false);
+    for (int i = 0; i < after; ++i) {
+      h.pass();
+      seeShots();
+    }
+  }
+  void seeShots() {
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      if (GLslcppObjectIsA(o, "blaster_shot")) blasterShots.insert(SL_handle(o));
+  }
+  // A test person standing `ahead` units north of the player in line with the muzzle; the player looks at its hips.
+  o_wftest_person* personAhead(float ahead) {
+    r_vector at{p->position.x, -8.0f, p->position.z + ahead};
+    r_vector muzzle{0, 0, 0}, angles{0, 0, 0};
+    SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
+    at.x = muzzle.x;  // in line with the muzzle
+    auto* t = SL_new<o_wftest_person>(int(0xA000F010u), at, 0);
+    for (int i = 0; i < 3; ++i) {  // the muzzle moves a little with the pitch
+      SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
+      p->blickwinkel = std::atan2(t->position.y - 1.01f - muzzle.y, at.z - muzzle.z) * 57.29578f;
+    }
+    return t;
+  }
+  std::unique_ptr<tools::Spr3TestEntries> models;
+  o_player_beine* p = nullptr;
+  o_quelmWeapon* w = nullptr;
+  std::set<uint32_t> blasterShots;
+};
+
+TEST(WeaponFire, TheBlasterHeldFiresOneShotACycleUntilTheReloadAndTakesItsCells) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  f.p->ez = 25;
+  f.fire(kWeaponBlaster, 4 * 30);
+  EXPECT_EQ(f.blasterShots.size(), 10u) << "the clip of 10, then the reload";
+  EXPECT_EQ(f.p->ez, 15);
+  EXPECT_EQ(f.w->stateCrc, GLcrc32("start")) << "the reload ran to its end";
+}
+
+TEST(WeaponFire, APoolBelowTheCostClampsToZeroAndTheShotIsStillMade) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  f.p->ez = 1;
+  f.p->dec[kWeaponBlaster] = 5;
+  f.fire(kWeaponBlaster, 6, 0);
+  EXPECT_EQ(f.p->ez, 0);
+  EXPECT_EQ(f.blasterShots.size(), 1u);
+}
+
+TEST(WeaponFire, TheGripperNeverMakesAShot) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  f.fire(kWeaponGripper, 60);
+  EXPECT_EQ(f.blasterShots.size(), 0u);
+  EXPECT_EQ(f.w->schuesse, 0);
+  EXPECT_EQ(f.w->stateCrc, GLcrc32("start")) << "an attack of the gripper does not enter the weapon's animation";
+}
+
+TEST(WeaponFire, TheWeaponViewShowsTheModelOfTheWeaponInHand) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  f.p->ez = 10;
+  f.p->waffe_vorhanden[kWeaponBlaster] = 1;
+  SL_call(f.w, slot_quelmWeapon_testAndSetCurrentAndNextWeapon, kWeaponBlaster);
+  f.w->angezeigte_waffe = -1;
+  f.h.passes(2);
+  int model = 0;
+  float time = 0;
+  GLweaponViewPicture(f.p, model, time);
+  EXPECT_EQ(model, kWeaponModelBase + kWeaponBlaster - 1);
+  const o_screen_weapon* view = nullptr;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "screen_weapon")) view = static_cast<const o_screen_weapon*>(o);
+  ASSERT_NE(view, nullptr) << "the screen overlay made it";
+  EXPECT_EQ(view->model, model);
+}
+
+// A remote player's scatterer shot arrives as a record; the weapon repeats it and hurts the person at its hit
+// point. A record the table does not know is dropped, never fatal.
+TEST(WeaponFire, ARemoteScattererRecordHurtsThePersonAtItsHitPointAndUnknownRecordsAreDropped) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  o_wftest_person* target = f.personAhead(10);
+  ASSERT_NE(target, nullptr);
+  f.p->dmg[kWeaponScatterer] = 9;
+  r_netzSchuss& r = f.w->netz_schuss;
+  r.waffe = kWeaponScatterer;
+  r.a = {target->position.x, target->position.y - 1.0f, target->position.z};
+  r.b = {f.p->position.x, f.p->position.y - 1.0f, f.p->position.z};
+  r.d = {0, 0, 1};
+  r.treffer = 1;
+  SL_call(f.w, slot_quelmWeapon_net_create_dummy_shot, kWeaponScatterer);
+  EXPECT_EQ(damages(), std::vector<float>{9});
+  for (int kind : {-1, 8, 4712}) {
+    SCOPED_TRACE(kind);
+    SL_call(f.w, slot_quelmWeapon_net_create_dummy_shot, kind);
+  }
+  r.waffe = kWeaponBlaster;  // a trace damage for a weapon without one
+  SL_call(f.w, slot_quelmWeapon_net_create_dummy_shot, kWeaponScatterer);
+  EXPECT_EQ(damages(), std::vector<float>{9}) << "nothing more";
+}
+
+}  // namespace weapon_fire_test
