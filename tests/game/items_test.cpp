@@ -16,6 +16,7 @@
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/player/sl_projectile_items.h"
+#include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_items.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
@@ -581,7 +582,7 @@ TEST(Inventory, WeaponPickupsOwnTheWeaponAndRaiseItsPoolUpToTheMaximum) {
 TEST(Inventory, AWeaponInHandIsKeptUnlessTheGameIsNetworked) {
   ItemWorld w;
   o_player_beine* p = w.player();
-  auto* held = SL_new<o_quelmWeapon>();
+  auto* held = SL_new<o_quelmWeapon>(static_cast<TXslObject*>(p));
   held->aktuelle_waffe = 4;
   p->waffe = held;
   SL_call(rested(w.make(31)), slot_base_touchedObject, static_cast<TXslObject*>(p));

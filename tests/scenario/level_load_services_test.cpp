@@ -9,6 +9,7 @@
 #include "core/xcrc32.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_level_services.h"
@@ -246,8 +247,9 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
   auto* player = static_cast<o_player_beine*>(f.level()->slots[0].get());
   ASSERT_NE(player, nullptr);
   player->kamera = SL_newByName("camera");
-  player->waffe = SL_newByName("quelmWeapon");
+  player->waffe = SL_newByName("quelmWeapon", static_cast<TXslObject*>(player));
   player->quickmenu = SL_newByName("quickmenu");
+  player->screen = SL_newByName("screen_quelm", static_cast<TXslObject*>(player));
   player->cursor = SL_newByName("zielcursor", static_cast<TXslObject*>(player));
   TXslObject* doomed = SL_newByName("haltprobe_base", 0, at, 0);
   f.h.passes(2);
@@ -278,7 +280,7 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
   EXPECT_EQ(gSteps[6], otherSteps + 3) << "other classes run on";
   EXPECT_EQ(player->kamera.get(), nullptr) << "the menu has the screen";
   EXPECT_EQ(trace(),
-            "stub: quelmWeapon in menu 1\n"
+            "stub: screen_quelm in menu 1\n"
             "stub: quickmenu hide\n");
 
   // BACK TO GAME: Up from no line lit, then Enter.
@@ -306,7 +308,7 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
   EXPECT_TRUE(GLslcppObjectIsA(player->kamera.get(), "playerCamera"));
   EXPECT_EQ(trace(),
             "stub: quickmenu show\n"
-            "stub: quelmWeapon in menu 0\n");
+            "stub: screen_quelm in menu 0\n");
   const int released = gSteps[0];
   f.h.pass();
   EXPECT_EQ(gSteps[0], released + 1) << "steps again";

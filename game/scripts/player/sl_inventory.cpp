@@ -11,6 +11,7 @@
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/player/sl_projectile_items.h"
+#include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_items.h"
 #include "game/scripts/stubs/stubs.h"
 

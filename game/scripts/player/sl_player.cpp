@@ -6,6 +6,7 @@
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_camera.h"
+#include "game/scripts/player/sl_player_fire.h"
 #include "game/scripts/player/sl_player_goodies.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
@@ -109,6 +110,7 @@ void SLregisterPlayer() {
       .init<&fH_player__666init>()
       .exit<&fB_player__666exit>()
       .method<&fB_player_normaleCameraUndScreenQuelmErstellen>(slot_player_beine_normaleCameraUndScreenQuelmErstellen)
-      .slots(kPlayerBeineTableSize)
+      .method<&fC_player_writeInfo>(slot_player_writeInfo)
+      .slots(kPlayerTableSize)
       .add();
 }

@@ -9,8 +9,11 @@
 #include "game/scripts/player/sl_player.h"
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_damage.h"
+#include "game/scripts/player/sl_player_fire.h"
 #include "game/scripts/player/sl_player_keys.h"
 #include "game/scripts/player/sl_player_movement.h"
+#include "game/scripts/player/sl_player_oben.h"
+#include "game/scripts/player/sl_weapon.h"
 
 namespace {
 
@@ -120,6 +123,7 @@ void SLregisterPlayerBeine() {
   SLplayerMovementMethods(c);
   SLplayerKeysMethods(c);
   SLplayerDamageMethods(c);
+  SLplayerFireMethods(c);
   for (const std::string_view name : kPlayerBeineStates)
     c.state<nullptr, &s1_player_beine_platzhalter>(std::string(name).c_str());
   SLplayerMovementStates(c);
@@ -139,4 +143,7 @@ void SLregisterPlayerClasses() {
   SLregisterPlayerCameras();
   SLregisterPlayerBeine();
   SLregisterPlayer();
+  SLregisterQuelmWeapon();
+  SLregisterPlayerOben();
+  SLregisterPlayerFire();
 }

@@ -841,7 +841,12 @@ void s1_z_leiterKlettern(o_player_beine* self) {
     self->leiter_frame = animTime(self);
 }
 
-void s1_ai_aufheben(o_player_beine* self) { enter(self, "z_wait"); }
+// The arms' pick-up gesture sends the legs back to waiting when it ends; legs without arms wait at once.
+void s1_ai_aufheben(o_player_beine* self) {
+  const TXslObject* arms = self->oben.get();
+  if (arms && arms->stateCrc == GLcrc32("ai_aufheben")) return;
+  enter(self, "z_wait");
+}
 
 void s1_teleporting(o_player_beine* self) {
   if (self->stateTime >= 1.0f) enter(self, "z_wait");

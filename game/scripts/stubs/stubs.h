@@ -2,6 +2,9 @@
 // that replaces it; layouts here are not final, and each stand-in logs "stub: <class>" when it is made.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/root/sl_root.h"
@@ -58,28 +61,49 @@ struct o_neteventInit : o_netevent {
   int32_t answerReceived;
 };
 
-// ---- player.cpp (the held weapon, quick menu, aim cursor, items and drone, each replaced by its own issue)
+// ---- player.cpp (the aim cursor and the drone, each replaced by its own issue)
 
-// The held weapon: told when the in-game menu opens (1) and closes (0) (calls logged).
-struct o_quelmWeapon : o_loadsaveobject {
-  int32_t inMenu;
-  int32_t aktuelle_waffe;  // the weapon in hand: 0 the gripper
-};
-inline constexpr SLslot<void(int)> slot_quelmWeapon_waffeImIngameMenuAnAus{5};
-// The quick menu: hidden while the in-game menu is open (calls logged).
-struct o_quickmenu : o_loadsaveobject {
-  int32_t hidden;
-  int32_t gotGoodieModel;  // the model of the last goodie shown
-};
-inline constexpr SLslot<void()> slot_quickmenu_hide{5};
-inline constexpr SLslot<void()> slot_quickmenu_show{6};
-// Shows a goodie just taken, by its model (calls logged).
-inline constexpr SLslot<void(int)> slot_quickmenu_showGotGoodie{7};
 // The aim cursor: the player it belongs to and its fade value.
 struct o_zielcursor : o_loadsaveobject {
   float fade;
   SLref<> spieler;
 };
+
+// ---- hud.cpp (replaced by the HUD issue, subsystem 10): the player's screen overlay and quick menu
+
+// The screen overlay: what the game asked of it (calls logged as "stub: screen_quelm ...").
+struct o_screen_quelm : o_loadsaveobject {
+  SLref<> spieler;
+  int32_t imIngameMenu;
+  int32_t gruenfilter;  // the zoom's green filter is on
+  float flash;          // the amount of the last damage flash
+  int32_t flashes;      // damage flashes asked for
+};
+inline constexpr SLslot<void(int)> slot_screen_quelm_set_imIngameMenu{5};
+inline constexpr SLslot<void(float)> slot_screen_quelm_do_damage_flash{6};
+inline constexpr SLslot<void(int)> slot_screen_quelm_gruenfilterEinAus{7};
+inline constexpr SLslot<void()> slot_screen_quelm_positionen_anpassen{8};
+
+// The quick menu: shown while the player holds its key, hidden while the in-game menu is open; keeps the last
+// text lines it was given (calls logged as "stub: quickmenu ...").
+inline constexpr int kQuickmenuLines = 10;
+struct o_quickmenu : o_loadsaveobject {
+  int32_t hidden;
+  int32_t gotGoodieModel;  // the model of the last goodie shown
+  int32_t offen;           // the shown word the player sets
+  int32_t zeilen;          // lines held (the oldest go past kQuickmenuLines)
+  SLarr<SLstr<32>, kQuickmenuLines> text;
+  SLref<> absender;  // the sender of the last line (a drone shows its weapon picture)
+};
+inline constexpr SLslot<void()> slot_quickmenu_hide{5};
+inline constexpr SLslot<void()> slot_quickmenu_show{6};
+// Shows a goodie just taken, by its model (calls logged).
+inline constexpr SLslot<void(int)> slot_quickmenu_showGotGoodie{7};
+// Adds a text line (at most 32 characters kept) from a sender (the player, the drone, or null).
+inline constexpr SLslot<void(TXslString&, TXslObject*)> slot_quickmenu_textMeldungHinzufuegen{8};
+inline constexpr SLslot<void(TXslString&)> slot_quickmenu_infoMeldungDarstellen{9};
+// The lines held, oldest first.
+std::vector<std::string> GLquickmenuLines(const o_quickmenu* menu);
 
 // ---- drone (replaced by "Companion drone: record, lifecycle, damage, commands and options file")
 
@@ -135,5 +159,6 @@ inline constexpr SLslot<void()> slot_markereditor_updateMarkerList{5};
 void SLregisterMenuStubs();
 void SLregisterNetStubs();
 void SLregisterPlayerStubs();
+void SLregisterHudStubs();
 void SLregisterLevelEffectStubs();
 void SLregisterEnemyStubs();

@@ -14,6 +14,7 @@
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_keys.h"
 #include "game/scripts/player/sl_player_options.h"
+#include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/shots/sl_explobox.h"
 #include "game/scripts/shots/sl_explosion.h"
@@ -156,6 +157,8 @@ void registerHostClasses() {
   SLregisterExplobox();
   SLregisterMoerserBase();
   SLregisterPlayerStubs();
+  SLregisterHudStubs();
+  SLregisterQuelmWeapon();
   SLregisterLevelEffectStubs();
   SLregisterWorld();
   SLregisterDemo();
