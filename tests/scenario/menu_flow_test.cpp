@@ -263,6 +263,20 @@ TEST(MenuInPlayScenario, AbortReturnsToTheMainMenu) {
   EXPECT_EQ(p.m.world()->running, 0);
 }
 
+TEST(MenuInPlayScenario, RestartLoadsTheSameLevelAgain) {
+  InPlay p;
+  const uint32_t first = SL_handle(p.level);
+  p.open();
+  p.m.keys({kDown, kDown, kDown, kDown, kDown, kEnter});  // RESTART
+  ASSERT_TRUE(p.m.runUntil([&] {
+    TXslObject* l = p.m.world()->levelObject;
+    return p.m.inState("game") && l && SL_handle(l) != first;
+  }));
+  EXPECT_EQ(GLoptionsObject()->load_level, 16);
+  EXPECT_EQ(p.m.menu(), nullptr) << "the world's cleanup took the menu";
+  EXPECT_EQ(firstOf("mainMenuIngame3d"), nullptr);
+}
+
 TEST(MenuInPlayScenario, SaveWritesTheSlotInfoAndTheImage) {
   InPlay p;
   p.open();
@@ -362,6 +376,23 @@ TEST(MenuInPlayScenario, LoadingASoundSlotEndsTheLevelAndLoadsIt) {
   p.m.keys({kDown, kDown, kEnter});
   EXPECT_EQ(GLoptionsObject()->saveGameName.str(), "s3");
   ASSERT_TRUE(p.m.runUntil([&] { return p.m.inState("game") && p.m.menu() == nullptr; }, 60));
+}
+
+TEST(MenuInPlayScenario, TheWorldAsksForALoadOnceAndARefusalGoesBackToTheStart) {
+  InPlay p;
+  GLregistryDelete("Interpreter", "s4");
+  testsupport::LogCapture log;
+  GLoptionsObject()->saveGameName = "s4";
+  p.level->teardownRequested = 1;
+  SL_stateset(p.m.world(), GLcrc32("load_level"));
+  ASSERT_TRUE(p.m.runUntil([&] { return p.m.inState("start"); }, 10));
+  EXPECT_TRUE(log.contains("world: Spielstand s4 nicht geladen"));
+  const auto* goal = static_cast<const o_screen_goal*>(firstOf("screen_goal"));
+  ASSERT_NE(goal, nullptr);
+  EXPECT_EQ(goal->text.str(), "SAVE DAMAGED");
+  log.clear();
+  p.m.run(5);
+  EXPECT_FALSE(log.contains("Spielstand s4")) << "no store read in later frames";
 }
 
 TEST(MenuInPlayScenario, BackOnTheLoadPageReturnsWhereItWasOpened) {
