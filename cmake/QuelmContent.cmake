@@ -36,6 +36,7 @@ quelm_content(models)
 quelm_content(game)
 quelm_content(cutscenes)
 quelm_content(effects)
+quelm_content(menu)
 
 # What the game reads beside the program at start-up (the sound table, the enemy definitions, the default
 # options): every file of content/game but the container's manifest. game_files.txt lists them, so the

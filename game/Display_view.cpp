@@ -21,6 +21,7 @@
 #include "model/xclip.h"
 #include "model/xspr3_draw.h"
 #include "model/xspr3_material.h"
+#include "natives/xsl_natives.h"
 #include "render/xrender.h"
 #include "script/xsl_cpp.h"
 
@@ -602,6 +603,8 @@ void drawCamView(uint32_t cameraHandle, bool isFirst, unsigned subTick) {
   std::vector<tsl_particle*> particles;
   std::vector<tsl_base_nocam*> nocams;
   int shadowSlot = kShadowFirstSlot;
+  // Objects stepped in this pass draw 3D text with the script transform in this view.
+  GLslcppTransform().init(CXmat4::_I, &s.camera);
   for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) {
     const TXslClass* cls = GLslcppObjectClass(o);
     if (cls && cls->priority == 8) {

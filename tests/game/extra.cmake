@@ -27,7 +27,7 @@ set(quelm_walk_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-walk.input)
 file(WRITE ${quelm_walk_file} "10 down 200\n60 button 1 down\n63 button 1 up\n120 down 54\n")
 add_test(NAME game.quelm.HeadlessPlayerWalksAndJumpsFromThePlayerStart
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/player_walk_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-walk
-                 $<TARGET_FILE:quelm> --headless --step 33 --frames 300 --log --input ${quelm_walk_file})
+                 $<TARGET_FILE:quelm> --headless --step 33 --frames 300 --log --level 16 --input ${quelm_walk_file})
 set_tests_properties(game.quelm.HeadlessPlayerWalksAndJumpsFromThePlayerStart PROPERTIES TIMEOUT 120)
 
 # A run of the real program that ends in a screenshot, checked by tgadiff with CHECK (a golden with its
@@ -59,7 +59,7 @@ if(XVFB_RUN)
     PROPERTIES ${quelm_gl_props})
   quelm_shot_check(gl.quelm.FullScreenFillsTheScreen
     LAUNCHER ${XVFB_RUN} -a -s "-screen 0 1920x1080x24"
-    ARGS "--driver display/OpenGL --mode 1920x1080 --step 33 --frames 60"
+    ARGS "--driver display/OpenGL --mode 1920x1080 --step 33 --frames 60 --level 16"
     CHECK "-s 1920x1080 -b 0.5 shot.tga" ENV ${quelm_gl_env} PROPERTIES ${quelm_gl_props})
   # The firing range (level 18) once its crates have started going off: blasts, debris and scorch marks.
   quelm_shot_check(gl.quelm.RangeLevelBlastsMatchTheGolden
@@ -79,7 +79,7 @@ quelm_shot_check(game.quelm.SoftwareDriverDemoFramesMatchTheGoldenAndAreLit
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_demo_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 # The play command's view: the player at the player start in first person, 90 frames, against its golden.
 quelm_shot_check(game.quelm.PlayerStartFramesMatchTheGolden
-  ARGS "--driver KRZ --window=640x480 --step 33 --frames 90"
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 90 --level 16"
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_player_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 # The firing range (level 18) on KRZ, as on OpenGL above.
 quelm_shot_check(game.quelm.RangeLevelBlastsMatchTheGolden
@@ -92,16 +92,16 @@ add_test(NAME game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio
          COMMAND $<TARGET_FILE:quelm> --headless --timedemo 5)
 set_tests_properties(game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio PROPERTIES TIMEOUT 120
   PASS_REGULAR_EXPRESSION "timedemo: 5 frames, REC 640x480\ntimedemo: frame ms: mean [0-9.]+, median [0-9.]+, 95th percentile [0-9.]+\ntimedemo: phase ms \\(mean\\): render [0-9.]+, swap [0-9.]+, physics [0-9.]+, logic [0-9.]+\ntimedemo: empty frame ms: mean [0-9.]+ \\(5 frames\\)\ntimedemo: ratio to empty frames: [0-9.]+\n")
-# The program as shipped: the content's options.txt beside it (no intro, no menu, level 16) takes the world through
-# its states into the game within 120 fixed-step frames; the frame shows the level, lit in more than half its pixels.
+# The program as shipped (the content's options.txt beside it: no intro) with --level 16, which skips the menu,
+# takes the world through its states into the game within 120 fixed-step frames; the frame shows the level, lit in more than half its pixels.
 quelm_shot_check(game.quelm.TheWorldReachesTheDemoLevelThroughItsStates
-  ARGS "--driver KRZ --window=640x480 --step 33 --frames 120"
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 120 --level 16"
   CHECK "-b 0.5 shot.tga" ENV "SDL_VIDEODRIVER=dummy")
 # The same run with the engine's log: the level object loads level 16 and names each missing class once.
 add_test(NAME game.quelm.TheWorldsLevelRunNamesEachMissingClassOnce
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/scenario/level_load_log_check.sh
                  ${CMAKE_CURRENT_BINARY_DIR}/shots/missing_classes 16
-                 $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 120)
+                 $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 120 --level 16)
 set_tests_properties(game.quelm.TheWorldsLevelRunNamesEachMissingClassOnce PROPERTIES TIMEOUT 300
                      ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=dummy")
 # What a player sees, captured from outside: the game windowed and full screen on OpenGL and on KRZ under Xvfb,
@@ -151,3 +151,30 @@ quelm_refusal_check(game.quelm.AScreenshotThatCannotBeWrittenFailsTheRun
   1 "quelm: no screenshot written to [^\n]*/nowhere/shot.tga")
 set_tests_properties(game.quelm.ALevelThatIsNotThereIsAnError game.quelm.AScreenshotThatCannotBeWrittenFailsTheRun
                      PROPERTIES TIMEOUT 120)
+# The play command starts in the 3D menu: 120 frames (the box at rest after its zoom-in) of the main page on KRZ
+# under SDL's dummy video driver and on OpenGL under Xvfb, against their goldens; the main page captured from the
+# X screen with ImageMagick's import (not the program's read-back) against its golden; Esc then Enter on the main
+# page end a headless run with 0 (without the menu's quit the run would go on until its time-out).
+quelm_shot_check(game.quelm.MainMenuFramesMatchTheGolden
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 120"
+  CHECK "-t 2 shot.tga ${quelm_golden}/quelm_krz_menu_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
+if(XVFB_RUN)
+  quelm_shot_check(gl.quelm.MainMenuFramesMatchTheGolden
+    LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
+    ARGS "--driver display/OpenGL --window=640x480 --step 33 --frames 120"
+    CHECK "-t 2 -f 0.005 shot.tga ${quelm_golden}/quelm_gl_menu_640x480.tga" ENV ${quelm_gl_env}
+    PROPERTIES ${quelm_gl_props})
+endif()
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  add_test(NAME gl.quelm.MainMenuOnTheXScreenMatchesTheGolden
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_menu_check.sh
+                   $<TARGET_FILE:tgadiff> ${quelm_golden}/quelm_krz_menu_xscreen_640x480.tga
+                   $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 100000)
+  set_tests_properties(gl.quelm.MainMenuOnTheXScreenMatchesTheGolden PROPERTIES TIMEOUT 120 LABELS gl
+                       RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+endif()
+set(quelm_menu_quit_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit.input)
+file(WRITE ${quelm_menu_quit_file} "# Esc chooses QUIT on the main page, Enter says yes\n60 down 1\n62 up 1\n110 down 28\n112 up 28\n")
+add_test(NAME game.quelm.EscapeThenEnterOnTheMainMenuEndsTheGame
+         COMMAND sh -c "rm -rf ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit && mkdir -p ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit && XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit/config $<TARGET_FILE:quelm> --headless --step 33 --home ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit/home --input ${quelm_menu_quit_file}")
+set_tests_properties(game.quelm.EscapeThenEnterOnTheMainMenuEndsTheGame PROPERTIES TIMEOUT 60)

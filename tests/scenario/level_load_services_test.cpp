@@ -282,14 +282,13 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
   EXPECT_EQ(player->kamera.get(), nullptr) << "the menu has the screen";
   EXPECT_EQ(trace(),
             "stub: screen_quelm in menu 1\n"
-            "stub: quickmenu hide\n"
-            "stub: menu3d\n"
-            "stub: menu_camera\n"
-            "stub: menu_light_puls_new\n"
-            "stub: menu3d in game\n");
+            "stub: quickmenu hide\n");
 
+  // BACK TO GAME: Up from no line lit, then Enter.
   trace().clear();
-  f.h.events().pushText("x");
+  f.h.pressKey(200);
+  f.h.passes(2);
+  f.h.pressKey(28);
   f.h.passes(2);
   for (size_t i = 0; i < halted.size(); ++i) EXPECT_EQ(halted[i]->flags, words[i]) << "probe " << i;
   EXPECT_EQ(halted[3]->flags, 0x102u) << "held before the menu: still held";

@@ -169,10 +169,11 @@ TEST(WorldFlowScenario, TestVersionWithoutMenuGoesFromStartToGameAndLoadsTheLeve
   f.expectGolden("straight_to_game");
 }
 
-TEST(WorldFlowScenario, TheMenuSwitchAddsTheMenuStandIns) {
+TEST(WorldFlowScenario, TheMenuSwitchOpensTheMainMenuAndWaitsThere) {
   WorldFlow f("testVersion 1\nshow_menu 1\nload_level 1\n");
   f.run(40);
-  EXPECT_EQ(f.world()->stateCrc, GLcrc32("game"));
+  EXPECT_EQ(f.world()->stateCrc, GLcrc32("main_menu"));
+  EXPECT_NE(f.world()->menuObject.get(), nullptr);
   f.expectGolden("show_menu");
 }
 

@@ -180,7 +180,8 @@ std::pair<int, int> inkExtent(const unsigned char rows[8]) {
 TEST_F(BitmakeMakers, AMeshFontLineMakesAGlyphModelPerCharacter) {
   serve(
       "0x71 - - - auto - meshfont 4x8\n"
-      "0x72 - - - auto - meshfont 4x8 pixel=3 depth=2\n");
+      "0x72 - - - auto - meshfont 4x8 pixel=3 depth=2\n"
+      "0x73 - - - auto - meshfont 4x8 pixel=1 per=5 depth=1 colour=0xFFF0A0\n");
   GLspr3Init();
   const Bytes mesh = loaded(0x71, 9, 17);
   ASSERT_FALSE(mesh.empty()) << "passes validation";
@@ -195,6 +196,10 @@ TEST_F(BitmakeMakers, AMeshFontLineMakesAGlyphModelPerCharacter) {
     GLspr3GetObjSize(0x72, glyph, min, max);
     EXPECT_FLOAT_EQ(max.x, float(3 * right)) << c;
     EXPECT_FLOAT_EQ(max.z, 2) << c;
+    GLspr3GetObjSize(0x73, glyph, min, max);
+    EXPECT_FLOAT_EQ(max.x, float(right) / 5) << c << ": a fifth of a unit a pixel";
+    EXPECT_FLOAT_EQ(max.y, float(bottom) / 5) << c;
+    EXPECT_FLOAT_EQ(max.z, 0.2f) << c;
   }
   CXvec3 min, max;
   GLspr3GetObjSize(0x71, CXfont::conv(' '), min, max);
@@ -210,6 +215,8 @@ TEST_F(BitmakeMakers, AMeshFontLineMakesAGlyphModelPerCharacter) {
       {"1 - - - 0 - meshfont 4x8 pixel=0", "meshfont: pixel and depth 1-64"},
       {"1 - - - 0 - meshfont 4x8 depth=65", "meshfont: pixel and depth 1-64"},
       {"1 - - - 0 - meshfont 4x8 size=2", "unknown option 'size'"},
+      {"1 - - - 0 - meshfont 4x8 per=0", "meshfont: per 1-1000"},
+      {"1 - - - 0 - meshfont 4x8 colour=0x1000000", "meshfont: colour is 0xRRGGBB"},
   };
   for (const auto& c : cases) EXPECT_NE(errorOf(c.line).find(c.error), std::string::npos) << c.line;
 }

@@ -8,6 +8,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xoptions.h"
+#include "data/xlanguage.h"
 #include "debug/lib/libmain.h"
 #include "render/xrender.h"
 #include "sound/xmixer.h"
@@ -123,6 +124,8 @@ o_options* fA_options__666init(o_options* self) {
   fB_loadOptions(self);
   // The host's --level N stands over the file.
   if (const int level = GLoptionsGet("load_level"); level != kOptionUndefined) self->load_level = level;
+  // A level named on the command line, and the camera flight, skip the menu for this run only.
+  if (GLoptionsGet("load_level") != kOptionUndefined || GLoptionsGet("flythrough") == 1) self->show_menu = 0;
   SL_call(self, slot_options_check_cd_possibility);
   return self;
 }
@@ -203,7 +206,8 @@ void fA_resetOptions() {
   o->weapon_on = 1;
   o->debugger = 0;
   o->skill = 1;
-  o->germanTexts = 1;
+  // The menus speak German on a German system and English everywhere else.
+  o->germanTexts = GLlanguageGet() == kLanguageGerman ? 1 : 0;
   o->profiler = 0;
   o->useMouseKeyboard = 1, o->useKeyboard = 0, o->useGamepad = 0, o->useJoystick = 0;
   o->mouse_sensitivity = 4;

@@ -1,6 +1,5 @@
-// Stand-ins for the menus issue (subsystem 10: 3D menu, briefing, status screens, end sequence), which replaces
-// this file: the menu dies at once as if play were chosen, the briefing is ready at once, the end is done at once;
-// the in-game menu returns to the game on any key.
+// Stand-ins for the menus issue (subsystem 10: briefing, status screens, end sequence), which replaces this file:
+// the briefing is ready at once, the end is done at once.
 #include "debug/lib/libmain.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
@@ -12,49 +11,8 @@ namespace {
 
 void logStub(const char* name) { D_safelog("stub: %s\n", name); }
 
-struct o_menu3d : o_loadsaveobject {};
-struct o_menu_light_puls_new : o_loadsaveobject {};
 struct o_status : o_loadsaveobject {};
 struct o_profile_viewer : o_loadsaveobject {};
-
-o_menu3d* fA_menu3d__666init(o_menu3d* self) {
-  logStub("menu3d");
-  return self;
-}
-// Dies at its first step, as if play were chosen: the world goes on to start the game.
-void s1_menu3d_start(o_menu3d* self) {
-  SL_die(self);
-  SL_exit();
-}
-
-// The in-game menu (single player and network): any queued key returns to the game, as "back to the game"
-// does. The level's restore_game destroys this menu, so the step ends there.
-void backToTheGameOnAKey() {
-  if (fA_syskbdgetch() == 0) return;
-  TXslObject* world = fA_getworldobject();
-  TXslObject* level =
-      world && GLslcppObjectIsA(world, "world") ? static_cast<o_world*>(world)->levelObject.get() : nullptr;
-  if (!level || !GLslcppObjectIsA(level, "levelTest")) return;
-  SL_call(level, slot_levelTest_restore_game);
-  SL_exit();
-}
-void s_menu3d_mainMenuIngameInit(o_menu3d*) { logStub("menu3d in game"); }
-void s1_menu3d_mainMenuIngameInit(o_menu3d*) { backToTheGameOnAKey(); }
-void s_menu3d_mainMenuIngameNetInit(o_menu3d*) { logStub("menu3d in network game"); }
-void s1_menu3d_mainMenuIngameNetInit(o_menu3d*) { backToTheGameOnAKey(); }
-
-o_menu_camera* fF_menu_camera__666init(o_menu_camera* self, float z, float view1, float view2, float nearDistance,
-                                       float farDistance) {
-  logStub("menu_camera");
-  self->z = z, self->view1 = view1, self->view2 = view2;
-  self->nearDistance = nearDistance, self->farDistance = farDistance;
-  return self;
-}
-
-o_menu_light_puls_new* fA_menu_light_puls_new__666init(o_menu_light_puls_new* self) {
-  logStub("menu_light_puls_new");
-  return self;
-}
 
 o_speech2* fA_speech2__666init(o_speech2* self) {
   logStub("speech2");
@@ -117,14 +75,6 @@ o_profile_viewer* fA_profile_viewer__666init(o_profile_viewer* self) {
 }  // namespace
 
 void SLregisterMenuStubs() {
-  SLclass<o_menu3d>("menu3d", 1)
-      .init<&fA_menu3d__666init>()
-      .state<nullptr, &s1_menu3d_start>("start")
-      .state<&s_menu3d_mainMenuIngameInit, &s1_menu3d_mainMenuIngameInit>("mainMenuIngameInit")
-      .state<&s_menu3d_mainMenuIngameNetInit, &s1_menu3d_mainMenuIngameNetInit>("mainMenuIngameNetInit")
-      .add();
-  SLclass<o_menu_camera>("menu_camera", 1).init<&fF_menu_camera__666init>().add();
-  SLclass<o_menu_light_puls_new>("menu_light_puls_new", 1).init<&fA_menu_light_puls_new__666init>().add();
   SLclass<o_speech2>("speech2", 1).init<&fA_speech2__666init>().add();
   SLclass<o_screen_goal>("screen_goal", 9)
       .init<&fD_screen_goal__666init>()

@@ -55,11 +55,6 @@ struct o_speech2 : o_loadsaveobject {
   float channelTime[5];
 };
 
-// The menu camera: position z, two view values, near and far distance.
-struct o_menu_camera : o_loadsaveobject {
-  float z, view1, view2, nearDistance, farDistance;
-};
-
 // ---- net.cpp (replaced by the network play issue)
 
 struct o_neteventInit : o_netevent {

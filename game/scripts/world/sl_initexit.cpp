@@ -5,6 +5,10 @@
 
 #include "data/xbit.h"
 #include "game/scripts/menu/sl_controls.h"
+#include "game/scripts/menu/sl_menu3d.h"
+#include "game/scripts/menu/sl_menu_page.h"
+#include "game/scripts/menu/sl_menu_pages.h"
+#include "game/scripts/menu/sl_menu_scene.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
@@ -14,23 +18,26 @@
 #include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/root/sl_demo.h"
-#include "game/scripts/shots/sl_fx_sprite.h"
-#include "game/scripts/shots/sl_particle_burst.h"
-#include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/shots/sl_explobox.h"
 #include "game/scripts/shots/sl_explosion.h"
+#include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_moerser_base.h"
+#include "game/scripts/shots/sl_particle_burst.h"
+#include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/shots/sl_quelm_rocket.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_wassersplash.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/stubs/shots.h"
+#include "game/scripts/world/sl_blockkraftfeld.h"
 #include "game/scripts/world/sl_counter.h"
-#include "game/scripts/world/sl_func_devices.h"
+#include "game/scripts/world/sl_deko_obj.h"
 #include "game/scripts/world/sl_event_dialog.h"
 #include "game/scripts/world/sl_event_entities.h"
 #include "game/scripts/world/sl_event_exit.h"
 #include "game/scripts/world/sl_fog.h"
+#include "game/scripts/world/sl_func_beam.h"
+#include "game/scripts/world/sl_func_devices.h"
 #include "game/scripts/world/sl_goodiegen.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_light_sl.h"
@@ -40,9 +47,6 @@
 #include "game/scripts/world/sl_sound_entities.h"
 #include "game/scripts/world/sl_tl_debug.h"
 #include "game/scripts/world/sl_trap.h"
-#include "game/scripts/world/sl_func_beam.h"
-#include "game/scripts/world/sl_blockkraftfeld.h"
-#include "game/scripts/world/sl_deko_obj.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_lev1load.h"
@@ -136,6 +140,10 @@ void registerHostClasses() {
   SLregisterForceField();
   SLregisterDecoration();
   SLregisterMenuStubs();
+  SLregisterMenuScene();
+  SLregisterMenuPage();
+  SLregisterMenuPages();
+  SLregisterMenu3d();
   SLregisterNetStubs();
   SLregisterPlayerClasses();
   SLregisterPlayerOptions();

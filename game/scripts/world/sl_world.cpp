@@ -400,9 +400,20 @@ void s1_world_ende_game(o_world* self) {
   go(self, "start");
 }
 
+// Asks once, when the level is gone: the host loads after this frame and the loaded world takes over.
 void s1_world_load_level(o_world* self) {
   if (self->levelObject) return;
   if (o_options* o = options(self)) fB_interpreterload(*o->saveGameName.s());
+  go(self, "load_level_refused");
+}
+// Still here a frame later: the host refused the image (the game it would have replaced has ended).
+void s1_world_load_level_refused(o_world* self) {
+  const o_options* o = options(self);
+  D_safelog("world: Spielstand %s nicht geladen\n", o ? SL_strview(o->saveGameName.s()).c_str() : "?");
+  SLstr<32> text;
+  text = o && o->germanTexts == 1 ? "SPIELSTAND DEFEKT" : "SAVE DAMAGED";
+  SL_newByName<TXslString&, int, int>("screen_goal", *text.s(), 215, 412);
+  go(self, "start");
 }
 
 void s1_world_exitAll(o_world* self) {
@@ -505,11 +516,12 @@ void SLregisterWorld() {
       .state<&s_world_missionBriefing, &s1_world_missionBriefing>("missionBriefing")
       .state<&s_world_ende_game, &s1_world_ende_game>("ende_game")
       .state<nullptr, &s1_world_load_level>("load_level")
+      .state<nullptr, &s1_world_load_level_refused>("load_level_refused")
       .fields(&o_world::menuObject, &o_world::optionsObject, &o_world::levelObject, &o_world::speechObject,
               &o_world::loadAnimObject, &o_world::lastDialogObject, &o_world::statusObject, &o_world::runningDialog,
               &o_world::pressKeyText, &o_world::counterObject, &o_world::briefingObject, &o_world::loadDataObject,
               &o_world::endAnimObject)
-      .slots(25)
+      .slots(26)
       .add();
   SL_addfunction<&fC_start_episode>();
   SL_addfunction<&fA_start_network_episode>();

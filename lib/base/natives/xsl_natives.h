@@ -306,6 +306,25 @@ int fG_fontputspara(int slot, int x, int y, TXslString& text, int width, int fla
 void fF_fontputs4x8(int x, int y, TXslString& text, uint32_t colour, uint32_t background);
 void fC_fontsetscale(float x, float y);
 
+// ---------------------------------------------------------------- 3D fonts
+
+// Width of the text with spacing x the width of 'A' between glyphs.
+float fD_font3strwidth(uint32_t id, TXslString& text, float spacing);
+// The taller of the glyphs 'A' and 'y' (a bitmap 3D font: its line height).
+float fB_font3height(uint32_t id);
+float fF_font3paraheight(uint32_t id, TXslString& text, float width, int flags, float spacing);
+// Draws with the script transform (nothing while the transform has no view); returns the advance.
+float fD_font3puts(uint32_t id, TXslString& text, float spacing);
+float fF_font3putspara(uint32_t id, float width, TXslString& text, int flags, float spacing);
+// Tests measure and record through their own backend (null: the fonts of the containers).
+class CXmatTransform3;
+struct TXslFont3Backend {
+  float (*width)(uint32_t id, const char* text, float spacing);
+  float (*height)(uint32_t id, char c);
+  float (*puts)(uint32_t id, const CXmatTransform3& transform, const char* text, float spacing);
+};
+void GLslcppSetFont3Backend(const TXslFont3Backend* backend);
+
 // ---------------------------------------------------------------- models (spr3)
 
 // Model ids are BIT entry ids; a bad id, count or missing array gives 0 (outputs untouched) and a log line. Times are

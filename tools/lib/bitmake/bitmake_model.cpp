@@ -27,12 +27,15 @@ MadePayload makeModel(const MakerInput& in) {
 // Source "4x8": a mesh font of the built-in glyphs, `pixel` units a pixel and `depth` units deep.
 MadePayload makeMeshFontEntry(const MakerInput& in) {
   if (in.words.size() != 1 || in.words[0] != "4x8") throw std::runtime_error("meshfont: the source is 4x8");
-  const unsigned pixel = in.number("pixel", 1), depth = in.number("depth", 1);
+  const unsigned pixel = in.number("pixel", 1), depth = in.number("depth", 1), per = in.number("per", 1);
   if (pixel == 0 || pixel > 64 || depth == 0 || depth > 64) throw std::runtime_error("meshfont: pixel and depth 1-64");
+  if (per == 0 || per > 1000) throw std::runtime_error("meshfont: per 1-1000");
+  const unsigned colour = in.number("colour", 0xFFFFFF);
+  if (colour > 0xFFFFFF) throw std::runtime_error("meshfont: colour is 0xRRGGBB");
   MadePayload out;
   out.kind = kObj3Kind;
   out.cls = kObj3Class;
-  out.data = makeMeshFont(float(pixel), float(depth));
+  out.data = makeMeshFont(float(pixel) / float(per), float(depth) / float(per), colour);
   return out;
 }
 
@@ -40,7 +43,8 @@ constexpr MakerEntry kModelMakers[] = {
     {"model", makeModel,
      "model TXT: a model description; the line's id is one of its meshes or figures, the others come with it"},
     {"meshfont", makeMeshFontEntry,
-     "meshfont 4x8 [pixel=N] [depth=N]: mesh font (kind 9), sub-object n a box per set pixel of 4x8 glyph n"},
+     "meshfont 4x8 [pixel=N] [depth=N] [per=N] [colour=0xRRGGBB]: mesh font (kind 9), sub-object n a box per set "
+     "pixel of 4x8 glyph n, pixel/per units wide and depth/per deep"},
 };
 
 }  // namespace

@@ -38,15 +38,17 @@ Obj3Geometry glyphGeometry(const unsigned char rows[8], float pixel, float depth
 
 }  // namespace
 
-Obj3Builder meshFontBuilder(float pixel, float depth) {
+Obj3Builder meshFontBuilder(float pixel, float depth, uint32_t colour) {
   Obj3Builder b;
-  b.material(obj3Material("meshfont"));
+  Obj3MaterialSpec material = obj3Material("meshfont");
+  for (int k = 0; k < 3; ++k) material.colour[size_t(k)] = float(colour >> (16 - 8 * k) & 0xFF) / 255.0f;
+  b.material(material);
   std::vector<Obj3Geometry> glyphs;
   for (int n = 0; n < kFontGlyphs; ++n) glyphs.push_back(glyphGeometry(GLfont4x8Glyphs[n + 32], pixel, depth));
   b.lod(std::numeric_limits<float>::infinity(), std::move(glyphs));
   return b;
 }
 
-Bytes makeMeshFont(float pixel, float depth) { return meshFontBuilder(pixel, depth).build(); }
+Bytes makeMeshFont(float pixel, float depth, uint32_t colour) { return meshFontBuilder(pixel, depth, colour).build(); }
 
 }  // namespace tools

@@ -8,8 +8,9 @@ namespace tools {
 
 // Sub-object n is the glyph of OEM code n + 32: a box pixel x pixel x depth per set pixel (x right, y down, the
 // glyph cell from the origin). Glyphs without pixels (the space) get one flat box of no width at the origin.
-Obj3Builder meshFontBuilder(float pixel = 1.0f, float depth = 1.0f);
+// The glyphs take the colour (0xRRGGBB).
+Obj3Builder meshFontBuilder(float pixel = 1.0f, float depth = 1.0f, uint32_t colour = 0xFFFFFF);
 // Its entry data (kind 9).
-Bytes makeMeshFont(float pixel = 1.0f, float depth = 1.0f);
+Bytes makeMeshFont(float pixel = 1.0f, float depth = 1.0f, uint32_t colour = 0xFFFFFF);
 
 }  // namespace tools

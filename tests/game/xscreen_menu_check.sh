@@ -1,0 +1,62 @@
+#!/bin/sh
+# The main menu as a player sees it, captured from outside: runs the game under the X server it is started in
+# (xvfb-run, a screen of the window's size), waits until the "Quelm" window is mapped and the box has come to
+# rest, captures the whole X screen with ImageMagick's import and compares it with the golden through tgadiff.
+# The menu's light pulses and the capture's moment is not a frame number, so a few captures are tried and the
+# tolerance allows the pulse's share of pixels. With UPDATE_GOLDENS=1 the first capture after the rest becomes
+# the golden. Then ends the game it started.
+# usage: xscreen_menu_check.sh <tgadiff> <golden.tga> <quelm> <quelm arguments...>
+set -u
+tgadiff=$1
+golden=$2
+quelm=$3
+shift 3
+dir=$(mktemp -d)
+pid=
+finish() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  rm -rf "$dir"
+}
+trap finish EXIT
+export XDG_CONFIG_HOME="$dir/config"
+mkdir -p "$dir/home" "$dir/config"
+cd "$dir" || exit 2
+"$quelm" --home "$dir/home" "$@" >"$dir/quelm.log" 2>&1 &
+pid=$!
+
+# Up to 60 s (a loaded machine) until the window is viewable.
+tries=0
+while :; do
+  tries=$((tries + 1))
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "xscreen_menu_check: the game ended before its window showed on the screen" >&2
+    cat "$dir/quelm.log" >&2
+    pid=
+    exit 1
+  fi
+  state=$(xwininfo -name Quelm 2>/dev/null | sed -n 's/^ *Map State: *//p')
+  [ "$state" = "IsViewable" ] && break
+  if [ $tries -ge 240 ]; then
+    echo "xscreen_menu_check: the Quelm window never became viewable" >&2
+    exit 1
+  fi
+  sleep 0.25
+done
+# The zoom-in takes 1.3 s of game time; the fixed step runs at least as fast as real time.
+sleep 4
+capture=0
+while [ $capture -lt 12 ]; do
+  capture=$((capture + 1))
+  import -window root "$dir/screen.png" 2>/dev/null || { sleep 0.5; continue; }
+  /usr/bin/convert "$dir/screen.png" -type TrueColor -compress none "$dir/screen.tga" || exit 2
+  if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
+    cp "$dir/screen.tga" "$golden" && echo "xscreen_menu_check: golden written" && exit 0
+  fi
+  if "$tgadiff" -t 2 -f 0.03 "$dir/screen.tga" "$golden"; then
+    echo "xscreen_menu_check: capture $capture matches the golden"
+    exit 0
+  fi
+  sleep 0.5
+done
+echo "xscreen_menu_check: no capture matched the golden" >&2
+exit 1

@@ -1,0 +1,419 @@
+// Scenario: the 3D menu in the running host at a fixed 33 ms step, with options.txt saying show_menu 1, built
+// levels served as 16, 33 and 67 and the menu's box model served beside them: keys walk the pages, choose levels,
+// quit, open the in-game page, save and load slots, and refuse damaged slots.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/xcrc32.h"
+#include "core/xregistry.h"
+#include "data/xbit.h"
+#include "game/Gamemain.h"
+#include "game/scripts/menu/sl_menu3d.h"
+#include "game/scripts/menu/sl_menu_pages.h"
+#include "game/scripts/menu/sl_menu_scene.h"
+#include "game/scripts/menu/sl_options.h"
+#include "game/scripts/stubs/stubs.h"
+#include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_world.h"
+#include "game/sl_func/sl_func.h"
+#include "quelm_paths.h"
+#include "support/HostHarness.h"
+#include "support/log_capture.h"
+#include "tools/lib/level/lev1_builder.h"
+#include "tools/lib/level/lev1_testgen.h"
+#include "tools/lib/model/spr3_text.h"
+
+namespace menuflow {
+
+constexpr uint8_t kEnter = 28, kEsc = 1, kUp = 200, kDown = 208;
+
+TXhostOptions fixedStep() {
+  TXhostOptions o;
+  std::string error;
+  EXPECT_TRUE(GLhostParseArgs({"--headless", "--step", "33"}, o, error)) << error;
+  return o;
+}
+
+tools::Lev1Builder stoneRoom() {
+  tools::Lev1Builder b;
+  b.addMaterial({.name = "stone", .texture = 0x00010001});
+  b.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {256, 0, 256}), .material = "stone"});
+  return b;
+}
+
+std::string readSource(const char* relative) {
+  std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / relative, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TXslObject* firstOf(const char* cls) {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, cls)) return o;
+  return nullptr;
+}
+
+// The host over the served levels, the menu's box model beside them.
+class Menu {
+ public:
+  explicit Menu(const std::string& options, std::vector<uint32_t> levels = {16, 33, 67}) : h(fixedStep()) {
+    h.advanceMs = 33;
+    h.dir().write("options.txt", options);
+    for (uint32_t id : levels) served_.push_back(std::make_unique<tools::Lev1TestEntries>(id, stoneRoom().build()));
+    // A grey colour table for the message's text (the 4x8 font draws through colour table 0).
+    std::vector<uint8_t> grey(768);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i / 3);
+    served_.front()->add(kBitColourTableId, 1, 0, grey);
+    for (const tools::ModelEntry& m : tools::spr3ParseDescription(readSource("content/menu/box.txt")))
+      served_.front()->add(m.id, uint8_t(m.figure ? kSpr3Kind : kObj3Kind), uint8_t(m.figure ? kSpr3Class : kObj3Class),
+                           m.data);
+  }
+
+  o_world* world() { return static_cast<o_world*>(fA_getworldobject()); }
+  o_menu3d* menu() { return static_cast<o_menu3d*>(firstOf("menu3d")); }
+  bool inState(const char* state) { return world() && world()->stateCrc == GLcrc32(state); }
+
+  // Runs until the condition holds (at most n passes); false when it never did or the loop ended.
+  bool runUntil(const std::function<bool()>& done, int n = 300) {
+    for (int i = 0; i < n; ++i) {
+      if (done()) return true;
+      if (!h.pass()) return false;
+    }
+    return done();
+  }
+  void run(int n) {
+    for (int i = 0; i < n && h.pass(); ++i) {
+    }
+  }
+  // Waits for a page of the class, then presses the keys one pass apart.
+  bool onPage(const char* cls) {
+    return runUntil([&] { return firstOf(cls) != nullptr; });
+  }
+  void keys(std::initializer_list<uint8_t> codes) {
+    for (uint8_t c : codes) {
+      h.pressKey(c);
+      run(2);
+    }
+  }
+  int activeLine(const char* cls) {
+    const auto* p = static_cast<const o_menuPage*>(firstOf(cls));
+    return p ? p->activePoint : -1;
+  }
+
+  testsupport::HostHarness h;
+
+ private:
+  std::vector<std::unique_ptr<tools::Lev1TestEntries>> served_;
+};
+
+const char* kMenuOptions = "testVersion 1\nshow_menu 1\nload_level 16\n";
+const char* kGameOptions = "testVersion 1\nshow_menu 0\nload_level 16\n";
+
+// In English whatever the machine's language.
+void english() {
+  if (o_options* o = GLoptionsObject()) o->germanTexts = 0;
+}
+
+TEST(MenuFlowScenario, LevelChoicesStartTheirLevelAndEndTheMenu) {
+  const struct {
+    const char* path;
+    std::vector<uint8_t> single;  // keys on the single-player page
+    std::vector<uint8_t> select;  // keys on the level choice (none: no level choice)
+    int level;
+  } cases[] = {
+      {"new game", {kEnter}, {}, 16},
+      {"episode 2, level 2", {kDown, kDown, kEnter}, {kDown, kEnter}, 33},
+      {"episode 4, level 4", {kDown, kDown, kDown, kDown, kEnter}, {kDown, kDown, kDown, kEnter}, 67},
+  };
+  for (const auto& c : cases) {
+    Menu m(kMenuOptions);
+    ASSERT_TRUE(m.onPage("mainMenu3d")) << c.path;
+    english();
+    m.keys({kEnter});
+    ASSERT_TRUE(m.onPage("singlePlayerMenu3d")) << c.path;
+    for (uint8_t k : c.single) m.keys({k});
+    if (!c.select.empty()) {
+      ASSERT_TRUE(m.onPage("singlePlayerLevelSelectMenu3d")) << c.path;
+      for (uint8_t k : c.select) m.keys({k});
+    }
+    ASSERT_TRUE(m.runUntil([&] { return m.inState("game"); })) << c.path;
+    const o_options* o = GLoptionsObject();
+    EXPECT_EQ(o->load_level, c.level) << c.path;
+    EXPECT_EQ(o->netGame, 0) << c.path;
+    EXPECT_EQ(o->netClient, 0) << c.path;
+    for (const char* gone : {"menu3d", "menubox", "menu_camera", "menu_light_puls_new", "menuText3d", "transaction"})
+      EXPECT_EQ(firstOf(gone), nullptr) << c.path << ": " << gone;
+    ASSERT_NE(m.world()->levelObject.get(), nullptr) << c.path;
+  }
+}
+
+TEST(MenuFlowScenario, BackGoesOnePageUp) {
+  Menu m(kMenuOptions);
+  ASSERT_TRUE(m.onPage("mainMenu3d"));
+  m.keys({kEnter});
+  ASSERT_TRUE(m.onPage("singlePlayerMenu3d"));
+  m.keys({kUp});  // from NEW GAME up to BACK
+  EXPECT_EQ(m.activeLine("singlePlayerMenu3d"), 7);
+  m.keys({kEnter});
+  ASSERT_TRUE(m.onPage("mainMenu3d")) << "back from single player";
+  m.keys({kEnter});
+  ASSERT_TRUE(m.onPage("singlePlayerMenu3d"));
+  m.keys({kDown, kEnter});
+  ASSERT_TRUE(m.onPage("singlePlayerLevelSelectMenu3d"));
+  m.keys({kEsc});  // Escape chooses BACK
+  ASSERT_TRUE(m.onPage("singlePlayerMenu3d")) << "back from the level choice";
+  EXPECT_EQ(firstOf("singlePlayerLevelSelectMenu3d"), nullptr);
+  EXPECT_TRUE(m.inState("main_menu"));
+}
+
+TEST(MenuFlowScenario, EscapeThenEnterOnTheMainPageQuits) {
+  Menu m(kMenuOptions);
+  ASSERT_TRUE(m.onPage("mainMenu3d"));
+  m.keys({kEsc});
+  ASSERT_TRUE(m.onPage("exitResume3d"));
+  EXPECT_EQ(m.activeLine("exitResume3d"), kExitYes);
+  m.h.pressKey(kEnter);
+  bool quitSet = false;
+  int passes = 0;
+  bool running = true;
+  while (passes < 300 && (running = m.h.pass())) {
+    ++passes;
+    if (m.world()) quitSet |= m.world()->quit == 1;
+  }
+  EXPECT_FALSE(running) << "the loop ends";
+  EXPECT_EQ(m.world(), nullptr) << "the world ended itself in exitAll";
+  EXPECT_FALSE(quitSet) << "the quit word and exitAll come in the same pass";
+}
+
+TEST(MenuFlowScenario, AMissingLevelKeepsThePageAndSaysSo) {
+  Menu m(kMenuOptions, {16});
+  ASSERT_TRUE(m.onPage("mainMenu3d"));
+  english();
+  m.keys({kEnter});
+  ASSERT_TRUE(m.onPage("singlePlayerMenu3d"));
+  m.keys({kDown, kDown, kDown, kEnter});  // episode 3
+  ASSERT_TRUE(m.onPage("singlePlayerLevelSelectMenu3d"));
+  m.keys({kEnter});  // level 48: no container holds it
+  m.run(10);
+  EXPECT_NE(firstOf("singlePlayerLevelSelectMenu3d"), nullptr) << "the page stays";
+  EXPECT_TRUE(m.inState("main_menu"));
+  const auto* goal = static_cast<const o_screen_goal*>(firstOf("screen_goal"));
+  ASSERT_NE(goal, nullptr);
+  EXPECT_EQ(goal->text.str(), "LEVEL MISSING");
+  EXPECT_EQ(goal->x, 215);
+  EXPECT_EQ(goal->y, 412);
+}
+
+// ---------------------------------------------------------------- in play
+
+// The game on level 16 with the in-game menu opened as Escape opens it.
+struct InPlay {
+  InPlay() : m(kGameOptions) {
+    EXPECT_TRUE(m.runUntil([&] { return m.inState("game"); }));
+    english();
+    level = static_cast<o_levelTest*>(m.world()->levelObject.get());
+  }
+  void open() {
+    SL_call(level, slot_levelTest_start_ingame_menu);
+    EXPECT_TRUE(m.onPage("mainMenuIngame3d"));
+  }
+  Menu m;
+  o_levelTest* level = nullptr;
+};
+
+bool anyLineLit() {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "menuText3d") && static_cast<o_menuText3d*>(o)->kind == 1) return true;
+  return false;
+}
+
+TEST(MenuInPlayScenario, TheInGamePageOpensUnlitAndBackToGameReleasesTheLevel) {
+  InPlay p;
+  p.open();
+  EXPECT_EQ(p.m.activeLine("mainMenuIngame3d"), 0);
+  EXPECT_FALSE(anyLineLit());
+  EXPECT_EQ(p.level->stateCrc, GLcrc32("escapeMenuLoop"));
+  p.m.keys({kUp});  // from nothing lit up to BACK TO GAME
+  EXPECT_EQ(p.m.activeLine("mainMenuIngame3d"), 6);
+  p.m.keys({kEnter});
+  p.m.run(2);
+  EXPECT_EQ(p.m.menu(), nullptr);
+  EXPECT_EQ(firstOf("menu_camera"), nullptr);
+  EXPECT_EQ(p.level->stateCrc, GLcrc32("start"));
+  EXPECT_EQ(p.level->haltedObjects.size(), 0);
+}
+
+TEST(MenuInPlayScenario, AbortReturnsToTheMainMenu) {
+  InPlay p;
+  GLoptionsObject()->show_menu = 1;
+  p.open();
+  p.m.keys({kDown, kDown, kDown, kDown, kEnter});  // ABORT GAME
+  ASSERT_TRUE(p.m.runUntil([&] { return firstOf("mainMenu3d") != nullptr; }));
+  EXPECT_TRUE(p.m.inState("main_menu"));
+  EXPECT_EQ(firstOf("levelTest"), nullptr);
+  EXPECT_EQ(p.m.world()->running, 0);
+}
+
+TEST(MenuInPlayScenario, RestartLoadsTheSameLevelAgain) {
+  InPlay p;
+  const uint32_t first = SL_handle(p.level);
+  p.open();
+  p.m.keys({kDown, kDown, kDown, kDown, kDown, kEnter});  // RESTART
+  ASSERT_TRUE(p.m.runUntil([&] {
+    TXslObject* l = p.m.world()->levelObject;
+    return p.m.inState("game") && l && SL_handle(l) != first;
+  }));
+  EXPECT_EQ(GLoptionsObject()->load_level, 16);
+  EXPECT_EQ(p.m.menu(), nullptr) << "the world's cleanup took the menu";
+  EXPECT_EQ(firstOf("mainMenuIngame3d"), nullptr);
+}
+
+TEST(MenuInPlayScenario, SaveWritesTheSlotInfoAndTheImage) {
+  InPlay p;
+  p.open();
+  p.m.keys({kDown, kDown, kDown, kEnter});  // SAVE GAME
+  ASSERT_TRUE(p.m.onPage("onePlayerSaveMenu"));
+  p.m.keys({kDown, kDown, kEnter});  // SLOT 3
+  p.m.run(3);
+  int32_t info[2]{};
+  unsigned size = sizeof info, type = 0;
+  ASSERT_TRUE(GLregistryRead("Config", "s3.info", info, &size, &type));
+  EXPECT_EQ(size, 8u);
+  EXPECT_EQ(info[0], 9);
+  EXPECT_EQ(info[1], 16);
+  unsigned bytes = 0;
+  GLregistryRead("Interpreter", "s3", nullptr, &bytes, nullptr);
+  EXPECT_GT(bytes, 0u) << "the host stored the image";
+  EXPECT_EQ(p.m.menu(), nullptr) << "back in the game";
+}
+
+// A slot's values as the bad-slot table writes them.
+void writeInfo(const std::vector<int32_t>& words) {
+  GLregistryWrite("Config", "s3.info", words.data(), unsigned(words.size() * 4), 3);
+}
+
+TEST(MenuInPlayScenario, ADamagedSlotLeavesTheGameRunning) {
+  const struct {
+    const char* fault;
+    std::function<void()> write;
+    bool message;
+  } cases[] = {
+      {"keine Info", [] { GLregistryDelete("Config", "s3.info"); }, false},
+      {"Info mit falscher Groesse", [] { writeInfo({9}); }, true},
+      {"Info mit falscher Groesse",
+       [] {
+         writeInfo({9, 16, 0});
+       },
+       true},
+      {"falscher Pruefwert",
+       [] {
+         writeInfo({8, 16});
+       },
+       false},
+      {"Level fehlt",
+       [] {
+         writeInfo({9, 999});
+       },
+       true},
+      {"Spielstand fehlt", [] { GLregistryDelete("Interpreter", "s3"); }, true},
+      {"Spielstand defekt",
+       [] {
+         std::vector<uint32_t> image(64);
+         unsigned size = unsigned(image.size() * 4);
+         GLregistryRead("Interpreter", "s3", image.data(), &size, nullptr);
+         image[1] ^= 0x00FF00FFu;
+         GLregistryWrite("Interpreter", "s3", image.data(), size, 3);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    InPlay p;
+    // A sound slot 3 and slot 2 first, then the damage.
+    ASSERT_TRUE(GLslcppSaveToStore("s3"));
+    writeInfo({9, 16});
+    writeInfo({9, 16});
+    GLregistryWrite("Config", "s2.info", std::vector<int32_t>{9, 33}.data(), 8, 3);
+    c.write();
+    const uint32_t level = SL_handle(p.level);
+    testsupport::LogCapture log;
+    p.open();
+    p.m.keys({kDown, kDown, kEnter});  // LOAD GAME
+    ASSERT_TRUE(p.m.onPage("onePlayerLoadMenu")) << c.fault;
+    p.m.keys({kDown, kDown, kEnter});  // SLOT 3
+    p.m.run(5);
+    EXPECT_NE(firstOf("onePlayerLoadMenu"), nullptr) << c.fault << ": the page stays";
+    EXPECT_EQ(SL_handle(p.m.world()->levelObject.get()), level) << c.fault;
+    EXPECT_TRUE(p.m.inState("game")) << c.fault;
+    EXPECT_TRUE(log.contains(std::string("Spielstand s3 nicht geladen: ") + c.fault)) << c.fault << "\n" << log.text();
+    const auto* goal = static_cast<const o_screen_goal*>(firstOf("screen_goal"));
+    EXPECT_EQ(goal != nullptr, c.message) << c.fault;
+    if (goal) {
+      EXPECT_EQ(goal->text.str(), "SAVE DAMAGED") << c.fault;
+    }
+    int32_t other[2]{};
+    unsigned size = sizeof other;
+    EXPECT_TRUE(GLregistryRead("Config", "s2.info", other, &size, nullptr));
+    EXPECT_EQ(other[1], 33) << c.fault << ": the other slots unchanged";
+  }
+}
+
+TEST(MenuInPlayScenario, LoadingASoundSlotEndsTheLevelAndLoadsIt) {
+  InPlay p;
+  ASSERT_TRUE(GLslcppSaveToStore("s3"));
+  writeInfo({9, 16});
+  p.open();
+  p.m.keys({kDown, kDown, kEnter});
+  ASSERT_TRUE(p.m.onPage("onePlayerLoadMenu"));
+  p.m.keys({kDown, kDown, kEnter});
+  EXPECT_EQ(GLoptionsObject()->saveGameName.str(), "s3");
+  ASSERT_TRUE(p.m.runUntil([&] { return p.m.inState("game") && p.m.menu() == nullptr; }, 60));
+}
+
+TEST(MenuInPlayScenario, TheWorldAsksForALoadOnceAndARefusalGoesBackToTheStart) {
+  InPlay p;
+  GLregistryDelete("Interpreter", "s4");
+  testsupport::LogCapture log;
+  GLoptionsObject()->saveGameName = "s4";
+  p.level->teardownRequested = 1;
+  SL_stateset(p.m.world(), GLcrc32("load_level"));
+  ASSERT_TRUE(p.m.runUntil([&] { return p.m.inState("start"); }, 10));
+  EXPECT_TRUE(log.contains("world: Spielstand s4 nicht geladen"));
+  const auto* goal = static_cast<const o_screen_goal*>(firstOf("screen_goal"));
+  ASSERT_NE(goal, nullptr);
+  EXPECT_EQ(goal->text.str(), "SAVE DAMAGED");
+  log.clear();
+  p.m.run(5);
+  EXPECT_FALSE(log.contains("Spielstand s4")) << "no store read in later frames";
+}
+
+TEST(MenuInPlayScenario, BackOnTheLoadPageReturnsWhereItWasOpened) {
+  {
+    InPlay p;
+    p.open();
+    p.m.keys({kDown, kDown, kEnter});
+    ASSERT_TRUE(p.m.onPage("onePlayerLoadMenu"));
+    p.m.keys({kEsc});
+    EXPECT_TRUE(p.m.onPage("mainMenuIngame3d")) << "in a game";
+  }
+  {
+    Menu m(kMenuOptions);
+    ASSERT_TRUE(m.onPage("mainMenu3d"));
+    m.keys({kEnter});
+    ASSERT_TRUE(m.onPage("singlePlayerMenu3d"));
+    m.keys({kUp, kUp, kEnter});  // LOAD GAME
+    ASSERT_TRUE(m.onPage("onePlayerLoadMenu"));
+    m.keys({kEsc});
+    EXPECT_TRUE(m.onPage("singlePlayerMenu3d")) << "from the main menu";
+  }
+}
+
+}  // namespace menuflow
