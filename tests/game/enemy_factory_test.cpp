@@ -50,6 +50,16 @@ std::string& debugLog() {
   return text;
 }
 
+// The level statistics object without its file: the test counts, it writes nothing.
+struct o_enemytest_counter : o_quelm_counter {};
+void fB_enemytest_counter_save(o_enemytest_counter*) {}
+void registerCounter() {
+  if (GLslcppClassFind(GLcrc32("enemytest_counter"))) return;
+  SLclass<o_enemytest_counter, o_quelm_counter>("enemytest_counter", 1)
+      .method<&fB_enemytest_counter_save>(slot_quelm_counter_save)
+      .add();
+}
+
 float cosDeg(float d) { return std::cos(d * 0.017453292f); }
 
 class EnemyFactory : public LevelFx {
@@ -69,7 +79,8 @@ class EnemyFactory : public LevelFx {
       models_.spr3(row.model, figure);
       if (row.armouredModel) models_.spr3(row.armouredModel, figure);
     }
-    counter_ = static_cast<o_quelm_counter*>(SL_create(GLslcppClassFind(GLcrc32("quelm_counter"))));
+    registerCounter();
+    counter_ = static_cast<o_quelm_counter*>(SL_create(GLslcppClassFind(GLcrc32("enemytest_counter"))));
     world_->counterObject = counter_;
     GLrandomSeed(11);
   }
