@@ -53,9 +53,9 @@ enum class TXenemyKeyKind {
   ThresholdTargets,  // a target string, read only when the same slot's health threshold is not 0
 };
 
-// One row of the definition table: key, first index and how many consecutive indices (entry i goes i - first
-// words on from the field), kind, scale, the field's word offset in the record, and a display name for keys
-// known by number only (null: the key's own text).
+// One row of the definition table: key, its name (the key's own text, or for a key known by number the name of
+// its field), first index and how many consecutive indices (entry i goes i - first entries on from the field),
+// kind, scale and the field's word offset in the record.
 struct TXenemyDefKey {
   uint32_t key;
   const char* name;
