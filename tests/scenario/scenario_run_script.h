@@ -14,6 +14,13 @@
 //   at F mouse DX DY                    the mouse moved by DX, DY (the input layer's units)
 //   at F button N down|up               mouse button N (0..3) held or let go
 //   at F save | at F load               the object world saved / loaded at the frame's end
+//   enemies FILE.enemy                  the enemy definitions (tests/scenario/levels, else content/game) instead
+//                                       of the content's (content/game/*.enemy), read before the level
+//   models FILE.txt                     model texts served beside the level's (tests/scenario/levels, else
+//                                       content/models); more than one line adds more
+//   at F rand V ...                     the next random numbers are these values, then the seeded sequence
+//   at F damage NAME AMOUNT [PART] [by NAME]   NAME's inflictDamage with the amount, the part (default -1) and
+//                                       the attacker
 //   print F|every N NAME state|position|flags|health|word N|float N
 // Frames count from 0, the first frame the world spends in its game state. '#' starts a comment line.
 // The output, by frame: each command played ("> COMMAND"), what it logged, "> step" and what the frame's pass
@@ -60,7 +67,9 @@ struct CameraDecl {
   float yaw = 0, pitch = 0;
 };
 
-enum class ActionKind { walk, trigger, use, fire, key, mouse, button, save, load };
+enum class ActionKind { walk, trigger, use, fire, key, mouse, button, save, load, rand, damage };
+
+inline constexpr size_t kMaxRandValues = 64;
 
 inline constexpr int kMaxMouseStep = 100000;
 
@@ -68,15 +77,17 @@ struct Action {
   int line = 0;
   int frame = 0;
   ActionKind kind = ActionKind::save;
-  std::string pawn;    // walk, use, fire; trigger: the "by" pawn (empty: none)
-  std::string target;  // trigger, use: the entity or pawn; key: the key name
-  std::string mode;    // trigger: the mode keyword
-  Point point;         // walk: the goal; fire: the direction
-  float amount = 0;    // walk: speed; fire: damage
-  bool down = false;   // key, button
-  int dx = 0, dy = 0;  // mouse
-  int button = 0;      // button
-  std::string text;    // the command as written after "at F", words joined by one blank
+  std::string pawn;         // walk, use, fire; trigger: the "by" pawn (empty: none)
+  std::string target;       // trigger, use: the entity or pawn; key: the key name
+  std::string mode;         // trigger: the mode keyword
+  Point point;              // walk: the goal; fire: the direction
+  float amount = 0;         // walk: speed; fire: damage
+  bool down = false;        // key, button
+  int dx = 0, dy = 0;       // mouse
+  int button = 0;           // button
+  std::string text;         // the command as written after "at F", words joined by one blank
+  std::vector<int> values;  // rand
+  int part = -1;            // damage
 };
 
 enum class Field { state, position, flags, health, word, floatWord };
@@ -101,6 +112,9 @@ struct Script {
   std::optional<CameraDecl> camera;
   std::vector<Action> actions;  // in line order
   std::vector<Print> prints;    // in line order
+  std::string enemies;          // the definitions' file, empty: the content's
+  int enemiesLine = 0;
+  std::vector<std::pair<int, std::string>> models;  // (line, file)
 
   bool prints_at(const Print& p, int frame) const {
     return p.every > 0 ? frame >= p.frame && (frame - p.frame) % p.every == 0 : frame == p.frame;

@@ -8,6 +8,8 @@
 #include "core/xrandom.h"
 #include "core/xsl_id.h"
 #include "game/physics.h"
+#include "game/scripts/menu/sl_options.h"
+#include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_wassersplash.h"
 #include "game/scripts/world/sl_baseanim.h"
@@ -475,18 +477,79 @@ void s_baseenemy_walking(o_baseenemy* self) {
   self->moving = 0;
   SL_call(self, slot_baseenemy_ende_umprogrammieren);
 }
-void s1_baseenemy_walking(o_baseenemy* self) {
-  if (SL_call(self, slot_baseenemy_doStandup)) return;
-  if (self->attackMode < 1 || self->attackMode > 3) {
-    if (SL_call(self, slot_baseenemy_canKickPlayer)) {
-      startAttack(self, 2, slot_baseenemy_playNearAttackAnimation);
-      return;
+// The attack a walking enemy breaks off for; true when it did.
+bool walkingAttack(o_baseenemy* self) {
+  if (self->attackMode >= 1 && self->attackMode <= 3) return false;
+  if (SL_call(self, slot_baseenemy_canKickPlayer)) {
+    startAttack(self, 2, slot_baseenemy_playNearAttackAnimation);
+    return true;
+  }
+  if (!GLbaseenemyChance(2) || (self->farDist < 0 && self->throwDist < 0)) return false;
+  if (!SL_call(self, slot_baseenemy_canShootPlayer) || !SL_call(self, slot_baseenemy_turnTowardsTarget)) return false;
+  if (GLbaseenemyChance(2) && (GLbaseenemyChance(10) || self->farDist < 0)) {
+    const float elevation = SL_call(self, slot_baseenemy_canThrowAtPlayer);
+    if (elevation != 0) {
+      self->attackMode = 3;
+      setState(self, "playanim");
+      SL_call(self, slot_baseenemy_playThrowAttackAnimation, elevation);
+      self->throwAngle = elevation;
+      return true;
     }
   }
+  if (SL_call(self, slot_baseenemy_canShootPlayer)) startAttack(self, 1, slot_baseenemy_playFarAttackAnimation);
+  return true;
+}
+
+constexpr uint32_t kJumpSequence = 0x5DBCAEEFu;
+constexpr int kTrigEscape = 28;
+
+enum class Progress { moved, stuck, escaping };
+
+// The stuck check of a walk: less than 1 unit since the last check turns the enemy about a step and either jumps
+// or (no jump possible) asks itself for an escape path and re-enters `walking`.
+Progress checkProgress(o_baseenemy* self) {
+  const CXvec3 d = self->position - self->lastPosition;
+  if (d.x * d.x + d.y * d.y + d.z * d.z >= 1) {
+    self->lastPosition = self->position;
+    self->stateTime = 0;
+    return Progress::moved;
+  }
+  const float heading = self->angles.y + 180 + 90 * GLbaseenemyRand01();
+  self->angles.y = turnTowards(self->angles.y, heading, SL_curdeltatime * 360);
+  if (self->wassertiefe < 0.3f && !(self->spawnFlags & 4)) {
+    if (!SL_call(self, slot_baseenemy_canJump) || !hasSequence(self, kJumpSequence)) {
+      SL_call(self, slot_basetrigger_doTrigger, self->target.get(), kTrigEscape);
+      self->attackMode = 4;
+      self->nextThinkTime = GLbaseenemyNow() + 10;
+      setState(self, "walking");
+      return Progress::escaping;
+    }
+    self->flags |= kBaseenemyNoGravity;
+  }
+  return Progress::stuck;
+}
+
+void s1_baseenemy_walking(o_baseenemy* self) {
+  if (SL_call(self, slot_baseenemy_doStandup)) return;
+  if (walkingAttack(self)) return;
+  r_vector at{self->position.x, self->position.y, self->position.z};
+  int content = 0;
+  if (!SL_call(self, slot_baseenemy_legalContent, at, content))
+    SL_call(self, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 1.0f, -1);
   self->moving = 1;
   if (!SL_call(self, slot_baseenemy_navWalk)) {
     setState(self, "directwalk");
     return;
+  }
+  if (GLbaseenemyChance(10) && targetLives(self) && SL_call(self, slot_baseenemy_startDirectWalk)) return;
+  if (self->stateTime > 0.5f) {
+    const Progress p = checkProgress(self);
+    if (p == Progress::escaping) return;
+    if (p == Progress::stuck) {
+      self->stateTimer = 2 * GLbaseenemyRand01() + 1;
+      setState(self, "wander");
+      return;
+    }
   }
   if (GLbaseenemyNow() > self->nextThinkTime) SL_call(self, slot_baseenemy_think);
 }
@@ -505,14 +568,26 @@ void s_baseenemy_directwalk(o_baseenemy* self) {
 }
 void s1_baseenemy_directwalk(o_baseenemy* self) {
   self->stateTimer -= SL_curdeltatime;
-  if (targetLives(self) && self->stateTimer > 0 && SL_call(self, slot_baseenemy_canWalk)) {
+  if (targetLives(self) && self->stateTimer > 0) {
     SL_call(self, slot_baseenemy_turnTowardsTarget);
-    self->moving = 1;
-    if (isFlyer(self))
-      SL_call(self, slot_baseenemy_doFly);
-    else
-      SL_call(self, slot_baseenemy_doMove, 0);
-    return;
+    if (SL_call(self, slot_baseenemy_canWalk)) {
+      if (self->stateTime > 0.6f) {
+        const Progress p = checkProgress(self);
+        if (p == Progress::escaping) return;
+        if (p == Progress::stuck) {
+          self->stateTimer = 1;
+          setState(self, "wander");
+          SL_call(self, slot_baseenemy_think);
+          return;
+        }
+      }
+      self->moving = 1;
+      if (isFlyer(self))
+        SL_call(self, slot_baseenemy_doFly);
+      else
+        SL_call(self, slot_baseenemy_doMove, 0);
+      return;
+    }
   }
   self->moving = 0;
   self->stateTimer = 1;
@@ -570,7 +645,24 @@ void s_baseenemy_death_walking(o_baseenemy* self) { self->stateTimer = 2 * GLbas
 void s1_baseenemy_death_walking(o_baseenemy* self) { setState(self, "death_wander"); }
 
 void s_baseenemy_death_wander(o_baseenemy* self) { newWanderDirection(self); }
+
+// The headless run's blood: one emitter held at the neck's stump, turned as the body is.
+void bleedAtStump(o_baseenemy* self) {
+  if (const o_options* o = GLoptionsObject(); o && o->non_index_version) return;
+  TXslObject* e = self->bloodEmitter.get();
+  if (!e) {
+    e = fB_createParticle(int(GLcrc32("kopf_ab")));
+    if (!e || !GLslcppObjectIsA(e, "particle")) return;
+    self->bloodEmitter = e;
+  }
+  r_vector stump{0, 0, 0};
+  SL_call(self, SLslot<void(r_vector&, int)>{kBeGetStumpfPosition}, stump, 10);
+  static_cast<o_particle*>(e)->position = {stump.x, stump.y, stump.z};
+  static_cast<o_particle*>(e)->angles = self->angles;
+}
+
 void s1_baseenemy_death_wander(o_baseenemy* self) {
+  bleedAtStump(self);
   self->stateTimer -= SL_curdeltatime;
   if (self->stateTimer <= 0) {
     r_vector at =
@@ -579,8 +671,16 @@ void s1_baseenemy_death_wander(o_baseenemy* self) {
     setState(self, "dying");
     return;
   }
-  if (SL_call(self, slot_baseenemy_canWalk)) SL_call(self, slot_baseenemy_doMove, 0);
-  self->angles.y = turnTowards(self->angles.y, self->wanderYaw, SL_curdeltatime * 180);
+  if (self->flags & kBaseenemyCollided) newWanderDirection(self);
+  if (SL_call(self, slot_baseenemy_canWalk)) {
+    if (isFlyer(self))
+      SL_call(self, slot_baseenemy_doFly);
+    else
+      SL_call(self, slot_baseenemy_doMove, 0);
+  }
+  const float step = SL_curdeltatime * 180;
+  self->angles.y = turnTowards(self->angles.y, self->wanderYaw, step);
+  if (isFlyer(self)) self->angles.x = turnTowards(self->angles.x, self->wanderPitch, step);
 }
 
 // Dying to sinking belong to the death kind; they are parked states here.
