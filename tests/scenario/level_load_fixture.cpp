@@ -10,6 +10,7 @@
 
 #include "core/xcrc32.h"
 #include "data/xbit.h"
+#include "data/xconfig.h"
 #include "debug/lib/libmain.h"
 #include "game/sl_func/sl_func.h"
 #include "quelm_paths.h"
@@ -62,6 +63,8 @@ LevelLoadHost::LevelLoadHost(const tools::Lev1Builder& level, void (*registerCla
   previousLog_ = D_safelog;
   D_safelog = &logLine;
   if (registerClasses) registerClasses();
+  // The content's enemy definitions, which the levels' enemies are made from (the host read its folder's).
+  GLconfigExtRead(0xFFFF0FFDu, (std::string(QUELM_SOURCE_DIR) + "/content/game/*.enemy").c_str());
   // A grey colour table for the texts on screen (the 4x8 font draws through colour table 0).
   std::vector<uint8_t> grey(768);
   for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i / 3);

@@ -20,9 +20,11 @@
 #include "core/xrandom.h"
 #include "core/xsl_id.h"
 #include "data/xbit.h"
+#include "data/xconfig.h"
 #include "debug/lib/libmain.h"
 #include "game/Gamemain.h"
 #include "game/physics.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/root/sl_root.h"
 #include "game/scripts/world/sl_basetrigger.h"
@@ -133,6 +135,9 @@ TXslObject* objectNamed(const std::string& name) {
     if (index >= 0)
       if (TXslObject* o = SL_resolve(fB_lev1entitygetdescr(index))) return o;
   }
+  // An enemy or another person the level named ("name" gives a person its name id).
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "person") && uint32_t(static_cast<o_person*>(o)->name_id) == crc) return o;
   return pawnNamed(name);
 }
 
@@ -291,6 +296,7 @@ class Runner {
  private:
   [[noreturn]] void fail(int line, const std::string& what) const { throw ScriptError(where(s_.file, line, what)); }
   void serveLevel(testsupport::HostHarness& h);
+  void serveEnemiesAndModels();
   uint32_t levelIdOf(const std::string& text, int line) const;
   void checkNames() const;
   void placePawnsAndCamera();
@@ -374,7 +380,40 @@ void Runner::serveLevel(testsupport::HostHarness& h) {
   } else {
     fail(s_.levelLine, "no level " + s_.level + " in tests/scenario/levels or content/levels");
   }
+  serveEnemiesAndModels();
   h.dir().write("options.txt", "testVersion 1\nshow_menu 0\nload_level " + std::to_string(id) + "\n");
+}
+
+// The enemy definitions into the game's bank and the script's model texts beside the level's.
+void Runner::serveEnemiesAndModels() {
+  const auto find = [&](const std::string& name, const char* contentFolder, int line) {
+    for (const fs::path& p : {fs::path(QUELM_SOURCE_DIR) / "tests/scenario/levels" / name,
+                              fs::path(QUELM_SOURCE_DIR) / contentFolder / name})
+      if (fs::exists(p)) return p;
+    fail(line, "no file " + name + " in tests/scenario/levels or " + contentFolder);
+  };
+  const std::string pattern = s_.enemies.empty() ? (fs::path(QUELM_SOURCE_DIR) / "content/game/*.enemy").string()
+                                                 : find(s_.enemies, "content/game", s_.enemiesLine).string();
+  try {
+    const testsupport::ThrowingCrashHook crash;
+    GLconfigExtRead(0xFFFF0FFDu, pattern.c_str());
+  } catch (const testsupport::CrashError& e) {
+    fail(s_.enemiesLine, e.what());
+  }
+  for (const auto& [line, name] : s_.models) {
+    if (!models_) models_ = std::make_unique<tools::Spr3TestEntries>();
+    try {
+      for (const tools::ModelEntry& m :
+           tools::spr3ParseDescription(readFile(find(name, "content/models", line), 1u << 20))) {
+        if (m.figure)
+          models_->spr3(m.id, m.data);
+        else
+          models_->obj3(m.id, m.data);
+      }
+    } catch (const tools::Spr3TextError& e) {
+      fail(line, name + ": " + e.what());
+    }
+  }
 }
 
 o_demo_pawn* Runner::pawn(const std::string& name, int line) const {
@@ -510,6 +549,17 @@ void Runner::play(const Action& a, testsupport::HostHarness& h) {
     case ActionKind::spawn:
       spawn(a);
       return;
+    case ActionKind::rand:
+      GLrandomPlayBack(a.values);
+      return;
+    case ActionKind::damage: {
+      TXslObject* target = objectNamed(a.target);
+      if (!target || !GLslcppObjectIsA(target, "base")) fail(a.line, a.target + " cannot be damaged");
+      TXslObject* by = a.pawn.empty() ? nullptr : objectNamed(a.pawn);
+      if (!a.pawn.empty() && !by) fail(a.line, a.pawn + " is gone");
+      SL_call(target, slot_base_inflictDamage, by, a.amount, a.part);
+      return;
+    }
     case ActionKind::save:
     case ActionKind::load: {
       (a.kind == ActionKind::load ? loaded_ : saved_) = true;
@@ -584,6 +634,7 @@ std::string Runner::value(const Print& p) const {
       if (GLslcppObjectIsA(o, "demo_pawn")) return head + "health " + fixed3(static_cast<o_demo_pawn*>(o)->health);
       if (GLslcppObjectIsA(o, "baseentity"))
         return head + "health " + std::to_string(static_cast<o_baseentity*>(o)->health);
+      if (GLslcppObjectIsA(o, "baseenemy")) return head + "health " + fixed3(static_cast<o_baseenemy*>(o)->health);
       fail(p.line, p.name + " has no health");
     case Field::word:
     case Field::floatWord:

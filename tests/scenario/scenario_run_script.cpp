@@ -187,6 +187,19 @@ void readAction(Script& s, const LineReader& r, int line) {
   } else if (cmd == "save" || cmd == "load") {
     r.expectCount(3, 3, cmd == "save" ? "at F save" : "at F load");
     a.kind = cmd == "save" ? ActionKind::save : ActionKind::load;
+  } else if (cmd == "rand") {
+    r.expectCount(4, 3 + kMaxRandValues, "at F rand V ... (1 to 64 values)");
+    a.kind = ActionKind::rand;
+    for (size_t i = 3; i < r.size(); ++i) a.values.push_back(int(r.integer(i, 0, 32767)));
+  } else if (cmd == "damage") {
+    const bool by = r.size() >= 7 && r.at(r.size() - 2) == "by";
+    const size_t plain = by ? r.size() - 2 : r.size();
+    if (plain != 5 && plain != 6) r.expectCount(0, 0, "at F damage NAME AMOUNT [PART] [by NAME]");
+    a.kind = ActionKind::damage;
+    a.target = r.name(3);
+    a.amount = r.number(4);
+    if (plain == 6) a.part = int(r.integer(5, -1, 255));
+    if (by) a.pawn = r.name(r.size() - 1);
   } else {
     r.fail("unknown command \"" + std::string(cmd.substr(0, kMaxNameBytes)) + "\"");
   }
@@ -224,6 +237,18 @@ void readLine(Script& s, const LineReader& r, int line) {
   } else if (cmd == "camera") {
     r.expectCount(6, 6, "camera x y z yaw pitch");
     s.camera = CameraDecl{line, r.point(1), r.number(4, 360), r.number(5, 90)};
+  } else if (cmd == "enemies" || cmd == "models") {
+    r.expectCount(2, 2, cmd == "enemies" ? "enemies FILE.enemy" : "models FILE.txt");
+    const std::string file = r.name(1);
+    if (file.find('/') != std::string::npos || file.find('\\') != std::string::npos || file[0] == '.')
+      r.fail("a file is named by its file name alone");
+    if (cmd == "models") {
+      s.models.emplace_back(line, file);
+    } else {
+      if (!s.enemies.empty()) r.fail("a second enemies file");
+      s.enemies = file;
+      s.enemiesLine = line;
+    }
   } else if (cmd == "at") {
     readAction(s, r, line);
   } else if (cmd == "print") {

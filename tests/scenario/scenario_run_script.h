@@ -14,6 +14,13 @@
 //   at F mouse DX DY                    the mouse moved by DX, DY (the input layer's units)
 //   at F button N down|up               mouse button N (0..3) held or let go
 //   at F save | at F load               the object world saved / loaded at the frame's end
+//   enemies FILE.enemy                  the enemy definitions (tests/scenario/levels, else content/game) instead
+//                                       of the content's (content/game/*.enemy), read before the level
+//   models FILE.txt                     model texts served beside the level's (tests/scenario/levels, else
+//                                       content/models); more than one line adds more
+//   at F rand V ...                     the next random numbers are these values, then the seeded sequence
+//   at F damage NAME AMOUNT [PART] [by NAME]   NAME's inflictDamage with the amount, the part (default -1) and
+//                                       the attacker
 //   at F spawn NAME CLASS ARG...        an object of the class made with its init's arguments: whole numbers (or
 //                                       0x hex), numbers, a vector as three numbers, a text, an earlier name or
 //                                       `none`; NAME names it for later commands until it dies (a load gives
@@ -68,9 +75,10 @@ struct CameraDecl {
   float yaw = 0, pitch = 0;
 };
 
-enum class ActionKind { walk, trigger, use, fire, key, mouse, button, save, load, spawn };
+enum class ActionKind { walk, trigger, use, fire, key, mouse, button, save, load, spawn, rand, damage };
 
 inline constexpr size_t kMaxSpawnArgs = 24;
+inline constexpr size_t kMaxRandValues = 64;
 
 inline constexpr int kMaxMouseStep = 100000;
 
@@ -88,6 +96,8 @@ struct Action {
   int dx = 0, dy = 0;             // mouse
   int button = 0;                 // button
   std::string text;               // the command as written after "at F", words joined by one blank
+  std::vector<int> values;        // rand
+  int part = -1;                  // damage
 };
 
 enum class Field { state, position, flags, health, word, floatWord, count, length };
@@ -112,6 +122,9 @@ struct Script {
   std::optional<CameraDecl> camera;
   std::vector<Action> actions;  // in line order
   std::vector<Print> prints;    // in line order
+  std::string enemies;          // the definitions' file, empty: the content's
+  int enemiesLine = 0;
+  std::vector<std::pair<int, std::string>> models;  // (line, file)
 
   bool prints_at(const Print& p, int frame) const {
     return p.every > 0 ? frame >= p.frame && (frame - p.frame) % p.every == 0 : frame == p.frame;

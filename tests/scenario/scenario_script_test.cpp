@@ -125,6 +125,29 @@ TEST(ScenarioScript, ReadsSpawnsAndClassPrints) {
   EXPECT_EQ(s.prints[2].field, scenario::Field::floatWord);
 }
 
+TEST(ScenarioScript, ReadsEnemyDefinitionsModelsRandomValuesAndDamage) {
+  const scenario::Script s = parseScript(std::string(kHead) +
+                                             "enemies room.enemy\n"
+                                             "models a.txt\n"
+                                             "models b.txt\n"
+                                             "at 1 rand 0 32767 5\n"
+                                             "at 2 damage p 12.5\n"
+                                             "at 3 damage p 4 7 by q\n",
+                                         "e.scn");
+  EXPECT_EQ(s.enemies, "room.enemy");
+  ASSERT_EQ(s.models.size(), 2u);
+  EXPECT_EQ(s.models[1].second, "b.txt");
+  ASSERT_EQ(s.actions.size(), 3u);
+  EXPECT_EQ(s.actions[0].kind, ActionKind::rand);
+  EXPECT_EQ(s.actions[0].values, (std::vector<int>{0, 32767, 5}));
+  EXPECT_EQ(s.actions[1].kind, ActionKind::damage);
+  EXPECT_EQ(s.actions[1].amount, 12.5f);
+  EXPECT_EQ(s.actions[1].part, -1);
+  EXPECT_EQ(s.actions[1].pawn, "");
+  EXPECT_EQ(s.actions[2].part, 7);
+  EXPECT_EQ(s.actions[2].pawn, "q");
+}
+
 TEST(ScenarioScript, RefusesNamingFileAndLine) {
   const struct {
     std::string line;
@@ -158,6 +181,12 @@ TEST(ScenarioScript, RefusesNamingFileAndLine) {
       {"at 3 button 0 pressed\n", "x.scn:4: expected down or up"},
       {"at 3 button left down\n", "x.scn:4: a whole number expected, got \"left\""},
       {"pawn p 0 0 0\n", "x.scn:4: a second pawn named p"},
+      {"at 3 rand\n", "x.scn:4: expected \"at F rand V ... (1 to 64 values)\""},
+      {"at 3 rand 32768\n", "x.scn:4: 32768 is outside 0..32767"},
+      {"at 3 damage p\n", "x.scn:4: expected \"at F damage NAME AMOUNT [PART] [by NAME]\""},
+      {"at 3 damage p 5 1 2\n", "x.scn:4: expected \"at F damage NAME AMOUNT [PART] [by NAME]\""},
+      {"enemies ../x.enemy\n", "x.scn:4: a file is named by its file name alone"},
+      {"enemies a.enemy\nenemies b.enemy\n", "x.scn:5: a second enemies file"},
       {"pawn r 0 0 0 keys 100\n", "x.scn:4: 100 is outside 0..255"},
       {"pawn r 0 0 0 keys zz\n", "x.scn:4: a whole number expected, got \"zz\""},
       {"level other.txt\n", "x.scn:4: a second level"},

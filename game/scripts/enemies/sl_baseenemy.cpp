@@ -6,7 +6,10 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "core/xsl_id.h"
 #include "game/physics.h"
+#include "game/scripts/menu/sl_options.h"
+#include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_wassersplash.h"
 #include "game/scripts/world/sl_baseanim.h"
@@ -66,6 +69,7 @@ void fB_baseenemy__666exit(o_baseenemy* self) {
   self->path.clear();
   self->animQueue.clear();
   self->goodies.clear();
+  self->pendingTargets.clear();
 }
 
 void fC_baseenemy_getname(o_baseenemy* self, TXslString& out) {
@@ -405,6 +409,7 @@ void fD_baseenemy_doTrigger(o_baseenemy* self, TXslObject* activator, int mode) 
 // ---------------------------------------------------------------- states
 
 void s1_baseenemy_start(o_baseenemy* self) {
+  GLbaseenemyResolveTargets(self);
   if (isFlyer(self) || (self->flags & kBaseenemyCollided)) setState(self, "deactivated");
 }
 
@@ -429,6 +434,7 @@ void playDormantIdle(o_baseenemy* self) {
 }
 
 void s1_baseenemy_deactivated(o_baseenemy* self) {
+  GLbaseenemyResolveTargets(self);
   if (self->target.get()) {
     SL_call(self, slot_basetrigger_trigger, static_cast<TXslObject*>(self), 37);
     if (!inState(self, "deactivated")) return;
@@ -455,6 +461,7 @@ void s_baseenemy_standing(o_baseenemy* self) {
   SL_call(self, slot_baseenemy_ende_umprogrammieren);
 }
 void s1_baseenemy_standing(o_baseenemy* self) {
+  GLbaseenemyResolveTargets(self);
   if (animationEnded(self) && !SL_call(self, slot_baseenemy_doFollowAnimation))
     SL_call(self, slot_baseenemy_playStandingAnimation);
   if (self->stateTime > 4) {
@@ -470,18 +477,79 @@ void s_baseenemy_walking(o_baseenemy* self) {
   self->moving = 0;
   SL_call(self, slot_baseenemy_ende_umprogrammieren);
 }
-void s1_baseenemy_walking(o_baseenemy* self) {
-  if (SL_call(self, slot_baseenemy_doStandup)) return;
-  if (self->attackMode < 1 || self->attackMode > 3) {
-    if (SL_call(self, slot_baseenemy_canKickPlayer)) {
-      startAttack(self, 2, slot_baseenemy_playNearAttackAnimation);
-      return;
+// The attack a walking enemy breaks off for; true when it did.
+bool walkingAttack(o_baseenemy* self) {
+  if (self->attackMode >= 1 && self->attackMode <= 3) return false;
+  if (SL_call(self, slot_baseenemy_canKickPlayer)) {
+    startAttack(self, 2, slot_baseenemy_playNearAttackAnimation);
+    return true;
+  }
+  if (!GLbaseenemyChance(2) || (self->farDist < 0 && self->throwDist < 0)) return false;
+  if (!SL_call(self, slot_baseenemy_canShootPlayer) || !SL_call(self, slot_baseenemy_turnTowardsTarget)) return false;
+  if (GLbaseenemyChance(2) && (GLbaseenemyChance(10) || self->farDist < 0)) {
+    const float elevation = SL_call(self, slot_baseenemy_canThrowAtPlayer);
+    if (elevation != 0) {
+      self->attackMode = 3;
+      setState(self, "playanim");
+      SL_call(self, slot_baseenemy_playThrowAttackAnimation, elevation);
+      self->throwAngle = elevation;
+      return true;
     }
   }
+  if (SL_call(self, slot_baseenemy_canShootPlayer)) startAttack(self, 1, slot_baseenemy_playFarAttackAnimation);
+  return true;
+}
+
+constexpr uint32_t kJumpSequence = 0x5DBCAEEFu;
+constexpr int kTrigEscape = 28;
+
+enum class Progress { moved, stuck, escaping };
+
+// The stuck check of a walk: less than 1 unit since the last check turns the enemy about a step and either jumps
+// or (no jump possible) asks itself for an escape path and re-enters `walking`.
+Progress checkProgress(o_baseenemy* self) {
+  const CXvec3 d = self->position - self->lastPosition;
+  if (d.x * d.x + d.y * d.y + d.z * d.z >= 1) {
+    self->lastPosition = self->position;
+    self->stateTime = 0;
+    return Progress::moved;
+  }
+  const float heading = self->angles.y + 180 + 90 * GLbaseenemyRand01();
+  self->angles.y = turnTowards(self->angles.y, heading, SL_curdeltatime * 360);
+  if (self->wassertiefe < 0.3f && !(self->spawnFlags & 4)) {
+    if (!SL_call(self, slot_baseenemy_canJump) || !hasSequence(self, kJumpSequence)) {
+      SL_call(self, slot_basetrigger_doTrigger, self->target.get(), kTrigEscape);
+      self->attackMode = 4;
+      self->nextThinkTime = GLbaseenemyNow() + 10;
+      setState(self, "walking");
+      return Progress::escaping;
+    }
+    self->flags |= kBaseenemyNoGravity;
+  }
+  return Progress::stuck;
+}
+
+void s1_baseenemy_walking(o_baseenemy* self) {
+  if (SL_call(self, slot_baseenemy_doStandup)) return;
+  if (walkingAttack(self)) return;
+  r_vector at{self->position.x, self->position.y, self->position.z};
+  int content = 0;
+  if (!SL_call(self, slot_baseenemy_legalContent, at, content))
+    SL_call(self, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 1.0f, -1);
   self->moving = 1;
   if (!SL_call(self, slot_baseenemy_navWalk)) {
     setState(self, "directwalk");
     return;
+  }
+  if (GLbaseenemyChance(10) && targetLives(self) && SL_call(self, slot_baseenemy_startDirectWalk)) return;
+  if (self->stateTime > 0.5f) {
+    const Progress p = checkProgress(self);
+    if (p == Progress::escaping) return;
+    if (p == Progress::stuck) {
+      self->stateTimer = 2 * GLbaseenemyRand01() + 1;
+      setState(self, "wander");
+      return;
+    }
   }
   if (GLbaseenemyNow() > self->nextThinkTime) SL_call(self, slot_baseenemy_think);
 }
@@ -500,14 +568,26 @@ void s_baseenemy_directwalk(o_baseenemy* self) {
 }
 void s1_baseenemy_directwalk(o_baseenemy* self) {
   self->stateTimer -= SL_curdeltatime;
-  if (targetLives(self) && self->stateTimer > 0 && SL_call(self, slot_baseenemy_canWalk)) {
+  if (targetLives(self) && self->stateTimer > 0) {
     SL_call(self, slot_baseenemy_turnTowardsTarget);
-    self->moving = 1;
-    if (isFlyer(self))
-      SL_call(self, slot_baseenemy_doFly);
-    else
-      SL_call(self, slot_baseenemy_doMove, 0);
-    return;
+    if (SL_call(self, slot_baseenemy_canWalk)) {
+      if (self->stateTime > 0.6f) {
+        const Progress p = checkProgress(self);
+        if (p == Progress::escaping) return;
+        if (p == Progress::stuck) {
+          self->stateTimer = 1;
+          setState(self, "wander");
+          SL_call(self, slot_baseenemy_think);
+          return;
+        }
+      }
+      self->moving = 1;
+      if (isFlyer(self))
+        SL_call(self, slot_baseenemy_doFly);
+      else
+        SL_call(self, slot_baseenemy_doMove, 0);
+      return;
+    }
   }
   self->moving = 0;
   self->stateTimer = 1;
@@ -565,7 +645,24 @@ void s_baseenemy_death_walking(o_baseenemy* self) { self->stateTimer = 2 * GLbas
 void s1_baseenemy_death_walking(o_baseenemy* self) { setState(self, "death_wander"); }
 
 void s_baseenemy_death_wander(o_baseenemy* self) { newWanderDirection(self); }
+
+// The headless run's blood: one emitter held at the neck's stump, turned as the body is.
+void bleedAtStump(o_baseenemy* self) {
+  if (const o_options* o = GLoptionsObject(); o && o->non_index_version) return;
+  TXslObject* e = self->bloodEmitter.get();
+  if (!e) {
+    e = fB_createParticle(int(GLcrc32("kopf_ab")));
+    if (!e || !GLslcppObjectIsA(e, "particle")) return;
+    self->bloodEmitter = e;
+  }
+  r_vector stump{0, 0, 0};
+  SL_call(self, SLslot<void(r_vector&, int)>{kBeGetStumpfPosition}, stump, 10);
+  static_cast<o_particle*>(e)->position = {stump.x, stump.y, stump.z};
+  static_cast<o_particle*>(e)->angles = self->angles;
+}
+
 void s1_baseenemy_death_wander(o_baseenemy* self) {
+  bleedAtStump(self);
   self->stateTimer -= SL_curdeltatime;
   if (self->stateTimer <= 0) {
     r_vector at =
@@ -574,8 +671,16 @@ void s1_baseenemy_death_wander(o_baseenemy* self) {
     setState(self, "dying");
     return;
   }
-  if (SL_call(self, slot_baseenemy_canWalk)) SL_call(self, slot_baseenemy_doMove, 0);
-  self->angles.y = turnTowards(self->angles.y, self->wanderYaw, SL_curdeltatime * 180);
+  if (self->flags & kBaseenemyCollided) newWanderDirection(self);
+  if (SL_call(self, slot_baseenemy_canWalk)) {
+    if (isFlyer(self))
+      SL_call(self, slot_baseenemy_doFly);
+    else
+      SL_call(self, slot_baseenemy_doMove, 0);
+  }
+  const float step = SL_curdeltatime * 180;
+  self->angles.y = turnTowards(self->angles.y, self->wanderYaw, step);
+  if (isFlyer(self)) self->angles.x = turnTowards(self->angles.x, self->wanderPitch, step);
 }
 
 // Dying to sinking belong to the death kind; they are parked states here.
@@ -585,6 +690,11 @@ void s1_baseenemy_dead(o_baseenemy*) {}
 void s1_baseenemy_death(o_baseenemy*) {}
 void s1_baseenemy_versinken(o_baseenemy*) {}
 void s1_baseenemy_nothing(o_baseenemy*) {}
+
+// A list's word in the record (the queue names lists so, as a saved record would).
+int32_t listWord(const o_baseenemy* self, const TXtrigList& list) {
+  return int32_t(reinterpret_cast<const int32_t*>(&list) - reinterpret_cast<const int32_t*>(self));
+}
 
 bool baseenemyDead(const TXslObject* o) { return static_cast<const o_baseenemy*>(o)->health <= 0; }
 
@@ -597,6 +707,7 @@ bool GLbaseenemyChance(int n) { return GLrandom() % n == 0; }
 void GLbaseenemyActivate(o_baseenemy* self) {
   if (!inState(self, "start") && !inState(self, "deactivated") && !inState(self, "z_wait")) return;
   if (self->perceptionFlags & kBaseenemyPerceptionActivated) return;
+  GLbaseenemyResolveTargets(self);
   self->perceptionFlags |= kBaseenemyPerceptionActivated;
   if (isFlyer(self)) self->flags |= kBaseenemyNoGravity;
   self->flags &= ~kAsleepFlag;
@@ -617,7 +728,54 @@ o_baseenemy* fD_baseenemy__666init(o_baseenemy* self, r_vector& position, int mo
   self->health = kBaseenemyStartHealth;
   self->navTargetPoint[0] = self->navTargetPoint[1] = -1;
   self->keys = kObjectEngineWord;
+  self->armourClass = 1;
   return self;
+}
+
+void GLbaseenemyQueueTargets(o_baseenemy* self, TXtrigList& list, std::string_view text) {
+  if (text.empty()) return;
+  // The modes are checked now, as a reader of the string would; only the names wait.
+  for (std::string_view rest = text; !rest.empty();) {
+    const size_t slash = rest.rfind('/');
+    std::string_view piece = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(0, slash);
+    if (const size_t dot = piece.rfind('.'); dot != std::string_view::npos) {
+      const std::string_view keyword = piece.substr(dot + 1);
+      if (GLtriggerModeOf(keyword) < 0) SL_fatal("Trigger-Modus %.*s unbekannt", int(keyword.size()), keyword.data());
+    }
+  }
+  const std::string copy(text);
+  r_pendingTargets& p = self->pendingTargets.push();
+  p.listWord = listWord(self, list);
+  p.textCrc = GLslIdGetCRC32(GLslIdAdd(copy.c_str()));
+}
+
+void GLbaseenemyDropQueuedTargets(o_baseenemy* self, const TXtrigList& list) {
+  const int32_t word = listWord(self, list);
+  for (int i = self->pendingTargets.size() - 1; i >= 0; --i)
+    if (self->pendingTargets[i].listWord == word) self->pendingTargets.remove(i);
+}
+
+void GLbaseenemyResolveTargets(o_baseenemy* self) {
+  const int n = self->pendingTargets.size();
+  if (n == 0) return;
+  for (int i = 0; i < n; ++i) {
+    const r_pendingTargets p = self->pendingTargets[i];
+    const char* text = GLslIdGetFromCRC32(p.textCrc);
+    if (!text || p.listWord <= 0 || size_t(p.listWord) >= sizeof(o_baseenemy) / 4) continue;
+    SLstr<254> copy;
+    copy = std::string_view(text);
+    SLlocalvec<r_trigStruct> found;
+    fD_getTargetByString(self, *copy.s(), found);
+    // Each string's targets follow those of the strings queued before it.
+    auto& list = *reinterpret_cast<TXtrigList*>(reinterpret_cast<int32_t*>(self) + p.listWord);
+    for (int j = 0; j < found.size(); ++j) {
+      r_trigStruct& to = list.push();
+      to.target = found[j].target.get();
+      to.mode = found[j].mode;
+    }
+  }
+  self->pendingTargets.clear();
 }
 
 void SLregisterBaseenemy() {
@@ -728,7 +886,7 @@ void SLregisterBaseenemy() {
       .fields(&S::goodies, &S::primaryTargets, &S::activateTargets, &S::dyingTargets, &S::heardTargets,
               &S::unusedTargets, &S::sawPlayerTargets, &S::seenByPlayerTargets, &S::calledTargets, &S::thresholdTargets,
               &S::navTargetTargets, &S::peacefulTargets, &S::hostileTargets, &S::path, &S::savedTarget, &S::target,
-              &S::animQueue, &S::trackedObject, &S::bloodEmitter, &S::foundObjects)
+              &S::animQueue, &S::trackedObject, &S::bloodEmitter, &S::foundObjects, &S::pendingTargets)
       .slots(kBaseenemySlots)
       .add();
   GLisDeadAddRule("baseenemy", &baseenemyDead);

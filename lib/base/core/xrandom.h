@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 inline constexpr int kRandomMax = 32767;
 
@@ -10,3 +11,8 @@ inline constexpr int kRandomMax = 32767;
 void GLrandomSeed(uint32_t seed);
 // The next number of the sequence, 0 .. kRandomMax.
 int GLrandom();
+
+// A test seam: the next calls of GLrandom return these values (each kept within 0 .. kRandomMax) in order, then
+// the sequence goes on from where it stood; a new call replaces what is left of the last. An empty list ends the
+// play-back.
+void GLrandomPlayBack(std::span<const int> values);

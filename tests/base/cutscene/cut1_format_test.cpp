@@ -17,7 +17,7 @@
 namespace {
 
 constexpr uint32_t kId = 0x00C0FFEE;
-constexpr uint32_t kLevel = 0x1000;
+constexpr uint32_t kFormatLevel = 0x1000;
 
 std::string cutCrashOf(const std::function<void()>& fn) {
   testsupport::ThrowingCrashHook hook;
@@ -115,7 +115,7 @@ TEST(Cut1Decoder, HalvesCombineIntoOneIntegerChannel) {
 }
 
 tools::Cut1Builder walkScene() {
-  tools::Cut1Builder b(kLevel);
+  tools::Cut1Builder b(kFormatLevel);
   const int camera = b.addObject(7);
   b.setInteger(camera, kCut1CameraA, camera);
   b.key(camera, 0, 0.0, 0.0f).key(camera, 0, 1.0, 30.0f);  // moves 30 units in a second
@@ -206,7 +206,7 @@ TEST(Cut1Builder, IdListHoldsTheModelsAndSamplesTheStreamsSwitchTo) {
 }
 
 TEST(Cut1Builder, EmptySceneHasNoFrames) {
-  tools::Cut1Builder b(kLevel);
+  tools::Cut1Builder b(kFormatLevel);
   b.addObject(kCut1Model);
   b.frames(0);
   const std::vector<uint8_t> payload = b.build();

@@ -1,0 +1,52 @@
+// Seed corpus of the enemy definition fuzz target: the content's definitions, the tests' chains, loops, bad
+// classes and target lists, each with level values and a generator's keys (parts split at NUL bytes: two ".enemy"
+// texts, then "key=value;..." of the level entity).
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "quelm_paths.h"
+
+namespace {
+
+std::string file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string seed(const std::string& a, const std::string& b, const std::string& props) {
+  return a + std::string(1, '\0') + b + std::string(1, '\0') + props;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  const std::string chain =
+      "grunt:\n baseType = soldier\n health = 40.0\n nearDist = \"near\"\nsoldier:\n baseType = trooper\n"
+      " farDist = 640.0\ntrooper:\n class = \"bishop\"\n viewHor = 60.0\n viewVert = 90.0\n health = 100.0\n";
+  const std::string content = file(std::string(QUELM_SOURCE_DIR) + "/content/game/demo.enemy");
+  const std::string room = file(std::string(QUELM_SOURCE_DIR) + "/tests/scenario/levels/enemy_room.enemy");
+  const std::vector<std::string> seeds{
+      seed(content, "",
+           "name=guard;angle=90;farDist=-666;hitPercent=80;enemies=demo_guard;count=3;maxCount=4;"
+           "spawnflags=5;#CD466179=320;#23480055=320"),
+      seed(chain, room, "target1=nowhere;#986E8328=self.open;goodie1=12;goodie2=3;enemies=grunt/flyer;spawnflags=1"),
+      seed("ping:\n baseType = pong\npong:\n baseType = ping\n", "", "enemies=ping"),
+      seed("bad:\n class = \"Bishop\"\n", "", "enemies=bad"),
+      seed(room, "", "#F11E9DDF=self.open/self;#57A90576=25;#F856B8F1=self;spawnflags=-666;enemies=walker"),
+      seed(chain, "", "enemies=/"),
+  };
+  int n = 0;
+  for (const std::string& s : seeds)
+    std::ofstream(std::string(argv[1]) + "/seed" + std::to_string(n++), std::ios::binary)
+        .write(s.data(), std::streamsize(s.size()));
+  return 0;
+}
