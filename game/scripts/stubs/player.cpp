@@ -1,6 +1,5 @@
 // Stand-ins for `quelmWeapon` of "Held weapon, ammunition, inventory, items and goodies"; `quickmenu` and
-// `zielcursor` for the HUD and camera issues; the `drohne` for
-// "Companion drone: record, lifecycle, damage, commands and options file".
+// `zielcursor` for the HUD and camera issues.
 #include <string>
 #include <utility>
 
@@ -8,15 +7,6 @@
 #include "game/scripts/stubs/stubs.h"
 
 namespace {
-
-void placeBase(o_base* self, const r_vector& origin, const r_vector& angles) {
-  self->position = {origin.x, origin.y, origin.z};
-  self->angles = {angles.x, angles.y, angles.z};
-  self->scale = {1, 1, 1};
-  self->ambient = -1;
-}
-
-void logMade(const TXslObject* self) { D_safelog("stub: %s\n", GLslcppObjectClass(self)->name.c_str()); }
 
 o_quelmWeapon* fA_quelmWeapon__666init(o_quelmWeapon* self) { return self; }
 void fC_quelmWeapon_waffeImIngameMenuAnAus(o_quelmWeapon* self, int on) {
@@ -41,14 +31,6 @@ o_zielcursor* fB_zielcursor__666init(o_zielcursor* self, TXslObject* player) {
   return self;
 }
 
-o_drohne* fF_drohne__666init(o_drohne* self, int model, r_vector& origin, r_vector& angles, int spawnflags) {
-  logMade(self);
-  (void)model;  // the stand-in shows nothing
-  placeBase(self, origin, angles);
-  self->spawnflags = spawnflags;
-  return self;
-}
-
 }  // namespace
 
 void SLregisterPlayerStubs() {
@@ -63,5 +45,4 @@ void SLregisterPlayerStubs() {
       .method<&fC_quickmenu_showGotGoodie>(slot_quickmenu_showGotGoodie)
       .add();
   SLclass<o_zielcursor>("zielcursor", 3).init<&fB_zielcursor__666init>().fields(&o_zielcursor::spieler).add();
-  SLclass<o_drohne, o_base>("drohne", 3).init<&fF_drohne__666init>().fields(&o_drohne::player).add();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "data/xbit.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/menu/sl_controls.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_items.h"
@@ -148,6 +149,7 @@ void registerHostClasses() {
   SLregisterExplobox();
   SLregisterMoerserBase();
   SLregisterPlayerStubs();
+  SLregisterDrone();
   SLregisterLevelEffectStubs();
   SLregisterWorld();
   SLregisterDemo();
