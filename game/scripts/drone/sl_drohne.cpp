@@ -17,6 +17,7 @@
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
+#include "game/scripts/stubs/hostage.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_func_support.h"
@@ -975,4 +976,5 @@ void SLregisterDrone() {
   GLisDeadAddRule("drohne_defs", &droneDead);
   SLregisterDroneMessages();
   SLregisterDroneOptions();
+  SLregisterHostageStub();
 }
