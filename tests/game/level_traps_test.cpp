@@ -115,7 +115,7 @@ TEST_F(Beams, ARadioBeamGivesThePlayersDroneItsTimeOrAWeekWithoutOne) {
     legs->drohne = drone;
     trigger(name.c_str(), kTrigOpen);
     step();
-    EXPECT_EQ(drone->restzeit, cases[i].second);
+    EXPECT_EQ(drone->einsatzdauer, cases[i].second);
     legs->drohne = nullptr;
     trigger(name.c_str(), kTrigOpen);
     step();  // no drone: the radio call alone

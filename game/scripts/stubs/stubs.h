@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/root/sl_root.h"
@@ -99,22 +100,6 @@ inline constexpr SLslot<void(TXslString&)> slot_quickmenu_infoMeldungDarstellen{
 // The lines held, oldest first.
 std::vector<std::string> GLquickmenuLines(const o_quickmenu* menu);
 
-// ---- drone (replaced by "Companion drone: record, lifecycle, damage, commands and options file")
-
-struct o_drohne : o_base {
-  int32_t spawnflags;
-  int32_t playerNumber;  // the player it belongs to
-  float restzeit;        // seconds of service left
-  int32_t reichweite;    // search range
-  int32_t raketen;       // the two stocks the mothership hands over
-  int32_t lenkraketen;
-  int32_t drohnenFlags;
-  int32_t entfernArt;  // how the mothership takes it off its list (0 lost, 1 recalled, 2 timed out)
-  SLref<> player;      // the player it serves
-};
-// The drone's beam-out state (its name is the drone's own).
-inline constexpr uint32_t kDroneBeamOutState = 0x8BA34F44u;
-
 // ---- enemies.cpp (replaced by the enemies issues, subsystem 8): the two enemy bases with what the player reaches.
 
 // The ambient creatures' base: a person with a target, an attacker and hit points. Developer key 65 sets
@@ -152,7 +137,6 @@ inline constexpr SLslot<void()> slot_markereditor_updateMarkerList{5};
 
 void SLregisterMenuStubs();
 void SLregisterNetStubs();
-void SLregisterPlayerStubs();
 void SLregisterHudStubs();
 void SLregisterLevelEffectStubs();
 void SLregisterEnemyStubs();

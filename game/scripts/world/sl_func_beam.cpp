@@ -39,7 +39,7 @@ void fD_func_beam_doTrigger(o_func_beam* self, TXslObject* activator, int mode) 
 void beamDroneTime(o_player_beine* legs, float dauer) {
   TXslObject* d = legs->drohne.get();
   if (!d || !GLslcppObjectIsA(d, "drohne")) return;
-  static_cast<o_drohne*>(d)->restzeit = dauer < 0 ? kDroneWeek : dauer;
+  static_cast<o_drohne*>(d)->einsatzdauer = dauer < 0 ? kDroneWeek : dauer;
 }
 
 void s1_func_beam_beam_base(o_func_beam* self) {

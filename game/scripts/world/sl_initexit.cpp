@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "data/xbit.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/menu/sl_controls.h"
 #include "game/scripts/menu/sl_menu3d.h"
 #include "game/scripts/menu/sl_menu_page.h"
@@ -160,11 +161,11 @@ void registerHostClasses() {
   SLregisterExplosion();
   SLregisterExplobox();
   SLregisterMoerserBase();
-  SLregisterPlayerStubs();
   SLregisterHudStubs();
   SLregisterQuelmWeapon();
   SLregisterGeiselZaehl();
   SLregisterMachtkube();
+  SLregisterDrone();
   SLregisterLevelEffectStubs();
   SLregisterWorld();
   SLregisterDemo();
