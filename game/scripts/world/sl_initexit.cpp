@@ -39,6 +39,10 @@
 #include "game/scripts/world/sl_func_beam.h"
 #include "game/scripts/world/sl_blockkraftfeld.h"
 #include "game/scripts/world/sl_deko_obj.h"
+#include "game/scripts/world/sl_debugger.h"
+#include "game/scripts/world/sl_enemy_cam.h"
+#include "game/scripts/world/sl_markereditor.h"
+#include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_lev1load.h"
@@ -148,7 +152,10 @@ void registerHostClasses() {
   SLregisterExplobox();
   SLregisterMoerserBase();
   SLregisterPlayerStubs();
-  SLregisterLevelEffectStubs();
+  SLregisterMotherShip();
+  SLregisterMarkerEditor();
+  SLregisterEnemyCam();
+  SLregisterDebugger();
   SLregisterWorld();
   SLregisterDemo();
 }
