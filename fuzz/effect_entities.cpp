@@ -1,5 +1,6 @@
-// Fuzz target: keys of the effect level entities (`func_particle`, the welding sparks `partikel_schweiss`) from the
-// level text through construction and 60 frames of the logic step, on a one-room level. Each input line
+// Fuzz target: keys of the effect level entities (`func_particle`, the welding sparks `partikel_schweiss`, the
+// exploding crate `explobox`) from the level text through construction and 60 frames of the logic step, on a
+// one-room level; at frame 10 a blast goes off at every crate, its attacker the crate. Each input line
 // "C key=value;key=value..." is one point entity: C picks the class. A fatal end (an effect name that is no kind)
 // is an outcome; a crash or a sanitizer report is a find.
 #include <cstddef>
@@ -17,6 +18,9 @@
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "entity_fuzz_support.h"
+#include "game/scripts/shots/sl_explobox.h"
+#include "game/scripts/shots/sl_explosion.h"
+#include "game/scripts/world/sl_basetrigger.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game/scripts/world/sl_level.h"
 #include "level/xlev1_load.h"
@@ -29,6 +33,8 @@
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_fixtures.h"
 #include "tools/lib/level/lev1_testgen.h"
+#include "tools/lib/model/spr3_builder.h"
+#include "tools/lib/model/spr3_testgen.h"
 
 namespace {
 
@@ -37,7 +43,10 @@ constexpr size_t kMaxEntities = 10;
 constexpr size_t kMaxProps = 16;
 constexpr int kFrames = 60;
 constexpr uint32_t kWeldShortKey = 0xFC3AEE7A;
-constexpr const char* kClasses[] = {"func_particle", "partikel_schweiss"};
+constexpr uint32_t kMovableKey = 0x2A361BF1;  // "verschiebbar"
+constexpr const char* kClasses[] = {"func_particle", "partikel_schweiss", "explobox"};
+constexpr uint32_t kCrateModels[] = {0xA000FCBF, 0xA000FCC4};
+constexpr int kBlastFrame = 10;
 
 void quiet(const char*, ...) {}
 
@@ -88,6 +97,31 @@ void makeWeld(TXslObject* level) {
       fixed(level, kWeldShortKey), fixed(level, GLcrc32("richtung")));
 }
 
+// The crate as the game level's entity switch makes it: model by type, pushable, frame, then health and damage.
+void makeCrate(TXslObject* level) {
+  r_vector at{0, 0, 0}, angles{0, 0, 0};
+  SL_call(level, slot_level_getVector, GLcrc32("origin"), at);
+  SL_call(level, slot_level_getVector, GLcrc32("angles"), angles);
+  const int type = fixed(level, GLcrc32("type"));
+  const int model = type == 0 || type == 1 ? int(kCrateModels[type]) : 0;
+  TXslObject* o = SL_newByName<int, r_vector&, r_vector&, int, float>(
+      "explobox", model, at, angles, fixed(level, kMovableKey), float(fixed(level, GLcrc32("position"))));
+  if (!o || !GLslcppObjectIsA(o, "explobox")) return;
+  auto* crate = static_cast<o_explobox*>(o);
+  crate->health = fixed(level, GLcrc32("health"));
+  crate->damageValue = fixed(level, GLcrc32("damage"));
+}
+
+// A blast at every crate, the crate its attacker.
+void blastAtCrates() {
+  std::vector<uint32_t> crates;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "explobox")) crates.push_back(SL_handle(o));
+  for (const uint32_t h : crates)
+    if (auto* crate = static_cast<o_explobox*>(SL_resolve(h)))
+      GLnewExplosion(crate->position, kExploboxSprite, 0, 100.0f, 45.0f, crate);
+}
+
 // Makes the entities as the level loaders do and runs the frames; a fatal end throws.
 void exercise() {
   auto* level = SL_new<o_level>();
@@ -96,13 +130,30 @@ void exercise() {
     const uint32_t key = fB_lev1entityclass(i);
     if (key == GLcrc32("func_particle")) SL_newByName("func_particle", static_cast<TXslObject*>(level));
     if (key == GLcrc32("partikel_schweiss")) makeWeld(level);
+    if (key == GLcrc32("explobox")) makeCrate(level);
   }
   SL_die(level);
   uint32_t time = 1000;
   for (int frame = 0; frame < kFrames; ++frame) {
+    if (frame == kBlastFrame) blastAtCrates();
     time += frame == 30 ? 3000 : 33;  // one long step fills every emitter to its cap
     GLslcppStepObjects(time, 1, 6);
   }
+}
+
+// The crates' figures (a unit box, standing on its origin) and the blast's (20 pictures, reaching 2.0 in x).
+void serveModels(tools::Spr3TestEntries& models) {
+  for (const uint32_t id : kCrateModels) {
+    tools::Spr3Builder crate;
+    crate.box({-0.5f, -1.0f, -0.5f}, {0.5f, 0.0f, 0.5f});
+    crate.frame({0.0f, {}});
+    crate.frame({1.0f, {}});
+    models.spr3(id, crate.build());
+  }
+  tools::Spr3Builder blast;
+  blast.box({-2.0f, -2.0f, -2.0f}, {2.0f, 2.0f, 2.0f});
+  for (int i = 0; i < 20; ++i) blast.frame({float(i) / 30.0f, {}});
+  models.spr3(kExploboxSprite, blast.build());
 }
 
 }  // namespace
@@ -125,6 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GLlev1Init();
   GLslHooks() = GLslHooksEmpty();
   {
+    tools::Spr3TestEntries models;
+    serveModels(models);
     entityfuzz::runBuiltLevel(
         kLevel, [&] { return levelOf(input); }, exercise);
   }

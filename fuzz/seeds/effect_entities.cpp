@@ -1,5 +1,6 @@
 // Seed corpus of the effect entity fuzz target: emitters of every kind placed by name, with angles and pitches,
-// welding sparks of every colour, counts and directions, and some that end fatally (no name, a prefixed name).
+// welding sparks of every colour, counts and directions, some that end fatally (no name, a prefixed name), and
+// exploding crates alone, in a chain, pushable, without a model and far outside the room.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
     return 2;
   }
-  // First byte of a line modulo 2: the class ('0' func_particle, '1' partikel_schweiss).
+  // First byte of a line modulo 3: the class ('0' func_particle, '1' partikel_schweiss, '2' explobox).
   const std::vector<std::string> seeds{
       "0 effekt=steam2;origin=64 64 -32;angle=90;pitch=-30\n",
       "0 effekt=steam4;origin=0 0 0\n0 effekt=steam3\n0 effekt=steam_interrupt;angle=400\n",
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
       "0 origin=0 0 0\n",
       "0 effekt=part_steam2\n",
       "0 effekt=steam2;origin=1e30 -1e30 1e30;angle=-2147483648;pitch=2147483647\n",
+      "2 type=0;health=20;origin=64 64 -32\n",
+      "2 type=0;health=20;origin=64 64 -32\n2 type=1;health=20;origin=128 64 -32\n2 type=0;origin=192 64 -32\n",
+      "2 type=1;verschiebbar=1;health=-5;damage=7;position=3;origin=32 32 -64;angles=0 45 0\n",
+      "2 type=7;origin=64 64 -32\n2 origin=64 64 -32;health=2147483647\n",
+      "2 type=0;origin=1e30 -1e30 1e30\n0 effekt=steam_explosion;origin=64 64 -32\n2 type=1;origin=64 64 -32\n",
   };
   int n = 0;
   for (const std::string& seed : seeds)

@@ -79,7 +79,18 @@ void fH_createsplitter(int solid, r_vector& from, r_vector& to, int flag, float 
   // A split started from a fragment's function runs with its own function and start, then the outer one goes on.
   const SplitterState outer = splitter();
   splitter() = SplitterState{fn, start};
-  GLlev1GenPolySplitter(pLoaded->level, solid, start, CXvec3{to.x, to.y, to.z} - start, flag != 0, size, count,
-                        &splitterCb);
+  const CXlev1View& level = pLoaded->level;
+  const int made =
+      GLlev1GenPolySplitter(level, solid, start, CXvec3{to.x, to.y, to.z} - start, flag != 0, size, count, &splitterCb);
+  if (made == 0 && level.solids().has(solid)) {
+    // The line from the start through the hit point misses this solid (a pane beside the hit, or a shot without
+    // an owner: no line at all). Split it along the line through its centre instead, so that every solid the
+    // caller found breaks and, taken away, no longer stops what flies through where it stood.
+    const TXlev1Solid& s = level.solids()[solid];
+    const CXvec3 centre{s.centre[0], s.centre[1], s.centre[2]};
+    CXvec3 from2 = start, dir = centre - start;
+    if (dir.length2() < 1e-8f) from2 = centre - CXvec3{0, 1, 0}, dir = {0, 1, 0};
+    GLlev1GenPolySplitter(level, solid, from2, dir, flag != 0, size, count, &splitterCb);
+  }
   splitter() = outer;
 }

@@ -61,6 +61,12 @@ if(XVFB_RUN)
     LAUNCHER ${XVFB_RUN} -a -s "-screen 0 1920x1080x24"
     ARGS "--driver display/OpenGL --mode 1920x1080 --step 33 --frames 60"
     CHECK "-s 1920x1080 -b 0.5 shot.tga" ENV ${quelm_gl_env} PROPERTIES ${quelm_gl_props})
+  # The firing range (level 18) once its crates have started going off: blasts, debris and scorch marks.
+  quelm_shot_check(gl.quelm.RangeLevelBlastsMatchTheGolden
+    LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
+    ARGS "--driver display/OpenGL --window=640x480 --step 33 --frames 60 --level 18"
+    CHECK "-t 2 -f 0.005 -b 0.5 shot.tga ${quelm_golden}/quelm_gl_range_640x480.tga" ENV ${quelm_gl_env}
+    PROPERTIES ${quelm_gl_props})
 endif()
 # The real program on the KRZ software driver, presented through SDL's renderer under the dummy video driver: 60
 # fixed-step frames in a 640 x 480 window with the log window, and 90 frames of the demo level; the read-back of
@@ -75,6 +81,10 @@ quelm_shot_check(game.quelm.SoftwareDriverDemoFramesMatchTheGoldenAndAreLit
 quelm_shot_check(game.quelm.PlayerStartFramesMatchTheGolden
   ARGS "--driver KRZ --window=640x480 --step 33 --frames 90"
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_player_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
+# The firing range (level 18) on KRZ, as on OpenGL above.
+quelm_shot_check(game.quelm.RangeLevelBlastsMatchTheGolden
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 60 --level 18"
+  CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_range_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 # The key queue over SDL's event queue (dummy video driver).
 target_link_libraries(test_game PRIVATE quelm_platform_real)
 # A headless timed run prints the frame figures, the phase means and the ratio to the empty frames, and ends with 0.

@@ -132,6 +132,35 @@ TEST_F(LevelServices, SplitterCachesEachFragmentAndCallsTheFunctionWithIdPositio
   EXPECT_EQ(GLgameTemporaryItems(), int(fragments().size()) - 1);
 }
 
+// A shot's split starts at its owner and aims at the hit point; a pane it found nearby may lie beside that line,
+// and a shot without an owner has no line at all. Every pane asked for breaks and leaves the level either way.
+TEST_F(LevelServices, ABreakingSplitTakesThePaneAwayWhereverItsLineRuns) {
+  struct Case {
+    const char* what;
+    r_vector from, to;
+  };
+  const Case cases[] = {
+      {"the line through the pane", {8, -4, 3}, {8, -4, 7.8f}},
+      {"a line beside the pane", {14, -4, 3}, {14, -4, 7.8f}},
+      {"no line (start and hit alike)", {8, -4, 7.8f}, {8, -4, 7.8f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(tools::lev1Pane());
+    fragments().clear();
+    const int pane = solidAt({8, -4, 8});
+    ASSERT_GE(pane, 0);
+    r_vector from = c.from, to = c.to;
+    fH_createsplitter(pane, from, to, 1, 0.8f, 1, kOnFragment);
+    EXPECT_FALSE(fragments().empty()) << "the pane breaks";
+    TXlev1Border plane{};
+    int entity = -1;
+    EXPECT_EQ(GLlev1CDlineThroughLevel(*pLoaded, {8, -4, 3}, {0, 0, 10}, 0, &plane, &entity, nullptr), 1.0f)
+        << "nothing stops a line through where the pane stood";
+    GLslLevelExit();
+  }
+}
+
 TEST_F(LevelServices, SplitterWithoutAFunctionOrAFreeIdCallsNothing) {
   load(tools::lev1OneRoom());
   const int wall = solidAt({252, -64, 128});

@@ -1,5 +1,7 @@
 # The scenario tests run the game's script classes and frame passes on levels and models the tools build.
 target_link_libraries(test_scenario PRIVATE quelm_game)
+# The shots' level-end test draws its blast's figure from the effect container.
+add_dependencies(test_scenario content_effects)
 
 # The scenario runner: scenario_run plays a tests/scenario/*.scn script on the game host and compares its output
 # with the golden beside it; one CTest (its own process) per script, label "scenario".
@@ -81,9 +83,41 @@ ${with_tail} with.golden > with.tail && $<TARGET_FILE:scenario_run> ${save_load}
 >/dev/null 2>&1; ${without_tail} without.golden > without.tail && test -s with.tail && diff with.tail without.tail && echo same-log"
   "same-log")
 set_tests_properties(scenario.runner.AfterALoadTheLogIsThatOfARunWithout PROPERTIES LABELS scenario TIMEOUT 300)
+# Effects saved mid-flight (an emitter, a burst, a sprite) go on after the load as in a run without.
+set(fx_save_load ${CMAKE_CURRENT_SOURCE_DIR}/scenario/fx_save_load)
+quelm_output_check(scenario.runner.EffectsLoadedMidFlightGoOnAsARunWithout
+  "${scenario_run_in_alter} export UPDATE_GOLDENS=1 && $<TARGET_FILE:scenario_run> ${fx_save_load}.scn --golden fx_with.golden >/dev/null 2>&1; \
+${with_tail} fx_with.golden > fx_with.tail && $<TARGET_FILE:scenario_run> ${fx_save_load}_without.scn --golden fx_without.golden \
+>/dev/null 2>&1; ${without_tail} fx_without.golden > fx_without.tail && test -s fx_with.tail && diff fx_with.tail fx_without.tail && echo same-log"
+  "same-log")
+set_tests_properties(scenario.runner.EffectsLoadedMidFlightGoOnAsARunWithout PROPERTIES LABELS scenario TIMEOUT 300)
+# Shots and blasts saved mid-flight (a bouncing shot, a crate on its fuse, a blast with its field) likewise.
+set(shot_save_load ${CMAKE_CURRENT_SOURCE_DIR}/scenario/shot_save_load)
+string(REPLACE "FROM" "21" shot_with_tail "${save_load_tail}")
+string(REPLACE "SHIFT" "3" shot_with_tail "${shot_with_tail}")
+string(REPLACE "FROM" "18" shot_without_tail "${save_load_tail}")
+string(REPLACE "SHIFT" "0" shot_without_tail "${shot_without_tail}")
+quelm_output_check(scenario.runner.ShotsAndBlastsLoadedMidFlightGoOnAsARunWithout
+  "${scenario_run_in_alter} export UPDATE_GOLDENS=1 && $<TARGET_FILE:scenario_run> ${shot_save_load}.scn --golden shot_with.golden >/dev/null 2>&1; \
+${shot_with_tail} shot_with.golden > shot_with.tail && $<TARGET_FILE:scenario_run> ${shot_save_load}_without.scn \
+--golden shot_without.golden >/dev/null 2>&1; ${shot_without_tail} shot_without.golden > shot_without.tail \
+&& test -s shot_with.tail && diff shot_with.tail shot_without.tail && echo same-log"
+  "same-log")
+set_tests_properties(scenario.runner.ShotsAndBlastsLoadedMidFlightGoOnAsARunWithout PROPERTIES LABELS scenario TIMEOUT 300)
 # A name the level does not have fails the run naming the script's file and line.
 quelm_refusal_check(scenario.runner.AnUnknownNameFailsNamingFileAndLine
   "${scenario_run_in_alter} printf 'level hall.txt\\nframes 5\\n\\nat 2 trigger nosuch def\\n' > unknown_name.scn \
 && $<TARGET_FILE:scenario_run> unknown_name.scn 2>&1"
   1 "^unknown_name.scn:4: no entity or pawn named nosuch\n")
 set_tests_properties(scenario.runner.AnUnknownNameFailsNamingFileAndLine PROPERTIES LABELS scenario TIMEOUT 300)
+# A spawn the class's init cannot take fails naming the line: an unknown class, too few words for its arguments.
+quelm_refusal_check(scenario.runner.ASpawnItsInitCannotTakeFailsNamingTheLine
+  "${scenario_run_in_alter} printf 'level fx.txt\\nframes 5\\nat 1 spawn a part_steam2\\nat 2 spawn b aufprall 1 2 3 7\\n' > bad_spawn.scn \
+&& $<TARGET_FILE:scenario_run> bad_spawn.scn 2>&1"
+  1 "^bad_spawn.scn:4: too few arguments: a number missing\n")
+quelm_refusal_check(scenario.runner.ASpawnOfAnUnknownClassFailsNamingTheLine
+  "${scenario_run_in_alter} printf 'level fx.txt\\nframes 5\\nat 1 spawn a nosuchclass 1\\n' > no_class.scn \
+&& $<TARGET_FILE:scenario_run> no_class.scn 2>&1"
+  1 "^no_class.scn:3: no class nosuchclass\n")
+set_tests_properties(scenario.runner.ASpawnItsInitCannotTakeFailsNamingTheLine
+                     scenario.runner.ASpawnOfAnUnknownClassFailsNamingTheLine PROPERTIES LABELS scenario TIMEOUT 300)

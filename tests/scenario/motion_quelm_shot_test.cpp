@@ -1,11 +1,13 @@
 // The projectile base under the motion pass: a shot through two bodies in one move damages both and dies at its
 // next logic step; a shot that meets its owner again does nothing to it; a level hit next to a breakable pane breaks
 // it into single pieces with one sound and the shot dies; a wall hit far from any pane only ends the shot.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/xcrc32.h"
 #include "game/physics.h"
+#include "game/scripts/shots/sl_quelm_rocket.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/sl_func/sl_splitter.h"
 #include "motion_fixture.h"
@@ -16,7 +18,6 @@
 struct o_qstarget : o_base {};
 
 namespace {
-
 
 std::vector<std::string>& hits() {
   static std::vector<std::string> h;
@@ -29,13 +30,15 @@ std::vector<float>& pieces() {
 
 void fC_qstarget_touchedShot(o_qstarget* self, TXslObject* shot) {
   const char* state = shot->stateCrc == GLcrc32("death") ? " dying" : " flying";
-  hits().push_back(motiontest::nameOf(self) + " " + std::to_string(SL_call(shot, slot_quelm_shot_get_damage, 1)) + state);
+  hits().push_back(motiontest::nameOf(self) + " " + std::to_string(SL_call(shot, slot_quelm_shot_get_damage, 1)) +
+                   state);
 }
 
 void onPiece(uint32_t, r_vector&, r_vector&) { pieces().push_back(1); }
 
 void registerTargets() {
   SLregisterQuelmShot();
+  SLregisterQuelmRocket();
   SLclass<o_qstarget, o_base>("qstarget", 2).method<&fC_qstarget_touchedShot>(slot_base_touchedShot).add();
 }
 
@@ -108,6 +111,21 @@ TEST_F(MotionQuelmShot, AWallFarFromAnyPaneOnlyEndsTheShot) {
   handle_ = SL_handle(fire({8, -4, 12}, {0, 0, 50}, nullptr, 10));  // away from the pane, to the wall at z 15.5
   EXPECT_TRUE(framesUntilGone(20));
   EXPECT_TRUE(pieces().empty());
+}
+
+TEST_F(MotionQuelmShot, ARocketBreaksThePaneAndFliesOnThroughWhereItStood) {
+  load(tools::lev1Pane());
+  auto* r = SL_new<o_quelm_rocket>(r_vector{8, -4, 3}, static_cast<TXslObject*>(nullptr),
+                                   static_cast<TXslObject*>(nullptr), 0);
+  GLshotVelocity(r) = {0, 0, 50};  // 1 unit a frame towards the pane at z 7.9..8.1
+  handle_ = SL_handle(r);
+  float furthest = 0;
+  for (int i = 0; i < 12 && SL_resolve(handle_); ++i) {
+    frame();
+    if (SL_resolve(handle_)) furthest = std::max(furthest, r->position.z);
+  }
+  EXPECT_FALSE(pieces().empty()) << "the pane broke";
+  EXPECT_GT(furthest, 8.2f) << "the broken pane no longer stops the rocket";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // compared with the golden text.
 #include "scenario_run_host.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
+#include <tuple>
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
@@ -147,6 +151,132 @@ std::string hex8(uint32_t v) {
   return text;
 }
 
+// ------------------------------------------------------------------ spawn: an init called by its types
+
+// The argument words of one spawn, read in order by the types of the class's init.
+class SpawnArgs {
+ public:
+  SpawnArgs(const Action& a, TXslObject* (*resolve)(const std::string&, const void*), const void* context)
+      : a_(a), resolve_(resolve), context_(context) {}
+
+  const std::string& next(const char* wanted) {
+    if (at_ >= a_.args.size()) throw std::invalid_argument(std::string("too few arguments: ") + wanted + " missing");
+    return a_.args[at_++];
+  }
+  bool allRead() const { return at_ == a_.args.size(); }
+
+  int integer() {
+    const std::string& w = next("a whole number");
+    const bool hex = w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X');
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(w.c_str(), &end, hex ? 16 : 10);
+    if (end != w.c_str() + w.size() || errno != 0 || v < INT32_MIN || v > UINT32_MAX)
+      throw std::invalid_argument("a whole number expected, got \"" + w + "\"");
+    return int32_t(uint32_t(v));
+  }
+  float number() {
+    const std::string& w = next("a number");
+    char* end = nullptr;
+    const float v = std::strtof(w.c_str(), &end);
+    if (end != w.c_str() + w.size() || !std::isfinite(v))
+      throw std::invalid_argument("a number expected, got \"" + w + "\"");
+    return v;
+  }
+  r_vector vector() {
+    const float x = number(), y = number(), z = number();
+    return {x, y, z};
+  }
+  TXslObject* object() {
+    const std::string& w = next("an object");
+    if (w == "none") return nullptr;
+    if (TXslObject* o = resolve_(w, context_)) return o;
+    throw std::invalid_argument("no object named " + w);
+  }
+  const std::string& text() { return next("a text"); }
+
+ private:
+  const Action& a_;
+  TXslObject* (*resolve_)(const std::string&, const void*);
+  const void* context_;
+  size_t at_ = 0;
+};
+
+// A value of an init argument's type, read from the words and held for the call.
+template <class T>
+struct SpawnValue;
+template <>
+struct SpawnValue<int> {
+  explicit SpawnValue(SpawnArgs& in) : v(in.integer()) {}
+  int get() { return v; }
+  int v;
+};
+template <>
+struct SpawnValue<float> {
+  explicit SpawnValue(SpawnArgs& in) : v(in.number()) {}
+  float get() { return v; }
+  float v;
+};
+template <>
+struct SpawnValue<r_vector> {
+  explicit SpawnValue(SpawnArgs& in) : v(in.vector()) {}
+  r_vector get() { return v; }
+  r_vector v;
+};
+template <>
+struct SpawnValue<r_vector&> {
+  explicit SpawnValue(SpawnArgs& in) : v(in.vector()) {}
+  r_vector& get() { return v; }
+  r_vector v;
+};
+template <>
+struct SpawnValue<TXslObject*> {
+  explicit SpawnValue(SpawnArgs& in) : v(in.object()) {}
+  TXslObject* get() { return v; }
+  TXslObject* v;
+};
+template <>
+struct SpawnValue<TXslString*> {
+  explicit SpawnValue(SpawnArgs& in) { v = in.text(); }
+  TXslString* get() { return v.s(); }
+  SLstr<64> v;
+};
+
+// Makes the object when the class's init takes exactly A...; false when it takes others.
+template <class... A>
+struct SpawnInit {
+  static bool make(uint32_t index, SpawnArgs& in, TXslObject*& made) {
+    const TXslClass* c = GLslcppClass(index);
+    if (c->slots[1].signature != SL_signature<TXslObject*(A...)>()) return false;
+    std::tuple<SpawnValue<A>...> values{SpawnValue<A>(in)...};  // braces: read left to right
+    if (!in.allRead()) throw std::invalid_argument("more arguments than " + c->name + "'s init takes");
+    TXslObject* o = SL_create(index);
+    made = std::apply(
+        [&](auto&... v) { return reinterpret_cast<TXslObject* (*)(TXslObject*, A...)>(c->slots[1].fn)(o, v.get()...); },
+        values);
+    return true;
+  }
+};
+
+// The inits a script may call: those of the shot and effect classes (add a line for a new one).
+template <class... Inits>
+bool spawnByInit(uint32_t index, SpawnArgs& in, TXslObject*& made) {
+  return (Inits::make(index, in, made) || ...);
+}
+using V = r_vector&;
+using Obj = TXslObject*;
+bool spawnWithInit(uint32_t index, SpawnArgs& in, TXslObject*& made) {
+  return spawnByInit<SpawnInit<>, SpawnInit<V>, SpawnInit<V, V>, SpawnInit<V, float>, SpawnInit<V, int, float>,
+                     SpawnInit<V, Obj>, SpawnInit<r_vector, int>, SpawnInit<int, V>, SpawnInit<int, V, V>,
+                     SpawnInit<int, V, float>, SpawnInit<int, int, V>, SpawnInit<int, int, V, float>,
+                     SpawnInit<int, r_vector, Obj>, SpawnInit<r_vector, Obj, Obj, int>,
+                     SpawnInit<int, V, V, int, float>, SpawnInit<int, V, float, float, float, float>,
+                     SpawnInit<V, int, int, float, float, Obj>, SpawnInit<V, V, Obj, Obj, int>,
+                     SpawnInit<V, V, Obj, Obj, int, float>, SpawnInit<V, V, Obj, Obj, int, float, V>,
+                     SpawnInit<V, TXslString*, int, int, int, int>, SpawnInit<V, Obj, int, float, V, int>>(index, in,
+                                                                                                           made);
+}
+
 // ------------------------------------------------------------------ the run
 
 class Runner {
@@ -167,8 +297,26 @@ class Runner {
   void play(const Action& a, testsupport::HostHarness& h);
   std::string value(const Print& p) const;
   o_demo_pawn* pawn(const std::string& name, int line) const;
+  TXslObject* named(const std::string& name) const;
+  bool spawns(const std::string& name) const;
+  void spawn(const Action& a);
+  std::string classValue(const Print& p) const;
+
+  // Objects the script made by name: the object while it is listed with the serial it was made with.
+  struct Spawned {
+    std::string name;
+    TXslObject* object = nullptr;
+    uint32_t serial = 0;
+  };
 
   Script s_;
+  std::vector<Spawned> spawned_;
+  // At a save, each living spawned object's place in the object list: a load rebuilds the list in that order, so
+  // the names find their objects again.
+  std::vector<std::pair<std::string, int>> savedPlaces_;
+  bool saved_ = false, loaded_ = false;  // a save or load at this frame's end
+  void rememberPlaces();
+  void findPlacesAgain();
   bool fatal_ = false;
   Output out_;
   // First, so that it goes last: the served entries go before the host shuts down.
@@ -217,9 +365,11 @@ void Runner::serveLevel(testsupport::HostHarness& h) {
       else
         models_->obj3(m.id, m.data);
     }
+    // The effect classes' textures and figures.
+    GLbitFilePath((fs::path(QUELM_BINARY_DIR) / "bit" / "effects.bit").string().c_str());
   } else if (fs::exists(content)) {
     id = levelIdOf(readFile(content, kMaxScriptBytes * 4), s_.levelLine);
-    for (const char* container : {"levels.bit", "models.bit", "demo.bit"})
+    for (const char* container : {"levels.bit", "models.bit", "demo.bit", "effects.bit"})
       GLbitFilePath((fs::path(QUELM_BINARY_DIR) / "bit" / container).string().c_str());
   } else {
     fail(s_.levelLine, "no level " + s_.level + " in tests/scenario/levels or content/levels");
@@ -233,15 +383,72 @@ o_demo_pawn* Runner::pawn(const std::string& name, int line) const {
   return static_cast<o_demo_pawn*>(o);
 }
 
-// Every name and mode the script uses exists once the level stands.
+// A spawned object by its name first (null once it died), then as target strings name objects.
+TXslObject* Runner::named(const std::string& name) const {
+  for (auto it = spawned_.rbegin(); it != spawned_.rend(); ++it) {
+    if (it->name != name) continue;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      if (o == it->object && GLslcppObjectSerial(o) == it->serial) return o;
+    return nullptr;
+  }
+  return objectNamed(name);
+}
+
+void Runner::rememberPlaces() {
+  savedPlaces_.clear();
+  for (const Spawned& sp : spawned_) {
+    if (named(sp.name) != sp.object) continue;  // dead, or its name taken by a later spawn
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      if (o == sp.object) savedPlaces_.emplace_back(sp.name, i);
+  }
+}
+
+void Runner::findPlacesAgain() {
+  spawned_.clear();
+  for (const auto& [name, place] : savedPlaces_)
+    if (TXslObject* o = GLslcppEnumObject(place)) spawned_.push_back({name, o, GLslcppObjectSerial(o)});
+}
+
+bool Runner::spawns(const std::string& name) const {
+  for (const Action& a : s_.actions)
+    if (a.kind == ActionKind::spawn && a.target == name) return true;
+  return false;
+}
+
+uint32_t classIndexNamed(const std::string& name) { return GLslcppClassFind(GLcrc32(name.c_str())); }
+
+void Runner::spawn(const Action& a) {
+  const uint32_t index = classIndexNamed(a.mode);
+  if (!GLslcppClass(index)) fail(a.line, "no class " + a.mode);
+  SpawnArgs in(
+      a, [](const std::string& name, const void* runner) { return static_cast<const Runner*>(runner)->named(name); },
+      this);
+  TXslObject* made = nullptr;
+  try {
+    if (!spawnWithInit(index, in, made)) fail(a.line, a.mode + "'s init takes arguments the runner cannot give");
+  } catch (const std::invalid_argument& e) {
+    fail(a.line, e.what());
+  }
+  if (made) spawned_.push_back({a.target, made, GLslcppObjectSerial(made)});
+}
+
+// Every name and mode the script uses exists once the level stands (a spawned name once it is made).
 void Runner::checkNames() const {
   for (const Action& a : s_.actions) {
     if (a.kind == ActionKind::trigger && modeCode(a.mode) < 0) fail(a.line, "unknown mode " + a.mode);
-    if ((a.kind == ActionKind::trigger || a.kind == ActionKind::use) && !objectNamed(a.target))
+    if ((a.kind == ActionKind::trigger || a.kind == ActionKind::use) && !spawns(a.target) && !objectNamed(a.target))
       fail(a.line, "no entity or pawn named " + a.target);
   }
-  for (const Print& p : s_.prints)
-    if (!objectNamed(p.name)) fail(p.line, "no entity or pawn named " + p.name);
+  for (const Print& p : s_.prints) {
+    const bool isClass = GLslcppClass(classIndexNamed(p.name)) != nullptr;
+    if (p.field == Field::count) {
+      if (!isClass) fail(p.line, "no class " + p.name);
+    } else if (!spawns(p.name) && !objectNamed(p.name) &&
+               !(isClass && p.field != Field::state && p.field != Field::position && p.field != Field::flags &&
+                 p.field != Field::health)) {
+      fail(p.line, "no entity or pawn named " + p.name);
+    }
+  }
 }
 
 void Runner::placePawnsAndCamera() {
@@ -263,7 +470,7 @@ void Runner::play(const Action& a, testsupport::HostHarness& h) {
       GLdemoPawnWalkTo(pawn(a.pawn, a.line), {a.point.x, a.point.y, a.point.z}, a.amount);
       return;
     case ActionKind::trigger: {
-      TXslObject* target = objectNamed(a.target);
+      TXslObject* target = named(a.target);
       if (!target) fail(a.line, a.target + " is gone");
       TXslObject* by = a.pawn.empty() ? nullptr : pawn(a.pawn, a.line);
       const int mode = modeCode(a.mode);
@@ -276,7 +483,7 @@ void Runner::play(const Action& a, testsupport::HostHarness& h) {
       return;
     }
     case ActionKind::use: {
-      TXslObject* target = objectNamed(a.target);
+      TXslObject* target = named(a.target);
       if (!target || !GLslcppObjectIsA(target, "baseentity")) fail(a.line, a.target + " is no level entity");
       SL_call(target, slot_baseentity_use, static_cast<TXslObject*>(pawn(a.pawn, a.line)));
       return;
@@ -300,8 +507,12 @@ void Runner::play(const Action& a, testsupport::HostHarness& h) {
     case ActionKind::button:
       h.holdButton(a.button, a.down);
       return;
+    case ActionKind::spawn:
+      spawn(a);
+      return;
     case ActionKind::save:
     case ActionKind::load: {
+      (a.kind == ActionKind::load ? loaded_ : saved_) = true;
       SLstr<32> name;
       name = "scenario";
       if (a.kind == ActionKind::save)
@@ -313,8 +524,43 @@ void Runner::play(const Action& a, testsupport::HostHarness& h) {
   }
 }
 
+const char* fieldWord(Field f) { return f == Field::word ? "word" : f == Field::floatWord ? "float" : "length"; }
+
+// Word N of the object as the field shows it: whole, float, or the element count of the vector it refers to.
+std::string wordText(const TXslObject* o, Field field, int word) {
+  const uint32_t w = reinterpret_cast<const uint32_t*>(o)[word];
+  if (field == Field::word) return std::to_string(int32_t(w));
+  // A word that is no vector reference may point anywhere: only offsets inside the used arena are read.
+  if (field == Field::length)
+    return w == 0 ? "0" : w >= 3 && w < GLslArenaUsed ? std::to_string(SL_vector_size(w)) : "no-vector";
+  float f = 0;
+  std::memcpy(&f, &w, sizeof f);
+  return fixed3(f);
+}
+
+// A class's live objects (is-a, creation order): how many, or each one's word.
+std::string Runner::classValue(const Print& p) const {
+  const TXslClass* c = GLslcppClass(classIndexNamed(p.name));
+  std::string text = p.name + " " + (p.field == Field::count ? "count" : fieldWord(p.field));
+  if (p.field != Field::count) text += " " + std::to_string(p.word);
+  int count = 0;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) {
+    if (!GLslcppObjectIsA(o, c->id)) continue;
+    ++count;
+    if (p.field == Field::count) continue;
+    const uint32_t words = GLslcppObjectClass(o)->size;
+    if (uint32_t(p.word) >= words)
+      fail(p.line,
+           GLslcppObjectClass(o)->name + " has " + std::to_string(words) + " words, no word " + std::to_string(p.word));
+    text += " " + wordText(o, p.field, p.word);
+  }
+  return p.field == Field::count ? text + " " + std::to_string(count) : text;
+}
+
 std::string Runner::value(const Print& p) const {
-  TXslObject* o = objectNamed(p.name);
+  const bool spawnedName = spawns(p.name);
+  TXslObject* o = p.field == Field::count ? nullptr : named(p.name);
+  if (!o && !spawnedName && GLslcppClass(classIndexNamed(p.name))) return classValue(p);
   if (!o) return p.name + " gone";
   const std::string head = p.name + " ";
   const bool isBase = GLslcppObjectIsA(o, "base"), isEntity = GLslcppObjectIsA(o, "entity");
@@ -324,8 +570,10 @@ std::string Runner::value(const Print& p) const {
       return head + "state " + (name ? name : hex8(o->stateCrc));
     }
     case Field::position: {
+      const bool isShot = GLslcppObjectIsA(o, "baseshot");
       const CXvec3 at = isBase     ? static_cast<o_base*>(o)->position
                         : isEntity ? static_cast<o_entity*>(o)->position
+                        : isShot   ? static_cast<o_baseshot*>(o)->position
                                    : (fail(p.line, p.name + " has no position"), CXvec3{});
       return head + "position " + fixed3(at.x) + " " + fixed3(at.y) + " " + fixed3(at.z);
     }
@@ -338,17 +586,15 @@ std::string Runner::value(const Print& p) const {
         return head + "health " + std::to_string(static_cast<o_baseentity*>(o)->health);
       fail(p.line, p.name + " has no health");
     case Field::word:
-    case Field::floatWord: {
+    case Field::floatWord:
+    case Field::length: {
       const uint32_t words = GLslcppObjectClass(o)->size;
       if (uint32_t(p.word) >= words)
         fail(p.line, p.name + " has " + std::to_string(words) + " words, no word " + std::to_string(p.word));
-      const uint32_t* w = reinterpret_cast<const uint32_t*>(o);
-      if (p.field == Field::word)
-        return head + "word " + std::to_string(p.word) + " " + std::to_string(int32_t(w[p.word]));
-      float f = 0;
-      std::memcpy(&f, &w[p.word], sizeof f);
-      return head + "float " + std::to_string(p.word) + " " + fixed3(f);
+      return head + fieldWord(p.field) + " " + std::to_string(p.word) + " " + wordText(o, p.field, p.word);
     }
+    case Field::count:
+      break;
   }
   return head;
 }
@@ -400,6 +646,9 @@ std::string Runner::run() {
       }
       if (played) out_.line("> step");
       if (!h.pass()) fail(s_.levelLine, "the game loop ended at frame " + std::to_string(frame));
+      if (saved_) rememberPlaces();
+      if (loaded_) findPlacesAgain();
+      saved_ = loaded_ = false;
       for (const Print& p : s_.prints)
         if (s_.prints_at(p, frame)) out_.line(value(p));
       out_.closeFrame();

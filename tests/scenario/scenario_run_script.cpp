@@ -85,15 +85,17 @@ std::string knownPawn(const Script& s, const LineReader& r, size_t i) {
 
 Field fieldOf(const LineReader& r, size_t i, int& word) {
   const std::string_view f = r.at(i);
-  const size_t extra = (f == "word" || f == "float") ? 2 : 1;
-  if (r.size() != i + extra) r.fail("expected one field: state, position, flags, health, word N or float N");
+  const size_t extra = (f == "word" || f == "float" || f == "length") ? 2 : 1;
+  if (r.size() != i + extra)
+    r.fail("expected one field: state, position, flags, health, count, word N, float N or length N");
+  if (f == "count") return Field::count;
   if (f == "state") return Field::state;
   if (f == "position") return Field::position;
   if (f == "flags") return Field::flags;
   if (f == "health") return Field::health;
-  if (f == "word" || f == "float") {
+  if (f == "word" || f == "float" || f == "length") {
     word = int(r.integer(i + 1, 0, 4095));
-    return f == "word" ? Field::word : Field::floatWord;
+    return f == "word" ? Field::word : f == "float" ? Field::floatWord : Field::length;
   }
   r.fail("unknown field \"" + std::string(f.substr(0, kMaxNameBytes)) + "\"");
 }
@@ -165,6 +167,23 @@ void readAction(Script& s, const LineReader& r, int line) {
     a.button = int(r.integer(3, 0, 3));
     if (r.at(4) != "down" && r.at(4) != "up") r.fail("expected down or up, got \"" + r.name(4) + "\"");
     a.down = r.at(4) == "down";
+  } else if (cmd == "spawn") {
+    if (r.size() < 5 || r.size() > 5 + kMaxSpawnArgs) r.expectCount(0, 0, "at F spawn NAME CLASS ARG...");
+    a.kind = ActionKind::spawn;
+    a.target = r.name(3);
+    if (a.target == "none") r.fail("none names no object");
+    a.mode = r.name(4);
+    // Numbers are checked here; what each word must be comes from the init's types when the spawn is played.
+    for (size_t i = 5; i < r.size(); ++i) {
+      const std::string_view w = r.at(i);
+      if (w[0] == '-' || w[0] == '.' || (w[0] >= '0' && w[0] <= '9')) {
+        if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X'))
+          (void)r.integer(i, 0, 0xFFFFFFFFll, 16);
+        else
+          (void)r.number(i);
+      }
+      a.args.push_back(r.name(i));
+    }
   } else if (cmd == "save" || cmd == "load") {
     r.expectCount(3, 3, cmd == "save" ? "at F save" : "at F load");
     a.kind = cmd == "save" ? ActionKind::save : ActionKind::load;

@@ -14,7 +14,15 @@
 //   at F mouse DX DY                    the mouse moved by DX, DY (the input layer's units)
 //   at F button N down|up               mouse button N (0..3) held or let go
 //   at F save | at F load               the object world saved / loaded at the frame's end
-//   print F|every N NAME state|position|flags|health|word N|float N
+//   at F spawn NAME CLASS ARG...        an object of the class made with its init's arguments: whole numbers (or
+//                                       0x hex), numbers, a vector as three numbers, a text, an earlier name or
+//                                       `none`; NAME names it for later commands until it dies (a load gives
+//                                       back the names of the objects living at the save)
+//   print F|every N NAME state|position|flags|health|word N|float N|length N   (length: the element count of
+//                                       the vector whose reference is word N)
+//   print F|every N CLASS count|word N|float N|length N   the live objects of the class (is-a): how many, or the word
+//   of
+//                                       each in creation order (when CLASS names no entity, pawn or spawned object)
 // Frames count from 0, the first frame the world spends in its game state. '#' starts a comment line.
 // The output, by frame: each command played ("> COMMAND"), what it logged, "> step" and what the frame's pass
 // logged (on frames without commands only the pass's lines), then the printed values.
@@ -60,7 +68,9 @@ struct CameraDecl {
   float yaw = 0, pitch = 0;
 };
 
-enum class ActionKind { walk, trigger, use, fire, key, mouse, button, save, load };
+enum class ActionKind { walk, trigger, use, fire, key, mouse, button, save, load, spawn };
+
+inline constexpr size_t kMaxSpawnArgs = 24;
 
 inline constexpr int kMaxMouseStep = 100000;
 
@@ -68,18 +78,19 @@ struct Action {
   int line = 0;
   int frame = 0;
   ActionKind kind = ActionKind::save;
-  std::string pawn;    // walk, use, fire; trigger: the "by" pawn (empty: none)
-  std::string target;  // trigger, use: the entity or pawn; key: the key name
-  std::string mode;    // trigger: the mode keyword
-  Point point;         // walk: the goal; fire: the direction
-  float amount = 0;    // walk: speed; fire: damage
-  bool down = false;   // key, button
-  int dx = 0, dy = 0;  // mouse
-  int button = 0;      // button
-  std::string text;    // the command as written after "at F", words joined by one blank
+  std::string pawn;               // walk, use, fire; trigger: the "by" pawn (empty: none)
+  std::string target;             // trigger, use: the entity or pawn; key: the key name; spawn: the new object's name
+  std::string mode;               // trigger: the mode keyword; spawn: the class
+  std::vector<std::string> args;  // spawn: the init's argument words, read by the init's types when played
+  Point point;                    // walk: the goal; fire: the direction
+  float amount = 0;               // walk: speed; fire: damage
+  bool down = false;              // key, button
+  int dx = 0, dy = 0;             // mouse
+  int button = 0;                 // button
+  std::string text;               // the command as written after "at F", words joined by one blank
 };
 
-enum class Field { state, position, flags, health, word, floatWord };
+enum class Field { state, position, flags, health, word, floatWord, count, length };
 
 struct Print {
   int line = 0;
@@ -87,7 +98,7 @@ struct Print {
   int every = 0;  // 0: once at `frame`
   std::string name;
   Field field = Field::state;
-  int word = 0;  // word, floatWord
+  int word = 0;  // word, floatWord, length
 };
 
 struct Script {

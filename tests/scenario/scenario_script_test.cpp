@@ -103,6 +103,28 @@ TEST(ScenarioScript, ReadsMouseMovesAndButtons) {
   EXPECT_EQ(s.actions[3].text, "button 3 up");
 }
 
+TEST(ScenarioScript, ReadsSpawnsAndClassPrints) {
+  const scenario::Script s = parseScript(std::string(kHead) +
+                                             "at 1 spawn boom Explosion 1 -2 3.5 0xA000FD01 0 50 5 p\n"
+                                             "at 2 spawn cloud part_steam2\n"
+                                             "print 3 Explosion count\n"
+                                             "print every 2 part_steam2 length 27\n"
+                                             "print 4 cloud float 16\n",
+                                         "s.scn");
+  ASSERT_EQ(s.actions.size(), 2u);
+  EXPECT_EQ(s.actions[0].kind, ActionKind::spawn);
+  EXPECT_EQ(s.actions[0].target, "boom");
+  EXPECT_EQ(s.actions[0].mode, "Explosion");
+  EXPECT_EQ(s.actions[0].args, (std::vector<std::string>{"1", "-2", "3.5", "0xA000FD01", "0", "50", "5", "p"}))
+      << "the words stay as written: the init's types read them when the spawn is played";
+  EXPECT_TRUE(s.actions[1].args.empty());
+  ASSERT_EQ(s.prints.size(), 3u);
+  EXPECT_EQ(s.prints[0].field, scenario::Field::count);
+  EXPECT_EQ(s.prints[1].field, scenario::Field::length);
+  EXPECT_EQ(s.prints[1].word, 27);
+  EXPECT_EQ(s.prints[2].field, scenario::Field::floatWord);
+}
+
 TEST(ScenarioScript, RefusesNamingFileAndLine) {
   const struct {
     std::string line;
@@ -145,6 +167,20 @@ TEST(ScenarioScript, RefusesNamingFileAndLine) {
       {"seed 4294967296\n", "x.scn:4: 4294967296 is outside 0..4294967295"},
       {"at 3 trigger gate\topen\x01\n", "x.scn:4: a control character in the line"},
       {"at 3 use p " + std::string(64, 'n') + "\n", "x.scn:4: a name of 1 to 63 characters expected"},
+      {"at 3 spawn boom\n", "x.scn:4: expected \"at F spawn NAME CLASS ARG...\""},
+      {"at 3 spawn none part_steam2\n", "x.scn:4: none names no object"},
+      {"at 3 spawn s fx_sprite 0xZZ 1 2 3 1\n", "x.scn:4: a whole number expected, got \"0xZZ\""},
+      {"at 3 spawn s fx_sprite 7 1 2 -nan 1\n", "x.scn:4: a number expected, got \"-nan\""},
+      {"at 3 spawn s part_steam2" +
+           [] {
+             std::string a;
+             for (int i = 0; i < 25; ++i) a += " 1";
+             return a;
+           }() +
+           "\n",
+       "x.scn:4: expected \"at F spawn NAME CLASS ARG...\""},
+      {"print 3 p count 2\n", "x.scn:4: expected one field"},
+      {"print 3 p length\n", "x.scn:4: expected one field"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -1,5 +1,6 @@
-// The content build: every model and texture the shot and effect classes name lies in the bundled containers as
-// its kind, the figures long enough for the stretch their callers play. Later shots extend the table.
+// The content build: every model, texture and sample the shot and effect classes name lies in the bundled
+// containers as its kind, the figures long enough for the stretch their callers play, the blasts as wide as the
+// radius their damage takes from them. Later shots extend the table.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,13 +22,15 @@ std::string hex(uint32_t id) {
   return text;
 }
 
-enum class Kind { texture, figure, sample };
+enum class Kind { texture, figure, mesh, sample };
 
-// An id a shot or effect class names, what it must be and, for a figure, the animation time its callers reach.
+// An id a shot or effect class names, what it must be and, for a figure, the animation time its callers reach and
+// the box's reach in x (0: any).
 struct Named {
   uint32_t id;
   Kind kind;
   float playedTo = 0;
+  float boxMaxX = 0;
 };
 
 constexpr Named kNamed[] = {
@@ -63,6 +66,52 @@ constexpr Named kNamed[] = {
     {0xA000FE57, Kind::figure, 1.4333333f},
     {0xA000FC02, Kind::figure, 0.9f},
     {0xA000FE39, Kind::figure, 0.0f},
+    // blasts (their box gives the blast radius), the fire bouncer, the rocket's impact; the small impacts
+    {0xA000FD01, Kind::figure, 0.6f, 2.0f},
+    {0xA000FD04, Kind::figure, 0.6f, 2.0f},
+    {0xA000FD07, Kind::figure, 0.6f, 2.0f},
+    {0xA000FD08, Kind::figure, 0.6f, 2.0f},
+    {0xA000FE5A, Kind::figure, 0.6f, 2.0f},
+    {0xA000FC00, Kind::figure, 1.1f},
+    {0xA000E01C, Kind::figure, 0.15f},
+    {0xA000E01E, Kind::figure, 0.15f},
+    {0xA000E021, Kind::figure, 0.15f},
+    // debris: stone chips, crate boards, gore pieces; the launcher's projectiles; the exploding crates
+    {0xA000E320, Kind::mesh},
+    {0xA000E321, Kind::mesh},
+    {0xA000E322, Kind::mesh},
+    {0xA000E323, Kind::mesh},
+    {0xA000E324, Kind::mesh},
+    {0xA000E325, Kind::mesh},
+    {0xA0002300, Kind::mesh},
+    {0xA0002301, Kind::mesh},
+    {0xA0002302, Kind::mesh},
+    {0xA0002303, Kind::mesh},
+    {0xA0002304, Kind::mesh},
+    {0xA0002305, Kind::mesh},
+    {0xA0002306, Kind::mesh},
+    {0xA0002307, Kind::mesh},
+    {0xA0002308, Kind::mesh},
+    {0xA0002604, Kind::mesh},
+    {0xA0002605, Kind::mesh},
+    {0xA0002606, Kind::mesh},
+    {0xA000F006, Kind::mesh},
+    {0xA000F008, Kind::mesh},
+    {0xA000F009, Kind::mesh},
+    {0xA000FCBF, Kind::figure, 1.0f},
+    {0xA000FCC4, Kind::figure, 1.0f},
+    // the marks a blast leaves
+    {0x100A0300, Kind::texture},
+    {0x100A0303, Kind::texture},
+    {0x100A0315, Kind::texture},
+    {0x100A0316, Kind::texture},
+    {0x100A0317, Kind::texture},
+    // glass, debris, the rocket's engine, the blast
+    {0x200005F0, Kind::sample},
+    {0x200005F1, Kind::sample},
+    {0x200005F5, Kind::sample},
+    {0x2000069E, Kind::sample},
+    {0x20001006, Kind::sample},
 };
 
 class ContentEffects : public testing::Test {
@@ -97,6 +146,11 @@ TEST_F(ContentEffects, EveryIdTheEffectClassesNameLoadsAsItsKind) {
       EXPECT_GE(model.frameCount(), 2u);
       for (uint32_t slot = 0; slot < model.meshCount(); ++slot)
         EXPECT_TRUE(GLspr3GetObj3(model.meshId(slot)).valid()) << "mesh slot " << slot;
+      if (n.boxMaxX > 0) {
+        EXPECT_NEAR(model.header().boxMax[0], n.boxMaxX, 0.01f) << "the blast radius its damage takes";
+      }
+    } else if (n.kind == Kind::mesh) {
+      EXPECT_TRUE(GLspr3GetObj3(n.id).valid());
     } else {
       EXPECT_EQ(kind, unsigned(kBitKindSample));
     }

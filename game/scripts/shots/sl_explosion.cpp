@@ -90,7 +90,10 @@ void fB_Explosion__666exit(o_Explosion* self) {
 }
 
 // A field taken before a save is not in the restored level's table: take a new slot for what is left of it.
+// A load puts every object back at its state's entry; the blast's entry (scorch, debris, damage, field) ran before
+// the save when it has its radius, so it goes on in its body instead of hitting everything a second time.
 void fB_Explosion_initAfterLoad(o_Explosion* self) {
+  if (self->radius > 0) self->state = SLstateIndex<&s1_Explosion_start>;
   if (self->forceFieldSlot < 0) return;
   self->forceFieldSlot = GLforcefieldAdd(self->forceField);
 }

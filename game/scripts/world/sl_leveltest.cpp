@@ -304,6 +304,8 @@ void createExplobox(o_levelTest* self) {
   auto* box = static_cast<o_explobox*>(o);
   const std::string text = name.str();
   box->name_id = int(GLslIdGetCRC32(GLslIdAdd(text.c_str())));
+  // Named, a trigger list can set it off ("trig crate1"): target strings find objects by their trigger name.
+  if (text != "---") box->nameId = box->name_id;
   SL_call(self, slot_level_getFixed, GLcrc32("health"), box->health);
   SL_call(self, slot_level_getFixed, GLcrc32("damage"), box->damageValue);
 }
