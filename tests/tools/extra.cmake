@@ -249,3 +249,24 @@ quelm_output_check(content.TheDemoLevelHasFogInItsMediaAndAReflectionInItsMirror
 ${scene} --eye 640,-48,128 | grep -c '^Draw .*,[0-9a-f][0-9a-f]1a4d80,' ; \
 ${scene} --eye 128,-48,400 --angles 0,0,0 | grep -E -c 'block 2 rect .* mirrors 1|00013003'"
   "^[1-9][0-9]*\n[1-9][0-9]*\n1\n")
+# enemyinfo and crcname: the demo's definitions pass the check; each kind of bad definition is named; a word
+# crcname makes is read by the bank as the key of its number.
+quelm_output_check(enemyinfo.TheDemoDefinitionsPassTheCheck
+  "$<TARGET_FILE:enemyinfo> --check '${CMAKE_SOURCE_DIR}/content/game/*.enemy' >/dev/null && \
+$<TARGET_FILE:enemyinfo> --check '${CMAKE_SOURCE_DIR}/content/game/*.enemy' demo_guard"
+  "demo_guard: chain demo_guard -> bishop_base\n  class \"bishop\" -> e_bishop, model 0xA000F002")
+quelm_refusal_check(enemyinfo.CheckNamesEachBadDefinition
+  "mkdir -p ${CMAKE_CURRENT_BINARY_DIR}/enemyinfo && cd ${CMAKE_CURRENT_BINARY_DIR}/enemyinfo && \
+($<TARGET_FILE:enemyinfo> --check '${CMAKE_CURRENT_SOURCE_DIR}/tools/fixtures/enemies/*.enemy' 2>err.txt >/dev/null; \
+c=$?; sort err.txt; exit $c)" 1
+  "enemyinfo: bare: class is a reference \\(write it in quotes\\)
+enemyinfo: blind: no view keys \\(viewHor, viewVert\\)
+enemyinfo: capital: unknown class 'Bishop'
+enemyinfo: ping: baseType loops \\(ping -> pong -> ping\\)
+enemyinfo: pong: baseType loops \\(pong -> ping -> pong\\)
+")
+set(crcname_dir ${CMAKE_CURRENT_BINARY_DIR}/crcname)
+quelm_output_check(crcname.AWordReadByTheBankGivesItsNumber
+  "mkdir -p ${crcname_dir} && cd ${crcname_dir} && w=$($<TARGET_FILE:crcname> AB07966C aim_) && \
+printf 'g:\\n class = \"bishop\"\\n %s = 0.25\\n' \"$w\" > crc.enemy && $<TARGET_FILE:enemyinfo> crc.enemy g"
+  "aim_[^ ]* \\(aimError\\) = 0.25")

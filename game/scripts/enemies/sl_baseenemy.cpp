@@ -6,6 +6,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "core/xsl_id.h"
 #include "game/physics.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_wassersplash.h"
@@ -66,6 +67,7 @@ void fB_baseenemy__666exit(o_baseenemy* self) {
   self->path.clear();
   self->animQueue.clear();
   self->goodies.clear();
+  self->pendingTargets.clear();
 }
 
 void fC_baseenemy_getname(o_baseenemy* self, TXslString& out) {
@@ -405,6 +407,7 @@ void fD_baseenemy_doTrigger(o_baseenemy* self, TXslObject* activator, int mode) 
 // ---------------------------------------------------------------- states
 
 void s1_baseenemy_start(o_baseenemy* self) {
+  GLbaseenemyResolveTargets(self);
   if (isFlyer(self) || (self->flags & kBaseenemyCollided)) setState(self, "deactivated");
 }
 
@@ -429,6 +432,7 @@ void playDormantIdle(o_baseenemy* self) {
 }
 
 void s1_baseenemy_deactivated(o_baseenemy* self) {
+  GLbaseenemyResolveTargets(self);
   if (self->target.get()) {
     SL_call(self, slot_basetrigger_trigger, static_cast<TXslObject*>(self), 37);
     if (!inState(self, "deactivated")) return;
@@ -455,6 +459,7 @@ void s_baseenemy_standing(o_baseenemy* self) {
   SL_call(self, slot_baseenemy_ende_umprogrammieren);
 }
 void s1_baseenemy_standing(o_baseenemy* self) {
+  GLbaseenemyResolveTargets(self);
   if (animationEnded(self) && !SL_call(self, slot_baseenemy_doFollowAnimation))
     SL_call(self, slot_baseenemy_playStandingAnimation);
   if (self->stateTime > 4) {
@@ -586,6 +591,11 @@ void s1_baseenemy_death(o_baseenemy*) {}
 void s1_baseenemy_versinken(o_baseenemy*) {}
 void s1_baseenemy_nothing(o_baseenemy*) {}
 
+// A list's word in the record (the queue names lists so, as a saved record would).
+int32_t listWord(const o_baseenemy* self, const TXtrigList& list) {
+  return int32_t(reinterpret_cast<const int32_t*>(&list) - reinterpret_cast<const int32_t*>(self));
+}
+
 bool baseenemyDead(const TXslObject* o) { return static_cast<const o_baseenemy*>(o)->health <= 0; }
 
 }  // namespace
@@ -597,6 +607,7 @@ bool GLbaseenemyChance(int n) { return GLrandom() % n == 0; }
 void GLbaseenemyActivate(o_baseenemy* self) {
   if (!inState(self, "start") && !inState(self, "deactivated") && !inState(self, "z_wait")) return;
   if (self->perceptionFlags & kBaseenemyPerceptionActivated) return;
+  GLbaseenemyResolveTargets(self);
   self->perceptionFlags |= kBaseenemyPerceptionActivated;
   if (isFlyer(self)) self->flags |= kBaseenemyNoGravity;
   self->flags &= ~kAsleepFlag;
@@ -617,7 +628,54 @@ o_baseenemy* fD_baseenemy__666init(o_baseenemy* self, r_vector& position, int mo
   self->health = kBaseenemyStartHealth;
   self->navTargetPoint[0] = self->navTargetPoint[1] = -1;
   self->keys = kObjectEngineWord;
+  self->armourClass = 1;
   return self;
+}
+
+void GLbaseenemyQueueTargets(o_baseenemy* self, TXtrigList& list, std::string_view text) {
+  if (text.empty()) return;
+  // The modes are checked now, as a reader of the string would; only the names wait.
+  for (std::string_view rest = text; !rest.empty();) {
+    const size_t slash = rest.rfind('/');
+    std::string_view piece = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(0, slash);
+    if (const size_t dot = piece.rfind('.'); dot != std::string_view::npos) {
+      const std::string_view keyword = piece.substr(dot + 1);
+      if (GLtriggerModeOf(keyword) < 0) SL_fatal("Trigger-Modus %.*s unbekannt", int(keyword.size()), keyword.data());
+    }
+  }
+  const std::string copy(text);
+  r_pendingTargets& p = self->pendingTargets.push();
+  p.listWord = listWord(self, list);
+  p.textCrc = GLslIdGetCRC32(GLslIdAdd(copy.c_str()));
+}
+
+void GLbaseenemyDropQueuedTargets(o_baseenemy* self, const TXtrigList& list) {
+  const int32_t word = listWord(self, list);
+  for (int i = self->pendingTargets.size() - 1; i >= 0; --i)
+    if (self->pendingTargets[i].listWord == word) self->pendingTargets.remove(i);
+}
+
+void GLbaseenemyResolveTargets(o_baseenemy* self) {
+  const int n = self->pendingTargets.size();
+  if (n == 0) return;
+  for (int i = 0; i < n; ++i) {
+    const r_pendingTargets p = self->pendingTargets[i];
+    const char* text = GLslIdGetFromCRC32(p.textCrc);
+    if (!text || p.listWord <= 0 || size_t(p.listWord) >= sizeof(o_baseenemy) / 4) continue;
+    SLstr<254> copy;
+    copy = std::string_view(text);
+    SLlocalvec<r_trigStruct> found;
+    fD_getTargetByString(self, *copy.s(), found);
+    // Each string's targets follow those of the strings queued before it.
+    auto& list = *reinterpret_cast<TXtrigList*>(reinterpret_cast<int32_t*>(self) + p.listWord);
+    for (int j = 0; j < found.size(); ++j) {
+      r_trigStruct& to = list.push();
+      to.target = found[j].target.get();
+      to.mode = found[j].mode;
+    }
+  }
+  self->pendingTargets.clear();
 }
 
 void SLregisterBaseenemy() {
@@ -728,7 +786,7 @@ void SLregisterBaseenemy() {
       .fields(&S::goodies, &S::primaryTargets, &S::activateTargets, &S::dyingTargets, &S::heardTargets,
               &S::unusedTargets, &S::sawPlayerTargets, &S::seenByPlayerTargets, &S::calledTargets, &S::thresholdTargets,
               &S::navTargetTargets, &S::peacefulTargets, &S::hostileTargets, &S::path, &S::savedTarget, &S::target,
-              &S::animQueue, &S::trackedObject, &S::bloodEmitter, &S::foundObjects)
+              &S::animQueue, &S::trackedObject, &S::bloodEmitter, &S::foundObjects, &S::pendingTargets)
       .slots(kBaseenemySlots)
       .add();
   GLisDeadAddRule("baseenemy", &baseenemyDead);

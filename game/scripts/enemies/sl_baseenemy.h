@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <tuple>
 
 #include "game/scripts/player/sl_person.h"
@@ -14,6 +15,14 @@ struct r_navPathNode {
   int32_t edge;
 };
 static_assert(sizeof(r_navPathNode) == 2 * 4);
+
+// A target string read while the level is still being made, resolved on the enemy's first step (so a name of a
+// later entity finds its object): the list's word in the record and the text's CRC in the name table.
+struct r_pendingTargets {
+  int32_t listWord;
+  uint32_t textCrc;
+};
+static_assert(sizeof(r_pendingTargets) == 2 * 4);
 
 inline constexpr int kEnemySpeechKinds = 10;
 inline constexpr int kEnemyFoundObjects = 100;
@@ -83,7 +92,9 @@ struct o_baseenemy : o_person {
   SLarr<float, kEnemySpeechKinds> speechTable8, speechTable9;
   SLarr<int32_t, kEnemySpeechKinds> speechTable10, speechTable11;
   SLarr<SLref<>, kEnemyFoundObjects> foundObjects;  // scratch list of area searches
-  int32_t reserve[26];
+  int32_t armourClass;                              // the class init's armour argument
+  SLvec<r_pendingTargets> pendingTargets;           // target strings waiting for the first step
+  int32_t reserve[24];
 };
 static_assert(sizeof(o_baseenemy) == 417 * 4);
 static_assert(offsetof(o_baseenemy, farDist) == 79 * 4 && offsetof(o_baseenemy, contentMask) == 82 * 4 &&
@@ -101,7 +112,7 @@ static_assert(offsetof(o_baseenemy, farDist) == 79 * 4 && offsetof(o_baseenemy, 
               offsetof(o_baseenemy, weaponDamage) == 162 * 4 && offsetof(o_baseenemy, lastHitPosition) == 165 * 4 &&
               offsetof(o_baseenemy, speechSetting1) == 168 * 4 && offsetof(o_baseenemy, speechTable1) == 171 * 4 &&
               offsetof(o_baseenemy, speechTableSpare) == 221 * 4 && offsetof(o_baseenemy, speechTable11) == 281 * 4 &&
-              offsetof(o_baseenemy, foundObjects) == 291 * 4);
+              offsetof(o_baseenemy, foundObjects) == 291 * 4 && offsetof(o_baseenemy, armourClass) == 391 * 4);
 
 // The method slots after `person`'s 0..34, then the states.
 enum TXbaseenemySlot : int {
@@ -266,5 +277,12 @@ float GLbaseenemyRand01();
 bool GLbaseenemyChance(int n);
 // Activation (trigger modes 0 and 37): from `start`, `deactivated` or `z_wait` to `standing`, once.
 void GLbaseenemyActivate(o_baseenemy* self);
+
+// Checks a target string's modes now and queues it for `list`; the names are looked up on the first step.
+void GLbaseenemyQueueTargets(o_baseenemy* self, TXtrigList& list, std::string_view text);
+// Forgets what is queued for `list` (a list the caller replaces).
+void GLbaseenemyDropQueuedTargets(o_baseenemy* self, const TXtrigList& list);
+// Resolves the queued target strings into their lists in the order they were queued (nothing when none).
+void GLbaseenemyResolveTargets(o_baseenemy* self);
 
 void SLregisterBaseenemy();

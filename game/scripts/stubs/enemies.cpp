@@ -1,10 +1,15 @@
-// Stand-in for the enemies issues (subsystem 8), which replace this file: `enemy` (the ambient creatures' base)
+// Stand-ins for the enemies issues (subsystem 8), which replace this file: `enemy` (the ambient creatures' base)
 // below `person`, with what the player reaches: the warning at its slot, hit points with their dead rule and
-// shots. The fighting enemies' base `baseenemy` is the real class (game/scripts/enemies).
+// shots; and the classes the enemy definitions name, each a plain `baseenemy` until its kind is written. The
+// fighting enemies' base `baseenemy`, the factory and the generator are real (game/scripts/enemies).
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/enemies/sl_enemy_factory.h"
+#include "game/scripts/enemies/sl_enemygen.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_entity_helpers.h"
@@ -73,6 +78,38 @@ void placeholders(SLclass<o_enemy, o_person>& c, std::integer_sequence<int, N...
   (c.template method<&fB_enemy_nothing>(SLslot<void()>{kPersonSlots + N}), ...);
 }
 
+// ---------------------------------------------------------------- the definitions' classes
+
+// One record type per stand-in, so that each class has its own.
+template <int N>
+struct o_enemy_standin : o_baseenemy {};
+
+o_baseenemy* fE_enemy_standin__666init(o_baseenemy* self, r_vector& position, int model, int armour) {
+  fD_baseenemy__666init(self, position, model);
+  self->armourClass = armour;
+  return self;
+}
+o_baseenemy* fE_enemy_standin_hostage__666init(o_baseenemy* self, r_vector& position, int model, r_vector&) {
+  return fD_baseenemy__666init(self, position, model);
+}
+
+template <size_t... N>
+void registerStandIns(std::index_sequence<N...>) {
+  const auto one = [](auto tag) {
+    constexpr size_t i = decltype(tag)::value;
+    const TXenemyClassRow& row = kEnemyClasses[i];
+    if (GLslcppClassFind(GLcrc32(row.className))) return;
+    using C = o_enemy_standin<int(i)>;
+    SLclass<C, o_baseenemy> c(row.className, 3);
+    if (row.armour == kEnemyArmourIsAngles)
+      c.template init<&fE_enemy_standin_hostage__666init>();
+    else
+      c.template init<&fE_enemy_standin__666init>();
+    c.add();
+  };
+  (one(std::integral_constant<size_t, N>{}), ...);
+}
+
 }  // namespace
 
 void SLregisterEnemyStubs() {
@@ -94,4 +131,7 @@ void SLregisterEnemyStubs() {
   GLisDeadAddRule("enemy", &enemyDead);
 
   SLregisterBaseenemy();
+  registerStandIns(std::make_index_sequence<std::size(kEnemyClasses)>());
+  SLregisterEnemyFactory();
+  SLregisterEnemygen();
 }

@@ -252,6 +252,34 @@ std::vector<std::tuple<uint32_t, float, float>> sequencesOf(const std::string& t
   return out;
 }
 
+TEST(Spr3TextAlias, StoresAFigureAgainUnderEachIdByNameOrIdAndRefusesUnknownFiguresAndTakenIds) {
+  const std::vector<tools::ModelEntry> models = tools::spr3ParseDescription(
+      figureWith("  sequence stehen length=1\n") + "alias 0xA000F002 f\nalias 0xA000C150 0x00000002\n");
+  ASSERT_EQ(models.size(), 4u);
+  for (size_t i : {size_t(2), size_t(3)}) {
+    EXPECT_TRUE(models[i].figure);
+    EXPECT_EQ(models[i].data, models[1].data) << "the same figure";
+  }
+  EXPECT_EQ(models[2].id, 0xA000F002u);
+  EXPECT_EQ(models[3].id, 0xA000C150u);
+  const struct {
+    std::string text;
+    const char* message;
+  } refused[] = {
+      {figureWith("") + "alias 0x9 nobody\n", "line 9: alias: no figure 'nobody' above this line"},
+      {figureWith("") + "alias 0x1 f\n", "line 9: alias: 0x00000001 is taken by 'm'"},
+      {"alias 0x9 0x00000001\n" + figureWith(""), "line 1: alias: no figure '0x00000001' above this line"},
+  };
+  for (const auto& r : refused) {
+    try {
+      tools::spr3ParseDescription(r.text);
+      ADD_FAILURE() << r.text;
+    } catch (const tools::Spr3TextError& e) {
+      EXPECT_EQ(std::string(e.what()), r.message);
+    }
+  }
+}
+
 TEST(Spr3TextKeys, HashWithEightHexDigitsIsAKeyAnyOtherHashAComment) {
   using Row = std::tuple<uint32_t, float, float>;
   const struct {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
@@ -195,6 +196,24 @@ class Parser {
     }
   }
 
+  // The figure named (or of that hex id) stored again under another id: one figure serving several ids.
+  void alias(uint32_t id, const std::string& figure) {
+    const ModelEntry* source = nullptr;
+    for (const ModelEntry& m : out_)
+      if (m.figure && (m.name == figure || figure == hexText(m.id))) source = &m;
+    if (!source) throw Fail{"alias: no figure '" + figure + "' above this line"};
+    for (const ModelEntry& m : out_)
+      if (m.id == id) throw Fail{"alias: " + hexText(id) + " is taken by '" + m.name + "'"};
+    ModelEntry copy = *source;
+    copy.id = id;
+    out_.push_back(std::move(copy));
+  }
+  static std::string hexText(uint32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", unsigned(id));
+    return text;
+  }
+
   MeshState& mesh(const std::string& item) {
     if (!mesh_) throw Fail{"'" + item + "' outside a mesh"};
     return *mesh_;
@@ -327,6 +346,10 @@ class Parser {
       else
         figure_ = std::make_unique<FigureState>(FigureState{hex(w[1]), w[2], {}, {}, 0, {}});
       if (k == "figure") slots_.clear();
+    } else if (k == "alias") {
+      need(w, 3);
+      finish();
+      alias(hex(w[1]), w[2]);
     } else if (k == "billboard") {
       mesh(k).builder.billboard();
     } else if (k == "material") {

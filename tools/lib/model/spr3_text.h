@@ -29,6 +29,7 @@
 //       key <part> <tx|ty|tz|rx|ry|rz|s> <time> <value>   (rotations in degrees)
 //       shot <time>
 //       sound <time> <hex id> [value=<f>] [flags=<hex>]
+//   alias <hex id> <figure name or 0x id>  (a figure above stored again under another id)
 #pragma once
 
 #include <stdexcept>
