@@ -1,4 +1,4 @@
-// Effects saved and loaded mid-flight: an emitter, a spark burst and an effect sprite saved with the object world
+// Effects saved and loaded mid-flight: an emitter, a spark burst and two effect sprites saved with the object world
 // and loaded back go on as the same objects would have gone on without the round trip.
 #include <cstring>
 #include <optional>
@@ -78,19 +78,22 @@ class EffectsSaved : public TriggerLevel {
   unsigned now_ = 1000;
 };
 
-TEST_F(EffectsSaved, AnEmitterABurstAndASpriteGoOnAfterALoadAsWithout) {
+TEST_F(EffectsSaved, AnEmitterABurstAndSpritesGoOnAfterALoadAsWithout) {
   GLrandomSeed(5);
   r_vector at{1, -2, 3};
   auto* emitter = static_cast<o_particle*>(fB_createParticle(int(GLcrc32("bubbles_single"))));
   emitter->origin = {1, 2, 3};
   SL_newByName<r_vector&>("particle_gelb", at);
   SL_newByName<int, r_vector&, float>("fx_sprite", int(kSprite), at, 1.0f);
+  // Pictures 0.2 s to 1.2 s at rate 1: it must not start again from 0.2 after the load.
+  SL_newByName<int, r_vector&, float, float, float, float>("fx_sprite_mult", int(kSprite), at, 1.0f, 0.2f, 1.2f, 1.0f);
   step(0);
   for (int n = 0; n < 10; ++n) step(33);
   const std::string atSave = snapshot();
   ASSERT_NE(atSave.find("part_bubbles_single"), std::string::npos);
   ASSERT_NE(atSave.find("particle_gelb"), std::string::npos);
-  ASSERT_NE(atSave.find("fx_sprite"), std::string::npos);
+  ASSERT_NE(atSave.find("fx_sprite:"), std::string::npos);
+  ASSERT_NE(atSave.find("fx_sprite_mult:"), std::string::npos);
   std::vector<uint32_t> image;
   ASSERT_TRUE(GLslcppSave(image));
   const unsigned savedAt = now_;

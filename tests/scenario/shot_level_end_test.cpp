@@ -16,6 +16,7 @@
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
+#include "game/sl_func/sl_splitter.h"
 #include "level/xforcefield.h"
 #include "quelm_paths.h"
 #include "support/HostHarness.h"
@@ -64,6 +65,9 @@ TEST(ShotLevelEnd, ALevelEndedMidFightLeavesNoShotsEffectsFieldsOrTemporaryMeshe
   };
   ASSERT_TRUE(runUntilGame(60));
   const int temporaryBefore = GLgameTemporaryItems();  // earlier tests of the process may have left some counted
+  // The game's own splinter function and id search (earlier tests of the process may have put others in).
+  SL_setfunction<TXsplitterFunc>(kQuelmShotSplitFunction, &destroy_mat);
+  GLgameSetTempIdInUse(nullptr);
 
   // The fight: a blast (its push lasts 0.3 s), a bouncing shot, a rocket on its way and a shot that breaks the pane.
   r_vector centre{8, -1, 4}, east{6, -2, 0}, north{0, 0, 30};

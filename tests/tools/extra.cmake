@@ -58,10 +58,11 @@ quelm_output_check(content.TheDemoContainerIsBuiltBesideTheProgram "${bitdump} $
   "00010001    4    12 [^\n]*demo.wall.pgm\n00010002    0     2 [^\n]*\n00010003    2     9 [^\n]*\n00010004    2     9 [^\n]*\n\
 00010005    1     5 [^\n]*\n00010006    1     6 [^\n]*\n00010007    8    16 [^\n]*\nffff0300    5    13 [^\n]*\nffff0400    1     0 ")
 
-# The level and model containers of the content build pass the engine's checks.
+# The level and model containers of the content build pass the engine's checks (the demo level and the range).
 quelm_output_check(content.TheLevelContainerPassesTheLevelChecks
-  "$<TARGET_FILE:lvlinfo> --check ${CMAKE_BINARY_DIR}/bit/levels.bit"
-  "level #00000010.*\ncheck: ok")
+  "$<TARGET_FILE:lvlinfo> --check --level 10 ${CMAKE_BINARY_DIR}/bit/levels.bit && \
+$<TARGET_FILE:lvlinfo> --check --level 12 ${CMAKE_BINARY_DIR}/bit/levels.bit"
+  "level #00000010.*\ncheck: ok\nlevel #00000012.*\ncheck: ok")
 quelm_output_check(content.TheModelContainerHoldsTheMeshesAndTheFigure
   "$<TARGET_FILE:mdlinfo> ${CMAKE_BINARY_DIR}/bit/models.bit"
   "00050001 obj3: [^\n]*2 levels of detail.*00050012 obj3: .*00050100 spr3: [^\n]*3 meshes")
@@ -243,7 +244,7 @@ set_tests_properties(tools.EdgesGiveOneLineAndTheReadmeExitCodes PROPERTIES TIME
 # The demo level as its text describes it: from inside the misty room and the pool a fog pass blends the medium's
 # colour (0.6,0.6,0.65 and 0.1,0.3,0.5) over the walls; facing the mirror the reflected room is drawn and the
 # glass is not (it would cover the reflection).
-set(scene "$<TARGET_FILE:scenedraw> '${CMAKE_BINARY_DIR}/bit/*.bit' --log")
+set(scene "$<TARGET_FILE:scenedraw> '${CMAKE_BINARY_DIR}/bit/*.bit' --level 0x10 --log")
 quelm_output_check(content.TheDemoLevelHasFogInItsMediaAndAReflectionInItsMirror
   "${scene} --eye 128,-48,-128 | grep -c '^Draw .*,[0-9a-f][0-9a-f]9999a6,' ; \
 ${scene} --eye 640,-48,128 | grep -c '^Draw .*,[0-9a-f][0-9a-f]1a4d80,' ; \

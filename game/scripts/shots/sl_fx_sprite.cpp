@@ -44,7 +44,9 @@ o_fx_sprite_mult* multInit(o_fx_sprite_mult* self, int spriteId, r_vector& posit
 }
 
 void s_fx_sprite_mult_start(o_fx_sprite_mult* self) {
-  self->frameTime = self->startTime;  // the body adds the first stretch
+  // A load puts the sprite back at this entry with the time it had spent in the state: only a sprite that has
+  // spent none starts at its start time (the body adds the first stretch), a loaded one goes on where it was.
+  if (self->stateTime == 0) self->frameTime = self->startTime;
 }
 void s1_fx_sprite_mult_start(o_fx_sprite_mult* self) {
   self->frameTime += self->rate * SL_curdeltatime;

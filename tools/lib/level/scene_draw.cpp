@@ -46,6 +46,7 @@ struct Options {
   bool haveEye = false, log = false;
   CXvec3 eye{0, 0, 0}, angles{0, 0, 0};
   std::optional<uint32_t> clut;
+  uint32_t levelId = 0;  // 0: the only level the containers hold
 };
 
 bool parse(const std::vector<std::string>& args, Options& o) {
@@ -66,6 +67,9 @@ bool parse(const std::vector<std::string>& args, Options& o) {
     } else if (a == "--clut" && i + 1 < args.size()) {
       o.clut = parseUnsigned(args[++i]);
       if (!o.clut) return false;
+    } else if (a == "--level" && i + 1 < args.size()) {
+      o.levelId = parseUnsigned(args[++i]).value_or(0);
+      if (!o.levelId) return false;
     } else if (o.path.empty() && a.rfind("--", 0) != 0) {
       o.path = a;
     } else {
@@ -200,15 +204,15 @@ void report(const TXlev1Loaded& level, const Options& o, std::ostream& out) {
 int scenedrawMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options o;
   if (!parse(args, o)) {
-    err << "usage: scenedraw <level.bit> [--eye X,Y,Z] [--angles A,B,C] [--log] [--driver KRZ|KRX --tga FILE "
-           "[--clut ID]]\n";
+    err << "usage: scenedraw <level.bit> [--level ID] [--eye X,Y,Z] [--angles A,B,C] [--log] [--driver KRZ|KRX "
+           "--tga FILE [--clut ID]]\n";
     return 2;
   }
   const EngineSession session;
   try {
     ThrowOnFatal hook;
     TXlev1Loaded level;
-    lev1LoadContainer(o.path, 0, level);
+    lev1LoadContainer(o.path, o.levelId, level);
     if (!o.haveEye && !level.level.blocks().empty()) {
       const TXlev1Block& b = level.level.blocks()[0];
       for (int k = 0; k < 3; ++k) o.eye[k] = (b.boxMin[k] + b.boxMax[k]) * 0.5f;
