@@ -95,7 +95,7 @@ o_plainProbe<N>* plainProbeInit(o_plainProbe<N>* self, TXslObject* level) {
 
 // Classes of the basic table made by name, while their topics have not built them.
 // (The logic triggers, the shaker, fog, goal and light animator are made by their own classes: they add no lines.)
-constexpr const char* kEntityProbes[] = {"high_water", "func_enemygen", "machtkube", "lens_refl"};
+constexpr const char* kEntityProbes[] = {"high_water", "machtkube", "lens_refl"};
 
 template <int... N>
 void registerProbes(std::integer_sequence<int, N...>) {
@@ -343,7 +343,7 @@ TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEn
   b.addEntity(entity("explobox"));
   b.addEntity(entity("partikel_schweiss", {{"name", "funken"}, {"farbe", "3"}, {"anzahl", "12"}}));
   b.addEntity(entity("func_goal"));
-  b.addEntity(entity("func_enemygen"));
+  b.addEntity(entity("func_enemygen", {{"enemies", "grunt"}}));  // the real generator, switched off
   b.addEntity(entity("#88E7A887", {{"spawnflags", "1"}, {"einsatzdauer", "60"}, {"raketen", "2"}}));
   b.addEntity(entity("player_net"));  // single player: not stored
   b.addEntity(entity("light", {{"style", "5"}}));
