@@ -8,6 +8,7 @@
 
 #include "core/xtime.h"
 #include "data/xbit.h"
+#include "game/scripts/world/sl_debugger.h"
 #include "level/xforcefield.h"
 #include "level/xlev1_load.h"
 #include "model/xspr3_anim.h"
@@ -239,5 +240,7 @@ void calcMoves(unsigned pauseOffset) {
   timePhysics = msSince(start);
   const auto logicStart = std::chrono::steady_clock::now();
   GLslcppStepObjects(gameTime, 1, 6);
+  // The script debugger reads its keys in a step of its own, after the game's.
+  if (GLdebuggerPresent()) GLslcppStepObjects(gameTime, kDebuggerPriority, kDebuggerPriority);
   timeLogic = msSince(logicStart);
 }

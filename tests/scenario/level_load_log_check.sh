@@ -10,7 +10,7 @@ rc=$?
 if [ $rc -ne 0 ]; then
   echo "the program ended with $rc"; cat log.txt; exit 1
 fi
-if ! grep -q "^stub: markereditor lists the markers of level $level\$" log.txt; then
+if ! grep -q "^markereditor: level $level has [0-9]* markers\$" log.txt; then
   echo "the level object did not load level $level"; cat log.txt; exit 1
 fi
 twice=$(grep "^SL: .* fehlt\$" log.txt | sort | uniq -d)

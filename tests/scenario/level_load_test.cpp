@@ -23,6 +23,7 @@
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_deko_obj.h"
 #include "game/scripts/world/sl_global_entity.h"
+#include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_light_sl.h"
 #include "game/scripts/world/sl_world.h"
@@ -293,7 +294,9 @@ std::string objectFields() {
       const auto* d = static_cast<const o_drohne*>(o);
       std::snprintf(text, sizeof text, "%s flags %x player %d", name.c_str(), unsigned(d->spawnflags), d->playerNumber);
     } else if (GLslcppObjectIsA(o, "mutterschiff")) {
-      std::snprintf(text, sizeof text, "%s start %d", name.c_str(), static_cast<const o_mutterschiff*>(o)->startFlag);
+      const auto* m = static_cast<const o_mutterschiff*>(o);
+      std::snprintf(text, sizeof text, "%s start %d values %d %d %d %d %d flags %x", name.c_str(), m->startFlag,
+                    m->lebensdauer, m->reichweite, m->raketen, m->lenkraketen, m->granaten, unsigned(m->drohnenFlags));
     } else {
       continue;
     }

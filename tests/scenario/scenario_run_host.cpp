@@ -377,6 +377,8 @@ void Runner::serveLevel(testsupport::HostHarness& h) {
     id = levelIdOf(readFile(content, kMaxScriptBytes * 4), s_.levelLine);
     for (const char* container : {"levels.bit", "models.bit", "demo.bit", "effects.bit"})
       GLbitFilePath((fs::path(QUELM_BINARY_DIR) / "bit" / container).string().c_str());
+    // The enemies the content level places are defined beside the game.
+    GLconfigExtRead(0xFFFF0FFDu, (fs::path(QUELM_SOURCE_DIR) / "content/game/*.enemy").string().c_str());
   } else {
     fail(s_.levelLine, "no level " + s_.level + " in tests/scenario/levels or content/levels");
   }

@@ -121,22 +121,7 @@ inline constexpr int kEnemyStartTreffer = 20;
 
 // The fighting enemies' base is the real class.
 
-// ---- level_effects.cpp (replaced by the level lights, sounds, fog, events, traps and mothership issue)
-
-// The mothership: its start flag and the drone information the level hands it (calls logged).
-struct o_mutterschiff : o_loadsaveobject {
-  int32_t startFlag;
-};
-inline constexpr SLslot<void(int, int, int, int, int, int)> slot_mutterschiff_erstellInformationenUebergeben{5};
-inline constexpr SLslot<void(TXslObject*, int)> slot_mutterschiff_erstellInformationenMitteilen{6};
-
-struct o_markereditor : o_loadsaveobject {
-  int32_t level;
-};
-inline constexpr SLslot<void()> slot_markereditor_updateMarkerList{5};
-
 void SLregisterMenuStubs();
 void SLregisterNetStubs();
 void SLregisterHudStubs();
-void SLregisterLevelEffectStubs();
 void SLregisterEnemyStubs();

@@ -48,6 +48,10 @@
 #include "game/scripts/world/sl_sound_entities.h"
 #include "game/scripts/world/sl_tl_debug.h"
 #include "game/scripts/world/sl_trap.h"
+#include "game/scripts/world/sl_debugger.h"
+#include "game/scripts/world/sl_enemy_cam.h"
+#include "game/scripts/world/sl_markereditor.h"
+#include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_lev1load.h"
@@ -166,7 +170,10 @@ void registerHostClasses() {
   SLregisterGeiselZaehl();
   SLregisterMachtkube();
   SLregisterDrone();
-  SLregisterLevelEffectStubs();
+  SLregisterMotherShip();
+  SLregisterMarkerEditor();
+  SLregisterEnemyCam();
+  SLregisterDebugger();
   SLregisterWorld();
   SLregisterDemo();
 }

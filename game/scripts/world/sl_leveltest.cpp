@@ -16,6 +16,8 @@
 #include "game/scripts/world/sl_deko_obj.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_level_services.h"
+#include "game/scripts/world/sl_markereditor.h"
+#include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_speech.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_marker.h"
@@ -455,7 +457,7 @@ void fD_levelTest_load(o_levelTest* self, uint32_t level, int sub) {
   }
   fD_levelLoader_load(self, level, sub);
   TXslObject* editor = self->markerEditor;
-  if (editor && GLslcppObjectIsA(editor, "markereditor")) static_cast<o_markereditor*>(editor)->level = int(level);
+  if (editor && GLslcppObjectIsA(editor, "markereditor")) static_cast<o_markereditor*>(editor)->datei = int(level);
   fB_loadmarker(level);
   if (editor) SL_call(editor, slot_markereditor_updateMarkerList);
   // A flight through the level instead of the player: the demo camera, once every object stands.

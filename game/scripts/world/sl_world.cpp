@@ -83,7 +83,7 @@ o_world* fA_world__666init(o_world* self) {
   if (o.profiler == 1) SL_newByName("profile_viewer");
   if (o.debugger == 1) {
     if (TXslObject* status = SL_newByName("status")) self->statusObject = status;
-    SL_newByName("debugger");
+    SL_newByName("quelm_debugger");
     if (o.committed_mem != 0) SL_newByName("committed_memory");
   }
   GLworldDefineControls(o);
