@@ -13,6 +13,7 @@
 #include "game/scripts/player/sl_player_fire.h"
 #include "game/scripts/player/sl_player_oben.h"
 #include "game/scripts/player/sl_weapon.h"
+#include "game/scripts/player/sl_weapon_rules.h"
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_trigger_core.h"
@@ -222,26 +223,33 @@ TEST_F(UpperBody, AWeaponKeyWhileReloadingWaitsAndIsCarriedOutOnceOnTheFirstFree
   EXPECT_EQ(player_->waffenwunsch, -1);
   SL_stateset(oben_, kSlStartCrc);
   SL_call(player_, slot_player_beine_waffenTastenAbfragenUndWaffenWaehlen, -1);
-  int chosen = 0;
-  for (const std::string& line : log.lines()) chosen += line.find("waehlen 3") != std::string::npos;
-  EXPECT_EQ(chosen, 1) << "carried out once";
+  EXPECT_EQ(weapon_->aktuelle_waffe, 3);
+  EXPECT_EQ(oben_->stateCrc, kSlStartCrc) << "carried out once: no second put-away";
 }
 
 TEST_F(UpperBody, PreviousWeaponWinsOverNext) {
+  for (int w = 1; w < 8; ++w) player_->waffe_vorhanden[w] = 1;
+  player_->ez = 50;
+  player_->partikel = 50;
+  player_->trillium = 50;
+  const int next = GLweaponStep(*player_, 0, 1);
+  const int previous = GLweaponStep(*player_, 0, -1);
+  ASSERT_NE(next, previous) << "the fixture must tell the two directions apart";
   const struct {
     std::vector<int> held;
-    const char* call;
+    int want;
   } cases[] = {
-      {{kSigNextWeapon}, "quelmWeapon: naechste"},
-      {{kSigPreviousWeapon}, "quelmWeapon: vorherige"},
-      {{kSigNextWeapon, kSigPreviousWeapon}, "quelmWeapon: vorherige"},
+      {{kSigNextWeapon}, next},
+      {{kSigPreviousWeapon}, previous},
+      {{kSigNextWeapon, kSigPreviousWeapon}, previous},
   };
   for (const auto& c : cases) {
     release();
+    weapon_->aktuelle_waffe = 0;
+    SL_stateset(oben_, kSlStartCrc);
     for (const int s : c.held) hold(s);
-    testsupport::LogCapture log;
     SL_call(player_, slot_player_beine_waffenTastenAbfragenUndWaffenWaehlen, -1);
-    EXPECT_EQ(log.text(), std::string(c.call) + "\n");
+    EXPECT_EQ(weapon_->aktuelle_waffe, c.want);
   }
 }
 

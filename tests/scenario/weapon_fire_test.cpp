@@ -93,6 +93,7 @@ struct FireHall : levelscenario::LevelLoadHost {
     p->waffe_vorhanden[weapon] = 1;
     w->aktuelle_waffe = weapon;
     w->angezeigte_waffe = -1;
+    h.pass();  // the idle state takes the model of the weapon now in hand
     h.holdButton(kMouseFire, true);
     h.pass();
     SL_call(w, slot_quelmWeapon_start_animation);
@@ -133,7 +134,8 @@ TEST(WeaponFire, TheBlasterHeldFiresOneShotACycleUntilTheReloadAndTakesItsCells)
   FireHall f;
   ASSERT_NE(f.w, nullptr);
   f.p->ez = 25;
-  f.fire(kWeaponBlaster, 4 * 30);
+  // Fire is let go during the reload: the arms' attack would start the next clip once the reload ends.
+  f.fire(kWeaponBlaster, 100);
   EXPECT_EQ(f.blasterShots.size(), 10u) << "the clip of 10, then the reload";
   EXPECT_EQ(f.p->ez, 15);
   EXPECT_EQ(f.w->stateCrc, GLcrc32("start")) << "the reload ran to its end";
