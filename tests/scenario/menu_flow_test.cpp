@@ -327,9 +327,10 @@ TEST(MenuInPlayScenario, ADamagedSlotLeavesTheGameRunning) {
       {"Spielstand fehlt", [] { GLregistryDelete("Interpreter", "s3"); }, true},
       {"Spielstand defekt",
        [] {
-         std::vector<uint32_t> image(64);
-         unsigned size = unsigned(image.size() * 4);
-         GLregistryRead("Interpreter", "s3", image.data(), &size, nullptr);
+         unsigned size = 0;  // a read into no room answers the image's size
+         GLregistryRead("Interpreter", "s3", nullptr, &size, nullptr);
+         std::vector<uint32_t> image((size + 3) / 4);
+         ASSERT_TRUE(GLregistryRead("Interpreter", "s3", image.data(), &size, nullptr));
          image[1] ^= 0x00FF00FFu;
          GLregistryWrite("Interpreter", "s3", image.data(), size, 3);
        },
