@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "core/xregistry.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_menu3d.h"
+#include "platform/settings_root.h"
 #include "script/xsl_cpp.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
@@ -26,9 +28,12 @@ constexpr uint32_t kLevel = 16;
 // A settings store of its own and level 16 served from memory, made once.
 void prepare() {
   static const bool ready = [] {
-    char name[] = "/tmp/fuzz_menu_slot_XXXXXX";
+    // The store in a folder of its own (never the working directory), removed at the end.
+    static char name[] = "/tmp/fuzz_menu_slot_XXXXXX";
     if (!mkdtemp(name)) std::abort();
-    setenv("XDG_CONFIG_HOME", name, 1);
+    std::atexit([] { std::filesystem::remove_all(name); });
+    static platform::FolderSettingsRoots roots(name);
+    platform::settingsRootsSeam().install(&roots);
     GLregistryInit("QuelmMenuSlotFuzz", 1, true);
     GLslcppInit();
     tools::Lev1Builder b;
