@@ -62,6 +62,12 @@ if(XVFB_RUN)
     ARGS "--driver display/OpenGL --mode 1920x1080 --step 33 --frames 60 --level 16"
     CHECK "-s 1920x1080 -b 0.5 shot.tga" ENV ${quelm_gl_env} PROPERTIES ${quelm_gl_props})
   # The firing range (level 18) once its crates have started going off: blasts, debris and scorch marks.
+  # The player's first view of the demo hall on OpenGL, as on KRZ below: the steam vents' puffs in front.
+  quelm_shot_check(gl.quelm.PlayerStartFramesMatchTheGolden
+    LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
+    ARGS "--driver display/OpenGL --window=640x480 --step 33 --frames 90 --level 16"
+    CHECK "-t 2 -f 0.005 -b 0.5 shot.tga ${quelm_golden}/quelm_gl_player_640x480.tga" ENV ${quelm_gl_env}
+    PROPERTIES ${quelm_gl_props})
   quelm_shot_check(gl.quelm.RangeLevelBlastsMatchTheGolden
     LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
     ARGS "--driver display/OpenGL --window=640x480 --step 33 --frames 60 --level 18"
