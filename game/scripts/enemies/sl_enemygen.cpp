@@ -68,16 +68,9 @@ void switchOff(o_func_enemygen* self, TXslObject* activator) {
 
 void fD_func_enemygen_doTrigger(o_func_enemygen* self, TXslObject* activator, int mode) {
   if (mode > kTrigClose) return fD_global_entity_doTrigger(self, activator, mode);
-  const bool on = self->genFlags & kEnemygenOn;
-  if (mode == kTrigOpen) {
-    if (!on) switchOn(self, activator);
-  } else if (mode == kTrigClose) {
-    if (on) switchOff(self, activator);
-  } else if (on) {
-    switchOff(self, activator);
-  } else {
-    switchOn(self, activator);
-  }
+  const TXswitchStep step = GLtriggerSwitchStep(mode, self->genFlags & kEnemygenOn);
+  if (step == TXswitchStep::on) switchOn(self, activator);
+  if (step == TXswitchStep::off) switchOff(self, activator);
 }
 
 float spread(float half) { return (2 * GLbaseenemyRand01() - 1) * half; }

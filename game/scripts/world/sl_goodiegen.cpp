@@ -73,16 +73,9 @@ void switchOff(o_func_goodiegen* self, TXslObject* activator) {
 
 void fD_func_goodiegen_doTrigger(o_func_goodiegen* self, TXslObject* activator, int mode) {
   if (mode > kTrigClose) return fD_global_entity_doTrigger(self, activator, mode);
-  const bool on = self->spawnflags & kGoodiegenOn;
-  if (mode == kTrigOpen) {
-    if (!on) switchOn(self, activator);
-  } else if (mode == kTrigClose) {
-    if (on) switchOff(self, activator);
-  } else if (on) {
-    switchOff(self, activator);
-  } else {
-    switchOn(self, activator);
-  }
+  const TXswitchStep step = GLtriggerSwitchStep(mode, self->spawnflags & kGoodiegenOn);
+  if (step == TXswitchStep::on) switchOn(self, activator);
+  if (step == TXswitchStep::off) switchOff(self, activator);
 }
 
 // Tries to put the goodie somewhere in the area where no other grid entry and no level solid is.

@@ -40,6 +40,15 @@ enum TXtriggerMode : int {
   kTrigLast = 49,
 };
 
+// What a trigger mode up to close asks of an entity that is switched on or off (generators): open switches it
+// on, close off, any other mode flips it; nothing when it already is as asked.
+enum class TXswitchStep { none, on, off };
+inline TXswitchStep GLtriggerSwitchStep(int mode, bool on) {
+  if (mode == kTrigOpen) return on ? TXswitchStep::none : TXswitchStep::on;
+  if (mode == kTrigClose) return on ? TXswitchStep::off : TXswitchStep::none;
+  return on ? TXswitchStep::off : TXswitchStep::on;
+}
+
 // The mode a keyword of a target string names ("start" and "stop" too); -1 for none. Modes 35 and 36 have no
 // keyword: code makes them.
 int GLtriggerModeOf(std::string_view keyword);
