@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/xcrc32.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/world/sl_level.h"
@@ -57,6 +58,28 @@ TEST(PlayerStart, NetworkPromptsByGameKindAndTeamPlayTable) {
     SL_die(level);
     h.pass();
   }
+}
+
+TEST(PlayerStart, TakesTheFirstDroneWithItsOwnNumberAndBecomesItsOwner) {
+  testsupport::HostHarness h;
+  h.pass();
+  auto* world = static_cast<o_world*>(fA_getworldobject());
+  auto* level = SL_new<o_levelTest>(static_cast<TXslObject*>(world));
+  r_vector at{5, 0, 5}, turn{0, 0, 0};
+  auto* other = SL_new<o_drohne, int, r_vector&, r_vector&, int>(0, at, turn, 0);
+  auto* mine = SL_new<o_drohne, int, r_vector&, r_vector&, int>(0, at, turn, 0);
+  auto* second = SL_new<o_drohne, int, r_vector&, r_vector&, int>(0, at, turn, 0);
+  other->playerNumber = 1;
+  mine->playerNumber = 2;
+  second->playerNumber = 2;
+  auto* p = SL_new<o_player_beine>(0, r_vector{1, 0, 2}, r_vector{0, 0, 0}, 0, static_cast<TXslObject*>(level));
+  p->spieler_nr = 2;
+  h.pass();
+  h.pass();
+  EXPECT_EQ(p->drohne.get(), static_cast<TXslObject*>(mine));
+  EXPECT_EQ(mine->spieler.get(), static_cast<TXslObject*>(p));
+  EXPECT_NE(other->spieler.get(), static_cast<TXslObject*>(p));
+  EXPECT_NE(second->spieler.get(), static_cast<TXslObject*>(p));
 }
 
 }  // namespace

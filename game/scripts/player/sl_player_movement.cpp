@@ -8,6 +8,7 @@
 #include "core/xcrc32.h"
 #include "data/xbit.h"
 #include "game/physics.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_move.h"
@@ -726,12 +727,25 @@ void networkPrompts(o_player_beine* self) {
   if (net->clientFlag && !anyObjectOf("net_status")) SL_newByName("net_status");
 }
 
+// The first drone whose owner number is the player's becomes its drone, and the player its owner.
+void pairDrone(o_player_beine* self) {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) {
+    if (!GLslcppObjectIsA(o, "drohne")) continue;
+    auto* d = static_cast<o_drohne*>(o);
+    if (d->playerNumber != self->spieler_nr) continue;
+    self->drohne = o;
+    d->spieler = static_cast<TXslObject*>(self);
+    return;
+  }
+}
+
 void s_start(o_player_beine* self) {
   if (self->netzwerk_dummy) {
     enter(self, "z_network_dummy");
     return;
   }
   networkPrompts(self);
+  pairDrone(self);
   enter(self, "z_wait");
 }
 void s1_start(o_player_beine*) {}
