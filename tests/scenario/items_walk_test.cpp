@@ -24,19 +24,6 @@ using levelscenario::entity;
 
 constexpr uint8_t kUpArrow = 200;
 
-// The pickups' and the player's models as the content build makes them.
-std::unique_ptr<tools::Spr3TestEntries> contentModels() {
-  auto served = std::make_unique<tools::Spr3TestEntries>();
-  for (const char* file : {"items.txt", "player.txt", "weapons.txt"}) {
-    std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / "content/models" / file);
-    std::stringstream text;
-    text << in.rdbuf();
-    for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str()))
-      m.figure ? served->spr3(m.id, m.data) : served->obj3(m.id, m.data);
-  }
-  return served;
-}
-
 // A long hall of gravity: floor top at y -8, the player start at its south end facing north (+z).
 tools::Lev1Builder walkHall() {
   tools::Lev1Builder b;
@@ -59,7 +46,8 @@ o_player_beine* player(levelscenario::LevelLoadHost& f) {
 std::string at(int z) { return "3200 " + std::to_string(z * 32) + " 272"; }
 
 struct WalkHall : levelscenario::LevelLoadHost {
-  explicit WalkHall(const tools::Lev1Builder& b) : LevelLoadHost(b), models(contentModels()) {}
+  explicit WalkHall(const tools::Lev1Builder& b)
+      : LevelLoadHost(b), models(levelscenario::contentModels({"items.txt", "player.txt", "weapons.txt"})) {}
   o_player_beine* p() { return player(*this); }
   // Stands still for `wait` frames (the pickups come to rest), then walks north for `walk` frames.
   void walkAfter(int wait, int walk) {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "core/xcrc32.h"
 #include "data/xbit.h"
@@ -16,6 +18,7 @@
 #include "quelm_paths.h"
 #include "support/golden_text.h"
 #include "support/log_capture.h"
+#include "tools/lib/model/spr3_text.h"
 
 namespace levelscenario {
 
@@ -93,6 +96,18 @@ void LevelLoadHost::expectGolden(const char* name) {
   const std::filesystem::path golden =
       std::filesystem::path(QUELM_SOURCE_DIR) / "tests/scenario/level_load" / (std::string(name) + ".golden");
   EXPECT_EQ(testsupport::compareGoldenText(golden, trace()), "");
+}
+
+std::unique_ptr<tools::Spr3TestEntries> contentModels(std::initializer_list<const char*> files) {
+  auto served = std::make_unique<tools::Spr3TestEntries>();
+  for (const char* file : files) {
+    std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / "content/models" / file);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str()))
+      m.figure ? served->spr3(m.id, m.data) : served->obj3(m.id, m.data);
+  }
+  return served;
 }
 
 }  // namespace levelscenario

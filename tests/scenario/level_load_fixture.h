@@ -3,6 +3,8 @@
 // own notes gathered in one trace.
 #pragma once
 
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "support/HostHarness.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
+#include "tools/lib/model/spr3_testgen.h"
 
 namespace levelscenario {
 
@@ -24,6 +27,8 @@ TXhostOptions fixedStep();
 tools::Lev1Entity entity(std::string className, std::vector<std::pair<std::string, std::string>> props = {});
 // A closed 256 x 128 x 256 room of one material.
 tools::Lev1Builder room();
+// The models of these texts of content/models as the content build makes them, served while the result lives.
+std::unique_ptr<tools::Spr3TestEntries> contentModels(std::initializer_list<const char*> files);
 
 class LevelLoadHost {
  public:

@@ -52,18 +52,6 @@ void registerPerson() {
       .add();
 }
 
-std::unique_ptr<tools::Spr3TestEntries> contentModels() {
-  auto served = std::make_unique<tools::Spr3TestEntries>();
-  for (const char* file : {"items.txt", "player.txt", "weapons.txt"}) {
-    std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / "content/models" / file);
-    std::stringstream text;
-    text << in.rdbuf();
-    for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str()))
-      m.figure ? served->spr3(m.id, m.data) : served->obj3(m.id, m.data);
-  }
-  return served;
-}
-
 // A hall with the player start at its south end facing north (+z); the floor's top at y -8.
 tools::Lev1Builder hall() {
   tools::Lev1Builder b;
@@ -78,7 +66,9 @@ tools::Lev1Builder hall() {
 }
 
 struct FireHall : levelscenario::LevelLoadHost {
-  FireHall() : LevelLoadHost(hall(), &registerPerson), models(contentModels()) {
+  FireHall()
+      : LevelLoadHost(hall(), &registerPerson),
+        models(levelscenario::contentModels({"items.txt", "player.txt", "weapons.txt"})) {
     damages().clear();
     if (!runUntilGame(60)) return;
     TXslObject* o = level()->slots[0].get();
