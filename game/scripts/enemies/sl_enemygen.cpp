@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kPlacementTries = 50;
-
 int fixed(int entity, uint32_t key, int fallback) {
   int value = fallback;
   fD_lev1entityfixed(entity, key, value);
@@ -73,32 +71,10 @@ void fD_func_enemygen_doTrigger(o_func_enemygen* self, TXslObject* activator, in
   if (step == TXswitchStep::off) switchOff(self, activator);
 }
 
-float spread(float half) { return (2 * GLbaseenemyRand01() - 1) * half; }
-
 // Puts the enemy at a free spot of the box: its origin and its grid box move together. False (the enemy gone)
 // when no try found one.
 bool place(o_func_enemygen* self, o_baseenemy* enemy) {
-  const uint32_t h = SL_handle(enemy);
-  fB_objlistremove(h);
-  const CXvec3 lo = enemy->entry.min - enemy->position, hi = enemy->entry.max - enemy->position;
-  const r_vector& s = self->boxHalfSize;
-  const int tries = s.x < 0.01f && s.y < 0.01f && s.z < 0.01f ? 1 : kPlacementTries;
-  for (int t = 0; t < tries; ++t) {
-    const CXvec3 at{self->centre.x + spread(s.x), self->centre.y + spread(s.y), self->centre.z + spread(s.z)};
-    r_vector min{at.x + lo.x, at.y + lo.y, at.z + lo.z}, max{at.x + hi.x, at.y + hi.y, at.z + hi.z};
-    if (fC_objlistcdbox(min, max) != 0) continue;
-    r_vector centre{(min.x + max.x) / 2, (min.y + max.y) / 2, (min.z + max.z) / 2};
-    r_vector radii{(max.x - min.x) / 2, (max.y - min.y) / 2, (max.z - min.z) / 2};
-    if (fD_lev1cdellipseinlevel(centre, radii, 0xFFFFFFFFu) != -2) continue;
-    enemy->position = at;
-    enemy->entry.min = {min.x, min.y, min.z};
-    enemy->entry.max = {max.x, max.y, max.z};
-    fC_objlistinsert(h, 0);
-    return true;
-  }
-  fC_objlistinsert(h, 0);
-  SL_die(enemy);
-  return false;
+  return GLplaceAtFreeSpot(enemy, self->centre, self->boxHalfSize, &GLbaseenemyRand01);
 }
 
 void forgetTheDead(o_func_enemygen* self) {

@@ -507,3 +507,28 @@ void SLregisterEntityHelpers() {
   SL_addfunction<&fD_getTargetByString>();
   SL_addfunction<&fE_getTarget>();
 }
+
+bool GLplaceAtFreeSpot(o_base* object, const r_vector& centre, const r_vector& half, float (*rand01)()) {
+  constexpr int kTries = 50;
+  const uint32_t h = SL_handle(object);
+  fB_objlistremove(h);
+  const CXvec3 lo = object->entry.min - object->position, hi = object->entry.max - object->position;
+  const int tries = half.x < 0.01f && half.y < 0.01f && half.z < 0.01f ? 1 : kTries;
+  const auto spread = [rand01](float d) { return (2 * rand01() - 1) * d; };
+  for (int t = 0; t < tries; ++t) {
+    const CXvec3 at{centre.x + spread(half.x), centre.y + spread(half.y), centre.z + spread(half.z)};
+    r_vector min{at.x + lo.x, at.y + lo.y, at.z + lo.z}, max{at.x + hi.x, at.y + hi.y, at.z + hi.z};
+    if (fC_objlistcdbox(min, max) != 0) continue;
+    r_vector mid{(min.x + max.x) / 2, (min.y + max.y) / 2, (min.z + max.z) / 2};
+    r_vector radii{(max.x - min.x) / 2, (max.y - min.y) / 2, (max.z - min.z) / 2};
+    if (fD_lev1cdellipseinlevel(mid, radii, 0xFFFFFFFFu) != -2) continue;
+    object->position = at;
+    object->entry.min = {min.x, min.y, min.z};
+    object->entry.max = {max.x, max.y, max.z};
+    fC_objlistinsert(h, 0);
+    return true;
+  }
+  fC_objlistinsert(h, 0);
+  SL_die(object);
+  return false;
+}

@@ -12,6 +12,11 @@
 
 // ---- entity lookups (the first entity in file order; an unknown name is fatal "Entity x nicht gefunden")
 
+// Puts the object at a free spot of the box centre +- half (no other grid entry, no level solid there): its
+// origin and its grid box move together. One try for a point-sized box, else up to 50 random spots drawn with
+// rand01 (0..1). False when none was free: the object is gone then.
+bool GLplaceAtFreeSpot(o_base* object, const r_vector& centre, const r_vector& half, float (*rand01)());
+
 int fB_findEntityIndexByName(std::string_view name);
 int fB_findEntityIndexByName(TXslString& name);
 TXslObject* fB_findEntityByName(TXslString& name);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kPlacementTries = 50;
-
 int fixed(int entity, uint32_t key, int fallback) {
   int value = fallback;
   fD_lev1entityfixed(entity, key, value);
@@ -80,28 +78,7 @@ void fD_func_goodiegen_doTrigger(o_func_goodiegen* self, TXslObject* activator, 
 
 // Tries to put the goodie somewhere in the area where no other grid entry and no level solid is.
 bool place(o_func_goodiegen* self, o_base* goodie) {
-  const uint32_t h = SL_handle(goodie);
-  fB_objlistremove(h);
-  const CXvec3 lo = goodie->entry.min - goodie->position, hi = goodie->entry.max - goodie->position;
-  const r_vector& s = self->streuung;
-  const int tries = s.x < 0.01f && s.y < 0.01f && s.z < 0.01f ? 1 : kPlacementTries;
-  for (int t = 0; t < tries; ++t) {
-    const CXvec3 at{self->mitte.x + (2 * randomFraction() - 1) * s.x, self->mitte.y + (2 * randomFraction() - 1) * s.y,
-                    self->mitte.z + (2 * randomFraction() - 1) * s.z};
-    r_vector min{at.x + lo.x, at.y + lo.y, at.z + lo.z}, max{at.x + hi.x, at.y + hi.y, at.z + hi.z};
-    if (fC_objlistcdbox(min, max) != 0) continue;
-    r_vector centre{(min.x + max.x) / 2, (min.y + max.y) / 2, (min.z + max.z) / 2};
-    r_vector radii{(max.x - min.x) / 2, (max.y - min.y) / 2, (max.z - min.z) / 2};
-    if (fD_lev1cdellipseinlevel(centre, radii, 0xFFFFFFFFu) != -2) continue;
-    goodie->position = at;
-    goodie->entry.min = {min.x, min.y, min.z};
-    goodie->entry.max = {max.x, max.y, max.z};
-    fC_objlistinsert(h, 0);
-    return true;
-  }
-  fC_objlistinsert(h, 0);
-  SL_die(goodie);
-  return false;
+  return GLplaceAtFreeSpot(goodie, self->mitte, self->streuung, &randomFraction);
 }
 
 // How many goodies this batch makes.
