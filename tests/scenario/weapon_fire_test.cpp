@@ -19,7 +19,7 @@
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_view.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
-#include "game/scripts/stubs/shots.h"
+#include "game/scripts/shots/sl_shots_player.h"
 #include "level_load_fixture.h"
 #include "quelm_paths.h"
 #include "tools/lib/model/spr3_testgen.h"
@@ -68,7 +68,8 @@ tools::Lev1Builder hall() {
 struct FireHall : levelscenario::LevelLoadHost {
   FireHall()
       : LevelLoadHost(hall(), &registerPerson),
-        models(levelscenario::contentModels({"items.txt", "player.txt", "weapons.txt"})) {
+        models(levelscenario::contentModels(
+            {"items.txt", "player.txt", "weapons.txt", "../effects/blasts.txt", "../effects/guns.txt"})) {
     damages().clear();
     if (!runUntilGame(60)) return;
     TXslObject* o = level()->slots[0].get();
@@ -194,4 +195,23 @@ TEST(WeaponFire, ARemoteScattererRecordHurtsThePersonAtItsHitPointAndUnknownReco
   EXPECT_EQ(damages(), std::vector<float>{9}) << "nothing more";
 }
 
+}  // namespace weapon_fire_test
+
+namespace weapon_fire_test {
+TEST(WeaponFireProbe, ScattererTraceHitsThePersonAhead) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  o_wftest_person* target = f.personAhead(10);
+  f.p->dmg[kWeaponScatterer] = 9;
+  f.w->aktuelle_waffe = kWeaponScatterer;
+  r_vector muzzle{0, 0, 0}, angles{0, 0, 0}, hit{0, 0, 0}, direction{0, 0, 0};
+  SL_call(f.w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
+  SL_call(f.w, slot_quelmWeapon_partikel_traceline, hit, muzzle, direction, 0.0f, 0);
+  printf("muzzle %f %f %f hit %f %f %f dir %f %f %f target %f %f %f treffer %d\n", muzzle.x, muzzle.y, muzzle.z, hit.x,
+         hit.y, hit.z, direction.x, direction.y, direction.z, target->position.x, target->position.y,
+         target->position.z, f.w->treffer);
+  printf("grid %f %f %f - %f %f %f model %x\n", target->entry.min.x, target->entry.min.y, target->entry.min.z,
+         target->entry.max.x, target->entry.max.y, target->entry.max.z, target->model);
+  EXPECT_EQ(damages().size(), 1u);
+}
 }  // namespace weapon_fire_test
