@@ -12,6 +12,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "game/Display_view.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_shots_blitz.h"
@@ -22,9 +23,10 @@
 #include "level/xlev1_decal.h"
 #include "level/xlev1_format.h"
 #include "player_world.h"
-#include "tools/lib/model/spr3_text.h"
 
 namespace shot_player_test {
+
+static_assert(kBlitzStretchedFlag == kShotStretched, "the bolt is drawn stretched");
 
 using playerworld::kFloor;
 
@@ -71,28 +73,6 @@ int breakableNear(const CXvec3& p) {
 }
 float speedOf(const CXvec3& v) { return std::sqrt(v * v); }
 
-constexpr const char* kShotFigures = R"(
-mesh 0x00050350 laser_bolt
-  material m colour=0.6,0.9,1.0
-  lod inf
-    box -0.02 -0.02 -0.2 0.02 0.02 0.2 material=m format=32
-  collide 1 0 0 0 0.05
-
-figure 0xA000FE42 pLaser_shot
-  rate 30
-  uses laser_bolt
-  root bolt - t=0,0,0
-  part body bolt mesh=laser_bolt
-  sequence fly length=5.3333
-    key body s 0.0 1.0
-    key body s 2.0 1.0
-    key body s 2.9667 1.2
-    key body s 3.0 1.0
-    key body s 4.3333 0.1
-    key body s 5.0 1.5
-    key body s 5.3333 0.5
-)";
-
 struct Range : playerworld::PlayerRun {
   Range() : PlayerRun(range()) {
     GLrandomSeed(57);
@@ -118,16 +98,9 @@ struct Range : playerworld::PlayerRun {
       n += uint32_t(h.sound) >= first && uint32_t(h.sound) < first + uint32_t(count);
     return n;
   }
-  // The weapons, the effects the shots make, and the two projectiles as figures: the photon laser's bolt with its
-  // flight loop, death and flash.
+  // The weapons, the shots and the effects they make.
   std::unique_ptr<tools::Spr3TestEntries> gunModels =
       levelscenario::contentModels({"weapons.txt", "../effects/blasts.txt", "../effects/guns.txt"});
-  std::unique_ptr<tools::Spr3TestEntries> shotFigures = [] {
-    auto served = std::make_unique<tools::Spr3TestEntries>();
-    for (const tools::ModelEntry& m : tools::spr3ParseDescription(kShotFigures))
-      m.figure ? served->spr3(m.id, m.data) : served->obj3(m.id, m.data);
-    return served;
-  }();
   o_player_beine* p = nullptr;
   o_quelmWeapon* w = nullptr;
 };
@@ -448,7 +421,7 @@ TEST(ShotPlayerBolt, OneBoltMovedAndStretchedNoneFromAPointToItselfAGlowOnlyUnde
   ASSERT_NE(b.bolt(), nullptr);
   const uint32_t h = SL_handle(b.bolt());
   EXPECT_NEAR(b.bolt()->scale.z, 20 * 0.06666f, 1e-5f);
-  EXPECT_EQ(b.bolt()->flags & kShotStretched, kShotStretched);
+  EXPECT_EQ(b.bolt()->flags & kBlitzStretchedFlag, kBlitzStretchedFlag);
   EXPECT_EQ(alive("fx_sprite_blitz"), 1) << "a glow under 50";
   for (int i = 0; i < 10; ++i) {
     b.frames(1);

@@ -58,7 +58,7 @@ o_quelmWeapon* heldWeapon(const o_blitz_shot* self) {
 
 o_blitz_shot* fC_blitz_shot__666init(o_blitz_shot* self, r_vector& position, TXslObject* owner) {
   fE_quelm_shot__666init(self, kBlitzModel, position, owner);
-  self->flags |= kShotStretched;
+  self->flags |= kBlitzStretchedFlag;
   self->endPoint = cv(position);
   self->animSpeed = 20.0f;
   r_vector blue{0, 0, 0.5f};

@@ -57,8 +57,8 @@ inline constexpr uint32_t kBlitzGlowSprite = 0xA000FE4C;
 inline constexpr uint32_t kBlitzScorchSprite = 0xA000FE4D;
 inline constexpr uint32_t kBlitzSound = 0x2000053A;
 // The shot flag that draws the model stretched: scale z is the texture's stretch along the bolt.
-inline constexpr uint32_t kShotStretched = 0x10000;
-inline constexpr float kBlitzStretch = 0.06666f;  // scale z per unit of length
+inline constexpr uint32_t kBlitzStretchedFlag = 0x10000;  // the host's kShotStretched
+inline constexpr float kBlitzStretch = 0.06666f;          // scale z per unit of length
 inline constexpr float kBlitzGlowReach = 50.0f;
 inline constexpr float kBlitzCrackTime = 0.25f, kBlitzCrackMove = 0.35f, kBlitzSmokeTime = 0.075f;
 inline constexpr uint32_t kWeaponAnimationCrc = 0x8D5284DC;  // the held weapon's "animation"
