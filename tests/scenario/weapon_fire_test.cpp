@@ -16,6 +16,7 @@
 #include "core/xcrc32.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_view.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
@@ -288,6 +289,73 @@ TEST(WeaponFire, TheLightningHeldKeepsOneBoltHurtsEachRebuildAndEndsOnRelease) {
   int lights = 0;
   for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) lights += GLslcppObjectIsA(o, "shot_light_blitz");
   EXPECT_EQ(lights, 0);
+}
+
+}  // namespace weapon_fire_test
+
+namespace weapon_fire_test {
+
+// The repulsor held: its charge rises from 0.1 toward 1.0 while trillium drains by 10/6 a second.
+TEST(WeaponFire, TheRepulsorHeldChargesAndDrainsTrillium) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  f.p->trillium = 50;
+  f.p->waffe_vorhanden[kWeaponRepulsor] = 1;
+  f.w->aktuelle_waffe = kWeaponRepulsor;
+  f.w->angezeigte_waffe = -1;
+  f.h.pass();
+  f.h.holdButton(kMouseFire, true);
+  f.h.pass();
+  SL_call(f.w, slot_quelmWeapon_start_animation);
+  EXPECT_FLOAT_EQ(f.w->aufladung, 0.1f);
+  const float trillium = f.p->trillium;
+  float charge = f.w->aufladung;
+  for (int i = 0; i < 30; ++i) {
+    f.h.pass();
+    EXPECT_GE(f.w->aufladung, charge) << "pass " << i;
+    charge = f.w->aufladung;
+  }
+  EXPECT_GT(charge, 0.1f);
+  EXPECT_LE(charge, 1.0f);
+  EXPECT_NEAR(trillium - f.p->trillium, 30 * 0.033f * 10.0f / 6.0f, 0.2f) << "10/6 a second";
+  f.h.holdButton(kMouseFire, false);
+  f.h.passes(30);
+}
+
+// The accelerator at a person ahead, held 0.66 s: the view zooms in after a quarter second, the shot goes on the
+// release and hurts by dmg[5] x 1.7; zoomed in (the zoom of 0.25) a weapon key cancels the shot.
+TEST(WeaponFire, TheAcceleratorFiresOnReleaseAndAWeaponKeyWhileZoomedCancelsIt) {
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel);
+    FireHall f;
+    ASSERT_NE(f.w, nullptr);
+    ASSERT_NE(f.personAhead(10), nullptr);
+    f.p->dmg[kWeaponAccelerator] = 20;
+    f.p->partikel = 50;
+    f.p->waffe_vorhanden[kWeaponAccelerator] = 1;
+    f.w->aktuelle_waffe = kWeaponAccelerator;
+    f.w->angezeigte_waffe = -1;
+    f.h.pass();
+    f.h.holdButton(kMouseFire, true);
+    f.h.pass();
+    SL_call(f.w, slot_quelmWeapon_start_animation);
+    f.h.passes(20);
+    EXPECT_TRUE(damages().empty()) << "nothing while held";
+    if (cancel) {
+      auto* c = static_cast<o_playerCamera*>(f.p->kamera.get());
+      ASSERT_NE(c, nullptr);
+      c->zoom = 0.25f;
+      SL_call(f.w, slot_quelmWeapon_ausSniperZoomModusRaus);
+    }
+    f.h.holdButton(kMouseFire, false);
+    f.h.passes(40);
+    if (cancel) {
+      EXPECT_TRUE(damages().empty()) << "cancelled";
+    } else {
+      ASSERT_EQ(damages().size(), 1u) << "one shot on the release";
+      EXPECT_FLOAT_EQ(damages()[0], 20.0f * 1.7f) << "zoomed in after a quarter second: x 1.7";
+    }
+  }
 }
 
 }  // namespace weapon_fire_test
