@@ -19,8 +19,10 @@
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_view.h"
+#include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_shots_player.h"
+#include "level/xlev1_decal.h"
 #include "level_load_fixture.h"
 #include "quelm_paths.h"
 #include "tools/lib/model/spr3_testgen.h"
@@ -356,6 +358,42 @@ TEST(WeaponFire, TheAcceleratorFiresOnReleaseAndAWeaponKeyWhileZoomedCancelsIt) 
       EXPECT_FLOAT_EQ(damages()[0], 20.0f * 1.7f) << "zoomed in after a quarter second: x 1.7";
     }
   }
+}
+
+}  // namespace weapon_fire_test
+
+namespace weapon_fire_test {
+
+// The accelerator fired at the hall's far wall: its mark and flash sit where the trace ended, ahead of the player
+// (the builder takes the hit point before the direction).
+TEST(WeaponFire, TheAcceleratorsImpactSitsAtTheTracesEnd) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  fA_lev1decalclear();
+  f.p->partikel = 50;
+  f.p->waffe_vorhanden[kWeaponAccelerator] = 1;
+  f.w->aktuelle_waffe = kWeaponAccelerator;
+  f.w->angezeigte_waffe = -1;
+  f.h.pass();
+  f.h.holdButton(kMouseFire, true);
+  f.h.pass();
+  SL_call(f.w, slot_quelmWeapon_start_animation);
+  f.h.passes(5);
+  f.h.holdButton(kMouseFire, false);
+  const CXvec3 from = f.p->position;
+  const o_fx_sprite_mult* flash = nullptr;
+  for (int i = 0; i < 10 && !flash; ++i) {
+    f.h.pass();
+    for (int k = 0; TXslObject* o = GLslcppEnumObject(k); ++k)
+      if (GLslcppObjectIsA(o, "fx_sprite_mult") && uint32_t(static_cast<o_fx_sprite_mult*>(o)->model) == 0xA000FE4B)
+        flash = static_cast<const o_fx_sprite_mult*>(o);
+  }
+  ASSERT_NE(flash, nullptr) << "the level impact's flash";
+  EXPECT_GT(flash->position.z - from.z, 5.0f) << "ahead of the player, at the trace's end";
+  EXPECT_NEAR(flash->position.x, from.x, 2.0f);
+  int marks = 0;
+  for (const TXlev1Decal& d : GLlev1Decal) marks += d.texture >= 0x100A0307 && d.texture <= 0x100A0309;
+  EXPECT_EQ(marks, 1);
 }
 
 }  // namespace weapon_fire_test
