@@ -18,6 +18,7 @@
 #include "game/scripts/shots/sl_shots_blitz.h"
 #include "game/scripts/shots/sl_shots_player.h"
 #include "game/scripts/world/sl_counter.h"
+#include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 #include "game/sl_func/sl_splitter.h"
@@ -550,6 +551,43 @@ TEST(ShotPlayerBolt, OffByTheMarkerByTheReleaseAndWithoutAHeldWeaponItsSparksAnd
   b.frames(1);
   EXPECT_EQ(alive("blitz_shot"), 0) << "the bolt ends instead of the game";
   b.p->waffe = held;
+}
+
+}  // namespace shot_player_test
+
+namespace shot_player_test {
+
+std::vector<r_pendingSound>& queued() {
+  static std::vector<r_pendingSound> q;
+  return q;
+}
+void queue(const r_pendingSound& s) { queued().push_back(s); }
+
+// The scatterer's and the accelerator's firing sounds: 2D (mode 1) for the local player's own shot, 3D (mode 0) at
+// the muzzle when the shot is another player's repeated.
+TEST(ShotPlayerSounds, TheFiringSoundIs2DForTheLocalPlayerAnd3DWhenRemote) {
+  Range r;
+  ASSERT_NE(r.p, nullptr);
+  const TXlevelSoundSink before = GLlevelSoundSink();
+  GLlevelSoundSink() = &queue;
+  r_vector muzzle{10, -3, 20}, hit{10, -3, 31.5f}, angles{0, 0, 0}, dir{0, 0, 1};
+  const auto firing = [](uint32_t first, int count) {
+    std::vector<int> modes;
+    for (const r_pendingSound& s : queued())
+      if (uint32_t(s.sound) >= first && uint32_t(s.sound) < first + uint32_t(count)) modes.push_back(s.mode);
+    return modes;
+  };
+  for (const int remote : {0, 1}) {
+    SCOPED_TRACE(remote);
+    queued().clear();
+    fH_erzeugePartikelstreuer(r.p, muzzle, hit, angles, dir, 1, remote);
+    fH_erzeugePartikelBeschleuniger(r.p, muzzle, hit, angles, dir, 1, remote);
+    r.frames(1);
+    EXPECT_EQ(firing(0x20001000, 4), std::vector<int>{remote ? 0 : 1});
+    EXPECT_EQ(firing(0x2000053F, 1), std::vector<int>{remote ? 0 : 1});
+    r.frames(15);  // the tones end
+  }
+  GLlevelSoundSink() = before;
 }
 
 }  // namespace shot_player_test
