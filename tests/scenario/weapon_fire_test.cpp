@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "core/xrandom.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_camera.h"
@@ -125,7 +126,9 @@ struct FireHall : levelscenario::LevelLoadHost {
   }
   void seeShots() {
     for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
-      if (GLslcppObjectIsA(o, "blaster_shot")) blasterShots.insert(SL_handle(o));
+      if (GLslcppObjectIsA(o, "blaster_shot")) {
+        blasterShots.insert(SL_handle(o));
+      }
   }
   // A test person standing `ahead` units north of the player in line with the muzzle; the player looks at its hips.
   o_wftest_person* personAhead(float ahead) {
@@ -246,6 +249,7 @@ TEST(WeaponFire, TheScattererAndTheBlasterHitAPersonAheadInTheLevel) {
     f.p->dmg[c.weapon] = c.dmg;
     f.p->partikel = f.p->ez = 50;
     f.p->nachladen[1] = 100;
+    GLrandomSeed(57);  // the shot's spread
     f.fire(c.weapon, c.frames, 30);
     ASSERT_FALSE(damages().empty()) << "the person was hit";
     for (float d : damages()) EXPECT_EQ(d, c.dmg);
