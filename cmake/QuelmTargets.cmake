@@ -73,6 +73,24 @@ function(quelm_test_optimize target)
   endif()
 endfunction()
 
+# The standard headers the engine, game and tools sources use most, precompiled once per library: they are most
+# of what such a file's compile reads (a game script's own headers add little), and a library's files all compile
+# with the same flags. Off: every file reads its headers itself.
+option(QUELM_LIBRARY_PCH "Precompile the libraries' common standard headers" ON)
+function(quelm_library_pch target)
+  if(QUELM_LIBRARY_PCH)
+    target_precompile_headers(${target} PRIVATE <algorithm> <array> <cmath> <cstdint> <cstdio> <cstring> <memory>
+                              <optional> <span> <string> <string_view> <vector>)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
+    if(CCACHE_PROGRAM)
+      set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+                   CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+    endif()
+  endif()
+endfunction()
+
 # One GoogleTest program per test folder (its subfolders included), its cases registered with CTest.
 function(quelm_test_area area)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
