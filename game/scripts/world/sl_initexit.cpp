@@ -28,6 +28,7 @@
 #include "game/scripts/shots/sl_quelm_rocket.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_wassersplash.h"
+#include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/stubs/shots.h"
 #include "game/scripts/world/sl_blockkraftfeld.h"
@@ -149,7 +150,7 @@ void registerHostClasses() {
   SLregisterMenuPage();
   SLregisterMenuPages();
   SLregisterMenu3d();
-  SLregisterNetStubs();
+  SLregisterNetEvents();
   SLregisterPlayerClasses();
   SLregisterPlayerOptions();
   SLregisterPlayerKeys();
