@@ -239,3 +239,135 @@ TEST(NetGameScenario, AnArenaWithoutStartsEndsTheServerGame) {
 }
 
 }  // namespace net_game_test
+
+namespace net_game_test {
+
+// A client world: the level runs as a client of the bed's host, which plays the server peer.
+class NetClient {
+ public:
+  NetClient() : bed(1), host(arena(2)), previous_(GLnetSetInstance(bed.node(1).net.get())) {
+    host.runUntilGame(60);
+    o_options* o = GLoptionsObject();
+    o->netClient = 1;
+    o->netServerPlayerId = int32_t(bed.host().id());
+    o->netOwnSlot = 1;
+    level()->clientFlag = 1;
+    for (const char* name :
+         {"netevent_player_data", "neteventInitExitPlayer", "netevent_player_dead", "neteventGoodie"})
+      SL_newByName(name);
+  }
+  ~NetClient() { GLnetSetInstance(previous_); }
+
+  o_levelTest* level() { return host.level(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      host.h.pass();
+      bed.pump();
+    }
+  }
+  void fromServer(int type, const std::vector<uint8_t>& bytes) {
+    bed.host().net->send(bed.node(1).id(), uint8_t(type), int(bytes.size()), bytes.data());
+    frames(1);
+  }
+  int items() {
+    int n = 0;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) n += GLslcppObjectIsA(o, "item") ? 1 : 0;
+    return n;
+  }
+
+  testsupport::NetTestbed bed;
+  levelscenario::LevelLoadHost host;
+
+ private:
+  CXnetwork* previous_;
+};
+
+Player joined(int slot, int mode, const std::string& name) {
+  Player p;
+  p.position = {64, -96, 64};
+  p.slot = slot;
+  p.mode = mode;
+  p.person = 2;
+  p.frags = 3;
+  p.deaths = 1;
+  p.team = -1;
+  p.name = name;
+  return p;
+}
+
+TEST(NetGameScenario, AClientWorldMakesRemovesAndReplacesPlayersAsTheServerSays) {
+  NetClient c;
+  ASSERT_NE(c.level(), nullptr);
+  c.fromServer(kTypePlayer, encode(joined(2, 1, "Bert")));
+  o_player_beine* bert = inSlot(c.level(), 2);
+  ASSERT_NE(bert, nullptr) << "mode 1 makes a remote player";
+  EXPECT_EQ(bert->netzwerk_dummy, 1);
+  EXPECT_GE(SL_call(c.level(), slot_levelNetwork_hole_info_spieler_nummer, 2), 0);
+  c.fromServer(kTypePlayer, encode(joined(2, 1, "Bert again")));
+  EXPECT_EQ(inSlot(c.level(), 2), bert) << "mode 1 for a taken slot only logs";
+
+  c.fromServer(kTypePlayer, encode(joined(2, 3, "Bert")));
+  EXPECT_EQ(bert->netz_tot, 1) << "mode 3 marks the body";
+  EXPECT_EQ(bert->stateCrc, GLcrc32("network_death"));
+  c.frames(10 * 30);
+  EXPECT_EQ(inSlot(c.level(), 2), bert) << "the body stays for a while";
+  c.frames(10 * 30 + 10);
+  EXPECT_EQ(inSlot(c.level(), 2), nullptr) << "the body is gone after 20 s";
+
+  c.fromServer(kTypePlayer, encode(joined(3, 2, "Carl")));
+  o_player_beine* carl = inSlot(c.level(), 3);
+  ASSERT_NE(carl, nullptr) << "mode 2 makes the player anew";
+  c.fromServer(kTypePlayer, encode(joined(1, 2, "Me")));
+  ASSERT_NE(inSlot(c.level(), 1), nullptr);
+  EXPECT_EQ(inSlot(c.level(), 1)->netzwerk_dummy, 0) << "the client's own slot becomes local again";
+  c.fromServer(kTypePlayer, encode(joined(3, 0, "Carl")));
+  EXPECT_EQ(inSlot(c.level(), 3), nullptr) << "mode 0: the player left";
+  EXPECT_EQ(SL_call(c.level(), slot_levelNetwork_hole_info_spieler_nummer, 3), -1);
+}
+
+TEST(NetGameScenario, PlayerMessagesBeforeTheLevelWaitAndComeFromTheServerOnly) {
+  NetClient c;
+  c.level()->levelLoaded = 0;
+  c.fromServer(kTypePlayer, encode(joined(4, 1, "Dora")));
+  EXPECT_EQ(inSlot(c.level(), 4), nullptr) << "kept until the level is loaded";
+  c.level()->levelLoaded = 1;
+  c.frames(2);
+  EXPECT_NE(inSlot(c.level(), 4), nullptr) << "applied after the load";
+  // Another peer posing as the server.
+  testsupport::NetNode& other = c.bed.addClient("X");
+  const std::vector<uint8_t> bytes = encode(joined(5, 1, "Fake"));
+  other.net->send(c.bed.node(1).id(), uint8_t(kTypePlayer), int(bytes.size()), bytes.data());
+  c.frames(2);
+  EXPECT_EQ(inSlot(c.level(), 5), nullptr);
+  // A hostile payload (slot 9) is dropped whole.
+  std::vector<uint8_t> bad = encode(joined(5, 1, "Bad"));
+  bad[7 * 4] = 9;
+  c.fromServer(kTypePlayer, bad);
+  EXPECT_EQ(inSlot(c.level(), 5), nullptr);
+}
+
+TEST(NetGameScenario, GoodiesFromTheServerAppearOnceAndGoWithoutAnEcho) {
+  NetClient c;
+  c.bed.host().record(kTypeGoodie, 64);
+  const int before = c.items();
+  c.fromServer(kTypeGoodie, encode(Goodie{1, 1, {64, -120, 64}}));
+  c.frames(2);
+  EXPECT_EQ(c.items(), before + 1) << "kind 1 makes one item";
+  c.fromServer(kTypeGoodie, encode(Goodie{1, 1, {64.2f, -120, 64}}));
+  c.frames(2);
+  EXPECT_EQ(c.items(), before + 1) << "again for that place: none";
+  testsupport::NetNode& other = c.bed.addClient("X");
+  const std::vector<uint8_t> fake = encode(Goodie{1, 2, {10, -120, 10}});
+  other.net->send(c.bed.node(1).id(), uint8_t(kTypeGoodie), int(fake.size()), fake.data());
+  c.frames(2);
+  EXPECT_EQ(c.items(), before + 1) << "kind 1 from a client: ignored";
+  const size_t heard = c.bed.host().got.size();
+  c.fromServer(kTypeGoodie, encode(Goodie{2, 1, {64, -120, 64}}));
+  c.frames(2);
+  EXPECT_EQ(c.items(), before) << "kind 2 removes the item";
+  size_t gone = 0;
+  for (size_t i = heard; i < c.bed.host().got.size(); ++i) gone += c.bed.host().got[i].type == kTypeGoodie ? 1 : 0;
+  EXPECT_EQ(gone, 0u) << "and tells no one";
+}
+
+}  // namespace net_game_test
