@@ -384,7 +384,7 @@ TEST(LevelLoadScenario, ANetworkServerMakesNoStartsAndStoresSpawnPointsWhileTheC
   ASSERT_NE(f.level(), nullptr);
   o_levelTest* level = f.level();
   EXPECT_EQ(level->serverFlag, 1);
-  EXPECT_EQ(level->playerCount, 0) << "no player start in a network game";
+  EXPECT_EQ(level->playerCount, 1) << "no player start in a network game: the server's own player only";
   EXPECT_EQ(level->startCount, 7) << "stored while the count plus one is below the limit of 8";
   for (int i = 0; i < level->startCount; ++i) {
     EXPECT_FLOAT_EQ(level->startPositions[i].position.x, float(i));
@@ -392,7 +392,9 @@ TEST(LevelLoadScenario, ANetworkServerMakesNoStartsAndStoresSpawnPointsWhileTheC
     EXPECT_EQ(level->startPositions[i].spawnflags, i);
   }
   for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) {
-    EXPECT_FALSE(GLslcppObjectIsA(o, "player")) << "no player start in a network game";
+    if (GLslcppObjectIsA(o, "player")) {
+      EXPECT_EQ(o, level->slots[0].get()) << "only the server's own player";
+    }
     EXPECT_FALSE(GLslcppObjectIsA(o, "drohne")) << "no drone start in a network game";
     EXPECT_FALSE(GLslcppObjectIsA(o, "mutterschiff")) << "the mothership is single player's";
   }

@@ -19,6 +19,7 @@
 #include "game/Gamemain.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
@@ -50,6 +51,8 @@ tools::Lev1Builder room(float size) {
   tools::Lev1Builder b;
   b.addMaterial({.name = "stone", .texture = 0x00010001});
   b.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {size, 0, size}), .material = "stone"});
+  // A network start, which a single-player level does not store (a server game ends without one).
+  b.addEntity({.className = "player_net", .props = {{"origin", "64 -96 64"}}});
   return b;
 }
 
@@ -325,7 +328,7 @@ TEST(WorldFlowScenario, AClientJoinWaitsForTheServersAnswerThenLoadsTheLevelAndP
     EXPECT_EQ(f.world()->levelObject.get(), nullptr);
     auto* init = static_cast<o_neteventInit*>(SL_newByName("neteventInit"));
     ASSERT_NE(init, nullptr);
-    init->answerReceived = 1;
+    init->received = 1;
     f.run(2);
     EXPECT_EQ(f.world()->stateCrc, GLcrc32("client_game"));
     auto* level = static_cast<o_levelTest*>(f.world()->levelObject.get());

@@ -383,7 +383,10 @@ o_item* fE_item__666init(o_item* self, r_vector& origin, r_vector& angles, int m
 int fC_item_use(o_item*, TXslObject*) { return 0; }
 int fC_item_drohneGoodieUse(o_item*, TXslObject*) { return 0; }
 void fB_item_playTakeSound(o_item* self) { GLitemSound(self, kItemTakeSound); }
-void fB_item__666exit(o_item* self) { GLitemSendGoodie(self, kNetGoodieGone, 0); }
+// An item the network removed (a goodie message of kind 2, marked 2) tells no one again.
+void fB_item__666exit(o_item* self) {
+  if (self->netz_gemeldet != 2) GLitemSendGoodie(self, kNetGoodieGone, 0);
+}
 
 o_x_ammo* fD_x_ammo__666init(o_x_ammo* self, r_vector& origin, r_vector& angles) {
   fE_item__666init(self, origin, angles, 0);

@@ -14,6 +14,7 @@
 #include "game/scripts/player/sl_player_keys.h"
 #include "game/scripts/player/sl_player_movement.h"
 #include "game/scripts/player/sl_player_oben.h"
+#include "game/scripts/player/sl_player_remote.h"
 #include "game/scripts/player/sl_player_slot_table.h"
 #include "game/scripts/player/sl_weapon.h"
 
@@ -131,6 +132,7 @@ void SLregisterPlayerBeine() {
   SLplayerMovementStates(c);
   SLplayerKeysStates(c);
   SLplayerDamageStates(c);
+  SLplayerRemoteStates(c);
   c.fields(&o_player_beine::level, &o_player_beine::inventar, &o_player_beine::waffe, &o_player_beine::kamera,
            &o_player_beine::tracker, &o_player_beine::screen, &o_player_beine::oben, &o_player_beine::cursor,
            &o_player_beine::quickmenu, &o_player_beine::drohne, &o_player_beine::letzter_angreifer,

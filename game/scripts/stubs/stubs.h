@@ -56,12 +56,6 @@ struct o_speech2 : o_loadsaveobject {
   float channelTime[5];
 };
 
-// ---- net.cpp (replaced by the network play issue)
-
-struct o_neteventInit : o_netevent {
-  int32_t answerReceived;
-};
-
 // ---- player.cpp (the drone, replaced by its own issue)
 
 // ---- hud.cpp (replaced by the HUD issue, subsystem 10): the player's screen overlay and quick menu
@@ -122,6 +116,5 @@ inline constexpr int kEnemyStartTreffer = 20;
 // The fighting enemies' base is the real class.
 
 void SLregisterMenuStubs();
-void SLregisterNetStubs();
 void SLregisterHudStubs();
 void SLregisterEnemyStubs();

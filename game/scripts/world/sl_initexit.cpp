@@ -30,6 +30,7 @@
 #include "game/scripts/shots/sl_shots_blitz.h"
 #include "game/scripts/shots/sl_shots_player.h"
 #include "game/scripts/shots/sl_wassersplash.h"
+#include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_blockkraftfeld.h"
 #include "game/scripts/world/sl_counter.h"
@@ -150,7 +151,7 @@ void registerHostClasses() {
   SLregisterMenuPage();
   SLregisterMenuPages();
   SLregisterMenu3d();
-  SLregisterNetStubs();
+  SLregisterNetEvents();
   SLregisterPlayerClasses();
   SLregisterPlayerOptions();
   SLregisterPlayerKeys();

@@ -146,7 +146,8 @@ inline constexpr SLslot<int(int)> slot_levelNetwork_hole_info_spieler_nummer{17}
 inline constexpr SLslot<void(int, int)> slot_levelNetwork_info_spieler_wurde_getoetet_und_nun_neu_erstellt{18};
 inline constexpr SLslot<void(int)> slot_levelNetwork_spieler_hat_einen_kill_erreicht{19};
 inline constexpr SLslot<void(int, int)> slot_levelNetwork_spieler_hat_team_gewaehlt{20};
-inline constexpr SLslot<void(int)> slot_levelNetwork_mark_clients_init{21};
+inline constexpr SLslot<void(int, int, int, r_vector&, r_vector&, r_vector&, TXslString&)>
+    slot_levelNetwork_mark_clients_init{21};
 inline constexpr SLslot<void(TXslObject*)> slot_levelNetwork_dieserSpielerIstTOASTED{22};
 inline constexpr SLslot<void(int)>
     slot_levelNetwork_an_den_hinzugekommenen_die_gesamten_vorhandenen_goodies_uebermitteln{23};

@@ -10,6 +10,7 @@
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/root/sl_root.h"
+#include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
@@ -355,15 +356,8 @@ void s1_world_client_start_game(o_world* self) {
       init = static_cast<o_neteventInit*>(e);
       break;
     }
-  if (!init || !init->answerReceived) return;
-  fC_netsendbegin(o->netServerPlayerId, 2);
-  fB_netsendfixed(int(GLnetOwnId()));
-  fB_netsendfixed(o->net_handycap);
-  fB_netsendcolor(o->color1);
-  fB_netsendcolor(o->color2);
-  fB_netsendcolor(o->color3);
-  fB_netsendstring(*o->net_clientname.s());
-  fA_netsend();
+  if (!init || init->received == 0) return;
+  callFunction("netSendInit_Recieved");
   for (const char* name : {"netevent_player_data", "neteventInitExitPlayer", "netevent_player_dead", "neteventGoodie"})
     SL_newByName(name);
   SL_call(self, slot_world_loadLevel);

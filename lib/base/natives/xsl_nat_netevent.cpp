@@ -21,7 +21,6 @@ static_assert(SL_nativeNamesFit(kNames));
 
 // Event objects by type, as handles so that a dead object reads as none.
 uint32_t events[kSlNetEventTypes];
-bool handlerInstalled = false;
 
 // The message being handled: its own copy, length and read position.
 uint8_t received[kSlNetbufSize];
@@ -64,10 +63,9 @@ void fC_netevent_register(TXslObject* self, int) {
   const int type = checkedType(self, "fC_netevent_register");
   if (type < 0) return;
   events[type] = SL_handle(self);
-  if (!handlerInstalled) {
-    GLnetAddEvent(uint8_t(kSlNetEventDefault), &transportHandler, nullptr, 0);
-    handlerInstalled = true;
-  }
+  // Bound with the shared network buffer as its receive buffer (without one the transport skips stream items),
+  // at every registration: the network node in place may have changed since the last one.
+  GLnetAddEvent(uint8_t(kSlNetEventDefault), &transportHandler, GLslcppNetbuf, kSlNetbufSize);
 }
 
 void fB_netevent_unregister(TXslObject* self) {
@@ -122,6 +120,10 @@ int GLslNetEventDispatch(unsigned from, int type, int length, const void* data) 
 }
 
 bool GLslNetEventActive() { return inEvent; }
+
+std::span<const uint8_t> GLslNetEventMessage() {
+  return inEvent ? std::span<const uint8_t>(received, size_t(receivedSize)) : std::span<const uint8_t>();
+}
 
 void GLslNetEventClear() {
   for (uint32_t& e : events) e = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "natives/xsl_natives.h"
 #include "script/xsl_kit.h"
@@ -26,6 +27,9 @@ int fC_netevent_getstring(TXslObject* self, TXslString& out);
 // result, 0 when no object takes it. The message is copied first (at most kSlNetbufSize bytes), so building a
 // reply in the send buffer leaves it alone.
 int GLslNetEventDispatch(unsigned from, int type, int length, const void* data);
+// The whole received copy of the message being handled (empty outside a handler), for decoders that read a
+// message at once.
+std::span<const uint8_t> GLslNetEventMessage();
 // True while a message is being handled.
 bool GLslNetEventActive();
 // Forgets every registration (the transport's handler stays).
