@@ -27,7 +27,6 @@ constexpr uint32_t kDormantFlags = 0x42;
 constexpr uint32_t kAsleepFlag = 0x40;
 constexpr int32_t kObjectEngineWord = 11;
 constexpr int32_t kFlyer = 2;
-constexpr int kTargetKindEnemy = 1;
 
 bool inState(const TXslObject* o, const char* state) { return o->stateCrc == GLcrc32(state); }
 void setState(TXslObject* o, const char* state) { SL_stateset(o, GLcrc32(state)); }
