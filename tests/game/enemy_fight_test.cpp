@@ -12,6 +12,7 @@
 #include "game/scripts/player/sl_goodies.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
+#include "game/scripts/stubs/stubs.h"
 #include "level_fx_fixture.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
@@ -385,6 +386,25 @@ TEST_F(EnemyFight, ReprogrammingEndsForAnyMoodAndGivesTargetMoodAndFriendlyFireB
     SL_die(other);
     SL_die(t);
   }
+}
+
+TEST_F(EnemyFight, AKilledStandInFallsDiesAndLeavesItsGoodieOnTheFloor) {
+  SLregisterEnemyStubs();
+  r_vector at{100, -1, 100};
+  auto* e = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int, int>("e_bishop", at, int(kFightModel), 1));
+  ASSERT_NE(e, nullptr);
+  e->goodies.push() = 1;
+  SL_call(e, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 150.0f, 0);
+  EXPECT_EQ(e->status, 4) << "more than 120 crumbles";
+  step();
+  EXPECT_EQ(objectsOf("item").size(), 1u) << "death drops the goodie";
+  r_vector there{110, -1, 100};
+  auto* f = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int, int>("e_bishop", there, int(kFightModel), 1));
+  f->health = 20;
+  SL_call(f, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 30.0f, 0);
+  EXPECT_EQ(f->status, 1);
+  for (int i = 0; i < 3; ++i) step();
+  EXPECT_TRUE(f->stateCrc == GLcrc32("dead")) << "no dying sequence: it lies at once";
 }
 
 }  // namespace enemy_fight_test

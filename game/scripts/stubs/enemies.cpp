@@ -119,6 +119,18 @@ void fB_enemy_standin_createShotNear(o_baseenemy* self) {
   SL_call(target, slot_base_inflictDamage, static_cast<TXslObject*>(self), damage > 0 ? damage : 10.0f, 0);
 }
 
+// A killed stand-in falls and stays dead (the kinds choose their own death).
+void fE_enemy_standin_inflictDamage(o_baseenemy* self, TXslObject* attacker, float damage, int part) {
+  const uint32_t me = SL_handle(self);
+  SL_callAs<o_baseenemy>(self, slot_base_inflictDamage, attacker, damage, part);
+  if (!SL_resolve(me) || self->status != 1) return;
+  for (const char* s : {"dying", "dead", "death", "lookdead"})
+    if (inState(self, s)) return;
+  r_vector from{self->position.x, self->position.y, self->position.z};
+  SL_call(self, slot_baseenemy_playDyingAnimation, from, damage);
+  SL_stateset(self, GLcrc32("dying"));
+}
+
 template <size_t... N>
 void registerStandIns(std::index_sequence<N...>) {
   const auto one = [](auto tag) {
@@ -131,7 +143,8 @@ void registerStandIns(std::index_sequence<N...>) {
       c.template init<&fE_enemy_standin_hostage__666init>();
     else
       c.template init<&fE_enemy_standin__666init>();
-    c.template method<&fD_enemy_standin_playDyingAnimation>(slot_baseenemy_playDyingAnimation)
+    c.template method<&fE_enemy_standin_inflictDamage>(slot_base_inflictDamage)
+        .template method<&fD_enemy_standin_playDyingAnimation>(slot_baseenemy_playDyingAnimation)
         .template method<&fB_enemy_standin_playStandupAnimation>(slot_baseenemy_playStandupAnimation)
         .template method<&fB_enemy_standin_playNearAttackAnimation>(slot_baseenemy_playNearAttackAnimation)
         .template method<&fB_enemy_standin_createShotNear>(slot_baseenemy_createShotNear);
