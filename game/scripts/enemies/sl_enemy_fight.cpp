@@ -108,8 +108,8 @@ void fD_baseenemy_getTargetAngle(o_baseenemy* self, r_vector& from, r_vector& ou
   aim.target = t->position;
   aim.targetYaw = t->angles.y;
   aim.targetCollided = t->flags & kNoLead;
-  // The body's velocity words in its own frame (words 42..44 are the scripted move the motion pass also reads).
-  aim.targetVelocity = GLwordVec(const_cast<o_base*>(t), 42);
+  // The motion pass keeps the body's velocity in world axes: the aim wants it in the target's own frame.
+  aim.targetVelocity = GLenemyHitDirection({0, 0, 0}, t->angles.y, GLbaseVelocity(const_cast<o_base*>(t)));
   aim.weaponSpeed = SL_call(self, slot_baseenemy_getShootWeaponSpeed);
   aim.aimError = self->aimError;
   out = GLenemyR(GLenemyAimAngles(aim, self->shotsFired, &GLbaseenemyRand01));
