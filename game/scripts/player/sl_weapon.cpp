@@ -478,8 +478,8 @@ void fG_quelmWeapon_createMoerserShot(W* w, r_vector& muzzle, r_vector& angles, 
     SL_call(w, slot_quelmWeapon_partikel_traceline, point, muzzle, aim, 0.0f, 0);
     TXslObject* rocket =
         create<r_vector&, r_vector&, r_vector&, TXslObject*, TXslObject*, int, float, float, float, float>(
-            kLauncherClasses[kind], muzzle, angles, aim, me, nullptr, kRocketModel, p->proj_dmg[kind], p->proj_dmg_x[kind],
-        p->proj_speed[kind], p->proj_rweite[kind]);
+            kLauncherClasses[kind], muzzle, angles, aim, me, nullptr, kRocketModel, p->proj_dmg[kind],
+            p->proj_dmg_x[kind], p->proj_speed[kind], p->proj_rweite[kind]);
     if (rocket && GLslcppObjectIsA(rocket, "quelm_rocket"))
       static_cast<o_quelm_rocket*>(rocket)->target = w->raketen_ziel.get();
   } else {
