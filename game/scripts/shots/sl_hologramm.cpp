@@ -147,7 +147,6 @@ o_quelm_hologramm_eff* fB_quelm_hologramm_eff__666init(o_quelm_hologramm_eff* se
 
 void SLregisterHologramm() {
   if (GLslcppClassFind(GLcrc32("quelm_holo"))) return;
-  SLregisterBaseanim();
   SLclass<o_quelm_holo, o_base>("quelm_holo", 1)
       .init<&fC_quelm_holo__666init>()
       .state<nullptr, &s1_quelm_holo_start>("start")
