@@ -27,7 +27,6 @@ struct o_test_blast_target : o_person {};
 
 namespace {
 
-
 constexpr uint32_t kBlastSprite = 0xA000FD04;  // box max x 3: radius 3
 constexpr uint32_t kShortSprite = 0xA000FD01;  // 5 pictures
 constexpr float kFloor = tools::kLev1MotionFloor;

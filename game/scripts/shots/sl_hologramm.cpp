@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/xcrc32.h"
+#include "game/physics.h"
 #include "game/scripts/player/sl_player_beine.h"
 
 namespace {
@@ -106,10 +107,8 @@ void s1_hologramm_eff_feldaufbau(o_quelm_hologramm_eff* self) {
 
 void s1_hologramm_eff_stay(o_quelm_hologramm_eff* self) {
   const bool ended = animationEnded(self);
-  if (ended) {
-    const float still = 1.0f / 30.0f;
-    std::fill_n(reinterpret_cast<float*>(animWords(self)), 3, still);
-  }
+  if (ended)
+    for (int w = 18; w <= 20; ++w) GLwordFloat(self, w) = 1.0f / 30.0f;
   auto* holo = static_cast<o_quelm_holo*>(self->hologram.get());
   if (!holo) die(self);
   // The closing sequence once per run: setting it every step would hold it at its first picture.
