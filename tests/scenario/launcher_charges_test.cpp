@@ -16,6 +16,7 @@
 #include "game/scripts/player/sl_player.h"
 #include "game/scripts/shots/sl_hologramm.h"
 #include "game/scripts/shots/sl_moerser_ladung.h"
+#include "game/scripts/shots/sl_moerser_rakete.h"
 #include "game/scripts/stubs/hostage.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_blockkraftfeld.h"
@@ -111,8 +112,8 @@ class LauncherCharges : public MotionWorld {
     GLslcppInit();
     record().clear();
     GLrandomSeed(58);
-    for (const uint32_t id :
-         {kChargeModel, kReprogModel, kGrenadeBlastSprite, kMineBlastSprite, kDomeModel, uint32_t(kForceFieldModel)})
+    for (const uint32_t id : {kChargeModel, kReprogModel, kGrenadeBlastSprite, kMineBlastSprite, kDomeModel,
+                              uint32_t(kForceFieldModel), kRocketModel, kRocketSmokeSprite})
       sprite(id, {});
     sprite(kHoloFieldModel,
            {{kHoloFieldOpen, 0.0f, 0.3f}, {kHoloFieldBuild, 0.3f, 0.6f}, {kHoloFieldClose, 0.6f, 0.9f}});
@@ -433,6 +434,84 @@ TEST_F(LauncherCharges, TheReprogrammingGrenadeTurnsWhatItHitsAndVanishesOtherwi
   const int flew = framesIn(lost, GLcrc32("start"), 100) + framesIn(lost, GLcrc32("fly"), 300);
   EXPECT_EQ(SL_resolve(lostHandle), nullptr);
   EXPECT_NEAR(flew * 0.033f, 0.075f + kReprogFlight, 0.1f);
+}
+
+}  // namespace launcher_charges_test
+
+namespace launcher_charges_test {
+
+// Every launcher object's state, place and what it holds, one line each, in object order.
+std::string launcherSnapshot() {
+  std::string out;
+  char line[256];
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) {
+    const TXslClass* c = GLslcppObjectClass(o);
+    if (GLslcppObjectIsA(o, "baseshot")) {
+      const auto* s = static_cast<const o_baseshot*>(o);
+      std::snprintf(line, sizeof line, "%s %08x p %.4f %.4f %.4f v %.4f %.4f %.4f s %.4f %.4f\n", c->name.c_str(),
+                    o->stateCrc, double(s->position.x), double(s->position.y), double(s->position.z),
+                    double(s->velocity.x), double(s->velocity.y), double(s->velocity.z), double(s->scale.x),
+                    double(s->scale.y));
+    } else if (GLslcppObjectIsA(o, "base")) {
+      const auto* b = static_cast<const o_base*>(o);
+      std::snprintf(line, sizeof line, "%s %08x p %.4f %.4f %.4f s %.4f header %x\n", c->name.c_str(), o->stateCrc,
+                    double(b->position.x), double(b->position.y), double(b->position.z), double(b->scale.y),
+                    o->flags & 0xFFu);
+    } else {
+      continue;
+    }
+    out += line;
+    if (GLslcppObjectIsA(o, "moerser_lenkrakete"))
+      if (const auto* t = static_cast<o_base*>(static_cast<o_moerser_rakete*>(o)->target.get())) {
+        std::snprintf(line, sizeof line, "  locked on %.4f %.4f %.4f\n", double(t->position.x), double(t->position.y),
+                      double(t->position.z));
+        out += line;
+      }
+  }
+  return out;
+}
+
+TEST_F(LauncherCharges, ALockedGuidedRocketAFreezingFieldAndADecoyGoOnAfterALoadAsWithout) {
+  room(0);
+  auto* owner = player({1.5f, kFloor, 1.5f});
+  o_test_charge_foe* prey = foe({12, kFloor, 3});
+  foe({3, kFloor, 12});
+  r_vector at{3, -2, 3}, angles{0, 90, 0}, east{1, 0, 0};
+  auto* rocket = static_cast<o_moerser_rakete*>(
+      SL_newByName<r_vector&, r_vector&, r_vector&, TXslObject*, TXslObject*, float, float, float, float>(
+          "moerser_lenkrakete", at, angles, east, owner, nullptr, 25.0f, 60.0f, 2.0f, 30.0f));
+  auto* field =
+      charge<o_moerser_blockkraftfeld>("moerser_blockkraftfeld", {8, kFloor - 0.3f, 8}, {1, 0, 0}, 0.0f, owner);
+  auto* decoy = charge<o_moerser_hologramm>("moerser_hologramm", {6, kFloor - 0.3f, 10}, {1, 0, 0}, 0.0f, owner);
+  frame(33);
+  land(field);
+  land(decoy);
+  for (int i = 0; i < 75; ++i) frame(33);
+  ASSERT_EQ(rocket->target.get(), prey) << "locked";
+  ASSERT_EQ(field->stateCrc, GLcrc32("blockiere"));
+  ASSERT_EQ(countOf("quelm_holo"), 1);
+  const std::string atSave = launcherSnapshot();
+  std::vector<uint32_t> image;
+  ASSERT_TRUE(GLslcppSave(image));
+
+  const auto goOn = [this] {
+    GLrandomSeed(7);
+    std::vector<std::string> shots;
+    frame(0);
+    for (int n = 0; n < 40; ++n) {
+      frame(33);
+      shots.push_back(launcherSnapshot());
+    }
+    return shots;
+  };
+  const uint32_t savedAt = clock_.milliseconds();
+  const std::vector<std::string> without = goOn();
+  ASSERT_TRUE(GLslcppLoad(nullptr, image.data(), image.size() * 4));
+  EXPECT_EQ(launcherSnapshot(), atSave);
+  clock_.set(savedAt);
+  const std::vector<std::string> after = goOn();
+  ASSERT_EQ(after.size(), without.size());
+  for (size_t n = 0; n < after.size(); ++n) EXPECT_EQ(after[n], without[n]) << "step " << n + 1;
 }
 
 }  // namespace launcher_charges_test
