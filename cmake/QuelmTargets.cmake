@@ -63,6 +63,16 @@ function(quelm_test_pch target)
   endif()
 endfunction()
 
+# Test code is compiled for debugging rather than speed (-Og in the optimised builds): the engine and game code
+# the tests drive keep the build's optimisation, and the test programs' own code (GoogleTest's templates, the
+# fixtures) compiles in half the time at -Og as at -O2, the largest share of the main build. Empty: as the build.
+set(QUELM_TEST_OPTIMIZE "-Og" CACHE STRING "Optimisation of the test programs' own code in optimised builds")
+function(quelm_test_optimize target)
+  if(QUELM_TEST_OPTIMIZE)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${QUELM_TEST_OPTIMIZE}>)
+  endif()
+endfunction()
+
 # One GoogleTest program per test folder (its subfolders included), its cases registered with CTest.
 function(quelm_test_area area)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
@@ -86,6 +96,7 @@ function(quelm_test_area area)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE quelm_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   quelm_test_pch(${target})
+  quelm_test_optimize(${target})
   quelm_test_unity(${target})
   quelm_path_header(${target} QUELM_TEST_BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}" QUELM_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
   # No test sends beyond this machine: the network layer refuses addresses outside 127.0.0.0/8.

@@ -16,6 +16,7 @@ endif()
 add_executable(test_gl ${gl_test_sources})
 target_link_libraries(test_gl PRIVATE quelm_test_support quelm_platform_real GTest::gtest GTest::gtest_main)
 quelm_test_pch(test_gl)
+quelm_test_optimize(test_gl)
 quelm_path_header(test_gl QUELM_TEST_BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}" QUELM_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
 set(quelm_xvfb ${XVFB_RUN} -a -s "-screen 0 640x480x24")
 # The environment goes through the emulator: discovered tests take a single ENVIRONMENT entry only.
