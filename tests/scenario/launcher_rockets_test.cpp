@@ -282,7 +282,9 @@ TEST_F(LauncherRockets, TheGuidedRocketLocksTheNearestLivingEnemyBelowElevenEver
   foe(from + CXvec3{12, 0.9f, 0});
   at5->health = 0;  // dead
   r_vector origin{from.x + 3, floor, from.z}, angles{0, 0, 0};
-  ASSERT_NE(SL_newByName<int, r_vector&, r_vector&>("kxx_fisch", int(motiontest::kBodyModel), origin, angles), nullptr);
+  TXslObject* creature =
+      SL_newByName<int, r_vector&, r_vector&>("kxx_fisch", int(motiontest::kBodyModel), origin, angles);
+  ASSERT_NE(creature, nullptr);
   o_moerser_lenkrakete* g = guided(from, {0, 0, 1}, owner, 0.0f);
   g->nextSearchTime = GLfuncLevelTime() + 0.0f;
   frame(33);
