@@ -23,6 +23,8 @@
 #include "game/scripts/shots/sl_explosion.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_moerser_base.h"
+#include "game/scripts/shots/sl_moerser_ladung.h"
+#include "game/scripts/shots/sl_moerser_rakete.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/shots/sl_quelm_rocket.h"
@@ -166,6 +168,8 @@ void registerHostClasses() {
   SLregisterExplosion();
   SLregisterExplobox();
   SLregisterMoerserBase();
+  SLregisterMoerserRakete();
+  SLregisterMoerserLadung();
   SLregisterShotsPlayer();
   SLregisterShotsBlitz();
   SLregisterHudStubs();
