@@ -1,6 +1,7 @@
 // The drone: construction, damage with hit and death animations, beaming in and out, the begging and delayed
 // messages, the commands it acts on and the behaviour states that follow, wait, go to a position and retreat.
-// Combat, search and navigation slots are registered here with empty bodies until they are written.
+// The slot table is laid out here in order; search and navigation (sl_drohne_suche) and combat (sl_drohne_kampf)
+// then put their bodies into it.
 #include "game/scripts/drone/sl_drohne.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "core/xcrc32.h"
 #include "game/physics.h"
 #include "game/scripts/drone/sl_drohne_beam.h"
+#include "game/scripts/drone/sl_drohne_intern.h"
 #include "game/scripts/drone/sl_drohne_meldung.h"
 #include "game/scripts/drone/sl_drohne_options.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
@@ -26,9 +28,8 @@
 
 namespace {
 
-using D = o_drohne_defs;
+using namespace droneintern;
 
-constexpr uint32_t kBackwards = 0x4;
 constexpr uint32_t kDroneFlags = 0x100000 | 0x400000;
 constexpr int kTargetKindDrone = 3;
 constexpr float kBoxShrink = 0.4f;
@@ -48,50 +49,6 @@ constexpr int kGuidedRocketModel = int(0xA000F007u), kRocketModel = int(0xA000F0
 constexpr float kRetreatTurns[7] = {0, 45, 90, -45, -90, -135, 135};
 constexpr float kRetreatDistance = 5, kRetreatProbe = 5, kRetreatBlockedProbe = 2;
 
-float dt() { return SL_curdeltatime; }
-float random01() { return float(fB_random(10000)) / 10000.0f; }
-r_vector rv(const CXvec3& v) { return {v.x, v.y, v.z}; }
-
-o_levelTest* levelTest() {
-  TXslObject* l = GLrunningLevel();
-  return l && GLslcppObjectIsA(l, "levelTest") ? static_cast<o_levelTest*>(l) : nullptr;
-}
-float now() {
-  TXslObject* l = GLrunningLevel();
-  return l && GLslcppObjectIsA(l, "levelNetwork") ? static_cast<o_levelNetwork*>(l)->levelTime : GLfuncLevelTime();
-}
-
-void speech(uint32_t sample, int priority, float wait) {
-  if (o_levelTest* l = levelTest()) SL_call(l, slot_levelTest_spiele_sprach_sample, int(sample), priority, wait);
-}
-void worldSound(uint32_t sample, int volume, const CXvec3& at) {
-  r_vector p = rv(at);
-  call_fF_world_insertSound(int(sample), volume, p, 0);
-}
-
-float& animTime(D* d) { return GLwordFloat(d, 18); }
-float& seqStart(D* d) { return GLwordFloat(d, 19); }
-float& seqEnd(D* d) { return GLwordFloat(d, 20); }
-bool ended(const D* d) { return d->flags & kBaseSequenceEnded; }
-void play(D* d, TXdroneSequence s) {
-  animTime(d) = seqStart(d) = s.start;
-  seqEnd(d) = s.end;
-  d->flags &= ~(kBaseSequenceEnded | kBaseHoldAtEnd | kBackwards);
-}
-void hold(D* d) { d->flags |= kBaseHoldAtEnd; }
-
-bool inState(const TXslObject* o, const char* name) { return o->stateCrc == GLcrc32(name); }
-// Sets the state for the next frame; the current step goes on.
-void set(TXslObject* o, const char* name) { SL_stateset(o, GLcrc32(name)); }
-// Enters the state and ends the current step.
-[[noreturn]] void enter(TXslObject* o, const char* name) {
-  SL_stateset(o, GLcrc32(name));
-  SL_exit();
-}
-void headTo(D* d, const char* name) {
-  if (TXslObject* k = d->kopf.get()) set(k, name);
-}
-
 o_base* playerOf(const D* d) {
   TXslObject* p = d->spieler.get();
   return p && GLslcppObjectIsA(p, "base") ? static_cast<o_base*>(p) : nullptr;
@@ -103,9 +60,6 @@ bool playerGoal(const D* d, CXvec3& out) {
   out = {p->position.x, p->position.y - 0.4f, p->position.z};
   return true;
 }
-float distance(const CXvec3& a, const CXvec3& b) { return (a - b).length(); }
-float flatDistance(const CXvec3& a, const CXvec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 void message(D* d, int n) { fC_drohne_meldung(d->spieler.get(), n); }
 
 // A whole number of the value, saturated: huge or odd damage must not wrap the pools.
@@ -452,19 +406,22 @@ int fB_drohne_defs_navigationsLaufenGGfAusfuehren(D* self) {
   return SL_call(self, SLslot<int()>{kDrNavWalk});
 }
 
-// `moves`: navigation first (it may take the step), then turning toward the goal.
-void moves(D* self) {
+}  // namespace
+
+void droneintern::moves(D* self) {
   if (SL_call(self, SLslot<int()>{kDrNavigationsLaufenGGfAusfuehren})) SL_exit();
   SL_call(self, SLslot<int()>{kDrMovetoGoalPos});
 }
 
-void stuckCheck(D* self, const CXvec3& goal) {
+void droneintern::stuckCheck(D* self, const CXvec3& goal) {
   if (!ended(self)) return;
   if (SL_call(self, SLslot<float()>{kDrZeitSeitLetzterNennenswerterBewegung}) > 0.1f + 0.15f * random01()) {
     r_vector g = rv(goal);
     SL_call(self, SLslot<void(r_vector&)>{kDrStarteLaufenUeberNavigationspunkte}, g);
   }
 }
+
+namespace {
 
 // ---------------------------------------------------------------- commands
 
@@ -527,7 +484,11 @@ int fB_drohne_defs_befehlAnDrohneAngekommenUndNunReagieren(D* self) {
   }
 }
 
-void reactToCommands(D* self) { SL_call(self, slot_drohne_befehlAnDrohneAngekommenUndNunReagieren); }
+}  // namespace
+
+void droneintern::reactToCommands(D* self) { SL_call(self, slot_drohne_befehlAnDrohneAngekommenUndNunReagieren); }
+
+namespace {
 
 // ---------------------------------------------------------------- beaming
 
@@ -850,8 +811,8 @@ void registerDefs() {
   placeholder<int(r_vector&, float)>(c, kDrFindNavPoint);
   placeholder<int(r_vector&, float)>(c, kDrFindNavPointInDirection);
   c.method<&fX_drohne_defs_navSearchRad>(SLslot<float()>{kDrNavSearchRad});
-  placeholder<int(r_vector&, r_vector&, int, int, int)>(c, kDrNavFindPathByMask);
-  placeholder<int(r_vector&, int)>(c, kDrNavFindPathDestId);
+  placeholder<int(int, int, int, int, int)>(c, kDrNavFindPathByMask);
+  placeholder<int(int, int)>(c, kDrNavFindPathDestId);
   placeholder<int(r_vector&, int)>(c, kDrNavFindPath);
   placeholder<void(int)>(c, kDrDoWalk);
   placeholder<int(r_vector&)>(c, kDrWalkToPos);
@@ -889,10 +850,12 @@ void registerDefs() {
       .state<nullptr, &s1_drohne_defs_idle>("ai_attack_oxo")
       .state<nullptr, &s1_drohne_defs_ai_dead>("ai_dead")
       .state<&s_drohne_defs_ai_death, &s1_drohne_defs_ai_death>("ai_death")
-      .state<&s_drohne_defs_ai_alive, &s1_drohne_defs_ai_alive>("ai_alive")
-      .fields(&D::spieler, &D::kopf, &D::ziel, &D::letzter_angreifer, &D::beruehrender_gegner, &D::beam_effekt,
-              &D::blitz_ziel, &D::blitz_ziel_entity, &D::blitz, &D::umkreis, &D::goodies, &D::gegner, &D::geiseln,
-              &D::meldungen, &D::nav_pfad)
+      .state<&s_drohne_defs_ai_alive, &s1_drohne_defs_ai_alive>("ai_alive");
+  GLdroneRegisterSearch(c);
+  GLdroneRegisterCombat(c);
+  c.fields(&D::spieler, &D::kopf, &D::ziel, &D::letzter_angreifer, &D::beruehrender_gegner, &D::beam_effekt,
+           &D::blitz_ziel, &D::blitz_ziel_entity, &D::blitz, &D::umkreis, &D::goodies, &D::gegner, &D::geiseln,
+           &D::meldungen, &D::nav_pfad)
       .slots(kDrohneDefsSlots)
       .add();
 }
