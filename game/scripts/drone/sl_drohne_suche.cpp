@@ -3,6 +3,7 @@
 // another block. Also the tilt of the body on sloping ground.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "game/scripts/drone/sl_drohne_intern.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
@@ -131,12 +132,14 @@ void addEntry(D* self, SLarr<r_drohneSuchEintrag, kDroneSearchEntries>& list, in
 void fB_drohne_defs_suchfeldAufbauen(D* self) {
   self->suchfeld_zeit = now();
   const float radius = self->suchradius * (self->angreifen ? 1.5f : 1.0f);
-  uint32_t found[kDroneSearchObjects] = {};
   r_vector centre = rv(self->position);
-  const int n = fE_objlistfindradius(centre, radius, found, kDroneSearchObjects);
+  // The query fills the tracked slots of `umkreis` itself.
+  static_assert(sizeof(self->umkreis) == kDroneSearchObjects * sizeof(uint32_t));
+  const int n = fE_objlistfindradius(
+      centre, radius, std::span<uint32_t>(reinterpret_cast<uint32_t*>(&self->umkreis), kDroneSearchObjects),
+      kDroneSearchObjects);
   self->anzahl_goodies = self->anzahl_geiseln = self->anzahl_gegner = 0;
   self->suchfeld_block = block(self->position);
-  for (int i = 0; i < kDroneSearchObjects; ++i) self->umkreis[i] = i < n ? SL_resolve(found[i]) : nullptr;
   for (int i = 0; i < n; ++i) {
     TXslObject* o = self->umkreis[i].get();
     if (!baseOf(o) || o == self) continue;

@@ -1,0 +1,431 @@
+// The drone looking around and fighting on the running host: what its search field takes and what it chooses, its
+// guns by mount and stock, the bite and the lightning at two frame rates, the head's aim across yaw 0, and the walk
+// over navigation points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/xcrc32.h"
+#include "game/physics.h"
+#include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/drone/sl_drohnenkopf.h"
+#include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_items.h"
+#include "game/scripts/player/sl_machtkube.h"
+#include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/stubs/hostage.h"
+#include "game/scripts/stubs/stubs.h"
+#include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_world.h"
+#include "game/sl_func/sl_func.h"
+#include "level/xnav.h"
+#include "level/xobjlist.h"
+#include "natives/xsl_natives.h"
+#include "quelm_paths.h"
+#include "support/HostHarness.h"
+#include "tools/lib/model/spr3_testgen.h"
+#include "tools/lib/model/spr3_text.h"
+
+// An enemy that keeps the damage done to it.
+struct o_dronecombat_foe : o_enemy {};
+
+namespace drone_combat_test {
+
+float& taken() {
+  static float t = 0;
+  return t;
+}
+void fE_dronecombat_foe_inflictDamage(o_dronecombat_foe* self, TXslObject*, float amount, int) {
+  taken() += amount;
+  self->treffer -= int(amount);
+}
+
+void registerCombatTestClasses() {
+  if (GLslcppClassFind(GLcrc32("dronecombat_foe"))) return;
+  SLclass<o_dronecombat_foe, o_enemy>("dronecombat_foe", 3)
+      .method<&fE_dronecombat_foe_inflictDamage>(slot_base_inflictDamage)
+      .add();
+}
+
+struct CombatWorld {
+  CombatWorld() {
+    h.pass();
+    SLregisterDrone();
+    SLregisterEnemyStubs();
+    if (!GLslcppClassFind(GLcrc32("item"))) SLregisterItems();
+    if (!GLslcppClassFind(GLcrc32("a_plasma_ball_200"))) SLregisterItemClasses();
+    if (!GLslcppClassFind(GLcrc32("machtkube"))) SLregisterMachtkube();
+    registerCombatTestClasses();
+    taken() = 0;
+    world = static_cast<o_world*>(fA_getworldobject());
+    level = SL_new<o_levelTest>(static_cast<TXslObject*>(world));
+    world->levelObject = level;
+    level->levelTime = 100;
+    player = SL_new<o_player_beine>(0, r_vector{0, 0, -30}, r_vector{0, 0, 0}, 0, static_cast<TXslObject*>(level));
+  }
+  o_drohne* drone(int flags = 0) {
+    r_vector at{0, 0, 0}, turn{0, 0, 0};
+    auto* d = SL_new<o_drohne, int, r_vector&, r_vector&, int>(kDroneModel, at, turn, flags);
+    d->spieler = player;
+    player->drohne = d;
+    d->scale = {1, 1, 1};
+    SL_stateset(d, GLcrc32("ai_wait"));
+    return d;
+  }
+  o_dronecombat_foe* foe(float x, float y, float z, int health = 150, int model = int(kDroneModel)) {
+    r_vector at{x, y, z}, turn{0, 0, 0};
+    auto* f = SL_new<o_dronecombat_foe, int, r_vector&, r_vector&>(model, at, turn);
+    f->treffer = health;
+    return f;
+  }
+  TXslObject* item(const char* cls, float x, float y, float z) {
+    r_vector at{x, y, z}, turn{0, 0, 0};
+    return SL_newByName<r_vector&, r_vector&>(cls, at, turn);
+  }
+  o_hostage* hostage(float x, float z, bool follows) {
+    r_vector at{x, 0, z}, turn{0, 0, 0};
+    auto* g = static_cast<o_hostage*>(SL_newByName<int, r_vector&, r_vector&>("hostage", int(kDroneModel), at, turn));
+    g->folgt = follows ? 1 : 0;
+    return g;
+  }
+  // Steps the drone `frames` times, `ms` apart.
+  void step(TXslObject* o, int frames, unsigned ms) {
+    for (int f = 0; f < frames; ++f) {
+      now += ms;
+      level->levelTime += float(ms) / 1000;
+      if (SL_resolve(SL_handle(o))) GLslcppStepObject(o, now);
+      level->pendingSoundCount = 0;
+    }
+  }
+  static bool in(const TXslObject* o, const char* state) { return o->stateCrc == GLcrc32(state); }
+  // Builds the search field and acts on it, as the wait state does; the state it leads to is set.
+  static void search(o_drohne* d) {
+    // The search ends the step when it switches: run it as a step body would.
+    SL_stateset(d, GLcrc32("ai_wait"));
+    SL_call(d, SLslot<void()>{kDrSuchfeldAufbauen});
+  }
+
+  testsupport::HostHarness h;
+  o_world* world = nullptr;
+  o_levelTest* level = nullptr;
+  o_player_beine* player = nullptr;
+  unsigned now = 100000;
+};
+
+int findHostage(o_drohne* d) { return SL_call(d, SLslot<int()>{kDrFindHostages}); }
+int findEnemy(o_drohne* d) { return SL_call(d, SLslot<int()>{kDrFindEnemy}); }
+int findGoodie(o_drohne* d) { return SL_call(d, SLslot<int()>{kDrFindObjects}); }
+void build(o_drohne* d) { SL_call(d, SLslot<void()>{kDrSuchfeldAufbauen}); }
+
+// ------------------------------------------------------------------ the search field and the choices
+
+TEST(DroneSearch, WhichItemsAreGoodiesByModelAndEntityFlagsTable) {
+  const struct {
+    const char* item;
+    int flags;
+    int wanted;
+  } cases[] = {
+      {"a_plasma_ball_200", 0, 1},         {"p_plasma_ball_200", 0, 1},         {"a_plasma_ball_10", 0, 0},
+      {"a_plasma_ball_10", 0x40, 1},       {"p_plasma_ball_50", 0x40, 1},       {"ammo_energie_zellen_50", 0, 0},
+      {"ammo_energie_zellen_50", 0x40, 0}, {"ammo_energie_zellen_50", 0x80, 1},
+  };
+  for (const auto& c : cases) {
+    CombatWorld w;
+    o_drohne* d = w.drone(c.flags);
+    TXslObject* it = w.item(c.item, 0, 0, 6);
+    ASSERT_NE(it, nullptr) << c.item;
+    EXPECT_EQ(SL_call(d, SLslot<int(TXslObject*)>{kDrObjektFuerDrohneZuGebrauchen}, it), c.wanted)
+        << c.item << " flags " << c.flags;
+  }
+}
+
+TEST(DroneSearch, AProgrammedPowerCubeIsNoGoodieAnUnprogrammedOneIs) {
+  CombatWorld w;
+  o_drohne* d = w.drone();
+  auto* cube = SL_new<o_machtkube>(static_cast<TXslObject*>(w.level));
+  cube->model = kPowerCubeModel;
+  EXPECT_EQ(SL_call(d, SLslot<int(TXslObject*)>{kDrObjektFuerDrohneZuGebrauchen}, cube), 1);
+  cube->umprogrammiert = 1;
+  EXPECT_EQ(SL_call(d, SLslot<int(TXslObject*)>{kDrObjektFuerDrohneZuGebrauchen}, cube), 0);
+}
+
+// A search-field entry as the build would write it.
+void entry(SLarr<r_drohneSuchEintrag, kDroneSearchEntries>& list, int32_t& count, TXslObject* o, bool seen,
+           float distance, float slope) {
+  r_drohneSuchEintrag& e = list[count++];
+  e.objekt = o;
+  e.sichtbar = seen ? 1 : 0;
+  e.entfernung = distance;
+  e.steigung = slope;
+}
+
+TEST(DroneSearch, TheNearestGoodieBelowSlopePointThreeAndHostageBelow1Point3) {
+  CombatWorld w;
+  o_drohne* d = w.drone();
+  TXslObject* steep = w.item("a_plasma_ball_200", 0, 0, 3);
+  TXslObject* flat = w.item("a_plasma_ball_200", 0, 0, 9);
+  entry(d->goodies, d->anzahl_goodies, steep, true, 3, 0.31f);
+  EXPECT_EQ(findGoodie(d), 0) << "a step steeper than 0.3 is left";
+  entry(d->goodies, d->anzahl_goodies, flat, true, 9, 0.29f);
+  EXPECT_EQ(findGoodie(d), 1);
+  EXPECT_EQ(d->ziel.get(), flat);
+  o_hostage* high = w.hostage(0, 5, true);
+  o_hostage* low = w.hostage(0, 8, true);
+  entry(d->geiseln, d->anzahl_geiseln, high, true, 5, 1.29f);
+  entry(d->geiseln, d->anzahl_geiseln, low, true, 8, 0.1f);
+  EXPECT_EQ(findHostage(d), 1);
+  EXPECT_EQ(d->ziel.get(), high) << "fetched up to 1.3, the nearest first";
+}
+
+TEST(DroneSearch, EnemyChoiceByListsAndAnUnseenOneOnlyInAttackMode) {
+  CombatWorld w;
+  o_drohne* d = w.drone();
+  o_dronecombat_foe* unseen = w.foe(0, 0, 30);
+  entry(d->gegner, d->anzahl_gegner, unseen, false, 30, 0.2f);  // far and climbable: list D
+  EXPECT_EQ(findEnemy(d), 0) << "an unseen enemy is left outside attack mode";
+  SL_call(d, slot_drohne_doAttack);
+  EXPECT_EQ(findEnemy(d), 1);
+  EXPECT_EQ(d->ziel.get(), unseen);
+  o_dronecombat_foe* mid = w.foe(0, 0, 20);
+  o_dronecombat_foe* nearA = w.foe(0, 0, 10);
+  o_dronecombat_foe* nearB = w.foe(0, 0, 11);
+  entry(d->gegner, d->anzahl_gegner, mid, true, 20, 0.9f);    // list C
+  entry(d->gegner, d->anzahl_gegner, nearA, true, 10, 0.4f);  // list A
+  entry(d->gegner, d->anzahl_gegner, nearB, true, 11, 0.1f);  // list A
+  EXPECT_EQ(findEnemy(d), 1);
+  EXPECT_EQ(d->ziel.get(), nearA) << "A before C and D";
+  d->beruehrender_gegner = nearB;
+  EXPECT_EQ(findEnemy(d), 1);
+  EXPECT_EQ(d->ziel.get(), nearB) << "the touching enemy first";
+  EXPECT_EQ(d->beruehrender_gegner.get(), nullptr);
+  GLdroneHeadOf(d)->ziel = nearA;  // the head's target goes to B
+  d->gegner[2].sichtbar = 0;
+  d->anzahl_gegner = 4;
+  d->gegner[3].steigung = 0.6f;  // nearB: not flat, but mid and climbable: C
+  EXPECT_EQ(findEnemy(d), 1);
+  EXPECT_EQ(d->ziel.get(), mid) << "C's first";
+}
+
+TEST(DroneHead, TargetListsByDistanceAndSlope) {
+  CombatWorld w;
+  o_drohne* d = w.drone(0x4);
+  o_drohnenkopf_defs* head = GLdroneHeadOf(d);
+  o_dronecombat_foe* far = w.foe(0, 0, 30);
+  o_dronecombat_foe* own = w.foe(0, 0, 10);
+  o_dronecombat_foe* other = w.foe(5, 0, 12);
+  d->suchfeld_zeit = w.level->levelTime;                    // fresh: the head takes the field as it is
+  entry(d->gegner, d->anzahl_gegner, far, true, 30, 3.0f);  // C: within 35 and slope below 7
+  EXPECT_EQ(SL_call(head, slot_drohnenkopf_findEnemy), 1);
+  EXPECT_EQ(head->ziel.get(), far);
+  d->ziel = own;
+  entry(d->gegner, d->anzahl_gegner, own, true, 10, 0.5f);  // the drone's own goal: B
+  EXPECT_EQ(SL_call(head, slot_drohnenkopf_findEnemy), 1);
+  EXPECT_EQ(head->ziel.get(), own) << "B before C";
+  entry(d->gegner, d->anzahl_gegner, other, true, 12, 1.9f);  // A
+  EXPECT_EQ(SL_call(head, slot_drohnenkopf_findEnemy), 1);
+  EXPECT_EQ(head->ziel.get(), other) << "A first";
+  SL_call(d, slot_drohne_doSchleich);
+  head->ziel = nullptr;
+  EXPECT_EQ(SL_call(head, slot_drohnenkopf_findEnemy), 0) << "sneaking, the head starts nothing";
+}
+
+// ------------------------------------------------------------------ guns
+
+TEST(DroneGuns, WhatFiresByMountAndCellsTable) {
+  const struct {
+    int mount, cells, oox, xoo, oxo;
+  } cases[] = {
+      {0x1, 11, 0, 0, 1}, {0x1, 10, 0, 0, 0}, {0x3, 1, 1, 1, 0},
+      {0x3, 0, 0, 0, 0},  {0x5, 50, 0, 0, 1},  // a second laser alone never fires
+      {0x7, 50, 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    CombatWorld w;
+    o_drohne* d = w.drone();
+    d->waffenbestueckung = c.mount;
+    d->ez = c.cells;
+    int oox = -1, xoo = -1, oxo = -1;
+    SL_call(d, SLslot<void(int&, int&, int&)>{kDrWaffeUndMunitionDa}, oox, xoo, oxo);
+    EXPECT_EQ(oox, c.oox) << "mount " << c.mount << " cells " << c.cells;
+    EXPECT_EQ(xoo, c.xoo) << "mount " << c.mount << " cells " << c.cells;
+    EXPECT_EQ(oxo, c.oxo) << "mount " << c.mount << " cells " << c.cells;
+  }
+}
+
+TEST(DroneGuns, EachShotTakesOneCellTheMortarOneRocketOfItsKind) {
+  CombatWorld w;
+  o_drohne* d = w.drone(0x8);
+  o_drohnenkopf_defs* head = GLdroneHeadOf(d);
+  ASSERT_NE(head, nullptr);
+  d->ez = 20;
+  SL_call(d, SLslot<void(int)>{kDrSubCurrentAmmo}, 0x7);
+  EXPECT_EQ(d->ez, 17);
+  int laser = -1, mortar = -1;
+  SL_call(head, slot_drohnenkopf_waffeUndMunitionDa, laser, mortar);
+  EXPECT_EQ(laser, 0);
+  EXPECT_EQ(mortar, 0) << "the mortar needs rockets";
+  d->lenkraketen = 2;
+  SL_call(head, slot_drohnenkopf_waffeUndMunitionDa, laser, mortar);
+  EXPECT_EQ(mortar, 2);
+  SL_call(head, SLslot<void()>{kDkProjektilZumAbschussFestlegen});
+  EXPECT_EQ(head->projektilart, 2);
+  SL_call(d, SLslot<void(int)>{kDrSubCurrentAmmo}, 0x8);
+  SL_call(d, SLslot<void(int)>{kDrSubCurrentAmmo}, 0x8);
+  SL_call(d, SLslot<void(int)>{kDrSubCurrentAmmo}, 0x8);
+  EXPECT_EQ(d->lenkraketen, 0) << "never below 0";
+  EXPECT_EQ(d->ez, 17);
+}
+
+TEST(DroneGuns, TheTripleAttackNeedsAllThreeHealthOver120AndOverHalfTheCells) {
+  int triple = 0, other = 0;
+  for (int round = 0; round < 40; ++round) {
+    CombatWorld w;
+    o_drohne* d = w.drone(0x3);  // second laser and photon gun
+    d->ez = d->ez_max / 2 + 1;
+    d->ziel = w.foe(0, 0, 5, 121);
+    ASSERT_EQ(SL_call(d, SLslot<int()>{kDrStarteSchussanimation}), 1);
+    (CombatWorld::in(d, "ai_attack_xxx") ? triple : other)++;
+    CombatWorld v;
+    o_drohne* e = v.drone(0x3);
+    e->ez = e->ez_max / 2;
+    e->ziel = v.foe(0, 0, 5, 121);
+    SL_call(e, SLslot<int()>{kDrStarteSchussanimation});
+    EXPECT_FALSE(CombatWorld::in(e, "ai_attack_xxx")) << "half the cells is not enough";
+    CombatWorld u;
+    o_drohne* f = u.drone(0x3);
+    f->ziel = u.foe(0, 0, 5, 120);
+    SL_call(f, SLslot<int()>{kDrStarteSchussanimation});
+    EXPECT_FALSE(CombatWorld::in(f, "ai_attack_xxx")) << "health 120 is not enough";
+  }
+  EXPECT_GT(triple, 0);
+  EXPECT_GT(other, 0) << "a random bit decides";
+}
+
+// ------------------------------------------------------------------ the bite and the lightning
+
+// An enemy touching an unarmed drone is bitten 20 a second, whatever the frame rate.
+TEST(DroneBite, TwentyASecondAtThirtyAndAtSixtyFramesASecondUntilItDies) {
+  for (const unsigned ms : {33u, 17u}) {
+    CombatWorld w;
+    o_drohne* d = w.drone();
+    o_dronecombat_foe* f = w.foe(0, 0, 2, 1000);
+    d->beruehrender_gegner = f;
+    SL_call(d, SLslot<void()>{kDrEnemyTouchedDrohneAW});
+    w.step(d, 1, ms);
+    ASSERT_TRUE(CombatWorld::in(d, "ai_biss_attacke")) << ms;
+    taken() = 0;
+    const int frames = int(3000 / ms);
+    w.step(d, frames, ms);
+    const float seconds = float(frames * ms) / 1000;
+    EXPECT_NEAR(taken(), 20 * seconds, 1.0f) << "at " << ms << " ms a frame";
+    f->treffer = 0;
+    w.step(d, 1, ms);
+    EXPECT_TRUE(CombatWorld::in(d, "ai_wait")) << "the state before the bite comes back";
+    EXPECT_EQ(d->ziel.get(), nullptr);
+  }
+}
+
+TEST(DroneBite, AHeadWithALaserTakesTheEnemyInsteadOfTheBite) {
+  CombatWorld w;
+  o_drohne* d = w.drone(0x4);
+  o_dronecombat_foe* f = w.foe(0, 0, 2);
+  d->beruehrender_gegner = f;
+  SL_call(d, SLslot<void()>{kDrEnemyTouchedDrohneAW});
+  EXPECT_FALSE(CombatWorld::in(d, "ai_biss_attacke"));
+  EXPECT_EQ(GLdroneHeadOf(d)->ziel.get(), f);
+  EXPECT_EQ(d->beruehrender_gegner.get(), nullptr);
+}
+
+// ------------------------------------------------------------------ the head
+
+TEST(DroneHead, AlignedAcrossYawZeroTable) {
+  const struct {
+    float yaw, target;
+    bool aligned;
+  } cases[] = {
+      {359, 1, true}, {1, 359, true},    {355, 4, true},   {350, 5, false}, {0, 360, true},
+      {-5, 3, true},  {180, -179, true}, {90, 101, false}, {720, 5, true},  {10, 10, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GLdroneHeadAligned(0, c.yaw, 0, c.target, 10), c.aligned) << c.yaw << " against " << c.target;
+  EXPECT_TRUE(GLdroneHeadAligned(359, 0, 1, 0, 10)) << "pitch within a quarter";
+  EXPECT_FALSE(GLdroneHeadAligned(356, 0, 1, 0, 10)) << "pitch 5 off is beyond 2.5";
+}
+
+TEST(DroneHead, AnEnemyHandedOverWhileFiringIsQueuedAndTakenNext) {
+  CombatWorld w;
+  o_drohne* d = w.drone(0x4);
+  o_drohnenkopf_defs* head = GLdroneHeadOf(d);
+  o_dronecombat_foe* first = w.foe(0, 0, 8);
+  o_dronecombat_foe* second = w.foe(3, 0, 8);
+  SL_call(head, slot_drohnenkopf_zielGegnerSetzenUndVernichten, static_cast<TXslObject*>(first));
+  EXPECT_TRUE(CombatWorld::in(head, "ai_schussanvisieren"));
+  SL_stateset(head, GLcrc32("ai_attack_ox"));
+  SL_call(head, slot_drohnenkopf_zielGegnerSetzenUndVernichten, static_cast<TXslObject*>(second));
+  EXPECT_EQ(head->ziel.get(), first);
+  EXPECT_EQ(head->naechstes_ziel.get(), second);
+  head->flags |= kBaseSequenceEnded;
+  w.step(head, 1, 33);
+  EXPECT_EQ(head->ziel.get(), second) << "taken at the end of the shot";
+  EXPECT_EQ(head->naechstes_ziel.get(), nullptr);
+}
+
+// ------------------------------------------------------------------ navigation
+
+TEST(DroneNavigation, APathOverThePointsIsWalkedInOrderEachWithinFive) {
+  CombatWorld w;
+  GLnavInit({-100, -100, -100}, {100, 100, 100});
+  const CXvec3 points[] = {{0, 0, 2}, {0, 0, 20}, {20, 0, 20}, {20, 0, 40}};
+  for (const CXvec3& p : points) GLnavAdd(p, 0, 2, 0);
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) GLnavEdge[GLnavPoint[i].firstEdge].target = i - 1;
+    if (i < 3) GLnavEdge[GLnavPoint[i].firstEdge + 1].target = i + 1;
+  }
+  o_drohne* d = w.drone();
+  r_vector goal{20, 0, 41};
+  ASSERT_EQ(SL_call(d, SLslot<int(r_vector&, int)>{kDrNavFindPath}, goal, 1), 1);
+  ASSERT_EQ(d->nav_pfad.size(), 4);
+  std::vector<int> reached;
+  for (int guard = 0; guard < 400 && d->nav_pfad.size() > 0; ++guard) {
+    const int next = d->nav_pfad[0].point;
+    SL_curdeltatime = 0.1f;
+    SL_call(d, SLslot<int()>{kDrNavWalk});
+    if (d->nav_pfad.size() == 0 || d->nav_pfad[0].point != next) {
+      reached.push_back(next);
+      EXPECT_LT(std::hypot(d->position.x - points[next].x, d->position.z - points[next].z), 5.0f) << next;
+    }
+    // The walk animation carries the body one unit along its heading.
+    const float yaw = d->angles.y * kSlDegToRad;
+    d->position = d->position + CXvec3{std::sin(yaw), 0, std::cos(yaw)};
+  }
+  EXPECT_EQ(reached, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(SL_call(d, SLslot<int()>{kDrNavWalk}), 0) << "an empty path walks nothing";
+  GLnavExit();
+}
+
+TEST(DroneNavigation, InSightWithTheSameNearestPointItWalksStraight) {
+  CombatWorld w;
+  GLnavInit({-100, -100, -100}, {100, 100, 100});
+  GLnavAdd({0, 0, 4}, 0, 0, 0);
+  o_drohne* d = w.drone();
+  d->ziel_pos = {0, 0, 8};
+  SL_call(d, SLslot<void()>{kDrCheckIstLaufenAufgrundNavigationspunkteNotwendig});
+  EXPECT_EQ(d->nav_laufen, 0);
+  GLnavExit();
+}
+
+TEST(DroneTilt, PitchAndRollTurnAtFortyDegreesASecondTowardTheClampedTargets) {
+  CombatWorld w;
+  o_drohne* d = w.drone();
+  d->angles = {30, 0, -30};
+  SL_curdeltatime = 0.1f;
+  SL_call(d, slot_drohne_checkAndSetCurrentXZAngles);
+  // Flat ground (no level): both targets are 0, reached at 4 degrees a tenth of a second.
+  EXPECT_NEAR(std::remainder(d->angles.x - 26, 360.0f), 0, 1e-3f);
+  EXPECT_NEAR(std::remainder(d->angles.z + 26, 360.0f), 0, 1e-3f);
+}
+
+}  // namespace drone_combat_test
