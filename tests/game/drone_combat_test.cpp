@@ -50,6 +50,31 @@ void registerCombatTestClasses() {
       .add();
 }
 
+// A person-sized figure (the demo pawn's box with one collision sphere) that every test object wears, so the radius
+// query and the lines of sight meet them. The line check answers a sphere's nearest approach, so a line ending at
+// the sphere's centre counts as reaching it unhurt: the sphere sits half a unit before the eye along -z, toward the
+// drones of these tests.
+constexpr const char* kBodyFigure = R"(
+figure 0x0005F0F0 dronecombat_body
+  rate 10
+  uses pawn
+  root motion - t=0,0,0
+  part body - mesh=pawn t=0,0,0
+  check bodycheck body key=2 radius=1 t=0,-0.9,-0.5
+  sequence idle length=1
+    key body ty 0 0
+    key body ty 1 0
+)";
+constexpr uint32_t kWornModels[] = {
+    uint32_t(kDroneModel), 0xA000FCA2u, 0xA000FCB4u, 0xA000FCA0u, 0xA000FCC7u, 0xA000FCA5u, uint32_t(kPowerCubeModel)};
+
+std::string pawnText() {
+  std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/content/models/pawn.txt", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 struct CombatWorld {
   CombatWorld() {
     h.pass();
@@ -60,6 +85,14 @@ struct CombatWorld {
     if (!GLslcppClassFind(GLcrc32("machtkube"))) SLregisterMachtkube();
     registerCombatTestClasses();
     taken() = 0;
+    for (const tools::ModelEntry& m : tools::spr3ParseDescription(pawnText() + kBodyFigure)) {
+      if (!m.figure) models.obj3(m.id, m.data);
+      if (m.figure)
+        for (const uint32_t id : kWornModels) models.spr3(id, m.data);
+    }
+    // The object grid a level would set up.
+    const int cells[3] = {20, 10, 20};
+    GLobjlist.init({-100, -100, -100}, {100, 100, 100}, cells);
     world = static_cast<o_world*>(fA_getworldobject());
     level = SL_new<o_levelTest>(static_cast<TXslObject*>(world));
     world->levelObject = level;
@@ -108,7 +141,10 @@ struct CombatWorld {
     SL_call(d, SLslot<void()>{kDrSuchfeldAufbauen});
   }
 
+  ~CombatWorld() { GLobjlist.exit(); }
+
   testsupport::HostHarness h;
+  tools::Spr3TestEntries models;
   o_world* world = nullptr;
   o_levelTest* level = nullptr;
   o_player_beine* player = nullptr;
@@ -121,6 +157,59 @@ int findGoodie(o_drohne* d) { return SL_call(d, SLslot<int()>{kDrFindObjects}); 
 void build(o_drohne* d) { SL_call(d, SLslot<void()>{kDrSuchfeldAufbauen}); }
 
 // ------------------------------------------------------------------ the search field and the choices
+
+TEST(DroneSearch, NothingWithinTheRadiusFindsNothingAndAttackWidensItByHalf) {
+  CombatWorld w;
+  o_drohne* d = w.drone();
+  w.item("a_plasma_ball_200", 0, 0, 30);
+  build(d);
+  EXPECT_EQ(d->anzahl_goodies, 0) << "30 lies beyond 25";
+  EXPECT_EQ(findGoodie(d) + findEnemy(d) + findHostage(d), 0);
+  SL_call(d, slot_drohne_doAttack);
+  build(d);
+  EXPECT_EQ(d->anzahl_goodies, 1) << "with attack the radius is 37.5";
+  EXPECT_EQ(findGoodie(d), 1);
+}
+
+TEST(DroneSearch, TheFieldListsGoodiesActivatedHostagesAndLivingEnemiesSeenWithDistanceAndSlope) {
+  CombatWorld w;
+  o_drohne* d = w.drone();
+  o_dronecombat_foe* foe = w.foe(0, 0, 8);
+  w.foe(3, 0, 9, 0);        // dead: not listed
+  w.hostage(-3, 6, false);  // not activated: not listed
+  o_hostage* g = w.hostage(3, 6, true);
+  TXslObject* ball = w.item("a_plasma_ball_200", 0, -2, 4);
+  build(d);
+  ASSERT_EQ(d->anzahl_gegner, 1);
+  EXPECT_EQ(d->gegner[0].objekt.get(), foe);
+  EXPECT_EQ(d->gegner[0].sichtbar, 1);
+  EXPECT_NEAR(d->gegner[0].entfernung, 8, 1e-4f);
+  ASSERT_EQ(d->anzahl_geiseln, 1);
+  EXPECT_EQ(d->geiseln[0].objekt.get(), g);
+  ASSERT_EQ(d->anzahl_goodies, 1);
+  EXPECT_EQ(d->goodies[0].objekt.get(), ball);
+  EXPECT_NEAR(d->goodies[0].steigung, 0.5f, 1e-4f);
+  EXPECT_EQ(findHostage(d), 1) << "the hostage before the enemy";
+  EXPECT_EQ(d->ziel.get(), g);
+}
+
+TEST(DroneSearch, AnObjectStraightAboveHasSlopeZeroNotAnEarlierBuildsValue) {
+  CombatWorld w;
+  o_drohne* d = w.drone();
+  auto* ball = static_cast<o_base*>(w.item("a_plasma_ball_200", 0, -4, 2));
+  build(d);
+  ASSERT_EQ(d->anzahl_goodies, 1);
+  EXPECT_NEAR(d->goodies[0].steigung, 2.0f, 1e-4f);
+  const CXvec3 shift{0, 0, -2};
+  ball->position = ball->position + shift;
+  r_vector lo{ball->entry.min.x, ball->entry.min.y, ball->entry.min.z - 2};
+  r_vector hi{ball->entry.max.x, ball->entry.max.y, ball->entry.max.z - 2};
+  fD_objlistresize(SL_handle(ball), lo, hi);
+  build(d);
+  ASSERT_EQ(d->anzahl_goodies, 1);
+  EXPECT_EQ(d->goodies[0].entfernung, 0);
+  EXPECT_EQ(d->goodies[0].steigung, 0);
+}
 
 TEST(DroneSearch, WhichItemsAreGoodiesByModelAndEntityFlagsTable) {
   const struct {
@@ -337,6 +426,31 @@ TEST(DroneBite, AHeadWithALaserTakesTheEnemyInsteadOfTheBite) {
   EXPECT_FALSE(CombatWorld::in(d, "ai_biss_attacke"));
   EXPECT_EQ(GLdroneHeadOf(d)->ziel.get(), f);
   EXPECT_EQ(d->beruehrender_gegner.get(), nullptr);
+}
+
+// The lightning's damage is tuned as dealt per update at 30 frames a second; at 60 it must not double.
+TEST(DroneLightning, ASecondOfBoltDealsTheSameAtThirtyAndSixtyFramesASecond) {
+  float perSecond[2] = {0, 0};
+  int k = 0;
+  for (const unsigned ms : {33u, 17u}) {
+    CombatWorld w;
+    o_drohne* d = w.drone();
+    d->dmg[2] = 3;
+    o_dronecombat_foe* f = w.foe(0, 0, 4, 100000);
+    d->ziel = f;
+    SL_curdeltatime = float(ms) / 1000;
+    SL_call(d, SLslot<void(int)>{kDrStartBlitz}, 0);
+    ASSERT_EQ(taken(), 0) << "building the bolt does no harm";
+    const int frames = int(3000 / ms);
+    for (int i = 0; i < frames; ++i) {
+      SL_curdeltatime = float(ms) / 1000;
+      SL_call(d, SLslot<void()>{kDrBlitzPosAktualisieren});
+    }
+    ASSERT_EQ(d->blitz_ziel.get(), f) << "the bolt reached the enemy";
+    perSecond[k++] = taken() / (float(frames * ms) / 1000);
+  }
+  EXPECT_NEAR(perSecond[0], 3 * 30, 2.0f) << "at 30 frames a second";
+  EXPECT_NEAR(perSecond[1], perSecond[0], 2.0f) << "the same at 60";
 }
 
 // ------------------------------------------------------------------ the head
