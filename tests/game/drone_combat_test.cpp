@@ -6,11 +6,13 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/xcrc32.h"
 #include "game/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/drone/sl_drohne_effekte.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_items.h"
@@ -65,6 +67,23 @@ figure 0x0005F0F0 dronecombat_body
     key body ty 0 0
     key body ty 1 0
 )";
+// The reprogramming ray with its three sequences by key.
+constexpr const char* kRayFigure = R"(
+figure 0x0005F0F1 dronecombat_ray
+  rate 10
+  uses pawn
+  root motion - t=0,0,0
+  part body - mesh=pawn t=0,0,0
+  sequence #2C1A5130 at=0 length=0.5
+    key body ty 0 0
+    key body ty 0.5 0
+  sequence #9FB387D4 at=1 length=0.5
+    key body ty 0 0
+    key body ty 0.5 0
+  sequence #1A9C751E at=2 length=0.5
+    key body ty 0 0
+    key body ty 0.5 0
+)";
 constexpr uint32_t kWornModels[] = {
     uint32_t(kDroneModel), 0xA000FCA2u, 0xA000FCB4u, 0xA000FCA0u, 0xA000FCC7u, 0xA000FCA5u, uint32_t(kPowerCubeModel)};
 
@@ -85,10 +104,11 @@ struct CombatWorld {
     if (!GLslcppClassFind(GLcrc32("machtkube"))) SLregisterMachtkube();
     registerCombatTestClasses();
     taken() = 0;
-    for (const tools::ModelEntry& m : tools::spr3ParseDescription(pawnText() + kBodyFigure)) {
+    for (const tools::ModelEntry& m : tools::spr3ParseDescription(pawnText() + kBodyFigure + kRayFigure)) {
       if (!m.figure) models.obj3(m.id, m.data);
-      if (m.figure)
+      if (m.figure && m.id == 0x0005F0F0u)
         for (const uint32_t id : kWornModels) models.spr3(id, m.data);
+      if (m.figure && m.id == 0x0005F0F1u) models.spr3(uint32_t(kDroneRayModel), m.data);
     }
     // The object grid a level would set up.
     const int cells[3] = {20, 10, 20};
@@ -319,6 +339,143 @@ TEST(DroneHead, TargetListsByDistanceAndSlope) {
   SL_call(d, slot_drohne_doSchleich);
   head->ziel = nullptr;
   EXPECT_EQ(SL_call(head, slot_drohnenkopf_findEnemy), 0) << "sneaking, the head starts nothing";
+}
+
+// ------------------------------------------------------------------ what the search leads to
+
+int countOf(const char* className) {
+  int n = 0;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, className)) ++n;
+  return n;
+}
+
+TEST(DroneRescue, ASeenHostageNearbyIsBeamedOutWithTheDronesSound) {
+  CombatWorld w;
+  o_drohne* d = w.drone();
+  o_hostage* g = w.hostage(0, 5, true);
+  d->ziel = g;
+  SL_stateset(d, GLcrc32("ai_hostages"));
+  w.now += 33;
+  w.level->levelTime += 0.033f;
+  GLslcppStepObject(d, w.now);
+  EXPECT_EQ(g->beam.get(), g) << "the hostage's beaming out started";
+  EXPECT_TRUE(CombatWorld::in(d, "ai_aktiviere_hostage_beamen"));
+  EXPECT_EQ(d->ziel.get(), nullptr);
+  w.now += 33;
+  GLslcppStepObject(d, w.now);
+  bool heard = false;
+  for (int i = 0; i < w.level->pendingSoundCount; ++i) heard |= w.level->pendingSounds[i].sound == 0x20000589;
+  EXPECT_TRUE(heard);
+  w.step(d, 20, 33);
+  EXPECT_FALSE(CombatWorld::in(d, "ai_aktiviere_hostage_beamen")) << "after half a second it looks around again";
+}
+
+TEST(DroneRescue, AHostageAlreadyBeamingOutIsLeft) {
+  CombatWorld w;
+  o_drohne* d = w.drone();
+  o_hostage* g = w.hostage(0, 5, true);
+  g->beam = g;
+  d->ziel = g;
+  SL_stateset(d, GLcrc32("ai_hostages"));
+  w.step(d, 1, 33);
+  EXPECT_FALSE(CombatWorld::in(d, "ai_aktiviere_hostage_beamen"));
+  EXPECT_EQ(d->ziel.get(), nullptr);
+}
+
+TEST(DronePowerCube, FetchedTurnedToReprogrammedWithRaysForAFifthOfASecond) {
+  CombatWorld w;
+  o_drohne* d = w.drone();
+  auto* cube = SL_new<o_machtkube>(static_cast<TXslObject*>(w.level));
+  cube->model = kPowerCubeModel;
+  cube->position = {0, 0, 3};
+  d->ziel = cube;
+  SL_stateset(d, GLcrc32("ai_get_goodie"));
+  w.step(d, 1, 33);
+  ASSERT_TRUE(CombatWorld::in(d, "ai_start_umprogrammieren")) << "a cube nearer than 4";
+  w.step(d, 1, 33);
+  EXPECT_TRUE(CombatWorld::in(d, "ai_umprogrammierung"));
+  EXPECT_TRUE(CombatWorld::in(cube, "umprogrammieren")) << "the cube's reprogramming started";
+  EXPECT_EQ(d->ziel.get(), nullptr);
+  int frames = 0;
+  while (CombatWorld::in(d, "ai_umprogrammierung") && frames < 30) {
+    w.step(d, 1, 33);
+    ++frames;
+  }
+  EXPECT_GE(frames, 6);
+  EXPECT_LE(frames, 8) << "0.2 s of rays";
+  EXPECT_GE(countOf("drohne_umprogrammieren"), 6) << "one ray a frame";
+}
+
+// ------------------------------------------------------------------ effects
+
+TEST(DroneEffects, ADroneExitRemovesTheDroneThatFiresItNotThePlayer) {
+  CombatWorld w;
+  o_drohne* d = w.drone();
+  TXslObject* exit = SL_create(GLslcppClassFind(GLcrc32("func_exit_drohne")));
+  const uint32_t drone = SL_handle(d);
+  SL_call(exit, slot_baseentity_doTrigger, static_cast<TXslObject*>(w.player), 2);
+  EXPECT_NE(SL_resolve(drone), nullptr) << "the player fires it: nothing";
+  SL_call(exit, slot_baseentity_doTrigger, static_cast<TXslObject*>(d), 2);
+  EXPECT_EQ(SL_resolve(drone), nullptr);
+}
+
+TEST(DroneEffects, ABeamPositionGivesItsPointAQuarterHigher) {
+  CombatWorld w;
+  auto* pos = static_cast<o_func_beam_pos_drohne*>(SL_create(GLslcppClassFind(GLcrc32("func_beam_pos_drohne"))));
+  pos->position = {4, -2, 7};
+  r_vector out{};
+  SL_call(pos, slot_func_beam_pos_drohne_get_position, out);
+  EXPECT_FLOAT_EQ(out.x, 4);
+  EXPECT_FLOAT_EQ(out.y, -2.25f);
+  EXPECT_FLOAT_EQ(out.z, 7);
+}
+
+TEST(DroneEffects, AGunLightLivesJustOverATenthOfASecond) {
+  CombatWorld w;
+  r_vector at{1, 2, 3};
+  TXslObject* light = SL_newByName<r_vector&, TXslObject*>("drohne_shot_light", at, nullptr);
+  ASSERT_NE(light, nullptr);
+  const uint32_t handle = SL_handle(light);
+  w.step(light, 3, 33);
+  EXPECT_NE(SL_resolve(handle), nullptr) << "alive at 0.099 s";
+  w.step(light, 2, 33);
+  EXPECT_EQ(SL_resolve(handle), nullptr) << "gone after 0.1 s";
+  const CXvec3 c = GLdroneLightColour(0, 1, 0.5f);
+  EXPECT_FLOAT_EQ(c.x, 0.6f);
+  EXPECT_FLOAT_EQ(c.y, 0.4f);
+  EXPECT_FLOAT_EQ(c.z, 0.5f);
+}
+
+TEST(DroneEffects, TheRayPlaysItsThreeSequencesAndGoes) {
+  CombatWorld w;
+  r_vector at{0, 0, 0}, turn{0, 0, 0};
+  TXslObject* ray = SL_newByName<r_vector&, r_vector&>("drohne_umprogrammieren", at, turn);
+  ASSERT_NE(ray, nullptr);
+  const uint32_t handle = SL_handle(ray);
+  std::vector<std::string> states;
+  for (int i = 0; i < 6 && SL_resolve(handle); ++i) {
+    static_cast<o_base*>(ray)->flags |= kBaseSequenceEnded;
+    w.step(ray, 1, 33);
+    if (!SL_resolve(handle)) break;
+    for (const char* s : {"strahlung", "strahlend", "death"})
+      if (CombatWorld::in(ray, s) && (states.empty() || states.back() != s)) states.emplace_back(s);
+  }
+  EXPECT_EQ(states, (std::vector<std::string>{"strahlung", "strahlend", "death"}));
+  EXPECT_EQ(SL_resolve(handle), nullptr);
+}
+
+TEST(DroneEffects, TheDroneCameraFollowsAtThreeWithFortyFiveDegreesAndGoesWithTheDrone) {
+  CombatWorld w;
+  o_drohne* d = w.drone();
+  auto* cam = static_cast<o_drohne_cam*>(SL_newByName<TXslObject*>("drohne_cam", static_cast<TXslObject*>(d)));
+  ASSERT_NE(cam, nullptr);
+  EXPECT_FLOAT_EQ(cam->sollAbstand, 3.0f);
+  EXPECT_FLOAT_EQ(GLcameraAngles(cam).x, 45.0f);
+  const uint32_t handle = SL_handle(cam);
+  SL_die(d);
+  w.step(cam, 1, 33);
+  EXPECT_EQ(SL_resolve(handle), nullptr);
 }
 
 // ------------------------------------------------------------------ guns

@@ -11,11 +11,13 @@
 #include "core/xcrc32.h"
 #include "game/physics.h"
 #include "game/scripts/drone/sl_drohne_beam.h"
+#include "game/scripts/drone/sl_drohne_effekte.h"
 #include "game/scripts/drone/sl_drohne_intern.h"
 #include "game/scripts/drone/sl_drohne_meldung.h"
 #include "game/scripts/drone/sl_drohne_options.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
 #include "game/scripts/player/sl_items.h"
+#include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
@@ -710,10 +712,94 @@ void s1_drohne_ai_backward_wait(o_drohne* self) {
   if (ended(self) && p && distance(self->position, p->position) < 7) enter(self, "ai_backward");
 }
 
-// States entered only from the search: idle sound and commands until the search is written.
-void s1_drohne_search_idle(o_drohne* self) {
+// ---------------------------------------------------------------- drohne: the states the search leads to
+
+constexpr uint32_t kHostageBeamSound = 0x20000589;
+constexpr float kFetchGiveUp = 100, kCubeReach = 4, kArrived = 1, kHostageReach = 8, kRayTime = 0.2f;
+
+float goalDistance(const D* self) {
+  const o_base* g = baseOf(self->ziel.get());
+  return g ? flatDistance(self->position, g->position) : 0;
+}
+void lookAgain(o_drohne* self) {
+  SL_call(self, SLslot<void()>{kDrSucheNachBrauchbarem});
+  enter(self, "ai_look");
+}
+
+void s_drohne_ai_get_goodie(o_drohne* self) { play(self, kDroneWalk); }
+void s1_drohne_ai_get_goodie(o_drohne* self) {
   idleSound(self);
   reactToCommands(self);
+  const o_base* goal = baseOf(self->ziel.get());
+  if (!goal) lookAgain(self);
+  self->ziel_pos = goal->position;
+  const float d = goalDistance(self);
+  if (d > kFetchGiveUp) {
+    self->ziel = nullptr;
+    lookAgain(self);
+  }
+  if (GLslcppObjectIsA(goal, "machtkube") && d < kCubeReach) enter(self, "ai_start_umprogrammieren");
+  if (d < kArrived) enter(self, "ai_look");
+  moves(self);
+  stuckCheck(self, self->ziel_pos);
+}
+
+void s1_drohne_ai_start_umprogrammieren(o_drohne* self) {
+  TXslObject* cube = self->ziel.get();
+  if (!cube) enter(self, "ai_look");
+  SL_call(self, SLslot<void()>{kDrRichteInRichtingZielAus});
+  if (!SL_call(self, SLslot<int(float)>{kDrIstSchonAusgerichtet}, 10.0f)) return;
+  if (GLslcppObjectIsA(cube, "machtkube")) SL_call(cube, slot_machtkube_aktiviereProgrammierung);
+  self->ziel = nullptr;
+  hold(self);
+  enter(self, "ai_umprogrammierung");
+}
+
+void s1_drohne_ai_umprogrammierung(o_drohne* self) {
+  // No attachment query yet: the ray leaves from the eye.
+  r_vector at = rv(eyeOf(self)), turn{self->angles.x, self->angles.y, 0};
+  SL_newByName<r_vector&, r_vector&>("drohne_umprogrammieren", at, turn);
+  if (self->stateTime > kRayTime) enter(self, "ai_look");
+}
+
+void leaveHostage(o_drohne* self, const char* state) {
+  self->ziel = nullptr;
+  hold(self);
+  enter(self, state);
+}
+
+void s_drohne_ai_hostages(o_drohne* self) { play(self, kDroneWalk); }
+void s1_drohne_ai_hostages(o_drohne* self) {
+  idleSound(self);
+  reactToCommands(self);
+  TXslObject* goal = self->ziel.get();
+  if (!goal || !GLslcppObjectIsA(goal, "hostage") || static_cast<o_hostage*>(goal)->beam.get())
+    leaveHostage(self, "ai_look");
+  self->ziel_pos = static_cast<o_hostage*>(goal)->position;
+  if (goalDistance(self) > kHostageReach) {
+    moves(self);
+    stuckCheck(self, self->ziel_pos);
+    return;
+  }
+  TXslObject* hit = nullptr;
+  if (!SL_call(self, SLslot<int(TXslObject*, TXslObject*&)>{kDrKannDrohneDasObjektSehen}, goal, hit)) {
+    r_vector to = rv(self->ziel_pos);
+    SL_call(self, SLslot<void(r_vector&)>{kDrStarteLaufenUeberNavigationspunkte}, to);
+    return;
+  }
+  SL_call(goal, slot_hostage_aktiviereBeamen);
+  leaveHostage(self, "ai_aktiviere_hostage_beamen");
+}
+
+void s_drohne_ai_aktiviere_hostage_beamen(o_drohne* self) {
+  r_vector at = rv(self->position);
+  call_fF_world_insertSound(int(kHostageBeamSound), 0, at, 0);
+}
+void s1_drohne_ai_aktiviere_hostage_beamen(o_drohne* self) {
+  idleSound(self);
+  if (self->stateTime <= 0.5f) return;
+  if (self->anzahl_geiseln > 1) SL_call(self, SLslot<void()>{kDrSucheNachBrauchbarem});
+  enter(self, "ai_look");
 }
 
 bool droneDead(const TXslObject* o) { return static_cast<const D*>(o)->a_plasma <= 0; }
@@ -868,15 +954,16 @@ void registerDrone() {
       .method<&fC_drohne_gehen_oder_rennen>(slot_drohne_gehen_oder_rennen)
       .method<&fB_drohne_gehen_oder_rennen_zur_goal_pos>(slot_drohne_gehen_oder_rennen_zur_goal_pos)
       .state<&s_drohne_ai_wait, &s1_drohne_ai_wait>("ai_wait")
-      .state<nullptr, &s1_drohne_search_idle>("ai_get_goodie")
+      .state<&s_drohne_ai_get_goodie, &s1_drohne_ai_get_goodie>("ai_get_goodie")
       .state<&s_drohne_ai_look, &s1_drohne_ai_look>("ai_look")
-      .state<nullptr, &s1_drohne_search_idle>("ai_hostages")
-      .state<nullptr, &s1_drohne_search_idle>("ai_aktiviere_hostage_beamen")
+      .state<&s_drohne_ai_hostages, &s1_drohne_ai_hostages>("ai_hostages")
+      .state<&s_drohne_ai_aktiviere_hostage_beamen, &s1_drohne_ai_aktiviere_hostage_beamen>(
+          "ai_aktiviere_hostage_beamen")
       .state<&s_drohne_ai_backward, &s1_drohne_ai_backward>("ai_backward")
       .state<&s_drohne_ai_follow, &s1_drohne_ai_follow>("ai_follow")
       .state<&s_drohne_ai_to_position, &s1_drohne_ai_to_position>("ai_to_position")
-      .state<nullptr, &s1_drohne_search_idle>("ai_start_umprogrammieren")
-      .state<nullptr, &s1_drohne_search_idle>("ai_umprogrammierung")
+      .state<nullptr, &s1_drohne_ai_start_umprogrammieren>("ai_start_umprogrammieren")
+      .state<nullptr, &s1_drohne_ai_umprogrammierung>("ai_umprogrammierung")
       .state<&s_drohne_ai_follow_wait, &s1_drohne_ai_follow_wait>("ai_follow_wait")
       .state<&s_drohne_ai_backward_wait, &s1_drohne_ai_backward_wait>("ai_backward_wait")
       .slots(kDrohneSlots)
@@ -934,6 +1021,7 @@ void SLregisterDrone() {
   SLregisterPerson();
   SLregisterDroneHead();
   SLregisterDroneBeam();
+  SLregisterDroneEffects();
   registerDefs();
   registerDrone();
   GLisDeadAddRule("drohne_defs", &droneDead);

@@ -298,8 +298,9 @@ void fE_drohne_defs_getShotPositionAndAngle(D* self, r_vector& position, r_vecto
   direction = rv(dir);
 }
 
-void gunLight() {
-  if (!fB_getfirstobject(GLcrc32("drohne_shot_light"))) SL_newByName("drohne_shot_light");
+void gunLight(D* self, r_vector& at) {
+  if (!fB_getfirstobject(GLcrc32("drohne_shot_light")))
+    SL_newByName<r_vector&, TXslObject*>("drohne_shot_light", at, static_cast<TXslObject*>(self));
 }
 
 void fireLaser(D* self, const char* shotClass, int part, Gun gun) {
@@ -308,7 +309,7 @@ void fireLaser(D* self, const char* shotClass, int part, Gun gun) {
   SL_newByName<r_vector&, r_vector&, r_vector&, TXslObject*, float, float, float>(
       shotClass, position, angles, direction, self, self->dmg[gun], self->speed[gun], self->rweite[gun]);
   worldSound(kLaserSound, 0, cv(position));
-  gunLight();
+  gunLight(self, position);
 }
 void fB_drohne_defs_start_oox(D* self) { fireLaser(self, "drohne_shot_ul_laser", kMuzzleOox, kOox); }
 void fB_drohne_defs_start_xoo(D* self) { fireLaser(self, "drohne_shot_ur_photonen", kMuzzleXoo, kXoo); }

@@ -307,7 +307,8 @@ void fB_drohnenkopf_defs_start_ox(K* self) {
       "drohne_shot_or_laser", position, angles, direction, static_cast<TXslObject*>(d), d->dmg[3], d->speed[3],
       d->rweite[3]);
   droneintern::worldSound(kHeadLaserSound, 0, droneintern::cv(position));
-  if (!fB_getfirstobject(GLcrc32("drohne_shot_light"))) SL_newByName("drohne_shot_light");
+  if (!fB_getfirstobject(GLcrc32("drohne_shot_light")))
+    SL_newByName<r_vector&, TXslObject*>("drohne_shot_light", position, static_cast<TXslObject*>(d));
 }
 
 void fB_drohnenkopf_defs_start_xo(K* self) {
