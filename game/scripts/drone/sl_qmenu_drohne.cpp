@@ -19,21 +19,11 @@ namespace {
 constexpr int kPanelModel = int(0xA000FC92u), kIconModel = int(0xA000FC9Cu), kBarModel = int(0xA000FC9Bu);
 constexpr float kFadeRate = 30, kShownAlpha = 0.5f, kGoneAlpha = 1.1667f, kStartAlpha = 0.3333f;
 constexpr int kSigFire = 38, kSigFire2 = 39;
-constexpr const char* kLabels[kQmDroneItems] = {"FOLGEN!",
-                                                "POSITION!",
-                                                "ZUR\xDC"
-                                                "CK!",
-                                                "ANGRIFF",
-                                                "WARTEN!",
-                                                "SCHLEICHEN!",
-                                                "MUNITION!",
-                                                "ENERGIE!",
-                                                "A PLASMA",
-                                                "P PLASMA",
-                                                "ENERGIE ZELLEN",
-                                                "LENKRAKETEN",
-                                                "RAKETEN",
-                                                "GRANATEN"};
+constexpr const char* kLabels[kQmDroneItems] = {"FOLGEN!",     "POSITION!",
+                                                "ZUR\334CK!",  // the Windows-1252 U umlaut
+                                                "ANGRIFF",     "WARTEN!",   "SCHLEICHEN!", "MUNITION!",
+                                                "ENERGIE!",    "A PLASMA",  "P PLASMA",    "ENERGIE ZELLEN",
+                                                "LENKRAKETEN", "RAKETEN",   "GRANATEN"};
 constexpr int kCommands[kQmDroneButtons] = {20, 19, 22, 23, 21, 24, 25, 26};
 constexpr int kRocketStock = 25;
 
