@@ -62,7 +62,7 @@ class Events : public LevelFx {
     Strings rows;
     for (TXslObject* o : objectsOf("screen_goal")) {
       auto* g = static_cast<o_screen_goal*>(o);
-      rows.push_back(std::to_string(g->y) + " " + g->text.str());
+      rows.push_back(std::to_string(int(g->y)) + " " + g->text.str());
     }
     return rows;
   }
@@ -97,7 +97,7 @@ TEST_F(Events, CountdownFiresItsTargetsOnceItsSecondsAndOneMoreHavePassed) {
   trigger("hidden", kTrigDef);
   step();
   EXPECT_EQ(objectsOf("countdown").size(), 1u) << "the hidden one shows none";
-  EXPECT_EQ(static_cast<o_countdown*>(objectsOf("countdown")[0])->seconds, 3);
+  EXPECT_EQ(static_cast<o_countdown*>(objectsOf("countdown")[0])->sekunden, 3);
   float elapsed = 0;
   while (trigtest::done().empty() && elapsed < 10) {
     step();
@@ -117,7 +117,7 @@ TEST_F(Events, GoalsShowOnePanelEachInTheNextRowReachedOnesWithoutSound) {
   EXPECT_TRUE(goalPanels().empty()) << "a goal waits for a trigger";
   trigger("a", kTrigLock);
   step();
-  EXPECT_EQ(goalPanels(), Strings{"68,362 Teilziel erreicht!"});
+  EXPECT_EQ(goalPanels(), Strings{"68,362 TEILZIEL ERREICHT!"});
   EXPECT_EQ(fxtest::queued(), Strings{});
   trigger("a", kTrigDef);
   step();
@@ -126,7 +126,7 @@ TEST_F(Events, GoalsShowOnePanelEachInTheNextRowReachedOnesWithoutSound) {
   step();
   trigger("c", kTrigOpen);
   step();
-  EXPECT_EQ(goalPanels(), (Strings{"68,362 Teilziel erreicht!", "68,376 Rette die Geiseln", "68,390 Flieh"}));
+  EXPECT_EQ(goalPanels(), (Strings{"68,362 TEILZIEL ERREICHT!", "68,376 RETTE DIE GEISELN", "68,390 FLIEH"}));
   EXPECT_EQ(fxtest::queued(), (Strings{"0x20000510 vol 0 2d", "0x20000510 vol 0 2d"}));
 }
 
@@ -192,14 +192,14 @@ TEST_F(Events, ADialogPlaysItsLinesWithPortraitsAndGivesTheMixerBack) {
   step();
   EXPECT_EQ(calls(), Strings{"portrait 0x10001045"});
   EXPECT_EQ(clock_->speechSample, 0x20001005);
-  EXPECT_EQ(subtitleRows(), Strings{"412 Achtung, da vorne!"});
+  EXPECT_EQ(subtitleRows(), Strings{"412 ACHTUNG, DA VORNE!"});
   for (int i = 0; i < 8; ++i) step();
   EXPECT_EQ(d->zeile, 1) << "waits while line 1 speaks";
   EXPECT_EQ(trigtest::done(), Strings{"t:0"}) << "the target line fires once while it waits";
   speaking = false;
   step();
   EXPECT_EQ(calls().back(), "portrait 0x00000000");
-  EXPECT_EQ(subtitleRows(), Strings{"412 Gut."});
+  EXPECT_EQ(subtitleRows(), Strings{"412 GUT."});
   for (int i = 0; i < 30; ++i) step();
   EXPECT_EQ(d->stateCrc, GLcrc32("nothing"));
   EXPECT_EQ(options_->mixerDefault[0], 75) << "odd values back whole";

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,10 +20,13 @@
 #include "game/scripts/world/sl_world.h"
 #include "level/xpreload.h"
 #include "level_load_fixture.h"
+#include "model/xspr3_format.h"
 #include "natives/xsl_nat_lev1load.h"
 #include "natives/xsl_natives.h"
+#include "quelm_paths.h"
 #include "sound/xsound_a3d.h"
 #include "tools/lib/bit/bit_entries.h"
+#include "tools/lib/model/spr3_text.h"
 
 namespace {
 
@@ -125,9 +131,14 @@ TEST(LevelPreload, TheWorldBuildsTheLevelsListBeforeTheBriefingEndsAndLoadsItOne
   b.addEntity(entity("func_plat"));
   b.addEntity(entity("deko_obj", {{"type", "3"}}));
   LevelLoadHost f(b);
-  for (uint32_t id : {0xA000F010u, 0xA000FC29u, 0x20000403u, 0x20000500u, 0x20000503u, 0x20000504u, 0xA000FCC3u,
-                      0xA000FD80u, 0xA000FD81u, 0xA000FD82u})
+  for (uint32_t id : {0xA000F010u, 0xA000FC29u, 0x20000403u, 0x20000500u, 0x20000503u, 0x20000504u, 0xA000FCC3u})
     serveData(f.entries, id);
+  // The loading display's real models: the briefing's camera draws it.
+  std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / "content/models/loading.txt", std::ios::binary);
+  std::stringstream models;
+  models << in.rdbuf();
+  for (const tools::ModelEntry& m : tools::spr3ParseDescription(models.str()))
+    f.entries.add(m.id, uint8_t(m.figure ? kSpr3Kind : kObj3Kind), uint8_t(m.figure ? kSpr3Class : kObj3Class), m.data);
   f.entries.add(kEkgBeatSound, 2, 9, shortTone()).add(kEkgFlatSound, 2, 9, shortTone());
   f.h.passes(2);
   GLoptionsObject()->testVersion = 0;  // after the intro, which the init skipped
@@ -159,7 +170,8 @@ TEST(LevelPreload, TheWorldBuildsTheLevelsListBeforeTheBriefingEndsAndLoadsItOne
   }
   EXPECT_EQ(f.world()->stateCrc, GLcrc32("wait"));
   EXPECT_EQ(load->stateCrc, GLcrc32("stop"));
-  EXPECT_LE(frames, listed + 1);
+  EXPECT_LE(frames, int(listIds().size()) + 1) << "one frame an entry, those the models add while loading included";
+  EXPECT_GE(int(listIds().size()), listed);
 }
 
 // A loading screen over a list the test fills; entries it adds while loading stand for entries that refer to

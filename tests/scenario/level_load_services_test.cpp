@@ -280,9 +280,8 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
   EXPECT_EQ(ship->flags & 1u, 1u) << "the mothership is halted too";
   EXPECT_EQ(gSteps[6], otherSteps + 3) << "other classes run on";
   EXPECT_EQ(player->kamera.get(), nullptr) << "the menu has the screen";
-  EXPECT_EQ(trace(),
-            "stub: screen_quelm in menu 1\n"
-            "stub: quickmenu hide\n");
+  EXPECT_EQ(static_cast<o_screen_quelm*>(player->screen.get())->imIngameMenu, 1);
+  EXPECT_EQ(trace(), "stub: quickmenu hide\n");
 
   // BACK TO GAME: Up from no line lit, then Enter.
   trace().clear();
@@ -307,9 +306,8 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
   EXPECT_FLOAT_EQ(static_cast<o_zielcursor*>(player->cursor.get())->fade, 0.0f);
   ASSERT_NE(player->kamera.get(), nullptr) << "the player's own camera again";
   EXPECT_TRUE(GLslcppObjectIsA(player->kamera.get(), "playerCamera"));
-  EXPECT_EQ(trace(),
-            "stub: quickmenu show\n"
-            "stub: screen_quelm in menu 0\n");
+  EXPECT_EQ(trace(), "stub: quickmenu show\n");
+  EXPECT_EQ(static_cast<o_screen_quelm*>(player->screen.get())->imIngameMenu, 0);
   const int released = gSteps[0];
   f.h.pass();
   EXPECT_EQ(gSteps[0], released + 1) << "steps again";

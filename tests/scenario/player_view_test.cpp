@@ -152,7 +152,7 @@ o_screen_quelm* screenOf(o_player_beine* p) {
   return s && GLslcppObjectIsA(s, "screen_quelm") ? static_cast<o_screen_quelm*>(s) : nullptr;
 }
 
-TEST(PlayerView, AHitFlashesTheScreenByItsWholeAmount) {
+TEST(PlayerView, AHitFlashesTheScreen) {
   PlayerRun run(viewHall());
   o_player_beine* p = run.player();
   ASSERT_NE(p, nullptr);
@@ -160,10 +160,11 @@ TEST(PlayerView, AHitFlashesTheScreenByItsWholeAmount) {
   o_screen_quelm* screen = screenOf(p);
   ASSERT_NE(screen, nullptr) << "the player made its screen overlay";
   SL_call(p, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 30.7f, 0);
-  EXPECT_EQ(screen->flashes, 1);
-  EXPECT_FLOAT_EQ(screen->flash, 30);
+  EXPECT_FLOAT_EQ(screen->flashA, 1.0f);
+  EXPECT_FLOAT_EQ(screen->flashR, 1.0f);
+  screen->flashA = 0;
   SL_call(p, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 0.0f, 0);
-  EXPECT_EQ(screen->flashes, 1) << "no flash for nothing";
+  EXPECT_FLOAT_EQ(screen->flashA, 0.0f) << "no flash for nothing";
 }
 
 TEST(PlayerView, TheZoomTurnsTheGreenFilterOnAndOffWhenItEnds) {

@@ -7,8 +7,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "core/xcrc32.h"
@@ -25,6 +27,7 @@
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 #include "level/xlev1_load.h"
+#include "model/xspr3_format.h"
 #include "natives/xsl_natives.h"
 #include "quelm_paths.h"
 #include "support/HostHarness.h"
@@ -33,6 +36,7 @@
 #include "tools/lib/cutscene/cut1_builder.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
+#include "tools/lib/model/spr3_text.h"
 
 // A saveable object that counts its after-load calls.
 struct o_worldflowprobe : o_loadsaveobject {};
@@ -89,6 +93,12 @@ class WorldFlow {
     std::vector<uint8_t> grey(768);
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i / 3);
     level1.add(kBitColourTableId, 1, 0, grey);
+    // The loading display's models: the briefing's camera shows it while the level loads.
+    std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / "content/models/loading.txt", std::ios::binary);
+    std::stringstream models;
+    models << in.rdbuf();
+    for (const tools::ModelEntry& m : tools::spr3ParseDescription(models.str()))
+      level1.add(m.id, uint8_t(m.figure ? kSpr3Kind : kObj3Kind), uint8_t(m.figure ? kSpr3Class : kObj3Class), m.data);
     gTrace = &trace;
     previousLog_ = D_safelog;
     D_safelog = &logLine;

@@ -82,7 +82,7 @@ o_levelTest* levelOf(o_menu3d* self) {
 void message(const char* german, const char* english) {
   SLstr<64> text;
   text = platform::utf8ToWindows1252(GLmenuLanguage() == 1 ? german : english);
-  SL_newByName<TXslString&, int, int>("screen_goal", *text.s(), 215, 412);
+  SL_newByName<TXslString&, float, float, int>("screen_goal", *text.s(), 215.0f, 412.0f, 1);
 }
 
 // ---------------------------------------------------------------- methods

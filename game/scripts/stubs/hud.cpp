@@ -1,6 +1,5 @@
-// Stand-ins for the HUD issue (subsystem 10), which replaces this file: the player's screen overlay
-// `screen_quelm` and quick menu `quickmenu` draw nothing; they keep and log ("stub: ...") what the game asks of
-// them, so the player's damage flash, zoom filter, in-game menu switch and text lines can be checked now.
+// Stand-in for the quick-menu HUD issue, which replaces this file: the quick menu `quickmenu` draws nothing; it
+// keeps and logs ("stub: ...") what the game asks of it, so the player's and the drone's text lines can be checked.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -12,29 +11,6 @@
 namespace {
 
 constexpr int kQuickmenuLineChars = 32;
-
-o_screen_quelm* fB_screen_quelm__666init(o_screen_quelm* self, TXslObject* player) {
-  self->spieler = player;
-  SL_newByName("screen_weapon", player);  // the held weapon in front of the view
-  return self;
-}
-void fC_screen_quelm_set_imIngameMenu(o_screen_quelm* self, int on) {
-  D_safelog("stub: screen_quelm in menu %d\n", on);
-  self->imIngameMenu = on;
-}
-void fC_screen_quelm_do_damage_flash(o_screen_quelm* self, float amount) {
-  D_safelog("stub: screen_quelm flash %g\n", double(amount));
-  self->flash = amount;
-  ++self->flashes;
-}
-void fC_screen_quelm_gruenfilterEinAus(o_screen_quelm* self, int on) {
-  D_safelog("stub: screen_quelm green filter %d\n", on);
-  self->gruenfilter = on;
-}
-void fB_screen_quelm_positionen_anpassen(o_screen_quelm*) {}
-void s1_screen_quelm_start(o_screen_quelm* self) {
-  if (!self->spieler.get()) SL_die(self);
-}
 
 o_quickmenu* fA_quickmenu__666init(o_quickmenu* self) { return self; }
 void fB_quickmenu_hide(o_quickmenu* self) {
@@ -87,16 +63,7 @@ std::vector<std::string> GLquickmenuLines(const o_quickmenu* menu) {
 }
 
 void SLregisterHudStubs() {
-  if (GLslcppClassFind(GLcrc32("screen_quelm"))) return;
-  SLclass<o_screen_quelm>("screen_quelm", 3)
-      .init<&fB_screen_quelm__666init>()
-      .method<&fC_screen_quelm_set_imIngameMenu>(slot_screen_quelm_set_imIngameMenu)
-      .method<&fC_screen_quelm_do_damage_flash>(slot_screen_quelm_do_damage_flash)
-      .method<&fC_screen_quelm_gruenfilterEinAus>(slot_screen_quelm_gruenfilterEinAus)
-      .method<&fB_screen_quelm_positionen_anpassen>(slot_screen_quelm_positionen_anpassen)
-      .state<nullptr, &s1_screen_quelm_start>("start")
-      .fields(&o_screen_quelm::spieler)
-      .add();
+  if (GLslcppClassFind(GLcrc32("quickmenu"))) return;
   SLclass<o_quickmenu>("quickmenu", 3)
       .init<&fA_quickmenu__666init>()
       .method<&fB_quickmenu_hide>(slot_quickmenu_hide)

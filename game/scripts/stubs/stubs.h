@@ -7,49 +7,14 @@
 
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/menu/sl_brief.h"
+#include "game/scripts/menu/sl_goal_screens.h"
+#include "game/scripts/menu/sl_screen_quelm.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/root/sl_root.h"
 #include "script/xsl_kit.h"
 
 // ---- menus.cpp (replaced by the menus issue, subsystem 10)
-
-// The mission briefing: ready at once; closes when asked.
-struct o_m_brief : o_loadsaveobject {
-  int32_t level;
-  float x, y;
-  int32_t ready;
-  int32_t closeRequested;
-  int32_t closed;
-};
-inline constexpr SLslot<int()> slot_m_brief_isReady{5};
-inline constexpr SLslot<void()> slot_m_brief_close{6};
-inline constexpr SLslot<int()> slot_m_brief_isClosed{7};
-
-// The end sequence: done at once.
-struct o_ende_anim : o_loadsaveobject {
-  int32_t done;
-};
-inline constexpr SLslot<int()> slot_ende_anim_isDone{5};
-
-// A text drawn in the 2D pass in the 4x8 font.
-struct o_screen_goal : o_loadsaveobject {
-  int32_t x, y;
-  SLstr<64> text;
-};
-
-// A countdown display of the level's countdown entity: its seconds and three display values.
-struct o_countdown : o_loadsaveobject {
-  int32_t seconds;
-  int32_t value1;
-  float value2;
-  int32_t value3;
-};
-
-// A goal panel: its text and place (the rows of the goal entities count them).
-struct o_screen_goal_cursor : o_loadsaveobject {
-  SLstr<254> text;
-  float x, y;
-};
 
 // The speech channel manager: the play times of its five channels.
 struct o_speech2 : o_loadsaveobject {
@@ -58,20 +23,7 @@ struct o_speech2 : o_loadsaveobject {
 
 // ---- player.cpp (the drone, replaced by its own issue)
 
-// ---- hud.cpp (replaced by the HUD issue, subsystem 10): the player's screen overlay and quick menu
-
-// The screen overlay: what the game asked of it (calls logged as "stub: screen_quelm ...").
-struct o_screen_quelm : o_loadsaveobject {
-  SLref<> spieler;
-  int32_t imIngameMenu;
-  int32_t gruenfilter;  // the zoom's green filter is on
-  float flash;          // the amount of the last damage flash
-  int32_t flashes;      // damage flashes asked for
-};
-inline constexpr SLslot<void(int)> slot_screen_quelm_set_imIngameMenu{5};
-inline constexpr SLslot<void(float)> slot_screen_quelm_do_damage_flash{6};
-inline constexpr SLslot<void(int)> slot_screen_quelm_gruenfilterEinAus{7};
-inline constexpr SLslot<void()> slot_screen_quelm_positionen_anpassen{8};
+// ---- hud.cpp (replaced by the quick-menu HUD issue): the quick menu
 
 // The quick menu: shown while the player holds its key, hidden while the in-game menu is open; keeps the last
 // text lines it was given (calls logged as "stub: quickmenu ...").

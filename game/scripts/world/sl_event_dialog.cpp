@@ -90,7 +90,7 @@ void showSubtitles(o_func_dialog* self, std::string_view text) {
     SLstr<254> row;
     row = rows[i];
     self->untertitel[int(i)] =
-        SL_newByName<TXslString&, int, int>("screen_goal", *row.s(), int(kSubtitleX), int(kSubtitleRowY[i]));
+        SL_newByName<TXslString&, float, float, int>("screen_goal", *row.s(), kSubtitleX, kSubtitleRowY[i], 0);
   }
 }
 

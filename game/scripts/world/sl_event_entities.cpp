@@ -123,11 +123,11 @@ void s1_func_goal_start(o_func_goal* self) {
   if (self->erreicht) {
     SLstr<32> reached;
     reached = "Teilziel erreicht!";
-    SL_newByName<TXslString&, float, float>("screen_goal_cursor", *reached.s(), kGoalPanelX, row);
+    SL_newByName<TXslString&, float, float, int>("screen_goal_cursor", *reached.s(), kGoalPanelX, row, 1);
   } else {
     r_vector origin{0, 0, 0};
     call_fF_world_insertSound(int(kGoalSound), 0, origin, 1);
-    SL_newByName<TXslString&, float, float>("screen_goal_cursor", *self->text.s(), kGoalPanelX, row);
+    SL_newByName<TXslString&, float, float, int>("screen_goal_cursor", *self->text.s(), kGoalPanelX, row, 1);
   }
   self->gesperrt = self->gezeigt = 1;
 }

@@ -5,7 +5,11 @@
 
 #include "data/xbit.h"
 #include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/menu/sl_brief.h"
 #include "game/scripts/menu/sl_controls.h"
+#include "game/scripts/menu/sl_goal_screens.h"
+#include "game/scripts/menu/sl_screen_quelm.h"
+#include "game/scripts/menu/sl_status.h"
 #include "game/scripts/menu/sl_menu3d.h"
 #include "game/scripts/menu/sl_menu_page.h"
 #include "game/scripts/menu/sl_menu_pages.h"
@@ -149,6 +153,10 @@ void registerHostClasses() {
   SLregisterForceField();
   SLregisterDecoration();
   SLregisterMenuStubs();
+  SLregisterGoalScreens();
+  SLregisterScreenQuelm();
+  SLregisterStatus();
+  SLregisterBrief();
   SLregisterMenuScene();
   SLregisterMenuPage();
   SLregisterMenuPages();

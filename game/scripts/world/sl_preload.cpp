@@ -240,7 +240,7 @@ void s1_loaddata_start(o_loaddata* self) {
 }
 
 void s_loaddata_start(o_loaddata* self) {
-  self->text = SL_newByName<TXslString&, int, int>("screen_goal", *self->display.s(), 132, 455);
+  self->text = SL_newByName<TXslString&, float, float, int>("screen_goal", *self->display.s(), 132.0f, 455.0f, 0);
 }
 
 void s_loaddata_stop(o_loaddata* self) {

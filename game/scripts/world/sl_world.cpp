@@ -246,7 +246,7 @@ void s_world_wait(o_world* self) {
   text =
       "BITTE EINE TASTE DR\xDC"
       "CKEN!";
-  self->pressKeyText = SL_newByName<TXslString&, int, int>("screen_goal", *text.s(), 195, 455);
+  self->pressKeyText = SL_newByName<TXslString&, float, float, int>("screen_goal", *text.s(), 195.0f, 455.0f, 0);
 }
 void s1_world_wait(o_world* self) {
   if (keyTaken() || fireHeld()) {
@@ -406,7 +406,7 @@ void s1_world_load_level_refused(o_world* self) {
   D_safelog("world: Spielstand %s nicht geladen\n", o ? SL_strview(o->saveGameName.s()).c_str() : "?");
   SLstr<32> text;
   text = o && o->germanTexts == 1 ? "SPIELSTAND DEFEKT" : "SAVE DAMAGED";
-  SL_newByName<TXslString&, int, int>("screen_goal", *text.s(), 215, 412);
+  SL_newByName<TXslString&, float, float, int>("screen_goal", *text.s(), 215.0f, 412.0f, 1);
   go(self, "start");
 }
 
