@@ -1,6 +1,8 @@
-// The options object: the player's choices read from "options.txt", developer switches, run-time values of the
-// menus and the network game, and the CD music player (until the menus bring a disc: none, tracks recorded).
+// The options object: the player's choices read from and written to "options.txt", developer switches,
+// run-time values of the menus and the network game, and the CD music player.
 #pragma once
+
+#include <string>
 
 #include "natives/xsl_natives.h"
 #include "script/xsl_kit.h"
@@ -10,6 +12,8 @@
 struct r_sentPlayerData {
   float v[13];
 };
+
+inline constexpr int kOptionsCdTracks = 40;
 
 struct o_options : TXslObject {
   int32_t nBrightness;
@@ -38,7 +42,7 @@ struct o_options : TXslObject {
   int32_t dont_like_cd;
   int32_t cdMusicOn;
   int32_t cdTrackCount;
-  SLarr<int32_t, 40> cdTrackLength;
+  SLarr<int32_t, kOptionsCdTracks> cdTrackLength;
   int32_t saveCheckValue;
   int32_t weapon_on;
   int32_t reserved147[7];  // kept free: the reduced-gore switch stands at word 154, where its readers look
@@ -99,6 +103,16 @@ int fE_getNextValues(TXslString& line, TXslString& key, int& number, TXslString&
 void fA_resetOptions();
 // Reads "options.txt" (working directory, then the data root) into the options; no file: the defaults stand.
 void fB_loadOptions(o_options* options);
+// Writes "options.txt" into the working directory (through a temporary file: a failed write keeps the old one
+// and logs a line).
+void fB_saveOptions(o_options* options);
+// The file's text: 41 keys in their order, one a line, LF line ends.
+std::string GLoptionsFileText(const o_options& options);
+// Sends brightness, gamma and filter to the render driver.
+void GLoptionsApplyDisplay(const o_options& options);
+// 1 when the player in the slot still shows the values last sent (and its weapon is not changing); else the
+// record takes them and 0. 0 without a level or a player in the slot.
+int GLoptionsSentPlayerDataSame(o_options* options, int slot);
 // The first object that is-a options, or null.
 o_options* GLoptionsObject();
 

@@ -6,11 +6,13 @@
 #include "data/xbit.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/menu/sl_controls.h"
+#include "game/scripts/menu/sl_keyconfig.h"
 #include "game/scripts/menu/sl_menu3d.h"
 #include "game/scripts/menu/sl_menu_page.h"
 #include "game/scripts/menu/sl_menu_pages.h"
 #include "game/scripts/menu/sl_menu_scene.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/menu/sl_options_pages.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_keys.h"
@@ -148,6 +150,8 @@ void registerHostClasses() {
   SLregisterMenuScene();
   SLregisterMenuPage();
   SLregisterMenuPages();
+  SLregisterOptionsPages();
+  SLregisterKeyConfig();
   SLregisterMenu3d();
   SLregisterNetStubs();
   SLregisterPlayerClasses();

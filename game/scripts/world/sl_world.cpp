@@ -70,6 +70,8 @@ void GLworldDefineControls(const o_options& o) {
   // The controls' set-ups are the menus' own; reached by name like every topic beside the world.
   if (auto* select = SL_getfunction<void(TXslObject*)>(std::string_view("selectInputDevice")))
     select(const_cast<o_options*>(&o));
+  // The player's own bindings (saved by the key page) stand over the defaults.
+  GLinputConfigLoad();
 }
 
 namespace {
