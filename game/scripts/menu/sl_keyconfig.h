@@ -18,7 +18,7 @@ struct r_keyEntry {
   int32_t codes[3];  // -1: none; (device + 1) << 24 | object code
   int32_t deviceRows[3];
   int32_t objectIndexes[3];
-  SLstr<254> texts[3];
+  SLarr<SLstr<254>, 3> texts;
   static constexpr auto sl_fields = std::tuple{&r_keyEntry::name, &r_keyEntry::texts};
 };
 
@@ -26,7 +26,7 @@ struct r_textRow {
   int32_t nameX;
   int32_t columnX[3];  // -1 in the first: a message row
   int32_t y;
-  SLstr<32> texts[4];  // name, then the three columns
+  SLarr<SLstr<32>, 4> texts;  // name, then the three columns
   int32_t highlight;
   static constexpr auto sl_fields = std::tuple{&r_textRow::texts};
 };

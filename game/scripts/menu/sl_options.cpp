@@ -252,7 +252,10 @@ void writeLine(std::string& out, std::string_view key, int value, size_t width =
   writeLine(out, key, std::to_string(value), width);
 }
 // Colours in percent, rounded: 0.70 read back as 69 would sink with every save.
-int percentOf(float c) { return std::isfinite(c) ? int(std::lround(std::clamp(c, -1e6f, 1e6f) * 100.0f)) : 0; }
+int percentOf(float c) {
+  if (!std::isfinite(c)) return 0;
+  return int(std::clamp(std::round(double(c) * 100.0), -2147483647.0, 2147483647.0));
+}
 
 }  // namespace
 

@@ -97,6 +97,8 @@ o_world* fA_world__666init(o_world* self) {
 
 void fB_world__666exit(o_world* self) {
   if (GLcdInit()) GLcdStop();
+  // The options live as long as the world: their exit writes options.txt and gives the mixer back.
+  destroy(self->optionsObject);
   for (SLref<>* r :
        {&self->menuObject, &self->optionsObject, &self->levelObject, &self->speechObject, &self->loadAnimObject,
         &self->lastDialogObject, &self->statusObject, &self->runningDialog, &self->pressKeyText, &self->counterObject,
