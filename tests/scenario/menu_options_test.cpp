@@ -22,6 +22,7 @@
 #include "game/scripts/menu/sl_menu_page.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/menu/sl_options_pages.h"
+#include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 #include "input/xinput.h"
@@ -331,6 +332,39 @@ TEST(MenuOptionsScenario, TheExitWritesTheFileAndGivesTheMixerItsStartValuesBack
   EXPECT_EQ(fileLine(testsupport::readFile(m.h.dir().path() / "options.txt"), "skill"), "skill               3");
 }
 
+TEST(MenuOptionsScenario, ASlotLoadKeepsTheSettingsMadeSinceTheSave) {
+  OptionsMenu m("testVersion 1\nshow_menu 0\nload_level 16\n");
+  const auto world = [] { return static_cast<o_world*>(fA_getworldobject()); };
+  ASSERT_TRUE(m.runUntil([&] { return world() && world()->stateCrc == GLcrc32("game"); }));
+  o_options* o = m.options();
+  o->germanTexts = 0;
+  o->nBrightness = 800;
+  o->color1.x = 0.3f;
+  o->volumeStep[0] = 4;
+  ASSERT_TRUE(GLslcppSaveToStore("s3"));
+  const int32_t info[2] = {9, 16};
+  GLregistryWrite("Config", "s3.info", info, sizeof info, 3);
+  // Settings changed after the save; the volume is not a file setting.
+  o->nBrightness = 2100;
+  o->color1.x = 0.9f;
+  o->volumeStep[0] = 11;
+  m.h.renderer().calls.clear();
+  SL_call(world()->levelObject.get(), slot_levelTest_start_ingame_menu);  // as Esc opens it
+  ASSERT_TRUE(m.onPage("mainMenuIngame3d"));
+  m.keys({kDown, kDown, kEnter});  // LOAD GAME
+  ASSERT_TRUE(m.onPage("onePlayerLoadMenu"));
+  m.keys({kDown, kDown, kEnter});  // SLOT 3
+  ASSERT_TRUE(m.runUntil([&] { return world() && world()->stateCrc == GLcrc32("game") && !firstOf("menu3d"); }, 60));
+  o = m.options();
+  EXPECT_EQ(o->nBrightness, 2100);
+  EXPECT_FLOAT_EQ(o->color1.x, 0.9f);
+  EXPECT_EQ(o->volumeStep[0], 4) << "the volumes come from the save";
+  EXPECT_EQ(o->load_level, 16);
+  const auto& calls = m.h.renderer().calls;
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "setGamma 2100 " + std::to_string(o->nGamma)), calls.end())
+      << "the driver hears of the kept settings";
+}
+
 // ---------------------------------------------------------------- keys
 
 struct KeyPage {
@@ -419,6 +453,19 @@ TEST(MenuKeyPage, TheSecondMouseButtonOnVorRebindsItAndIsStored) {
   unsigned size = 0;
   GLregistryRead("inputSig", "m_Vor", nullptr, &size, nullptr);
   EXPECT_GT(size, 0u) << "the configuration is in the settings store";
+}
+
+TEST(MenuKeyPage, TheMouseLightsTheRowUnderTheCursor) {
+  KeyPage k;
+  auto* p = k.open(1);
+  k.m.run(1);
+  EXPECT_EQ(SL_call(p, slot_optionsCKeysMenu3d_nummer_der_defzeile_ermitteln), -1) << "above the list";
+  k.m.h.moveMouse(0, 90);  // down to the fifth row
+  k.m.run(2);
+  const int row = SL_call(p, slot_optionsCKeysMenu3d_nummer_der_defzeile_ermitteln);
+  EXPECT_EQ(row, KeyPage::rowOf(p, "VOR"));
+  const o_custom_text* t = p->table.get();
+  for (int i = 0; i < t->rows.size(); ++i) EXPECT_EQ(t->rows[i].highlight, i == row ? 1 : 0) << i;
 }
 
 TEST(MenuKeyPage, AnAxisHalfMovesItsPartner) {

@@ -273,6 +273,7 @@ void fC_optionsCKeysMenu3d_defzeile_angeklickt(o_optionsCKeysMenu3d* self, int r
 void fB_optionsCKeysMenu3d_get_fxx(o_optionsCKeysMenu3d* self) {
   int device = 0, index = 0;
   if (!fC_inputcheck(device, index)) return;
+
   const int row = self->captureRow;
   if (row < 0 || row >= self->entries.size()) {
     if (const auto* w = static_cast<const o_world*>(fA_getworldobject()); w && w->xstatusOn)

@@ -380,6 +380,8 @@ void s1_menu3d_single_loadgame(o_menu3d* self) {
     return;
   }
   o->load_level = level;
+  // The settings made since that save are kept in the file, which the loaded world reads again.
+  fB_saveOptions(o);
   fB_leveldraw(1);
   pg->result = 0;
   SL_call(self, SLslot<void()>{12});  // remove_load_things

@@ -134,10 +134,15 @@ o_options* fA_options__666init(o_options* self) {
   fB_loadOptions(self);
   // The screen shows what the file says from the start, as the gamma page does.
   GLoptionsApplyDisplay(*self);
-  // The host's --level N stands over the file.
+  // The host's --level N stands over the file for this run; the file keeps its own.
+  self->storedLoadLevel = self->load_level;
   if (const int level = GLoptionsGet("load_level"); level != kOptionUndefined) self->load_level = level;
   // A level named on the command line, and the camera flight, skip the menu for this run only.
-  if (GLoptionsGet("load_level") != kOptionUndefined || GLoptionsGet("flythrough") == 1) self->show_menu = 0;
+  if (GLoptionsGet("load_level") != kOptionUndefined || GLoptionsGet("flythrough") == 1) {
+    self->menuSkipped = 1;
+    self->storedShowMenu = self->show_menu;
+    self->show_menu = 0;
+  }
   SL_call(self, slot_options_check_cd_possibility);
   // The sound page shows the music switch as it is: on whenever the world may play a disc.
   self->cdMusicOn = self->cdMissing == 0 && self->dont_like_cd == 0 ? 1 : 0;
@@ -263,6 +268,7 @@ std::string GLoptionsFileText(const o_options& o) {
   std::string out;
   writeLine(out, "mouse_inverse", o.mouse_inverse, 19);
   writeLine(out, "mouse_sensitivity", o.mouse_sensitivity, 19);
+  // A run that skips the menu writes the switch the file gave.
   const std::pair<const char*, int32_t o_options::*> first[] = {
       {"net_handycap", &o_options::net_handycap},
       {"net_person", &o_options::net_person},
@@ -275,8 +281,9 @@ std::string GLoptionsFileText(const o_options& o) {
       {"committed_mem", &o_options::committed_mem},
       {"skill", &o_options::skill},
       {"weapon_on", &o_options::weapon_on},
-      {"load_level", &o_options::load_level},
-      {"show_menu", &o_options::show_menu},
+      {"load_level",
+       GLoptionsGet("load_level") != kOptionUndefined ? &o_options::storedLoadLevel : &o_options::load_level},
+      {"show_menu", o.menuSkipped ? &o_options::storedShowMenu : &o_options::show_menu},
       {"menu_cd_track", &o_options::menu_cd_track},
       {"dont_like_cd", &o_options::dont_like_cd},
       {"non_index_version", &o_options::non_index_version},
@@ -318,6 +325,17 @@ void GLoptionsApplyDisplay(const o_options& o) {
   if (GLrenderFunc.globalFilter) GLrenderFunc.globalFilter(o.nFilter);
 }
 
+void GLoptionsAfterWorldLoad(o_options& o) {
+  // The image holds the options of its save time; the player's settings since then are in the file. The words
+  // the file does not hold (the volumes among them) and the level being loaded stay as loaded.
+  const int32_t level = o.load_level;
+  fB_loadOptions(&o);
+  o.load_level = level;
+  if (o.noSound == 0)
+    for (int i = 0; i < 3; ++i) GLmixerSet(2 - i, unsigned(std::max(0, o.volumeStep[i]) * 5));
+  GLoptionsApplyDisplay(o);
+}
+
 int GLoptionsSentPlayerDataSame(o_options* o, int slot) {
   float now[13]{};
   int weaponChanging = 0;
@@ -354,9 +372,11 @@ void fA_resetOptions() {
   o_options* o = GLoptionsObject();
   if (!o) return;
   o->menu_cd_track = 0;
-  o->gfx_texture_size = GLoptionsGet("render_tex_size");
-  o->gfx_color_depth = GLoptionsGet("render_tex_bits");
-  int brightness = 0, gamma = 0;
+  // A driver without these choices leaves them at 0, the first choice.
+  o->gfx_texture_size = std::max(0, GLoptionsGet("render_tex_size"));
+  o->gfx_color_depth = std::max(0, GLoptionsGet("render_tex_bits"));
+  // A driver without gamma control answers nothing: the neutral values stand.
+  int brightness = 0, gamma = 1;
   if (GLrenderFunc.getGamma) GLrenderFunc.getGamma(brightness, gamma);
   o->nBrightness = brightness;
   o->nGamma = gamma;

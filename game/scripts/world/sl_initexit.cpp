@@ -88,7 +88,8 @@ void fB_initexit_globalExit(o_initexit*) {
 void fB_initexit_do_after_loading(o_initexit*) {
   // The level's entity data is loaded again (it is not part of the image); then every object gets its
   // after-load call. A level that is not in the data (a world saved between levels) is not asked for.
-  if (const o_options* o = GLoptionsObject()) {
+  if (o_options* o = GLoptionsObject()) {
+    GLoptionsAfterWorldLoad(*o);
     const int id = o->load_level;
     unsigned kind = 0, cls = 0;
     if (GLbitGetType(uint32_t(id), 0, &kind, &cls)) fC_lev1load(uint32_t(id), uint32_t(id + 256));
