@@ -460,8 +460,11 @@ TEST(MenuKeyPage, TheMouseLightsTheRowUnderTheCursor) {
   auto* p = k.open(1);
   k.m.run(1);
   EXPECT_EQ(SL_call(p, slot_optionsCKeysMenu3d_nummer_der_defzeile_ermitteln), -1) << "above the list";
-  k.m.h.moveMouse(0, 90);  // down to the fifth row
-  k.m.run(2);
+  for (int i = 0; i < 3; ++i) {  // down to the fifth row
+    k.m.h.moveMouse(0, 30);
+    k.m.run(1);
+  }
+  k.m.run(1);
   const int row = SL_call(p, slot_optionsCKeysMenu3d_nummer_der_defzeile_ermitteln);
   EXPECT_EQ(row, KeyPage::rowOf(p, "VOR"));
   const o_custom_text* t = p->table.get();

@@ -132,8 +132,9 @@ o_options* fA_options__666init(o_options* self) {
   self->noSound = GLsoundAvailable() ? 0 : 1;
   fA_resetOptions();
   fB_loadOptions(self);
-  // The screen shows what the file says from the start, as the gamma page does.
-  GLoptionsApplyDisplay(*self);
+  // The screen shows the file's brightness and gamma from the start, as the gamma page does. The filter goes to
+  // the driver with the first change on the page or after a load (the driver starts on its own level).
+  if (GLrenderFunc.setGamma) GLrenderFunc.setGamma(self->nBrightness, self->nGamma);
   // The host's --level N stands over the file for this run; the file keeps its own.
   self->storedLoadLevel = self->load_level;
   if (const int level = GLoptionsGet("load_level"); level != kOptionUndefined) self->load_level = level;
