@@ -30,14 +30,28 @@ add_test(NAME game.quelm.HeadlessPlayerWalksAndJumpsFromThePlayerStart
                  $<TARGET_FILE:quelm> --headless --step 33 --frames 300 --log --level 16 --input ${quelm_walk_file})
 set_tests_properties(game.quelm.HeadlessPlayerWalksAndJumpsFromThePlayerStart PROPERTIES TIMEOUT 120)
 
+# Settings last into the next run: a first run walks the menu by keys and mouse to the movement keys, binds VOR to
+# W and quits from the menu (writing options.txt); a second on the demo level with W held walks the player.
+set(quelm_rebind_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-rebind.input)
+file(WRITE ${quelm_rebind_file} "60 down 208\n62 up 208\n66 down 208\n68 up 208\n72 down 28\n74 up 28\n"
+     "130 down 208\n132 up 208\n136 down 208\n138 up 208\n142 down 208\n144 up 208\n150 down 28\n152 up 28\n"
+     "210 down 28\n212 up 28\n270 mouse 0 30\n272 mouse 0 30\n274 mouse 0 30\n280 down 28\n282 up 28\n300 down 17\n302 up 17\n"
+     "330 down 1\n332 up 1\n380 down 1\n382 up 1\n440 down 1\n442 up 1\n500 down 1\n502 up 1\n560 down 28\n562 up 28\n")
+set(quelm_walk_w_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-walk-w.input)
+file(WRITE ${quelm_walk_w_file} "10 down 17\n")
+add_test(NAME game.quelm.AKeyReboundInTheMenuWalksThePlayerInTheNextRun
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/options_persist_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-rebind
+                 ${quelm_rebind_file} ${quelm_walk_w_file} $<TARGET_FILE:quelm>)
+set_tests_properties(game.quelm.AKeyReboundInTheMenuWalksThePlayerInTheNextRun PROPERTIES TIMEOUT 120)
+
 # A run of the real program that ends in a screenshot, checked by tgadiff with CHECK (a golden with its
 # tolerance, the lit share, the size). LAUNCHER runs the program (xvfb-run for OpenGL); ENV are its variables.
 function(quelm_shot_check name)
   cmake_parse_arguments(arg "" "ARGS;CHECK" "LAUNCHER;ENV;PROPERTIES" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/shots/${name})
   add_test(NAME ${name}
-           COMMAND ${arg_LAUNCHER} sh -c "rm -rf ${dir} && mkdir -p ${dir} && cd ${dir} && $<TARGET_FILE:quelm> ${arg_ARGS} --screenshot shot.tga && $<TARGET_FILE:tgadiff> ${arg_CHECK}")
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "ALSOFT_DRIVERS=null;${arg_ENV}" ${arg_PROPERTIES})
+           COMMAND ${arg_LAUNCHER} sh -c "rm -rf ${dir} && mkdir -p ${dir} && cd ${dir} && $<TARGET_FILE:quelm> ${arg_ARGS} --home ${dir} --screenshot shot.tga && $<TARGET_FILE:tgadiff> ${arg_CHECK}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${dir}/config;${arg_ENV}" ${arg_PROPERTIES})
 endfunction()
 set(quelm_golden ${CMAKE_CURRENT_SOURCE_DIR}/game/golden)
 set(quelm_gl_env "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")

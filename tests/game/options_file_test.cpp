@@ -1,11 +1,18 @@
 // The options file: each line's key and value into the options record, the line reader's rules for signs,
-// long numbers, line ends and names, the handicap range, colours in percent, and a missing file.
+// long numbers, line ends and names, the handicap range, colours in percent, and a missing file; the writer's
+// lines, rounds of saving and loading, junk files saved clean, and a failed write keeping the old file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "core/xoptions.h"
 #include "game/scripts/menu/sl_options.h"
+#include "platform/settings_root.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -111,6 +118,182 @@ TEST(OptionsLineReader, ALineOfOneCharacterOrACommentKeepsWhatTheOutputsHeld) {
   EXPECT_EQ(key.str(), "net_team");
   EXPECT_EQ(number, 2);
   EXPECT_EQ(text.str(), "2");
+}
+
+// The values the reset gives where the file holds them (the driver's gamma read as 750 and 1).
+o_options resetValues() {
+  o_options o{};
+  o.mouse_sensitivity = 4;
+  o.net_handycap = 10;
+  o.skill = 1;
+  o.weapon_on = 1;
+  o.load_level = 1;
+  o.nBrightness = 750;
+  o.nGamma = 1;
+  o.nFilter = 9;
+  o.color1 = {0.5f, 0.5f, 0.5f};
+  o.color2 = {0.6f, 0.6f, 0.6f};
+  o.color3 = {0.4f, 0.4f, 0.4f};
+  return o;
+}
+
+const char* kDefaultFile =
+    "mouse_inverse      0\n"
+    "mouse_sensitivity  4\n"
+    "net_handycap        10\n"
+    "net_person          0\n"
+    "net_teamplay        0\n"
+    "net_team            0\n"
+    "switch_pan          0\n"
+    "switchable_run      0\n"
+    "profiler            0\n"
+    "debugger            0\n"
+    "committed_mem       0\n"
+    "skill               1\n"
+    "weapon_on           1\n"
+    "load_level          1\n"
+    "show_menu           0\n"
+    "menu_cd_track       0\n"
+    "dont_like_cd        0\n"
+    "non_index_version   0\n"
+    "gfx_texture_size    0\n"
+    "gfx_color_depth     0\n"
+    "net_connection      0\n"
+    "net_servername      \n"
+    "net_clientname      \n"
+    "cheat_keys          0\n"
+    "xstatus             0\n"
+    "testVersion         0\n"
+    "color1.r            50\n"
+    "color1.g            50\n"
+    "color1.b            50\n"
+    "color2.r            60\n"
+    "color2.g            60\n"
+    "color2.b            60\n"
+    "color3.r            40\n"
+    "color3.g            40\n"
+    "color3.b            40\n"
+    "cSlider1            0\n"
+    "cSlider2            0\n"
+    "cSlider3            0\n"
+    "nBrightness         750\n"
+    "nGamma              1\n"
+    "nFilter             9\n";
+
+// Saves o in a folder and loads the file into a fresh record of the reset values.
+o_options saveAndLoad(const o_options& o) {
+  testsupport::TempDir dir;
+  const testsupport::ScopedWorkingDir in(dir.path());
+  o_options copy = o;
+  fB_saveOptions(&copy);
+  o_options back = resetValues();
+  fB_loadOptions(&back);
+  return back;
+}
+
+TEST(OptionsWriter, DefaultOptionsGiveTheGoldenFile) {
+  testsupport::TempDir dir;
+  const testsupport::ScopedWorkingDir in(dir.path());
+  o_options o = resetValues();
+  fB_saveOptions(&o);
+  EXPECT_EQ(testsupport::readFile(dir.path() / "options.txt"), kDefaultFile);
+}
+
+TEST(OptionsWriter, EveryColourStepSurvivesTenRounds) {
+  // Nine steps a file, one in each colour word.
+  for (int first = 0; first <= 100; first += 9) {
+    int percent[9];
+    for (int i = 0; i < 9; ++i) percent[i] = std::min(first + i, 100);
+    const auto value = [&](int i) { return float(percent[i]) * 0.01f; };
+    o_options o = resetValues();
+    o.color1 = {value(0), value(1), value(2)};
+    o.color2 = {value(3), value(4), value(5)};
+    o.color3 = {value(6), value(7), value(8)};
+    for (int round = 0; round < 10; ++round) o = saveAndLoad(o);
+    const float back[] = {o.color1.x, o.color1.y, o.color1.z, o.color2.x, o.color2.y,
+                          o.color2.z, o.color3.x, o.color3.y, o.color3.z};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(back[i], value(i)) << percent[i] << " did not come back";
+  }
+}
+
+TEST(OptionsWriter, LongNamesAndSettingsSurviveWhole) {
+  o_options o = resetValues();
+  o.net_servername = "Server-Nummer-Zwanzi";  // 20 characters
+  o.net_clientname = std::string(32, 'k');
+  o.nBrightness = 1300;
+  o.nGamma = 25;
+  o.nFilter = 3;
+  o.mouse_inverse = 1;
+  o.mouse_sensitivity = 9;
+  const o_options back = saveAndLoad(o);
+  EXPECT_EQ(back.net_servername.str(), "Server-Nummer-Zwanzi");
+  EXPECT_EQ(back.net_clientname.str(), std::string(32, 'k'));
+  EXPECT_EQ(back.nBrightness, 1300);
+  EXPECT_EQ(back.nGamma, 25);
+  EXPECT_EQ(back.nFilter, 3);
+  EXPECT_EQ(back.mouse_inverse, 1);
+  EXPECT_EQ(back.mouse_sensitivity, 9);
+}
+
+TEST(OptionsWriter, AFailedWriteKeepsTheOldFileAndLogsOneLine) {
+  testsupport::TempDir dir;
+  const testsupport::ScopedWorkingDir in(dir.path());
+  dir.write("options.txt", "skill 3\n");
+  o_options o = resetValues();
+  testsupport::LogCapture log;
+  platform::setAtomicWriteFault(5);
+  fB_saveOptions(&o);
+  platform::setAtomicWriteFault(std::nullopt);
+  EXPECT_EQ(testsupport::readFile(dir.path() / "options.txt"), "skill 3\n");
+  ASSERT_EQ(log.lines().size(), 1u) << log.text();
+  EXPECT_NE(log.text().find("options.txt"), std::string::npos);
+}
+
+// Every line of a written file: a known key, blanks to its width, a value, LF.
+void expectCleanFile(const std::string& text, const std::string& what) {
+  std::istringstream in(text);
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    ++lines;
+    EXPECT_EQ(line.find('\r'), std::string::npos) << what;
+    const size_t width = lines <= 2 ? 19 : 20;
+    ASSERT_GE(line.size(), width) << what << ": " << line;
+    EXPECT_EQ(line.find(' '), line.find_first_of(' ')) << what;
+    EXPECT_NE(line[0], ' ') << what;
+  }
+  EXPECT_EQ(lines, 41) << what;
+  EXPECT_EQ(text.back(), '\n') << what;
+}
+
+TEST(OptionsWriter, JunkFilesLoadAsTheReaderMakesThemAndSaveClean) {
+  const struct {
+    const char* what;
+    std::string text;
+    int32_t o_options::*field;
+    int expected;
+  } cases[] = {
+      {"binary bytes", std::string("\x01\x02\xff\xfe skill 3\nskill\x00 4\n", 22), &o_options::skill, 1},
+      {"NUL line", std::string("\0\0\0\n", 4), &o_options::skill, 1},
+      {"CR-only lines", "skill 2\rskill 5\rload_level 9\r", &o_options::skill, 0},
+      {"300 characters", "skill " + std::string(294, '7') + "\n", &o_options::skill, 0},
+      {"a key without a value", "net_team\n", &o_options::net_team, 0},
+      {"an unknown key", "wurst 3\n", &o_options::skill, 1},
+      {"minus three", "mouse_sensitivity -3\n", &o_options::mouse_sensitivity, -3},
+      {"eleven digits", "load_level 12345678901\n", &o_options::load_level, 1234567890},
+      {"CD track 39", "menu_cd_track 39\n", &o_options::menu_cd_track, 39},
+      {"CD track -5", "menu_cd_track -5\n", &o_options::menu_cd_track, -5},
+  };
+  for (const auto& c : cases) {
+    testsupport::TempDir dir;
+    const testsupport::ScopedWorkingDir in(dir.path());
+    dir.write("options.txt", c.text);
+    o_options o = resetValues();
+    fB_loadOptions(&o);
+    EXPECT_EQ(o.*c.field, c.expected) << c.what;
+    fB_saveOptions(&o);
+    expectCleanFile(testsupport::readFile(dir.path() / "options.txt"), c.what);
+  }
 }
 
 }  // namespace

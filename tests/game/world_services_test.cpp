@@ -65,6 +65,7 @@ TEST(WorldSounds, TheQueueTakesSixteenSoundsAFrameWithALevelAndSoundOn) {
 TEST(WorldMusic, EachEpisodeLevelHasItsTrackAndOtherLevelsLeaveTheMusic) {
   World w;
   w.options().dont_like_cd = 0;
+  w.options().cdMissing = 0;  // as after a usable disc was found
   const struct {
     int level, track;  // track -1: unchanged
   } cases[] = {{16, 3},  {18, 3},  {17, 7}, {19, 6}, {32, 2},  {35, 4},  {48, 5}, {51, 8},

@@ -26,7 +26,7 @@ std::vector<std::string>& events() {
 void fB_walls_rocket_aufprall(o_test_walls_rocket*) { events().push_back("aufprall"); }
 void onWallPiece(uint32_t, r_vector&, r_vector&) { events().push_back("piece"); }
 
-void registerClasses() {
+void registerShotWallsClasses() {
   if (GLslcppClassFind(GLcrc32("test_walls_rocket"))) return;
   SLclass<o_test_walls_rocket, o_quelm_rocket>("test_walls_rocket", 1)
       .method<&fB_walls_rocket_aufprall>(slot_quelm_rocket_mache_aufprall)
@@ -40,7 +40,7 @@ class MotionShotWalls : public MotionWorld {
     MotionWorld::SetUp();
     GLgameAddHostClasses();
     GLslcppInit();
-    static const bool added = (GLslcppAddClassRegistrar(&registerClasses), true);
+    static const bool added = (GLslcppAddClassRegistrar(&registerShotWallsClasses), true);
     (void)added;
     events().clear();
     SL_setfunction<TXsplitterFunc>(kQuelmShotSplitFunction, &onWallPiece);

@@ -1,7 +1,7 @@
 // The 3D menu's controller and input dispatcher. Each page change asks the box for a turn and the next page
 // opens once the turn is done; a chosen level is written into the options and the controller destroys itself,
-// so the world starts that level. Options and network pages are not built yet: their states lead straight back
-// to the page they came from.
+// so the world starts that level. Network pages are not built yet: their states lead straight back to the main
+// page.
 #include "game/scripts/menu/sl_menu3d.h"
 
 #include <cstring>
@@ -11,9 +11,11 @@
 #include "core/xregistry.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/menu/sl_keyconfig.h"
 #include "game/scripts/menu/sl_menu_pages.h"
 #include "game/scripts/menu/sl_menu_scene.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/menu/sl_options_pages.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
@@ -111,16 +113,23 @@ void fB_menu3d_choosed(o_menu3d* self) {
   if (any) SL_call(self, slot_menu3d_klickSoundAbspielen, 0);
 }
 
-// Of the pages with values only the quit question exists yet.
-template <int Slot>
+// The pages with values: the quit question (its slots 4, 5) and the sound, gamma and key pages (14, 15).
+template <bool Right>
 void sideways(o_menu3d* self) {
-  TXslObject* pg = self->pages[kPageExitResume];
-  if (!pg) return;
-  SL_call(pg, SLslot<void()>{Slot});
-  SL_call(self, slot_menu3d_klickSoundAbspielen, 0);
+  bool any = false;
+  if (TXslObject* pg = self->pages[kPageExitResume]) {
+    SL_call(pg, Right ? slot_exitResume3d_right : slot_exitResume3d_left);
+    any = true;
+  }
+  for (const int p : {kPageOptionsS, kPageOptionsGC, kPageOptionsCKeys})
+    if (TXslObject* pg = self->pages[p]) {
+      SL_call(pg, Right ? slot_optionsPage_right : slot_optionsPage_left);
+      any = true;
+    }
+  if (any) SL_call(self, slot_menu3d_klickSoundAbspielen, 0);
 }
-void fB_menu3d_left(o_menu3d* self) { sideways<4>(self); }
-void fB_menu3d_right(o_menu3d* self) { sideways<5>(self); }
+void fB_menu3d_left(o_menu3d* self) { sideways<false>(self); }
+void fB_menu3d_right(o_menu3d* self) { sideways<true>(self); }
 
 void fC_menu3d_klickSoundAbspielen(o_menu3d*, int loud) { fD_soundplayvol(kMenuClickSound, loud ? -2000 : -10, 0); }
 
@@ -371,6 +380,8 @@ void s1_menu3d_single_loadgame(o_menu3d* self) {
     return;
   }
   o->load_level = level;
+  // The settings made since that save are kept in the file, which the loaded world reads again.
+  fB_saveOptions(o);
   fB_leveldraw(1);
   pg->result = 0;
   SL_call(self, SLslot<void()>{12});  // remove_load_things
@@ -477,22 +488,116 @@ void s1_menu3d_mainMenuIngameNet(o_menu3d* self) {
   }
 }
 
-// ---------------------------------------------------------------- pages still to come
+// ---------------------------------------------------------------- options
 
-// Options: back where they were opened from.
 void s1_menu3d_optionsInit(o_menu3d* self) {
   request(self, 1);
   go(self, "optionsInit2");
 }
-void s1_menu3d_optionsBack(o_menu3d* self) {
+void s1_menu3d_optionsInit2(o_menu3d* self) {
   if (!turnDone(self, false)) return;
-  if (self->inGame) {
-    self->mainLine = 1;
-    go(self, self->inNetGame ? "mainMenuIngameNetInit" : "mainMenuIngameInit");
-  }
   self->mainLine = 3;
+  self->pages[kPageOptions] = SL_new<o_optionsMenu3d>(int(self->optionsLine));
+  go(self, "options");
+}
+
+void s1_menu3d_options(o_menu3d* self) {
+  static constexpr const char* kNext[] = {nullptr, "optVMenu_Init", "optGCMenu_Init", "optSMenu_Init",
+                                          "optCustomizeSMenu_Init"};
+  const int r = resultOf(self, kPageOptions);
+  if (r >= 1 && r <= 4) {
+    removePage(self, kPageOptions);
+    request(self, 1);
+    go(self, kNext[r]);
+  }
+  if (r != 5) return;
+  removePage(self, kPageOptions);
+  if (self->inGame) go(self, self->inNetGame ? "mainMenuIngameNetInit" : "mainMenuIngameInit");
+  self->optionsLine = 4;
   go(self, "mainMenuInit");
 }
+
+// The sub-pages open once the box's turn is over (a missing box does not hold them).
+template <class Page, class... A>
+void openOptionsPage(o_menu3d* self, int p, const char* next, A... args) {
+  if (!turnDone(self, false)) return;
+  self->pages[p] = SL_new<Page>(args...);
+  go(self, next);
+}
+[[noreturn]] void backToOptions(o_menu3d* self, int p) {
+  removePage(self, p);
+  go(self, "optionsInit");
+}
+
+void s1_menu3d_optVMenu_Init(o_menu3d* self) {
+  if (!turnDone(self, false)) return;
+  self->pages[kPageOptionsV] = SL_new<o_optionsVMenu3d>(1);
+  self->optionsLine = 1;
+  go(self, "optVMenu");
+}
+void s1_menu3d_optVMenu(o_menu3d* self) {
+  o_menuPage* pg = page(self, kPageOptionsV);
+  if (!pg) return;
+  const int r = pg->result;
+  if (r == 1) SL_call(pg, slot_optionsVMenu3d_change_aufloesung);
+  if (r == 2) SL_call(pg, slot_optionsVMenu3d_change_farbtiefe);
+  if (r == 3) backToOptions(self, kPageOptionsV);
+  pg->result = 0;
+}
+
+void s1_menu3d_optGCMenu_Init(o_menu3d* self) {
+  if (!turnDone(self, false)) return;
+  self->pages[kPageOptionsGC] = SL_new<o_optionsGCMenu3d>(1);
+  self->optionsLine = 2;
+  go(self, "optGCMenu");
+}
+void s1_menu3d_optGCMenu(o_menu3d* self) {
+  o_menuPage* pg = page(self, kPageOptionsGC);
+  if (!pg || pg->result == 0) return;
+  if (SL_call(pg, slot_optionsPage_check_function) == 2) backToOptions(self, kPageOptionsGC);
+  pg->result = 0;
+}
+
+void s1_menu3d_optSMenu_Init(o_menu3d* self) {
+  if (!turnDone(self, false)) return;
+  self->pages[kPageOptionsS] = SL_new<o_optionsSMenu3d>();
+  self->optionsLine = 3;
+  go(self, "optSMenu");
+}
+void s1_menu3d_optSMenu(o_menu3d* self) {
+  if (resultOf(self, kPageOptionsS) != 0) backToOptions(self, kPageOptionsS);
+}
+
+void s1_menu3d_optCustomizeSMenu_Init(o_menu3d* self) {
+  openOptionsPage<o_optionsCSMenu3d>(self, kPageOptionsCS, "optCustomizeSMenu");
+}
+void s1_menu3d_optCustomizeSMenu(o_menu3d* self) {
+  const int r = resultOf(self, kPageOptionsCS);
+  if (r >= 1 && r <= 4) {
+    request(self, 1);
+    self->keyCategory = r;
+    SL_call(self, SLslot<void()>{22});  // removeCSMenu
+    go(self, "optCustomizeKeysMenu_Init");
+  }
+  if (r == 5) backToOptions(self, kPageOptionsCS);
+}
+
+void s1_menu3d_optCustomizeKeysMenu_Init(o_menu3d* self) {
+  openOptionsPage<o_optionsCKeysMenu3d>(self, kPageOptionsCKeys, "optCustomizeKeysMenu", int(self->keyCategory));
+}
+void s1_menu3d_optCustomizeKeysMenu(o_menu3d* self) {
+  o_menuPage* pg = page(self, kPageOptionsCKeys);
+  if (!pg || pg->result == 0) return;
+  if (SL_call(pg, slot_optionsPage_check_function) != 2) return;
+  SL_call(self, SLslot<void()>{23});  // removeCKeysMenu
+  // Back to the categories at once, without waiting for the box.
+  self->pages[kPageOptionsCS] = SL_new<o_optionsCSMenu3d>();
+  request(self, 1);
+  go(self, "optCustomizeSMenu");
+}
+
+// ---------------------------------------------------------------- network pages still to come
+
 // Network play: back to the main page on its line.
 void s1_menu3d_multiplayerBack(o_menu3d* self) {
   if (!turnDone(self, false)) return;
@@ -503,10 +608,6 @@ void s1_menu3d_multiplayerBack(o_menu3d* self) {
 template <int State>
 void s1_menu3d_multiplayer(o_menu3d* self) {
   s1_menu3d_multiplayerBack(self);
-}
-template <int State>
-void s1_menu3d_options(o_menu3d* self) {
-  s1_menu3d_optionsBack(self);
 }
 
 }  // namespace
@@ -614,19 +715,19 @@ void SLregisterMenu3d() {
       .state<nullptr, &s1_menu3d_multiplayer<56>>("multi_choose_episodeInit2")
       .state<nullptr, &s1_menu3d_multiplayer<57>>("multi_choose_episode")
       .state<nullptr, &s1_menu3d_optionsInit>("optionsInit")
-      .state<nullptr, &s1_menu3d_options<59>>("optionsInit2")
-      .state<nullptr, &s1_menu3d_options<60>>("options")
+      .state<nullptr, &s1_menu3d_optionsInit2>("optionsInit2")
+      .state<nullptr, &s1_menu3d_options>("options")
       .state<nullptr, &s1_menu3d_do_nothing1>("doNothing1")
-      .state<nullptr, &s1_menu3d_options<62>>("optVMenu_Init")
-      .state<nullptr, &s1_menu3d_options<63>>("optVMenu")
-      .state<nullptr, &s1_menu3d_options<64>>("optGCMenu_Init")
-      .state<nullptr, &s1_menu3d_options<65>>("optGCMenu")
-      .state<nullptr, &s1_menu3d_options<66>>("optSMenu_Init")
-      .state<nullptr, &s1_menu3d_options<67>>("optSMenu")
-      .state<nullptr, &s1_menu3d_options<68>>("optCustomizeSMenu_Init")
-      .state<nullptr, &s1_menu3d_options<69>>("optCustomizeSMenu")
-      .state<nullptr, &s1_menu3d_options<70>>("optCustomizeKeysMenu_Init")
-      .state<nullptr, &s1_menu3d_options<71>>("optCustomizeKeysMenu")
+      .state<nullptr, &s1_menu3d_optVMenu_Init>("optVMenu_Init")
+      .state<nullptr, &s1_menu3d_optVMenu>("optVMenu")
+      .state<nullptr, &s1_menu3d_optGCMenu_Init>("optGCMenu_Init")
+      .state<nullptr, &s1_menu3d_optGCMenu>("optGCMenu")
+      .state<nullptr, &s1_menu3d_optSMenu_Init>("optSMenu_Init")
+      .state<nullptr, &s1_menu3d_optSMenu>("optSMenu")
+      .state<nullptr, &s1_menu3d_optCustomizeSMenu_Init>("optCustomizeSMenu_Init")
+      .state<nullptr, &s1_menu3d_optCustomizeSMenu>("optCustomizeSMenu")
+      .state<nullptr, &s1_menu3d_optCustomizeKeysMenu_Init>("optCustomizeKeysMenu_Init")
+      .state<nullptr, &s1_menu3d_optCustomizeKeysMenu>("optCustomizeKeysMenu")
       .state<nullptr, &s1_menu3d_gameExitInit>("gameExitInit")
       .state<nullptr, &s1_menu3d_gameReallyExit>("gameReallyExit")
       .state<nullptr, &s1_menu3d_gameExit>("gameExit")

@@ -1,16 +1,26 @@
-// The options object: defaults, the "options.txt" reader and its line reader, and the CD music player without
-// a disc (the menus issue brings the disc, the mixer and saving).
+// The options object: defaults, the "options.txt" reader and writer, the line reader, the CD music player on
+// the CD-audio layer, and the mixer levels given back at exit.
 #include "game/scripts/menu/sl_options.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/xcrc32.h"
 #include "core/xoptions.h"
 #include "data/xlanguage.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_weapon.h"
+#include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_world.h"
+#include "platform/settings_root.h"
 #include "render/xrender.h"
+#include "sound/xcd.h"
 #include "sound/xmixer.h"
 #include "sound/xsound_a3d.h"
 
@@ -122,36 +132,77 @@ o_options* fA_options__666init(o_options* self) {
   self->noSound = GLsoundAvailable() ? 0 : 1;
   fA_resetOptions();
   fB_loadOptions(self);
-  // The host's --level N stands over the file.
+  // The screen shows the file's brightness and gamma from the start, as the gamma page does. The filter goes to
+  // the driver with the first change on the page or after a load (the driver starts on its own level).
+  if (GLrenderFunc.setGamma) GLrenderFunc.setGamma(self->nBrightness, self->nGamma);
+  // The host's --level N stands over the file for this run; the file keeps its own.
+  self->storedLoadLevel = self->load_level;
   if (const int level = GLoptionsGet("load_level"); level != kOptionUndefined) self->load_level = level;
   // A level named on the command line, and the camera flight, skip the menu for this run only.
-  if (GLoptionsGet("load_level") != kOptionUndefined || GLoptionsGet("flythrough") == 1) self->show_menu = 0;
+  if (GLoptionsGet("load_level") != kOptionUndefined || GLoptionsGet("flythrough") == 1) {
+    self->menuSkipped = 1;
+    self->storedShowMenu = self->show_menu;
+    self->show_menu = 0;
+  }
   SL_call(self, slot_options_check_cd_possibility);
+  // The sound page shows the music switch as it is: on whenever the world may play a disc.
+  self->cdMusicOn = self->cdMissing == 0 && self->dont_like_cd == 0 ? 1 : 0;
   return self;
 }
 
-// No disc until the menus issue brings CD music: every caller sees music as playing.
+void fB_options__666exit(o_options* self) {
+  fB_saveOptions(self);
+  if (self->noSound == 0)
+    for (int i = 0; i < 3; ++i) GLmixerSet(i, unsigned(std::max(0, self->mixerDefault[i])));
+  self->world = nullptr;
+}
+
+// A usable disc has more than three tracks (the first is data); the lengths of up to 40 music tracks are kept.
 void fB_options_check_cd_possibility(o_options* self) {
   self->cdMissing = 1;
+  if (!GLcdInit() && !GLcdReinit()) return;
+  self->cdTrackCount = GLcdTracks() - 1;
+  if (self->cdTrackCount <= 2) return;
+  self->cdTrackCount = std::min(self->cdTrackCount, kOptionsCdTracks - 1);
+  for (int i = 0; i <= self->cdTrackCount; ++i) self->cdTrackLength[i] = GLcdLength(i + 1) / 1000;
+  self->cdTrack = -1;
+  self->cdMissing = 0;
   self->cdTimeLeft = 0;
 }
 
 int fB_options_cdPlaying(o_options* self) { return self->cdTimeLeft >= 0 || self->cdMissing ? 1 : 0; }
 
 void fB_options_set_cd_play(o_options* self) {
+  if (self->cdMusicOn == 0) {
+    GLcdStop();
+    SL_stateset(self, GLcrc32("noCD"));
+    return;
+  }
   SL_call(self, slot_options_check_cd_possibility);
-  SL_stateset(self, GLcrc32("noCD"));
+  if (self->cdMissing) {
+    SL_stateset(self, GLcrc32("noCD"));
+    return;
+  }
+  SL_call(self, slot_options_playCDTrack, self->cdTrack);
+  SL_stateset(self, GLcrc32("start"));
 }
 
-// Records the track asked for (the CD track number, one past the argument) and plays nothing.
+// Plays CD track t + 1 for as long as the table's entry t + 1 says. The track comes from options.txt among
+// others, so one outside the table plays nothing.
 void fC_options_playCDTrack(o_options* self, int track) {
-  if (self->dont_like_cd) return;
+  if (self->dont_like_cd || self->cdMissing) return;
+  if (track < -1 || track >= kOptionsCdTracks - 1) {
+    D_safelog("options: CD-Titel %d liegt ausserhalb der Titelliste\n", track);
+    return;
+  }
   self->cdTrack = track + 1;
+  GLcdStop();
+  GLcdPlay(self->cdTrack);
+  self->cdTimeLeft = float(self->cdTrackLength[self->cdTrack]);
 }
 
-int fC_options_sindZuSendendePlayerDatenGleichDenLetzten(o_options*, int slot) {
-  SL_index(slot, 8);
-  return 0;  // no level player table before network play
+int fC_options_sindZuSendendePlayerDatenGleichDenLetzten(o_options* self, int slot) {
+  return GLoptionsSentPlayerDataSame(self, SL_index(slot, 8));
 }
 
 void s1_options_start(o_options* self) {
@@ -163,7 +214,140 @@ void s1_options_start(o_options* self) {
 }
 void s1_options_noCD(o_options*) {}
 
+// The 13 values a network player's data send compares (position, angles, animation time and sequence, the
+// upper body's angles and animation time, the held weapon's animation time) and the weapon's change flag.
+bool currentPlayerData(o_options* o, int slot, float (&now)[13], int& weaponChanging) {
+  TXslObject* world = o->world;
+  if (!world || !GLslcppObjectIsA(world, "world")) return false;
+  TXslObject* level = static_cast<o_world*>(world)->levelObject;
+  if (!level || !GLslcppObjectIsA(level, "levelNetwork")) return false;
+  TXslObject* p = static_cast<o_levelNetwork*>(level)->slots[slot];
+  if (!p || !GLslcppObjectIsA(p, "player_beine")) return false;
+  const auto* player = static_cast<const o_player_beine*>(p);
+  const auto timeOf = [](const o_base* b) { return std::bit_cast<float>(b->w18[0]); };
+  const CXvec3& at = player->position;
+  const CXvec3& angles = player->angles;
+  now[0] = at.x, now[1] = at.y, now[2] = at.z;
+  now[3] = angles.x, now[4] = angles.y, now[5] = angles.z;
+  now[6] = timeOf(player);
+  now[7] = float(player->w18[1]);
+  if (TXslObject* up = player->oben; up && GLslcppObjectIsA(up, "base")) {
+    const auto* upper = static_cast<const o_base*>(up);
+    now[8] = upper->angles.x, now[9] = upper->angles.y, now[10] = upper->angles.z;
+    now[11] = timeOf(upper);
+  }
+  weaponChanging = 0;
+  if (TXslObject* w = player->waffe; w && GLslcppObjectIsA(w, "quelmWeapon")) {
+    const auto* weapon = static_cast<const o_quelmWeapon*>(w);
+    now[12] = timeOf(weapon);
+    weaponChanging = weapon->angezeigte_waffe >= 0 ? 1 : 0;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- the file
+
+// One line: the key, blanks up to the width, the value.
+void writeLine(std::string& out, std::string_view key, std::string_view value, size_t width = 20) {
+  out += key;
+  if (key.size() < width) out.append(width - key.size(), ' ');
+  out += value;
+  out += '\n';
+}
+void writeLine(std::string& out, std::string_view key, int value, size_t width = 20) {
+  writeLine(out, key, std::to_string(value), width);
+}
+// Colours in percent, rounded: 0.70 read back as 69 would sink with every save.
+int percentOf(float c) {
+  if (!std::isfinite(c)) return 0;
+  return int(std::clamp(std::round(double(c) * 100.0), -2147483647.0, 2147483647.0));
+}
+
 }  // namespace
+
+std::string GLoptionsFileText(const o_options& o) {
+  std::string out;
+  writeLine(out, "mouse_inverse", o.mouse_inverse, 19);
+  writeLine(out, "mouse_sensitivity", o.mouse_sensitivity, 19);
+  // A run that skips the menu writes the switch the file gave.
+  const std::pair<const char*, int32_t o_options::*> first[] = {
+      {"net_handycap", &o_options::net_handycap},
+      {"net_person", &o_options::net_person},
+      {"net_teamplay", &o_options::net_teamplay},
+      {"net_team", &o_options::net_team},
+      {"switch_pan", &o_options::switch_pan},
+      {"switchable_run", &o_options::switchable_run},
+      {"profiler", &o_options::profiler},
+      {"debugger", &o_options::debugger},
+      {"committed_mem", &o_options::committed_mem},
+      {"skill", &o_options::skill},
+      {"weapon_on", &o_options::weapon_on},
+      {"load_level",
+       GLoptionsGet("load_level") != kOptionUndefined ? &o_options::storedLoadLevel : &o_options::load_level},
+      {"show_menu", o.menuSkipped ? &o_options::storedShowMenu : &o_options::show_menu},
+      {"menu_cd_track", &o_options::menu_cd_track},
+      {"dont_like_cd", &o_options::dont_like_cd},
+      {"non_index_version", &o_options::non_index_version},
+      {"gfx_texture_size", &o_options::gfx_texture_size},
+      {"gfx_color_depth", &o_options::gfx_color_depth},
+      {"net_connection", &o_options::net_connection},
+  };
+  for (const auto& [key, field] : first) writeLine(out, key, o.*field);
+  writeLine(out, "net_servername", o.net_servername.str());
+  writeLine(out, "net_clientname", o.net_clientname.str());
+  writeLine(out, "cheat_keys", o.cheat_keys);
+  writeLine(out, "xstatus", o.xstatus);
+  writeLine(out, "testVersion", o.testVersion);
+  const r_vector* colours[] = {&o.color1, &o.color2, &o.color3};
+  for (int c = 0; c < 3; ++c) {
+    const std::string key = "color" + std::to_string(c + 1);
+    writeLine(out, key + ".r", percentOf(colours[c]->x));
+    writeLine(out, key + ".g", percentOf(colours[c]->y));
+    writeLine(out, key + ".b", percentOf(colours[c]->z));
+  }
+  writeLine(out, "cSlider1", o.cSlider1);
+  writeLine(out, "cSlider2", o.cSlider2);
+  writeLine(out, "cSlider3", o.cSlider3);
+  writeLine(out, "nBrightness", o.nBrightness);
+  writeLine(out, "nGamma", o.nGamma);
+  writeLine(out, "nFilter", o.nFilter);
+  return out;
+}
+
+void fB_saveOptions(o_options* o) {
+  if (!o) return;
+  // Through a temporary file: a failed write leaves the old settings whole.
+  if (!platform::writeFileAtomically("options.txt", GLoptionsFileText(*o)))
+    D_safelog("options: options.txt nicht geschrieben, die alte Datei bleibt\n");
+}
+
+void GLoptionsApplyDisplay(const o_options& o) {
+  if (GLrenderFunc.setGamma) GLrenderFunc.setGamma(o.nBrightness, o.nGamma);
+  if (GLrenderFunc.globalFilter) GLrenderFunc.globalFilter(o.nFilter);
+}
+
+void GLoptionsAfterWorldLoad(o_options& o) {
+  // The image holds the options of its save time; the player's settings since then are in the file. The words
+  // the file does not hold (the volumes among them) and the level being loaded stay as loaded.
+  const int32_t level = o.load_level;
+  fB_loadOptions(&o);
+  o.load_level = level;
+  if (o.noSound == 0)
+    for (int i = 0; i < 3; ++i) GLmixerSet(2 - i, unsigned(std::max(0, o.volumeStep[i]) * 5));
+  GLoptionsApplyDisplay(o);
+}
+
+int GLoptionsSentPlayerDataSame(o_options* o, int slot) {
+  float now[13]{};
+  int weaponChanging = 0;
+  if (!currentPlayerData(o, slot, now, weaponChanging)) return 0;
+  r_sentPlayerData& last = o->lastSentPlayerData[slot];
+  bool equal = weaponChanging == 0;
+  for (int i = 0; i < 13 && equal; ++i) equal = now[i] == last.v[i];
+  if (equal) return 1;
+  std::memcpy(last.v, now, sizeof now);
+  return 0;
+}
 
 int fE_getNextValues(TXslString& line, TXslString& key, int& number, TXslString& text) {
   const std::string_view l(line.text(), line.length);
@@ -189,9 +373,11 @@ void fA_resetOptions() {
   o_options* o = GLoptionsObject();
   if (!o) return;
   o->menu_cd_track = 0;
-  o->gfx_texture_size = GLoptionsGet("render_tex_size");
-  o->gfx_color_depth = GLoptionsGet("render_tex_bits");
-  int brightness = 0, gamma = 0;
+  // A driver without these choices leaves them at 0, the first choice.
+  o->gfx_texture_size = std::max(0, GLoptionsGet("render_tex_size"));
+  o->gfx_color_depth = std::max(0, GLoptionsGet("render_tex_bits"));
+  // A driver without gamma control answers nothing: the neutral values stand.
+  int brightness = 0, gamma = 1;
   if (GLrenderFunc.getGamma) GLrenderFunc.getGamma(brightness, gamma);
   o->nBrightness = brightness;
   o->nGamma = gamma;
@@ -247,6 +433,7 @@ o_options* GLoptionsObject() {
 void SLregisterOptions() {
   SLclass<o_options, void>("options", kOptionsPriority)
       .init<&fA_options__666init>()
+      .exit<&fB_options__666exit>()
       .state<nullptr, &s1_options_start>("start")
       .method<&fB_options_check_cd_possibility>(slot_options_check_cd_possibility)
       .method<&fB_options_cdPlaying>(slot_options_cdPlaying)
@@ -260,5 +447,6 @@ void SLregisterOptions() {
       .add();
   SL_addfunction<&fA_resetOptions>();
   SL_addfunction<&fB_loadOptions>();
+  SL_addfunction<&fB_saveOptions>();
   SL_addfunction<&fE_getNextValues>();
 }

@@ -1,6 +1,8 @@
-// The options object: the player's choices read from "options.txt", developer switches, run-time values of the
-// menus and the network game, and the CD music player (until the menus bring a disc: none, tracks recorded).
+// The options object: the player's choices read from and written to "options.txt", developer switches,
+// run-time values of the menus and the network game, and the CD music player.
 #pragma once
+
+#include <string>
 
 #include "natives/xsl_natives.h"
 #include "script/xsl_kit.h"
@@ -10,6 +12,8 @@
 struct r_sentPlayerData {
   float v[13];
 };
+
+inline constexpr int kOptionsCdTracks = 40;
 
 struct o_options : TXslObject {
   int32_t nBrightness;
@@ -38,10 +42,11 @@ struct o_options : TXslObject {
   int32_t dont_like_cd;
   int32_t cdMusicOn;
   int32_t cdTrackCount;
-  SLarr<int32_t, 40> cdTrackLength;
+  SLarr<int32_t, kOptionsCdTracks> cdTrackLength;
   int32_t saveCheckValue;
   int32_t weapon_on;
-  int32_t reserved147[7];  // kept free: the reduced-gore switch stands at word 154, where its readers look
+  int32_t storedLoadLevel;  // the level the file gave, written back while the host's --level stands over it
+  int32_t reserved148[6];   // kept free: the reduced-gore switch stands at word 154, where its readers look
   int32_t non_index_version;
   int32_t mouse_inverse;
   int32_t mouse_sensitivity;
@@ -71,7 +76,8 @@ struct o_options : TXslObject {
   int32_t cSlider1, cSlider2, cSlider3;
   SLref<> world;
   SLarr<r_sentPlayerData, 8> lastSentPlayerData;
-  int32_t reserved316[2];
+  int32_t menuSkipped;     // 1: this run skips the menu (--level, --flythrough), the file keeps its own switch
+  int32_t storedShowMenu;  // the switch the file gave, written back while menuSkipped
 };
 static_assert(sizeof(o_options) == 318 * 4);
 static_assert(offsetof(o_options, nBrightness) == 7 * 4 && offsetof(o_options, load_level) == 25 * 4 &&
@@ -81,7 +87,7 @@ static_assert(offsetof(o_options, nBrightness) == 7 * 4 && offsetof(o_options, l
               offsetof(o_options, net_clientname) == 172 * 4 && offsetof(o_options, netGame) == 181 * 4 &&
               offsetof(o_options, net_handycap) == 194 * 4 && offsetof(o_options, color1) == 199 * 4 &&
               offsetof(o_options, world) == 211 * 4 && offsetof(o_options, lastSentPlayerData) == 212 * 4 &&
-              offsetof(o_options, reserved316) == 316 * 4);
+              offsetof(o_options, menuSkipped) == 316 * 4);
 
 inline constexpr SLslot<void()> slot_options_check_cd_possibility{4};
 inline constexpr SLslot<int()> slot_options_cdPlaying{5};
@@ -99,6 +105,19 @@ int fE_getNextValues(TXslString& line, TXslString& key, int& number, TXslString&
 void fA_resetOptions();
 // Reads "options.txt" (working directory, then the data root) into the options; no file: the defaults stand.
 void fB_loadOptions(o_options* options);
+// Writes "options.txt" into the working directory (through a temporary file: a failed write keeps the old one
+// and logs a line).
+void fB_saveOptions(o_options* options);
+// The file's text: 41 keys in their order, one a line, LF line ends.
+std::string GLoptionsFileText(const o_options& options);
+// Sends brightness, gamma and filter to the render driver.
+void GLoptionsApplyDisplay(const o_options& options);
+// After a world load: the file's settings again over the image's, the level kept; mixer, gamma and filter
+// applied.
+void GLoptionsAfterWorldLoad(o_options& options);
+// 1 when the player in the slot still shows the values last sent (and its weapon is not changing); else the
+// record takes them and 0. 0 without a level or a player in the slot.
+int GLoptionsSentPlayerDataSame(o_options* options, int slot);
 // The first object that is-a options, or null.
 o_options* GLoptionsObject();
 

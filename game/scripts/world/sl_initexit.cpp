@@ -10,11 +10,13 @@
 #include "game/scripts/menu/sl_goal_screens.h"
 #include "game/scripts/menu/sl_screen_quelm.h"
 #include "game/scripts/menu/sl_status.h"
+#include "game/scripts/menu/sl_keyconfig.h"
 #include "game/scripts/menu/sl_menu3d.h"
 #include "game/scripts/menu/sl_menu_page.h"
 #include "game/scripts/menu/sl_menu_pages.h"
 #include "game/scripts/menu/sl_menu_scene.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/menu/sl_options_pages.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_keys.h"
@@ -94,7 +96,8 @@ void fB_initexit_globalExit(o_initexit*) {
 void fB_initexit_do_after_loading(o_initexit*) {
   // The level's entity data is loaded again (it is not part of the image); then every object gets its
   // after-load call. A level that is not in the data (a world saved between levels) is not asked for.
-  if (const o_options* o = GLoptionsObject()) {
+  if (o_options* o = GLoptionsObject()) {
+    GLoptionsAfterWorldLoad(*o);
     const int id = o->load_level;
     unsigned kind = 0, cls = 0;
     if (GLbitGetType(uint32_t(id), 0, &kind, &cls)) fC_lev1load(uint32_t(id), uint32_t(id + 256));
@@ -160,6 +163,8 @@ void registerHostClasses() {
   SLregisterMenuScene();
   SLregisterMenuPage();
   SLregisterMenuPages();
+  SLregisterOptionsPages();
+  SLregisterKeyConfig();
   SLregisterMenu3d();
   SLregisterNetEvents();
   SLregisterPlayerClasses();

@@ -71,6 +71,8 @@ void GLworldDefineControls(const o_options& o) {
   // The controls' set-ups are the menus' own; reached by name like every topic beside the world.
   if (auto* select = SL_getfunction<void(TXslObject*)>(std::string_view("selectInputDevice")))
     select(const_cast<o_options*>(&o));
+  // The player's own bindings (saved by the key page) stand over the defaults.
+  GLinputConfigLoad();
 }
 
 namespace {
@@ -96,6 +98,8 @@ o_world* fA_world__666init(o_world* self) {
 
 void fB_world__666exit(o_world* self) {
   if (GLcdInit()) GLcdStop();
+  // The options live as long as the world: their exit writes options.txt and gives the mixer back.
+  destroy(self->optionsObject);
   for (SLref<>* r :
        {&self->menuObject, &self->optionsObject, &self->levelObject, &self->speechObject, &self->loadAnimObject,
         &self->lastDialogObject, &self->statusObject, &self->runningDialog, &self->pressKeyText, &self->counterObject,
