@@ -21,12 +21,14 @@
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/shots/sl_explobox.h"
 #include "game/scripts/shots/sl_explosion.h"
+#include "game/scripts/shots/sl_fx_entities.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_moerser_base.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/shots/sl_quelm_rocket.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
+#include "game/scripts/shots/sl_schmuck.h"
 #include "game/scripts/shots/sl_wassersplash.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/stubs/shots.h"
@@ -164,6 +166,8 @@ void registerHostClasses() {
   SLregisterWassersplash();
   SLregisterExplosion();
   SLregisterExplobox();
+  SLregisterFxEntities();
+  SLregisterSchmuck();
   SLregisterMoerserBase();
   SLregisterHudStubs();
   SLregisterQuelmWeapon();
