@@ -19,7 +19,7 @@
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_view.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
-#include "game/scripts/stubs/shots.h"
+#include "game/scripts/shots/sl_shots_player.h"
 #include "level_load_fixture.h"
 #include "quelm_paths.h"
 #include "tools/lib/model/spr3_testgen.h"
@@ -52,6 +52,28 @@ void registerPerson() {
       .add();
 }
 
+// The test person's figure: a body 1.8 tall standing on its origin with three hit spheres (the traces and the
+// shots' sweeps meet a figure at its check points).
+constexpr uint32_t kTargetFigure = 0x00057F10;
+constexpr const char* kTargetText = R"(
+mesh 0x00057F11 wftest_body
+  material m colour=0.5,0.2,0.2
+  lod inf
+    box -0.3 -1.8 -0.3 0.3 0 0.3 material=m format=32
+
+figure 0x00057F10 wftest_target
+  rate 30
+  uses wftest_body
+  root body - t=0,0,0
+  part trunk body mesh=wftest_body
+  check low body key=0 radius=0.45 t=0,-0.45,0
+  check mid body key=1 radius=0.45 t=0,-1.0,0
+  check high body key=2 radius=0.45 t=0,-1.5,0
+  sequence stand length=1
+    key trunk s 0 1
+    key trunk s 1 1
+)";
+
 // A hall with the player start at its south end facing north (+z); the floor's top at y -8.
 tools::Lev1Builder hall() {
   tools::Lev1Builder b;
@@ -68,7 +90,8 @@ tools::Lev1Builder hall() {
 struct FireHall : levelscenario::LevelLoadHost {
   FireHall()
       : LevelLoadHost(hall(), &registerPerson),
-        models(levelscenario::contentModels({"items.txt", "player.txt", "weapons.txt"})) {
+        models(levelscenario::contentModels(
+            {"items.txt", "player.txt", "weapons.txt", "../effects/blasts.txt", "../effects/guns.txt"})) {
     damages().clear();
     if (!runUntilGame(60)) return;
     TXslObject* o = level()->slots[0].get();
@@ -107,7 +130,7 @@ struct FireHall : levelscenario::LevelLoadHost {
     r_vector muzzle{0, 0, 0}, angles{0, 0, 0};
     SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
     at.x = muzzle.x;  // in line with the muzzle
-    auto* t = SL_new<o_wftest_person>(int(0xA000F010u), at, 0);
+    auto* t = SL_new<o_wftest_person>(int(kTargetFigure), at, 0);
     for (int i = 0; i < 3; ++i) {  // the muzzle moves a little with the pitch
       SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
       p->blickwinkel = std::atan2(t->position.y - 1.01f - muzzle.y, at.z - muzzle.z) * 57.29578f;
@@ -115,6 +138,12 @@ struct FireHall : levelscenario::LevelLoadHost {
     return t;
   }
   std::unique_ptr<tools::Spr3TestEntries> models;
+  std::unique_ptr<tools::Spr3TestEntries> targetModel = [] {
+    auto served = std::make_unique<tools::Spr3TestEntries>();
+    for (const tools::ModelEntry& m : tools::spr3ParseDescription(kTargetText))
+      m.figure ? served->spr3(m.id, m.data) : served->obj3(m.id, m.data);
+    return served;
+  }();
   o_player_beine* p = nullptr;
   o_quelmWeapon* w = nullptr;
   std::set<uint32_t> blasterShots;
@@ -192,6 +221,73 @@ TEST(WeaponFire, ARemoteScattererRecordHurtsThePersonAtItsHitPointAndUnknownReco
   r.waffe = kWeaponBlaster;  // a trace damage for a weapon without one
   SL_call(f.w, slot_quelmWeapon_net_create_dummy_shot, kWeaponScatterer);
   EXPECT_EQ(damages(), std::vector<float>{9}) << "nothing more";
+}
+
+}  // namespace weapon_fire_test
+
+namespace weapon_fire_test {
+
+// The real weapon fired at a test person standing ahead in the hall: the scatterer's trace and the blaster's
+// flying shot hurt it by the player's damage values.
+TEST(WeaponFire, TheScattererAndTheBlasterHitAPersonAheadInTheLevel) {
+  const struct {
+    int weapon;
+    int frames;
+    float dmg;
+  } cases[] = {{kWeaponScatterer, 4, 9.0f}, {kWeaponBlaster, 4, 6.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.weapon);
+    FireHall f;
+    ASSERT_NE(f.w, nullptr);
+    ASSERT_NE(f.personAhead(10), nullptr);
+    f.p->dmg[c.weapon] = c.dmg;
+    f.p->partikel = f.p->ez = 50;
+    f.p->nachladen[1] = 100;
+    f.fire(c.weapon, c.frames, 30);
+    ASSERT_FALSE(damages().empty()) << "the person was hit";
+    for (float d : damages()) EXPECT_EQ(d, c.dmg);
+  }
+}
+
+// Fire held two seconds on the lightning gun: one bolt the whole time, the person ahead hurt by dmg[2] x the frame
+// time on each rebuild; on release the bolt and its light go at the next step.
+TEST(WeaponFire, TheLightningHeldKeepsOneBoltHurtsEachRebuildAndEndsOnRelease) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  ASSERT_NE(f.personAhead(10), nullptr);
+  f.p->dmg[kWeaponLightning] = 30;
+  f.p->ez = 100;
+  f.p->waffe_vorhanden[kWeaponLightning] = 1;
+  f.w->aktuelle_waffe = kWeaponLightning;
+  f.w->angezeigte_waffe = -1;
+  f.h.pass();
+  f.h.holdButton(kMouseFire, true);
+  f.h.pass();
+  SL_call(f.w, slot_quelmWeapon_start_animation);
+  std::set<uint32_t> bolts;
+  int burning = 0;
+  for (int i = 0; i < 60; ++i) {
+    f.h.pass();
+    if (TXslObject* b = f.w->blitz.get()) bolts.insert(SL_handle(b)), ++burning;
+  }
+  EXPECT_EQ(bolts.size(), 1u) << "one bolt for the burst";
+  EXPECT_GT(burning, 50);
+  ASSERT_FALSE(damages().empty());
+  // The bolt itself does nothing to what it touches (its damage is 0); the trace hurts on each rebuild.
+  int hurts = 0;
+  for (float d : damages()) {
+    if (d == 0) continue;
+    ++hurts;
+    EXPECT_NEAR(d, 30.0f * 0.033f, 1e-3f);
+  }
+  EXPECT_GE(hurts, 50);
+  f.h.holdButton(kMouseFire, false);
+  int passes = 0;
+  while (f.w->blitz.get() && passes < 60) f.h.pass(), ++passes;
+  EXPECT_EQ(f.w->blitz.get(), nullptr) << "released: the bolt ends";
+  int lights = 0;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) lights += GLslcppObjectIsA(o, "shot_light_blitz");
+  EXPECT_EQ(lights, 0);
 }
 
 }  // namespace weapon_fire_test

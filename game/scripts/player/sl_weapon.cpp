@@ -522,12 +522,8 @@ void fB_quelmWeapon_createCurrentShot(W* w) {
               weapon == kWeaponScatterer ? kShotSpread : 0.0f, 0);
       record(w, weapon, hit, muzzle, angles, direction);
       const char* name = weapon == kWeaponScatterer ? "erzeugePartikelstreuer" : "erzeugePartikelBeschleuniger";
-      if (auto* build = SL_getfunction<Builder>(name)) {
-        if (weapon == kWeaponScatterer)
-          build(p, muzzle, hit, angles, direction, w->treffer, 0);
-        else
-          build(p, muzzle, direction, angles, hit, w->treffer, 0);
-      }
+      // Both builders take the hit point before the direction (the accelerator's impact belongs at the hit).
+      if (auto* build = SL_getfunction<Builder>(name)) build(p, muzzle, hit, angles, direction, w->treffer, 0);
       break;
     }
     case kWeaponLightning:
@@ -919,7 +915,7 @@ void fB_quelmWeapon__666exit(W* w) {
   w->welt = nullptr;
   w->optionen = nullptr;
   w->besitzer = nullptr;
-  w->weitere = nullptr;
+  w->blitz = nullptr;
   w->moerser_rauch = nullptr;
   w->raketen_ziel = nullptr;
   w->pstreuer_rauch = nullptr;
@@ -1011,7 +1007,7 @@ void SLregisterQuelmWeapon() {
       .state<nullptr, &s1_quelmWeapon_z_network_dummy>("z_network_dummy")
       .state<nullptr, &s1_quelmWeapon_animation>("animation")
       .state<&s_quelmWeapon_auslaufen, &s1_quelmWeapon_auslaufen>("auslaufen")
-      .fields(&W::welt, &W::optionen, &W::besitzer, &W::weitere, &W::moerser_rauch, &W::raketen_ziel,
+      .fields(&W::welt, &W::optionen, &W::besitzer, &W::blitz, &W::moerser_rauch, &W::raketen_ziel,
               &W::pstreuer_rauch)
       .slots(kQuelmWeaponSlots + 4)
       .add();

@@ -14,7 +14,7 @@ struct o_quelmWeapon : o_baseanim {
   SLref<> welt;
   SLref<> optionen;
   SLref<> besitzer;          // the owning player
-  SLref<> weitere;           // a further tracked reference nothing sets; cleared at exit
+  SLref<> blitz;             // the lightning bolt while it burns (made and moved by "erzeugeBlitz")
   int32_t angezeigte_waffe;  // still shown while the old weapon is put away; -1 = the weapon in hand
   int32_t nachladen_aktiv;
   int32_t moerser_munition;  // the launcher kind selected, 0..7

@@ -29,9 +29,10 @@
 #include "game/scripts/shots/sl_quelm_rocket.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_schmuck.h"
+#include "game/scripts/shots/sl_shots_blitz.h"
+#include "game/scripts/shots/sl_shots_player.h"
 #include "game/scripts/shots/sl_wassersplash.h"
 #include "game/scripts/stubs/stubs.h"
-#include "game/scripts/stubs/shots.h"
 #include "game/scripts/world/sl_blockkraftfeld.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_deko_obj.h"
@@ -157,7 +158,6 @@ void registerHostClasses() {
   SLregisterPlayerKeys();
   SLregisterQuelmShot();
   SLregisterQuelmRocket();
-  SLregisterShotStubs();
   SLregisterEnemyStubs();
   SLregisterItemClasses();
   SLregisterFxSprites();
@@ -169,6 +169,8 @@ void registerHostClasses() {
   SLregisterFxEntities();
   SLregisterSchmuck();
   SLregisterMoerserBase();
+  SLregisterShotsPlayer();
+  SLregisterShotsBlitz();
   SLregisterHudStubs();
   SLregisterQuelmWeapon();
   SLregisterGeiselZaehl();
