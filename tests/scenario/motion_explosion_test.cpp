@@ -27,7 +27,6 @@ struct o_test_blast_target : o_person {};
 
 namespace {
 
-
 constexpr uint32_t kBlastSprite = 0xA000FD04;  // box max x 3: radius 3
 constexpr uint32_t kShortSprite = 0xA000FD01;  // 5 pictures
 constexpr float kFloor = tools::kLev1MotionFloor;
@@ -44,7 +43,7 @@ void fE_blast_target_inflictDamage(o_test_blast_target* self, TXslObject* attack
   harms().push_back(text);
 }
 
-void registerClasses() {
+void registerExplosionTestClasses() {
   if (GLslcppClassFind(GLcrc32("test_blast_target"))) return;
   SLclass<o_test_blast_target, o_person>("test_blast_target", 1)
       .method<&fE_blast_target_inflictDamage>(slot_base_inflictDamage)
@@ -64,7 +63,7 @@ class MotionExplosion : public MotionWorld {
   void SetUp() override {
     MotionWorld::SetUp();
     GLgameAddHostClasses();
-    static const bool added = (GLslcppAddClassRegistrar(&registerClasses), true);
+    static const bool added = (GLslcppAddClassRegistrar(&registerExplosionTestClasses), true);
     (void)added;
     GLslcppInit();
     harms().clear();

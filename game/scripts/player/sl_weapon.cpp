@@ -476,14 +476,15 @@ void fG_quelmWeapon_createMoerserShot(W* w, r_vector& muzzle, r_vector& angles, 
   if (kind == 6) {
     r_vector point{0, 0, 0}, aim{0, 0, 0};
     SL_call(w, slot_quelmWeapon_partikel_traceline, point, muzzle, aim, 0.0f, 0);
-    TXslObject* rocket = create<r_vector&, r_vector&, r_vector&, TXslObject*, int, int, float, float, float, float>(
-        kLauncherClasses[kind], muzzle, angles, aim, me, 0, kRocketModel, p->proj_dmg[kind], p->proj_dmg_x[kind],
-        p->proj_speed[kind], p->proj_rweite[kind]);
+    TXslObject* rocket =
+        create<r_vector&, r_vector&, r_vector&, TXslObject*, TXslObject*, int, float, float, float, float>(
+            kLauncherClasses[kind], muzzle, angles, aim, me, nullptr, kRocketModel, p->proj_dmg[kind],
+            p->proj_dmg_x[kind], p->proj_speed[kind], p->proj_rweite[kind]);
     if (rocket && GLslcppObjectIsA(rocket, "quelm_rocket"))
       static_cast<o_quelm_rocket*>(rocket)->target = w->raketen_ziel.get();
   } else {
-    create<r_vector&, r_vector&, r_vector&, TXslObject*, int, float, float, float, float>(
-        kLauncherClasses[kind], muzzle, angles, direction, me, 0, p->proj_dmg[kind], p->proj_dmg_x[kind],
+    create<r_vector&, r_vector&, r_vector&, TXslObject*, TXslObject*, float, float, float, float>(
+        kLauncherClasses[kind], muzzle, angles, direction, me, nullptr, p->proj_dmg[kind], p->proj_dmg_x[kind],
         p->proj_speed[kind], p->proj_rweite[kind]);
   }
   sound = kind >= 6 ? kRocketSound : kLauncherSound;

@@ -9,6 +9,8 @@
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
 #include "game/scripts/shots/sl_particle_burst.h"
+#include "game/scripts/world/sl_world.h"
+#include "game/sl_func/sl_func.h"
 
 namespace {
 
@@ -44,23 +46,8 @@ void blast(o_moerser_rocket* self) {
   die(self);
 }
 
-void s1_moerser_rocket_start(o_moerser_rocket* self) {
-  smoke(self);
-  self->animTime += 4 * SL_curdeltatime;
-  if (self->animTime >= 0.6333f) {
-    SL_stateset(self, kFlyCrc);
-    SL_exit();
-  }
-}
-
-void s1_moerser_rocket_fly(o_moerser_rocket* self) {
-  smoke(self);
-  r_vector at = rv(self->position), still{0, 0, 0};
-  fD_soundambientpos(self->engineSound, at, still);
-  self->animTime += SL_curdeltatime;
-  if (self->animTime >= 1.0f) self->animTime = 0.6667f;
-  if (self->stateTime > self->flightTime) blast(self);
-}
+void s1_moerser_rocket_start(o_moerser_rocket* self) { GLmoerserRocketStartStep(self); }
+void s1_moerser_rocket_fly(o_moerser_rocket* self) { GLmoerserRocketFlyStep(self); }
 
 void s1_moerser_rocket_explode(o_moerser_rocket* self) { blast(self); }
 
@@ -180,6 +167,31 @@ void s1_particle_moerser_rauch_start(o_particle_moerser_rauch* self) {
 }
 
 }  // namespace
+
+void GLmoerserCountShot(int32_t o_quelm_counter::*word) {
+  auto* world = static_cast<o_world*>(fA_getworldobject());
+  if (!world || !GLslcppObjectIsA(world, "world")) return;
+  TXslObject* c = world->counterObject;
+  if (c && GLslcppObjectIsA(c, "quelm_counter")) ++(static_cast<o_quelm_counter*>(c)->*word);
+}
+
+void GLmoerserRocketStartStep(o_moerser_rocket* self) {
+  smoke(self);
+  self->animTime += 4 * SL_curdeltatime;
+  if (self->animTime >= 0.6333f) {
+    SL_stateset(self, kFlyCrc);
+    SL_exit();
+  }
+}
+
+void GLmoerserRocketFlyStep(o_moerser_rocket* self) {
+  smoke(self);
+  r_vector at = rv(self->position), still{0, 0, 0};
+  fD_soundambientpos(self->engineSound, at, still);
+  self->animTime += SL_curdeltatime;
+  if (self->animTime >= 1.0f) self->animTime = 0.6667f;
+  if (self->stateTime > self->flightTime) blast(self);
+}
 
 void GLmoerserBounceInit(o_moerser_bounce_shot* self, r_vector& position, r_vector& velocity, TXslObject* owner,
                          TXslObject* target, int model) {

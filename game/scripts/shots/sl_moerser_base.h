@@ -5,6 +5,7 @@
 
 #include "game/scripts/shots/sl_explosion.h"
 #include "game/scripts/shots/sl_quelm_rocket.h"
+#include "game/scripts/world/sl_counter.h"
 
 struct o_moerser_rocket : o_quelm_rocket {
   float flightTime;     // seconds in "fly" before it detonates by itself
@@ -63,5 +64,14 @@ void fD_createFirebouncer(r_vector& position, r_vector& unused, TXslObject* owne
 // One launcher smoke puff at the position; the smoke object is made on first use and kept in `smoke` (a tracked
 // reference of the held weapon), which clears itself one second after the last puff.
 void fC_erzeugerRauchNachSchiessenBeimMoerser(SLref<>& smoke, r_vector& position);
+
+// The rocket's own step work, for descendants' states: "start" smokes and plays the launch animation at four times
+// speed, then switches to "fly"; "fly" smokes, moves the engine sound along, loops the flight animation and blows up
+// (blast, a third of it the least) once its flight time in "fly" is over.
+void GLmoerserRocketStartStep(o_moerser_rocket* self);
+void GLmoerserRocketFlyStep(o_moerser_rocket* self);
+
+// Raises one shots-fired word of the level statistics (the world's `quelm_counter`); nothing without one.
+void GLmoerserCountShot(int32_t o_quelm_counter::*word);
 
 void SLregisterMoerserBase();

@@ -24,6 +24,8 @@
 #include "game/scripts/shots/sl_fx_entities.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_moerser_base.h"
+#include "game/scripts/shots/sl_moerser_ladung.h"
+#include "game/scripts/shots/sl_moerser_rakete.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/shots/sl_quelm_rocket.h"
@@ -171,6 +173,8 @@ void registerHostClasses() {
   SLregisterMoerserBase();
   SLregisterShotsPlayer();
   SLregisterShotsBlitz();
+  SLregisterMoerserRakete();
+  SLregisterMoerserLadung();
   SLregisterHudStubs();
   SLregisterQuelmWeapon();
   SLregisterGeiselZaehl();
