@@ -1,6 +1,7 @@
 // The drone: construction, damage with hit and death animations, beaming in and out, the begging and delayed
 // messages, the commands it acts on and the behaviour states that follow, wait, go to a position and retreat.
-// Combat, search and navigation slots are registered here with empty bodies until they are written.
+// The slot table is laid out here in order; search and navigation (sl_drohne_suche) and combat (sl_drohne_kampf)
+// then put their bodies into it.
 #include "game/scripts/drone/sl_drohne.h"
 
 #include <algorithm>
@@ -10,10 +11,13 @@
 #include "core/xcrc32.h"
 #include "game/physics.h"
 #include "game/scripts/drone/sl_drohne_beam.h"
+#include "game/scripts/drone/sl_drohne_effekte.h"
+#include "game/scripts/drone/sl_drohne_intern.h"
 #include "game/scripts/drone/sl_drohne_meldung.h"
 #include "game/scripts/drone/sl_drohne_options.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
 #include "game/scripts/player/sl_items.h"
+#include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
@@ -26,9 +30,8 @@
 
 namespace {
 
-using D = o_drohne_defs;
+using namespace droneintern;
 
-constexpr uint32_t kBackwards = 0x4;
 constexpr uint32_t kDroneFlags = 0x100000 | 0x400000;
 constexpr int kTargetKindDrone = 3;
 constexpr float kBoxShrink = 0.4f;
@@ -48,50 +51,6 @@ constexpr int kGuidedRocketModel = int(0xA000F007u), kRocketModel = int(0xA000F0
 constexpr float kRetreatTurns[7] = {0, 45, 90, -45, -90, -135, 135};
 constexpr float kRetreatDistance = 5, kRetreatProbe = 5, kRetreatBlockedProbe = 2;
 
-float dt() { return SL_curdeltatime; }
-float random01() { return float(fB_random(10000)) / 10000.0f; }
-r_vector rv(const CXvec3& v) { return {v.x, v.y, v.z}; }
-
-o_levelTest* levelTest() {
-  TXslObject* l = GLrunningLevel();
-  return l && GLslcppObjectIsA(l, "levelTest") ? static_cast<o_levelTest*>(l) : nullptr;
-}
-float now() {
-  TXslObject* l = GLrunningLevel();
-  return l && GLslcppObjectIsA(l, "levelNetwork") ? static_cast<o_levelNetwork*>(l)->levelTime : GLfuncLevelTime();
-}
-
-void speech(uint32_t sample, int priority, float wait) {
-  if (o_levelTest* l = levelTest()) SL_call(l, slot_levelTest_spiele_sprach_sample, int(sample), priority, wait);
-}
-void worldSound(uint32_t sample, int volume, const CXvec3& at) {
-  r_vector p = rv(at);
-  call_fF_world_insertSound(int(sample), volume, p, 0);
-}
-
-float& animTime(D* d) { return GLwordFloat(d, 18); }
-float& seqStart(D* d) { return GLwordFloat(d, 19); }
-float& seqEnd(D* d) { return GLwordFloat(d, 20); }
-bool ended(const D* d) { return d->flags & kBaseSequenceEnded; }
-void play(D* d, TXdroneSequence s) {
-  animTime(d) = seqStart(d) = s.start;
-  seqEnd(d) = s.end;
-  d->flags &= ~(kBaseSequenceEnded | kBaseHoldAtEnd | kBackwards);
-}
-void hold(D* d) { d->flags |= kBaseHoldAtEnd; }
-
-bool inState(const TXslObject* o, const char* name) { return o->stateCrc == GLcrc32(name); }
-// Sets the state for the next frame; the current step goes on.
-void set(TXslObject* o, const char* name) { SL_stateset(o, GLcrc32(name)); }
-// Enters the state and ends the current step.
-[[noreturn]] void enter(TXslObject* o, const char* name) {
-  SL_stateset(o, GLcrc32(name));
-  SL_exit();
-}
-void headTo(D* d, const char* name) {
-  if (TXslObject* k = d->kopf.get()) set(k, name);
-}
-
 o_base* playerOf(const D* d) {
   TXslObject* p = d->spieler.get();
   return p && GLslcppObjectIsA(p, "base") ? static_cast<o_base*>(p) : nullptr;
@@ -103,9 +62,6 @@ bool playerGoal(const D* d, CXvec3& out) {
   out = {p->position.x, p->position.y - 0.4f, p->position.z};
   return true;
 }
-float distance(const CXvec3& a, const CXvec3& b) { return (a - b).length(); }
-float flatDistance(const CXvec3& a, const CXvec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
-
 void message(D* d, int n) { fC_drohne_meldung(d->spieler.get(), n); }
 
 // A whole number of the value, saturated: huge or odd damage must not wrap the pools.
@@ -452,19 +408,22 @@ int fB_drohne_defs_navigationsLaufenGGfAusfuehren(D* self) {
   return SL_call(self, SLslot<int()>{kDrNavWalk});
 }
 
-// `moves`: navigation first (it may take the step), then turning toward the goal.
-void moves(D* self) {
+}  // namespace
+
+void droneintern::moves(D* self) {
   if (SL_call(self, SLslot<int()>{kDrNavigationsLaufenGGfAusfuehren})) SL_exit();
   SL_call(self, SLslot<int()>{kDrMovetoGoalPos});
 }
 
-void stuckCheck(D* self, const CXvec3& goal) {
+void droneintern::stuckCheck(D* self, const CXvec3& goal) {
   if (!ended(self)) return;
   if (SL_call(self, SLslot<float()>{kDrZeitSeitLetzterNennenswerterBewegung}) > 0.1f + 0.15f * random01()) {
     r_vector g = rv(goal);
     SL_call(self, SLslot<void(r_vector&)>{kDrStarteLaufenUeberNavigationspunkte}, g);
   }
 }
+
+namespace {
 
 // ---------------------------------------------------------------- commands
 
@@ -527,7 +486,11 @@ int fB_drohne_defs_befehlAnDrohneAngekommenUndNunReagieren(D* self) {
   }
 }
 
-void reactToCommands(D* self) { SL_call(self, slot_drohne_befehlAnDrohneAngekommenUndNunReagieren); }
+}  // namespace
+
+void droneintern::reactToCommands(D* self) { SL_call(self, slot_drohne_befehlAnDrohneAngekommenUndNunReagieren); }
+
+namespace {
 
 // ---------------------------------------------------------------- beaming
 
@@ -749,10 +712,94 @@ void s1_drohne_ai_backward_wait(o_drohne* self) {
   if (ended(self) && p && distance(self->position, p->position) < 7) enter(self, "ai_backward");
 }
 
-// States entered only from the search: idle sound and commands until the search is written.
-void s1_drohne_search_idle(o_drohne* self) {
+// ---------------------------------------------------------------- drohne: the states the search leads to
+
+constexpr uint32_t kHostageBeamSound = 0x20000589;
+constexpr float kFetchGiveUp = 100, kCubeReach = 4, kArrived = 1, kHostageReach = 8, kRayTime = 0.2f;
+
+float goalDistance(const D* self) {
+  const o_base* g = baseOf(self->ziel.get());
+  return g ? flatDistance(self->position, g->position) : 0;
+}
+void lookAgain(o_drohne* self) {
+  SL_call(self, SLslot<void()>{kDrSucheNachBrauchbarem});
+  enter(self, "ai_look");
+}
+
+void s_drohne_ai_get_goodie(o_drohne* self) { play(self, kDroneWalk); }
+void s1_drohne_ai_get_goodie(o_drohne* self) {
   idleSound(self);
   reactToCommands(self);
+  const o_base* goal = baseOf(self->ziel.get());
+  if (!goal) lookAgain(self);
+  self->ziel_pos = goal->position;
+  const float d = goalDistance(self);
+  if (d > kFetchGiveUp) {
+    self->ziel = nullptr;
+    lookAgain(self);
+  }
+  if (GLslcppObjectIsA(goal, "machtkube") && d < kCubeReach) enter(self, "ai_start_umprogrammieren");
+  if (d < kArrived) enter(self, "ai_look");
+  moves(self);
+  stuckCheck(self, self->ziel_pos);
+}
+
+void s1_drohne_ai_start_umprogrammieren(o_drohne* self) {
+  TXslObject* cube = self->ziel.get();
+  if (!cube) enter(self, "ai_look");
+  SL_call(self, SLslot<void()>{kDrRichteInRichtingZielAus});
+  if (!SL_call(self, SLslot<int(float)>{kDrIstSchonAusgerichtet}, 10.0f)) return;
+  if (GLslcppObjectIsA(cube, "machtkube")) SL_call(cube, slot_machtkube_aktiviereProgrammierung);
+  self->ziel = nullptr;
+  hold(self);
+  enter(self, "ai_umprogrammierung");
+}
+
+void s1_drohne_ai_umprogrammierung(o_drohne* self) {
+  // No attachment query yet: the ray leaves from the eye.
+  r_vector at = rv(eyeOf(self)), turn{self->angles.x, self->angles.y, 0};
+  SL_newByName<r_vector&, r_vector&>("drohne_umprogrammieren", at, turn);
+  if (self->stateTime > kRayTime) enter(self, "ai_look");
+}
+
+void leaveHostage(o_drohne* self, const char* state) {
+  self->ziel = nullptr;
+  hold(self);
+  enter(self, state);
+}
+
+void s_drohne_ai_hostages(o_drohne* self) { play(self, kDroneWalk); }
+void s1_drohne_ai_hostages(o_drohne* self) {
+  idleSound(self);
+  reactToCommands(self);
+  TXslObject* goal = self->ziel.get();
+  if (!goal || !GLslcppObjectIsA(goal, "hostage") || static_cast<o_hostage*>(goal)->beam.get())
+    leaveHostage(self, "ai_look");
+  self->ziel_pos = static_cast<o_hostage*>(goal)->position;
+  if (goalDistance(self) > kHostageReach) {
+    moves(self);
+    stuckCheck(self, self->ziel_pos);
+    return;
+  }
+  TXslObject* hit = nullptr;
+  if (!SL_call(self, SLslot<int(TXslObject*, TXslObject*&)>{kDrKannDrohneDasObjektSehen}, goal, hit)) {
+    r_vector to = rv(self->ziel_pos);
+    SL_call(self, SLslot<void(r_vector&)>{kDrStarteLaufenUeberNavigationspunkte}, to);
+    return;
+  }
+  SL_call(goal, slot_hostage_aktiviereBeamen);
+  leaveHostage(self, "ai_aktiviere_hostage_beamen");
+}
+
+void s_drohne_ai_aktiviere_hostage_beamen(o_drohne* self) {
+  r_vector at = rv(self->position);
+  call_fF_world_insertSound(int(kHostageBeamSound), 0, at, 0);
+}
+void s1_drohne_ai_aktiviere_hostage_beamen(o_drohne* self) {
+  idleSound(self);
+  if (self->stateTime <= 0.5f) return;
+  if (self->anzahl_geiseln > 1) SL_call(self, SLslot<void()>{kDrSucheNachBrauchbarem});
+  enter(self, "ai_look");
 }
 
 bool droneDead(const TXslObject* o) { return static_cast<const D*>(o)->a_plasma <= 0; }
@@ -850,8 +897,8 @@ void registerDefs() {
   placeholder<int(r_vector&, float)>(c, kDrFindNavPoint);
   placeholder<int(r_vector&, float)>(c, kDrFindNavPointInDirection);
   c.method<&fX_drohne_defs_navSearchRad>(SLslot<float()>{kDrNavSearchRad});
-  placeholder<int(r_vector&, r_vector&, int, int, int)>(c, kDrNavFindPathByMask);
-  placeholder<int(r_vector&, int)>(c, kDrNavFindPathDestId);
+  placeholder<int(int, int, int, int, int)>(c, kDrNavFindPathByMask);
+  placeholder<int(int, int)>(c, kDrNavFindPathDestId);
   placeholder<int(r_vector&, int)>(c, kDrNavFindPath);
   placeholder<void(int)>(c, kDrDoWalk);
   placeholder<int(r_vector&)>(c, kDrWalkToPos);
@@ -889,10 +936,12 @@ void registerDefs() {
       .state<nullptr, &s1_drohne_defs_idle>("ai_attack_oxo")
       .state<nullptr, &s1_drohne_defs_ai_dead>("ai_dead")
       .state<&s_drohne_defs_ai_death, &s1_drohne_defs_ai_death>("ai_death")
-      .state<&s_drohne_defs_ai_alive, &s1_drohne_defs_ai_alive>("ai_alive")
-      .fields(&D::spieler, &D::kopf, &D::ziel, &D::letzter_angreifer, &D::beruehrender_gegner, &D::beam_effekt,
-              &D::blitz_ziel, &D::blitz_ziel_entity, &D::blitz, &D::umkreis, &D::goodies, &D::gegner, &D::geiseln,
-              &D::meldungen, &D::nav_pfad)
+      .state<&s_drohne_defs_ai_alive, &s1_drohne_defs_ai_alive>("ai_alive");
+  GLdroneRegisterSearch(c);
+  GLdroneRegisterCombat(c);
+  c.fields(&D::spieler, &D::kopf, &D::ziel, &D::letzter_angreifer, &D::beruehrender_gegner, &D::beam_effekt,
+           &D::blitz_ziel, &D::blitz_ziel_entity, &D::blitz, &D::umkreis, &D::goodies, &D::gegner, &D::geiseln,
+           &D::meldungen, &D::nav_pfad)
       .slots(kDrohneDefsSlots)
       .add();
 }
@@ -905,15 +954,16 @@ void registerDrone() {
       .method<&fC_drohne_gehen_oder_rennen>(slot_drohne_gehen_oder_rennen)
       .method<&fB_drohne_gehen_oder_rennen_zur_goal_pos>(slot_drohne_gehen_oder_rennen_zur_goal_pos)
       .state<&s_drohne_ai_wait, &s1_drohne_ai_wait>("ai_wait")
-      .state<nullptr, &s1_drohne_search_idle>("ai_get_goodie")
+      .state<&s_drohne_ai_get_goodie, &s1_drohne_ai_get_goodie>("ai_get_goodie")
       .state<&s_drohne_ai_look, &s1_drohne_ai_look>("ai_look")
-      .state<nullptr, &s1_drohne_search_idle>("ai_hostages")
-      .state<nullptr, &s1_drohne_search_idle>("ai_aktiviere_hostage_beamen")
+      .state<&s_drohne_ai_hostages, &s1_drohne_ai_hostages>("ai_hostages")
+      .state<&s_drohne_ai_aktiviere_hostage_beamen, &s1_drohne_ai_aktiviere_hostage_beamen>(
+          "ai_aktiviere_hostage_beamen")
       .state<&s_drohne_ai_backward, &s1_drohne_ai_backward>("ai_backward")
       .state<&s_drohne_ai_follow, &s1_drohne_ai_follow>("ai_follow")
       .state<&s_drohne_ai_to_position, &s1_drohne_ai_to_position>("ai_to_position")
-      .state<nullptr, &s1_drohne_search_idle>("ai_start_umprogrammieren")
-      .state<nullptr, &s1_drohne_search_idle>("ai_umprogrammierung")
+      .state<nullptr, &s1_drohne_ai_start_umprogrammieren>("ai_start_umprogrammieren")
+      .state<nullptr, &s1_drohne_ai_umprogrammierung>("ai_umprogrammierung")
       .state<&s_drohne_ai_follow_wait, &s1_drohne_ai_follow_wait>("ai_follow_wait")
       .state<&s_drohne_ai_backward_wait, &s1_drohne_ai_backward_wait>("ai_backward_wait")
       .slots(kDrohneSlots)
@@ -971,6 +1021,7 @@ void SLregisterDrone() {
   SLregisterPerson();
   SLregisterDroneHead();
   SLregisterDroneBeam();
+  SLregisterDroneEffects();
   registerDefs();
   registerDrone();
   GLisDeadAddRule("drohne_defs", &droneDead);

@@ -110,6 +110,9 @@ struct o_drohne_defs : o_person {
   int32_t playerNumber;  // the player slot it belongs to
   int32_t drohnenFlags;  // the mother ship's delivery flags
   int32_t entfernArt;    // how the mother ship takes it off its list (0 lost, 1 recalled, 2 timed out)
+  // The fractions of damage not yet dealt: the bite's and the lightning's points go whole, per frame.
+  float biss_rest;
+  float blitz_rest;
 };
 static_assert(offsetof(o_drohne_defs, spieler) == 79 * 4 && offsetof(o_drohne_defs, a_plasma) == 81 * 4 &&
               offsetof(o_drohne_defs, trillium) == 87 * 4 && offsetof(o_drohne_defs, raketen) == 91 * 4 &&
@@ -123,7 +126,7 @@ static_assert(offsetof(o_drohne_defs, spieler) == 79 * 4 && offsetof(o_drohne_de
               offsetof(o_drohne_defs, suchradius) == 173 * 4 && offsetof(o_drohne_defs, umkreis) == 174 * 4 &&
               offsetof(o_drohne_defs, goodies) == 214 * 4 && offsetof(o_drohne_defs, anzahl_goodies) == 514 * 4 &&
               offsetof(o_drohne_defs, meldungen) == 519 * 4 && offsetof(o_drohne_defs, nav_pfad) == 521 * 4 &&
-              offsetof(o_drohne_defs, kopf_ansatz) == 524 * 4 && sizeof(o_drohne_defs) == 531 * 4);
+              offsetof(o_drohne_defs, kopf_ansatz) == 524 * 4 && sizeof(o_drohne_defs) == 533 * 4);
 
 struct o_drohne : o_drohne_defs {};
 

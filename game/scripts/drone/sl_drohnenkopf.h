@@ -56,10 +56,19 @@ enum TXdrohnenkopfSlot : int {
 inline constexpr SLslot<void()> slot_drohnenkopf_stelle_drohnenwaffen_ein{kDkStelleDrohnenwaffenEin};
 inline constexpr SLslot<void(TXslObject*)> slot_drohnenkopf_zielGegnerSetzenUndVernichten{
     kDkZielGegnerSetzenUndVernichten};
+inline constexpr SLslot<void(int&, int&)> slot_drohnenkopf_waffeUndMunitionDa{kDkWaffeUndMunitionDa};
+inline constexpr SLslot<int(float)> slot_drohnenkopf_istSchonAusgerichtet{kDkIstSchonAusgerichtet};
+inline constexpr SLslot<void(r_vector&, r_vector&, r_vector&)> slot_drohnenkopf_holeAugpunktZielpunktUndWinkel{
+    kDkHoleAugpunktZielpunktUndWinkel};
+inline constexpr SLslot<int()> slot_drohnenkopf_findEnemy{kDkFindEnemy};
 inline constexpr const char* kDroneHeadStates[] = {"ai_wait",      "ai_look",      "ai_look_2",   "ai_schussanvisieren",
                                                    "ai_attack_xx", "ai_attack_ox", "ai_attack_xo"};
 inline constexpr int kDrohnenkopfDefsSlots = kDrohnenkopfDefsMethodsEnd + int(std::size(kDroneHeadStates));
 inline constexpr int kDrohnenkopfSlots = kDrohnenkopfDefsSlots + 2;  // ai_look_uebernehmen, ai_death
+
+// Whether the aim offsets (pitch, yaw) lie within the tolerance (pitch: a quarter of it) of the target angles,
+// each difference taken the short way round.
+bool GLdroneHeadAligned(float pitch, float yaw, float targetPitch, float targetYaw, float tolerance);
 
 // The drone's head, null when it has none.
 o_drohnenkopf_defs* GLdroneHeadOf(TXslObject* drone);

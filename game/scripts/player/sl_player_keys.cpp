@@ -189,13 +189,14 @@ void wireframeKey() {
   }
 }
 
-void droneCamKey() {
+void droneCamKey(o_player_beine* self) {
   if (TXslObject* cam = firstOf("drohne_cam")) {
     SL_die(cam);
     return;
   }
-  // Made with the drone's own arguments, which come with the drone.
-  D_safelog("player: no drone camera to show\n");
+  TXslObject* drone = self->drohne.get();
+  if (!drone) drone = firstOf("drohne");
+  if (drone) SL_newByName<TXslObject*>("drohne_cam", drone);
 }
 
 void sightRaysKey() {
@@ -247,7 +248,7 @@ constexpr DevKey kDevKeys[] = {
     {59, [](o_player_beine*) { destroyAll("hostage"); }},
     {60, droneToPlayer},
     {61, [](o_player_beine*) { wireframeKey(); }},
-    {62, [](o_player_beine*) { droneCamKey(); }},
+    {62, [](o_player_beine* p) { droneCamKey(p); }},
     {63, [](o_player_beine*) { sightRaysKey(); }},
     {64, [](o_player_beine*) { invisibleKey(); }},
     {65, [](o_player_beine*) { enemyHealthKey(); }},
