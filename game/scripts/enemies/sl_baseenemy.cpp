@@ -3,11 +3,13 @@
 #include "game/scripts/enemies/sl_baseenemy.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
 #include "core/xsl_id.h"
 #include "game/physics.h"
+#include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
@@ -61,6 +63,7 @@ float turnTowards(float angle, float goal, float step) {
 // ---------------------------------------------------------------- init, exit, names
 
 void fB_baseenemy__666exit(o_baseenemy* self) {
+  GLenemyCalm(self);
   self->savedTarget = nullptr;
   self->target = nullptr;
   self->bloodEmitter = nullptr;
@@ -88,76 +91,23 @@ void fC_baseenemy_doPlaySound(o_baseenemy* self, int sound) {
 
 int fB_baseenemy_get_status(o_baseenemy* self) { return self->status; }
 
-// ---------------------------------------------------------------- damage the player's shots reach
+// ---------------------------------------------------------------- neutral answers
 
-void fE_baseenemy_inflictDamage(o_baseenemy* self, TXslObject*, float amount, int) {
-  if (!std::isfinite(amount) || amount <= 0 || self->health <= 0) return;
-  self->health -= amount;
-  if (self->health <= 0) self->status = 1;
-}
-
-void fC_baseenemy_touchedShot(o_baseenemy* self, TXslObject* shot) {
-  const float damage = shot && GLslcppObjectIsA(shot, "quelm_shot")
-                           ? float(SL_call(shot, slot_quelm_shot_get_damage, kTargetKindEnemy))
-                           : 0.0f;
-  TXslObject* owner =
-      shot && GLslcppObjectIsA(shot, "baseshot") ? static_cast<o_baseshot*>(shot)->owner.get() : nullptr;
-  SL_call(self, slot_base_inflictDamage, owner, damage, kTargetKindEnemy);
-}
-
-// ---------------------------------------------------------------- neutral answers of the later kinds
-
-void fB_baseenemy_none(o_baseenemy*) {}
 int fB_baseenemy_zero(o_baseenemy*) { return 0; }
 float fB_baseenemy_twenty(o_baseenemy*) { return 20; }
-float fB_baseenemy_zerof(o_baseenemy*) { return 0; }
-void fC_baseenemy_noneI(o_baseenemy*, int) {}
-void fC_baseenemy_noneF(o_baseenemy*, float) {}
 int fC_baseenemy_zeroI(o_baseenemy*, int) { return 0; }
-int fC_baseenemy_zeroF(o_baseenemy*, float) { return 0; }
-int fD_baseenemy_noPoint(o_baseenemy*, r_vector&, float) { return -1; }
-int fD_baseenemy_noPath(o_baseenemy*, r_vector&, int) { return 0; }
-int fD_baseenemy_noPathId(o_baseenemy*, int, int) { return 0; }
-int fG_baseenemy_noPathByMask(o_baseenemy*, int, int, int, int, int) { return 0; }
-int fD_baseenemy_arrived(o_baseenemy*, r_vector&) { return 1; }
-int fD_baseenemy_legalContent(o_baseenemy*, r_vector&, int& content) {
-  content = 0;
-  return 1;
+
+// An empty body of a slot's signature: nothing done, a zero answer.
+template <class R, class... A>
+struct Nothing {
+  static R fn(o_baseenemy*, A...) {
+    if constexpr (!std::is_void_v<R>) return R{};
+  }
+};
+template <class R, class... A>
+void placeholder(SLbaseenemyClass& c, SLslot<R(A...)> slot) {
+  c.method<&Nothing<R, A...>::fn>(slot);
 }
-float fC_baseenemy_noFraction(o_baseenemy*, r_vector&) { return 0; }
-void fC_baseenemy_noneObj(o_baseenemy*, TXslObject*) {}
-int fC_baseenemy_zeroObj(o_baseenemy*, TXslObject*) { return 0; }
-void fD_baseenemy_noneVecF(o_baseenemy*, r_vector&, float) {}
-void fD_baseenemy_stumpf(o_baseenemy* self, r_vector& out, int) {
-  out = {self->position.x, self->position.y, self->position.z};
-}
-void fD_baseenemy_gore(o_baseenemy*, r_vector&, int) {}
-
-// The living enemy's own start of a walk straight at its target is the navigation kind's; the base refuses.
-int fB_baseenemy_startDirectWalk(o_baseenemy*) { return 0; }
-
-// Everybody close: the player or the drone within `activateDist` is the perception kind's test.
-int fB_baseenemy_isPlayerClose(o_baseenemy*) { return 0; }
-
-// A target that is dead or gone leaves the reference; the perception kind picks the next.
-void fB_baseenemy_checkNextTarget(o_baseenemy* self) {
-  if (self->target.get() && fB_isDEAD(self->target.get())) self->target = nullptr;
-}
-
-void fD_baseenemy_changeMood(o_baseenemy* self, TXslObject*, float change) { self->mood += change; }
-
-// Without a target there is nothing to turn to.
-int fB_baseenemy_turnTowardsTarget(o_baseenemy* self) {
-  if (!targetLives(self)) return 1;
-  const r_vector t = targetPosition(self);
-  const float heading = std::atan2(t.x - self->position.x, t.z - self->position.z) * 57.29578f;
-  self->angles.y = turnTowards(self->angles.y, heading, SL_curdeltatime * 360.0f);
-  return std::fabs(std::remainder(self->angles.y - heading, 360.0f)) < 0.01f;
-}
-
-// Reprogramming by the drone's weapon is the perception kind's; called by number from the drone.
-void fC_baseenemy_umprogrammieren(o_baseenemy*, float) {}
-void fB_baseenemy_ende_umprogrammieren(o_baseenemy*) {}
 
 // ---------------------------------------------------------------- animations
 
@@ -218,6 +168,10 @@ void fB_baseenemy_think(o_baseenemy* self) {
     setState(self, "playanim");
     return;
   }
+  // The player it was angry at is dead, or it turned on someone else: one attacker less for him.
+  if (TXslObject* angry = self->angryAt.get();
+      angry && (fB_isDEAD(angry) || (self->target.get() && self->target.get() != angry)))
+    GLenemyCalm(self);
   if (!targetLives(self)) SL_call(self, slot_baseenemy_checkNextTarget);
   const bool lives = targetLives(self);
   if (self->mood < 0 && lives) {
@@ -265,6 +219,7 @@ bool targetWithin(o_baseenemy* self, float dist) {
 
 void startAttack(o_baseenemy* self, int mode, SLslot<void()> animation) {
   self->attackMode = mode;
+  if (mode == 2) self->kickGate = 0;  // the first kick test after a near attack fails and re-arms
   setState(self, "playanim");
   SL_call(self, animation);
 }
@@ -683,12 +638,6 @@ void s1_baseenemy_death_wander(o_baseenemy* self) {
   if (isFlyer(self)) self->angles.x = turnTowards(self->angles.x, self->wanderPitch, step);
 }
 
-// Dying to sinking belong to the death kind; they are parked states here.
-void s1_baseenemy_dying(o_baseenemy*) {}
-void s1_baseenemy_lookdead(o_baseenemy*) {}
-void s1_baseenemy_dead(o_baseenemy*) {}
-void s1_baseenemy_death(o_baseenemy*) {}
-void s1_baseenemy_versinken(o_baseenemy*) {}
 void s1_baseenemy_nothing(o_baseenemy*) {}
 
 // A list's word in the record (the queue names lists so, as a saved record would).
@@ -785,90 +734,91 @@ void SLregisterBaseenemy() {
   SLclass<S, o_person> c("baseenemy", 3);
   c.init<&fD_baseenemy__666init>()
       .exit<&fB_baseenemy__666exit>()
-      .method<&fE_baseenemy_inflictDamage>(slot_base_inflictDamage)
-      .method<&fC_baseenemy_touchedShot>(slot_base_touchedShot)
       .method<&fC_baseenemy_getname>(slot_base_getname)
       .method<&fD_baseenemy_doTrigger>(slot_basetrigger_doTrigger)
       .method<&fC_baseenemy_setAnim>(slot_baseanim_setAnim)
       .method<&fB_baseenemy_get_status>(slot_person_get_status)
-      .method<&fD_baseenemy_debug>(slot_baseenemy_debug)
-      .method<&fB_baseenemy_none>(SLslot<void()>{kBeCheckCreateWaterSplashEnemy})
-      .method<&fC_baseenemy_doPlaySound>(slot_baseenemy_doPlaySound)
-      .method<&fD_baseenemy_noPoint>(slot_baseenemy_findNavPoint)
-      .method<&fD_baseenemy_noPoint>(slot_baseenemy_findNavPointInDirection)
-      .method<&fB_baseenemy_twenty>(slot_baseenemy_navSearchRad)
-      .method<&fG_baseenemy_noPathByMask>(SLslot<int(int, int, int, int, int)>{kBeNavFindPathByMask})
-      .method<&fD_baseenemy_noPathId>(slot_baseenemy_navFindPathDestId)
-      .method<&fD_baseenemy_noPath>(slot_baseenemy_navFindPath)
-      .method<&fB_baseenemy_zero>(slot_baseenemy_navFindPathBack)
-      .method<&fB_baseenemy_zero>(slot_baseenemy_navFindPathHide)
-      .method<&fC_baseenemy_zeroI>(slot_baseenemy_navFindPathGoodie)
-      .method<&fC_baseenemy_zeroF>(slot_baseenemy_navFindPathMinDist)
-      .method<&fC_baseenemy_noneI>(SLslot<void(int)>{kBeDoWalk})
-      .method<&fD_baseenemy_arrived>(SLslot<int(r_vector&)>{kBeWalkToPos})
-      .method<&fB_baseenemy_none>(SLslot<void()>{kBeDoSwim})
-      .method<&fD_baseenemy_arrived>(SLslot<int(r_vector&)>{kBeSwimToPos})
-      .method<&fB_baseenemy_none>(slot_baseenemy_doFly)
-      .method<&fD_baseenemy_arrived>(SLslot<int(r_vector&)>{kBeFlyToPos})
-      .method<&fC_baseenemy_noneI>(slot_baseenemy_doMove)
-      .method<&fD_baseenemy_arrived>(SLslot<int(r_vector&)>{kBeMoveToPos})
-      .method<&fB_baseenemy_zero>(slot_baseenemy_navWalk)
-      .method<&fD_baseenemy_legalContent>(slot_baseenemy_legalContent)
-      .method<&fC_baseenemy_noFraction>(SLslot<float(r_vector&)>{kBeCanWalkBy})
-      .method<&fC_baseenemy_noFraction>(SLslot<float(r_vector&)>{kBeCanJumpBy})
-      .method<&fB_baseenemy_zero>(slot_baseenemy_canWalk)
-      .method<&fB_baseenemy_zero>(slot_baseenemy_canJump)
-      .method<&fB_baseenemy_turnTowardsTarget>(slot_baseenemy_turnTowardsTarget)
-      .method<&fB_baseenemy_none>(SLslot<void()>{kBeDestroyEnemy})
-      .method<&fB_baseenemy_none>(SLslot<void()>{kBeDropStuff})
-      .method<&fB_baseenemy_none>(slot_baseenemy_callHelp)
-      .method<&fB_baseenemy_zero>(slot_baseenemy_getOutOfShotLine)
-      .method<&fB_baseenemy_twenty>(slot_baseenemy_getShootWeaponSpeed)
-      .method<&fB_baseenemy_twenty>(slot_baseenemy_getThrowWeaponSpeed)
-      .method<&fB_baseenemy_zero>(slot_baseenemy_canShootPlayer)
-      .method<&fB_baseenemy_zerof>(slot_baseenemy_canThrowAtPlayer)
-      .method<&fB_baseenemy_zero>(slot_baseenemy_canKickPlayer)
-      .method<&fB_baseenemy_zero>(slot_baseenemy_canBeSeenByPlayer)
-      .method<&fC_baseenemy_zeroObj>(SLslot<int(TXslObject*)>{kBeCanSeeBase})
-      .method<&fB_baseenemy_zero>(slot_baseenemy_canSeePlayerOrDrone)
-      .method<&fB_baseenemy_zero>(SLslot<int()>{kBeCanHearPlayerOrDrone})
-      .method<&fB_baseenemy_none>(SLslot<void()>{kBeSetNextPrimaryTarget})
-      .method<&fB_baseenemy_checkNextTarget>(slot_baseenemy_checkNextTarget)
-      .method<&fB_baseenemy_zerof>(SLslot<float()>{kBeGetTargetAngle})
-      .method<&fB_baseenemy_zerof>(SLslot<float()>{kBeGetTargetAngleX})
-      .method<&fC_baseenemy_zeroObj>(SLslot<int(TXslObject*)>{kBeIsBaseClose})
-      .method<&fB_baseenemy_isPlayerClose>(slot_baseenemy_isPlayerClose)
-      .method<&fD_baseenemy_changeMood>(slot_baseenemy_changeMood)
-      .method<&fC_baseenemy_noneObj>(SLslot<void(TXslObject*)>{kBeCalledBy})
-      .method<&fC_baseenemy_zeroObj>(SLslot<int(TXslObject*)>{kBeInFrontOf})
-      .method<&fB_baseenemy_zero>(SLslot<int()>{kBeCanBeHitByPlayerOrDrone})
-      .method<&fB_baseenemy_thinkAttack>(slot_baseenemy_thinkAttack)
-      .method<&fB_baseenemy_think>(slot_baseenemy_think)
-      .method<&fC_baseenemy_umprogrammieren>(slot_baseenemy_umprogrammieren)
-      .method<&fB_baseenemy_ende_umprogrammieren>(slot_baseenemy_ende_umprogrammieren)
-      .method<&fB_baseenemy_zero>(SLslot<int()>{kBeCheckShoot})
+      .method<&fD_baseenemy_debug>(slot_baseenemy_debug);
+  // Every slot in order; the navigation, perception and fighting operations replace the empty ones below.
+  placeholder(c, slot_baseenemy_checkCreateWaterSplashEnemy);
+  c.method<&fC_baseenemy_doPlaySound>(slot_baseenemy_doPlaySound);
+  placeholder(c, slot_baseenemy_findNavPoint);
+  placeholder(c, slot_baseenemy_findNavPointInDirection);
+  placeholder(c, slot_baseenemy_navSearchRad);
+  placeholder(c, slot_baseenemy_navFindPathByMask);
+  placeholder(c, slot_baseenemy_navFindPathDestId);
+  placeholder(c, slot_baseenemy_navFindPath);
+  placeholder(c, slot_baseenemy_navFindPathBack);
+  placeholder(c, slot_baseenemy_navFindPathHide);
+  placeholder(c, slot_baseenemy_navFindPathGoodie);
+  placeholder(c, slot_baseenemy_navFindPathMinDist);
+  placeholder(c, slot_baseenemy_doWalk);
+  placeholder(c, slot_baseenemy_walkToPos);
+  placeholder(c, slot_baseenemy_doSwim);
+  placeholder(c, slot_baseenemy_swimToPos);
+  placeholder(c, slot_baseenemy_doFly);
+  placeholder(c, slot_baseenemy_flyToPos);
+  placeholder(c, slot_baseenemy_doMove);
+  placeholder(c, slot_baseenemy_moveToPos);
+  placeholder(c, slot_baseenemy_navWalk);
+  placeholder(c, slot_baseenemy_legalContent);
+  placeholder(c, slot_baseenemy_canWalkBy);
+  placeholder(c, slot_baseenemy_canJumpBy);
+  placeholder(c, slot_baseenemy_canWalk);
+  placeholder(c, slot_baseenemy_canJump);
+  placeholder(c, slot_baseenemy_turnTowardsTarget);
+  placeholder(c, slot_baseenemy_destroyEnemy);
+  placeholder(c, slot_baseenemy_dropStuff);
+  placeholder(c, slot_baseenemy_callHelp);
+  placeholder(c, slot_baseenemy_getOutOfShotLine);
+  c.method<&fB_baseenemy_twenty>(slot_baseenemy_getShootWeaponSpeed)
+      .method<&fB_baseenemy_twenty>(slot_baseenemy_getThrowWeaponSpeed);
+  placeholder(c, slot_baseenemy_canShootPlayer);
+  placeholder(c, slot_baseenemy_canThrowAtPlayer);
+  placeholder(c, slot_baseenemy_canKickPlayer);
+  placeholder(c, slot_baseenemy_canBeSeenByPlayer);
+  placeholder(c, slot_baseenemy_canSeeBase);
+  placeholder(c, slot_baseenemy_canSeePlayerOrDrone);
+  placeholder(c, slot_baseenemy_canHearPlayerOrDrone);
+  placeholder(c, slot_baseenemy_setNextPrimaryTarget);
+  placeholder(c, slot_baseenemy_checkNextTarget);
+  placeholder(c, slot_baseenemy_getTargetAngle);
+  placeholder(c, slot_baseenemy_getTargetAngleX);
+  placeholder(c, slot_baseenemy_isBaseClose);
+  placeholder(c, slot_baseenemy_isPlayerClose);
+  placeholder(c, slot_baseenemy_changeMood);
+  placeholder(c, slot_baseenemy_calledBy);
+  placeholder(c, slot_baseenemy_inFrontOf);
+  placeholder(c, slot_baseenemy_canBeHitByPlayerOrDrone);
+  c.method<&fB_baseenemy_thinkAttack>(slot_baseenemy_thinkAttack).method<&fB_baseenemy_think>(slot_baseenemy_think);
+  placeholder(c, slot_baseenemy_umprogrammieren);
+  placeholder(c, slot_baseenemy_ende_umprogrammieren);
+  c.method<&fB_baseenemy_zero>(slot_baseenemy_check_shoot)
       .method<&fD_baseenemy_setAnimSequence>(slot_baseenemy_setAnimSequence)
       .method<&fC_baseenemy_isInAnim>(slot_baseenemy_isInAnim)
-      .method<&fB_baseenemy_playStandingAnimation>(slot_baseenemy_playStandingAnimation)
-      .method<&fB_baseenemy_none>(slot_baseenemy_playIdleAnimation)
-      .method<&fB_baseenemy_none>(SLslot<void()>{kBePlayHitAnimation})
-      .method<&fD_baseenemy_noneVecF>(slot_baseenemy_playDyingAnimation)
-      .method<&fB_baseenemy_none>(SLslot<void()>{kBePlayEscapeAnimation})
-      .method<&fB_baseenemy_none>(slot_baseenemy_playNearAttackAnimation)
-      .method<&fB_baseenemy_none>(slot_baseenemy_playFarAttackAnimation)
-      .method<&fC_baseenemy_noneF>(slot_baseenemy_playThrowAttackAnimation)
-      .method<&fB_baseenemy_none>(slot_baseenemy_playStandupAnimation)
-      .method<&fB_baseenemy_none>(SLslot<void()>{kBePlayKilltargetAnimation})
-      .method<&fB_baseenemy_none>(SLslot<void()>{kBeCreateShotNear})
-      .method<&fB_baseenemy_none>(SLslot<void()>{kBeCreateShotFar})
-      .method<&fB_baseenemy_none>(SLslot<void()>{kBeCreateShotThrow})
-      .method<&fC_baseenemy_zeroI>(slot_baseenemy_doRepeatAnimation)
+      .method<&fB_baseenemy_playStandingAnimation>(slot_baseenemy_playStandingAnimation);
+  placeholder(c, slot_baseenemy_playIdleAnimation);
+  placeholder(c, slot_baseenemy_playHitAnimation);
+  placeholder(c, slot_baseenemy_playDyingAnimation);
+  placeholder(c, slot_baseenemy_playEscapeAnimation);
+  placeholder(c, slot_baseenemy_playNearAttackAnimation);
+  placeholder(c, slot_baseenemy_playFarAttackAnimation);
+  placeholder(c, slot_baseenemy_playThrowAttackAnimation);
+  placeholder(c, slot_baseenemy_playStandupAnimation);
+  placeholder(c, slot_baseenemy_playKilltargetAnimation);
+  placeholder(c, slot_baseenemy_createShotNear);
+  placeholder(c, slot_baseenemy_createShotFar);
+  placeholder(c, slot_baseenemy_createShotThrow);
+  c.method<&fC_baseenemy_zeroI>(slot_baseenemy_doRepeatAnimation)
       .method<&fB_baseenemy_doStandup>(slot_baseenemy_doStandup)
-      .method<&fB_baseenemy_doFollowAnimation>(slot_baseenemy_doFollowAnimation)
-      .method<&fB_baseenemy_startDirectWalk>(slot_baseenemy_startDirectWalk)
-      .method<&fD_baseenemy_stumpf>(SLslot<void(r_vector&, int)>{kBeGetStumpfPosition})
-      .method<&fD_baseenemy_gore>(SLslot<void(r_vector&, int)>{kBeGoreeffectsVerletzung})
-      .state<nullptr, &s1_baseenemy_start>("start")
+      .method<&fB_baseenemy_doFollowAnimation>(slot_baseenemy_doFollowAnimation);
+  placeholder(c, slot_baseenemy_startDirectWalk);
+  placeholder(c, slot_baseenemy_getStumpfPosition);
+  placeholder(c, slot_baseenemy_goreeffects_verletzung);
+  GLbaseenemyAddNavigation(c);
+  GLbaseenemyAddPerception(c);
+  GLbaseenemyAddFighting(c);
+  c.state<nullptr, &s1_baseenemy_start>("start")
       .state<&s_baseenemy_deactivated, &s1_baseenemy_deactivated>("deactivated")
       .state<&s_baseenemy_standing, &s1_baseenemy_standing>("standing")
       .state<&s_baseenemy_walking, &s1_baseenemy_walking>("walking")
@@ -876,17 +826,17 @@ void SLregisterBaseenemy() {
       .state<&s_baseenemy_death_wander, &s1_baseenemy_death_wander>("death_wander")
       .state<&s_baseenemy_directwalk, &s1_baseenemy_directwalk>("directwalk")
       .state<&s_baseenemy_wander, &s1_baseenemy_wander>("wander")
-      .state<nullptr, &s1_baseenemy_dying>("dying")
-      .state<nullptr, &s1_baseenemy_lookdead>("lookdead")
-      .state<nullptr, &s1_baseenemy_dead>("dead")
-      .state<nullptr, &s1_baseenemy_death>("death")
-      .state<nullptr, &s1_baseenemy_versinken>("versinken")
+      .state<&s_baseenemy_dying, &s1_baseenemy_dying>("dying")
+      .state<&s_baseenemy_lookdead, &s1_baseenemy_lookdead>("lookdead")
+      .state<&s_baseenemy_dead, &s1_baseenemy_dead>("dead")
+      .state<&s_baseenemy_death, &s1_baseenemy_death>("death")
+      .state<&s_baseenemy_versinken, &s1_baseenemy_versinken>("versinken")
       .state<&s_baseenemy_playanim, &s1_baseenemy_playanim>("playanim")
       .state<nullptr, &s1_baseenemy_nothing>("nothing")
       .fields(&S::goodies, &S::primaryTargets, &S::activateTargets, &S::dyingTargets, &S::heardTargets,
               &S::unusedTargets, &S::sawPlayerTargets, &S::seenByPlayerTargets, &S::calledTargets, &S::thresholdTargets,
               &S::navTargetTargets, &S::peacefulTargets, &S::hostileTargets, &S::path, &S::savedTarget, &S::target,
-              &S::animQueue, &S::trackedObject, &S::bloodEmitter, &S::foundObjects, &S::pendingTargets)
+              &S::animQueue, &S::trackedObject, &S::bloodEmitter, &S::foundObjects, &S::pendingTargets, &S::angryAt)
       .slots(kBaseenemySlots)
       .add();
   GLisDeadAddRule("baseenemy", &baseenemyDead);

@@ -94,7 +94,11 @@ struct o_baseenemy : o_person {
   SLarr<SLref<>, kEnemyFoundObjects> foundObjects;  // scratch list of area searches
   int32_t armourClass;                              // the class init's armour argument
   SLvec<r_pendingTargets> pendingTargets;           // target strings waiting for the first step
-  int32_t reserve[24];
+  SLref<> angryAt;       // the player (or drone) this enemy counts itself among the attackers of
+  int32_t reprogrammed;  // the drone's reprogramming runs (whatever the mood it saved)
+  int32_t reprogramSavedFriendlyFire;
+  float lastSplashDepth;  // the depth at the last entry splash check
+  int32_t reserve[20];
 };
 static_assert(sizeof(o_baseenemy) == 417 * 4);
 static_assert(offsetof(o_baseenemy, farDist) == 79 * 4 && offsetof(o_baseenemy, contentMask) == 82 * 4 &&
@@ -215,20 +219,30 @@ static_assert(kBeDebug == 35 && kBeIsPlayerClose == 81 && kBeCanBeHitByPlayerOrD
               kBaseenemySlots == 126);
 
 inline constexpr SLslot<void(int, TXslString&)> slot_baseenemy_debug{kBeDebug};
+inline constexpr SLslot<void()> slot_baseenemy_checkCreateWaterSplashEnemy{kBeCheckCreateWaterSplashEnemy};
 inline constexpr SLslot<void(int)> slot_baseenemy_doPlaySound{kBeDoPlaySound};
 inline constexpr SLslot<int(r_vector&, float)> slot_baseenemy_findNavPoint{kBeFindNavPoint};
 inline constexpr SLslot<int(r_vector&, float)> slot_baseenemy_findNavPointInDirection{kBeFindNavPointInDirection};
 inline constexpr SLslot<float()> slot_baseenemy_navSearchRad{kBeNavSearchRad};
+inline constexpr SLslot<int(int, int, int, int, int)> slot_baseenemy_navFindPathByMask{kBeNavFindPathByMask};
 inline constexpr SLslot<int(int, int)> slot_baseenemy_navFindPathDestId{kBeNavFindPathDestId};
 inline constexpr SLslot<int(r_vector&, int)> slot_baseenemy_navFindPath{kBeNavFindPath};
 inline constexpr SLslot<int()> slot_baseenemy_navFindPathBack{kBeNavFindPathBack};
 inline constexpr SLslot<int()> slot_baseenemy_navFindPathHide{kBeNavFindPathHide};
 inline constexpr SLslot<int(int)> slot_baseenemy_navFindPathGoodie{kBeNavFindPathGoodie};
 inline constexpr SLslot<int(float)> slot_baseenemy_navFindPathMinDist{kBeNavFindPathMinDist};
+inline constexpr SLslot<void(int)> slot_baseenemy_doWalk{kBeDoWalk};
+inline constexpr SLslot<int(r_vector&)> slot_baseenemy_walkToPos{kBeWalkToPos};
+inline constexpr SLslot<void()> slot_baseenemy_doSwim{kBeDoSwim};
+inline constexpr SLslot<int(r_vector&)> slot_baseenemy_swimToPos{kBeSwimToPos};
 inline constexpr SLslot<void()> slot_baseenemy_doFly{kBeDoFly};
+inline constexpr SLslot<int(r_vector&)> slot_baseenemy_flyToPos{kBeFlyToPos};
+inline constexpr SLslot<int(r_vector&)> slot_baseenemy_moveToPos{kBeMoveToPos};
 inline constexpr SLslot<void(int)> slot_baseenemy_doMove{kBeDoMove};
 inline constexpr SLslot<int()> slot_baseenemy_navWalk{kBeNavWalk};
 inline constexpr SLslot<int(r_vector&, int&)> slot_baseenemy_legalContent{kBeLegalContent};
+inline constexpr SLslot<float(r_vector&)> slot_baseenemy_canWalkBy{kBeCanWalkBy};
+inline constexpr SLslot<float(r_vector&)> slot_baseenemy_canJumpBy{kBeCanJumpBy};
 inline constexpr SLslot<int()> slot_baseenemy_canWalk{kBeCanWalk};
 inline constexpr SLslot<int()> slot_baseenemy_canJump{kBeCanJump};
 inline constexpr SLslot<int()> slot_baseenemy_turnTowardsTarget{kBeTurnTowardsTarget};
@@ -240,7 +254,25 @@ inline constexpr SLslot<int()> slot_baseenemy_canShootPlayer{kBeCanShootPlayer};
 inline constexpr SLslot<float()> slot_baseenemy_canThrowAtPlayer{kBeCanThrowAtPlayer};
 inline constexpr SLslot<int()> slot_baseenemy_canKickPlayer{kBeCanKickPlayer};
 inline constexpr SLslot<int()> slot_baseenemy_canBeSeenByPlayer{kBeCanBeSeenByPlayer};
-inline constexpr SLslot<int()> slot_baseenemy_canSeePlayerOrDrone{kBeCanSeePlayerOrDrone};
+inline constexpr SLslot<int(TXslObject*)> slot_baseenemy_canSeeBase{kBeCanSeeBase};
+inline constexpr SLslot<TXslObject*()> slot_baseenemy_canSeePlayerOrDrone{kBeCanSeePlayerOrDrone};
+inline constexpr SLslot<TXslObject*()> slot_baseenemy_canHearPlayerOrDrone{kBeCanHearPlayerOrDrone};
+inline constexpr SLslot<int()> slot_baseenemy_setNextPrimaryTarget{kBeSetNextPrimaryTarget};
+inline constexpr SLslot<void(r_vector&, r_vector&)> slot_baseenemy_getTargetAngle{kBeGetTargetAngle};
+inline constexpr SLslot<float(r_vector&)> slot_baseenemy_getTargetAngleX{kBeGetTargetAngleX};
+inline constexpr SLslot<int(TXslObject*)> slot_baseenemy_isBaseClose{kBeIsBaseClose};
+inline constexpr SLslot<void(TXslObject*)> slot_baseenemy_calledBy{kBeCalledBy};
+inline constexpr SLslot<int(TXslObject*)> slot_baseenemy_inFrontOf{kBeInFrontOf};
+inline constexpr SLslot<int()> slot_baseenemy_canBeHitByPlayerOrDrone{kBeCanBeHitByPlayerOrDrone};
+inline constexpr SLslot<void()> slot_baseenemy_destroyEnemy{kBeDestroyEnemy};
+inline constexpr SLslot<void()> slot_baseenemy_dropStuff{kBeDropStuff};
+inline constexpr SLslot<void(r_vector&, float)> slot_baseenemy_playHitAnimation{kBePlayHitAnimation};
+inline constexpr SLslot<void(int)> slot_baseenemy_playEscapeAnimation{kBePlayEscapeAnimation};
+inline constexpr SLslot<void()> slot_baseenemy_createShotNear{kBeCreateShotNear};
+inline constexpr SLslot<void()> slot_baseenemy_createShotFar{kBeCreateShotFar};
+inline constexpr SLslot<void()> slot_baseenemy_createShotThrow{kBeCreateShotThrow};
+inline constexpr SLslot<void(r_vector&, int)> slot_baseenemy_getStumpfPosition{kBeGetStumpfPosition};
+inline constexpr SLslot<void(int, int, int)> slot_baseenemy_goreeffects_verletzung{kBeGoreeffectsVerletzung};
 inline constexpr SLslot<void()> slot_baseenemy_checkNextTarget{kBeCheckNextTarget};
 inline constexpr SLslot<int()> slot_baseenemy_isPlayerClose{kBeIsPlayerClose};
 inline constexpr SLslot<void(TXslObject*, float)> slot_baseenemy_changeMood{kBeChangeMood};
@@ -248,6 +280,8 @@ inline constexpr SLslot<void()> slot_baseenemy_thinkAttack{kBeThinkAttack};
 inline constexpr SLslot<void()> slot_baseenemy_think{kBeThink};
 inline constexpr SLslot<void(float)> slot_baseenemy_umprogrammieren{kBeUmprogrammieren};
 inline constexpr SLslot<void()> slot_baseenemy_ende_umprogrammieren{kBeEndeUmprogrammieren};
+inline constexpr SLslot<int()> slot_baseenemy_check_shoot{kBeCheckShoot};
+inline constexpr SLslot<void()> slot_baseenemy_playKilltargetAnimation{kBePlayKilltargetAnimation};
 inline constexpr SLslot<void(SLvec<int32_t>&, int)> slot_baseenemy_setAnimSequence{kBeSetAnimSequence};
 inline constexpr SLslot<int(int)> slot_baseenemy_isInAnim{kBeIsInAnim};
 inline constexpr SLslot<void()> slot_baseenemy_playStandingAnimation{kBePlayStandingAnimation};
@@ -284,5 +318,23 @@ void GLbaseenemyQueueTargets(o_baseenemy* self, TXtrigList& list, std::string_vi
 void GLbaseenemyDropQueuedTargets(o_baseenemy* self, const TXtrigList& list);
 // Resolves the queued target strings into their lists in the order they were queued (nothing when none).
 void GLbaseenemyResolveTargets(o_baseenemy* self);
+
+// The operations of navigation (sl_enemy_nav.cpp), perception (sl_enemy_sense.cpp) and attacks, damage and death
+// (sl_enemy_fight.cpp), placed into the class as it registers.
+using SLbaseenemyClass = SLclass<o_baseenemy, o_person>;
+void GLbaseenemyAddNavigation(SLbaseenemyClass& c);
+void GLbaseenemyAddPerception(SLbaseenemyClass& c);
+void GLbaseenemyAddFighting(SLbaseenemyClass& c);
+// The states of falling, lying, dying and sinking (sl_enemy_fight.cpp).
+void s_baseenemy_dying(o_baseenemy* self);
+void s1_baseenemy_dying(o_baseenemy* self);
+void s_baseenemy_lookdead(o_baseenemy* self);
+void s1_baseenemy_lookdead(o_baseenemy* self);
+void s_baseenemy_dead(o_baseenemy* self);
+void s1_baseenemy_dead(o_baseenemy* self);
+void s_baseenemy_death(o_baseenemy* self);
+void s1_baseenemy_death(o_baseenemy* self);
+void s_baseenemy_versinken(o_baseenemy* self);
+void s1_baseenemy_versinken(o_baseenemy* self);
 
 void SLregisterBaseenemy();

@@ -85,7 +85,7 @@ void fB_base_useTextureAnimation(o_base* self) {
 }
 
 void fC_base_touched(o_base*, TXslObject*) {}
-int fB_base_getWeaponDamage(o_base*) { return 1; }
+int fC_base_getWeaponDamage(o_base*, int) { return 1; }
 void fD_base_animate(o_base*, float, float) {}
 // A model's particle point: nothing is emitted.
 int fB_base_particle(o_base*, int, r_vector&, float) { return 0; }
@@ -555,7 +555,7 @@ void registerRootClasses() {
       .method<&fC_base_touched>(slot_base_touchedObject)
       .method<&fC_base_touched>(slot_base_touchedEntity)
       .method<&fC_base_touched>(slot_base_touchedShot)
-      .method<&fB_base_getWeaponDamage>(slot_base_getWeaponDamage)
+      .method<&fC_base_getWeaponDamage>(slot_base_getWeaponDamage)
       .method<&fC_base_setorigin>(slot_base_setorigin)
       .method<&fD_base_movetopoint>(slot_base_movetopoint)
       .method<&fB_base_particle>(slot_base_particle)

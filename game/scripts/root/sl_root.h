@@ -267,7 +267,7 @@ inline constexpr SLslot<void()> slot_useTextureAnimation{5};
 inline constexpr SLslot<void(TXslObject*)> slot_base_touchedObject{6};
 inline constexpr SLslot<void(TXslObject*)> slot_base_touchedEntity{7};
 inline constexpr SLslot<void(TXslObject*)> slot_base_touchedShot{8};
-inline constexpr SLslot<int()> slot_base_getWeaponDamage{9};
+inline constexpr SLslot<int(int)> slot_base_getWeaponDamage{9};  // the kind: 0 near, 1 far, 2 throw
 inline constexpr SLslot<void(r_vector&)> slot_base_setorigin{10};
 inline constexpr SLslot<void(r_vector&, float)> slot_base_movetopoint{11};
 inline constexpr SLslot<int(int, r_vector&, float)> slot_base_particle{12};

@@ -12,7 +12,9 @@
 #include "game/scripts/enemies/sl_enemygen.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/stubs/stubs.h"
+#include "game/scripts/world/sl_baseanim.h"
 #include "game/scripts/world/sl_entity_helpers.h"
+#include "model/xspr3_anim.h"
 
 namespace {
 
@@ -93,6 +95,30 @@ o_baseenemy* fE_enemy_standin_hostage__666init(o_baseenemy* self, r_vector& posi
   return fD_baseenemy__666init(self, position, model);
 }
 
+// Until the kinds are written, a stand-in falls with its model's "sterben" (or at once, holding its pose), stands
+// up with "aufstehen", attacks near with "treten" and its near shot hurts the target by its near weapon damage.
+bool standinHas(const o_baseenemy* self, uint32_t id) {
+  float start = 0, end = 0;
+  unsigned flags = 0;
+  return GLspr3GetSequence(unsigned(self->model), id, start, end, flags);
+}
+void fD_enemy_standin_playDyingAnimation(o_baseenemy* self, r_vector&, float) {
+  if (standinHas(self, GLcrc32("sterben")) && SL_call(self, slot_baseanim_setAnim, GLcrc32("sterben"))) return;
+  self->flags |= kBaseHoldAtEnd | kBaseSequenceEnded;
+}
+void fB_enemy_standin_playStandupAnimation(o_baseenemy* self) {
+  if (standinHas(self, GLcrc32("aufstehen"))) SL_call(self, slot_baseanim_setAnim, GLcrc32("aufstehen"));
+}
+void fB_enemy_standin_playNearAttackAnimation(o_baseenemy* self) {
+  if (standinHas(self, GLcrc32("treten"))) SL_call(self, slot_baseanim_setAnim, GLcrc32("treten"));
+}
+void fB_enemy_standin_createShotNear(o_baseenemy* self) {
+  TXslObject* target = self->target.get();
+  if (!target) return;
+  const float damage = float(SL_call(self, slot_base_getWeaponDamage, 0));
+  SL_call(target, slot_base_inflictDamage, static_cast<TXslObject*>(self), damage > 0 ? damage : 10.0f, 0);
+}
+
 template <size_t... N>
 void registerStandIns(std::index_sequence<N...>) {
   const auto one = [](auto tag) {
@@ -105,6 +131,10 @@ void registerStandIns(std::index_sequence<N...>) {
       c.template init<&fE_enemy_standin_hostage__666init>();
     else
       c.template init<&fE_enemy_standin__666init>();
+    c.template method<&fD_enemy_standin_playDyingAnimation>(slot_baseenemy_playDyingAnimation)
+        .template method<&fB_enemy_standin_playStandupAnimation>(slot_baseenemy_playStandupAnimation)
+        .template method<&fB_enemy_standin_playNearAttackAnimation>(slot_baseenemy_playNearAttackAnimation)
+        .template method<&fB_enemy_standin_createShotNear>(slot_baseenemy_createShotNear);
     c.add();
   };
   (one(std::integral_constant<size_t, N>{}), ...);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -435,6 +436,33 @@ TEST(Lev1Text, InwardEntityPassesTheChecks) {
       "level 0x4000\nmaterial stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"
       "entity sky sky box -3200 -3200 -3200 3200 3200 3200 material=stone inward=1\n");
   for (const std::string& p : tools::lev1Check(level.view)) ADD_FAILURE() << p;
+}
+
+TEST(Lev1Text, NavFlagsWidthsAndOneWayLinks) {
+  TextLevel level(
+      "level 0x4000\nmaterial stone texture=0x10001\nroom a box 0 0 0 8192 8192 4096 material=stone\n"
+      "nav hide 512 512 64 flags=40\nnav wet 1024 512 64 flags=0x4\nnav dry 2048 512 64\n"
+      "link hide wet\nlink wet dry flags=4 width=64\nlink dry hide oneway flags=2\n");
+  const auto points = level.view.navPoints();
+  const auto links = level.view.navLinks();
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[0].value2, 0x40) << "a hiding point";
+  EXPECT_EQ(points[1].value2, 0x4);
+  EXPECT_EQ(points[2].value2, 0);
+  // Links per point, in point order: hide -> wet; wet -> hide, wet -> dry; dry -> wet, dry -> hide (one way only).
+  EXPECT_EQ(points[0].linkCount, 1);
+  EXPECT_EQ(points[1].linkCount, 2);
+  EXPECT_EQ(points[2].linkCount, 2);
+  const TXlev1NavLink& wetDry = links[size_t(points[1].firstLink + 1)];
+  EXPECT_EQ(wetDry.target, 2);
+  EXPECT_EQ(wetDry.a, 4);
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(wetDry.b), 2.0f) << "64 editor units";
+  const TXlev1NavLink& dryWet = links[size_t(points[2].firstLink)];
+  EXPECT_EQ(dryWet.target, 1);
+  EXPECT_EQ(dryWet.a, 4) << "both ways carry the flags";
+  const TXlev1NavLink& dryHide = links[size_t(points[2].firstLink + 1)];
+  EXPECT_EQ(dryHide.target, 0);
+  EXPECT_EQ(dryHide.a, 2);
 }
 
 }  // namespace

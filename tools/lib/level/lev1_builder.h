@@ -98,7 +98,7 @@ struct Lev1NavPoint {
   std::string name{};  // at most 15 characters
   CXvec3 pos{0, 0, 0};
   std::optional<int32_t> value1{};  // word 0; the CRC-32 of the name when not given
-  int32_t value2 = 0;
+  int32_t value2 = 0;               // the point's flag word (0x40 a hiding point, 0x02..0x10 content it needs)
 };
 
 // The class key of an entity class name: "#" and 8 hex digits give the key itself (for classes known only by

@@ -263,7 +263,22 @@ struct Parser {
       const auto v = r.numbers(r.option("values"), 2);
       p.value1 = int32_t(v[0]), p.value2 = int32_t(v[1]);
     }
+    if (r.has("flags")) p.value2 = int32_t(r.hex(r.option("flags")));
     builder.addNavPoint(p);
+  }
+
+  // A plain link joins both ways with flags 0 and width 0; flags, a width or "oneway" make edges of their own.
+  void link(const LineReader& r) {
+    bool oneWay = false;
+    for (size_t i = 3; i < r.size(); ++i) oneWay |= r.word(i) == "oneway";
+    if (!r.has("flags") && !r.has("width") && !oneWay) {
+      builder.addNavLink(r.word(1), r.word(2));
+      return;
+    }
+    const uint32_t flags = r.has("flags") ? r.hex(r.option("flags")) : 0;
+    const float width = r.numberOr("width", 0) / kUnit;
+    builder.addNavEdge(r.word(1), r.word(2), flags, width);
+    if (!oneWay) builder.addNavEdge(r.word(2), r.word(1), flags, width);
   }
 
   void entity(const LineReader& r) {
@@ -329,7 +344,7 @@ struct Parser {
     } else if (kind == "nav") {
       nav(r);
     } else if (kind == "link") {
-      builder.addNavLink(r.word(1), r.word(2));
+      link(r);
     } else if (kind == "entity") {
       entity(r);
     } else {

@@ -15,8 +15,9 @@
 //   solid <room> box x0 y0 z0 x1 y1 z1 material=<name> [group=<0..31>]   (the visibility group of its faces)
 //   visgroup <viewer room> <room> mask=<hex>   (seen from the viewer, the room shows only these polygon groups)
 //   light x y z [range=<length>] [intensity=<f>] [colour=r,g,b] [style=<0..255>] [flare=<hex>,<size1>,<size10>]
-//   nav <name> x y z [values=<n>,<n>]
-//   link <nav name> <nav name>
+//   nav <name> x y z [values=<n>,<n>] [flags=<hex>]   (the point's flag word, the second value: 0x40 a hiding
+//                                                       point, 0x02..0x10 content the point needs)
+//   link <nav name> <nav name> [flags=<hex>] [width=<length>] [oneway]   (edge flags as the points' content bits)
 //   entity <label> <class> [box x0 y0 z0 x1 y1 z1 material=<name> [inward]]   (inward: faces seen from inside)
 //     <key> <value>      (indented lines after an entity: its properties, the value stored verbatim)
 //     #<8 hex> <value>   (a property known only by its key, as "#FC3AEE7A 3"; exactly eight hex digits and a

@@ -1,0 +1,390 @@
+// The base enemy's attacks, damage and death: the aim arithmetic, shots released at armed frames, the damage
+// table with its thresholds, falls and crumbles, friendly fire, the kick gate, mood lists, lying as if dead,
+// dying with its goodies, and the drone's reprogramming that gives everything back when it ends.
+#include <string>
+#include <vector>
+
+#include "core/xcrc32.h"
+#include "core/xrandom.h"
+#include "game/physics.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_enemy_util.h"
+#include "game/scripts/player/sl_goodies.h"
+#include "game/scripts/player/sl_items.h"
+#include "game/scripts/shots/sl_quelm_shot.h"
+#include "level_fx_fixture.h"
+#include "tools/lib/model/spr3_builder.h"
+#include "tools/lib/model/spr3_testgen.h"
+
+namespace enemy_fight_test {
+
+constexpr uint32_t kFightModel = 0x00307E61, kFightOtherModel = 0x00307E62;
+constexpr uint32_t kAttackSeq = 0x2001;
+
+// What the test kind's attack and reaction slots were asked.
+std::vector<std::string>& fightCalls() {
+  static std::vector<std::string> c;
+  return c;
+}
+struct o_fighttest_kind : o_baseenemy {};
+void fightNear(o_fighttest_kind*) { fightCalls().push_back("near shot"); }
+void fightFar(o_fighttest_kind*) { fightCalls().push_back("far shot"); }
+void fightThrow(o_fighttest_kind*) { fightCalls().push_back("throw"); }
+void fightHit(o_fighttest_kind*, r_vector&, float) { fightCalls().push_back("hit anim"); }
+void fightDying(o_fighttest_kind*, r_vector&, float) { fightCalls().push_back("dying anim"); }
+void fightHelp(o_fighttest_kind*) { fightCalls().push_back("help"); }
+
+void registerFightKind() {
+  if (GLslcppClassFind(GLcrc32("fighttest_kind"))) return;
+  SLclass<o_fighttest_kind, o_baseenemy>("fighttest_kind", 3)
+      .init<&fD_baseenemy__666init>()
+      .method<&fightNear>(slot_baseenemy_createShotNear)
+      .method<&fightFar>(slot_baseenemy_createShotFar)
+      .method<&fightThrow>(slot_baseenemy_createShotThrow)
+      .method<&fightHit>(slot_baseenemy_playHitAnimation)
+      .method<&fightDying>(slot_baseenemy_playDyingAnimation)
+      .method<&fightHelp>(slot_baseenemy_callHelp)
+      .add();
+}
+
+struct o_fighttest_target : o_person {};
+o_fighttest_target* fightTargetInit(o_fighttest_target* self, r_vector& at) {
+  fE_person__666init(self, int(kFightModel), at, 0);
+  return self;
+}
+
+class EnemyFight : public LevelFx {
+ protected:
+  void SetUp() override {
+    LevelFx::SetUp();
+    SLregisterBaseenemy();
+    SLregisterQuelmShot();
+    SLregisterItemClasses();
+    SLregisterGoodieFunctions();
+    registerFightKind();
+    if (!GLslcppClassFind(GLcrc32("fighttest_target")))
+      SLclass<o_fighttest_target, o_person>("fighttest_target", 3).init<&fightTargetInit>().add();
+    for (uint32_t id : {kFightModel, kFightOtherModel}) {
+      tools::Spr3Builder m;
+      m.box({-0.4f, -1.8f, -0.4f}, {0.4f, 0, 0.4f});
+      for (int i = 0; i < 20; ++i) m.frame({float(i) / 10.0f, {}});
+      m.sequence(GLcrc32("stehen"), 0.0f, 0.4f, 1);
+      m.sequence(kAttackSeq, 1.0f, 1.9f, 0);
+      for (float t : {1.2f, 1.4f, 1.6f}) m.shot(t);
+      models_.spr3(id, m.build());
+    }
+    loadOneRoom({});
+    fightCalls().clear();
+    GLrandomSeed(11);
+  }
+  void TearDown() override {
+    GLslcppDestroyAllObjects();
+    LevelFx::TearDown();
+  }
+  o_fighttest_kind* kind(CXvec3 at = {100, -1, 100}, uint32_t model = kFightModel) {
+    r_vector p{at.x, at.y, at.z};
+    auto* e = static_cast<o_fighttest_kind*>(SL_newByName<r_vector&, int>("fighttest_kind", p, int(model)));
+    e->nextThinkTime = 1e6f;
+    e->nextHitAnimTime = -1;
+    SL_stateset(e, GLcrc32("nothing"));
+    return e;
+  }
+  o_person* target(CXvec3 at) {
+    r_vector p{at.x, at.y, at.z};
+    return static_cast<o_person*>(SL_newByName<r_vector&>("fighttest_target", p));
+  }
+  static int count(const char* what) {
+    int n = 0;
+    for (const std::string& c : fightCalls()) n += c == what;
+    return n;
+  }
+  tools::Spr3TestEntries models_;
+};
+
+void addTarget(TXtrigList& list, TXslObject* object, int mode) {
+  r_trigStruct& t = list.push();
+  t.target = object;
+  t.mode = mode;
+}
+
+float fixedHalf() { return 0.5f; }
+float fixedOne() { return 1.0f; }
+
+TEST(EnemyAim, LeadSpreadAndPitchTable) {
+  TXenemyAim still;
+  still.from = {0, 0, 0};
+  still.target = {0, 1.0f, 10};  // level with the aim's one unit drop: pitch 0
+  float shots = 1;
+  CXvec3 a = GLenemyAimAngles(still, shots, &fixedHalf);
+  EXPECT_NEAR(a.x, 0, 1e-4f);
+  EXPECT_NEAR(a.y, 0, 1e-4f);
+  EXPECT_FLOAT_EQ(shots, 1) << "no aim error: no shot counted";
+
+  TXenemyAim led = still;
+  led.weaponSpeed = 10;  // t = 1 s
+  led.targetVelocity = {0, 0, 0};
+  led.targetVelocity.x = 3;  // sideways in its own frame
+  led.targetYaw = 0;
+  const float t = std::sqrt(101.0f) / 10;
+  a = GLenemyAimAngles(led, shots, &fixedHalf);
+  EXPECT_NEAR(a.y, std::atan2(3 * t, 10.0f) * 57.29578f, 0.01f) << "led by the whole t";
+  led.targetVelocity = {-3, 0, 3};  // running away and left: t / 3 / 3
+  a = GLenemyAimAngles(led, shots, &fixedHalf);
+  const CXvec3 aim{-3 * t / 9, 0, 10 + 3 * t / 9};
+  EXPECT_NEAR(a.y, std::atan2(aim.x, aim.z) * 57.29578f, 0.01f);
+  led.targetCollided = true;
+  EXPECT_NEAR(GLenemyAimAngles(led, shots, &fixedHalf).y, 0, 1e-4f) << "a target touching something: no lead";
+  led.targetCollided = false;
+  led.weaponSpeed = 0;
+  EXPECT_NEAR(GLenemyAimAngles(led, shots, &fixedHalf).y, 0, 1e-4f) << "speed 0: no lead";
+
+  TXenemyAim spread = still;
+  spread.aimError = 4;
+  shots = 1;
+  const float first = GLenemyAimAngles(spread, shots, &fixedOne).x;  // k = 4 * 1 * 10 / 11
+  EXPECT_FLOAT_EQ(shots, 2);
+  EXPECT_NEAR(first, 40.0f / 11 / 4, 1e-4f);
+  float later = 0;
+  for (int i = 0; i < 20; ++i) later = GLenemyAimAngles(spread, shots, &fixedOne).x;
+  EXPECT_LT(later, first / 2) << "the spread shrinks with every shot";
+  const CXvec3 both = GLenemyAimAngles(spread, shots, &fixedOne);
+  EXPECT_NEAR(both.y * 2, both.x, 1e-4f) << "yaw takes k/8, pitch k/4";
+
+  TXenemyAim over = still;
+  over.target = {0, 1, -10};  // straight behind: forward < 0 gives a pitch near 180
+  over.target.y = -5;
+  const CXvec3 wrapped = GLenemyAimAngles(over, shots, &fixedHalf);
+  EXPECT_GT(wrapped.x, -180.0f);
+  EXPECT_LE(wrapped.x, 180.0f);
+}
+
+TEST_F(EnemyFight, ThreeShotMarksGiveThreeFarShotsNearShotsOnlyInReachAndOneThrow) {
+  o_fighttest_kind* e = kind();
+  o_person* t = target({101, -1, 100});
+  e->target = t;
+  e->nearDist = 2;
+  e->moodOnNearHit = -5;
+  const struct {
+    int mode;
+    const char* call;
+    int expected;
+  } rows[] = {{1, "far shot", 3}, {2, "near shot", 3}, {3, "throw", 1}, {4, "far shot", 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.mode);
+    fightCalls().clear();
+    e->attackMode = r.mode;
+    SL_call(e, slot_base_animate, 1.0f, 1.9f);
+    EXPECT_EQ(count(r.call), r.expected);
+  }
+  EXPECT_FLOAT_EQ(e->mood, -15) << "each near shot changes the mood";
+  fightCalls().clear();
+  t->position = {110, -1, 100};
+  e->attackMode = 2;
+  SL_call(e, slot_base_animate, 1.0f, 1.9f);
+  EXPECT_EQ(count("near shot"), 0) << "the target out of reach";
+}
+
+TEST_F(EnemyFight, DamageTable) {
+  const struct {
+    const char* what;
+    float health, damage, lookDead, threshold;
+    int status;
+    const char* state;
+    bool thresholdFired, dyingFired;
+    float healthAfter;
+  } rows[] = {
+      {"a scratch", 100, 10, 0, 50, 0, "nothing", false, false, 90},
+      {"crossing the threshold", 100, 60, 0, 50, 0, "nothing", true, false, 40},
+      {"below lookDeadHealth: the fall", 100, 70, 40, 500, 0, "dying", false, true, 30},
+      {"killed", 20, 30, 0, 500, 1, "nothing", false, false, -10},
+      {"killed at -70 exactly stays whole", 20, 90, 0, 500, 1, "nothing", false, false, -70},
+      {"beyond -70 crumbles", 20, 91, 0, 500, 4, "death", false, false, -6000},
+      {"a killing hit of more than 120 always crumbles", 100, 121, 0, 500, 4, "death", false, false, -6000},
+      {"more than 120 that does not kill", 200, 121, 0, 0, 0, "nothing", false, false, 79},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_fighttest_kind* e = kind();
+    e->health = r.health;
+    e->lookDeadHealth = r.lookDead;
+    e->healthThreshold[0] = r.threshold;
+    e->healthThreshold[1] = -1e9f;
+    trigtest::makeObject("mark");
+    TXslObject* mark = trigtest::makeObject("marker");
+    addTarget(e->thresholdTargets[0], mark, 3);
+    addTarget(e->dyingTargets, mark, 4);
+    trigtest::done().clear();
+    SL_call(e, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), r.damage, 0);
+    EXPECT_EQ(e->status, r.status);
+    EXPECT_TRUE(e->stateCrc == GLcrc32(r.state));
+    EXPECT_FLOAT_EQ(e->health, r.healthAfter);
+    int thresholds = 0, dyings = 0;
+    for (const std::string& d : trigtest::done())
+      thresholds += d.rfind("marker:3", 0) == 0, dyings += d.rfind("marker:4", 0) == 0;
+    EXPECT_EQ(thresholds, int(r.thresholdFired));
+    EXPECT_EQ(dyings, int(r.dyingFired));
+    EXPECT_EQ(count("help"), 1) << "the first hit calls for help, with or without attacker";
+    fightCalls().clear();
+    if (e->stateCrc != GLcrc32("death")) SL_die(e);
+  }
+}
+
+TEST_F(EnemyFight, ThresholdsAndTheFallComeOnceHitAnimationsEightToTenSecondsApart) {
+  o_fighttest_kind* e = kind();
+  e->lookDeadHealth = 60;
+  TXslObject* mark = trigtest::makeObject("fallmark");
+  addTarget(e->dyingTargets, mark, 4);
+  trigtest::done().clear();
+  for (int i = 0; i < 3; ++i) SL_call(e, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 15.0f, 0);
+  EXPECT_EQ(count("hit anim"), 1) << "hits inside 8 s play one animation";
+  EXPECT_EQ(count("dying anim"), 1);
+  EXPECT_EQ(trigtest::done(), std::vector<std::string>{"fallmark:4 by <unkn>"});
+  e->health = 100;
+  SL_stateset(e, GLcrc32("nothing"));
+  clock_->levelTime += 10.5f;
+  trigtest::done().clear();
+  SL_call(e, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 50.0f, 0);
+  EXPECT_EQ(count("hit anim"), 2) << "10.5 s later another";
+  EXPECT_EQ(count("dying anim"), 2) << "it falls again";
+  EXPECT_TRUE(trigtest::done().empty()) << "but the dying targets fired the first time only";
+}
+
+TEST_F(EnemyFight, FriendlyFireKeepsOutTheShotsOfEnemiesOrOfTheSameKind) {
+  const struct {
+    int friendlyFire;
+    uint32_t shooterModel;
+    bool hurt;
+  } rows[] = {
+      {0, kFightModel, true}, {1, kFightOtherModel, false}, {2, kFightModel, false}, {2, kFightOtherModel, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.friendlyFire);
+    o_fighttest_kind* victim = kind();
+    victim->friendlyFire = r.friendlyFire;
+    o_fighttest_kind* shooter = kind({104, -1, 100}, r.shooterModel);
+    r_vector at{100, -2, 100};
+    TXslObject* shot =
+        SL_newByName("quelm_shot", int(kPersonDirectHitShotModel), at, static_cast<TXslObject*>(shooter));
+    ASSERT_NE(shot, nullptr);
+    static_cast<o_quelm_shot*>(shot)->damage = 10;
+    SL_call(victim, slot_base_touchedShot, shot);
+    EXPECT_EQ(victim->health < 100, r.hurt);
+    SL_die(shot);
+    SL_die(victim);
+    SL_die(shooter);
+  }
+}
+
+TEST_F(EnemyFight, TheKickGateFailsTheFirstTestAfterANearAttackAndReArms) {
+  o_fighttest_kind* e = kind();
+  e->target = target({101, -1, 100});
+  e->nearDist = 2;
+  e->kickGate = 20;
+  e->angles.y = 90;
+  EXPECT_EQ(SL_call(e, slot_baseenemy_canKickPlayer), 1);
+  e->kickGate = 0;  // a near attack began
+  EXPECT_EQ(SL_call(e, slot_baseenemy_canKickPlayer), 0);
+  EXPECT_FLOAT_EQ(e->kickGate, 20);
+  EXPECT_EQ(SL_call(e, slot_baseenemy_canKickPlayer), 1);
+  e->angles.y = 270;
+  EXPECT_EQ(SL_call(e, slot_baseenemy_canKickPlayer), 0) << "not facing";
+}
+
+TEST_F(EnemyFight, MoodListsFireWhenTheMoodCrossesZeroEitherWay) {
+  o_fighttest_kind* e = kind();
+  TXslObject* mark = trigtest::makeObject("moodmark");
+  addTarget(e->hostileTargets, mark, 4);
+  addTarget(e->peacefulTargets, mark, 5);
+  trigtest::done().clear();
+  const float steps[] = {-1, -3, 5, 2, -1, -3};
+  for (float d : steps) SL_call(e, slot_baseenemy_changeMood, static_cast<TXslObject*>(nullptr), d);
+  EXPECT_EQ(trigtest::done(),
+            (std::vector<std::string>{"moodmark:4 by <unkn>", "moodmark:5 by <unkn>", "moodmark:4 by <unkn>"}));
+}
+
+TEST_F(EnemyFight, LyingAsIfDeadEndsWhenTheTargetIsAwayAndTheEnemyUnseen) {
+  o_fighttest_kind* e = kind();
+  o_person* t = target({103, -1, 100});
+  e->target = t;
+  e->wakeDistance = 10;
+  SL_stateset(e, GLcrc32("lookdead"));
+  step();
+  EXPECT_TRUE(e->stateCrc == GLcrc32("lookdead"));
+  EXPECT_TRUE(e->flags & 8);
+  t->position = {130, -1, 100};
+  e->flags |= kBaseVisible;
+  step();
+  EXPECT_TRUE(e->stateCrc == GLcrc32("lookdead")) << "still in view";
+  e->flags &= ~kBaseVisible;
+  step();
+  EXPECT_TRUE(e->stateCrc == GLcrc32("standing"));
+  EXPECT_FALSE(e->flags & 8);
+}
+
+TEST_F(EnemyFight, TheDeadDropTheirGoodiesAtTheBoxTopAndDeathRemovesTheBody) {
+  o_fighttest_kind* e = kind();
+  e->goodies.push() = 1;
+  e->goodies.push() = 2;
+  SL_stateset(e, GLcrc32("dead"));
+  step();
+  EXPECT_EQ(e->goodies.size(), 0) << "dropped on entering";
+  EXPECT_EQ(objectsOf("item").size(), 2u);
+  for (int i = 0; i < 30; ++i) step();
+  EXPECT_TRUE(e->stateCrc == GLcrc32("dead")) << "the corpse stays";
+  EXPECT_TRUE(e->flags & 0x40) << "lying still after 2 s";
+  o_fighttest_kind* gone = kind();
+  const uint32_t handle = SL_handle(gone);
+  SL_stateset(gone, GLcrc32("death"));
+  step();
+  EXPECT_EQ(SL_resolve(handle), nullptr);
+}
+
+TEST_F(EnemyFight, AKillInsideTheShotTouchLeavesNothingReadingTheEnemy) {
+  o_fighttest_kind* e = kind();
+  o_fighttest_kind* shooter = kind({104, -1, 100}, kFightOtherModel);
+  const uint32_t handle = SL_handle(e);
+  trigtest::action() = [&](TXslObject*, TXslObject*, int) {
+    if (TXslObject* o = SL_resolve(handle)) SL_die(o);
+  };
+  TXslObject* mark = trigtest::makeObject("killer");
+  addTarget(e->thresholdTargets[0], mark, 3);
+  e->healthThreshold[0] = 50;
+  r_vector at{100, -2, 100};
+  TXslObject* shot = SL_newByName("quelm_shot", int(kPersonDirectHitShotModel), at, static_cast<TXslObject*>(shooter));
+  static_cast<o_quelm_shot*>(shot)->damage = 500;
+  SL_call(e, slot_base_touchedShot, shot);
+  trigtest::action() = nullptr;
+  SL_collect();
+  EXPECT_EQ(SL_resolve(handle), nullptr);
+}
+
+TEST_F(EnemyFight, ReprogrammingEndsForAnyMoodAndGivesTargetMoodAndFriendlyFireBack) {
+  for (float mood : {-10.0f, 5.0f}) {
+    SCOPED_TRACE(mood);
+    o_fighttest_kind* e = kind();
+    o_fighttest_kind* other = kind({106, -1, 100});
+    o_person* t = target({110, -1, 100});
+    e->target = t;
+    e->mood = mood;
+    e->friendlyFire = 2;
+    SL_call(e, slot_baseenemy_umprogrammieren, 3.0f);
+    EXPECT_EQ(e->target.get(), other);
+    EXPECT_EQ(e->friendlyFire, 0);
+    SL_call(e, slot_baseenemy_umprogrammieren, 30.0f);
+    EXPECT_FLOAT_EQ(e->reprogramDuration, 3) << "ignored while it runs";
+    clock_->levelTime += 2;
+    SL_call(e, slot_baseenemy_ende_umprogrammieren);
+    EXPECT_EQ(e->target.get(), other) << "not yet";
+    clock_->levelTime += 1.5f;
+    SL_call(e, slot_baseenemy_ende_umprogrammieren);
+    EXPECT_EQ(e->target.get(), t);
+    EXPECT_FLOAT_EQ(e->mood, mood);
+    EXPECT_EQ(e->friendlyFire, 2);
+    SL_call(e, slot_baseenemy_umprogrammieren, 1.0f);
+    EXPECT_EQ(e->target.get(), other) << "and it can be reprogrammed again";
+    SL_die(e);
+    SL_die(other);
+    SL_die(t);
+  }
+}
+
+}  // namespace enemy_fight_test

@@ -1,0 +1,274 @@
+// The base enemy's way-finding and perception on a built level: free ways by offset (drops, water, walls, flight),
+// nav points ahead, following a path, the distance-keeping search, hiding places, and what the enemy sees.
+#include <string>
+#include <vector>
+
+#include "core/xcrc32.h"
+#include "core/xrandom.h"
+#include "game/physics.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_enemy_util.h"
+#include "level/xnav.h"
+#include "level_fx_fixture.h"
+#include "tools/lib/model/spr3_builder.h"
+#include "tools/lib/model/spr3_testgen.h"
+
+namespace enemy_nav_test {
+
+constexpr uint32_t kNavEnemyModel = 0x00307E60;
+
+// A stone hall 40 x 10 x 40 (floor y -0.5 inside 0.5 walls) with three plinths (5, 3 and 0.5 high) along its
+// west side, a pillar in the middle and a pool room to the east (water, floor at the same height) through a
+// portal.
+tools::Lev1Builder navHall() {
+  tools::Lev1Builder b;
+  b.addMaterial({.name = "stone", .texture = 0x00010001, .friction = 1.0f, .sound = 1});
+  b.addMedium({.name = "air"});
+  b.addMedium({.name = "water", .content = 1});
+  b.addRoom({.name = "hall",
+             .planes = tools::lev1BoxPlanes({0, -10, 0}, {40, 0, 40}),
+             .wall = 0.5f,
+             .material = "stone",
+             .medium = "air"});
+  b.addRoom({.name = "pool",
+             .planes = tools::lev1BoxPlanes({40, -10, 0}, {60, 0, 40}),
+             .wall = 0.5f,
+             .material = "stone",
+             .medium = "water"});
+  b.addPortal({.roomA = "hall", .roomB = "pool", .width = 30, .height = 9});
+  b.addSolid({.room = "hall", .planes = tools::lev1BoxPlanes({2, -5.5f, 2}, {8, -0.5f, 8}), .material = "stone"});
+  b.addSolid({.room = "hall", .planes = tools::lev1BoxPlanes({2, -3.5f, 12}, {8, -0.5f, 18}), .material = "stone"});
+  b.addSolid({.room = "hall", .planes = tools::lev1BoxPlanes({2, -1.0f, 22}, {8, -0.5f, 28}), .material = "stone"});
+  b.addSolid({.room = "hall", .planes = tools::lev1BoxPlanes({20, -10, 18}, {21, -0.5f, 22}), .material = "stone"});
+  return b;
+}
+
+struct o_navtest_player : o_person {};
+o_navtest_player* navPlayerInit(o_navtest_player* self, r_vector& at) {
+  fE_person__666init(self, int(kNavEnemyModel), at, 0);
+  return self;
+}
+
+class EnemyNav : public LevelFx {
+ protected:
+  void SetUp() override {
+    LevelFx::SetUp();
+    SLregisterBaseenemy();
+    if (!GLslcppClassFind(GLcrc32("navtest_player")))
+      SLclass<o_navtest_player, o_person>("navtest_player", 3).init<&navPlayerInit>().add();
+    tools::Spr3Builder m;
+    m.box({-0.4f, -1.8f, -0.4f}, {0.4f, 0, 0.4f});
+    for (int i = 0; i < 10; ++i) m.frame({float(i) / 10.0f, {}});
+    m.sequence(GLcrc32("stehen"), 0.0f, 0.4f, 1);
+    models_.spr3(kNavEnemyModel, m.build());
+    loadLevel(navHall(), {});
+    GLrandomSeed(3);
+  }
+  void TearDown() override {
+    GLslcppDestroyAllObjects();
+    LevelFx::TearDown();
+  }
+  o_baseenemy* enemy(CXvec3 at, float yaw = 0) {
+    r_vector p{at.x, at.y, at.z};
+    auto* e = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int>("baseenemy", p, int(kNavEnemyModel)));
+    e->angles.y = yaw;
+    e->nextThinkTime = 1e6f;
+    SL_stateset(e, GLcrc32("nothing"));
+    return e;
+  }
+  o_person* player(CXvec3 at, float yaw = 0) {
+    r_vector p{at.x, at.y, at.z};
+    auto* pl = static_cast<o_person*>(SL_newByName<r_vector&>("navtest_player", p));
+    pl->angles.y = yaw;
+    clock_->slots[0] = pl;
+    return pl;
+  }
+  static float walkBy(o_baseenemy* e, CXvec3 d) {
+    r_vector v{d.x, d.y, d.z};
+    return SL_call(e, slot_baseenemy_canWalkBy, v);
+  }
+  static float jumpBy(o_baseenemy* e, CXvec3 d) {
+    r_vector v{d.x, d.y, d.z};
+    return SL_call(e, slot_baseenemy_canJumpBy, v);
+  }
+  static int point(CXvec3 at, unsigned flags = 0) { return GLnavAdd(at, 0, 4, flags); }
+  static void link(int a, int b) {
+    for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+      const TXnavPoint& p = GLnavPoint[from];
+      for (int e = p.firstEdge; e < p.firstEdge + p.edgeCount; ++e)
+        if (GLnavEdge[e].target == -1) {
+          GLnavEdge[e] = {to, 1, 0};
+          break;
+        }
+    }
+  }
+  tools::Spr3TestEntries models_;
+};
+
+TEST_F(EnemyNav, FreeWaysByOffsetTable) {
+  const struct {
+    const char* what;
+    CXvec3 at, offset;
+    int32_t contentMask;
+    bool flying;
+    float walk, jump;
+  } rows[] = {
+      {"a drop of 5 off the high plinth", {7.5f, -5.5f, 5}, {2, 0, 0}, 1, false, 0, 0},
+      {"a drop of 3: a jump only", {7.5f, -3.5f, 15}, {2, 0, 0}, 1, false, 0, 1},
+      {"a step of 0.5 down", {7.5f, -1.0f, 25}, {2, 0, 0}, 1, false, 1, 1},
+      {"level floor", {15, -0.5f, 10}, {2, 0, 0}, 1, false, 1, 1},
+      {"into the pool: a dry walker may not", {38, -0.5f, 20}, {4, 0, 0}, 1, false, 0, 0},
+      {"into the pool: a swimmer may", {38, -0.5f, 20}, {4, 0, 0}, 4, false, 1, 1},
+      {"a flyer over the high plinth's edge", {7.5f, -5.5f, 5}, {2, 0, 0}, 1, true, 1, 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_baseenemy* e = enemy(r.at);
+    e->contentMask = r.contentMask;
+    if (r.flying) e->flags |= kBaseFlying;
+    EXPECT_FLOAT_EQ(walkBy(e, r.offset), r.walk);
+    EXPECT_FLOAT_EQ(jumpBy(e, r.offset), r.jump);
+    SL_die(e);
+  }
+  // A wall: the free share of the line up to the pillar's face (x 20 from x 18, 4 ahead).
+  o_baseenemy* e = enemy({18, -0.5f, 20});
+  EXPECT_NEAR(walkBy(e, {4, 0, 0}), 0.5f, 0.02f);
+}
+
+TEST_F(EnemyNav, ThePointAheadWinsOverANearerOneBehindMaskedAndWalledPointsAreSkipped) {
+  const int behind = point({12, -1, 10});
+  const int ahead = point({10, -1, 14.5f});
+  const int masked = point({10, -1, 12}, 0x04);  // needs water: a dry walker's search mask refuses it
+  const int walled = point({22, -1, 20});        // behind the pillar
+  o_baseenemy* e = enemy({10, -0.5f, 10}, 0);    // facing +z
+  r_vector at{10, -0.5f, 10};
+  EXPECT_EQ(SL_call(e, slot_baseenemy_findNavPointInDirection, at, 20.0f), ahead);
+  EXPECT_EQ(SL_call(e, slot_baseenemy_findNavPoint, at, 20.0f), behind) << "the nearest free point";
+  e->angles.y = 180;
+  EXPECT_EQ(SL_call(e, slot_baseenemy_findNavPointInDirection, at, 20.0f), behind);
+  e->contentMask = 4;  // a swimmer may use the wet point
+  EXPECT_EQ(SL_call(e, slot_baseenemy_findNavPoint, at, 20.0f), masked);
+  o_baseenemy* shadowed = enemy({18, -0.5f, 20}, 90);
+  r_vector there{18, -0.5f, 20};
+  EXPECT_NE(SL_call(shadowed, slot_baseenemy_findNavPointInDirection, there, 20.0f), walled);
+}
+
+TEST_F(EnemyNav, AWalkOverFourPointsReachesThemInOrderAndFiresTheNavTargetOnce) {
+  int p[4];
+  for (int i = 0; i < 4; ++i) p[i] = point({10.0f + 4 * float(i), -1, 30});
+  for (int i = 0; i < 3; ++i) link(p[i], p[i + 1]);
+  o_baseenemy* e = enemy({10, -0.5f, 30}, 90);
+  TXslObject* counter = trigtest::makeObject("navmark");
+  trigtest::done().clear();
+  r_trigStruct& t = e->navTargetTargets[0].push();
+  t.target = counter;
+  t.mode = 3;
+  e->navTargetPoint[0] = p[2];
+  ASSERT_TRUE(SL_call(e, slot_baseenemy_navFindPathDestId, p[3], 0));
+  ASSERT_EQ(e->path.size(), 3) << "it starts at the point ahead, not at the one under its feet";
+  std::vector<int> reached;
+  for (int guard = 0; guard < 20 && e->path.size() > 0; ++guard) {
+    const int next = e->path[0].point;
+    // The motion pass is not part of this fixture: the enemy is carried onto the point it walks to.
+    e->position = GLnavPoint[next].pos + CXvec3{0, 0.5f, 0};
+    ASSERT_EQ(SL_call(e, slot_baseenemy_navWalk), 1);
+    if (e->path.size() == 0 || e->path[0].point != next) reached.push_back(next);
+  }
+  EXPECT_EQ(reached, (std::vector<int>{p[1], p[2], p[3]}));
+  EXPECT_EQ(trigtest::done(), std::vector<std::string>{"navmark:3 by <unkn>"}) << "navTargetTargets[0] fired once";
+  EXPECT_TRUE(e->perceptionFlags & 8);
+  EXPECT_EQ(SL_call(e, slot_baseenemy_navWalk), 0) << "no path left";
+  e->spawnFlags = 4;
+  ASSERT_TRUE(SL_call(e, slot_baseenemy_navFindPathDestId, p[0], 0));
+  EXPECT_EQ(SL_call(e, slot_baseenemy_navWalk), 0) << "told to stay in place";
+}
+
+TEST_F(EnemyNav, KeepingDistanceFindsThePointAtTheAskedDistanceNotItsSquareRoot) {
+  const struct { float value, expectedX; } rows[] = {{6, 16}, {2, 12}, {8, 18}};
+  int points[5];
+  for (int i = 0; i < 5; ++i) points[i] = point({10.0f + 2 * float(i + 1), -1, 10});
+  for (int i = 0; i < 4; ++i) link(points[i], points[i + 1]);
+  o_person* target = player({10, -0.5f, 10});
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.value);
+    o_baseenemy* e = enemy({14, -0.5f, 10}, 90);
+    e->target = target;
+    ASSERT_TRUE(SL_call(e, slot_baseenemy_navFindPathMinDist, r.value));
+    EXPECT_FLOAT_EQ(GLnavPoint[e->path[e->path.size() - 1].point].pos.x, r.expectedX);
+    SL_die(e);
+  }
+}
+
+TEST_F(EnemyNav, AHidingPlaceIsTheNearestOneThePlayerCannotSee) {
+  const int open = point({14, -1, 20}, 0x40);
+  const int hidden = point({23, -1, 20}, 0x40);  // behind the pillar from the player
+  const int plain = point({16, -1, 22});
+  link(open, plain);
+  link(plain, hidden);
+  player({12, -0.5f, 20}, 90);
+  o_baseenemy* e = enemy({16, -0.5f, 21}, 90);
+  ASSERT_TRUE(SL_call(e, slot_baseenemy_navFindPathHide));
+  EXPECT_EQ(e->path[e->path.size() - 1].point, hidden);
+}
+
+TEST_F(EnemyNav, WhatTheEnemySeesUnderThreeConeSettings) {
+  const struct {
+    const char* what;
+    float coneH, coneV;
+    CXvec3 other;
+    bool seen;
+  } rows[] = {
+      {"ahead, narrow cone", 0.5f, 0.5f, {10, -0.5f, 20}, true},
+      {"to the side, narrow cone", 0.5f, 0.5f, {20, -0.5f, 10}, false},
+      {"to the side, wide cone", -0.1f, 0.5f, {20, -0.5f, 10}, true},
+      {"behind, wide cone", -0.1f, 0.5f, {10, -0.5f, 2}, false},
+      {"behind, 90 degrees up and down: all round", 0.5f, 0.0f, {10, -0.5f, 2}, true},
+      {"above, narrow cone", 0.5f, 0.5f, {10, -8.0f, 10.5f}, false},
+      {"behind the pillar", -1, -1, {23, -0.5f, 20}, false},
+      {"beyond activateDist", -1, -1, {38, -0.5f, 38}, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_baseenemy* e = enemy({10, -0.5f, 10}, 0);
+    if (std::string(r.what) == "behind the pillar") e->position = {17, -0.5f, 20};
+    e->viewConeH = r.coneH;
+    e->viewConeV = r.coneV;
+    e->activateDist = 20;
+    o_person* other = player(r.other);
+    EXPECT_EQ(SL_call(e, slot_baseenemy_canSeeBase, static_cast<TXslObject*>(other)), int(r.seen));
+    SL_die(e);
+    SL_die(other);
+  }
+}
+
+TEST_F(EnemyNav, SeenByThePlayerNeedsTheVisibleBitHisViewAndAFreeLine) {
+  o_baseenemy* e = enemy({10, -0.5f, 20}, 0);
+  o_person* p = player({10, -0.5f, 10}, 0);  // looking +z at the enemy
+  EXPECT_EQ(SL_call(e, slot_baseenemy_canBeSeenByPlayer), 0) << "not drawn";
+  e->flags |= kBaseVisible;
+  p->angles.y = 90;
+  EXPECT_EQ(SL_call(e, slot_baseenemy_canBeSeenByPlayer), 0) << "outside 60 degrees of his view";
+  p->angles.y = 20;
+  e->spawnFlags = 1;
+  EXPECT_EQ(SL_call(e, slot_baseenemy_canBeSeenByPlayer), 1);
+  EXPECT_EQ(e->target.get(), nullptr) << "spawnflag 1 takes no target";
+  e->spawnFlags = 0;
+  EXPECT_EQ(SL_call(e, slot_baseenemy_canBeSeenByPlayer), 1);
+  EXPECT_EQ(e->target.get(), p);
+  e->position = {25, -0.5f, 20};
+  p->position = {16, -0.5f, 20};
+  p->angles.y = 90;
+  EXPECT_EQ(SL_call(e, slot_baseenemy_canBeSeenByPlayer), 0) << "the pillar between them";
+}
+
+TEST_F(EnemyNav, HearingNeedsADistanceAndNoTarget) {
+  o_person* p = player({14, -0.5f, 10});
+  o_baseenemy* e = enemy({10, -0.5f, 10});
+  EXPECT_EQ(SL_call(e, slot_baseenemy_canHearPlayerOrDrone), nullptr) << "deaf";
+  e->hearDist = 5;
+  EXPECT_EQ(SL_call(e, slot_baseenemy_canHearPlayerOrDrone), p);
+  e->target = p;
+  EXPECT_EQ(SL_call(e, slot_baseenemy_canHearPlayerOrDrone), nullptr) << "has a target";
+}
+
+}  // namespace enemy_nav_test
