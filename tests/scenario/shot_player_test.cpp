@@ -18,10 +18,13 @@
 #include "game/scripts/shots/sl_shots_blitz.h"
 #include "game/scripts/shots/sl_shots_player.h"
 #include "game/scripts/world/sl_counter.h"
+#include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
+#include "game/sl_func/sl_func.h"
 #include "game/sl_func/sl_splitter.h"
 #include "level/xlev1_decal.h"
 #include "level/xlev1_format.h"
+#include "model/xlight.h"
 #include "player_world.h"
 
 namespace shot_player_test {
@@ -104,6 +107,51 @@ struct Range : playerworld::PlayerRun {
   o_player_beine* p = nullptr;
   o_quelmWeapon* w = nullptr;
 };
+
+// ---------------------------------------------------------------- the classes
+
+TEST(ShotPlayerClasses, SizesAndStatesAsTheShotsAndTheirTargetsExpect) {
+  Range r;
+  const struct {
+    const char* name;
+    uint32_t words;
+    std::vector<std::pair<const char*, int>> states;
+  } cases[] = {
+      {"blaster_shot", 37, {{"start", 0}, {"death", 15}}},
+      {"pLaser_shot", 41, {{"start", 0}, {"death", 15}, {"reflect_s", 16}}},
+      {"partikel_shot1", 47, {{"start", 0}, {"death", 15}}},
+      {"huelse_partikelstreuer",
+       43,
+       {{"start", 0}, {"slow_death", 21}, {"death", 15}, {"slow_remove", 20}, {"fly", 17}}},
+      {"decreasing_shot_light", 36, {{"start", 0}}},
+      {"particle_pstreuer_rauch", 44, {{"start", 0}}},
+      {"blitz_shot", 51, {{"start", 0}, {"smaller", 16}, {"death", 15}}},
+      {"shot_light_blitz", 36, {{"start", 0}}},
+      {"particle_blitzfunken", 30, {{"start", 0}}},
+      {"particle_schweissfunken", 31, {{"start", 0}}},
+      {"particle_schweissfunken2", 31, {{"start", 0}}},
+      {"particle_blitz_rauch", 44, {{"start", 0}}},
+      {"bouncer_blitz", 41, {{"start", 0}, {"death", 15}, {"fly", 17}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TXslClass* cls = GLslcppClass(GLslcppClassFind(GLcrc32(c.name)));
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->size, c.words);
+    for (const auto& [state, slot] : c.states) EXPECT_EQ(cls->statefind(GLcrc32(state)), slot) << state;
+  }
+  EXPECT_EQ(GLcrc32("reflect_s"), kPLaserReflectCrc);
+  EXPECT_EQ(GLcrc32("animation"), kWeaponAnimationCrc);
+  EXPECT_EQ(GLcrc32("decreasing_shot_light"), kDecreasingShotLightClassId);
+  // The names and signatures the held weapon calls them by.
+  using Builder = void(TXslObject*, r_vector&, r_vector&, r_vector&, r_vector&, int, int);
+  EXPECT_EQ(SL_getfunction<Builder>("erzeugePartikelstreuer"), &fH_erzeugePartikelstreuer);
+  EXPECT_EQ(SL_getfunction<Builder>("erzeugePartikelBeschleuniger"), &fH_erzeugePartikelBeschleuniger);
+  EXPECT_EQ((SL_getfunction<void(TXslObject*, r_vector&, r_vector&, r_vector&, r_vector&, int)>("erzeugeBlitz")),
+            &fG_erzeugeBlitz);
+  EXPECT_EQ(SL_getfunction<void(TXslObject*, r_vector&)>("erzeugerRauchNachSchiessenBeimPartikelstreuer"),
+            &fC_erzeugerRauchNachSchiessenBeimPartikelstreuer);
+}
 
 // ---------------------------------------------------------------- blaster
 
@@ -279,8 +327,14 @@ TEST(ShotPlayerScatterer, AnObjectHitGivesTheHitSoundOnlyALevelHitTheMarkAndTwoS
     if (uint32_t(s->model) == 0xA000FE45) hits.push_back(s);
   EXPECT_TRUE(hits.empty());
   ASSERT_EQ(alive("decreasing_shot_light"), 1);
+  r.frames(3);  // the light fades
+  auto* light = all<o_light>("decreasing_shot_light")[0];
+  const TXlightSource& source = *reinterpret_cast<const TXlightSource*>(reinterpret_cast<const int32_t*>(light) + 14);
+  EXPECT_LT(source.diffuse.r, 0.6f);
   fH_erzeugePartikelstreuer(r.p, muzzle, hit, angles, dir, 0, 0);
   EXPECT_EQ(alive("decreasing_shot_light"), 1) << "the second refreshes the first";
+  EXPECT_FLOAT_EQ(source.diffuse.r, 0.6f) << "its colour reset";
+  EXPECT_FLOAT_EQ(source.ambient.g, 0.1f);
   const auto marks = decals(0x100A0307, 3);
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_GE(decalSize(*marks[0]), 0.05f - 1e-4f);
@@ -497,6 +551,43 @@ TEST(ShotPlayerBolt, OffByTheMarkerByTheReleaseAndWithoutAHeldWeaponItsSparksAnd
   b.frames(1);
   EXPECT_EQ(alive("blitz_shot"), 0) << "the bolt ends instead of the game";
   b.p->waffe = held;
+}
+
+}  // namespace shot_player_test
+
+namespace shot_player_test {
+
+std::vector<r_pendingSound>& queued() {
+  static std::vector<r_pendingSound> q;
+  return q;
+}
+void queue(const r_pendingSound& s) { queued().push_back(s); }
+
+// The scatterer's and the accelerator's firing sounds: 2D (mode 1) for the local player's own shot, 3D (mode 0) at
+// the muzzle when the shot is another player's repeated.
+TEST(ShotPlayerSounds, TheFiringSoundIs2DForTheLocalPlayerAnd3DWhenRemote) {
+  Range r;
+  ASSERT_NE(r.p, nullptr);
+  const TXlevelSoundSink before = GLlevelSoundSink();
+  GLlevelSoundSink() = &queue;
+  r_vector muzzle{10, -3, 20}, hit{10, -3, 31.5f}, angles{0, 0, 0}, dir{0, 0, 1};
+  const auto firing = [](uint32_t first, int count) {
+    std::vector<int> modes;
+    for (const r_pendingSound& s : queued())
+      if (uint32_t(s.sound) >= first && uint32_t(s.sound) < first + uint32_t(count)) modes.push_back(s.mode);
+    return modes;
+  };
+  for (const int remote : {0, 1}) {
+    SCOPED_TRACE(remote);
+    queued().clear();
+    fH_erzeugePartikelstreuer(r.p, muzzle, hit, angles, dir, 1, remote);
+    fH_erzeugePartikelBeschleuniger(r.p, muzzle, hit, angles, dir, 1, remote);
+    r.frames(1);
+    EXPECT_EQ(firing(0x20001000, 4), std::vector<int>{remote ? 0 : 1});
+    EXPECT_EQ(firing(0x2000053F, 1), std::vector<int>{remote ? 0 : 1});
+    r.frames(15);  // the tones end
+  }
+  GLlevelSoundSink() = before;
 }
 
 }  // namespace shot_player_test

@@ -14,12 +14,16 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "core/xrandom.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_view.h"
+#include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_shots_player.h"
+#include "level/xlev1_decal.h"
 #include "level_load_fixture.h"
 #include "quelm_paths.h"
 #include "tools/lib/model/spr3_testgen.h"
@@ -122,7 +126,9 @@ struct FireHall : levelscenario::LevelLoadHost {
   }
   void seeShots() {
     for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
-      if (GLslcppObjectIsA(o, "blaster_shot")) blasterShots.insert(SL_handle(o));
+      if (GLslcppObjectIsA(o, "blaster_shot")) {
+        blasterShots.insert(SL_handle(o));
+      }
   }
   // A test person standing `ahead` units north of the player in line with the muzzle; the player looks at its hips.
   o_wftest_person* personAhead(float ahead) {
@@ -243,6 +249,7 @@ TEST(WeaponFire, TheScattererAndTheBlasterHitAPersonAheadInTheLevel) {
     f.p->dmg[c.weapon] = c.dmg;
     f.p->partikel = f.p->ez = 50;
     f.p->nachladen[1] = 100;
+    GLrandomSeed(57);  // the shot's spread
     f.fire(c.weapon, c.frames, 30);
     ASSERT_FALSE(damages().empty()) << "the person was hit";
     for (float d : damages()) EXPECT_EQ(d, c.dmg);
@@ -288,6 +295,109 @@ TEST(WeaponFire, TheLightningHeldKeepsOneBoltHurtsEachRebuildAndEndsOnRelease) {
   int lights = 0;
   for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) lights += GLslcppObjectIsA(o, "shot_light_blitz");
   EXPECT_EQ(lights, 0);
+}
+
+}  // namespace weapon_fire_test
+
+namespace weapon_fire_test {
+
+// The repulsor held: its charge rises from 0.1 toward 1.0 while trillium drains by 10/6 a second.
+TEST(WeaponFire, TheRepulsorHeldChargesAndDrainsTrillium) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  f.p->trillium = 50;
+  f.p->waffe_vorhanden[kWeaponRepulsor] = 1;
+  f.w->aktuelle_waffe = kWeaponRepulsor;
+  f.w->angezeigte_waffe = -1;
+  f.h.pass();
+  f.h.holdButton(kMouseFire, true);
+  f.h.pass();
+  SL_call(f.w, slot_quelmWeapon_start_animation);
+  EXPECT_FLOAT_EQ(f.w->aufladung, 0.1f);
+  const float trillium = f.p->trillium;
+  float charge = f.w->aufladung;
+  for (int i = 0; i < 30; ++i) {
+    f.h.pass();
+    EXPECT_GE(f.w->aufladung, charge) << "pass " << i;
+    charge = f.w->aufladung;
+  }
+  EXPECT_GT(charge, 0.1f);
+  EXPECT_LE(charge, 1.0f);
+  EXPECT_NEAR(trillium - f.p->trillium, 30 * 0.033f * 10.0f / 6.0f, 0.2f) << "10/6 a second";
+  f.h.holdButton(kMouseFire, false);
+  f.h.passes(30);
+}
+
+// The accelerator at a person ahead, held 0.66 s: the view zooms in after a quarter second, the shot goes on the
+// release and hurts by dmg[5] x 1.7; zoomed in (the zoom of 0.25) a weapon key cancels the shot.
+TEST(WeaponFire, TheAcceleratorFiresOnReleaseAndAWeaponKeyWhileZoomedCancelsIt) {
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel);
+    FireHall f;
+    ASSERT_NE(f.w, nullptr);
+    ASSERT_NE(f.personAhead(10), nullptr);
+    f.p->dmg[kWeaponAccelerator] = 20;
+    f.p->partikel = 50;
+    f.p->waffe_vorhanden[kWeaponAccelerator] = 1;
+    f.w->aktuelle_waffe = kWeaponAccelerator;
+    f.w->angezeigte_waffe = -1;
+    f.h.pass();
+    f.h.holdButton(kMouseFire, true);
+    f.h.pass();
+    SL_call(f.w, slot_quelmWeapon_start_animation);
+    f.h.passes(20);
+    EXPECT_TRUE(damages().empty()) << "nothing while held";
+    if (cancel) {
+      auto* c = static_cast<o_playerCamera*>(f.p->kamera.get());
+      ASSERT_NE(c, nullptr);
+      c->zoom = 0.25f;
+      SL_call(f.w, slot_quelmWeapon_ausSniperZoomModusRaus);
+    }
+    f.h.holdButton(kMouseFire, false);
+    f.h.passes(40);
+    if (cancel) {
+      EXPECT_TRUE(damages().empty()) << "cancelled";
+    } else {
+      ASSERT_EQ(damages().size(), 1u) << "one shot on the release";
+      EXPECT_FLOAT_EQ(damages()[0], 20.0f * 1.7f) << "zoomed in after a quarter second: x 1.7";
+    }
+  }
+}
+
+}  // namespace weapon_fire_test
+
+namespace weapon_fire_test {
+
+// The accelerator fired at the hall's far wall: its mark and flash sit where the trace ended, ahead of the player
+// (the builder takes the hit point before the direction).
+TEST(WeaponFire, TheAcceleratorsImpactSitsAtTheTracesEnd) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  fA_lev1decalclear();
+  f.p->partikel = 50;
+  f.p->waffe_vorhanden[kWeaponAccelerator] = 1;
+  f.w->aktuelle_waffe = kWeaponAccelerator;
+  f.w->angezeigte_waffe = -1;
+  f.h.pass();
+  f.h.holdButton(kMouseFire, true);
+  f.h.pass();
+  SL_call(f.w, slot_quelmWeapon_start_animation);
+  f.h.passes(5);
+  f.h.holdButton(kMouseFire, false);
+  const CXvec3 from = f.p->position;
+  const o_fx_sprite_mult* flash = nullptr;
+  for (int i = 0; i < 10 && !flash; ++i) {
+    f.h.pass();
+    for (int k = 0; TXslObject* o = GLslcppEnumObject(k); ++k)
+      if (GLslcppObjectIsA(o, "fx_sprite_mult") && uint32_t(static_cast<o_fx_sprite_mult*>(o)->model) == 0xA000FE4B)
+        flash = static_cast<const o_fx_sprite_mult*>(o);
+  }
+  ASSERT_NE(flash, nullptr) << "the level impact's flash";
+  EXPECT_GT(flash->position.z - from.z, 5.0f) << "ahead of the player, at the trace's end";
+  EXPECT_NEAR(flash->position.x, from.x, 2.0f);
+  int marks = 0;
+  for (const TXlev1Decal& d : GLlev1Decal) marks += d.texture >= 0x100A0307 && d.texture <= 0x100A0309;
+  EXPECT_EQ(marks, 1);
 }
 
 }  // namespace weapon_fire_test

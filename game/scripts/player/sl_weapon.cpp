@@ -209,13 +209,6 @@ void fD_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen(W* w, r_vector& 
   direction = GLweaponAimDirection(p->blickwinkel, p->angles.y, spread, u1, u2);
 }
 
-// A person hit by a trace takes the damage as the player's direct hits give it: its own inflictDamage with the
-// player as attacker (the player's kill remark is the player's own business).
-void hurt(o_player_beine* p, TXslObject* object, float damage, int kind) {
-  if (GLslcppObjectIsA(object, "person"))
-    SL_call(object, slot_base_inflictDamage, static_cast<TXslObject*>(p), damage, kind);
-}
-
 void fD_quelmWeapon_damage_aufgrund_von_traceline_machen(W* w, TXslObject* entity, TXslObject* object, int material) {
   o_player_beine* p = owner(w);
   if (!p) return;
@@ -238,7 +231,7 @@ void fD_quelmWeapon_damage_aufgrund_von_traceline_machen(W* w, TXslObject* entit
     default:
       SL_fatal("\ncur:%i\n", w->aktuelle_waffe);
   }
-  if (object) hurt(p, object, damage, material);
+  if (object) SL_call(p, slot_player_beine_hitpointsDirektAbziehenVomTargBase, object, damage, material);
   if (entity) SL_call(p, slot_person_hitpointsDirektAbziehenVomTargEntity, entity, GLquelmShotDamageToInt(damage));
 }
 
@@ -267,28 +260,13 @@ void fG_quelmWeapon_partikel_traceline(W* w, r_vector& point, r_vector& start, r
   SL_call(w, slot_quelmWeapon_damage_aufgrund_von_traceline_machen, hitEntity, hitObject, 0);
 }
 
-// The person nearest to the point whose body (its feet up to 1.8, half a unit round its axis) lies within the
-// radius of it, the owner left out.
-TXslObject* personNear(const o_player_beine* owner, const r_vector& point, float radius) {
-  TXslObject* best = nullptr;
-  float bestDistance = radius;
-  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) {
-    if (o == owner || !GLslcppObjectIsA(o, "person")) continue;
-    const CXvec3& at = static_cast<const o_base*>(o)->position;
-    const float dx = point.x - at.x, dz = point.z - at.z;
-    const float across = std::max(0.0f, std::sqrt(dx * dx + dz * dz) - 0.5f);
-    const float up = point.y > at.y ? point.y - at.y : point.y < at.y - 1.8f ? at.y - 1.8f - point.y : 0.0f;
-    const float d = std::sqrt(across * across + up * up);
-    if (d <= bestDistance) best = o, bestDistance = d;
-  }
-  return best;
-}
-
 void fF_quelmWeapon_treffer_objekt_und_entity_am_zielpunkt_suchen(W* w, r_vector& point, TXslObject*& entity,
                                                                   TXslObject*& object, int& kind) {
   entity = nullptr;
-  object = personNear(owner(w), point, 0.5f);
-  kind = object ? 1 : 0;
+  object = nullptr;
+  kind = 0;
+  if (o_player_beine* p = owner(w))
+    SL_call(p, slot_player_beine_naechste_person_im_umkreis_suchen, 0.5f, point, object, kind);
 }
 
 // ------------------------------------------------------------------ ammunition and choice
@@ -1008,8 +986,7 @@ void SLregisterQuelmWeapon() {
       .state<nullptr, &s1_quelmWeapon_z_network_dummy>("z_network_dummy")
       .state<nullptr, &s1_quelmWeapon_animation>("animation")
       .state<&s_quelmWeapon_auslaufen, &s1_quelmWeapon_auslaufen>("auslaufen")
-      .fields(&W::welt, &W::optionen, &W::besitzer, &W::blitz, &W::moerser_rauch, &W::raketen_ziel,
-              &W::pstreuer_rauch)
+      .fields(&W::welt, &W::optionen, &W::besitzer, &W::blitz, &W::moerser_rauch, &W::raketen_ziel, &W::pstreuer_rauch)
       .slots(kQuelmWeaponSlots + 4)
       .add();
 }
