@@ -56,7 +56,8 @@ void registerRocketTestClasses() {
       .state<nullptr, &s1_rocket_foe_idle>("start")
       .slots(kBaseenemySlots)
       .add();
-  SLclass<o_kxx_fisch, o_enemy>("kxx_fisch", 3).add();
+  // The ambient creature stands in until its own class is written; then that one serves.
+  if (!GLslcppClassFind(GLcrc32("kxx_fisch"))) SLclass<o_kxx_fisch, o_enemy>("kxx_fisch", 3).add();
   SLclass<o_test_rocket_player, o_player>("test_rocket_player", 3).add();
 }
 
@@ -281,7 +282,7 @@ TEST_F(LauncherRockets, TheGuidedRocketLocksTheNearestLivingEnemyBelowElevenEver
   foe(from + CXvec3{12, 0.9f, 0});
   at5->health = 0;  // dead
   r_vector origin{from.x + 3, floor, from.z}, angles{0, 0, 0};
-  SL_new<o_kxx_fisch, int, r_vector&, r_vector&>(int(motiontest::kBodyModel), origin, angles);
+  ASSERT_NE(SL_newByName<int, r_vector&, r_vector&>("kxx_fisch", int(motiontest::kBodyModel), origin, angles), nullptr);
   o_moerser_lenkrakete* g = guided(from, {0, 0, 1}, owner, 0.0f);
   g->nextSearchTime = GLfuncLevelTime() + 0.0f;
   frame(33);
