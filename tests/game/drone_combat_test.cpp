@@ -14,13 +14,16 @@
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/drone/sl_drohne_effekte.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
+#include "game/scripts/drone/sl_qmenu_drohne.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_machtkube.h"
+#include "game/scripts/player/sl_player.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/stubs/hostage.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 #include "level/xnav.h"
@@ -476,6 +479,100 @@ TEST(DroneEffects, TheDroneCameraFollowsAtThreeWithFortyFiveDegreesAndGoesWithTh
   SL_die(d);
   w.step(cam, 1, 33);
   EXPECT_EQ(SL_resolve(handle), nullptr);
+}
+
+// ------------------------------------------------------------------ quick menus
+
+struct MenuWorld : CombatWorld {
+  MenuWorld() {
+    menu = static_cast<o_quickmenu*>(SL_newByName("quickmenu"));
+    menu->spieler = player;
+    d = drone();
+    panel = SL_new<o_qmenu_drohne>(static_cast<TXslObject*>(menu));
+  }
+  void frame() { step(panel, 1, 33); }
+  o_quickmenu* menu = nullptr;
+  o_drohne* d = nullptr;
+  o_qmenu_drohne* panel = nullptr;
+};
+
+TEST(DroneQuickMenu, FireHeldOverFollowSendsOneCommandTheNextNeedsANewPress) {
+  MenuWorld w;
+  w.d->befehl = 4;
+  GLqmDroneActivate(w.menu, 0, true);
+  EXPECT_EQ(w.menu->klicks, 1);
+  EXPECT_EQ(w.d->befehl, 0) << "follow";
+  w.d->befehl = 4;
+  for (int i = 0; i < 5; ++i) GLqmDroneActivate(w.menu, 0, true);
+  EXPECT_EQ(w.menu->klicks, 1) << "held: no second command";
+  EXPECT_EQ(w.d->befehl, 4);
+  GLqmDroneActivate(w.menu, 0, false);
+  EXPECT_EQ(w.menu->pressLatch, 0);
+  GLqmDroneActivate(w.menu, 0, true);
+  EXPECT_EQ(w.menu->klicks, 2) << "a new press";
+  GLqmDroneActivate(w.menu, 0, false);
+  GLqmDroneActivate(w.menu, 9, true);
+  EXPECT_EQ(w.menu->klicks, 2) << "a bar sends nothing";
+}
+
+TEST(DroneQuickMenu, HoveringShowsTheCommandAndTheBarsFollowThePools) {
+  MenuWorld w;
+  w.menu->cursorMaterial = kQmDroneMaterialBase + 0;
+  w.d->a_plasma = 100;
+  w.d->ez = 250;
+  w.d->raketen = 5;
+  w.frame();
+  const std::vector<std::string> lines = GLquickmenuLines(w.menu);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "BEFEHL: FOLGEN!");
+  EXPECT_FLOAT_EQ(w.panel->balkenAnteil[0], 0.5f);
+  EXPECT_FLOAT_EQ(w.panel->balkenAnteil[2], 0.25f);
+  EXPECT_FLOAT_EQ(w.panel->balkenAnteil[4], 0.2f);
+  w.menu->cursorMaterial = kQmDroneMaterialBase + 10;
+  w.frame();
+  EXPECT_EQ(GLquickmenuLines(w.menu).back(), "ENERGIE ZELLEN") << "a bar shows its bare label";
+  EXPECT_EQ(GLqmDroneCommand(10), 0);
+}
+
+TEST(DroneQuickMenu, APanelWithoutQuickMenuDiesOnItsFirstFrame) {
+  CombatWorld w;
+  auto* panel = SL_new<o_qmenu_drohne>(static_cast<TXslObject*>(nullptr));
+  const uint32_t handle = SL_handle(panel);
+  w.step(panel, 1, 33);
+  EXPECT_EQ(SL_resolve(handle), nullptr);
+}
+
+TEST(DroneQuickMenu, ThirtySecondsLeftShowHalfAYellowBar) {
+  CombatWorld w;
+  r_vector at{0, 0, -10}, turn{0, 0, 0};
+  TXslObject* local = SL_newByName<int, r_vector&, r_vector&, int, int, TXslObject*, int>(
+      "player", 0, at, turn, 0, 0, static_cast<TXslObject*>(w.level), 0);
+  ASSERT_NE(local, nullptr);
+  w.level->slots[0] = local;
+  w.player = static_cast<o_player_beine*>(local);
+  o_drohne* d = w.drone();
+  d->einsatzdauer = 30;
+  auto* bar = static_cast<o_qm_drohne_balken*>(SL_newByName("qm_drohne_balken"));
+  w.step(bar, 1, 33);
+  EXPECT_FLOAT_EQ(bar->laenge, 0.1f);
+  EXPECT_FLOAT_EQ(bar->farbe.x, 0.5f);
+  EXPECT_FLOAT_EQ(bar->farbe.y, 0.5f);
+  EXPECT_EQ(bar->rot, 0);
+  static_cast<o_player_beine*>(local)->drohne = nullptr;
+  w.step(bar, 1, 33);
+  EXPECT_EQ(bar->rot, 0) << "no drone, the mother ship ready: orange";
+  EXPECT_FLOAT_EQ(bar->farbe.x, 0.8f);
+  EXPECT_FLOAT_EQ(bar->farbe.y, 0.3f);
+  auto* ship = static_cast<o_mutterschiff*>(w.level->motherShip.get());
+  ASSERT_NE(ship, nullptr);
+  ship->wartezeit = 10;
+  w.step(bar, 1, 33);
+  EXPECT_EQ(bar->rot, 1) << "waiting for a drone: red";
+  EXPECT_FLOAT_EQ(bar->farbe.x, 1);
+  EXPECT_NEAR(bar->laenge, 0, 1e-6f);
+  ship->wartezeit = 5;
+  w.step(bar, 1, 33);
+  EXPECT_NEAR(bar->laenge, 0.1f, 1e-6f) << "half of the longest wait seen";
 }
 
 // ------------------------------------------------------------------ guns

@@ -16,6 +16,7 @@
 #include "game/scripts/drone/sl_drohne_meldung.h"
 #include "game/scripts/drone/sl_drohne_options.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
+#include "game/scripts/drone/sl_qmenu_drohne.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/player/sl_player_beine.h"
@@ -1022,6 +1023,7 @@ void SLregisterDrone() {
   SLregisterDroneHead();
   SLregisterDroneBeam();
   SLregisterDroneEffects();
+  SLregisterDroneQuickMenus();
   registerDefs();
   registerDrone();
   GLisDeadAddRule("drohne_defs", &droneDead);

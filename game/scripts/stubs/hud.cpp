@@ -72,6 +72,11 @@ void fC_quickmenu_infoMeldungDarstellen(o_quickmenu* self, TXslString& text) {
   addLine(self, line);
 }
 
+void fB_quickmenu_klickSoundAbspielen(o_quickmenu* self) {
+  D_safelog("stub: quickmenu click\n");
+  ++self->klicks;
+}
+
 }  // namespace
 
 std::vector<std::string> GLquickmenuLines(const o_quickmenu* menu) {
@@ -99,6 +104,7 @@ void SLregisterHudStubs() {
       .method<&fC_quickmenu_showGotGoodie>(slot_quickmenu_showGotGoodie)
       .method<&fD_quickmenu_textMeldungHinzufuegen>(slot_quickmenu_textMeldungHinzufuegen)
       .method<&fC_quickmenu_infoMeldungDarstellen>(slot_quickmenu_infoMeldungDarstellen)
-      .fields(&o_quickmenu::text, &o_quickmenu::absender)
+      .method<&fB_quickmenu_klickSoundAbspielen>(slot_quickmenu_klickSoundAbspielen)
+      .fields(&o_quickmenu::text, &o_quickmenu::absender, &o_quickmenu::spieler)
       .add();
 }

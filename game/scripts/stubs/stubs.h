@@ -89,6 +89,12 @@ struct o_quickmenu : o_loadsaveobject {
   int32_t zeilen;          // lines held (the oldest go past kQuickmenuLines)
   SLarr<SLstr<32>, kQuickmenuLines> text;
   SLref<> absender;  // the sender of the last line (a drone shows its weapon picture)
+  // What the drone's panels ask of it, set by whoever draws the menu (a test until the HUD is written).
+  SLref<> spieler;            // the player it belongs to
+  int32_t cursorMaterial;     // the panel material under the mouse cursor, 0 none
+  int32_t pressLatch;         // set while one press of fire has been acted on
+  int32_t klicks;             // click sounds played
+  CXvec3 normalColour, secondColour, highlightColour;
 };
 inline constexpr SLslot<void()> slot_quickmenu_hide{5};
 inline constexpr SLslot<void()> slot_quickmenu_show{6};
@@ -97,6 +103,7 @@ inline constexpr SLslot<void(int)> slot_quickmenu_showGotGoodie{7};
 // Adds a text line (at most 32 characters kept) from a sender (the player, the drone, or null).
 inline constexpr SLslot<void(TXslString&, TXslObject*)> slot_quickmenu_textMeldungHinzufuegen{8};
 inline constexpr SLslot<void(TXslString&)> slot_quickmenu_infoMeldungDarstellen{9};
+inline constexpr SLslot<void()> slot_quickmenu_klickSoundAbspielen{10};
 // The lines held, oldest first.
 std::vector<std::string> GLquickmenuLines(const o_quickmenu* menu);
 
