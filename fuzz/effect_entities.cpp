@@ -1,6 +1,8 @@
 // Fuzz target: keys of the effect level entities (`func_particle`, the welding sparks `partikel_schweiss`, the
-// exploding crate `explobox`) from the level text through construction and 60 frames of the logic step, on a
-// one-room level; at frame 10 a blast goes off at every crate, its attacker the crate. Each input line
+// exploding crate `explobox`, `func_effect`, `func_specfx`, `high_water`, `lens_refl`, `ffield`) from the level text
+// through construction and 60 frames of the logic step, on a one-room level with a camera; at frame 10 a blast goes
+// off at every crate, its attacker the crate, and at frames 5, 20 and 40 every level entity is triggered (start,
+// stop, default). Each input line
 // "C key=value;key=value..." is one point entity: C picks the class. A fatal end (an effect name that is no kind)
 // is an outcome; a crash or a sanitizer report is a find.
 #include <cstddef>
@@ -21,6 +23,7 @@
 #include "game/scripts/shots/sl_explobox.h"
 #include "game/scripts/shots/sl_explosion.h"
 #include "game/scripts/world/sl_basetrigger.h"
+#include "game/scripts/world/sl_global_entity.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game/scripts/world/sl_level.h"
 #include "level/xlev1_load.h"
@@ -44,7 +47,15 @@ constexpr size_t kMaxProps = 16;
 constexpr int kFrames = 60;
 constexpr uint32_t kWeldShortKey = 0xFC3AEE7A;
 constexpr uint32_t kMovableKey = 0x2A361BF1;  // "verschiebbar"
-constexpr const char* kClasses[] = {"func_particle", "partikel_schweiss", "explobox"};
+constexpr const char* kClasses[] = {"func_particle", "partikel_schweiss", "explobox",  "func_effect",
+                                    "func_specfx",   "high_water",        "lens_refl", "ffield"};
+// The classes made with the level object as their one argument.
+constexpr const char* kLevelArgumentClasses[] = {"func_particle", "func_effect", "func_specfx",
+                                                 "high_water",    "lens_refl",   "ffield"};
+constexpr struct {
+  int frame;
+  int mode;
+} kTriggers[] = {{5, 4}, {20, 5}, {40, 0}};
 constexpr uint32_t kCrateModels[] = {0xA000FCBF, 0xA000FCC4};
 constexpr int kBlastFrame = 10;
 
@@ -122,20 +133,40 @@ void blastAtCrates() {
       GLnewExplosion(crate->position, kExploboxSprite, 0, 100.0f, 45.0f, crate);
 }
 
+// Every level entity gets the trigger, in list order (by handle: a trigger may make or end objects).
+void triggerEntities(int mode) {
+  std::vector<uint32_t> entities;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "global_entity")) entities.push_back(SL_handle(o));
+  for (const uint32_t h : entities)
+    if (TXslObject* o = SL_resolve(h)) SL_call(o, slot_baseentity_trigger, static_cast<TXslObject*>(nullptr), mode);
+}
+
 // Makes the entities as the level loaders do and runs the frames; a fatal end throws.
 void exercise() {
+  // A camera, so that a lens reflection makes its lens and places it.
+  if (auto* camera = static_cast<o_camera*>(SL_create(GLslcppClassFind(GLcrc32("camera"))))) {
+    camera->w19 = 0.13333f;
+    camera->w20 = 0.1f;
+    camera->w21 = 0.4f;
+  }
   auto* level = SL_new<o_level>();
   for (int i = 0; i < fA_lev1entities(); ++i) {
     level->entity = i;
     const uint32_t key = fB_lev1entityclass(i);
-    if (key == GLcrc32("func_particle")) SL_newByName("func_particle", static_cast<TXslObject*>(level));
+    for (const char* name : kLevelArgumentClasses)
+      if (key == GLcrc32(name)) SL_newByName(name, static_cast<TXslObject*>(level));
     if (key == GLcrc32("partikel_schweiss")) makeWeld(level);
     if (key == GLcrc32("explobox")) makeCrate(level);
   }
   SL_die(level);
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "global_entity")) SL_call(o, slot_global_fixup);
   uint32_t time = 1000;
   for (int frame = 0; frame < kFrames; ++frame) {
     if (frame == kBlastFrame) blastAtCrates();
+    for (const auto& t : kTriggers)
+      if (frame == t.frame) triggerEntities(t.mode);
     time += frame == 30 ? 3000 : 33;  // one long step fills every emitter to its cap
     GLslcppStepObjects(time, 1, 6);
   }
@@ -171,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::ManualClock clock{1000};
   const platform::ScopedBackend<platform::Clock> scopedClock{platform::clockSeam(), clock};
   GLrandomSeed(1);
+  GLlev1GlobalWater(false);  // a high_water of the previous input may have left it on
   GLmemInit(32 * 1024 * 1024);
   GLspr3Init();
   GLlev1Init();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/xsl_id.h"
+#include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "level/xforcefield.h"
 #include "level/xlev1_cd.h"
@@ -15,6 +16,7 @@
 #include "level/xlev1_load.h"
 #include "level/xobjlist.h"
 #include "model/xspr3_anim.h"
+#include "model/xspr3_format.h"
 #include "model/xspr3_line.h"
 #include "physics.h"
 
@@ -49,12 +51,19 @@ void mergeCallback(int index, const CXmatTransform3& t) {
   c->merge[index] = t;
 }
 
+// Only figures carry the check points a line meets: a base drawn as a plain mesh (a decoration) is passed by, where
+// the figure lookup used to end the program as soon as a shot's line came near one.
+bool isFigure(int model) {
+  unsigned kind = 0, cls = 0;
+  return model != 0 && GLbitGetType(unsigned(model), 0, &kind, &cls) && kind == kSpr3Kind && cls == kSpr3Class;
+}
+
 // The merged children (words 37, 38) tested in the placements their parent's parts reported; the first hit wins.
 bool mergedHit(TraceContext& c, const tsl_base* o, unsigned& part, float& fraction) {
   for (int i = 0; i < 2; ++i) {
     if (!c.mergeSeen[i]) continue;
     const auto* child = static_cast<const tsl_base*>(o->objects[i].get());
-    if (!child || child->model == 0 || !GLslcppObjectIsA(child, "base")) continue;
+    if (!child || !GLslcppObjectIsA(child, "base") || !isFigure(child->model)) continue;
     CXmatTransform3 t = c.merge[i];
     t.rRy(child->angles.y * kDegToRad);
     t.rRx(child->angles.x * kDegToRad);
@@ -77,7 +86,7 @@ float tracelineCheck(const CXvec3&, const CXvec3&, TXobjlistEntry* entry, void*)
   TXslObject* object = objectOfEntry(entry);
   if (!c || object == c->ignore || !GLslcppObjectIsA(object, "base")) return 1.0f;
   auto* o = static_cast<tsl_base*>(object);
-  if (o->model == 0) return 1.0f;
+  if (!isFigure(o->model)) return 1.0f;
   CXmatTransform3 t;
   t.init(CXmat4::_I, nullptr);
   getMatrix(t, o);

@@ -75,7 +75,8 @@ if(XVFB_RUN)
     LAUNCHER ${XVFB_RUN} -a -s "-screen 0 1920x1080x24"
     ARGS "--driver display/OpenGL --mode 1920x1080 --step 33 --frames 60 --level 16"
     CHECK "-s 1920x1080 -b 0.5 shot.tga" ENV ${quelm_gl_env} PROPERTIES ${quelm_gl_props})
-  # The firing range (level 18) once its crates have started going off: blasts, debris and scorch marks.
+  # The firing range (level 18) once its crates have started going off: blasts, debris and scorch marks, the water
+  # risen over the floor and the crate the vent lifts.
   # The player's first view of the demo hall on OpenGL, as on KRZ below: the steam vents' puffs in front.
   quelm_shot_check(gl.quelm.PlayerStartFramesMatchTheGolden
     LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
@@ -84,7 +85,7 @@ if(XVFB_RUN)
     PROPERTIES ${quelm_gl_props})
   quelm_shot_check(gl.quelm.RangeLevelBlastsMatchTheGolden
     LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
-    ARGS "--driver display/OpenGL --window=640x480 --step 33 --frames 60 --level 18"
+    ARGS "--driver display/OpenGL --window=640x480 --step 33 --frames 90 --level 18"
     CHECK "-t 2 -f 0.005 -b 0.5 shot.tga ${quelm_golden}/quelm_gl_range_640x480.tga" ENV ${quelm_gl_env}
     PROPERTIES ${quelm_gl_props})
 endif()
@@ -103,7 +104,7 @@ quelm_shot_check(game.quelm.PlayerStartFramesMatchTheGolden
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_player_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 # The firing range (level 18) on KRZ, as on OpenGL above.
 quelm_shot_check(game.quelm.RangeLevelBlastsMatchTheGolden
-  ARGS "--driver KRZ --window=640x480 --step 33 --frames 60 --level 18"
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 90 --level 18"
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_range_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 # The key queue over SDL's event queue (dummy video driver).
 target_link_libraries(test_game PRIVATE quelm_platform_real)

@@ -3,6 +3,7 @@
 #include "game/trace.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/xcrc32.h"
 #include "core/xsl_id.h"
@@ -37,6 +38,26 @@ TEST_F(Traces, ObjectTraceHitsTheNearerAndSkipsTheIgnored) {
   SL_collect();
   EXPECT_EQ(f_traceline_objects(start, delta, near, &hit, nullptr), 1.0f);
   EXPECT_EQ(hit, nullptr);
+}
+
+// A body drawn as a plain mesh (a decoration's model) has no check points: a trace through it meets nothing and
+// goes on to the figure behind it, where looking its mesh up as a figure used to be fatal.
+TEST_F(Traces, ATraceThroughAMeshModelledBodyPassesItBy) {
+  constexpr uint32_t kMeshModel = 0x00307006;
+  tools::Obj3Builder mesh;
+  mesh.material(tools::obj3Material("m", 0));
+  mesh.lod(std::numeric_limits<float>::infinity(), {tools::obj3Box({-1, -2, -1}, {1, 0, 1})});
+  models_->obj3(kMeshModel, mesh.build());
+  load(tools::lev1MotionRoom());
+  o_mbody* decoration = body({6, kLev1MotionFloor, 8}, "decoration", 0, kMeshModel);
+  o_mbody* behind = body({6.6f, kLev1MotionFloor, 8}, "behind");
+  o_mbody* merged = body({3, kLev1MotionFloor, 3}, "merged", 0, kMeshModel);
+  behind->objects[0] = merged;
+  tsl_base* hit = nullptr;
+  const CXvec3 start{4, -1.4f, 8}, delta{6, 0, 0};
+  f_traceline_objects(start, delta, nullptr, &hit, nullptr);
+  EXPECT_EQ(hit, behind);
+  EXPECT_NE(hit, decoration);
 }
 
 // A parent without checks of its own places its merged child one unit along x by a part marker: traces hit the

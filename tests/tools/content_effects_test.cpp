@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/xcrc32.h"
 #include "data/xbit.h"
 #include "level/xlev1_drawblock.h"
 #include "level/xlev1_flare.h"
@@ -100,6 +101,19 @@ constexpr Named kNamed[] = {
     {0xA000F009, Kind::mesh},
     {0xA000FCBF, Kind::figure, 1.0f},
     {0xA000FCC4, Kind::figure, 1.0f},
+    // the effect entities: the lens reflection, the looping fire, the ten decorations
+    {0xA000FD15, Kind::figure, 0.0f},
+    {0xA000FD30, Kind::figure, 1.0f},
+    {0xA000B100, Kind::figure, 0.0f},
+    {0xA000B101, Kind::figure, 0.0f},
+    {0xA000B102, Kind::figure, 0.0f},
+    {0xA000B103, Kind::figure, 0.0f},
+    {0xA000B104, Kind::figure, 0.0f},
+    {0xA000B105, Kind::figure, 0.0f},
+    {0xA000B106, Kind::figure, 0.0f},
+    {0xA000B107, Kind::figure, 0.0f},
+    {0xA000B108, Kind::figure, 0.0f},
+    {0xA000B109, Kind::figure, 0.0f},
     // the marks a blast leaves
     {0x100A0300, Kind::texture},
     {0x100A0303, Kind::texture},
@@ -154,6 +168,35 @@ TEST_F(ContentEffects, EveryIdTheEffectClassesNameLoadsAsItsKind) {
     } else {
       EXPECT_EQ(kind, unsigned(kBitKindSample));
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The level exit stands on the fourth key's figure: it unfolds, settles and then stands, each a sequence the
+// exit plays by its key.
+TEST_F(ContentEffects, TheExitsFigureHasItsThreeSequencesInOrder) {
+  const CXspr3View model = GLspr3GetSpr3(0xA000B119);
+  ASSERT_TRUE(model.valid());
+  uint32_t count = 0, offset = 0;
+  ASSERT_TRUE(model.table(0, count, offset));
+  const struct {
+    uint32_t key;
+    float start, end;
+  } expected[] = {{GLcrc32("aufklappen"), 0.0f, 1.0f}, {0x1BD08E52u, 1.0f, 1.5f}, {GLcrc32("stehen"), 2.0f, 3.0f}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(hex(e.key));
+    bool found = false;
+    for (uint32_t i = 0; i < count; ++i) {
+      const TXspr3Sequence s = model.sequence(offset, i);
+      if (s.key != e.key) continue;
+      found = true;
+      EXPECT_NEAR(s.start, e.start, 1e-4f);
+      EXPECT_NEAR(s.end, e.end, 1e-4f);
+    }
+    EXPECT_TRUE(found);
   }
 }
 

@@ -27,6 +27,7 @@
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/shots/sl_explobox.h"
 #include "game/scripts/shots/sl_explosion.h"
+#include "game/scripts/shots/sl_fx_entities.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_moerser_base.h"
 #include "game/scripts/shots/sl_moerser_ladung.h"
@@ -35,6 +36,7 @@
 #include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/shots/sl_quelm_rocket.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
+#include "game/scripts/shots/sl_schmuck.h"
 #include "game/scripts/shots/sl_shots_blitz.h"
 #include "game/scripts/shots/sl_shots_player.h"
 #include "game/scripts/shots/sl_wassersplash.h"
@@ -180,6 +182,8 @@ void registerHostClasses() {
   SLregisterWassersplash();
   SLregisterExplosion();
   SLregisterExplobox();
+  SLregisterFxEntities();
+  SLregisterSchmuck();
   SLregisterMoerserBase();
   SLregisterMoerserRakete();
   SLregisterMoerserLadung();
