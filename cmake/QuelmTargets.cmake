@@ -73,17 +73,16 @@ function(quelm_test_optimize target)
   endif()
 endfunction()
 
-# The standard headers the engine, game and tools sources use most, precompiled once per library: they are most
-# of what such a file's compile reads (a game script's own headers add little), and a library's files all compile
-# with the same flags. Off: every file reads its headers itself.
-option(QUELM_LIBRARY_PCH "Precompile the libraries' common standard headers" ON)
+# The standard headers the engine, game and tools sources use most, precompiled once per library under clang (the
+# sanitizer builds): they are most of what such a file's compile reads (a game script's own headers add little),
+# and a library's files all compile with the same flags. Not under g++ 12, for the reason the test programs' header
+# gives (-Warray-bounds from inside std::string once the header is precompiled). Off: every file reads its headers.
+option(QUELM_LIBRARY_PCH "Precompile the libraries' common standard headers (clang builds)" ON)
 function(quelm_library_pch target)
-  if(QUELM_LIBRARY_PCH)
+  if(QUELM_LIBRARY_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_precompile_headers(${target} PRIVATE <algorithm> <array> <cmath> <cstdint> <cstdio> <cstring> <memory>
                               <optional> <span> <string> <string_view> <vector>)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-      target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
-    endif()
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
     if(CCACHE_PROGRAM)
       set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
                    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
