@@ -236,4 +236,13 @@ TEST(SlStrings, TemporariesWrapToTheRingStartAndKeepTheirOperand) {
   EXPECT_EQ(joined->capacity, 9);
 }
 
+TEST(SlStrings, AnEmptyViewWithoutAPointerMakesAnEmptyTemporary) {
+  // A default string_view has no pointer; assigning it to a script string is an ordinary way to clear one.
+  TXslString* empty = SL_strtemp(nullptr, 0);
+  EXPECT_EQ(empty->length, 0);
+  SLstr<16> cleared = str<16>("name");
+  cleared = std::string_view();
+  EXPECT_EQ(cleared.str(), "");
+}
+
 }  // namespace

@@ -30,7 +30,7 @@ constexpr std::array<unsigned char, 256> upperTable = [] {
 TXslString* makeTemp(const char* bytes, size_t length) {
   char scratch[254];
   const size_t n = std::min<size_t>(length, 254);
-  std::memcpy(scratch, bytes, n);
+  if (n > 0) std::memcpy(scratch, bytes, n);  // an empty view may carry no pointer at all
   int offset = strEvalPtr;
   if (offset + int(n) + 2 > kSlStrEvalSize) offset = 0;
   auto* t = reinterpret_cast<TXslString*>(strEval + offset);
