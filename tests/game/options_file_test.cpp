@@ -191,6 +191,22 @@ o_options saveAndLoad(const o_options& o) {
   return back;
 }
 
+TEST(OptionsWriter, NamesFromTheFileAreWrittenBackAsTheyWereRead) {
+  struct Case {
+    const char* what;
+    std::string line;
+    const char* name;
+  } const cases[] = {
+      {"a control byte ends the name", std::string("net_clientname Karl\r\x05\0\0or1.r  7xx\n", 34), "Karl"},
+      {"blanks left at the cut go", "net_clientname Karl-Heinz Brunomouse_inverse   0\n", "Karl-Heinz Brunomouse_inverse"},
+  };
+  for (const Case& c : cases) {
+    const Loaded l = load(c.line);
+    EXPECT_EQ(l.o.net_clientname.str(), c.name) << c.what;
+    EXPECT_EQ(saveAndLoad(l.o).net_clientname.str(), l.o.net_clientname.str()) << c.what;
+  }
+}
+
 TEST(OptionsWriter, DefaultOptionsGiveTheGoldenFile) {
   testsupport::TempDir dir;
   const testsupport::ScopedWorkingDir in(dir.path());

@@ -52,6 +52,16 @@ void copyInto(TXslString& s, std::string_view text) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// A name from the file: up to its first control byte, cut to the name's capacity, without trailing blanks, so that
+// the name the file gives is the name it is written back as.
+void storeName(TXslString& name, const TXslString& text) {
+  std::string_view value(text.text(), text.length);
+  const auto control = std::find_if(value.begin(), value.end(), [](char c) { return uint8_t(c) < 0x20; });
+  value = value.substr(0, std::min<size_t>(size_t(control - value.begin()), name.capacity));
+  while (!value.empty() && isBlank(value.back())) value.remove_suffix(1);
+  copyInto(name, value);
+}
+
 // The world object when object 1 is one.
 TXslObject* worldObject() {
   TXslObject* o = GLslcppEnumObject(1);
@@ -113,8 +123,8 @@ void applyKey(o_options* o, std::string_view key, int number, const TXslString& 
     if (number > 2) field = 0;
     return;
   }
-  if (key == "net_servername") return void(SL_strcpy(o->net_servername.s(), &text));
-  if (key == "net_clientname") return void(SL_strcpy(o->net_clientname.s(), &text));
+  if (key == "net_servername") return storeName(*o->net_servername.s(), text);
+  if (key == "net_clientname") return storeName(*o->net_clientname.s(), text);
   if (key.size() == 8 && key.substr(0, 5) == "color" && key[5] >= '1' && key[5] <= '3' && key[6] == '.') {
     r_vector& c = key[5] == '1' ? o->color1 : key[5] == '2' ? o->color2 : o->color3;
     const float value = float(number) * 0.01f;
