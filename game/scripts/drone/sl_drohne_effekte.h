@@ -25,7 +25,7 @@ struct o_func_exit_drohne : o_global_entity {};
 
 inline constexpr SLslot<void(r_vector&)> slot_func_beam_pos_drohne_get_position{kGlobalEntitySlots};
 
-// The flash light's colour: each part 0.6 - 0.2 x u for three draws u in [0, 1].
+// The flash light's colour: each channel 0.6 - 0.2 x u, from three random numbers u in [0, 1].
 CXvec3 GLdroneLightColour(float u0, float u1, float u2);
 
 void SLregisterDroneEffects();
