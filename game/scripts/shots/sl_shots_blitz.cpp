@@ -199,30 +199,12 @@ o_particle_blitz_rauch* fC_particle_blitz_rauch__666init(o_particle_blitz_rauch*
 }
 
 void fD_particle_blitz_rauch_addParticle(o_particle_blitz_rauch* self, r_vector& position, int n) {
-  for (int i = 0; i < n; ++i) {
-    const int k = below(11);
-    r_moerser_puff& p = self->particles.push();
-    p.position = cv(position) + SLrandomDirection(float(5 - k) * 0.05f);
-    p.colour = 0x00FFFFFFu;
-    p.size = 0.2f;
-  }
+  GLshotSmokeAdd(self->particles, position, n, 0.05f, 0x00FFFFFFu, 0.2f);
 }
 
 void s1_particle_blitz_rauch_start(o_particle_blitz_rauch* self) {
   if (!self->keepAlive.get() && self->particles.size() == 0) die(self);
-  const float dt = SL_curdeltatime;
-  for (int i = 0; i < self->particles.size();) {
-    r_moerser_puff& p = self->particles[i];
-    p.position += self->drift[below(5)] * dt;
-    p.size += 0.1f * dt;
-    if (p.size >= 0.4f) {
-      self->particles.remove(i);
-      continue;
-    }
-    const int g = std::clamp(int((0.4f - p.size) * 1275.0f), 0, 255);
-    p.colour = uint32_t(g) * 0x010101u;
-    ++i;
-  }
+  GLshotSmokeStep(self->particles, self->drift, 0.4f, 1275.0f, 0);
 }
 
 // ---------------------------------------------------------------- bouncer_blitz

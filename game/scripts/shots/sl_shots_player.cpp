@@ -337,30 +337,12 @@ o_particle_pstreuer_rauch* fC_particle_pstreuer_rauch__666init(o_particle_pstreu
 }
 
 void fD_particle_pstreuer_rauch_addParticle(o_particle_pstreuer_rauch* self, r_vector& position, int n) {
-  for (int i = 0; i < n; ++i) {
-    const int k = below(11);
-    r_moerser_puff& p = self->particles.push();
-    p.position = cv(position) + SLrandomDirection(float(5 - k) * 0.025f);
-    p.colour = 0;
-    p.size = 0.1f;
-  }
+  GLshotSmokeAdd(self->particles, position, n, 0.025f, 0, 0.1f);
 }
 
 void s1_particle_pstreuer_rauch_start(o_particle_pstreuer_rauch* self) {
   if (!self->keepAlive.get() && self->particles.size() == 0) die(self);
-  const float dt = SL_curdeltatime;
-  for (int i = 0; i < self->particles.size();) {
-    r_moerser_puff& p = self->particles[i];
-    p.position += self->drift[below(5)] * dt;
-    p.size += 0.1f * dt;
-    if (p.size >= 0.2f) {
-      self->particles.remove(i);
-      continue;
-    }
-    const int g = std::clamp(int((0.2f - p.size) * 600.0f), 0, 255);
-    p.colour = 0xFF000000u + uint32_t(g) * 0x010101u;
-    ++i;
-  }
+  GLshotSmokeStep(self->particles, self->drift, 0.2f, 600.0f, 0xFF000000u);
 }
 
 // ---------------------------------------------------------------- the builders
@@ -545,4 +527,34 @@ void SLregisterShotsPlayer() {
   SL_addfunction<&fH_erzeugePartikelstreuer>();
   SL_addfunction<&fH_erzeugePartikelBeschleuniger>();
   SL_addfunction<&fC_erzeugerRauchNachSchiessenBeimPartikelstreuer>();
+}
+
+// ---------------------------------------------------------------- smoke puffs
+
+void GLshotSmokeAdd(SLvec<r_moerser_puff>& puffs, const r_vector& position, int n, float spread, uint32_t colour,
+                    float size) {
+  for (int i = 0; i < n; ++i) {
+    const int k = below(11);
+    r_moerser_puff& p = puffs.push();
+    p.position = cv(position) + SLrandomDirection(float(5 - k) * spread);
+    p.colour = colour;
+    p.size = size;
+  }
+}
+
+void GLshotSmokeStep(SLvec<r_moerser_puff>& puffs, const CXvec3 (&drift)[5], float maxSize, float greyScale,
+                     uint32_t alpha) {
+  const float dt = SL_curdeltatime;
+  for (int i = 0; i < puffs.size();) {
+    r_moerser_puff& p = puffs[i];
+    p.position += drift[below(5)] * dt;
+    p.size += 0.1f * dt;
+    if (p.size >= maxSize) {
+      puffs.remove(i);
+      continue;
+    }
+    const int g = std::clamp(int((maxSize - p.size) * greyScale), 0, 255);
+    p.colour = alpha + uint32_t(g) * 0x010101u;
+    ++i;
+  }
 }

@@ -88,4 +88,12 @@ void fH_erzeugePartikelBeschleuniger(TXslObject* player, r_vector& muzzle, r_vec
 // One smoke puff at the scatterer's muzzle; the smoke object lives in the weapon's `pstreuer_rauch`.
 void fC_erzeugerRauchNachSchiessenBeimPartikelstreuer(TXslObject* weapon, r_vector& position);
 
+// A smoke's puffs: `n` new ones around `position` (up to 5 x `spread` off), and a frame of ageing: each drifts along
+// one of the five drifts and grows by 0.1 a second; it goes at `maxSize`, its grey falling as it grows
+// ((maxSize - size) x greyScale) over the colour word's `alpha`.
+void GLshotSmokeAdd(SLvec<r_moerser_puff>& puffs, const r_vector& position, int n, float spread, uint32_t colour,
+                    float size);
+void GLshotSmokeStep(SLvec<r_moerser_puff>& puffs, const CXvec3 (&drift)[5], float maxSize, float greyScale,
+                     uint32_t alpha);
+
 void SLregisterShotsPlayer();
