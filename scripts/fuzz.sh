@@ -13,6 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-san}"
 [ $# -gt 0 ] && shift
+# Absolute, since a target may change its working directory (one writes its file into its own folder).
+build="$(cd "$build" && pwd)"
 budget="${QUELM_FUZZ_BUDGET:-180}"
 jobs="${QUELM_FUZZ_JOBS:-$(nproc)}"
 # Fuzzers never send outside 127.0.0.0/8.
