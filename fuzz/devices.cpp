@@ -57,17 +57,7 @@ constexpr TXbox kBoxes[] = {{{9, -7.5f, 0.5f}, {9.5f, -0.5f, 6}},
                             {{2, -2.5f, 10}, {4, -0.5f, 12}},
                             {{6, -4, 6}, {8, -3.8f, 8}}};
 
-void quiet(const char*, ...) {}
-
-std::vector<std::string_view> split(std::string_view text, char at) {
-  std::vector<std::string_view> parts;
-  for (size_t start = 0;;) {
-    const size_t end = text.find(at, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
-  }
-}
+using entityfuzz::split;
 
 std::string levelText(const CXvec3& p) {
   return std::to_string(p.x * 32) + " " + std::to_string(p.z * 32) + " " + std::to_string(-p.y * 32);
@@ -155,22 +145,12 @@ void exercise(platform::ManualClock& clock) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    D_safelog = quiet;
-    GLgameAddHostClasses();
-    GLslcppInit();
-    return true;
-  }();
-  (void)ready;
+  entityfuzz::startGameOnce();
   if (size > 4096) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   platform::ManualClock clock{1000};
   const platform::ScopedBackend<platform::Clock> scopedClock{platform::clockSeam(), clock};
-  GLrandomSeed(1);
-  GLmemInit(32 * 1024 * 1024);
-  GLspr3Init();
-  GLlev1Init();
-  GLslHooks() = GLslHooksEmpty();
+  entityfuzz::startInput(32 * 1024 * 1024, true);
   {
     tools::Spr3TestEntries models;
     tools::Spr3Builder body;
@@ -180,7 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     entityfuzz::runBuiltLevel(
         kLevel, [&] { return levelOf(input); }, [&] { exercise(clock); });
   }
-  GLbitExit();
-  GLmemExit();
+  entityfuzz::endInput();
   return 0;
 }

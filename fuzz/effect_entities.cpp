@@ -59,17 +59,7 @@ constexpr struct {
 constexpr uint32_t kCrateModels[] = {0xA000FCBF, 0xA000FCC4};
 constexpr int kBlastFrame = 10;
 
-void quiet(const char*, ...) {}
-
-std::vector<std::string_view> split(std::string_view text, char at) {
-  std::vector<std::string_view> parts;
-  for (size_t start = 0;;) {
-    const size_t end = text.find(at, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
-  }
-}
+using entityfuzz::split;
 
 tools::Lev1Builder levelOf(std::string_view input) {
   tools::Lev1Builder b = tools::lev1OneRoom();
@@ -190,30 +180,19 @@ void serveModels(tools::Spr3TestEntries& models) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    D_safelog = quiet;
-    GLgameAddHostClasses();
-    GLslcppInit();
-    return true;
-  }();
-  (void)ready;
+  entityfuzz::startGameOnce();
   if (size > 4096) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   platform::ManualClock clock{1000};
   const platform::ScopedBackend<platform::Clock> scopedClock{platform::clockSeam(), clock};
-  GLrandomSeed(1);
   GLlev1GlobalWater(false);  // a high_water of the previous input may have left it on
-  GLmemInit(32 * 1024 * 1024);
-  GLspr3Init();
-  GLlev1Init();
-  GLslHooks() = GLslHooksEmpty();
+  entityfuzz::startInput(32 * 1024 * 1024, true);
   {
     tools::Spr3TestEntries models;
     serveModels(models);
     entityfuzz::runBuiltLevel(
         kLevel, [&] { return levelOf(input); }, exercise);
   }
-  GLbitExit();
-  GLmemExit();
+  entityfuzz::endInput();
   return 0;
 }

@@ -33,17 +33,7 @@ constexpr uint32_t kLevel = 0x00007E57;
 constexpr size_t kMaxProps = 24;
 constexpr size_t kMaxGroups = 32;
 
-void quiet(const char*, ...) {}
-
-std::vector<std::string_view> split(std::string_view text, char at) {
-  std::vector<std::string_view> parts;
-  for (size_t start = 0;;) {
-    const size_t end = text.find(at, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
-  }
-}
+using entityfuzz::split;
 
 std::vector<std::pair<std::string, std::string>> propsOf(std::string_view text) {
   std::vector<std::pair<std::string, std::string>> props;
@@ -87,15 +77,9 @@ void exercise() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    D_safelog = quiet;
-    GLgameAddHostClasses();
-    GLslcppInit();
-    return true;
-  }();
+  entityfuzz::startGameOnce();
   static const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("fuzz_enemy_defs_" + std::to_string(getpid()));
-  (void)ready;
   if (size > 16384) return 0;
   const std::vector<std::string_view> parts = split(std::string_view(reinterpret_cast<const char*>(data), size), '\0');
   std::filesystem::remove_all(dir);
@@ -104,10 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(dir / ("d" + std::to_string(i) + ".enemy"), std::ios::binary)
         << (i < parts.size() ? std::string(parts[i]) : std::string());
   const std::string props = parts.size() > 2 ? std::string(parts[2]) : std::string();
-  GLrandomSeed(1);
-  GLmemInit(8 * 1024 * 1024);
-  GLlev1Init();
-  GLslHooks() = GLslHooksEmpty();
+  entityfuzz::startInput(8 * 1024 * 1024, false);
   bool bank = false;
   {
     const tools::ThrowOnFatal fatalThrows;
@@ -130,7 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         },
         exercise);
   configReadExit();
-  GLbitExit();
-  GLmemExit();
+  entityfuzz::endInput();
   return 0;
 }

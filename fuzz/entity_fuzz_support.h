@@ -2,12 +2,22 @@
 // then cleared. A fatal end on the way is the level's own fault, ended as the program would end it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "core/xmem.h"
+#include "core/xrandom.h"
+#include "data/xbit.h"
+#include "debug/lib/libmain.h"
+#include "game/scripts/world/sl_initexit.h"
 #include "level/xlev1_load.h"
+#include "model/xspr3_format.h"
+#include "natives/xsl_nat_hooks.h"
 #include "natives/xsl_nat_lev1load.h"
 #include "script/xsl_cpp.h"
 #include "tools/lib/bit/engine_session.h"
@@ -15,6 +25,46 @@
 #include "tools/lib/level/lev1_testgen.h"
 
 namespace entityfuzz {
+
+// The engine's log, silenced: a run would print every level it refuses.
+inline void quiet(const char*, ...) {}
+
+// `text` cut at every `at`, empty pieces kept.
+inline std::vector<std::string_view> split(std::string_view text, char at) {
+  std::vector<std::string_view> parts;
+  for (size_t start = 0;;) {
+    const size_t end = text.find(at, start);
+    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+// The game's host classes and the script runtime, once a process, the log silenced.
+inline void startGameOnce() {
+  static const bool ready = [] {
+    D_safelog = quiet;
+    GLgameAddHostClasses();
+    GLslcppInit();
+    return true;
+  }();
+  (void)ready;
+}
+
+// What every input starts from: the same random numbers, a fresh heap of `heapBytes`, the model manager (when
+// the target serves models), the level manager, and no script hooks.
+inline void startInput(unsigned heapBytes, bool withModels) {
+  GLrandomSeed(1);
+  GLmemInit(heapBytes);
+  if (withModels) GLspr3Init();
+  GLlev1Init();
+  GLslHooks() = GLslHooksEmpty();
+}
+
+inline void endInput() {
+  GLbitExit();
+  GLmemExit();
+}
 
 // Builds the level `makeLevel` describes and serves it at `id`; when the builder accepts it, loads it, runs
 // `exercise` and destroys every object and the level again.

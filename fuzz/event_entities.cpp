@@ -48,17 +48,7 @@ constexpr const char* kClasses[] = {"light_sl",       "func_ambient",  "func_cue
                                     "func_countdown", "func_cut_play", "func_goal",          "func_dialog",
                                     "func_exit",      "func_fliegen",  "trigger_and",        "func_goodiegen"};
 
-void quiet(const char*, ...) {}
-
-std::vector<std::string_view> split(std::string_view text, char at) {
-  std::vector<std::string_view> parts;
-  for (size_t start = 0;;) {
-    const size_t end = text.find(at, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
-  }
-}
+using entityfuzz::split;
 
 tools::Lev1Builder levelOf(std::string_view input) {
   tools::Lev1Builder b = tools::lev1OneRoom();
@@ -143,10 +133,8 @@ void exercise() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  entityfuzz::startGameOnce();
   static const bool ready = [] {
-    D_safelog = quiet;
-    GLgameAddHostClasses();
-    GLslcppInit();
     TXlevelFxSound& s = GLlevelFxSound();
     s.play2d = [](uint32_t, int) {};
     s.isPlaying = [](uint32_t id, int) { return (id & 1) != 0; };
@@ -165,11 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   if (size > 4096) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  GLrandomSeed(1);
-  GLmemInit(32 * 1024 * 1024);
-  GLspr3Init();
-  GLlev1Init();
-  GLslHooks() = GLslHooksEmpty();
+  entityfuzz::startInput(32 * 1024 * 1024, true);
   GLmixerHoldReset();
   {
     tools::Spr3TestEntries models;
@@ -186,7 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           exercise();
         });
   }
-  GLbitExit();
-  GLmemExit();
+  entityfuzz::endInput();
   return 0;
 }

@@ -37,17 +37,7 @@ constexpr size_t kMaxProps = 16;
 constexpr const char* kClasses[] = {"trigger_and",    "trigger_or",       "trigger_delay", "trigger_count",
                                     "trigger_random", "trigger_sequence", "global_entity", "plain"};
 
-void quiet(const char*, ...) {}
-
-std::vector<std::string_view> split(std::string_view text, char at) {
-  std::vector<std::string_view> parts;
-  for (size_t start = 0;;) {
-    const size_t end = text.find(at, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
-  }
-}
+using entityfuzz::split;
 
 tools::Lev1Builder levelOf(std::string_view input) {
   tools::Lev1Builder b = tools::lev1OneRoom();
@@ -102,22 +92,12 @@ void exercise() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    D_safelog = quiet;
-    GLgameAddHostClasses();
-    GLslcppInit();
-    return true;
-  }();
-  (void)ready;
+  entityfuzz::startGameOnce();
   if (size > 4096) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  GLrandomSeed(1);
-  GLmemInit(8 * 1024 * 1024);
-  GLlev1Init();
-  GLslHooks() = GLslHooksEmpty();
+  entityfuzz::startInput(8 * 1024 * 1024, false);
   entityfuzz::runBuiltLevel(
       kLevel, [&] { return levelOf(input); }, exercise);
-  GLbitExit();
-  GLmemExit();
+  entityfuzz::endInput();
   return 0;
 }
