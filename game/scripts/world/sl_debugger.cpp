@@ -213,6 +213,26 @@ int nextKey(o_debugger* self) {
 
 void enter(o_debugger* self, const char* state) { SL_stateset(self, GLcrc32(state)); }
 
+// The keys every list view moves its cursor with; false for any other key.
+bool moveListCursor(int key, int32_t& cursor) {
+  switch (key) {
+    case kDevKeyPgUp:
+      cursor -= kDebuggerPage;
+      return true;
+    case kDevKeyPgDn:
+      cursor += kDebuggerPage;
+      return true;
+    case kDevKeyUp:
+      --cursor;
+      return true;
+    case kDevKeyDown:
+      ++cursor;
+      return true;
+    default:
+      return false;
+  }
+}
+
 TXslObject* createdEntries() {
   for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
     if (GLslcppObjectIsA(o, "createdEntries")) return o;
@@ -254,32 +274,23 @@ void s1_debugger_nocon(o_debugger* self) {
 
 void s1_debugger_stateShowObjectStates(o_debugger* self) {
   SL_call(self, slot_debugger_showObjectStates);
-  switch (nextKey(self)) {
-    case kDevKeyReturn:
-      self->datenObjekt = GLslcppEnumObject(self->cursor);
-      self->datenErste = self->datenCursor = self->spalte = 0;
-      return enter(self, "stateShowObjectData");
-    case kDevKeyEsc:
-      fA_consolecls();
-      SL_call(self, slot_debugger_welcome);
-      return SL_stateset(self, kSlStartCrc);
-    case kDevKeyPgUp:
-      self->cursor -= kDebuggerPage;
-      break;
-    case kDevKeyPgDn:
-      self->cursor += kDebuggerPage;
-      break;
-    case kDevKeyUp:
-      --self->cursor;
-      break;
-    case kDevKeyDown:
-      ++self->cursor;
-      break;
-    case kDevKeyDelete:
-      if (TXslObject* o = GLslcppEnumObject(self->cursor); o && o != self) SL_die(o);
-      break;
-    default:
-      return;
+  const int key = nextKey(self);
+  if (!moveListCursor(key, self->cursor)) {
+    switch (key) {
+      case kDevKeyReturn:
+        self->datenObjekt = GLslcppEnumObject(self->cursor);
+        self->datenErste = self->datenCursor = self->spalte = 0;
+        return enter(self, "stateShowObjectData");
+      case kDevKeyEsc:
+        fA_consolecls();
+        SL_call(self, slot_debugger_welcome);
+        return SL_stateset(self, kSlStartCrc);
+      case kDevKeyDelete:
+        if (TXslObject* o = GLslcppEnumObject(self->cursor); o && o != self) SL_die(o);
+        break;
+      default:
+        return;
+    }
   }
   SL_call(self, slot_debugger_showObjectStates);
 }
@@ -300,30 +311,20 @@ void s1_debugger_stateShowObjectData(o_debugger* self) {
     conPuts(padded(""), kBlack, kGrey);
   }
   const int key = nextKey(self);
-  switch (key) {
-    case kDevKeyEsc:
-      return showList(self);
-    case kDevKeyPgUp:
-      self->datenCursor -= kDebuggerPage;
-      break;
-    case kDevKeyPgDn:
-      self->datenCursor += kDebuggerPage;
-      break;
-    case kDevKeyUp:
-      --self->datenCursor;
-      break;
-    case kDevKeyDown:
-      ++self->datenCursor;
-      break;
-    case kDevKeyLeft:
-      self->spalte = std::max(self->spalte - kScrollStep, 0);
-      break;
-    case kDevKeyRight:
-      self->spalte = std::min(self->spalte + kScrollStep, kScrollMax);
-      break;
-    default:
-      // Return and the expand keys act on a data line; there are none.
-      break;
+  if (!moveListCursor(key, self->datenCursor)) {
+    switch (key) {
+      case kDevKeyEsc:
+        return showList(self);
+      case kDevKeyLeft:
+        self->spalte = std::max(self->spalte - kScrollStep, 0);
+        break;
+      case kDevKeyRight:
+        self->spalte = std::min(self->spalte + kScrollStep, kScrollMax);
+        break;
+      default:
+        // Return and the expand keys act on a data line; there are none.
+        break;
+    }
   }
   self->datenCursor = std::max(self->datenCursor, 0);
   self->datenErste = std::min(self->datenErste, self->datenCursor);
@@ -360,31 +361,21 @@ void fB_quelm_debugger_showObjectsToCreate(o_quelm_debugger* self) {
 
 void s1_quelm_debugger_createObjects(o_quelm_debugger* self) {
   const int key = nextKey(self);
-  switch (key) {
-    case kDevKeyUp:
-      --self->cursor;
-      break;
-    case kDevKeyDown:
-      ++self->cursor;
-      break;
-    case kDevKeyPgUp:
-      self->cursor -= kDebuggerPage;
-      break;
-    case kDevKeyPgDn:
-      self->cursor += kDebuggerPage;
-      break;
-    case kDevKeyReturn: {
-      const int before = GLslcppObjectCount();
-      fB_createObjectNow(self->cursor);
-      // The list view opens on what was made (the last object listed), else where it was.
-      self->cursor = GLslcppObjectCount() > before ? GLslcppObjectCount() - 1 : 0;
-      self->ersteZeile = 0;
-      return showList(self);
+  if (!moveListCursor(key, self->cursor)) {
+    switch (key) {
+      case kDevKeyReturn: {
+        const int before = GLslcppObjectCount();
+        fB_createObjectNow(self->cursor);
+        // The list view opens on what was made (the last object listed), else where it was.
+        self->cursor = GLslcppObjectCount() > before ? GLslcppObjectCount() - 1 : 0;
+        self->ersteZeile = 0;
+        return showList(self);
+      }
+      case kDevKeyEsc:
+        return SL_stateset(self, kSlStartCrc);
+      default:
+        return;
     }
-    case kDevKeyEsc:
-      return SL_stateset(self, kSlStartCrc);
-    default:
-      return;
   }
   self->cursor = ((self->cursor % kObjectKinds) + kObjectKinds) % kObjectKinds;
   SL_call(self, slot_quelm_debugger_showObjectsToCreate);
