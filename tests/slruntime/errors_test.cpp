@@ -106,6 +106,16 @@ TEST_F(Errors, TheBufferStopsAtItsSize) {
   EXPECT_EQ(got.size(), 999u);
 }
 
+// A refusal of a read value ends as a composed error does, so a caller can tell it from a fault of the code; a
+// plain fatal end leaves the composed text alone.
+TEST_F(Errors, ARefusalEndsWithItsTextAsTheComposedError) {
+  EXPECT_EQ(crashText([] { SL_refuse("Gegnerdefinition %s nicht gefunden (%d)", "e_x", 3); }),
+            "Gegnerdefinition e_x nicht gefunden (3)");
+  EXPECT_STREQ(SL_errtextget(), "Gegnerdefinition e_x nicht gefunden (3)");
+  EXPECT_EQ(crashText([] { SL_fatal("SL_index=%i(%i)", 4, 4); }), "SL_index=4(4)");
+  EXPECT_STREQ(SL_errtextget(), "Gegnerdefinition e_x nicht gefunden (3)");
+}
+
 TEST_F(Errors, IndexAndNullChecksUseTheirTexts) {
   SLarr<int32_t, 3> arr{};
   SLlocalvec<int32_t> vec;

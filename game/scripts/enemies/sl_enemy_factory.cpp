@@ -105,7 +105,7 @@ size_t groupCount() {
     if (std::find(seen.begin(), seen.end(), g) != seen.end()) break;
     seen.push_back(g);
   }
-  SL_fatal("Gegnerdefinition %s: baseType im Kreis (%s)", GLenemyGroupName(start).c_str(), chain.c_str());
+  SL_refuse("Gegnerdefinition %s: baseType im Kreis (%s)", GLenemyGroupName(start).c_str(), chain.c_str());
 }
 
 std::string stringAt(uint32_t group, uint32_t key, int index, size_t capacity) {
@@ -274,13 +274,13 @@ uint32_t fD_enemyGenGetRef(uint32_t group, uint32_t key, int index) {
 
 TXslObject* fD_createEnemy(r_vector& position, float angle, uint32_t definition) {
   if (!GLconfigExtFind(kEnemyBank, definition, 0, 0, nullptr))
-    SL_fatal("createEnemy: Gegnerdefinition %s nicht gefunden", GLenemyGroupName(definition).c_str());
+    SL_refuse("createEnemy: Gegnerdefinition %s nicht gefunden", GLenemyGroupName(definition).c_str());
   const int armour = fD_enemyGenGetFixed(definition, kEnemyArmourKey, 0);
   const std::string cls = stringAt(definition, GLcrc32("class"), 0, kEnemyClassCapacity);
   const TXenemyClassRow* row = GLenemyClassRow(cls);
   if (!row)
-    SL_fatal("createEnemy: Gegnerdefinition %s: unbekannte Klasse '%s'", GLenemyGroupName(definition).c_str(),
-             cls.c_str());
+    SL_refuse("createEnemy: Gegnerdefinition %s: unbekannte Klasse '%s'", GLenemyGroupName(definition).c_str(),
+              cls.c_str());
   TXslObject* made = makeOfClass(*row, position, armour);
   if (!made) SL_fatal("createEnemy: Klasse %s fehlt", row->className);
   o_baseenemy* e = asEnemy(made);

@@ -31,12 +31,7 @@ void readNames(o_func_enemygen* self, int entity) {
     rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(0, slash);
     if (!name.empty()) self->definitionNames.push() = int32_t(GLslIdGetCRC32(GLslIdAdd(name.c_str())));
   }
-  if (self->definitionNames.size() == 0) {
-    // A refusal of the level's value, in the words the game ends with.
-    SL_errbegin();
-    SL_errtext("func_enemygen: keine Gegner angegeben");
-    SL_errend();
-  }
+  if (self->definitionNames.size() == 0) SL_refuse("func_enemygen: keine Gegner angegeben");
 }
 
 o_func_enemygen* fC_func_enemygen__666init(o_func_enemygen* self, TXslObject* levelObject) {

@@ -208,6 +208,9 @@ void SL_errobj(const TXslObject* o);
 void SL_errobjtype(uint32_t classId);
 [[noreturn]] void SL_errend();
 const char* SL_errtextget();
+// A script's refusal of a value it read (a level or definition naming what does not exist): the text is composed
+// as the error-text builders compose it, so the end it makes reads as a refusal, not as a fault of the code.
+[[noreturn]] void SL_refuse(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Name of a data entry id for '*' in SL_errint: the merged BIT entry list by default; null = no name.
 using TXslEntryNameFunc = const char* (*)(uint32_t id);
 extern TXslEntryNameFunc SL_entryNameHook;

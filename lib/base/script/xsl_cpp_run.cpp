@@ -187,3 +187,13 @@ void SL_errobjtype(uint32_t classId) {
 [[noreturn]] void SL_errend() { SL_fatal("%s", errbuf); }
 
 const char* SL_errtextget() { return errbuf; }
+
+[[noreturn]] void SL_refuse(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  const std::string text = platform::formatTextV(fmt, args);
+  va_end(args);
+  SL_errbegin();
+  SL_errtext(text.c_str());
+  SL_errend();
+}
