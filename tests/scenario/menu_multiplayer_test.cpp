@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/xcrc32.h"
@@ -21,6 +22,7 @@
 #include "game/scripts/menu/sl_keyconfig.h"
 #include "game/scripts/menu/sl_menu3d.h"
 #include "game/scripts/menu/sl_menu_page.h"
+#include "game/scripts/menu/sl_menu_scene.h"
 #include "game/scripts/menu/sl_mp_charakter.h"
 #include "game/scripts/menu/sl_mp_pages.h"
 #include "game/scripts/menu/sl_options.h"
@@ -390,7 +392,7 @@ TEST(MpHostScenario, AMissingArenaOrAFailedCreateKeepsTheMenu) {
 
 TEST(MpHostScenario, ByKeysFromTheMainMenuTheTypedNameIsHostedAndKeptInTheFile) {
   MpFabric net;
-  MpMenu m("testVersion 1\nshow_menu 1\nload_level 16\nnet_handycap 0\n");
+  MpMenu m("testVersion 1\nshow_menu 1\nload_level 16\nnet_handycap 10\n");
   m.openMultiplayer();
   m.keys({kMpDown, kMpDown, kMpEnter});  // OPTIONS
   ASSERT_TRUE(m.onPage("multiOptionsMenu3d"));
@@ -655,3 +657,38 @@ TEST(MpCharakterPage, LeavingTenTimesLeavesNothingBehind) {
 }
 
 }  // namespace menump
+
+namespace menucursor {
+
+// The page lines are drawn in the scene (a 90 degree view from 7 units before it) at depth 12, 0.6 x their height
+// apart; the cursor stands relative to the menu camera at depth 8, the marker a quarter step above its point.
+// Screen rows for a 480-high view: where the marker's middle stands, and line n's band.
+float markerRow(float plane, float cursorY) {
+  const float pixelsPerUnit = 480.0f * 1.0f / plane * (640.0f / 480.0f) / kMenuObjectDepth;
+  return 240.0f + pixelsPerUnit * (cursorY - 3.5f - 0.25f);
+}
+std::pair<float, float> lineBand(float lineHeight, int n) {
+  const float y = -((3.0f - float(n)) / kMenuLineSpread + 1.0f) * lineHeight;
+  const float scale = 320.0f / (kMenuLineDepth + 7.0f);
+  return {240.0f + y * scale, 240.0f + (y + lineHeight) * scale};
+}
+
+TEST(MenuCursor, TheMarkerStandsOnTheLineItLights) {
+  for (const float h : {0.8f, 1.2f, 1.6f}) {
+    const float plane = GLmenuViewPlane(1.0f, 7.0f, h);
+    for (int n = 1; n <= 7; ++n) {
+      const auto [top, bottom] = lineBand(h, n);
+      const float keyed = markerRow(plane, float(n) + 0.45f);  // where Up and Down put it
+      EXPECT_GE(keyed, top) << "height " << h << " line " << n;
+      EXPECT_LE(keyed, bottom) << "height " << h << " line " << n;
+      // A mouse anywhere on the line's band lights that line: its point is in [n, n + 1).
+      const float middle = (top + bottom) / 2;
+      const float pixelsPerUnit = (markerRow(plane, 1.0f) - markerRow(plane, 0.0f));
+      const float pointY = float(n) + (middle - markerRow(plane, float(n))) / pixelsPerUnit;
+      EXPECT_EQ(int(pointY), n) << "height " << h << " line " << n;
+    }
+  }
+  EXPECT_FLOAT_EQ(GLmenuViewPlane(1.0f, 7.0f, 0.0f), 2.0f) << "without a font: a 90 degree view";
+}
+
+}  // namespace menucursor
