@@ -418,7 +418,7 @@ void s1_menu3d_single_savegame(o_menu3d* self) {
     fB_configsavefixed(o->load_level);
     SLstr<16> info;
     info = name.str() + ".info";
-    fB_configsaveend(*info.s());
+    fB_configsaveendafterimage(*info.s());
   }
   fB_interpretersave(*name.s());
   if (o_levelTest* l = levelOf(self)) {
