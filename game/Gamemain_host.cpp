@@ -46,6 +46,7 @@
 #include "render/xrender_choose.h"
 #include "render/xrender_clut.h"
 #include "render/xrender_rec.h"
+#include "script/xsl_config_records.h"
 #include "script/xsl_cpp.h"
 #include "sound/xcd.h"
 #include "sound/xmixer.h"
@@ -107,7 +108,8 @@ void deferredWorldOperation() {
   const std::string name = h.loadSaveName;
   if (op == 2) {
     if (TXslObject* ie = firstInitexit()) GLinitexitSaveBegin(ie, name);
-    GLslcppSaveToStore(name.c_str());
+    // The slot's record is written only once its image is stored: a failed write keeps both old ones.
+    GLslConfigRecordsCommit(GLslcppSaveToStore(name.c_str()));
     if (TXslObject* ie = firstInitexit()) GLinitexitSaveEnd(ie, name);
   } else if (op == 1) {
     // The stored size is read whole; a refused image leaves the running world as it was.

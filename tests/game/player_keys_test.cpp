@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/xcrc32.h"
@@ -218,11 +221,30 @@ TEST_F(PlayerKeys, QuickLoadRefusedOnlyForAnotherBuildsRecord) {
   EXPECT_EQ(world()->stateCrc, GLcrc32("load_level"));
 }
 
+// A quick load, like a slot load from the menu, writes the options file first: the loaded world reads its settings
+// from there, so a brightness set after the last write is not lost.
+TEST_F(PlayerKeys, QuickLoadWritesTheOptionsFileFirst) {
+  o_player_beine* p = player();
+  p->level = SL_new<o_levelTest>(static_cast<TXslObject*>(world()));
+  o_options& o = *GLoptionsObject();
+  hold({42});
+  fB_tmpTastenAbfragen(p);
+  releaseAll();
+  o.nBrightness = 1234;
+  hold({43});
+  fB_tmpTastenAbfragen(p);
+  releaseAll();
+  std::ifstream in(h.dir().path() / "options.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\nnBrightness         1234\n"), std::string::npos) << text.str();
+}
+
 // Through the default bindings: keys pressed on the scripted keyboard reach the player as the controls define them.
 TEST_F(PlayerKeys, DroneFunctionKeysThroughTheBindings) {
   o_player_beine* p = player();
   p->TXslObject::flags |= 1;  // not stepped: its movement states would read the keys too; the test calls checkKeys
-  h.pass();  // the devices are acquired at their first read; what happened before is lost
+  h.pass();                   // the devices are acquired at their first read; what happened before is lost
   releaseAll();
   h.holdKey(0x3B, true);  // F1: go to position (19)
   h.holdKey(0x3F, true);  // F5: attack (23)

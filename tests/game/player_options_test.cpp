@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "game/scripts/player/sl_player_options.h"
+#include "platform/files.h"
 #include "support/temp_dir.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
@@ -168,6 +170,47 @@ TEST_F(PlayerOptionsFile, ReadsLinesSkipsCommentsAndTakesALongLineInPieces) {
   EXPECT_EQ(p->sfx_bewegung[3], -40);
   EXPECT_FLOAT_EQ(p->dmg[4], 5) << "network damage is not read in single player";
   EXPECT_EQ(p->ez_max, 200) << "a key alone reads 0, which fails its condition";
+}
+
+TEST(PlayerOptionsText, ReadFromAStreamLineByLine) {
+  const struct {
+    const char* what;
+    std::string text;
+    bool network;
+    int ez, aPlasma;  // what the player holds afterwards (ez starts at 0, a_plasma at 0)
+  } cases[] = {
+      {"LF lines", "ez 11\na_plasma 22\n", false, 11, 22},
+      {"CR LF lines", "ez 11\r\na_plasma 22\r\n", false, 11, 22},
+      {"a last line without its end", "ez 11\na_plasma 22", false, 11, 22},
+      {"a key twice: the last wins", "ez 11\nez 12\n", false, 12, 0},
+      {"comments and one-character lines", "; ez 11\n;\nx\n\na_plasma 3\n", false, 0, 3},
+      {"a 300-character line: its tail is a line of its own", "; " + std::string(252, 'y') + "ez 77\n", false, 77, 0},
+      {"a lone CR ends no line (the value is no number then)", "ez 5\ra_plasma 9\n", false, 0, 0},
+      {"empty", "", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    auto p = blankPlayer();
+    p->ez = 0;
+    p->a_plasma = 0;
+    std::istringstream in(c.text);
+    GLplayerOptionsRead(*p, in, c.network);
+    EXPECT_EQ(p->ez, c.ez) << c.what;
+    EXPECT_EQ(p->a_plasma, c.aPlasma) << c.what;
+  }
+}
+
+TEST_F(PlayerOptionsFile, TheDataRootsFileWhenTheWorkingDirectoryHasNone) {
+  testsupport::TempDir root;
+  root.write("player_options.txt", "p_plasma 31\n");
+  const std::string previousRoot = platform::dataRoot();
+  platform::setDataRoot(root.path().string());
+  o_player_beine* p = player();
+  fB_config_werte_fuer_quelm_setzen(p);
+  EXPECT_EQ(p->p_plasma, 31) << "the data root's file";
+  dir_.write("player_options.txt", "p_plasma 32\n");
+  fB_config_werte_fuer_quelm_setzen(p);
+  EXPECT_EQ(p->p_plasma, 32) << "the working directory's file stands over it";
+  platform::setDataRoot(previousRoot);
 }
 
 TEST_F(PlayerOptionsFile, ReachableByName) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
+#include "platform/settings_root.h"
 #include "quelm_paths.h"
 #include "support/HostHarness.h"
 #include "support/log_capture.h"
@@ -294,6 +296,44 @@ TEST(MenuInPlayScenario, SaveWritesTheSlotInfoAndTheImage) {
   GLregistryRead("Interpreter", "s3", nullptr, &bytes, nullptr);
   EXPECT_GT(bytes, 0u) << "the host stored the image";
   EXPECT_EQ(p.m.menu(), nullptr) << "back in the game";
+}
+
+// The slot's info is written only once its image is stored: an image write that fails keeps both old ones.
+TEST(MenuInPlayScenario, ASaveWhoseImageWriteFailsKeepsTheOldInfoAndImage) {
+  InPlay p;
+  const int32_t oldInfo[2] = {9, 33};
+  const uint32_t oldImage[4] = {1, 2, 3, 4};
+  GLregistryWrite("Config", "s3.info", oldInfo, sizeof oldInfo, 3);
+  GLregistryWrite("Interpreter", "s3", oldImage, sizeof oldImage, 3);
+  p.open();
+  p.m.keys({kDown, kDown, kDown, kEnter});  // SAVE GAME
+  ASSERT_TRUE(p.m.onPage("onePlayerSaveMenu"));
+  p.m.keys({kDown, kDown});
+  testsupport::LogCapture log;
+  platform::setAtomicWriteFault(64);  // the 8-byte info would pass, the image does not
+  p.m.keys({kEnter});                 // SLOT 3
+  p.m.run(3);
+  platform::setAtomicWriteFault(std::nullopt);
+  int32_t info[2]{};
+  unsigned size = sizeof info, type = 0;
+  ASSERT_TRUE(GLregistryRead("Config", "s3.info", info, &size, &type));
+  EXPECT_EQ(info[0], 9);
+  EXPECT_EQ(info[1], 33) << "the old info stays";
+  uint32_t image[8]{};
+  unsigned bytes = sizeof image;
+  ASSERT_TRUE(GLregistryRead("Interpreter", "s3", image, &bytes, &type));
+  EXPECT_EQ(bytes, sizeof oldImage);
+  EXPECT_EQ(std::vector<uint32_t>(image, image + 4), std::vector<uint32_t>(oldImage, oldImage + 4));
+  EXPECT_TRUE(log.contains("s3.info")) << "a log line names the slot";
+  // Writes work again: the next save writes both.
+  p.open();
+  p.m.keys({kDown, kDown, kDown, kEnter});
+  ASSERT_TRUE(p.m.onPage("onePlayerSaveMenu"));
+  p.m.keys({kDown, kDown, kEnter});
+  p.m.run(3);
+  size = sizeof info;
+  ASSERT_TRUE(GLregistryRead("Config", "s3.info", info, &size, &type));
+  EXPECT_EQ(info[1], 16);
 }
 
 // A slot's values as the bad-slot table writes them.

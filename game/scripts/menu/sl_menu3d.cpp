@@ -1,7 +1,6 @@
 // The 3D menu's controller and input dispatcher. Each page change asks the box for a turn and the next page
 // opens once the turn is done; a chosen level is written into the options and the controller destroys itself,
-// so the world starts that level. Network pages are not built yet: their states lead straight back to the main
-// page.
+// so the world starts that level; a hosted or joined game is handed to the world as a server or a client.
 #include "game/scripts/menu/sl_menu3d.h"
 
 #include <cstring>
@@ -14,12 +13,16 @@
 #include "game/scripts/menu/sl_keyconfig.h"
 #include "game/scripts/menu/sl_menu_pages.h"
 #include "game/scripts/menu/sl_menu_scene.h"
+#include "game/scripts/menu/sl_mp_charakter.h"
+#include "game/scripts/menu/sl_mp_pages.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/menu/sl_options_pages.h"
+#include "game/scripts/menu/sl_status.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 #include "natives/xsl_natives.h"
+#include "network/xnetwork.h"
 #include "platform/text_1252.h"
 #include "script/xsl_config_records.h"
 
@@ -113,7 +116,8 @@ void fB_menu3d_choosed(o_menu3d* self) {
   if (any) SL_call(self, slot_menu3d_klickSoundAbspielen, 0);
 }
 
-// The pages with values: the quit question (its slots 4, 5) and the sound, gamma and key pages (14, 15).
+// The pages with values: the quit question (its slots 4, 5); the sound, gamma, key, character and network
+// options pages (14, 15).
 template <bool Right>
 void sideways(o_menu3d* self) {
   bool any = false;
@@ -121,7 +125,7 @@ void sideways(o_menu3d* self) {
     SL_call(pg, Right ? slot_exitResume3d_right : slot_exitResume3d_left);
     any = true;
   }
-  for (const int p : {kPageOptionsS, kPageOptionsGC, kPageOptionsCKeys})
+  for (const int p : {kPageOptionsS, kPageOptionsGC, kPageOptionsCKeys, kPageMultiCharakter, kPageMultiOptions})
     if (TXslObject* pg = self->pages[p]) {
       SL_call(pg, Right ? slot_optionsPage_right : slot_optionsPage_left);
       any = true;
@@ -414,7 +418,7 @@ void s1_menu3d_single_savegame(o_menu3d* self) {
     fB_configsavefixed(o->load_level);
     SLstr<16> info;
     info = name.str() + ".info";
-    fB_configsaveend(*info.s());
+    fB_configsaveendafterimage(*info.s());
   }
   fB_interpretersave(*name.s());
   if (o_levelTest* l = levelOf(self)) {
@@ -596,18 +600,173 @@ void s1_menu3d_optCustomizeKeysMenu(o_menu3d* self) {
   go(self, "optCustomizeSMenu");
 }
 
-// ---------------------------------------------------------------- network pages still to come
+// ---------------------------------------------------------------- network play
 
-// Network play: back to the main page on its line.
-void s1_menu3d_multiplayerBack(o_menu3d* self) {
-  if (!turnDone(self, false)) return;
+void s1_menu3d_twoPlayersInit(o_menu3d* self) {
+  if (!boxOf(self) || !turnDone(self, true)) return;
   self->mainLine = 2;
-  go(self, "mainMenuInit");
+  self->pages[kPageMulti] = SL_new<o_multiplayerMenu3d>(1);
+  go(self, "twoPlayers");
+}
+void s1_menu3d_twoPlayers(o_menu3d* self) {
+  static constexpr const char* kNext[] = {nullptr, "multi_createAGameInit", "multi_joinAGameInit", "multi_optionsInit",
+                                          "multi_charakterInit"};
+  const int r = resultOf(self, kPageMulti);
+  if (r == 0) return;
+  SL_call(self, SLslot<void()>{15});  // removeMultiplayer
+  go(self, r >= 1 && r <= 4 ? kNext[r] : "mainMenuInit");
 }
 
-template <int State>
-void s1_menu3d_multiplayer(o_menu3d* self) {
-  s1_menu3d_multiplayerBack(self);
+// The first step of a sub-page asks for a turn, the second opens the page once it is over.
+[[noreturn]] void turnThen(o_menu3d* self, const char* next) {
+  request(self, 1);
+  go(self, next);
+}
+template <class Page>
+void openMultiPage(o_menu3d* self, int p, const char* next) {
+  if (!turnDone(self, false)) return;
+  self->pages[p] = SL_new<Page>(1);
+  go(self, next);
+}
+[[noreturn]] void backToMultiplayer(o_menu3d* self, int removeSlot) {
+  SL_call(self, SLslot<void()>{removeSlot});
+  request(self, 1);
+  go(self, "twoPlayersInit");
+}
+
+void s1_menu3d_multi_createAGameInit(o_menu3d* self) { turnThen(self, "multi_createAGameInit2"); }
+void s1_menu3d_multi_createAGameInit2(o_menu3d* self) {
+  openMultiPage<o_multiCreateMenu3d>(self, kPageMultiCreate, "multi_createAGame");
+}
+
+// Hosts the session under the typed name and leaves the level to the world: the arena's level, as a server.
+[[noreturn]] void hostGame(o_menu3d* self) {
+  o_options* o = optionsOf(self);
+  SL_call(self, SLslot<void()>{16});  // removeMultiCreate
+  request(self, 3);
+  if (!o) go(self, "twoPlayersInit");
+  o->net_team = 0;
+  const std::string name = o->net_servername.str() + (o->net_teamplay ? " (TP)" : "");
+  if (!GLnetServerCreate(o->net_connection, 8, name.c_str())) go(self, "twoPlayersInit");
+  GLnetServerStart();
+  fA_removeMenuCamera();
+  o->load_level = o->netArena + 80;
+  o->netGame = 1;
+  o->netClient = 0;
+  go(self, "networkStartGame");
+}
+
+void s1_menu3d_multi_createAGame(o_menu3d* self) {
+  o_menuPage* pg = page(self, kPageMultiCreate);
+  if (!pg) return;
+  const int r = pg->result;
+  if (r == 3) {
+    SL_call(self, SLslot<void()>{16});
+    go(self, "multi_choose_episodeInit");
+  }
+  if (r == 4) {
+    const o_options* o = optionsOf(self);
+    // A level no container holds is not hosted: the page stays, as the single-player pages do.
+    if (!GLmenuStartable(80 + (o ? o->netArena : 0))) {
+      pg->result = 0;
+      return;
+    }
+    hostGame(self);
+  }
+  if (r == 5) backToMultiplayer(self, 16);
+}
+
+void s1_menu3d_multi_joinAGameInit(o_menu3d* self) { turnThen(self, "multi_joinAGameInit2"); }
+void s1_menu3d_multi_joinAGameInit2(o_menu3d* self) {
+  openMultiPage<o_multiJoinMenu3d>(self, kPageMultiJoin, "multi_joinAGame");
+}
+
+[[noreturn]] void leaveJoinPage(o_menu3d* self) {
+  SL_call(self, SLslot<void()>{17});  // removeMultiJoin
+  request(self, 1);
+  GLnetStop();
+  go(self, "twoPlayersInit");
+}
+
+// Joins the chosen session; the world carries the join on in client_start_game.
+[[noreturn]] void joinGame(o_menu3d* self) {
+  SL_call(self, SLslot<void()>{17});  // removeMultiJoin
+  SLstr<16> line;
+  line = "ne net start";
+  if (fA_isXStatusAllowed()) fB_xstatus(*line.s());
+  fA_statusobjekt_verschieben();
+  o_options* o = optionsOf(self);
+  if (!o) go(self, "twoPlayersInit");
+  o->net_team = 0;
+  const int result = GLnetClientStart(o->netChosenSession);
+  if (result == 2) go(self, "twoPlayersInit");
+  o->netClientStartResult = result;
+  o->netGame = 0;
+  o->netClient = 1;
+  fA_removeMenuCamera();
+  if (o_world* w = worldOf(self)) SL_stateset(w, GLcrc32("client_start_game"));
+  SL_newByName("neteventInit");
+  go(self, "networkStartGame");
+}
+
+void s1_menu3d_multi_joinAGame(o_menu3d* self) {
+  auto* pg = static_cast<o_multiJoinMenu3d*>(self->pages[kPageMultiJoin].get());
+  if (!pg) return;
+  const int r = pg->result;
+  if (r == 0) return;
+  // Without a client side the page shows the error and BACK, which stays until BACK is chosen.
+  if (pg->sessionsAvailable == 0) {
+    pg->result = 0;
+    if (r == kMpJoinErrorBack) leaveJoinPage(self);
+    return;
+  }
+  if (r >= kMpJoinFirstRow && r < kMpJoinFirstRow + kMpJoinRows) {
+    pg->result = 0;
+    SL_call(pg, slot_multiJoinMenu3d_do_select_server, r - kMpJoinFirstRow);
+  }
+  if (r == kMpJoinJoin) {
+    pg->result = 0;
+    if (SL_call(pg, slot_multiJoinMenu3d_selectServer)) joinGame(self);
+  }
+  if (r == kMpJoinBack) leaveJoinPage(self);
+}
+
+void s1_menu3d_multi_optionsInit(o_menu3d* self) { turnThen(self, "multi_optionsInit2"); }
+void s1_menu3d_multi_optionsInit2(o_menu3d* self) {
+  openMultiPage<o_multiOptionsMenu3d>(self, kPageMultiOptions, "multi_options");
+}
+void s1_menu3d_multi_options(o_menu3d* self) {
+  o_menuPage* pg = page(self, kPageMultiOptions);
+  if (!pg) return;
+  const int r = pg->result;
+  if (r == 1 || r == 2) SL_call(pg, slot_multiOptionsMenu3d_increaseCurrentConnection);
+  if (r == 4)
+    if (o_options* o = optionsOf(self)) o->net_teamplay = o->net_teamplay + 1 > 1 ? 0 : o->net_teamplay + 1;
+  if (r == 1 || r == 2 || r == 4) pg->result = 0;
+  if (r == 6) backToMultiplayer(self, 18);
+}
+
+void s1_menu3d_multi_charakterInit(o_menu3d* self) { turnThen(self, "multi_charakterInit2"); }
+void s1_menu3d_multi_charakterInit2(o_menu3d* self) {
+  openMultiPage<o_multiCharakterMenu3d>(self, kPageMultiCharakter, "multi_charakter");
+}
+void s1_menu3d_multi_charakter(o_menu3d* self) {
+  if (resultOf(self, kPageMultiCharakter) == 5) backToMultiplayer(self, 19);
+}
+
+void s1_menu3d_multi_choose_episodeInit(o_menu3d* self) { turnThen(self, "multi_choose_episodeInit2"); }
+void s1_menu3d_multi_choose_episodeInit2(o_menu3d* self) {
+  openMultiPage<o_multiChooseEpisodeMenu3d>(self, kPageMultiChooseEpisode, "multi_choose_episode");
+}
+void s1_menu3d_multi_choose_episode(o_menu3d* self) {
+  o_menuPage* pg = page(self, kPageMultiChooseEpisode);
+  if (!pg) return;
+  const int r = pg->result;
+  if (r < 1 || r > 4) return;
+  if (r <= 3) SL_call(pg, slot_multiChooseEpisodeMenu3d_episodeSet, r - 1);
+  SL_call(self, SLslot<void()>{20});  // removeMultiChooseEpisode
+  request(self, 1);
+  go(self, "multi_createAGameInit2");
 }
 
 }  // namespace
@@ -696,24 +855,24 @@ void SLregisterMenu3d() {
       .state<nullptr, &s1_menu3d_single_savegame>("single_savegame")
       .state<nullptr, &s1_menu3d_singleStartGame>("singleStartGame")
       .state<nullptr, &s1_menu3d_singleGame>("singleGame")
-      .state<nullptr, &s1_menu3d_multiplayer<40>>("twoPlayersInit")
-      .state<nullptr, &s1_menu3d_multiplayer<41>>("twoPlayers")
-      .state<nullptr, &s1_menu3d_multiplayer<42>>("multi_createAGameInit")
-      .state<nullptr, &s1_menu3d_multiplayer<43>>("multi_createAGameInit2")
-      .state<nullptr, &s1_menu3d_multiplayer<44>>("multi_createAGame")
+      .state<nullptr, &s1_menu3d_twoPlayersInit>("twoPlayersInit")
+      .state<nullptr, &s1_menu3d_twoPlayers>("twoPlayers")
+      .state<nullptr, &s1_menu3d_multi_createAGameInit>("multi_createAGameInit")
+      .state<nullptr, &s1_menu3d_multi_createAGameInit2>("multi_createAGameInit2")
+      .state<nullptr, &s1_menu3d_multi_createAGame>("multi_createAGame")
       .state<nullptr, &s1_menu3d_networkStartGame>("networkStartGame")
-      .state<nullptr, &s1_menu3d_multiplayer<46>>("multi_joinAGameInit")
-      .state<nullptr, &s1_menu3d_multiplayer<47>>("multi_joinAGameInit2")
-      .state<nullptr, &s1_menu3d_multiplayer<48>>("multi_joinAGame")
-      .state<nullptr, &s1_menu3d_multiplayer<49>>("multi_optionsInit")
-      .state<nullptr, &s1_menu3d_multiplayer<50>>("multi_optionsInit2")
-      .state<nullptr, &s1_menu3d_multiplayer<51>>("multi_options")
-      .state<nullptr, &s1_menu3d_multiplayer<52>>("multi_charakterInit")
-      .state<nullptr, &s1_menu3d_multiplayer<53>>("multi_charakterInit2")
-      .state<nullptr, &s1_menu3d_multiplayer<54>>("multi_charakter")
-      .state<nullptr, &s1_menu3d_multiplayer<55>>("multi_choose_episodeInit")
-      .state<nullptr, &s1_menu3d_multiplayer<56>>("multi_choose_episodeInit2")
-      .state<nullptr, &s1_menu3d_multiplayer<57>>("multi_choose_episode")
+      .state<nullptr, &s1_menu3d_multi_joinAGameInit>("multi_joinAGameInit")
+      .state<nullptr, &s1_menu3d_multi_joinAGameInit2>("multi_joinAGameInit2")
+      .state<nullptr, &s1_menu3d_multi_joinAGame>("multi_joinAGame")
+      .state<nullptr, &s1_menu3d_multi_optionsInit>("multi_optionsInit")
+      .state<nullptr, &s1_menu3d_multi_optionsInit2>("multi_optionsInit2")
+      .state<nullptr, &s1_menu3d_multi_options>("multi_options")
+      .state<nullptr, &s1_menu3d_multi_charakterInit>("multi_charakterInit")
+      .state<nullptr, &s1_menu3d_multi_charakterInit2>("multi_charakterInit2")
+      .state<nullptr, &s1_menu3d_multi_charakter>("multi_charakter")
+      .state<nullptr, &s1_menu3d_multi_choose_episodeInit>("multi_choose_episodeInit")
+      .state<nullptr, &s1_menu3d_multi_choose_episodeInit2>("multi_choose_episodeInit2")
+      .state<nullptr, &s1_menu3d_multi_choose_episode>("multi_choose_episode")
       .state<nullptr, &s1_menu3d_optionsInit>("optionsInit")
       .state<nullptr, &s1_menu3d_optionsInit2>("optionsInit2")
       .state<nullptr, &s1_menu3d_options>("options")

@@ -2,12 +2,14 @@
 // shrinks while it moves), the menu camera and the three pulsing lights.
 #include "game/scripts/menu/sl_menu_scene.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/menu/sl_menu_page.h"
 #include "natives/xsl_natives.h"
 
 namespace {
@@ -128,7 +130,10 @@ o_menu_camera* fF_menu_camera__666init(o_menu_camera* self, float z, float view1
                                        float farDistance) {
   reinterpret_cast<TXslObject* (*)(TXslObject*)>(GLslcppClass(SLclassIndex<o_camera>)->slots[1].fn)(self);
   reinterpret_cast<float*>(self)[12] = z;
-  self->w19 = view1, self->w20 = view2, self->w21 = nearDistance, self->w22 = farDistance;
+  const float plane = GLmenuViewPlane(nearDistance, -z, fB_font3height(kMenuFont));
+  self->w19 = plane;
+  self->w20 = view1 > 0 ? plane * view2 / view1 : plane;
+  self->w21 = nearDistance, self->w22 = farDistance;
   return self;
 }
 
@@ -197,6 +202,13 @@ int32_t GLmenuModel(uint32_t id) {
 const TXmenuBoxAnim& GLmenuBoxAnim(int number) { return kAnims[SL_index(number - 1, 7)]; }
 
 float& GLmenuLightWord(o_light* light, int word) { return reinterpret_cast<float*>(light)[SL_index(word, 36)]; }
+
+float GLmenuViewPlane(float nearDistance, float eyeDistance, float lineHeight) {
+  if (lineHeight <= 0 || nearDistance <= 0) return 2.0f * std::max(nearDistance, 0.1f);
+  // One unit at the objects' depth spans what one line step of the page spans at the lines' depth.
+  const float lineStep = lineHeight / kMenuLineSpread / (kMenuLineDepth + eyeDistance);
+  return 2.0f * nearDistance / (lineStep * kMenuObjectDepth);
+}
 
 TXslObject* fA_createMenuCamera() {
   SL_new<o_menu_camera>(-7.0f, 0.1f, 0.1f, 1.0f, 60.0f);

@@ -34,7 +34,10 @@ struct TXmenuBoxAnim {
 };
 const TXmenuBoxAnim& GLmenuBoxAnim(int number);
 
-// The menu camera: the camera's words, its position and view values set by whoever opens the menu.
+// The menu camera: the camera's words, its position and view values set by whoever opens the menu. The view values'
+// meaning is the menu's: the display reads words 19 and 20 as the view plane at the near distance for the objects
+// placed relative to the camera, and the camera sizes that plane so that the cursor, the list arrows and the
+// sliders (laid out in line steps at depth 8) stand on the page lines the scene draws at depth 12.
 struct o_menu_camera : o_camera {};
 static_assert(sizeof(o_menu_camera) == 23 * 4);
 
@@ -55,6 +58,12 @@ inline constexpr int kMenuLightSecondColour = 24;
 // The model id when a container holds it, else 0 (not drawn) and one log line per id: the scene stays up
 // without its data, as the drawing of a missing model would end the game.
 int32_t GLmenuModel(uint32_t id);
+
+// The page lines' spread, depth and the depth of the camera-relative menu objects (the cursor's).
+inline constexpr float kMenuLineSpread = 0.6f, kMenuLineDepth = 12.0f, kMenuObjectDepth = 8.0f;
+// The width of the view plane at the near distance that puts one unit at the objects' depth onto one line step of
+// lines lineHeight high seen from eyeDistance before the scene's origin; a 90 degree view without a font.
+float GLmenuViewPlane(float nearDistance, float eyeDistance, float lineHeight);
 
 // Creates the menu camera and its light; returns the light.
 TXslObject* fA_createMenuCamera();

@@ -135,6 +135,8 @@ void quickKeys(o_player_beine* self) {
       D_safelog("player: quick load refused\n");
       return;
     }
+    // The loaded world takes the settings from the file again: those made since it was written are kept there.
+    fB_saveOptions(o);
     if (o_levelNetwork* l = levelOf(self)) l->teardownRequested = 1;
     o->saveGameName = kQuickSaveName;
     if (o_world* w = world()) SL_stateset(w, GLcrc32("load_level"));

@@ -3,12 +3,15 @@
 
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/world/sl_level.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -159,20 +162,22 @@ void GLplayerOptionsApply(o_player_beine& p, std::string_view key, int value, bo
   }
 }
 
-void fB_config_werte_fuer_quelm_setzen(TXslObject* player) {
-  if (!player || !GLslcppObjectIsA(player, "player_beine")) return;
-  auto& p = *static_cast<o_player_beine*>(player);
-  GLplayerOptionsDefaults(p);
-  SLstr<20> name;
-  name = "player_options.txt";
-  const int file = fC_textfileopen(*name.s(), 0);
-  if (!file) return;
-  const bool network = networkGameRuns(p);
-  // Longer lines arrive in pieces of the line's capacity, each read as a line.
+void GLplayerOptionsRead(o_player_beine& p, std::istream& in, bool network) {
   SLstr<254> line;
   SLstr<64> key;
   SLstr<254> text;
-  while (fC_textfileread(file, *line.s())) {
+  // Lines as the text file reader gives them: CR LF read as LF, a line longer than the capacity in pieces, each
+  // read as a line of its own.
+  for (;;) {
+    line.s()->length = 0;
+    while (line.s()->length < line.s()->capacity) {
+      int c = in.get();
+      if (c == std::char_traits<char>::eof()) break;
+      if (c == '\r' && in.peek() == '\n') c = in.get();
+      line.s()->text()[line.s()->length++] = char(c);
+      if (c == '\n') break;
+    }
+    if (line.s()->length == 0) return;
     const std::string_view l(line.chars, line.length);
     // The line splitter leaves key and value as they were for these: nothing to apply.
     if (l.size() <= 1 || l[0] == ';') continue;
@@ -180,7 +185,18 @@ void fB_config_werte_fuer_quelm_setzen(TXslObject* player) {
     fE_getNextValues(*line.s(), *key.s(), value, *text.s());
     GLplayerOptionsApply(p, std::string_view(key.chars, key.length), value, network);
   }
-  fB_textfileclose(file);
+}
+
+void fB_config_werte_fuer_quelm_setzen(TXslObject* player) {
+  if (!player || !GLslcppObjectIsA(player, "player_beine")) return;
+  auto& p = *static_cast<o_player_beine*>(player);
+  GLplayerOptionsDefaults(p);
+  // The working directory's file, else the data root's.
+  const std::optional<std::string> path = platform::resolveExisting("player_options.txt");
+  if (!path) return;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return;
+  GLplayerOptionsRead(p, in, networkGameRuns(p));
 }
 
 void SLregisterPlayerOptions() { SL_addfunction<&fB_config_werte_fuer_quelm_setzen>(); }

@@ -1,7 +1,10 @@
 // The player's tuning: the defaults of the weapon, launcher and movement-sound tables, then "player_options.txt"
-// from the working directory, which lets a modder change pools, maxima and tuning without rebuilding. The player's
-// constructor runs it once per player (every level start and respawn).
+// from the working directory (else the data root), which lets a modder change pools, maxima and tuning without
+// rebuilding. The player's constructor runs it once per player (every level start and respawn).
 #pragma once
+
+#include <istream>
+#include <string_view>
 
 #include "game/scripts/player/sl_player_beine.h"
 
@@ -15,5 +18,9 @@ void GLplayerOptionsDefaults(o_player_beine& p);
 
 // One line's key and value applied to the player, as the file reader does (network: a network game runs).
 void GLplayerOptionsApply(o_player_beine& p, std::string_view key, int value, bool network);
+
+// The file's text from a stream, line by line (LF or CR LF; lines longer than 254 characters in pieces, each a
+// line of its own; ';' comments), applied as the file reader does.
+void GLplayerOptionsRead(o_player_beine& p, std::istream& in, bool network);
 
 void SLregisterPlayerOptions();

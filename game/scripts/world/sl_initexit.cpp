@@ -15,6 +15,8 @@
 #include "game/scripts/menu/sl_menu_page.h"
 #include "game/scripts/menu/sl_menu_pages.h"
 #include "game/scripts/menu/sl_menu_scene.h"
+#include "game/scripts/menu/sl_mp_charakter.h"
+#include "game/scripts/menu/sl_mp_pages.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/menu/sl_options_pages.h"
 #include "game/scripts/player/sl_items.h"
@@ -167,6 +169,8 @@ void registerHostClasses() {
   SLregisterMenuPages();
   SLregisterOptionsPages();
   SLregisterKeyConfig();
+  SLregisterMpPages();
+  SLregisterMpCharakter();
   SLregisterMenu3d();
   SLregisterNetEvents();
   SLregisterPlayerClasses();

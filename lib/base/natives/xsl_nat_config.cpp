@@ -1,6 +1,8 @@
 // Natives: config records, written and read item by item through one 4096-byte buffer.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/xregistry.h"
 #include "debug/lib/libmain.h"
@@ -15,6 +17,7 @@ constexpr TXslNativeName kNames[] = {
     {"fB_configsavefloat", SL_nativeArity(&fB_configsavefloat)},
     {"fB_configsavestring", SL_nativeArity(&fB_configsavestring)},
     {"fB_configsaveend", SL_nativeArity(&fB_configsaveend)},
+    {"fB_configsaveendafterimage", SL_nativeArity(&fB_configsaveendafterimage)},
     {"fB_configloadbegin", SL_nativeArity(&fB_configloadbegin)},
     {"fB_configloadfixed", SL_nativeArity(&fB_configloadfixed)},
     {"fB_configloadflag", SL_nativeArity(&fB_configloadflag)},
@@ -35,6 +38,14 @@ struct Records {
   bool overflow = false;
 };
 Records gRec;
+
+// A record that belongs to a save image: written once the image is stored, so the two never disagree.
+struct PendingRecord {
+  bool set = false;
+  std::string name;
+  std::vector<unsigned char> bytes;
+};
+PendingRecord gPending;
 
 int put(const void* bytes, size_t n) {
   if (gRec.overflow || n > kSlConfigSize - gRec.pos) {
@@ -79,6 +90,28 @@ int fB_configsaveend(TXslString& name) {
     return 0;
   }
   return SL_flag(GLregistryWrite(kKey, TXslCText(name), gRec.buffer, unsigned(gRec.pos), kBinary));
+}
+
+int fB_configsaveendafterimage(TXslString& name) {
+  if (gRec.overflow) {
+    D_safelog("Config %s: mehr als %zu Bytes, nicht gespeichert", TXslCText(name).text, kSlConfigSize);
+    gPending.set = false;
+    return 0;
+  }
+  gPending.set = true;
+  gPending.name = TXslCText(name).text;
+  gPending.bytes.assign(gRec.buffer, gRec.buffer + gRec.pos);
+  return 1;
+}
+
+bool GLslConfigRecordsCommit(bool imageStored) {
+  if (!gPending.set) return true;
+  gPending.set = false;
+  if (!imageStored) {
+    D_safelog("Config %s: Spielstand nicht gespeichert, der alte bleibt\n", gPending.name.c_str());
+    return false;
+  }
+  return GLregistryWrite(kKey, gPending.name.c_str(), gPending.bytes.data(), unsigned(gPending.bytes.size()), kBinary);
 }
 
 int fB_configloadbegin(TXslString& name) {

@@ -17,6 +17,13 @@ int fB_configsaveflag(int value);
 int fB_configsavefloat(float value);
 int fB_configsavestring(TXslString& s);
 int fB_configsaveend(TXslString& name);
+// As fB_configsaveend, but the record is kept until the host has stored the save image it belongs to (the
+// image and its record never disagree): GLslConfigRecordsCommit writes it then, or drops it when the image
+// could not be stored. A later call replaces a record still kept.
+int fB_configsaveendafterimage(TXslString& name);
+// Writes the kept record when imageStored, else drops it with a log line (the old record stays). True when
+// nothing was kept or it was written.
+bool GLslConfigRecordsCommit(bool imageStored);
 // Reads the value into the buffer (at most 4096 bytes) and starts reading at its first item: 1, or 0 when
 // there is no such value.
 int fB_configloadbegin(TXslString& name);
