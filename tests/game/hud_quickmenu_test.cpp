@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/scripts/drone/sl_qmenu_drohne.h"
 #include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/menu/sl_qmenu_panels.h"
 #include "game/scripts/menu/sl_quickmenu.h"
@@ -490,6 +491,23 @@ TEST_F(QuickMenu, FireOverAWeaponFieldSelectsItOnceWithOneClickAndHoveringNamesI
   frames(6);
   EXPECT_EQ(menu_->cursorMaterial, GLqmWeaponField(2));
   EXPECT_EQ(lines().back(), "WAFFE: BLITZ");
+}
+
+TEST_F(QuickMenu, TheDronePanelColoursTheCommandUnderTheCursor) {
+  auto* panel = static_cast<o_qmenu_drohne*>(SL_newByName("qmenu_drohne", static_cast<TXslObject*>(menu_)));
+  ASSERT_NE(panel, nullptr);
+  menu_->cursorMaterial = kQmDroneMaterialBase + 2;
+  now_ += 10;
+  GLslcppStepObject(panel, now_);
+  auto light = [panel](int item) {
+    const int i = SL_call(panel, slot_nocam_findmaterial, kQmDroneMaterialBase + item);
+    return CXvec3{panel->materials[i].material.light[0], panel->materials[i].material.light[1],
+                  panel->materials[i].material.light[2]};
+  };
+  EXPECT_FLOAT_EQ(light(2).z, 0.705f) << "the hovered command in the highlight colour";
+  EXPECT_FLOAT_EQ(light(3).x, 0.0f) << "the others in the normal green";
+  EXPECT_FLOAT_EQ(light(3).y, 1.0f);
+  EXPECT_EQ(lines().back(), "BEFEHL: ZUR\334CK!");
 }
 
 }  // namespace hud_quickmenu_test
