@@ -485,7 +485,7 @@ TEST(DroneEffects, TheDroneCameraFollowsAtThreeWithFortyFiveDegreesAndGoesWithTh
 
 struct MenuWorld : CombatWorld {
   MenuWorld() {
-    menu = static_cast<o_quickmenu*>(SL_newByName("quickmenu"));
+    menu = static_cast<o_quickmenu*>(SL_newByName("quickmenu", static_cast<TXslObject*>(player)));
     menu->spieler = player;
     d = drone();
     panel = SL_new<o_qmenu_drohne>(static_cast<TXslObject*>(menu));

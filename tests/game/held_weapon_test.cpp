@@ -128,10 +128,10 @@ TEST_F(HeldWeapon, AChoiceOfAWeaponNotOwnedOrEmptyKeepsTheGripper) {
   EXPECT_EQ(w->angezeigte_waffe, 0) << "the gripper is shown while it is put away";
 }
 
-TEST(QuickmenuStandIn, KeepsTheLastTenLinesOfAtMostThirtyTwoCharacters) {
+TEST(QuickmenuLines, KeepsTheLastTenLinesOfAtMostThirtyTwoCharacters) {
   testsupport::HostHarness h;
   h.pass();
-  auto* menu = static_cast<o_quickmenu*>(SL_newByName("quickmenu"));
+  auto* menu = static_cast<o_quickmenu*>(SL_newByName("quickmenu", static_cast<TXslObject*>(nullptr)));
   ASSERT_NE(menu, nullptr);
   std::vector<std::string> sent;
   for (int i = 0; i < 11; ++i) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/scripts/menu/sl_qmenu_panels.h"
 #include "game/scripts/player/sl_goodies.h"
 #include "game/scripts/player/sl_inventory.h"
 #include "game/scripts/player/sl_item_rules.h"
@@ -627,15 +628,19 @@ TEST(Inventory, TimedGoodiesLastTwentySecondsAndAreAlwaysUsed) {
 TEST(Inventory, TakenGoodiesShowOnTheQuickMenu) {
   ItemWorld w;
   o_player_beine* p = w.player();
-  auto* menu = SL_new<o_quickmenu>();
+  auto* menu = SL_new<o_quickmenu>(static_cast<TXslObject*>(p));
   p->quickmenu = menu;
+  auto leftPicture = [menu] {
+    const TXslObject* left = menu->links.get();
+    return left ? static_cast<const o_qmenu_parent*>(left)->bild : 0;
+  };
   SL_call(rested(w.make(18)), slot_base_touchedObject, static_cast<TXslObject*>(p));
-  EXPECT_EQ(menu->gotGoodieModel, int(0xA000FCAFu)) << "a stored key";
+  EXPECT_EQ(leftPicture(), int(GLqmGoodiePicture(0xA000FCAFu))) << "a stored key";
   SL_call(rested(w.make(3)), slot_base_touchedObject, static_cast<TXslObject*>(p));
-  EXPECT_EQ(menu->gotGoodieModel, int(0xA000FCA3u)) << "a used ball";
-  menu->gotGoodieModel = 0;
+  EXPECT_EQ(leftPicture(), int(GLqmGoodiePicture(0xA000FCA3u))) << "a used ball";
+  static_cast<o_qmenu_parent*>(menu->links.get())->bild = 0;
   SL_call(rested(w.make(45)), slot_base_touchedObject, static_cast<TXslObject*>(p));
-  EXPECT_EQ(menu->gotGoodieModel, 0) << "projectiles and weapons are not shown";
+  EXPECT_EQ(leftPicture(), 0) << "projectiles and weapons are not shown";
 }
 
 // ------------------------------------------------------------------ network

@@ -249,7 +249,7 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
   ASSERT_NE(player, nullptr);
   player->kamera = SL_newByName("camera");
   player->waffe = SL_newByName("quelmWeapon", static_cast<TXslObject*>(player));
-  player->quickmenu = SL_newByName("quickmenu");
+  player->quickmenu = SL_newByName("quickmenu", static_cast<TXslObject*>(player));
   player->screen = SL_newByName("screen_quelm", static_cast<TXslObject*>(player));
   player->cursor = SL_newByName("zielcursor", static_cast<TXslObject*>(player));
   TXslObject* doomed = SL_newByName("haltprobe_base", 0, at, 0);
@@ -281,7 +281,9 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
   EXPECT_EQ(gSteps[6], otherSteps + 3) << "other classes run on";
   EXPECT_EQ(player->kamera.get(), nullptr) << "the menu has the screen";
   EXPECT_EQ(static_cast<o_screen_quelm*>(player->screen.get())->imIngameMenu, 1);
-  EXPECT_EQ(trace(), "stub: quickmenu hide\n");
+  auto* quick = static_cast<o_quickmenu*>(player->quickmenu.get());
+  EXPECT_FLOAT_EQ(quick->position.x, 10.0f) << "the quick menu out of view";
+  EXPECT_EQ(quick->stateCrc, GLcrc32("inactive"));
 
   // BACK TO GAME: Up from no line lit, then Enter.
   trace().clear();
@@ -306,7 +308,8 @@ TEST(LevelIngameMenu, HaltsTheLevelsObjectsAndAKeyGivesEachItsWordBack) {
   EXPECT_FLOAT_EQ(static_cast<o_zielcursor*>(player->cursor.get())->fade, 0.0f);
   ASSERT_NE(player->kamera.get(), nullptr) << "the player's own camera again";
   EXPECT_TRUE(GLslcppObjectIsA(player->kamera.get(), "playerCamera"));
-  EXPECT_EQ(trace(), "stub: quickmenu show\n");
+  EXPECT_FLOAT_EQ(quick->position.x, 0.0f) << "the quick menu back";
+  EXPECT_EQ(quick->stateCrc, kSlStartCrc);
   EXPECT_EQ(static_cast<o_screen_quelm*>(player->screen.get())->imIngameMenu, 0);
   const int released = gSteps[0];
   f.h.pass();

@@ -9,6 +9,7 @@
 
 #include "core/xcrc32.h"
 #include "game/physics.h"
+#include "game/scripts/menu/sl_qmenu_panels.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_fire.h"
 #include "game/scripts/player/sl_player_oben.h"
@@ -45,7 +46,8 @@ void dummyHurt(o_upperbody_dummy* self, TXslObject*, float amount, int) {
 
 void registerUpperBody() {
   SLregisterPlayerClasses();
-  SLregisterHudStubs();
+  SLregisterQuickmenu();
+  SLregisterQmenuPanels();
   SLclass<o_upperbody_dummy, o_person>("upperbody_dummy", 3)
       .init<&initDummy>()
       .method<&dummyHurt>(slot_base_inflictDamage)
@@ -308,7 +310,7 @@ TEST_F(UpperBody, TheLegsPickingUpWaitAgainWhenTheGestureEnds) {
 }
 
 TEST_F(UpperBody, TheQuickMenuShowsWhileItsKeyIsHeld) {
-  auto* menu = static_cast<o_quickmenu*>(SL_newByName("quickmenu"));
+  auto* menu = static_cast<o_quickmenu*>(SL_newByName("quickmenu", static_cast<TXslObject*>(player_)));
   player_->quickmenu = menu;
   hold(kSigQuickMenu);
   SL_call(player_, slot_player_beine_quickMenuEinAusschalten);

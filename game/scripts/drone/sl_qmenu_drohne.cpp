@@ -37,11 +37,10 @@ float toward(float value, float target, float step) {
   return value < target ? std::min(target, value + step) : std::max(target, value - step);
 }
 
+// setcolor takes the material's key (it finds the record itself).
 void colour(o_base_nocam_material* self, int key, const CXvec3& c) {
-  const int index = SL_call(self, slot_nocam_findmaterial, key);
-  if (index < 0) return;
   r_vector v = droneintern::rv(c);
-  SL_call(self, slot_nocam_setcolor, index, v);
+  SL_call(self, slot_nocam_setcolor, key, v);
 }
 
 // ---------------------------------------------------------------- the command panel

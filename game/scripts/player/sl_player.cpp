@@ -59,7 +59,7 @@ o_player* fH_player__666init(o_player* self, int model, r_vector& origin, r_vect
     self->cursor = SL_newByName("zielcursor", me);
     SL_call(self, slot_player_beine_normaleCameraUndScreenQuelmErstellen);
     self->flags |= kPlayerOwnView | kPlayerLocal;
-    self->quickmenu = SL_newByName("quickmenu");
+    self->quickmenu = SL_newByName("quickmenu", me);
     SL_newByName("default_room_sound", me);
   }
   if (auto* readOptions = SL_getfunction<void(TXslObject*)>("config_werte_fuer_quelm_setzen")) readOptions(me);

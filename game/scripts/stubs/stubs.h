@@ -9,6 +9,7 @@
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/menu/sl_brief.h"
 #include "game/scripts/menu/sl_goal_screens.h"
+#include "game/scripts/menu/sl_quickmenu.h"
 #include "game/scripts/menu/sl_screen_quelm.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/root/sl_root.h"
@@ -22,36 +23,6 @@ struct o_speech2 : o_loadsaveobject {
 };
 
 // ---- player.cpp (the drone, replaced by its own issue)
-
-// ---- hud.cpp (replaced by the quick-menu HUD issue): the quick menu
-
-// The quick menu: shown while the player holds its key, hidden while the in-game menu is open; keeps the last
-// text lines it was given (calls logged as "stub: quickmenu ...").
-inline constexpr int kQuickmenuLines = 10;
-struct o_quickmenu : o_loadsaveobject {
-  int32_t hidden;
-  int32_t gotGoodieModel;  // the model of the last goodie shown
-  int32_t offen;           // the shown word the player sets
-  int32_t zeilen;          // lines held (the oldest go past kQuickmenuLines)
-  SLarr<SLstr<32>, kQuickmenuLines> text;
-  SLref<> absender;  // the sender of the last line (a drone shows its weapon picture)
-  // What the drone's panels ask of it, set by whoever draws the menu (a test until the HUD is written).
-  SLref<> spieler;            // the player it belongs to
-  int32_t cursorMaterial;     // the panel material under the mouse cursor, 0 none
-  int32_t pressLatch;         // set while one press of fire has been acted on
-  int32_t klicks;             // click sounds played
-  CXvec3 normalColour, secondColour, highlightColour;
-};
-inline constexpr SLslot<void()> slot_quickmenu_hide{5};
-inline constexpr SLslot<void()> slot_quickmenu_show{6};
-// Shows a goodie just taken, by its model (calls logged).
-inline constexpr SLslot<void(int)> slot_quickmenu_showGotGoodie{7};
-// Adds a text line (at most 32 characters kept) from a sender (the player, the drone, or null).
-inline constexpr SLslot<void(TXslString&, TXslObject*)> slot_quickmenu_textMeldungHinzufuegen{8};
-inline constexpr SLslot<void(TXslString&)> slot_quickmenu_infoMeldungDarstellen{9};
-inline constexpr SLslot<void()> slot_quickmenu_klickSoundAbspielen{10};
-// The lines held, oldest first.
-std::vector<std::string> GLquickmenuLines(const o_quickmenu* menu);
 
 // ---- enemies.cpp (replaced by the enemies issues, subsystem 8): the two enemy bases with what the player reaches.
 
@@ -75,5 +46,4 @@ inline constexpr int kEnemyStartTreffer = 20;
 // The fighting enemies' base is the real class.
 
 void SLregisterMenuStubs();
-void SLregisterHudStubs();
 void SLregisterEnemyStubs();

@@ -9,6 +9,8 @@
 #include "game/scripts/menu/sl_controls.h"
 #include "game/scripts/menu/sl_goal_screens.h"
 #include "game/scripts/menu/sl_screen_quelm.h"
+#include "game/scripts/menu/sl_profile_viewer.h"
+#include "game/scripts/menu/sl_qmenu_panels.h"
 #include "game/scripts/menu/sl_status.h"
 #include "game/scripts/menu/sl_keyconfig.h"
 #include "game/scripts/menu/sl_menu3d.h"
@@ -160,6 +162,7 @@ void registerHostClasses() {
   SLregisterForceField();
   SLregisterDecoration();
   SLregisterMenuStubs();
+  SLregisterProfileViewer();
   SLregisterGoalScreens();
   SLregisterScreenQuelm();
   SLregisterStatus();
@@ -193,7 +196,8 @@ void registerHostClasses() {
   SLregisterMoerserLadung();
   SLregisterShotsPlayer();
   SLregisterShotsBlitz();
-  SLregisterHudStubs();
+  SLregisterQuickmenu();
+  SLregisterQmenuPanels();
   SLregisterQuelmWeapon();
   SLregisterGeiselZaehl();
   SLregisterMachtkube();

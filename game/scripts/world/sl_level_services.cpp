@@ -59,7 +59,8 @@ void tellWeapon(o_player_beine* p, int inMenu) {
 
 void tellQuickMenu(o_player_beine* p, bool show) {
   TXslObject* q = p->quickmenu;
-  if (q && GLslcppObjectIsA(q, "quickmenu")) SL_call(q, show ? slot_quickmenu_show : slot_quickmenu_hide);
+  if (q && GLslcppObjectIsA(q, "quickmenu"))
+    SL_call(q, show ? slot_quickmenu_qm_aus_esc_menu_wieder_einschalten : slot_quickmenu_qm_aus_esc_menu_abschalten);
 }
 
 // The level's world objects stop where they are; each keeps the flag word it had, to get it back.
