@@ -201,3 +201,33 @@ TEST_F(ContentEffects, TheExitsFigureHasItsThreeSequencesInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A part draws one sub-object of its mesh, and a mesh text writes each shape as a sub-object of its own: a figure
+// that draws fewer shapes than its meshes hold shows a piece of itself (the fire one flat flame, seen edge-on a
+// line).
+TEST_F(ContentEffects, EveryFigureDrawsEveryShapeOfItsMeshes) {
+  for (const Named& n : kNamed) {
+    if (n.kind != Kind::figure) continue;
+    SCOPED_TRACE(hex(n.id));
+    const CXspr3View model = GLspr3GetSpr3(n.id);
+    ASSERT_TRUE(model.valid());
+    uint32_t offsets[kSpr3MaxParts];
+    const int parts = model.partOffsets(0, offsets);
+    for (uint32_t slot = 0; slot < model.meshCount(); ++slot) {
+      const CXobj3View mesh = GLspr3GetObj3(model.meshId(slot));
+      ASSERT_TRUE(mesh.valid());
+      for (uint32_t sub = 0; sub < mesh.header().subCount; ++sub) {
+        bool drawn = false;
+        for (int i = 0; i < parts; ++i) {
+          const TXspr3FrameObj p = model.part(offsets[i]);
+          drawn = drawn || (!p.marker() && p.mesh == slot && p.sub == sub);
+        }
+        EXPECT_TRUE(drawn) << "mesh " << hex(model.meshId(slot)) << " sub-object " << sub;
+      }
+    }
+  }
+}
+
+}  // namespace
