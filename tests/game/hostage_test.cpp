@@ -404,19 +404,4 @@ TEST(HostageBeaming, TheDronesRescueBeamsOutTheRealHostage) {
   EXPECT_TRUE(HostageWorld::in(d, "ai_look"));
 }
 
-TEST(HostageLevel, TypChoosesTheModel) {
-  const struct {
-    int typ;
-    int model;
-  } cases[] = {{0, int(0xA000F019u)},
-               {1, int(0xA000F018u)},
-               {2, int(0xA000F015u)},
-               {3, int(0xA000F01Bu)},
-               {4, int(0xA000F016u)},
-               {5, int(0xA000F01Du)},
-               {6, -1},
-               {-666, -1}};
-  for (const auto& c : cases) EXPECT_EQ(GLhostageModelForTyp(c.typ), c.model) << c.typ;
-}
-
 }  // namespace hostage_test

@@ -513,7 +513,7 @@ void GLhostageModifyFromLevel(o_hostage* self, TXslObject* loader) {
     return SL_call(loader, slot_level_getFixed, key, v) ? v : fallback;
   };
   const int model = GLhostageModelForTyp(fixed(crc("typ"), 0));
-  if (model != -1 && model != self->model) SL_call(self, slot_base_getobj3, model);
+  if (model != -1) self->model = model;  // the figures share one size: the grid box stays
   self->pose = fixed(0x77BCC753u, 0);
   self->zerbroeseln = fixed(0xBB0714DDu, 0);
   SLstr<254> text;
