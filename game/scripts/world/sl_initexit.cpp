@@ -22,6 +22,7 @@
 #include "game/scripts/player/sl_player_keys.h"
 #include "game/scripts/player/sl_player_options.h"
 #include "game/scripts/player/sl_geisel_zaehl.h"
+#include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/root/sl_demo.h"
@@ -174,6 +175,7 @@ void registerHostClasses() {
   SLregisterPlayerKeys();
   SLregisterQuelmShot();
   SLregisterQuelmRocket();
+  SLregisterHostage();
   SLregisterEnemyStubs();
   SLregisterItemClasses();
   SLregisterFxSprites();
