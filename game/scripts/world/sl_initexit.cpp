@@ -5,6 +5,7 @@
 
 #include "data/xbit.h"
 #include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/enemies/sl_e_kinds.h"
 #include "game/scripts/menu/sl_brief.h"
 #include "game/scripts/menu/sl_controls.h"
 #include "game/scripts/menu/sl_goal_screens.h"
@@ -202,6 +203,7 @@ void registerHostClasses() {
   SLregisterDebugger();
   SLregisterWorld();
   SLregisterDemo();
+  SLregisterEnemyShotStandIns();  // last: only the enemy shots no other class took
 }
 
 }  // namespace
