@@ -114,6 +114,11 @@ constexpr Named kNamed[] = {
     {0xA000B107, Kind::figure, 0.0f},
     {0xA000B108, Kind::figure, 0.0f},
     {0xA000B109, Kind::figure, 0.0f},
+    // the enemies' shots: the bishop's bolt, the crawler's spits and its third shot
+    {0xA000FC54, Kind::mesh},
+    {0xA000FC1A, Kind::mesh},
+    {0xA000FC1B, Kind::mesh},
+    {0xA000FC0E, Kind::mesh},
     // the marks a blast leaves
     {0x100A0300, Kind::texture},
     {0x100A0303, Kind::texture},
