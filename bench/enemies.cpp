@@ -1,6 +1,7 @@
 // Benchmarks of hostile base enemies chasing a moving target over the 8x8-room level of the motion benchmarks, one
 // linked nav point per room, seeded: a frame (logic step and motion pass) per enemy for 16, 64 and 256 enemies and
-// the whole frame at 64, each as a ratio to as many bare ellipse sweeps in the same run.
+// the whole frame at 64, each as a ratio to as many bare ellipse sweeps in the same run; then 64 of the nine kinds
+// mixed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "game/moves.h"
 #include "game/physics.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_e_kinds.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game/scripts/world/sl_level.h"
 #include "game_bench_world.h"
@@ -160,5 +162,44 @@ void BM_enemiesChasing(benchmark::State& state) {
   state.counters["enemy_to_bare_sweep"] = pass / bare;
 }
 BENCHMARK(BM_enemiesChasing)->Arg(16)->Arg(64)->Arg(256)->Iterations(60);
+
+// The nine fighting kinds mixed (bonzai, bishop, crawler, bigboy, zoxer, swarm, stubo, golem, nasty in turn), the
+// same chase and the same baseline.
+void BM_enemyKindsChasing(benchmark::State& state) {
+  World& w = world();
+  w.clear();
+  SLregisterEnemyKinds();
+  GLrandomSeed(59);
+  o_base* target = w.target;
+  static constexpr const char* kKinds[] = {"e_bonzai", "e_bishop", "e_crawler", "e_bigboy", "e_zoxer",
+                                           "e_swarm",  "e_stubo",  "e_golem",   "e_nasty"};
+  std::vector<o_baseenemy*> enemies;
+  for (int i = 0; i < int(state.range(0)); ++i) {
+    r_vector at{256.0f * float(i % 8) + 60 + float((i / 64) % 4) * 30, kFloor,
+                256.0f * float((i / 8) % 8) + 60 + float((i / 8) % 8) * 3};
+    auto* e = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int, int>(kKinds[i % 9], at, int(kModel), 1));
+    e->mood = -100;
+    e->target = target;
+    e->activateDist = 2000;
+    e->viewConeH = e->viewConeV = -1;
+    SL_stateset(e, GLcrc32("standing"));
+    w.made.push_back(SL_handle(e));
+    enemies.push_back(e);
+  }
+  float t = 0;
+  for (int i = 0; i < 10; ++i) w.frame(target, t += 0.05f);
+  double pass = 0, bare = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    w.frame(target, t += 0.05f);
+    pass += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    bare += bareSweepNanos(enemies);
+  }
+  const double frames = double(state.iterations());
+  state.counters["ns_per_enemy"] = pass / (frames * double(enemies.size()));
+  state.counters["us_per_frame"] = pass / frames / 1000;
+  state.counters["enemy_to_bare_sweep"] = pass / bare;
+}
+BENCHMARK(BM_enemyKindsChasing)->Arg(64)->Iterations(60);
 
 }  // namespace

@@ -16,11 +16,11 @@
 #include "game/scripts/drone/sl_drohnenkopf.h"
 #include "game/scripts/drone/sl_qmenu_drohne.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/player/sl_player.h"
 #include "game/scripts/player/sl_player_beine.h"
-#include "game/scripts/stubs/hostage.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_mutterschiff.h"
@@ -143,7 +143,7 @@ struct CombatWorld {
   }
   o_hostage* hostage(float x, float z, bool follows) {
     r_vector at{x, 0, z}, turn{0, 0, 0};
-    auto* g = static_cast<o_hostage*>(SL_newByName<int, r_vector&, r_vector&>("hostage", int(kDroneModel), at, turn));
+    auto* g = static_cast<o_hostage*>(SL_newByName<r_vector&, int, r_vector&>("hostage", at, int(kDroneModel), turn));
     g->folgt = follows ? 1 : 0;
     return g;
   }
@@ -362,7 +362,7 @@ TEST(DroneRescue, ASeenHostageNearbyIsBeamedOutWithTheDronesSound) {
   w.now += 33;
   w.level->levelTime += 0.033f;
   GLslcppStepObject(d, w.now);
-  EXPECT_EQ(g->beam.get(), g) << "the hostage's beaming out started";
+  EXPECT_TRUE(CombatWorld::in(g, "beamen")) << "the hostage's beaming out started";
   EXPECT_TRUE(CombatWorld::in(d, "ai_aktiviere_hostage_beamen"));
   EXPECT_EQ(d->ziel.get(), nullptr);
   w.now += 33;

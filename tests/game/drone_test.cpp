@@ -20,7 +20,7 @@
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
-#include "game/scripts/stubs/hostage.h"
+#include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
@@ -628,22 +628,6 @@ TEST(DronePickups, PlasmaAndAmmunitionAreClampedToTheMaxima) {
   GLdroneTakeAmmo(d, 80, 20, 0);
   EXPECT_EQ(d->ez, 1000);
   EXPECT_EQ(d->partikel, 50);
-}
-
-TEST(DroneHostageStandIn, BeamingOutSetsTheMarkAndFiresTheTargetsAndHealthDecidesDeath) {
-  DroneWorld w;
-  r_vector at{0, 0, 4}, turn{0, 0, 0};
-  auto* hostage = static_cast<o_hostage*>(SL_newByName<int, r_vector&, r_vector&>("hostage", 0, at, turn));
-  ASSERT_NE(hostage, nullptr);
-  auto* witness = SL_newByName<int, r_vector&, r_vector&>("hostage", 0, at, turn);
-  r_trigStruct& t = hostage->targets.push();
-  t.target = witness;
-  t.mode = 4;
-  SL_call(hostage, slot_hostage_aktiviereBeamen);
-  EXPECT_EQ(hostage->beam.get(), hostage);
-  EXPECT_EQ(fB_isDEAD(hostage), 0);
-  SL_call(hostage, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 150.0f, 0);
-  EXPECT_EQ(fB_isDEAD(hostage), 1);
 }
 
 }  // namespace drone_test

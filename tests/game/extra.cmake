@@ -77,7 +77,8 @@ if(XVFB_RUN)
     CHECK "-s 1920x1080 -b 0.5 shot.tga" ENV ${quelm_gl_env} PROPERTIES ${quelm_gl_props})
   # The firing range (level 18) once its crates have started going off: blasts, debris and scorch marks, the water
   # risen over the floor and the crate the vent lifts.
-  # The player's first view of the demo hall on OpenGL, as on KRZ below: the steam vents' puffs in front.
+  # The player's first view of the demo hall on OpenGL, as on KRZ below: the steam vents' puffs and the welder's
+  # sparks in front.
   quelm_shot_check(gl.quelm.PlayerStartFramesMatchTheGolden
     LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
     ARGS "--driver display/OpenGL --window=640x480 --step 33 --frames 90 --level 16"
@@ -98,7 +99,8 @@ quelm_shot_check(game.quelm.SoftwareDriverFramesMatchTheGolden
 quelm_shot_check(game.quelm.SoftwareDriverDemoFramesMatchTheGoldenAndAreLit
   ARGS "--driver KRZ --window=640x480 --step 33 --frames 90 --flythrough"
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_demo_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
-# The play command's view: the player at the player start in first person, 90 frames, against its golden.
+# The play command's view: the player at the player start in first person, 90 frames, against its golden (the
+# welder's sparks rising ahead).
 quelm_shot_check(game.quelm.PlayerStartFramesMatchTheGolden
   ARGS "--driver KRZ --window=640x480 --step 33 --frames 90 --level 16"
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_player_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")

@@ -224,3 +224,33 @@ TEST_F(MotherShip, TheReadySoundComesOnceWhenThePauseEnds) {
 }
 
 }  // namespace mothership_test
+
+namespace mothership_test {
+
+// The player's two permission methods reach the depot of the player's level: allowed with a place, allowed
+// without one, forbidden; a player without a level changes nothing.
+TEST_F(MotherShip, ThePlayersPermissionMethodsAllowAndForbidDeliveries) {
+  o_player_beine* p = makePlayer({4, -2.5f, 2}, 0);
+  p->level = clock_;
+  ship()->wartezeit = 30;
+  r_vector place{2, -1, 2};
+  SL_call(p, slot_player_beine_beamenDerDrohneErlauben, 1, place);
+  EXPECT_EQ(ship()->anzahlDrohnen, 1);
+  EXPECT_EQ(ship()->wartezeit, -1.0f);
+  EXPECT_EQ(ship()->positionVorgegeben, 1);
+  EXPECT_EQ(ship()->vorgabePosition.x, 2);
+  EXPECT_EQ(ship()->vorgabePosition.z, 2);
+  SL_call(p, slot_player_beine_beamenDerDrohneVerbieten);
+  EXPECT_EQ(ship()->anzahlDrohnen, 0);
+  ship()->positionVorgegeben = 0;
+  r_vector ignored{9, 9, 9};
+  SL_call(p, slot_player_beine_beamenDerDrohneErlauben, 0, ignored);
+  EXPECT_EQ(ship()->anzahlDrohnen, 1);
+  EXPECT_EQ(ship()->positionVorgegeben, 0) << "no place given";
+  SL_call(p, slot_player_beine_beamenDerDrohneVerbieten);
+  p->level = nullptr;
+  SL_call(p, slot_player_beine_beamenDerDrohneErlauben, 1, place);
+  EXPECT_EQ(ship()->anzahlDrohnen, 0) << "no level, no depot";
+}
+
+}  // namespace mothership_test

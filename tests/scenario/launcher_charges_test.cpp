@@ -13,11 +13,11 @@
 #include "game/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/player/sl_player.h"
 #include "game/scripts/shots/sl_hologramm.h"
 #include "game/scripts/shots/sl_moerser_ladung.h"
 #include "game/scripts/shots/sl_moerser_rakete.h"
-#include "game/scripts/stubs/hostage.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_blockkraftfeld.h"
 #include "game/scripts/world/sl_initexit.h"
@@ -52,13 +52,7 @@ void fC_charge_foe_touchedShot(o_test_charge_foe*, TXslObject* shot) {
   record().push_back("damage " + std::to_string(SL_call(shot, slot_quelm_shot_get_damage, 0)));
 }
 void fB_charge_creature_startReprogSelf(o_test_charge_creature*) { record().push_back("startReprogSelf"); }
-void fB_charge_hostage_nothing(o_test_charge_hostage*) {}
 void fB_charge_hostage_shield(o_test_charge_hostage*) { record().push_back("hostage shield"); }
-
-template <int... N>
-void hostageSlots(SLclass<o_test_charge_hostage, o_hostage>& c, std::integer_sequence<int, N...>) {
-  (c.template method<&fB_charge_hostage_nothing>(SLslot<void()>{kPersonSlots + 1 + N}), ...);
-}
 
 void registerChargeTestClasses() {
   if (GLslcppClassFind(GLcrc32("test_charge_person"))) return;
@@ -72,10 +66,9 @@ void registerChargeTestClasses() {
   SLclass<o_test_charge_creature, o_enemy>("test_charge_creature", 3)
       .method<&fB_charge_creature_startReprogSelf>(slot_enemy_startReprogSelf)
       .add();
-  SLclass<o_test_charge_hostage, o_hostage> h("test_charge_hostage", 3);
-  hostageSlots(h,
-               std::make_integer_sequence<int, slot_hostage_schutschildzwirkung_aufbauen.index - kPersonSlots - 1>());
-  h.method<&fB_charge_hostage_shield>(slot_hostage_schutschildzwirkung_aufbauen).add();
+  SLclass<o_test_charge_hostage, o_hostage>("test_charge_hostage", 3)
+      .method<&fB_charge_hostage_shield>(slot_hostage_schutschildzwirkung_aufbauen)
+      .add();
   SLclass<o_test_charge_player, o_player>("test_charge_player", 3).add();
 }
 

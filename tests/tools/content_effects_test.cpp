@@ -114,6 +114,11 @@ constexpr Named kNamed[] = {
     {0xA000B107, Kind::figure, 0.0f},
     {0xA000B108, Kind::figure, 0.0f},
     {0xA000B109, Kind::figure, 0.0f},
+    // the enemies' shots: the bishop's bolt, the crawler's spits and its third shot
+    {0xA000FC54, Kind::mesh},
+    {0xA000FC1A, Kind::mesh},
+    {0xA000FC1B, Kind::mesh},
+    {0xA000FC0E, Kind::mesh},
     // the marks a blast leaves
     {0x100A0300, Kind::texture},
     {0x100A0303, Kind::texture},
@@ -197,6 +202,36 @@ TEST_F(ContentEffects, TheExitsFigureHasItsThreeSequencesInOrder) {
       EXPECT_NEAR(s.end, e.end, 1e-4f);
     }
     EXPECT_TRUE(found);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A part draws one sub-object of its mesh, and a mesh text writes each shape as a sub-object of its own: a figure
+// that draws fewer shapes than its meshes hold shows a piece of itself (the fire one flat flame, seen edge-on a
+// line).
+TEST_F(ContentEffects, EveryFigureDrawsEveryShapeOfItsMeshes) {
+  for (const Named& n : kNamed) {
+    if (n.kind != Kind::figure) continue;
+    SCOPED_TRACE(hex(n.id));
+    const CXspr3View model = GLspr3GetSpr3(n.id);
+    ASSERT_TRUE(model.valid());
+    uint32_t offsets[kSpr3MaxParts];
+    const int parts = model.partOffsets(0, offsets);
+    for (uint32_t slot = 0; slot < model.meshCount(); ++slot) {
+      const CXobj3View mesh = GLspr3GetObj3(model.meshId(slot));
+      ASSERT_TRUE(mesh.valid());
+      for (uint32_t sub = 0; sub < mesh.header().subCount; ++sub) {
+        bool drawn = false;
+        for (int i = 0; i < parts; ++i) {
+          const TXspr3FrameObj p = model.part(offsets[i]);
+          drawn = drawn || (!p.marker() && p.mesh == slot && p.sub == sub);
+        }
+        EXPECT_TRUE(drawn) << "mesh " << hex(model.meshId(slot)) << " sub-object " << sub;
+      }
+    }
   }
 }
 

@@ -17,12 +17,12 @@
 #include "game/scripts/drone/sl_drohne_options.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
 #include "game/scripts/drone/sl_qmenu_drohne.h"
+#include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
-#include "game/scripts/stubs/hostage.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_func_support.h"
@@ -774,8 +774,10 @@ void s1_drohne_ai_hostages(o_drohne* self) {
   idleSound(self);
   reactToCommands(self);
   TXslObject* goal = self->ziel.get();
-  if (!goal || !GLslcppObjectIsA(goal, "hostage") || static_cast<o_hostage*>(goal)->beam.get())
+  if (!goal || !GLslcppObjectIsA(goal, "hostage") || static_cast<o_hostage*>(goal)->beam.get()) {
     leaveHostage(self, "ai_look");
+    return;
+  }
   self->ziel_pos = static_cast<o_hostage*>(goal)->position;
   if (goalDistance(self) > kHostageReach) {
     moves(self);
@@ -1029,5 +1031,5 @@ void SLregisterDrone() {
   GLisDeadAddRule("drohne_defs", &droneDead);
   SLregisterDroneMessages();
   SLregisterDroneOptions();
-  SLregisterHostageStub();
+  SLregisterHostage();
 }

@@ -12,7 +12,7 @@
 #include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/root/gamelib/gamelib_trace.h"
-#include "game/scripts/stubs/hostage.h"
+#include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_tl_debug.h"
 #include "level/xnav.h"

@@ -710,7 +710,8 @@ void GLbaseenemyResolveTargets(o_baseenemy* self) {
   for (int i = 0; i < n; ++i) {
     const r_pendingTargets p = self->pendingTargets[i];
     const char* text = GLslIdGetFromCRC32(p.textCrc);
-    if (!text || p.listWord <= 0 || size_t(p.listWord) >= sizeof(o_baseenemy) / 4) continue;
+    // A kind's own lists lie beyond the base record: the bound is the object's class.
+    if (!text || p.listWord <= 0 || p.listWord >= int32_t(GLslcppObjectClass(self)->size)) continue;
     SLstr<254> copy;
     copy = std::string_view(text);
     SLlocalvec<r_trigStruct> found;

@@ -11,6 +11,7 @@
 #include "core/xcrc32.h"
 #include "core/xsl_id.h"
 #include "data/xconfig.h"
+#include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_world.h"
@@ -336,6 +337,7 @@ void fC_modifyEnemy(TXslObject* enemy, TXslObject* loader) {
   override(loader, 0x4224F4E1u, [&](float v) { e->weaponDamage[2] = int32_t(v); });
   goodie(e, loader, "goodie1");
   goodie(e, loader, "goodie2");
+  if (GLslcppObjectIsA(enemy, "e_geisel")) GLhostageModifyFromLevel(static_cast<o_hostage*>(enemy), loader);
 }
 
 TXslObject* fC_createLevelEnemy(TXslObject* loader, TXslString& defaultName) {

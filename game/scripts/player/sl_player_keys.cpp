@@ -13,6 +13,7 @@
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
@@ -497,6 +498,26 @@ void fB_tmpTastenAbfragen(TXslObject* player) {
   developerKeys(self);
 }
 
+// ---------------------------------------------------------------- drone beaming permission
+
+namespace {
+
+// The level's drone depot, when the player's level has one.
+o_mutterschiff* motherShipOf(const o_player_beine* self) {
+  const o_levelTest* l = levelTestOf(self);
+  TXslObject* ship = l ? l->motherShip.get() : nullptr;
+  return ship && GLslcppObjectIsA(ship, "mutterschiff") ? static_cast<o_mutterschiff*>(ship) : nullptr;
+}
+
+void fB_player_beine_beamenDerDrohneVerbieten(o_player_beine* self) { GLmotherShipForbid(motherShipOf(self)); }
+
+void fD_player_beine_beamenDerDrohneErlauben(o_player_beine* self, int withPosition, r_vector& at) {
+  const CXvec3 place{at.x, at.y, at.z};
+  GLmotherShipAllow(motherShipOf(self), withPosition ? &place : nullptr);
+}
+
+}  // namespace
+
 void SLplayerKeysMethods(SLplayerBeineClass& c) {
   c.method<&fB_player_beine_checkKeys>(slot_player_beine_checkKeys)
       .method<&fB_player_beine_get_dead_keys>(slot_player_beine_get_dead_keys)
@@ -517,7 +538,9 @@ void SLplayerKeysMethods(SLplayerBeineClass& c) {
       .method<&fB_player_beine_wie_soll_ich_das_tragen>(slot_player_beine_wie_soll_ich_das_tragen)
       .method<&fC_player_beine_start_sound_from_entity>(slot_player_beine_start_sound_from_entity)
       .method<&fC_player_beine_sauer_auf_mich>(slot_player_beine_sauer_auf_mich)
-      .method<&fC_player_beine_nicht_mehr_sauer>(slot_player_beine_nicht_mehr_sauer);
+      .method<&fC_player_beine_nicht_mehr_sauer>(slot_player_beine_nicht_mehr_sauer)
+      .method<&fB_player_beine_beamenDerDrohneVerbieten>(slot_player_beine_beamenDerDrohneVerbieten)
+      .method<&fD_player_beine_beamenDerDrohneErlauben>(slot_player_beine_beamenDerDrohneErlauben);
 }
 
 void SLplayerKeysStates(SLplayerBeineClass& c) { (void)c; }

@@ -1,13 +1,15 @@
 // Stand-ins for the enemies issues (subsystem 8), which replace this file: `enemy` (the ambient creatures' base)
 // below `person`, with what the player reaches: the warning at its slot, hit points with their dead rule and
-// shots; and the classes the enemy definitions name, each a plain `baseenemy` until its kind is written. The
-// fighting enemies' base `baseenemy`, the factory and the generator are real (game/scripts/enemies).
+// shots; and the classes the enemy definitions name that are not written yet (the hunter, the bosses, the
+// hostage), each a plain `baseenemy`. The fighting enemies' base `baseenemy`, the kinds, the factory and the
+// generator are real (game/scripts/enemies).
 #include <cmath>
 #include <iterator>
 #include <utility>
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/enemies/sl_e_kinds.h"
 #include "game/scripts/enemies/sl_enemy_factory.h"
 #include "game/scripts/enemies/sl_enemygen.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
@@ -174,6 +176,7 @@ void SLregisterEnemyStubs() {
   GLisDeadAddRule("enemy", &enemyDead);
 
   SLregisterBaseenemy();
+  SLregisterEnemyKinds();
   registerStandIns(std::make_index_sequence<std::size(kEnemyClasses)>());
   SLregisterEnemyFactory();
   SLregisterEnemygen();

@@ -5,6 +5,7 @@
 
 #include "data/xbit.h"
 #include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/enemies/sl_e_kinds.h"
 #include "game/scripts/menu/sl_brief.h"
 #include "game/scripts/menu/sl_controls.h"
 #include "game/scripts/menu/sl_goal_screens.h"
@@ -26,6 +27,7 @@
 #include "game/scripts/player/sl_player_keys.h"
 #include "game/scripts/player/sl_player_options.h"
 #include "game/scripts/player/sl_geisel_zaehl.h"
+#include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/root/sl_demo.h"
@@ -181,6 +183,7 @@ void registerHostClasses() {
   SLregisterPlayerKeys();
   SLregisterQuelmShot();
   SLregisterQuelmRocket();
+  SLregisterHostage();
   SLregisterEnemyStubs();
   SLregisterItemClasses();
   SLregisterFxSprites();
@@ -208,6 +211,7 @@ void registerHostClasses() {
   SLregisterDebugger();
   SLregisterWorld();
   SLregisterDemo();
+  SLregisterEnemyShotStandIns();  // last: only the enemy shots no other class took
 }
 
 }  // namespace

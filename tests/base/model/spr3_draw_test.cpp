@@ -410,6 +410,32 @@ TEST_F(Spr3Draw, BillboardFacesTheCamera) {
   EXPECT_EQ(front, 2u);
 }
 
+// Effect sprites are one-sided billboard quads: the quad must show its face to the camera however its object
+// is turned, and a plain quad shows it only from the -z side it faces.
+TEST_F(Spr3Draw, OneSidedQuadShowsItsFaceToTheCamera) {
+  struct {
+    const char* what;
+    bool billboard;
+    float yaw;
+    size_t triangles;
+  } const cases[] = {{"billboard", true, 0, 2},
+                     {"billboard turned half round", true, 3.1415927f, 2},
+                     {"billboard edge-on", true, 1.5707964f, 2},
+                     {"plain quad facing the eye", false, 0, 2},
+                     {"plain quad turned away", false, 3.1415927f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tools::Obj3Builder b;
+    b.billboard(c.billboard);
+    b.material(tools::obj3Material("m"));
+    b.lod(kInf, {tools::obj3Quad(20, 20)});
+    serveMesh(b);
+    clearLog();
+    GLspr3DrawObj(kMeshId, 0, 0, at({0, 0, 100}, CXmat4::Ry(c.yaw)), 1.0f);
+    EXPECT_EQ(triangleCount(), c.triangles);
+  }
+}
+
 TEST_F(Spr3Draw, CreatedMeshDrawsTheSameByPointerAndById) {
   TXobj3Create create;
   TXobj3Material m{};

@@ -341,7 +341,9 @@ Obj3Geometry obj3Quad(float width, float height, uint8_t m) {
   const float x = width / 2, y = height / 2;
   g.vertices = {{-x, -y, 0}, {x, -y, 0}, {x, y, 0}, {-x, y, 0}};
   g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  addQuad(g, 0, 1, 2, 3, m);
+  // Faces -z, towards a camera looking along +z: a billboard's viewer always stands there, and the drawing culls
+  // a face whose normal points away from the eye.
+  addQuad(g, 0, 3, 2, 1, m);
   return g;
 }
 
