@@ -126,6 +126,16 @@ constexpr Named kNamed[] = {
     {0x200005F5, Kind::sample},
     {0x2000069E, Kind::sample},
     {0x20001006, Kind::sample},
+    // the drone's and the enemies' shots and the beams' grey mark
+    {0xA000FC22, Kind::mesh},
+    {0xA000FC1A, Kind::mesh},
+    {0xA000FC1B, Kind::mesh},
+    {0xA000FC0E, Kind::mesh},
+    {0xA000FC54, Kind::mesh},
+    {0xA000FC53, Kind::mesh},
+    {0xA000FC23, Kind::mesh},
+    {0xA000FD21, Kind::mesh},
+    {0x100A0305, Kind::texture},
 };
 
 class ContentEffects : public testing::Test {
