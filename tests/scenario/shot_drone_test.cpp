@@ -9,6 +9,7 @@
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
 #include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/drone/sl_drohnenkopf.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_shots_drohne.h"
 #include "game/scripts/world/sl_initexit.h"
@@ -17,14 +18,31 @@
 #include "tools/lib/level/lev1_motion_fixtures.h"
 #include "tools/lib/model/spr3_builder.h"
 
-// What a drone rocket homes on: a person that is never stepped.
+// What the drone fires at: a person that is never stepped and writes each hit and harm.
 struct o_dronetest_target : o_person {};
 
 namespace shot_drone_test {
 
+std::vector<std::string>& targetLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+void fC_dronetest_target_touchedShot(o_dronetest_target*, TXslObject* shot) {
+  targetLog().push_back(std::string("hit by ") + GLslcppObjectClass(shot)->name + " " +
+                        std::to_string(SL_call(shot, slot_quelm_shot_get_damage, 0)));
+}
+void fE_dronetest_target_inflictDamage(o_dronetest_target*, TXslObject* attacker, float damage, int) {
+  targetLog().push_back(std::string("harmed by ") + (attacker ? GLslcppObjectClass(attacker)->name : "none") + " " +
+                        std::to_string(int(damage)));
+}
+
 void registerDroneShotTestClasses() {
   if (GLslcppClassFind(GLcrc32("dronetest_target"))) return;
-  SLclass<o_dronetest_target, o_person>("dronetest_target", 1).slots(kPersonSlots).add();
+  SLclass<o_dronetest_target, o_person>("dronetest_target", 1)
+      .method<&fC_dronetest_target_touchedShot>(slot_base_touchedShot)
+      .method<&fE_dronetest_target_inflictDamage>(slot_base_inflictDamage)
+      .slots(kPersonSlots)
+      .add();
 }
 
 // Objects of exactly that class (the laser glitter classes descend from one another).
@@ -58,6 +76,7 @@ class DroneShots : public MotionWorld {
     (void)added;
     GLslcppInit();
     GLrandomSeed(62);
+    targetLog().clear();
     for (const uint32_t id :
          {uint32_t(kDroneLaserModel), uint32_t(kDronePhotonModel), uint32_t(kDroneBoltModel), kRocketModel,
           kRocketSmokeSprite, kDronePhotonHitSprite, kDroneBoltHitSprite, 0xA000FC00u})
@@ -309,6 +328,69 @@ TEST_F(DroneShots, ADroneRocketHomesOnTheHeadsTargetAndFliesStraightOnOnceItIsGo
   EXPECT_EQ(g->launchPitch, 0.0f);
   EXPECT_EQ(g->target.get(), nullptr) << "never searches";
   EXPECT_EQ(g->nextSearchTime, 0.0f);
+}
+
+// ---------------------------------------------------------------- the real drone's mounts
+
+TEST_F(DroneShots, EveryMountOfTheRealDroneHitsAnEnemyInFrontOfIt) {
+  // The drone and its head wear the body box with its check sphere.
+  tools::Spr3Builder body;
+  body.box(motiontest::kBodyMin, motiontest::kBodyMax);
+  body.frame({0,
+              {tools::Spr3Record::marker(0, kSpr3MarkCheck, 1,
+                                         {tools::spr3Translate(1, -0.9f), tools::spr3Scale(0, 0.5f),
+                                          tools::spr3Scale(1, 0.5f), tools::spr3Scale(2, 0.5f)})}});
+  const tools::Bytes worn = body.build();
+  for (const uint32_t id : {uint32_t(kDroneModel), 0xA000FCA2u, 0xA000FCB4u, 0xA000FCA0u, 0xA000FCC7u, 0xA000FCA5u})
+    models_->spr3(id, worn);
+  // The enemy's check sphere sits half a unit before its eye, toward the drone: the bolt's trace ends at the eye,
+  // and the line check answers a sphere's nearest approach (a line ending at the centre reaches it unhurt).
+  constexpr uint32_t kFoeModel = 0x00307010;
+  tools::Spr3Builder foeBody;
+  foeBody.box(motiontest::kBodyMin, motiontest::kBodyMax);
+  foeBody.frame(
+      {0,
+       {tools::Spr3Record::marker(0, kSpr3MarkCheck, 1,
+                                  {tools::spr3Translate(1, -0.9f), tools::spr3Translate(2, -0.5f),
+                                   tools::spr3Scale(0, 0.5f), tools::spr3Scale(1, 0.5f), tools::spr3Scale(2, 0.5f)})}});
+  models_->spr3(kFoeModel, foeBody.build());
+  r_vector at{8, tools::kLev1MotionFloor, 3}, turn{0, 0, 0};
+  auto* d = SL_new<o_drohne, int, r_vector&, r_vector&, int>(kDroneModel, at, turn, 0x8);
+  ASSERT_NE(d, nullptr);
+  d->TXslObject::flags |= 1;  // the test fires its guns; its own mind stays still
+  o_drohnenkopf_defs* head = GLdroneHeadOf(d);
+  ASSERT_NE(head, nullptr);
+  head->TXslObject::flags |= 1;
+  d->scale = {1, 1, 1};
+  auto* foe = SL_new<o_dronetest_target>(int(kFoeModel), r_vector{8, tools::kLev1MotionFloor, 11}, 0);
+  foe->TXslObject::flags |= 1;
+  d->ziel = foe;
+  head->ziel = foe;
+  // Fires one mount and lets its shot fly out: what the enemy went through, one line each.
+  const auto fired = [&](auto fire) {
+    targetLog().clear();
+    fire();
+    for (int i = 0; i < 40 && targetLog().empty(); ++i) steps(1);
+    steps(20);
+    std::string all;
+    for (const std::string& line : targetLog()) all += line + "\n";
+    return all;
+  };
+  // Each gun's damage of its own, as the options file gives them: oox, xoo, oxo, ox; the rocket's.
+  d->dmg[0] = 12, d->dmg[1] = 13, d->dmg[2] = 20, d->dmg[3] = 14;
+  d->proj_dmg[1] = 40;
+  EXPECT_EQ(fired([&] { SL_call(d, SLslot<void()>{kDrStartOox}); }), "hit by drohne_shot_ul_laser 12\n");
+  EXPECT_EQ(fired([&] { SL_call(d, SLslot<void()>{kDrStartXoo}); }), "hit by drohne_shot_ur_photonen 13\n");
+  EXPECT_EQ(fired([&] { SL_call(head, SLslot<void()>{kDkStartOx}); }), "hit by drohne_shot_or_laser 14\n");
+  head->projektilart = 1;
+  const std::string rocket = fired([&] { SL_call(head, SLslot<void()>{kDkStartXo}); });
+  EXPECT_EQ(rocket.rfind("hit by drohne_moerser_rakete 40\n", 0), 0u) << rocket;
+  const std::string bolt = fired([&] {
+    SL_call(d, SLslot<void(int)>{kDrStartBlitz}, 1);
+    EXPECT_NE(d->blitz.get(), nullptr) << "the bolt stands between them";
+  });
+  EXPECT_EQ(bolt.rfind("harmed by drohne ", 0), 0u) << bolt;
+  EXPECT_EQ(liveCount("drohne_shot_um_blitz"), 1);
 }
 
 }  // namespace shot_drone_test
