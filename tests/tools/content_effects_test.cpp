@@ -126,6 +126,8 @@ constexpr Named kNamed[] = {
     {0x200005F5, Kind::sample},
     {0x2000069E, Kind::sample},
     {0x20001006, Kind::sample},
+    // the block force field a launcher charge leaves
+    {0xA000FE30, Kind::figure, 2.5f},
     // the drone's and the enemies' shots and the beams' grey mark
     {0xA000FC22, Kind::mesh},
     {0xA000FC1A, Kind::mesh},
@@ -207,6 +209,23 @@ TEST_F(ContentEffects, TheExitsFigureHasItsThreeSequencesInOrder) {
       EXPECT_NEAR(s.end, e.end, 1e-4f);
     }
     EXPECT_TRUE(found);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The block force field is played by four keys: built up, raised, standing (repeated) and torn down.
+TEST_F(ContentEffects, TheBlockFieldsFigureHasItsFourSequences) {
+  const CXspr3View model = GLspr3GetSpr3(0xA000FE30);
+  ASSERT_TRUE(model.valid());
+  uint32_t count = 0, offset = 0;
+  ASSERT_TRUE(model.table(0, count, offset));
+  for (const uint32_t key : {0x49A29E8Eu, GLcrc32("feldaufbau"), 0xB893A843u, 0xD9CEF39Bu}) {
+    bool found = false;
+    for (uint32_t i = 0; i < count; ++i) found = found || model.sequence(offset, i).key == key;
+    EXPECT_TRUE(found) << hex(key);
   }
 }
 
