@@ -271,6 +271,40 @@ TEST_F(LauncherCharges, TheDropShieldRisesTheSameWhereverItLands) {
   EXPECT_EQ(risings[0], risings[2]);
 }
 
+// The motion room lowered so that its floor lies at `floor` (gravity 10).
+tools::Lev1Builder roomWithFloorAt(float floor) {
+  tools::Lev1Builder b;
+  b.addMaterial({.name = "stone", .texture = 0x00010001, .friction = 1.0f});
+  b.addMedium({.name = "air", .content = 0, .force = {0, 10, 0}});
+  b.addRoom({.name = "hall",
+             .planes = tools::lev1BoxPlanes({0, floor - 7.5f, 0}, {16, floor + 0.5f, 16}),
+             .wall = 0.5f,
+             .material = "stone",
+             .medium = "air"});
+  return b;
+}
+
+TEST_F(LauncherCharges, TheDropShieldKeepsItsTimingsOnAFloorAHundredUnitsDown) {
+  std::vector<std::vector<int>> runs;
+  for (const float floor : {kFloor, kFloor - 100.0f}) {
+    SCOPED_TRACE(floor);
+    load(roomWithFloorAt(floor));
+    auto* d = charge<o_moerser_dropshield>("moerser_dropshield", {8, floor - 0.3f, 8}, {1, 0, 0}, 0.0f, nullptr);
+    const uint32_t h = SL_handle(d);
+    frame(33);
+    land(d);
+    std::vector<int> run;
+    for (const char* state : {"wait_before_explode", "explode", "expand", "over"}) {
+      ASSERT_NE(SL_resolve(h), nullptr) << state;
+      EXPECT_EQ(d->stateCrc, GLcrc32(state));
+      run.push_back(framesIn(d, GLcrc32(state), 1000));
+    }
+    EXPECT_EQ(SL_resolve(h), nullptr) << "the dome ends";
+    runs.push_back(run);
+  }
+  EXPECT_EQ(runs[0], runs[1]) << "rising, popping, shielding and sinking take as long";
+}
+
 TEST_F(LauncherCharges, TheBlockFieldFreezesEnemiesForTwentySecondsAndThawsThemAll) {
   room(0);
   auto* owner = player({1.5f, kFloor, 1.5f});

@@ -14,6 +14,7 @@
 #include "game/scripts/shots/sl_hologramm.h"
 #include "game/scripts/shots/sl_moerser_ladung.h"
 #include "game/scripts/shots/sl_moerser_rakete.h"
+#include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_initexit.h"
@@ -192,6 +193,26 @@ TEST_F(LauncherRockets, WithoutTargetItFliesStraightAndBlowsUpAfterItsFlightTime
   EXPECT_EQ(SL_resolve(smokeHandle), nullptr);
   // "start" takes 10 steps, "repeat" lasts 5 s from the start's end.
   EXPECT_NEAR((frames + smokeFrames) * 0.033f, 10 * 0.033f + 5.0f, 0.15f);
+}
+
+TEST_F(LauncherRockets, EachRocketKeepsOneSmokeTrailThatGrowsThreePuffsAStep) {
+  room(10);
+  auto* owner = player({1.5f, tools::kLev1MotionFloor, 1.5f});
+  std::vector<o_moerser_rakete*> volley;
+  for (int i = 0; i < 10; ++i)
+    volley.push_back(rocket({2, -4, 2.0f + float(i)}, {1, 0, 0}, owner, nullptr, 1.0f, 5.0f));
+  frame(33);
+  ASSERT_EQ(countOf("particle_rauch"), 10) << "one trail a rocket";
+  auto* trail = firstOf<o_particle_rauch>("particle_rauch");
+  ASSERT_NE(trail, nullptr);
+  const int puffs = trail->particles.size();
+  for (int i = 0; i < 10; ++i) frame(33);
+  EXPECT_EQ(countOf("particle_rauch"), 10) << "ten steps later still one each";
+  EXPECT_GT(trail->particles.size(), puffs) << "the trail grows";
+  EXPECT_LE(trail->particles.size(), puffs + 10 * 3);
+  SL_die(volley[0]);
+  frame(33);
+  EXPECT_EQ(countOf("particle_rauch"), 10) << "a trail outlives its rocket until its puffs fade";
 }
 
 TEST_F(LauncherRockets, TowardATargetItTurnsAtTheLimitKeepsItsSpeedAndBlowsUpWhereTheStepBegan) {

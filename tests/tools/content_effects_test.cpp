@@ -114,11 +114,6 @@ constexpr Named kNamed[] = {
     {0xA000B107, Kind::figure, 0.0f},
     {0xA000B108, Kind::figure, 0.0f},
     {0xA000B109, Kind::figure, 0.0f},
-    // the enemies' shots: the bishop's bolt, the crawler's spits and its third shot
-    {0xA000FC54, Kind::mesh},
-    {0xA000FC1A, Kind::mesh},
-    {0xA000FC1B, Kind::mesh},
-    {0xA000FC0E, Kind::mesh},
     // the marks a blast leaves
     {0x100A0300, Kind::texture},
     {0x100A0303, Kind::texture},
@@ -131,6 +126,18 @@ constexpr Named kNamed[] = {
     {0x200005F5, Kind::sample},
     {0x2000069E, Kind::sample},
     {0x20001006, Kind::sample},
+    // the block force field a launcher charge leaves
+    {0xA000FE30, Kind::figure, 2.5f},
+    // the drone's and the enemies' shots and the beams' grey mark
+    {0xA000FC22, Kind::mesh},
+    {0xA000FC1A, Kind::mesh},
+    {0xA000FC1B, Kind::mesh},
+    {0xA000FC0E, Kind::mesh},
+    {0xA000FC54, Kind::mesh},
+    {0xA000FC53, Kind::mesh},
+    {0xA000FC23, Kind::mesh},
+    {0xA000FD21, Kind::mesh},
+    {0x100A0305, Kind::texture},
 };
 
 class ContentEffects : public testing::Test {
@@ -232,6 +239,16 @@ TEST_F(ContentEffects, EveryFigureDrawsEveryShapeOfItsMeshes) {
         EXPECT_TRUE(drawn) << "mesh " << hex(model.meshId(slot)) << " sub-object " << sub;
       }
     }
+// The block force field is played by four keys: built up, raised, standing (repeated) and torn down.
+TEST_F(ContentEffects, TheBlockFieldsFigureHasItsFourSequences) {
+  const CXspr3View model = GLspr3GetSpr3(0xA000FE30);
+  ASSERT_TRUE(model.valid());
+  uint32_t count = 0, offset = 0;
+  ASSERT_TRUE(model.table(0, count, offset));
+  for (const uint32_t key : {0x49A29E8Eu, GLcrc32("feldaufbau"), 0xB893A843u, 0xD9CEF39Bu}) {
+    bool found = false;
+    for (uint32_t i = 0; i < count; ++i) found = found || model.sequence(offset, i).key == key;
+    EXPECT_TRUE(found) << hex(key);
   }
 }
 

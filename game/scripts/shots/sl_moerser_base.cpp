@@ -34,10 +34,30 @@ CXvec3 turnY(const CXvec3& v, float degrees) {
 
 // ---------------------------------------------------------------- moerser_rocket
 
+// The trail this rocket keeps extending, null before the first puff or once it is gone (a stale handle, another
+// object in its place after a load: only a smoke that follows this rocket counts).
+o_particle_rauch* trailOf(o_moerser_rocket* self) {
+  TXslObject* o = SL_resolve(uint32_t(self->w36));
+  if (!o || !GLslcppObjectIsA(o, "particle_rauch")) return nullptr;
+  auto* trail = static_cast<o_particle_rauch*>(o);
+  return trail->follow.get() == self ? trail : nullptr;
+}
+
+// One smoke emitter a rocket, made at its first step and given three puffs at each later one: an emitter a step
+// (each with fifteen puffs of its own) made thousands within a few frames of a volley.
 void smoke(o_moerser_rocket* self) {
-  r_vector at = rv(self->position), drift{0.1f, 0, 0.2f};
-  SL_newByName<r_vector&, TXslObject*, int, float, r_vector&, int>("particle_rauch", at, self, 3, 0.1f, drift,
-                                                                   int(0xFF000000u));
+  r_vector at = rv(self->position);
+  constexpr int kPuffs = 3;
+  constexpr float kPuffSize = 0.1f;
+  constexpr int kColour = int(0xFF000000u);
+  if (o_particle_rauch* trail = trailOf(self)) {
+    SL_call(trail, slot_particle_rauch_addParticle, at, kPuffs, kPuffSize, kColour);
+    return;
+  }
+  r_vector drift{0.1f, 0, 0.2f};
+  TXslObject* trail = SL_newByName<r_vector&, TXslObject*, int, float, r_vector&, int>(
+      "particle_rauch", at, self, kPuffs, kPuffSize, drift, kColour);
+  self->w36 = int32_t(SL_handle(trail));
 }
 
 void blast(o_moerser_rocket* self) {

@@ -6,7 +6,7 @@
 #include "game/scripts/shots/sl_quelm_shot.h"
 
 struct o_quelm_rocket : o_quelm_shot {
-  int32_t w36;          // kept for the descendants' layout; the rocket itself never touches it
+  int32_t w36;          // the rocket itself never touches it; the launcher rockets keep their smoke trail's handle here
   SLref<> target;       // what the rocket is aimed at
   float nextCrackTime;  // game time before which level hits without breakable material are ignored
 };

@@ -44,6 +44,8 @@
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_schmuck.h"
 #include "game/scripts/shots/sl_shots_blitz.h"
+#include "game/scripts/shots/sl_shots_drohne.h"
+#include "game/scripts/shots/sl_shots_enemy.h"
 #include "game/scripts/shots/sl_shots_player.h"
 #include "game/scripts/shots/sl_wassersplash.h"
 #include "game/scripts/net/sl_netevents.h"
@@ -201,6 +203,8 @@ void registerHostClasses() {
   SLregisterShotsBlitz();
   SLregisterQuickmenu();
   SLregisterQmenuPanels();
+  SLregisterShotsDrohne();
+  SLregisterShotsEnemy();
   SLregisterQuelmWeapon();
   SLregisterGeiselZaehl();
   SLregisterMachtkube();
