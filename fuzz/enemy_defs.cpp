@@ -1,8 +1,9 @@
 // Fuzz target: enemy definitions and the level values placed on them. The input is split at NUL bytes into two
 // ".enemy" texts and the level entity's "key=value;..." properties; the texts are read into the enemy bank as the
 // game reads them, every group is made through createEnemy and given the entity's overrides on a one-entity built
-// level, an enemy generator is made with the same properties, and the level is stepped. A fatal end (a bad file, an
-// unknown class, a loop, an unknown target) is an outcome; a hang, a crash or a sanitizer report is a find.
+// level (the hostage class takes its own keys: "typ", pose, crumbling, beam-out targets), an enemy generator is made
+// with the same properties, and the level is stepped. A fatal end (a bad file, an unknown class, a loop, an unknown
+// target) is an outcome; a hang, a crash or a sanitizer report is a find.
 #include <unistd.h>
 
 #include <cstddef>

@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
       seed("bad:\n class = \"Bishop\"\n", "", "enemies=bad"),
       seed(room, "", "#F11E9DDF=self.open/self;#57A90576=25;#F856B8F1=self;spawnflags=-666;enemies=walker"),
       seed(chain, "", "enemies=/"),
+      seed("hostage:\n class = \"geisel\"\n health = 20.0\n", "",
+           "typ=3;#77BCC753=4;#BB0714DD=1;#02C2AAB0=self.open/self;enemies=hostage"),
+      seed("hostage:\n class = \"geisel\"\n", "", "typ=-7;#77BCC753=99;#02C2AAB0=nowhere;enemies=hostage"),
   };
   int n = 0;
   for (const std::string& s : seeds)

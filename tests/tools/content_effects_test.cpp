@@ -239,6 +239,9 @@ TEST_F(ContentEffects, EveryFigureDrawsEveryShapeOfItsMeshes) {
         EXPECT_TRUE(drawn) << "mesh " << hex(model.meshId(slot)) << " sub-object " << sub;
       }
     }
+  }
+}
+
 // The block force field is played by four keys: built up, raised, standing (repeated) and torn down.
 TEST_F(ContentEffects, TheBlockFieldsFigureHasItsFourSequences) {
   const CXspr3View model = GLspr3GetSpr3(0xA000FE30);

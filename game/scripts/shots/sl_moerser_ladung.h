@@ -2,6 +2,7 @@
 // (lobbed bounce shots that act where they land), and the reprogramming grenade (powered, turns the enemy it hits).
 #pragma once
 
+#include "game/scripts/enemies/sl_critters.h"
 #include "game/scripts/shots/sl_moerser_base.h"
 
 struct o_moerser_granate : o_moerser_bounce_shot {};
@@ -39,7 +40,6 @@ inline constexpr SLslot<void()> slot_moerser_blockkraftfeld_bereich_einfrieren{2
 inline constexpr SLslot<void()> slot_moerser_blockkraftfeld_auftauen{21};
 
 // What the charges call on others.
-inline constexpr SLslot<void()> slot_enemy_startReprogSelf{46};
 inline constexpr SLslot<void()> slot_hostage_schutschildzwirkung_aufbauen{131};
 inline constexpr float kReprogSeconds = 60.0f;
 

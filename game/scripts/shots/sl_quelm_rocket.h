@@ -3,6 +3,7 @@
 // `aufprall` and `aufprall_rakete`.
 #pragma once
 
+#include "game/scripts/enemies/sl_critters.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 
 struct o_quelm_rocket : o_quelm_shot {
@@ -21,8 +22,6 @@ inline constexpr int kQuelmRocketSlots = 18;  // slot 17 is the state "fly"
 // hits for the next half second.
 inline constexpr float kQuelmRocketSplitSize = 0.5f;
 inline constexpr float kQuelmRocketCrackPause = 0.5f;
-// The creature method a rocket's kill reports to (the first after the person's).
-inline constexpr SLslot<void()> slot_enemy_target_killed{35};
 
 // The muzzle flash: a point light that lives 0.4 s. At most one exists at a time: creators ask
 // GLshotLightExists first.

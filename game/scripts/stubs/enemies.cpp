@@ -1,8 +1,6 @@
-// Stand-ins for the enemies issues (subsystem 8), which replace this file: `enemy` (the ambient creatures' base)
-// below `person`, with what the player reaches: the warning at its slot, hit points with their dead rule and
-// shots; and the classes the enemy definitions name that are not written yet (the hunter, the bosses, the
-// hostage), each a plain `baseenemy`. The fighting enemies' base `baseenemy`, the kinds, the factory and the
-// generator are real (game/scripts/enemies).
+// Stand-ins for the enemies issues (subsystem 8), which replace this file: the classes the enemy definitions name,
+// each a plain `baseenemy` until its kind is written. The fighting enemies' base `baseenemy`, the kinds, the
+// factory, the generator and the creatures' `enemy` are real (game/scripts/enemies).
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -20,67 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kEnemyFlags = 0x100050;
-constexpr uint32_t kAirborne = 0x40000;
-constexpr int kTargetKindEnemy = 1;
-
-// The damage a shot asks to be done; 0 for anything that is not a shot of ours.
-float shotDamage(TXslObject* shot, int kind) {
-  return shot && GLslcppObjectIsA(shot, "quelm_shot") ? float(SL_call(shot, slot_quelm_shot_get_damage, kind)) : 0;
-}
-TXslObject* shotOwner(TXslObject* shot) {
-  return shot && GLslcppObjectIsA(shot, "baseshot") ? static_cast<o_baseshot*>(shot)->owner.get() : nullptr;
-}
 bool inState(const TXslObject* o, const char* state) { return o->stateCrc == GLcrc32(state); }
-
-// ---------------------------------------------------------------- enemy
-
-o_enemy* fF_enemy__666init(o_enemy* self, int model, r_vector& origin, r_vector& angles) {
-  D_safelog("stub: %s\n", GLslcppObjectClass(self)->name.c_str());
-  fE_person__666init(self, model, origin, 0);
-  self->angles = {angles.x, angles.y, angles.z};
-  self->flags |= kEnemyFlags;
-  self->treffer = kEnemyStartTreffer;
-  return self;
-}
-
-void fE_enemy_inflictDamage(o_enemy* self, TXslObject* source, float, int) { self->angreifer = source; }
-
-void fC_enemy_touchedShot(o_enemy* self, TXslObject* shot) {
-  TXslObject* owner = shotOwner(shot);
-  self->angreifer = owner;
-  SL_call(self, slot_base_inflictDamage, owner, shotDamage(shot, kTargetKindEnemy), -1);
-  self->flags &= ~kEnemyAsleep;
-}
-
-void fB_enemy_nothing(o_enemy*) {}
-
-void fC_enemy_informNearEnemysAboutThePlayerOrDrohne(o_enemy* self, TXslObject* who) {
-  if (inState(self, "start")) {
-    self->ziel = who;
-    self->flags &= ~kEnemyAsleep;
-    SL_stateset(self, GLcrc32("start_falling"));
-  } else if (inState(self, "z_wait")) {
-    self->ziel = who;
-    SL_call(self, slot_enemy_searchEnemyAndStartRun);
-  } else if (!self->ziel.get()) {
-    self->ziel = who;
-  }
-}
-
-void s1_enemy_start_falling(o_enemy* self) {
-  if (self->flags & kAirborne) return;
-  SL_stateset(self, GLcrc32("z_wait"));
-}
-void s1_enemy_z_wait(o_enemy*) {}
-
-bool enemyDead(const TXslObject* o) { return static_cast<const o_enemy*>(o)->treffer <= 0; }
-
-// The creature's methods before the warning, held by placeholders until the enemies issue writes them.
-template <int... N>
-void placeholders(SLclass<o_enemy, o_person>& c, std::integer_sequence<int, N...>) {
-  (c.template method<&fB_enemy_nothing>(SLslot<void()>{kPersonSlots + N}), ...);
-}
 
 // ---------------------------------------------------------------- the definitions' classes
 
@@ -158,23 +96,8 @@ void registerStandIns(std::index_sequence<N...>) {
 }  // namespace
 
 void SLregisterEnemyStubs() {
-  if (GLslcppClassFind(GLcrc32("enemy"))) return;
-  SLregisterPerson();
-  SLclass<o_enemy, o_person> enemy("enemy", 3);
-  enemy.init<&fF_enemy__666init>()
-      .method<&fE_enemy_inflictDamage>(slot_base_inflictDamage)
-      .method<&fC_enemy_touchedShot>(slot_base_touchedShot);
-  placeholders(
-      enemy, std::make_integer_sequence<int, slot_enemy_informNearEnemysAboutThePlayerOrDrohne.index - kPersonSlots>());
-  enemy.method<&fC_enemy_informNearEnemysAboutThePlayerOrDrohne>(slot_enemy_informNearEnemysAboutThePlayerOrDrohne)
-      .method<&fB_enemy_nothing>(SLslot<void()>{45})
-      .method<&fB_enemy_nothing>(SLslot<void()>{46})
-      .state<nullptr, &s1_enemy_start_falling>("start_falling")
-      .state<nullptr, &s1_enemy_z_wait>("z_wait")
-      .fields(&o_enemy::ziel, &o_enemy::angreifer)
-      .add();
-  GLisDeadAddRule("enemy", &enemyDead);
-
+  SLregisterCritters();
+  if (GLslcppClassFind(GLcrc32("func_enemygen"))) return;  // the rest registers as one block
   SLregisterBaseenemy();
   SLregisterEnemyKinds();
   registerStandIns(std::make_index_sequence<std::size(kEnemyClasses)>());

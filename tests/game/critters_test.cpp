@@ -1,0 +1,246 @@
+// The ambient creatures on the running host: waking by the players' distance after the delay, the cockroach
+// squashed by a moving player or a drone only, the fish and gull hurt whatever the gore setting, the attacker kept
+// by its slope (also straight above and below), the animation table's refused index, the death blood's growth, the
+// reprogramming pause and the kill count.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/xcrc32.h"
+#include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/enemies/sl_critters.h"
+#include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/stubs/stubs.h"
+#include "game/scripts/world/sl_entity_helpers.h"
+#include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_world.h"
+#include "game/sl_func/sl_func.h"
+#include "level/xobjlist.h"
+#include "support/HostHarness.h"
+
+namespace critters_test {
+
+struct CritterWorld {
+  CritterWorld() {
+    h.pass();
+    SLregisterDrone();
+    SLregisterEnemyStubs();
+    const int cells[3] = {20, 10, 20};
+    GLobjlist.init({-100, -100, -100}, {100, 100, 100}, cells);
+    world = static_cast<o_world*>(fA_getworldobject());
+    level = SL_new<o_levelTest>(static_cast<TXslObject*>(world));
+    world->levelObject = level;
+    level->levelTime = 100;
+    player = addPlayer(0, 0, 40);
+  }
+  ~CritterWorld() { GLobjlist.exit(); }
+  o_player_beine* addPlayer(int slot, float x, float z) {
+    auto* p = SL_new<o_player_beine>(0, r_vector{x, 0, z}, r_vector{0, 0, 0}, 0, static_cast<TXslObject*>(level));
+    p->position = {x, 0, z};
+    level->slots[slot] = p;
+    level->playerCount = slot + 1;
+    return p;
+  }
+  o_enemy* critter(const char* cls, float x = 0, float z = 0) {
+    r_vector at{x, 0, z}, turn{0, 0, 0};
+    return static_cast<o_enemy*>(SL_newByName<int, r_vector&, r_vector&>(cls, 0, at, turn));
+  }
+  void step(TXslObject* o, int frames) {
+    const uint32_t handle = SL_handle(o);
+    for (int f = 0; f < frames; ++f) {
+      now += 33;
+      level->levelTime += 0.033f;
+      if (TXslObject* live = SL_resolve(handle)) GLslcppStepObject(live, now);
+    }
+  }
+  static bool in(const TXslObject* o, const char* state) { return o->stateCrc == GLcrc32(state); }
+  void gore(bool reduced) {
+    if (o_options* o = GLoptionsObject()) o->non_index_version = reduced ? 1 : 0;
+  }
+
+  testsupport::HostHarness h;
+  o_world* world = nullptr;
+  o_levelTest* level = nullptr;
+  o_player_beine* player = nullptr;
+  unsigned now = 100000;
+};
+
+TEST(CritterWaking, AsleepWhileAnyPlayerIsBeyond25AwakeWithinAfterItsDelay) {
+  const struct {
+    const char* what;
+    float first, second;  // distances; second < 0: one player
+    bool wakes;
+  } cases[] = {
+      {"one player at 26", 26, -1, false},
+      {"one player at 24", 24, -1, true},
+      {"two players, one at 30", 10, 30, false},
+      {"two players within 25", 10, 20, true},
+  };
+  for (const auto& c : cases) {
+    CritterWorld w;
+    w.player->position = {0, 0, c.first};
+    if (c.second >= 0) w.addPlayer(1, 0, -c.second);
+    o_enemy* e = w.critter("kxx_schabe");
+    e->weckVerzoegerung = 1;
+    w.step(e, 25);  // 0.8 s: still within the delay
+    EXPECT_TRUE(CritterWorld::in(e, "start")) << c.what;
+    w.step(e, 10);
+    EXPECT_EQ(!CritterWorld::in(e, "start"), c.wakes) << c.what;
+    EXPECT_EQ((e->flags & kEnemyAsleep) == 0, c.wakes) << c.what;
+  }
+}
+
+TEST(CritterCockroach, SquashedByAMovingPlayerOrADroneNotByAStandingPlayer) {
+  CritterWorld w;
+  o_enemy* e = w.critter("kxx_schabe");
+  EXPECT_EQ(e->treffer, 1);
+  SL_stateset(e, GLcrc32("z_wait"));
+  w.player->letzte_bewegung = {0, 0, 0};
+  SL_call(e, slot_base_touchedObject, static_cast<TXslObject*>(w.player));
+  EXPECT_TRUE(CritterWorld::in(e, "z_wait")) << "a standing player";
+  w.player->letzte_bewegung = {0.5f, 0, 0};
+  const uint32_t handle = SL_handle(e);
+  SL_call(e, slot_base_touchedObject, static_cast<TXslObject*>(w.player));
+  EXPECT_TRUE(CritterWorld::in(e, "z_zerdruecken"));
+  w.step(e, 1);
+  EXPECT_EQ(SL_resolve(handle), nullptr);
+
+  o_enemy* second = w.critter("kxx_schabe", 3, 0);
+  SL_stateset(second, GLcrc32("z_wait"));
+  r_vector at{5, 0, 5}, turn{0, 0, 0};
+  auto* d = SL_new<o_drohne, int, r_vector&, r_vector&, int>(kDroneModel, at, turn, 0);
+  SL_call(second, slot_base_touchedObject, static_cast<TXslObject*>(d));
+  EXPECT_TRUE(CritterWorld::in(second, "z_zerdruecken")) << "a drone";
+}
+
+TEST(CritterDamage, FishAndGullAreHurtWhateverTheGoreSetting) {
+  for (const bool reduced : {false, true}) {
+    CritterWorld w;
+    w.gore(reduced);
+    o_enemy* fish = w.critter("kxx_fisch");
+    SL_call(fish, slot_base_inflictDamage, static_cast<TXslObject*>(w.player), 1.0f, 0);
+    EXPECT_EQ(fish->treffer, 0) << reduced;
+    EXPECT_TRUE(CritterWorld::in(fish, "do_death")) << reduced;
+    o_enemy* gull = w.critter("kxx_moewe", 4, 0);
+    EXPECT_EQ(gull->treffer, 15);
+    SL_call(gull, slot_base_inflictDamage, static_cast<TXslObject*>(w.player), 10.0f, 0);
+    EXPECT_EQ(gull->treffer, 5) << reduced;
+    SL_call(gull, slot_base_inflictDamage, static_cast<TXslObject*>(w.player), -3.0f, 0);
+    EXPECT_EQ(gull->treffer, 5) << "no healing";
+    SL_call(gull, slot_base_inflictDamage, static_cast<TXslObject*>(w.player), 5.5f, 0);
+    EXPECT_EQ(gull->treffer, 0);
+    EXPECT_TRUE(CritterWorld::in(gull, "do_death")) << reduced;
+    const uint32_t handle = SL_handle(gull);
+    w.step(gull, 1);
+    EXPECT_EQ(SL_resolve(handle), nullptr);
+  }
+}
+
+TEST(CritterDamage, FishAndGullMoveOnlyWhileSeen) {
+  CritterWorld w;
+  o_enemy* fish = w.critter("kxx_fisch");
+  fish->flags &= ~kBaseVisible;
+  w.step(fish, 5);
+  EXPECT_TRUE(CritterWorld::in(fish, "start"));
+  fish->flags |= kBaseVisible;
+  w.step(fish, 2);
+  EXPECT_FALSE(CritterWorld::in(fish, "start"));
+  EXPECT_GE(fish->modus, 1);
+}
+
+TEST(CritterSearch, TheAttackerIsKeptBySlopeAlsoStraightAboveAndBelow) {
+  const struct {
+    float horizontal, height;
+    bool kept;
+  } cases[] = {{10, 0, true},     {10, 4, true},  {10, 5, false},  {0, 0, false},  {0, -0.1f, false},
+               {10, -0.1f, true}, {10, -2, true}, {10, -6, false}, {1, -20, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(GLenemyKeepsAttacker(c.horizontal, c.height), c.kept) << c.horizontal << " " << c.height;
+}
+
+TEST(CritterSearch, ThePlayerStraightAboveIsNoAttackerToKeep) {
+  CritterWorld w;
+  o_enemy* e = w.critter("kxx_moewe");
+  w.player->position = {0, -8, 0};  // straight above (y grows downwards)
+  e->angreifer = w.player;
+  TXslObject* found = nullptr;
+  SL_call(e, slot_enemy_ki_searchEnemy, found);
+  EXPECT_EQ(found, nullptr) << "neither kept nor found: the search leaves players steeply above";
+  w.player->position = {12, -0.2f, 0};
+  found = nullptr;
+  SL_call(e, slot_enemy_ki_searchEnemy, found);
+  EXPECT_EQ(found, w.player) << "kept as the attacker";
+}
+
+TEST(CritterBase, AnAnimationIndexOf50OrMoreIsRefusedAndTheSlotKeepsItsRange) {
+  CritterWorld w;
+  o_enemy* e = w.critter("kxx_moewe");
+  e->animStart[3] = 30;
+  e->animEnd[3] = 60;
+  e->animTabelle[0] = 3;
+  SL_call(e, slot_enemy_spieleAnimation, 0);
+  EXPECT_FLOAT_EQ(GLwordFloat(e, 19), 1);
+  EXPECT_FLOAT_EQ(GLwordFloat(e, 20), 2);
+  for (const int bad : {50, 60, 99, -1}) {
+    e->animTabelle[1] = bad;
+    SL_call(e, slot_enemy_spieleAnimation, 1);
+    EXPECT_FLOAT_EQ(GLwordFloat(e, 19), 1) << bad;
+    EXPECT_FLOAT_EQ(GLwordFloat(e, 20), 2) << bad;
+  }
+}
+
+TEST(CritterBase, DeathBloodGrowsByATenthAndRestartsAbove1) {
+  CritterWorld w;
+  w.gore(false);
+  o_enemy* e = w.critter("kxx_moewe");
+  float before = e->blutGroesse;
+  int restarts = 0;
+  for (int i = 0; i < 6; ++i) {
+    SL_call(e, slot_enemy_makeDeathBlood);
+    const bool grew = std::fabs(e->blutGroesse - (before + 0.1f)) < 1e-4f;
+    const bool restarted = std::fabs(e->blutGroesse - 0.6f) < 1e-6f && before + 0.1f > 1;
+    EXPECT_TRUE(grew != restarted) << i << ": " << before << " -> " << e->blutGroesse;
+    EXPECT_LE(e->blutGroesse, 1.0001f);
+    restarts += restarted;
+    before = e->blutGroesse;
+  }
+  EXPECT_EQ(restarts, 1) << "0.6 grows past 1 in its fourth step";
+  w.gore(true);
+  SL_call(e, slot_enemy_makeDeathBlood);
+  EXPECT_FLOAT_EQ(e->blutGroesse, before) << "no blood with reduced gore";
+}
+
+TEST(CritterBase, ReprogrammedItPausesTenSecondsThenLooksRound) {
+  CritterWorld w;
+  o_enemy* e = w.critter("kxx_moewe");
+  SL_call(e, slot_enemy_startReprogSelf);
+  EXPECT_TRUE(CritterWorld::in(e, "reprog"));
+  w.step(e, 300);
+  EXPECT_TRUE(CritterWorld::in(e, "reprog"));
+  w.step(e, 5);
+  EXPECT_FALSE(CritterWorld::in(e, "reprog"));
+  o_enemy* dead = w.critter("kxx_moewe", 2, 0);
+  dead->treffer = 0;
+  SL_call(dead, slot_enemy_startReprogSelf);
+  EXPECT_FALSE(CritterWorld::in(dead, "reprog")) << "not without hit points";
+}
+
+TEST(CritterBase, AKilledTargetIsDroppedAndCounted) {
+  CritterWorld w;
+  o_enemy* e = w.critter("kxx_moewe");
+  o_enemy* prey = w.critter("kxx_fisch", 2, 0);
+  e->ziel = prey;
+  e->angreifer = prey;
+  SL_call(e, slot_enemy_target_killed);
+  EXPECT_EQ(e->ziel.get(), prey) << "alive: kept";
+  EXPECT_EQ(e->kills, 1);
+  prey->treffer = 0;
+  SL_call(e, slot_enemy_target_killed);
+  EXPECT_EQ(e->ziel.get(), nullptr);
+  EXPECT_EQ(e->angreifer.get(), nullptr);
+  EXPECT_EQ(e->kills, 2);
+}
+
+}  // namespace critters_test
