@@ -4,12 +4,15 @@
 // block and turning, the nasty's limb and flight).
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
 #include "game/scripts/enemies/sl_e_kinds.h"
+#include "game/scripts/enemies/sl_enemy_factory.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/player/sl_goodies.h"
 #include "game/scripts/player/sl_items.h"
@@ -19,9 +22,12 @@
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/stubs/stubs.h"
 #include "level_fx_fixture.h"
+#include "model/xspr3_anim.h"
 #include "natives/xsl_nat_hooks.h"
+#include "quelm_paths.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
+#include "tools/lib/model/spr3_text.h"
 
 namespace enemy_kinds_test {
 
@@ -692,6 +698,88 @@ TEST_F(EnemyKinds, ANastyFightingOnWhileDyingCrawlsOnTheSideItFellTo) {
   hit(e, nullptr, 95);
   step();
   EXPECT_TRUE(in(e, "dying"));
+}
+
+// The game's figures of the kinds (content/models/enemy_kinds.txt), under their plain and armoured ids.
+void serveKindFigures(tools::Spr3TestEntries& models) {
+  std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/content/models/enemy_kinds.txt", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str())) {
+    if (m.figure)
+      models.spr3(m.id, m.data);
+    else
+      models.obj3(m.id, m.data);
+  }
+}
+
+bool figureHas(int model, int32_t sequence) {
+  float start = 0, end = 0;
+  unsigned flags = 0;
+  return GLspr3GetSequence(unsigned(model), uint32_t(sequence), start, end, flags);
+}
+
+TEST_F(EnemyKinds, EverySequenceAKindStartsIsInItsFigureUnderBothArmours) {
+  serveKindFigures(models_);
+  const r_vector sides[4] = {{0, 0, 5}, {0, 0, -5}, {5, 0, 0}, {-5, 0, 0}};
+  for (const TXenemyClassRow& row : kEnemyClasses) {
+    const std::string kind = row.className;
+    if (kind == "e_hunter" || kind == "e_geisel" || kind.rfind("e_boss", 0) == 0) continue;
+    for (const uint32_t model : {row.model, row.armouredModel}) {
+      if (!model) continue;
+      SCOPED_TRACE(kind + " " + std::to_string(model));
+      r_vector at{100, -1, 100};
+      auto* e = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int, int>(row.className, at, int(model), 1));
+      SL_stateset(e, GLcrc32("nothing"));
+      e->nextThinkTime = 1e6f;
+      const auto expectStarted = [&](const char* hook, bool some) {
+        SCOPED_TRACE(hook);
+        if (some) {
+          EXPECT_NE(e->currentAnim, -1) << "the figure lacks the sequence it wanted";
+        }
+        if (e->currentAnim != -1) {
+          EXPECT_TRUE(figureHas(e->model, e->currentAnim));
+        }
+        for (int i = 0; i < e->animQueue.size(); ++i) EXPECT_TRUE(figureHas(e->model, e->animQueue[i]));
+        e->currentAnim = -1;
+        e->animQueue.clear();
+        e->stance = 0;
+        SL_stateset(e, GLcrc32("nothing"));
+      };
+      const bool shoots = kind != "e_bonzai" && kind != "e_zoxer" && kind != "e_nasty";
+      for (unsigned seed = 1; seed <= 12; ++seed) {
+        GLrandomSeed(seed);
+        e->currentAnim = -1;
+        SL_call(e, slot_baseenemy_playStandingAnimation);
+        expectStarted("stand", true);
+        SL_call(e, slot_baseenemy_playIdleAnimation);
+        expectStarted("idle", kind != "e_crawler");
+        SL_call(e, slot_baseenemy_playEscapeAnimation, int(seed % 2));
+        expectStarted("escape", true);
+        if (kind == "e_bonzai") static_cast<o_e_bonzai*>(static_cast<TXslObject*>(e))->explodeCount = -10;
+        SL_call(e, slot_baseenemy_playNearAttackAnimation);
+        expectStarted("near", true);
+        SL_call(e, slot_baseenemy_playFarAttackAnimation);
+        expectStarted("far", shoots);
+        for (r_vector side : sides) {
+          SL_call(e, slot_baseenemy_playHitAnimation, side, 10.0f);
+          expectStarted("hit", true);
+          SL_call(e, slot_baseenemy_playDyingAnimation, side, 20.0f);
+          expectStarted("dying", kind != "e_bonzai");
+        }
+        if (kind == "e_bishop") {
+          e->stance = 1;
+          SL_call(e, slot_baseenemy_playThrowAttackAnimation, 20.0f);
+          expectStarted("throw", true);
+          SL_call(e, slot_baseenemy_playStandupAnimation);
+          expectStarted("stand up", true);
+          SL_call(e, slot_baseenemy_playKilltargetAnimation);
+          expectStarted("cheer", true);
+        }
+      }
+      SL_die(e);
+    }
+  }
 }
 
 }  // namespace enemy_kinds_test
