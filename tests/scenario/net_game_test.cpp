@@ -5,15 +5,18 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/xcrc32.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/net/net_payloads.h"
+#include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "level_load_fixture.h"
 #include "natives/xsl_nat_netevent.h"
+#include "support/log_capture.h"
 #include "support/net_testbed.h"
 
 namespace net_game_test {
@@ -368,6 +371,292 @@ TEST(NetGameScenario, GoodiesFromTheServerAppearOnceAndGoWithoutAnEcho) {
   size_t gone = 0;
   for (size_t i = heard; i < c.bed.host().got.size(); ++i) gone += c.bed.host().got[i].type == kTypeGoodie ? 1 : 0;
   EXPECT_EQ(gone, 0u) << "and tells no one";
+}
+
+}  // namespace net_game_test
+
+namespace net_game_test {
+
+// Whether the object still lives (a pointer of a destroyed object is never looked into).
+bool alive(const TXslObject* o) {
+  for (int i = 0; TXslObject* e = GLslcppEnumObject(i); ++i)
+    if (e == o) return true;
+  return false;
+}
+int objectsOf(const char* name) {
+  int n = 0;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) n += GLslcppObjectIsA(o, name) ? 1 : 0;
+  return n;
+}
+int startsUsed(o_levelNetwork* l) {
+  int n = 0;
+  for (int i = 0; i < l->startCount; ++i) n += l->startPositions[i].used ? 1 : 0;
+  return n;
+}
+struct Score {
+  int frags = 0, deaths = 0;
+  bool operator==(const Score&) const = default;
+};
+Score scoreOf(o_levelNetwork* l, int slot) {
+  int frags = 0, deaths = 0, info = 0, team = 0;
+  SL_call(l, slot_levelNetwork_hole_info_werte, slot, frags, deaths, info, team);
+  return {frags, deaths};
+}
+void PrintTo(const Score& s, std::ostream* os) { *os << "frags " << s.frags << " deaths " << s.deaths; }
+
+TEST(NetGameScenario, ASilentPeerIsOfferedAgainAfter25SecondsItsStartFreeMeanwhile) {
+  NetServer s(4);
+  testsupport::NetNode& a = s.bed.addClient("A");
+  for (int i = 0; i < 60 && s.inits(a).empty(); ++i) s.frame();
+  ASSERT_EQ(s.inits(a).size(), 1u);
+  EXPECT_EQ(startsUsed(s.level()), 2) << "the server's start and the one offered";
+  s.frames(24 * 30);
+  EXPECT_EQ(s.inits(a).size(), 1u) << "not offered again before 25 s";
+  for (int i = 0; i < 3 * 30 && s.inits(a).size() < 2; ++i) s.frame();
+  ASSERT_EQ(s.inits(a).size(), 2u) << "offered again after 25 s";
+  EXPECT_EQ(startsUsed(s.level()), 2) << "the first offer's start was given back";
+  EXPECT_EQ(s.inits(a).back().slot, 1);
+  s.answer(a, "Anna");
+  s.frames(3);
+  EXPECT_NE(inSlot(s.level(), 1), nullptr) << "the answer to the second offer admits the peer";
+}
+
+TEST(NetGameScenario, AnEightStartArenaAdmitsSevenPeersAndAnEighthWaits) {
+  NetServer s(8);
+  EXPECT_EQ(s.level()->startCount, 8) << "every start of the level is recorded";
+  std::vector<testsupport::NetNode*> peers;
+  for (int i = 1; i <= 7; ++i) {
+    peers.push_back(&s.bed.addClient("P" + std::to_string(i)));
+    ASSERT_EQ(s.join(*peers.back(), "P" + std::to_string(i)), i);
+  }
+  EXPECT_EQ(startsUsed(s.level()), 8);
+  testsupport::NetNode& late = s.bed.addClient("late");
+  s.frames(40);
+  EXPECT_TRUE(s.inits(late).empty()) << "eight players fill the arena";
+  // One leaves: the waiting peer gets its slot.
+  peers[2]->net->stop();
+  EXPECT_EQ(s.join(late, "Late"), 3);
+}
+
+TEST(NetGameScenario, ADeadPeerIsMadeAgainAtItsStartAndItsOldBodyGoesAfter20Seconds) {
+  NetServer s(4);
+  testsupport::NetNode& a = s.bed.addClient("A");
+  ASSERT_EQ(s.join(a, "Anna"), 1);
+  testsupport::NetNode& b = s.bed.addClient("B");
+  ASSERT_EQ(s.join(b, "Bert"), 2);
+  o_player_beine* old = inSlot(s.level(), 1);
+  ASSERT_NE(old, nullptr);
+  Block dead = blockFor(1, {50, -96, 50});
+  dead.deathMark = 1;
+  dead.deathDetail = 0;
+  s.sendData(a, PlayerData{{dead}, 0});
+  s.frames(2);
+  o_player_beine* made = inSlot(s.level(), 1);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made, old) << "a new player in the slot";
+  const r_netStart& start = s.level()->startPositions[s.level()->slotStartIndex[1]];
+  EXPECT_FLOAT_EQ(made->position.x, start.position.x);
+  EXPECT_FLOAT_EQ(made->position.z, start.position.z);
+  EXPECT_EQ(made->netzwerk_dummy, 1);
+  bool told = false;
+  for (const Player& p : s.players(b)) told = told || (p.mode == 2 && p.slot == 1 && p.name == "Anna");
+  EXPECT_TRUE(told) << "the others hear mode 2";
+  EXPECT_EQ(old->netz_tot, 1);
+  s.frames(19 * 30);
+  EXPECT_TRUE(alive(old)) << "the body stays for a while";
+  s.frames(2 * 30);
+  EXPECT_FALSE(alive(old)) << "and is gone after 20 s";
+  EXPECT_EQ(inSlot(s.level(), 1), made);
+}
+
+TEST(NetGameScenario, TheLeaveNoticeFreesSlotAndStartWhileSlot0OnlyLogs) {
+  NetServer s(4);
+  testsupport::NetNode& a = s.bed.addClient("A");
+  ASSERT_EQ(s.join(a, "Anna"), 1);
+  testsupport::NetNode& b = s.bed.addClient("B");
+  ASSERT_EQ(s.join(b, "Bert"), 2);
+  ASSERT_EQ(startsUsed(s.level()), 3);
+  const auto send240 = [&](testsupport::NetNode& from, int value) {
+    const std::vector<uint8_t> bytes = encode(PlayerDead{value});
+    from.net->send(s.serverId(), uint8_t(kTypePlayerDead), int(bytes.size()), bytes.data());
+    s.frames(2);
+  };
+  send240(a, 0);
+  send240(a, 2);
+  EXPECT_NE(inSlot(s.level(), 2), nullptr) << "a notice naming another's slot is refused";
+  send240(a, 1);
+  EXPECT_EQ(inSlot(s.level(), 1), nullptr);
+  EXPECT_EQ(startsUsed(s.level()), 2) << "its start is free";
+  ASSERT_FALSE(s.players(b).empty());
+  EXPECT_EQ(s.players(b).back().mode, 0);
+  EXPECT_EQ(s.players(b).back().slot, 1);
+  // Slot 0, the server's own player, never leaves this way.
+  testsupport::LogCapture log;
+  const size_t heard = s.players(b).size();
+  SL_call(s.level(), slot_levelNetwork_remove_player_after_player_dead, 0);
+  s.frames(2);
+  EXPECT_NE(inSlot(s.level(), 0), nullptr);
+  EXPECT_TRUE(log.contains("ne system hat abgang")) << log.text();
+  EXPECT_EQ(s.players(b).size(), heard) << "nobody hears of it";
+}
+
+// A death, who caused it, and the counts the server and every peer then hold.
+struct DeathCase {
+  const char* what;
+  int victim;  // the slot that dies (0: the server's own player)
+  int detail;  // 0 a fall, 1 its own doing, 2 another player's
+  int killer;
+  Score victimAfter, killerAfter;
+};
+
+TEST(NetGameScenario, FragsAndDeathsAreAlikeOnTheServerAndEveryPeerTable) {
+  const DeathCase cases[] = {
+      {"a peer by a peer", 1, 2, 2, {0, 1}, {1, 0}},
+      {"the server's player by a peer", 0, 2, 1, {0, 1}, {1, 0}},
+      {"a peer by the server's player", 2, 2, 0, {0, 1}, {1, 0}},
+      {"a peer by itself", 1, 1, 1, {-1, 1}, {-1, 1}},
+      {"a peer's fall", 2, 0, 0, {0, 1}, {0, 0}},
+  };
+  for (const DeathCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    NetServer s(4);
+    testsupport::NetNode& a = s.bed.addClient("A");
+    ASSERT_EQ(s.join(a, "Anna"), 1);
+    testsupport::NetNode& b = s.bed.addClient("B");
+    ASSERT_EQ(s.join(b, "Bert"), 2);
+    testsupport::NetNode* peers[] = {nullptr, &a, &b};
+    if (c.victim == 0) {
+      o_player_beine* own = inSlot(s.level(), 0);
+      own->todesart = c.detail;
+      own->moerder_netz_id = c.killer;
+      SL_call(s.level(), slot_levelNetwork_dieserSpielerIstTOASTED, static_cast<TXslObject*>(own));
+    } else {
+      Block dead = blockFor(c.victim, {50, -96, 50});
+      dead.deathMark = 1;
+      dead.deathDetail = c.detail;
+      dead.killer = c.killer;
+      s.sendData(*peers[c.victim], PlayerData{{dead}, 0});
+      s.frames(1);
+      s.sendData(*peers[c.victim], PlayerData{{dead}, 1});  // repeated before the next life: counts nothing
+    }
+    s.frames(4);
+    EXPECT_EQ(scoreOf(s.level(), c.victim), c.victimAfter);
+    EXPECT_EQ(scoreOf(s.level(), c.killer), c.killerAfter);
+    // Each peer's last message 3 about the victim carries the server's counts.
+    for (testsupport::NetNode* peer : {&a, &b}) {
+      std::optional<Player> last;
+      for (const Player& p : s.players(*peer))
+        if (p.slot == c.victim && p.mode == 3) last = p;
+      ASSERT_TRUE(last.has_value());
+      EXPECT_EQ((Score{last->frags, last->deaths}), c.victimAfter);
+    }
+  }
+}
+
+TEST(NetGameScenario, AClientWorldMovesOthersFromTheStreamAndSendsItsOwnSlotOnceAnswered) {
+  NetClient c;
+  c.bed.host().record(kTypePlayerData, 4096);
+  c.fromServer(kTypePlayer, encode(joined(2, 1, "Bert")));
+  o_player_beine* bert = inSlot(c.level(), 2);
+  ASSERT_NE(bert, nullptr);
+  c.fromServer(kTypePlayer, encode(joined(1, 2, "Me")));
+  o_player_beine* me = inSlot(c.level(), 1);
+  ASSERT_NE(me, nullptr);
+  ASSERT_EQ(me->netzwerk_dummy, 0);
+  SL_stateset(c.host.world(), GLcrc32("client_game"));
+  const auto sentToServer = [&] {
+    std::vector<PlayerData> out;
+    for (const testsupport::NetRecord& r : c.bed.host().got)
+      if (r.type == kTypePlayerData)
+        if (const auto d = decodePlayerData(std::span<const uint8_t>(r.bytes))) out.push_back(d.value);
+    return out;
+  };
+  c.frames(10);
+  ASSERT_EQ(sentToServer().size(), 1u) << "nothing sent twice unanswered";
+  ASSERT_EQ(sentToServer()[0].blocks.size(), 1u);
+  EXPECT_EQ(sentToServer()[0].blocks[0].slot, 1) << "a client sends its own slot";
+
+  Block other = blockFor(2, {120, -96, 40});
+  other.frags = 4;
+  Block mine = blockFor(1, {300, -96, 300});
+  const CXvec3 meBefore = me->position;
+  const std::vector<uint8_t> bytes = encode(PlayerData{{other, mine}, 1});
+  c.bed.host().net->sendStreamStart(c.bed.node(1).id());
+  c.bed.host().net->sendStream(uint8_t(kTypePlayerData), int(bytes.size()), bytes.data());
+  c.bed.host().net->sendStreamEnd();
+  c.frames(3);
+  EXPECT_FLOAT_EQ(bert->position.x, 120.0f) << "another's copy moves";
+  EXPECT_EQ(me->position, meBefore) << "a client never applies its own slot";
+  EXPECT_EQ(scoreOf(c.level(), 2).frags, 4) << "counts come from the server";
+  EXPECT_EQ(sentToServer().size(), 2u) << "the answer lets the next block go";
+}
+
+TEST(NetGameScenario, AClientWorldEndsItsGameWhenTheSessionIsLostOrTheServerLeaves) {
+  for (const bool serverLeaves : {false, true}) {
+    SCOPED_TRACE(serverLeaves ? "the server leaves" : "the session is lost");
+    NetClient c;
+    SL_stateset(c.host.world(), GLcrc32("client_game"));
+    c.frames(3);
+    ASSERT_EQ(c.host.world()->stateCrc, GLcrc32("client_game"));
+    testsupport::LogCapture log;
+    if (serverLeaves)
+      c.bed.host().net->stop();
+    else
+      c.bed.fabric.dropPlayer(c.bed.node(1).id());
+    for (int i = 0; i < 10; ++i) c.host.h.pass();  // no pump: the world's own receive hears it
+    EXPECT_NE(c.host.world()->stateCrc, GLcrc32("client_game")) << "the game ends";
+    EXPECT_EQ(c.host.world()->levelObject.get(), nullptr) << "the level is gone as after an abort";
+    EXPECT_FALSE(c.bed.node(1).net->client()) << "the network is stopped";
+    EXPECT_TRUE(log.contains(serverLeaves ? "the server left" : "session is lost")) << log.text();
+  }
+}
+
+TEST(NetGameScenario, AServerKeepsOneSetOfEventObjectsAcrossLevelChanges) {
+  NetServer s(4);
+  for (const char* name : {"netevent_player_data", "netevent_player_dead", "neteventGoodie"})
+    EXPECT_EQ(objectsOf(name), 1) << name;
+  s.host.world()->nextLevel = 1;
+  for (int i = 0; i < 60 && s.host.world()->stateCrc != GLcrc32("server_game"); ++i) s.frame();
+  s.frames(5);
+  ASSERT_EQ(s.host.world()->stateCrc, GLcrc32("server_game"));
+  for (const char* name : {"netevent_player_data", "netevent_player_dead", "neteventGoodie"})
+    EXPECT_EQ(objectsOf(name), 1) << name;
+}
+
+TEST(NetGameScenario, TheSessionNativesHostUnderTheTeamplayNameAndJoinIt) {
+  NetServer s(1);  // a world for the options; its own session stays on the bed's host
+  testsupport::NetNode& hosting = s.bed.addNode();
+  testsupport::NetNode& joining = s.bed.addNode();
+  o_options* o = GLoptionsObject();
+  o->net_connection = 0;
+  o->net_teamplay = 1;
+  o->net_team = 5;
+  o->net_servername = "Arena";
+  o->net_clientname = "Joe";
+  CXnetwork* previous = GLnetSetInstance(hosting.net.get());
+  EXPECT_EQ(fA_startServerGame(), 1);
+  EXPECT_EQ(o->net_team, 0);
+  GLnetSetInstance(joining.net.get());
+  EXPECT_EQ(fA_startClient(), 1);
+  GLnetClientListRefresh();
+  int found = -1;
+  for (int i = 0; const char* name = GLnetClientList(i); ++i)
+    if (std::string(name) == "Arena (TP)") found = i;
+  ASSERT_GE(found, 0) << "a teamplay session is listed with \" (TP)\"";
+  o->netChosenSession = found;
+  o->netGame = 1;
+  EXPECT_EQ(fA_startClientGame(), 1);
+  EXPECT_EQ(o->netClient, 1);
+  EXPECT_EQ(o->netGame, 0);
+  for (int i = 0; i < 20 && o->netClientStartResult == 0; ++i) {
+    s.bed.pump();
+    o->netClientStartResult = GLnetClientStart(o->netChosenSession);
+  }
+  EXPECT_EQ(o->netClientStartResult, 1) << "joined";
+  EXPECT_TRUE(joining.net->client());
+  fA_stopServerGame();
+  EXPECT_FALSE(joining.net->client());
+  GLnetSetInstance(previous);
 }
 
 }  // namespace net_game_test

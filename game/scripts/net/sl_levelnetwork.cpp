@@ -497,6 +497,65 @@ o_levelNetwork* fB_levelNetwork__666init(o_levelNetwork* self, TXslObject* world
   return self;
 }
 
+// ---- session natives: the multiplayer pages and the command line start and stop sessions through these
+
+namespace {
+
+// Makes an object of the class unless one is there: a server changing levels keeps its event objects, and a
+// second set would take every message twice.
+void makeOnce(const char* name) {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, name)) return;
+  SL_newByName(name);
+}
+
+}  // namespace
+
+int fA_startServerGame() {
+  o_options* o = GLoptionsObject();
+  if (!o) return 0;
+  o->net_team = 0;
+  std::string name = GLnetCleanName(SL_strview(o->net_servername.s()).c_str(), 64);
+  if (o->net_teamplay) name += " (TP)";
+  if (!GLnetServerCreate(o->net_connection, 8, name.c_str())) return 0;
+  GLnetServerStart();
+  return 1;
+}
+
+void fA_stopServerGame() { GLnetStop(); }
+
+int fA_startClient() {
+  const o_options* o = GLoptionsObject();
+  if (!o) return 0;
+  const std::string name = GLnetCleanName(SL_strview(o->net_clientname.s()).c_str(), 64);
+  if (GLnetClientCreate(o->net_connection, name.c_str())) return 1;
+  GLnetStop();
+  return 0;
+}
+
+int fA_startClientGame() {
+  o_options* o = GLoptionsObject();
+  if (!o) return 0;
+  D_safelog("ne net start\n");
+  if (auto* move = SL_getfunction<void()>(std::string_view("statusobjekt_verschieben"))) move();
+  o->net_team = 0;
+  const int result = GLnetClientStart(o->netChosenSession);
+  if (result == 2) return 0;
+  o->netClientStartResult = result;
+  o->netGame = 0;
+  o->netClient = 1;
+  return 1;
+}
+
+void fA_startAllServerNetEventObjecs() {
+  for (const char* name : {"netevent_player_data", "netevent_player_dead", "neteventGoodie"}) makeOnce(name);
+}
+
+void fA_startAllClientNetEventObjecs() {
+  for (const char* name : {"netevent_player_data", "neteventInitExitPlayer", "netevent_player_dead", "neteventGoodie"})
+    makeOnce(name);
+}
+
 void SLregisterLevelNetwork() {
   SLclass<o_levelNetwork, o_levelLoader>("levelNetwork", 1)
       .init<&fB_levelNetwork__666init>()
@@ -534,4 +593,10 @@ void SLregisterLevelNetwork() {
               &o_levelNetwork::admissionNames2, &o_levelNetwork::playerInfo, &o_levelNetwork::respawnQueue)
       .slots(36)
       .add();
+  SL_addfunction<&fA_startServerGame>();
+  SL_addfunction<&fA_stopServerGame>();
+  SL_addfunction<&fA_startClient>();
+  SL_addfunction<&fA_startClientGame>();
+  SL_addfunction<&fA_startAllServerNetEventObjecs>();
+  SL_addfunction<&fA_startAllClientNetEventObjecs>();
 }

@@ -139,6 +139,14 @@ T* messageInit(T* self) {
   return self;
 }
 
+// The first send goes out unasked (the sent mark below the threshold of 1); after it each side answers only
+// what came in. With a threshold of 0 neither side would ever send first.
+o_netevent_player_data* fA_netevent_player_data__666init(o_netevent_player_data* self) {
+  messageInit<o_netevent_player_data, netmsg::kTypePlayerData>(self);
+  self->threshold = 1;
+  return self;
+}
+
 void fB_netmessage__666exit(o_netmessage* self) {
   fB_netevent_unregister(self);
   self->world = nullptr;
@@ -507,6 +515,12 @@ int fD_netevent_player_dead_event(o_netevent_player_dead* self, int from, int ty
     SL_call(l, slot_levelNetwork_remove_player_after_player_dead, slot);
     return 1;
   }
+  if (from == 0 && m.value.value && fromServer(unsigned(*m.value.value))) {
+    // The layer's notice that the server left: nobody is left to play with, the game ends as after an abort.
+    D_safelog("ne: the server left, the game ends\n");
+    l->teardownRequested = 1;
+    return 1;
+  }
   if (!fromServer(unsigned(from))) return drop(unsigned(from), type, "not the server"), 0;
   self->from = from;
   self->length = int(message().size());
@@ -667,7 +681,7 @@ void SLregisterNetEvents() {
       .fields(static_cast<SLref<> o_neteventInitExitPlayer::*>(&o_netmessage::world))
       .add();
   SLclass<o_netevent_player_data, o_netevent_quelm>("netevent_player_data", 1)
-      .init<&messageInit<o_netevent_player_data, netmsg::kTypePlayerData>>()
+      .init<&fA_netevent_player_data__666init>()
       .exit<&fB_netmessage__666exit>()
       .method<&fD_netevent_player_data_event>(slot_netevent_event)
       .fields(static_cast<SLref<> o_netevent_player_data::*>(&o_netmessage::world),
