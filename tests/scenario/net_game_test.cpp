@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,11 +16,18 @@
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/net/net_payloads.h"
 #include "game/scripts/net/sl_netevents.h"
+#include "game/scripts/player/sl_goodies.h"
+#include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_player_remote.h"
+#include "game/scripts/player/sl_weapon.h"
 #include "level_load_fixture.h"
 #include "natives/xsl_nat_netevent.h"
+#include "quelm_paths.h"
 #include "support/log_capture.h"
 #include "support/net_testbed.h"
+#include "tools/lib/model/spr3_testgen.h"
+#include "tools/lib/model/spr3_text.h"
 
 namespace net_game_test {
 
@@ -657,6 +667,175 @@ TEST(NetGameScenario, TheSessionNativesHostUnderTheTeamplayNameAndJoinIt) {
   fA_stopServerGame();
   EXPECT_FALSE(joining.net->client());
   GLnetSetInstance(previous);
+}
+
+}  // namespace net_game_test
+
+namespace net_game_test {
+
+std::string sourceText(const char* path) {
+  std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void replaceAll(std::string& s, const std::string& from, const std::string& to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+}
+
+// Person 1's network character: the player's figures under its ids, their materials named for the three
+// colours (trousers 1, boots 2, shirt 3); and the effect figures a hit makes.
+void serveNetworkCharacter(tools::Spr3TestEntries& models) {
+  std::string text = sourceText("content/models/player.txt");
+  replaceAll(text, "0xA000F010", "0xA000CB81");
+  replaceAll(text, "0xA000F011", "0xA000CB80");
+  for (const auto& [from, to] : {std::pair{"trousers", "farbe1"}, {"boot", "farbe2"}, {"shirt", "farbe3"}}) {
+    replaceAll(text, std::string("material ") + from + " ", std::string("material ") + to + " ");
+    replaceAll(text, std::string("material=") + from + " ", std::string("material=") + to + " ");
+  }
+  for (const char* effects : {"content/effects/effects.txt"}) text += "\n" + sourceText(effects);
+  for (const tools::ModelEntry& m : tools::spr3ParseDescription(text)) {
+    if (m.figure)
+      models.spr3(m.id, m.data);
+    else
+      models.obj3(m.id, m.data);
+  }
+}
+
+struct Lit {
+  CXvec3 ambient, diffuse;
+};
+std::optional<Lit> litOf(o_base* body, uint32_t key) {
+  const int i = SL_call(body, slot_base_findmaterial, int(key));
+  if (i < 0) return std::nullopt;
+  const float* l = body->materials[i].material.light;
+  return Lit{{l[3], l[4], l[5]}, {l[6], l[7], l[8]}};
+}
+
+class NetRemote : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    serveNetworkCharacter(models);
+    server.emplace(4);
+    peer = &server->bed.addClient("A");
+    ASSERT_EQ(server->join(*peer, "Anna"), 1);  // person 1, colours red, green, blue
+    server->frames(2);
+    copy = inSlot(server->level(), 1);
+    ASSERT_NE(copy, nullptr);
+  }
+  int objects(const char* name) { return objectsOf(name); }
+
+  tools::Spr3TestEntries models;
+  std::optional<NetServer> server;
+  testsupport::NetNode* peer = nullptr;
+  o_player_beine* copy = nullptr;
+};
+
+TEST_F(NetRemote, ACopyHasNoViewIsPlacedByTheNetworkAndWearsItsColoursOnBothBodies) {
+  EXPECT_EQ(copy->model, int(0xA000CB81u));
+  EXPECT_EQ(copy->stateCrc, GLcrc32("z_network_dummy"));
+  EXPECT_EQ(copy->kamera.get(), nullptr);
+  EXPECT_EQ(copy->screen.get(), nullptr);
+  EXPECT_EQ(copy->cursor.get(), nullptr);
+  EXPECT_EQ(copy->quickmenu.get(), nullptr);
+  EXPECT_EQ(copy->flags & 0x40u, 0x40u) << "no physics step of its own";
+  auto* oben = static_cast<o_base*>(copy->oben.get());
+  ASSERT_NE(oben, nullptr);
+  EXPECT_EQ(oben->stateCrc, GLcrc32("z_network_dummy"));
+  EXPECT_EQ(oben->model, int(0xA000CB80u));
+  const struct {
+    const char* what;
+    o_base* body;
+    uint32_t key;
+    CXvec3 colour;
+  } cases[] = {
+      {"trousers, colour 1", copy, kNetColourMaterials[0], {1, 0, 0}},
+      {"boots, colour 2", copy, kNetColourMaterials[1], {0, 1, 0}},
+      {"shirt, colour 3", oben, kNetColourMaterials[2], {0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<Lit> lit = litOf(c.body, c.key);
+    ASSERT_TRUE(lit.has_value());
+    EXPECT_EQ(lit->ambient, c.colour);
+    EXPECT_EQ(lit->diffuse, c.colour);
+    const int i = SL_call(c.body, slot_base_findmaterial, int(c.key));
+    EXPECT_EQ(c.body->materials[i].material.ext & 1u, 1u) << "the model's material, overridden";
+  }
+  // Coloured again (a respawn does it): the same records, no new ones.
+  const int records = copy->materials.size();
+  SL_call(copy, slot_player_beine_set_network_colors, 0x00FFFF, 0xFF00FF, 0xFFFF00);
+  EXPECT_EQ(copy->materials.size(), records);
+  EXPECT_EQ(litOf(copy, kNetColourMaterials[0])->diffuse, (CXvec3{0, 1, 1}));
+  // A model that is no network character takes none.
+  o_player_beine* own = inSlot(server->level(), 0);
+  EXPECT_EQ(SL_call(own, slot_player_beine_set_network_materials), 0);
+}
+
+TEST_F(NetRemote, ADeadCopyLeavesItsWeaponAsAPickupWithoutDroppingAndGoesAfterItsTime) {
+  auto* w = static_cast<o_quelmWeapon*>(copy->waffe.get());
+  ASSERT_NE(w, nullptr);
+  w->aktuelle_waffe = 2;
+  copy->waffe_vorhanden[2] = 1;
+  TXslObject* oben = copy->oben.get();
+  TXslObject* inventory = copy->inventar.get();
+  const int items = objects("item");
+  Block dead = blockFor(1, {50, -96, 50});
+  dead.deathMark = kDeathKilled;
+  server->sendData(*peer, PlayerData{{dead}, 0});
+  server->frames(3);
+  ASSERT_TRUE(alive(copy));
+  EXPECT_EQ(copy->stateCrc, GLcrc32("network_death"));
+  EXPECT_EQ(objects("item"), items) << "nothing dropped";
+  EXPECT_EQ(copy->waffe_vorhanden[2], 0);
+  EXPECT_EQ(copy->waffe_vorhanden[0], 1) << "the gripper arm stays";
+  EXPECT_EQ(w->aktuelle_waffe, 0);
+  EXPECT_EQ(w->model, 0);
+  EXPECT_EQ(w->stateCrc, GLcrc32("z_network_death"));
+  EXPECT_EQ(copy->flags & 0x40u, 0x40u);
+  server->frames(21 * 30);
+  for (const TXslObject* o : std::initializer_list<const TXslObject*>{copy, w, oben, inventory})
+    EXPECT_FALSE(alive(o)) << "the copy goes with its weapon, upper body and inventory";
+}
+
+TEST_F(NetRemote, AKilledPlayersWeaponInHandBecomesItsGoodieAboveIt) {
+  o_player_beine* own = inSlot(server->level(), 0);
+  ASSERT_NE(own, nullptr);
+  auto* w = static_cast<o_quelmWeapon*>(own->waffe.get());
+  ASSERT_NE(w, nullptr);
+  for (int weapon = 0; weapon <= 7; ++weapon) {
+    SCOPED_TRACE(weapon);
+    w->aktuelle_waffe = weapon;
+    std::vector<TXslObject*> before;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) before.push_back(o);
+    SL_call(own, slot_player_beine_waffe_des_toten_aufhebbar_machen, 1);
+    std::vector<o_item*> made;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      if (GLslcppObjectIsA(o, "item") && std::find(before.begin(), before.end(), o) == before.end())
+        made.push_back(static_cast<o_item*>(o));
+    if (weapon == 0) {
+      EXPECT_TRUE(made.empty()) << "the gripper is no goodie";
+      continue;
+    }
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(GLslcppObjectIsA(made[0], GLgoodieType(kDroppedWeaponGoodie[size_t(weapon)])->className));
+    EXPECT_FLOAT_EQ(made[0]->position.y, own->position.y - 1.0f) << "1.0 above the player";
+    EXPECT_EQ(w->aktuelle_waffe, 0);
+    SL_die(made[0]);
+  }
+}
+
+TEST_F(NetRemote, AHitOnACopyShowsOneBloodSpritePerHit) {
+  const int before = objects("fx_sprite_mult");
+  copy->netz_treffer_position = {60, -100, 60};
+  copy->netz_treffer_effekt = 1;
+  server->frames(1);
+  EXPECT_EQ(objects("fx_sprite_mult"), before + 1);
+  server->frames(3);
+  EXPECT_LE(objects("fx_sprite_mult"), before + 1) << "one sprite for one hit";
+  EXPECT_EQ(copy->netz_treffer_effekt, 0);
 }
 
 }  // namespace net_game_test
