@@ -13,14 +13,17 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/net/net_payloads.h"
 #include "game/scripts/net/sl_netevents.h"
+#include "game/scripts/net/sl_netstatus.h"
 #include "game/scripts/player/sl_goodies.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_remote.h"
 #include "game/scripts/player/sl_weapon.h"
+#include "game/scripts/world/sl_world.h"
 #include "level_load_fixture.h"
 #include "natives/xsl_nat_netevent.h"
 #include "quelm_paths.h"
@@ -836,6 +839,224 @@ TEST_F(NetRemote, AHitOnACopyShowsOneBloodSpritePerHit) {
   server->frames(3);
   EXPECT_LE(objects("fx_sprite_mult"), before + 1) << "one sprite for one hit";
   EXPECT_EQ(copy->netz_treffer_effekt, 0);
+}
+
+}  // namespace net_game_test
+
+namespace net_game_test {
+
+std::vector<std::string>& netScreenDrawn() {
+  static std::vector<std::string> d;
+  return d;
+}
+void netScreenPuts(int, int x, int y, TXslString& text) {
+  netScreenDrawn().push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::string(text.text(), text.length));
+}
+void netScreenScale(float, float) {}
+void netScreenSize(unsigned& w, unsigned& h) { w = 640, h = 480; }
+int netScreenFontHeight(int) { return 10; }  // a line is 12 high
+constexpr TXhudTextOut kNetScreenRecording{&netScreenPuts, &netScreenScale, &netScreenSize, &netScreenFontHeight};
+
+// A server world whose 2D texts are recorded.
+class NetScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GLhudSetTextOut(&kNetScreenRecording);
+    server.emplace(4);
+    server->frames(2);  // the server's own player is made
+    netScreenDrawn().clear();
+  }
+  void TearDown() override {
+    server.reset();
+    GLhudSetTextOut(nullptr);
+  }
+  // One frame's drawing.
+  std::vector<std::string> frame() {
+    netScreenDrawn().clear();
+    server->frame();
+    return netScreenDrawn();
+  }
+  void say(const std::string& text) { fB_xNETstatus(*SL_strtemp(text.data(), text.size())); }
+  o_levelNetwork* level() { return server->level(); }
+  void entry(const char* name, int frags, int deaths, int status, int slot, int team) {
+    SLstr<32> n;
+    n = name;
+    SL_call(level(), slot_levelNetwork_insert_info_netplayer, *n.s(), frags, deaths, status, slot, team);
+  }
+
+  std::optional<NetServer> server;
+};
+
+bool drew(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(NetScreens, TheMessageListLives2SecondsPastItsLastMessageInUpperCase) {
+  say("Spieler J\xF6rg ist dazugekommen!");
+  TXslObject* first = nullptr;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "NETstatus")) first = o;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GLstatusLines(static_cast<o_status*>(first)),
+            (std::vector<std::string>{"SPIELER J\xD6RG IST DAZUGEKOMMEN!"}));
+  EXPECT_EQ(server->host.world()->statusObject.get(), first) << "the world's status log while it lives";
+  server->frames(45);  // 1.5 s
+  say("zweite");
+  EXPECT_EQ(objectsOf("NETstatus"), 1) << "one list for both";
+  server->frames(55);  // 1.8 s after the second
+  ASSERT_TRUE(alive(first));
+  EXPECT_TRUE(drew(frame(), "10,30 ZWEITE")) << "its lines are drawn";
+  server->frames(8);
+  EXPECT_FALSE(alive(first)) << "gone 2 s after the second message";
+  say("dritte");
+  EXPECT_EQ(objectsOf("NETstatus"), 1) << "a later message makes a new list";
+}
+
+TEST_F(NetScreens, AMessageBeforeTheLocalPlayerExistsShowsNothing) {
+  SLstr<32> text;
+  text = "frueh";
+  fB_net_textmeldung(*text.s());
+  EXPECT_EQ(objectsOf("NETstatus"), 1) << "the server's own player exists";
+  server.reset();
+  NetClient c;  // a client world before its own player is made
+  fB_net_textmeldung(*text.s());
+  EXPECT_EQ(objectsOf("NETstatus"), 0);
+}
+
+TEST_F(NetScreens, ThePlayerTableDrawsItsColumnsAndLivesOnlyWhileAskedFor) {
+  o_options* o = GLoptionsObject();
+  o->net_teamplay = 1;
+  SL_call(level(), slot_levelNetwork_remove_info_netplayer, 0);
+  entry("Anna", 5, 1, 0, 1, 0);
+  entry("Bert", 3, 2, 0, 2, 1);
+  entry("Carl", 1, 0, -2, 0, 2);
+  entry("Dora", 0, 4, 0, 3, -1);
+  fA_show_net_status();
+  const std::vector<std::string> lines = frame();
+  const std::vector<std::string> expected = {
+      "80,30 PLAYER        FRAGS/DEATHS        STATUS   TEAM",
+      "80,54 ANNA",
+      "250,54 5",
+      "320,54 1",
+      "450,54 0",
+      "550,54 RED",
+      "80,66 BERT",
+      "250,66 3",
+      "320,66 2",
+      "450,66 0",
+      "550,66 BLUE",
+      "80,78 CARL",
+      "250,78 1",
+      "320,78 0",
+      "450,78 SERVER",
+      "550,78 BLUE",
+      "80,90 DORA",
+      "250,90 0",
+      "320,90 4",
+      "450,90 0",
+      "550,90 -",
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(level()->refreshMark, 1) << "the level knows the table is up";
+  EXPECT_TRUE(frame().empty()) << "not asked again: gone";
+  EXPECT_EQ(objectsOf("net_status"), 0);
+  EXPECT_EQ(level()->refreshMark, 0);
+  // Without teamplay no team column; an empty table only the header.
+  o->net_teamplay = 0;
+  while (level()->playerInfo.size() > 0) level()->playerInfo.remove(0);
+  fA_show_net_status();
+  EXPECT_EQ(frame(), (std::vector<std::string>{"80,30 PLAYER        FRAGS/DEATHS        STATUS"}));
+}
+
+TEST_F(NetScreens, TheTeamPromptAndTheHandshakeCleanUp) {
+  fA_show_select_team();
+  EXPECT_EQ(frame(), (std::vector<std::string>{"80,30 - PLEASE SELECT TEAM -", "80,54 PRESS 1 FOR TEAM RED",
+                                               "80,66 PRESS 2 FOR TEAM BLUE"}));
+  EXPECT_TRUE(frame().empty());
+  EXPECT_EQ(objectsOf("net_showteam"), 0);
+
+  auto* init = static_cast<o_netmessage*>(SL_newByName("neteventInit"));
+  ASSERT_NE(init, nullptr);
+  init->received = 3;
+  fA_resetAllNetEvents();
+  EXPECT_EQ(init->received, 0);
+  SL_newByName("neteventInit");
+  ASSERT_EQ(objectsOf("neteventInit_Recieved"), 1) << "the server's";
+  fA_killEvents();
+  EXPECT_EQ(objectsOf("neteventInit"), 0);
+  EXPECT_EQ(objectsOf("neteventInit_Recieved"), 0);
+}
+
+TEST_F(NetScreens, ATeamplayServerAdmitsNobodyUntilItsPlayerChoseASide) {
+  o_options* o = GLoptionsObject();
+  o->net_teamplay = 1;
+  level()->admissionOpen = 0;  // as a teamplay level starts
+  int frags = 0, deaths = 0, info = 0, team = 0;
+  SL_call(level(), slot_levelNetwork_hole_info_werte, 0, frags, deaths, info, team);
+  ASSERT_EQ(team, -1) << "no side yet";
+  testsupport::NetNode& a = server->bed.addClient("A");
+  std::vector<std::string> lines;
+  for (int i = 0; i < 60; ++i) lines = frame();
+  EXPECT_TRUE(server->inits(a).empty()) << "nobody admitted";
+  EXPECT_TRUE(drew(lines, "80,30 - PLEASE SELECT TEAM -")) << "asked every frame";
+  server->host.h.holdKey(2, true);  // key 1: red
+  frame();
+  server->host.h.holdKey(2, false);
+  SL_call(level(), slot_levelNetwork_hole_info_werte, 0, frags, deaths, info, team);
+  EXPECT_EQ(team, 0);
+  EXPECT_EQ(o->net_team, 0);
+  frame();  // the last frame it was asked for
+  EXPECT_TRUE(frame().empty()) << "the prompt is gone";
+  ASSERT_EQ(server->join(a, "Anna"), 1) << "admission is open";
+  // The peer chooses blue: its block's team word reaches the server's table and the other peer.
+  testsupport::NetNode& b = server->bed.addClient("B");
+  ASSERT_EQ(server->join(b, "Bert"), 2);
+  Block blue = blockFor(1, {70, -96, 70});
+  blue.team = 1;
+  server->sendData(a, PlayerData{{blue}, 0});
+  server->frames(4);
+  SL_call(level(), slot_levelNetwork_hole_info_werte, 1, frags, deaths, info, team);
+  EXPECT_EQ(team, 1);
+  std::optional<int> heard;
+  for (const testsupport::NetRecord& r : b.got)
+    if (r.type == kTypePlayerData)
+      if (const auto d = decodePlayerData(std::span<const uint8_t>(r.bytes)))
+        for (const Block& blk : d.value.blocks)
+          if (blk.slot == 1 && blk.team != kScoreUnset) heard = blk.team;
+  ASSERT_TRUE(heard.has_value()) << "B heard of A's side";
+  EXPECT_EQ(*heard, 1);
+}
+
+TEST_F(NetScreens, AClientWorldPressing2IsBlueInItsTableAndInItsBlocks) {
+  server.reset();
+  NetClient c;
+  c.bed.host().record(kTypePlayerData, 4096);
+  GLoptionsObject()->net_teamplay = 1;
+  c.fromServer(kTypePlayer, encode(joined(1, 2, "Me")));
+  ASSERT_NE(inSlot(c.level(), 1), nullptr);
+  SL_call(c.level(), slot_levelNetwork_update_info_netplayer, *SL_strtemp("", 0), 0, -1, -1, 1, -1);
+  SL_call(c.level(), slot_levelNetwork_spieler_hat_team_gewaehlt, 1, -1);
+  c.frames(2);
+  EXPECT_EQ(objectsOf("net_showteam"), 1) << "asked while the client has no side";
+  c.host.h.holdKey(3, true);  // key 2: blue
+  c.frames(1);
+  c.host.h.holdKey(3, false);
+  int frags = 0, deaths = 0, info = 0, team = 0;
+  SL_call(c.level(), slot_levelNetwork_hole_info_werte, 1, frags, deaths, info, team);
+  EXPECT_EQ(team, 1);
+  SL_stateset(c.host.world(), GLcrc32("client_game"));
+  c.frames(4);
+  bool sent = false;
+  for (const testsupport::NetRecord& r : c.bed.host().got)
+    if (r.type == kTypePlayerData)
+      if (const auto d = decodePlayerData(std::span<const uint8_t>(r.bytes)))
+        for (const Block& blk : d.value.blocks) sent = sent || (blk.slot == 1 && blk.team == 1);
+  EXPECT_TRUE(sent) << "the side travels in the client's team word";
+  fA_show_net_status();
+  netScreenDrawn().clear();
+  c.frames(1);
+  EXPECT_TRUE(drew(netScreenDrawn(), "80,54 ME")) << testing::PrintToString(netScreenDrawn());
+  EXPECT_TRUE(drew(netScreenDrawn(), "550,54 BLUE"));
 }
 
 }  // namespace net_game_test

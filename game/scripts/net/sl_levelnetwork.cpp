@@ -8,12 +8,14 @@
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/net/sl_netevents.h"
+#include "game/scripts/net/sl_netstatus.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_level_services.h"
 #include "game/scripts/world/sl_world.h"
+#include "input/xinput.h"
 #include "network/xnetwork.h"
 
 namespace {
@@ -58,7 +60,7 @@ void fC_levelNetwork_remove_info_netplayer(o_levelNetwork* self, int number) {
   fB_levelNetwork_sort_info_netplayer(self);
 }
 
-// A new entry: -1 values read 0, an empty name stays empty.
+// A new entry: -1 values read 0 but the team (-1: no side yet), an empty name stays empty.
 void fG_levelNetwork_insert_info_netplayer(o_levelNetwork* self, TXslString& name, int frags, int deaths, int info,
                                            int number, int team) {
   fC_levelNetwork_remove_info_netplayer(self, number);
@@ -67,7 +69,7 @@ void fG_levelNetwork_insert_info_netplayer(o_levelNetwork* self, TXslString& nam
   e.frags = frags == -1 ? 0 : frags;
   e.deaths = deaths == -1 ? 0 : deaths;
   e.status = info == -1 ? 0 : info;
-  e.team = team == -1 ? 0 : team;
+  e.team = team;
   e.number = number;
   fB_levelNetwork_sort_info_netplayer(self);
 }
@@ -144,6 +146,8 @@ int fC_levelNetwork_player_nr_anhand_id_ermitteln(o_levelNetwork* self, int id) 
 constexpr float kCorpseDelay = 20.0f;
 constexpr float kAdmissionRetry = 25.0f;
 constexpr float kRefreshInterval = 1.0f;
+// Scan codes of the keys 1 and 2, which choose a side.
+constexpr int kTeamRedKey = 2, kTeamBlueKey = 3;
 
 o_options* opts() { return GLoptionsObject(); }
 
@@ -182,14 +186,7 @@ o_player_beine* playerAt(o_levelNetwork* self, int slot) {
   return p && GLslcppObjectIsA(p, "player_beine") ? static_cast<o_player_beine*>(p) : nullptr;
 }
 
-void notice(const std::string& text) {
-  SLstr<254> s;
-  s = text;
-  if (auto* show = SL_getfunction<void(TXslString&)>(std::string_view("net_nachricht_zeigen")))
-    show(*s.s());
-  else
-    D_safelog("ne: %s\n", text.c_str());
-}
+void notice(const std::string& text) { GLnetNotice(text); }
 
 using SendPlayer = void(int, r_vector&, r_vector&, int, int, int, TXslString&, int, r_vector&, r_vector&, r_vector&,
                         int, int, int, int);
@@ -461,11 +458,28 @@ void retrySilent(o_levelNetwork* self) {
   }
 }
 
+// In a teamplay game the local player without a side is asked for one every frame: 1 red, 2 blue. A server
+// admits nobody before its own player has chosen.
+void chooseTeam(o_levelNetwork* self, o_options& o) {
+  const int own = self->serverFlag ? 0 : o.netOwnSlot;
+  if (own < 0 || own >= 8 || !self->slots[own].get()) return;
+  const int entry = fC_levelNetwork_hole_info_spieler_nummer(self, own);
+  if (entry < 0 || self->playerInfo[entry].team != -1) return;
+  fA_show_select_team();
+  const unsigned char* keys = GLinputKeyboardDown();
+  const int team = keys[kTeamRedKey] ? 0 : keys[kTeamBlueKey] ? 1 : -1;
+  if (team < 0) return;
+  o.net_team = team;
+  fD_levelNetwork_spieler_hat_team_gewaehlt(self, own, team);
+  if (self->serverFlag) self->admissionOpen = 1;
+}
+
 }  // namespace
 
 void s1_levelNetwork_start(o_levelNetwork* self) {
+  o_options* o = GLoptionsObject();
+  if (o && o->net_teamplay && (self->serverFlag || self->clientFlag)) chooseTeam(self, *o);
   // The server's work runs while the options hold the network game the level was made for.
-  const o_options* o = GLoptionsObject();
   if (!self->serverFlag || !o || !o->netGame) return;
   if (!self->ownPlayerCreated) createOwnPlayer(self);
   if (self->levelTime - self->lastRefresh > kRefreshInterval && self->admissionOpen) refreshPlayers(self);

@@ -11,6 +11,7 @@
 #include "core/xtime.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/net/sl_netstatus.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player.h"
 #include "game/scripts/player/sl_player_beine.h"
@@ -92,16 +93,7 @@ int ownSlot() {
   return o ? o->netOwnSlot : -1;
 }
 
-// Shows a network message (the status screens come later: a log line until then).
-void notice(const std::string& text) {
-  using Show = void(TXslString&);
-  SLstr<254> s;
-  s = text;
-  if (auto* show = SL_getfunction<Show>(std::string_view("net_nachricht_zeigen")))
-    show(*s.s());
-  else
-    D_safelog("ne: %s\n", text.c_str());
-}
+void notice(const std::string& text) { GLnetNotice(text); }
 
 int personModel(int person) {
   if (person == -1) {
@@ -705,4 +697,5 @@ void SLregisterNetEvents() {
   SL_addfunction<&fE_netSendGoodie>();
   SL_addfunction<&fA_netSendPlayer_Dead>();
   SL_addfunction<&fB_sc_send_current_player_data>();
+  SLregisterNetStatus();
 }
