@@ -148,8 +148,8 @@ TEST(NetGameScenario, ThreePeersAreAdmittedToSlotsOneToThreeAndLearnOfEachOther)
       if (p.mode == 1) v.push_back(p.slot);
     return v;
   };
-  EXPECT_EQ(slotsOf(s.players(a)), (std::vector<int>{0}));
-  EXPECT_EQ(slotsOf(s.players(b)), (std::vector<int>{0, 1}));
+  EXPECT_EQ(slotsOf(s.players(a)), (std::vector<int>{0, 2, 3})) << "and of each later one";
+  EXPECT_EQ(slotsOf(s.players(b)), (std::vector<int>{0, 1, 3}));
   EXPECT_EQ(slotsOf(s.players(c)), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(s.level()->acknowledgedCount, 3);
   EXPECT_EQ(s.level()->playerInfo.size(), 4);

@@ -271,6 +271,10 @@ void fH_levelNetwork_mark_clients_init(o_levelNetwork* self, int from, int perso
   if (self->acknowledgedCount > 1)
     for (int s = 1; s < 8; ++s)
       if (s != slot && playerAt(self, s)) tellAboutSlot(self, from, s, 1);
+  // The players already in the game learn of the new one too: told nothing, they would never see it.
+  for (int i = 0; i < 8; ++i)
+    if (i != entry && self->admission[i].id != 0 && self->admission[i].handshake == 2)
+      tellAboutSlot(self, self->admission[i].id, slot, 1);
 }
 
 void fC_levelNetwork_goodies_uebermitteln(o_levelNetwork*, int to) {
