@@ -90,6 +90,44 @@ for who in anna bert; do
 done
 echo "one table: $(table host | tr '\n' ';')"
 
+# Again as a teamplay game: listed as "Arena (TP)", the host picks red (key 1), both clients blue (key 2); every
+# table holds the same sides.
+for who in host anna bert; do
+  rm -rf "$dir/$who"
+done
+setup host 0
+setup anna 1
+setup bert 2
+for who in host anna bert; do
+  echo "net_teamplay 1" >>"$dir/$who/home/options.txt"
+done
+printf '20 down 2\n24 up 2\n' >"$dir/red.input"
+printf '150 down 3\n154 up 3\n' >"$dir/blue.input"
+play host 300 --net-host Arena --net-port 0 --input "$dir/red.input" &
+hostpid=$!
+port=
+for i in $(seq 1 200); do
+  port=$(sed -n 's/^net: hosting Arena on port \([0-9]*\)$/\1/p' "$dir/host/out.txt" 2>/dev/null)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || fail "the teamplay host printed no port"
+export QUELM_NET_HOSTS="127.0.0.1:$port"
+play anna 360 --net-join Arena --input "$dir/blue.input" &
+annapid=$!
+sleep 1
+play bert 330 --net-join Arena --input "$dir/blue.input" &
+bertpid=$!
+wait $annapid || fail "anna (teamplay) ended with $?"
+wait $bertpid || fail "bert (teamplay) ended with $?"
+wait $hostpid || fail "the teamplay host ended with $?"
+teams() { table "$1" | awk '{ print $2, $NF }' | tr '\n' ' '; }
+[ "$(teams host)" = "0 0 1 1 2 1 " ] || fail "the host's sides: $(teams host)"
+for who in anna bert; do
+  [ "$(teams $who)" = "$(teams host)" ] || fail "$who's sides differ: $(teams $who)"
+done
+echo "one teamplay table: $(teams host)"
+
 # Nobody hosts this name: the join gives up after 10 s with 1.
 setup carl 0
 play carl 900 --net-join Nobody
