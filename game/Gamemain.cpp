@@ -16,6 +16,8 @@
 #include "game/Gamemain_paths.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
+#include "platform/net.h"
+#include "platform/net_enet.h"
 #include "platform/window.h"
 #include "render/xrender_window.h"
 
@@ -37,6 +39,17 @@ void writeScreenshot() {
 
 }  // namespace
 
+// With --net-host or --net-join: the ENet layer, in headless runs too (their in-process bus reaches no other
+// program), listening on --net-port when given.
+static void installNetLayer(const TXhostOptions& options) {
+  if (options.netHost.empty() && options.netJoin.empty()) return;
+  platform::NetEnetSettings settings;
+  if (options.netPort >= 0) settings.port = uint16_t(options.netPort);
+  static platform::NetEnet enet(settings);
+  platform::netSeam().install(&enet);
+  GLhostSetNetPortView([] { return unsigned(enet.boundPort()); });
+}
+
 int main(int argc, char** argv) {
   TXhostOptions options;
   std::string error;
@@ -51,6 +64,7 @@ int main(int argc, char** argv) {
   // Files named on the command line are relative to where the program was started.
   const std::filesystem::path started = std::filesystem::current_path();
   if (!options.screenshot.empty()) options.screenshot = (started / options.screenshot).string();
+  if (!options.netReport.empty()) options.netReport = (started / options.netReport).string();
   if (!options.inputFile.empty() && !GLhostLoadInput((started / options.inputFile).string(), error)) {
     std::fprintf(stderr, "quelm: %s\n", error.c_str());
     return 2;
@@ -69,6 +83,7 @@ int main(int argc, char** argv) {
   } else {
     GLhostInstallScriptedInput();
   }
+  installNetLayer(options);
   GLhostRegister(options.headless);
   const int code = GLhostRun(options, &writeScreenshot);
   return code == 0 && screenshotFailed ? kHostExitNoScreenshot : code;

@@ -26,6 +26,11 @@ struct TXhostOptions {
   int timedemo = 0;            // --timedemo N: time N empty frames, then N frames of the demo (0: off)
   bool flythrough = false;     // --flythrough: the player start gives the demo camera's flight, not the player
   bool help = false;           // -h, --help: the usage on stdout, nothing else
+  std::string netHost;         // --net-host NAME: host a network game under this name, skipping the menu
+  std::string netJoin;         // --net-join NAME: join the network game of this name, skipping the menu
+  int netPort = -1;            // --net-port P: the host's port (0: any free one; -1: the game port)
+  bool pace = false;           // --pace: with --step, a frame lasts at least its step of real time
+  std::string netReport;       // --net-report FILE: the network game's table and players, written each frame
 };
 
 // Exit codes: a command line or a named driver, mode or level the game cannot use (2 for usage errors, as the
@@ -83,6 +88,7 @@ struct TXhostState {
   int profileBar = -1;                     // selected profile bar; -1 none
   bool avi = false;                        // a fixed-step capture runs
   bool quit = false;                       // leave the loop
+  int exitCode = 0;                        // the program's exit code once the loop ends
   bool started = false;                    // the engine modules are up (shutdown closes them)
   std::vector<std::string> memoryReports;  // labels of the memory reports written (tests read them)
 };
@@ -99,6 +105,20 @@ int GLhostShutdown();
 // The whole life of the program: start-up, the loop, beforeShutdown (may be null; the last frame is still
 // shown), shutdown. Returns the exit code.
 int GLhostRun(const TXhostOptions& options, void (*beforeShutdown)());
+
+// ---- network play from the command line (Gamemain_net.cpp)
+
+// Once the world exists, each pass: hosts or joins as asked; -1 to go on with the frame, kHostNetSearching while
+// a join searches (no frame), else the exit code (a join that found no session in 10 s: 1, said on stderr).
+inline constexpr int kHostNetSearching = -2;
+// How the host learns the port it listens on (the program's ENet layer; none: 0).
+void GLhostSetNetPortView(unsigned (*boundPort)());
+int GLhostNetStep();
+// After a frame: writes the --net-report file while a network level exists.
+void GLhostNetReport();
+// --pace: waits until the pass that started at `startMs` (steady milliseconds) has lasted its step.
+void GLhostPace(uint64_t startMs);
+uint64_t GLhostSteadyMs();
 
 // Registers the game's script classes and the render drivers (before start-up).
 void GLhostRegister(bool headless);

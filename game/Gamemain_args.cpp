@@ -36,6 +36,7 @@ const char* GLhostUsage() {
   return "usage: quelm [--window[=WxH]] [--driver NAME --mode WxH] [--step MS] [--frames N] [--screenshot FILE]\n"
          "             [--headless [--input FILE]] [--log] [--data DIR] [--home DIR] [--level N]\n"
          "             [--timedemo N] [--flythrough] [-h|--help] [lwo] [*]\n"
+         "             [--net-host NAME [--net-port P] | --net-join NAME] [--pace] [--net-report FILE]\n"
          "  --driver: display/OpenGL, KRZ or KRX; --level: a BIT id, 0x3000 or 12288\n";
 }
 
@@ -53,7 +54,8 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
     }
     const bool takesValue = a == "--driver" || a == "--mode" || a == "--step" || a == "--frames" ||
                             a == "--screenshot" || a == "--input" || a == "--data" || a == "--home" || a == "--level" ||
-                            a == "--timedemo";
+                            a == "--timedemo" || a == "--net-host" || a == "--net-join" || a == "--net-port" ||
+                            a == "--net-report";
     if (takesValue && i + 1 >= args.size()) {
       error = a + " needs a value";
       return false;
@@ -91,6 +93,18 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
       ok = parseNumber(value, o.timedemo, 1);
     } else if (a == "--home") {
       o.home = value;
+    } else if (a == "--net-host") {
+      o.netHost = value;
+      ok = !value.empty();
+    } else if (a == "--net-join") {
+      o.netJoin = value;
+      ok = !value.empty();
+    } else if (a == "--net-port") {
+      ok = parseNumber(value, o.netPort, 0) && o.netPort <= 65535;
+    } else if (a == "--pace") {
+      o.pace = true;
+    } else if (a == "--net-report") {
+      o.netReport = value;
     } else if (a == "--last") {
       o.gameLine += o.gameLine.empty() ? "*" : " *";
     } else {
@@ -107,6 +121,10 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
     o.flythrough = true;
     o.step = kTimedemoStepMs;
     o.frames = o.timedemo;
+  }
+  if (!o.netHost.empty() && !o.netJoin.empty()) {
+    error = "--net-host and --net-join exclude each other";
+    return false;
   }
   if (!o.driver.empty() && o.modeWidth == 0 && !o.window) {
     error = "--driver needs --mode WxH";

@@ -367,6 +367,11 @@ bool GLhostRunPass() {
       startRenderer();
       createWorld();
       GLtimedemoEmptyFrames(h.options.timedemo);
+    } else if (const int code = GLhostNetStep(); code >= 0) {
+      h.exitCode = code;
+      h.quit = true;
+    } else if (code == kHostNetSearching) {
+      // No frame while a join searches: the world would run on into a game of its own.
     } else {
       const PhaseTimer pass;
       inputPhase();
@@ -375,6 +380,7 @@ bool GLhostRunPass() {
       h.timeSound = sound.ms();
       if (!GLhostDeveloperKeys()) {
         frame();
+        GLhostNetReport();
         if (h.options.timedemo > 0) timedFrame(pass.ms());
       }
     }
@@ -416,9 +422,8 @@ int GLhostShutdown() {
 int GLhostRun(const TXhostOptions& options, void (*beforeShutdown)()) {
   const int code = GLhostStartup(options);
   if (code < 0)
-    while (GLhostRunPass()) {
-    }
+    for (uint64_t start = GLhostSteadyMs(); GLhostRunPass(); start = GLhostSteadyMs()) GLhostPace(start);
   if (code < 0 && beforeShutdown) beforeShutdown();
   GLhostShutdown();
-  return code < 0 ? 0 : code;
+  return code < 0 ? GLhost().exitCode : code;
 }

@@ -201,3 +201,10 @@ file(WRITE ${quelm_menu_quit_file} "# Esc chooses QUIT on the main page, Enter s
 add_test(NAME game.quelm.EscapeThenEnterOnTheMainMenuEndsTheGame
          COMMAND sh -c "rm -rf ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit && mkdir -p ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit && XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit/config $<TARGET_FILE:quelm> --headless --step 33 --home ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit/home --input ${quelm_menu_quit_file}")
 set_tests_properties(game.quelm.EscapeThenEnterOnTheMainMenuEndsTheGame PROPERTIES TIMEOUT 60)
+
+# A network game of three programs on 127.0.0.1 (a host and two clients joining by name, each in its own home),
+# and a join to a name nobody hosts.
+add_test(NAME game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_game_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net
+                 $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
+set_tests_properties(game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback PROPERTIES TIMEOUT 240)

@@ -57,7 +57,8 @@ TEST_F(NetPlayerTable, InsertAndUpdateKeepOrClearFieldsByTheirMarks) {
   ASSERT_EQ(l->playerInfo.size(), 2);
   int frags, deaths, info, team;
   SL_call(l, slot_levelNetwork_hole_info_werte, 0, frags, deaths, info, team);
-  EXPECT_EQ(std::vector<int>({frags, deaths, info, team}), std::vector<int>({0, 0, -2, 0})) << "-1 reads 0";
+  EXPECT_EQ(std::vector<int>({frags, deaths, info, team}), std::vector<int>({0, 0, -2, -1}))
+      << "-1 reads 0, but a team of -1 is no side yet";
   const int four = SL_call(l, slot_levelNetwork_hole_info_spieler_nummer, 4);
   ASSERT_GE(four, 0);
   EXPECT_EQ(l->playerInfo[four].name.str(), "");
@@ -67,7 +68,7 @@ TEST_F(NetPlayerTable, InsertAndUpdateKeepOrClearFieldsByTheirMarks) {
   SLstr<64> none;
   SL_call(l, slot_levelNetwork_update_info_netplayer, *none.s(), 7, -1, -1, 4, -1);
   SL_call(l, slot_levelNetwork_hole_info_werte, 4, frags, deaths, info, team);
-  EXPECT_EQ(std::vector<int>({frags, deaths, info, team}), std::vector<int>({7, 0, 0, 0}));
+  EXPECT_EQ(std::vector<int>({frags, deaths, info, team}), std::vector<int>({7, 0, 0, -1}));
   EXPECT_EQ(l->playerInfo[SL_call(l, slot_levelNetwork_hole_info_spieler_nummer, 4)].name.str(), "Vier");
   SL_call(l, slot_levelNetwork_update_info_netplayer, *none.s(), -1, 3, 1, 4, 2);
   SL_call(l, slot_levelNetwork_hole_info_werte, 4, frags, deaths, info, team);

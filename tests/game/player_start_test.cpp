@@ -13,15 +13,8 @@
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 #include "support/HostHarness.h"
-#include "support/log_capture.h"
 
 namespace {
-
-size_t playerStartCount(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 TEST(PlayerStart, NetworkPromptsByGameKindAndTeamPlayTable) {
   const struct {
@@ -46,14 +39,17 @@ TEST(PlayerStart, NetworkPromptsByGameKindAndTeamPlayTable) {
     level->serverFlag = c.server;
     level->clientFlag = c.client;
     options->net_teamplay = c.teamplay;
-    testsupport::LogCapture log;
     auto* p = SL_new<o_player_beine>(0, r_vector{1, 0, 2}, r_vector{0, 0, 0}, 0, static_cast<TXslObject*>(level));
     h.pass();
+    const auto screens = [](const char* name) {
+      size_t n = 0;
+      for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) n += GLslcppObjectIsA(o, name) ? 1 : 0;
+      return n;
+    };
+    EXPECT_EQ(screens("net_showteam"), c.prompt ? 1u : 0u) << "asked once";
+    EXPECT_EQ(screens("net_status"), c.status ? 1u : 0u);
     h.pass();
     EXPECT_EQ(p->stateCrc, GLcrc32("z_wait"));
-    EXPECT_EQ(log.contains("net_showteam"), c.prompt);
-    EXPECT_EQ(log.contains("net_status"), c.status);
-    EXPECT_LE(playerStartCount(log.text(), "net_showteam"), 1u) << "asked once";
     SL_die(p);
     SL_die(level);
     h.pass();

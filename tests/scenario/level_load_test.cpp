@@ -369,7 +369,7 @@ TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEn
   f.expectGolden("game_table");
 }
 
-TEST(LevelLoadScenario, ANetworkServerMakesNoStartsAndStoresSpawnPointsWhileTheCountStaysBelowTheLimit) {
+TEST(LevelLoadScenario, ANetworkServerMakesNoStartsAndStoresSpawnPointsUpToTheLimit) {
   tools::Lev1Builder b = room();
   b.addEntity(entity("#EE159D73", {{"origin", "32 32 -64"}}));
   b.addEntity(entity("#88E7A887", {{"origin", "32 32 -64"}}));
@@ -385,7 +385,7 @@ TEST(LevelLoadScenario, ANetworkServerMakesNoStartsAndStoresSpawnPointsWhileTheC
   o_levelTest* level = f.level();
   EXPECT_EQ(level->serverFlag, 1);
   EXPECT_EQ(level->playerCount, 1) << "no player start in a network game: the server's own player only";
-  EXPECT_EQ(level->startCount, 7) << "stored while the count plus one is below the limit of 8";
+  EXPECT_EQ(level->startCount, 8) << "stored up to the limit of 8: eight starts take eight players";
   for (int i = 0; i < level->startCount; ++i) {
     EXPECT_FLOAT_EQ(level->startPositions[i].position.x, float(i));
     EXPECT_FLOAT_EQ(level->startPositions[i].angles.x, -90.0f);

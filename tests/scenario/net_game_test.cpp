@@ -4,17 +4,33 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/net/net_payloads.h"
+#include "game/scripts/net/sl_netevents.h"
+#include "game/scripts/net/sl_netstatus.h"
+#include "game/scripts/player/sl_goodies.h"
+#include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_player_remote.h"
+#include "game/scripts/player/sl_weapon.h"
+#include "game/scripts/world/sl_world.h"
 #include "level_load_fixture.h"
 #include "natives/xsl_nat_netevent.h"
+#include "quelm_paths.h"
+#include "support/log_capture.h"
 #include "support/net_testbed.h"
+#include "tools/lib/model/spr3_testgen.h"
+#include "tools/lib/model/spr3_text.h"
 
 namespace net_game_test {
 
@@ -132,8 +148,8 @@ TEST(NetGameScenario, ThreePeersAreAdmittedToSlotsOneToThreeAndLearnOfEachOther)
       if (p.mode == 1) v.push_back(p.slot);
     return v;
   };
-  EXPECT_EQ(slotsOf(s.players(a)), (std::vector<int>{0}));
-  EXPECT_EQ(slotsOf(s.players(b)), (std::vector<int>{0, 1}));
+  EXPECT_EQ(slotsOf(s.players(a)), (std::vector<int>{0, 2, 3})) << "and of each later one";
+  EXPECT_EQ(slotsOf(s.players(b)), (std::vector<int>{0, 1, 3}));
   EXPECT_EQ(slotsOf(s.players(c)), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(s.level()->acknowledgedCount, 3);
   EXPECT_EQ(s.level()->playerInfo.size(), 4);
@@ -368,6 +384,679 @@ TEST(NetGameScenario, GoodiesFromTheServerAppearOnceAndGoWithoutAnEcho) {
   size_t gone = 0;
   for (size_t i = heard; i < c.bed.host().got.size(); ++i) gone += c.bed.host().got[i].type == kTypeGoodie ? 1 : 0;
   EXPECT_EQ(gone, 0u) << "and tells no one";
+}
+
+}  // namespace net_game_test
+
+namespace net_game_test {
+
+// Whether the object still lives (a pointer of a destroyed object is never looked into).
+bool alive(const TXslObject* o) {
+  for (int i = 0; TXslObject* e = GLslcppEnumObject(i); ++i)
+    if (e == o) return true;
+  return false;
+}
+int objectsOf(const char* name) {
+  int n = 0;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) n += GLslcppObjectIsA(o, name) ? 1 : 0;
+  return n;
+}
+int startsUsed(o_levelNetwork* l) {
+  int n = 0;
+  for (int i = 0; i < l->startCount; ++i) n += l->startPositions[i].used ? 1 : 0;
+  return n;
+}
+struct Score {
+  int frags = 0, deaths = 0;
+  bool operator==(const Score&) const = default;
+};
+Score scoreOf(o_levelNetwork* l, int slot) {
+  int frags = 0, deaths = 0, info = 0, team = 0;
+  SL_call(l, slot_levelNetwork_hole_info_werte, slot, frags, deaths, info, team);
+  return {frags, deaths};
+}
+void PrintTo(const Score& s, std::ostream* os) { *os << "frags " << s.frags << " deaths " << s.deaths; }
+
+TEST(NetGameScenario, ASilentPeerIsOfferedAgainAfter25SecondsItsStartFreeMeanwhile) {
+  NetServer s(4);
+  testsupport::NetNode& a = s.bed.addClient("A");
+  for (int i = 0; i < 60 && s.inits(a).empty(); ++i) s.frame();
+  ASSERT_EQ(s.inits(a).size(), 1u);
+  EXPECT_EQ(startsUsed(s.level()), 2) << "the server's start and the one offered";
+  s.frames(24 * 30);
+  EXPECT_EQ(s.inits(a).size(), 1u) << "not offered again before 25 s";
+  for (int i = 0; i < 3 * 30 && s.inits(a).size() < 2; ++i) s.frame();
+  ASSERT_EQ(s.inits(a).size(), 2u) << "offered again after 25 s";
+  EXPECT_EQ(startsUsed(s.level()), 2) << "the first offer's start was given back";
+  EXPECT_EQ(s.inits(a).back().slot, 1);
+  s.answer(a, "Anna");
+  s.frames(3);
+  EXPECT_NE(inSlot(s.level(), 1), nullptr) << "the answer to the second offer admits the peer";
+}
+
+TEST(NetGameScenario, AnEightStartArenaAdmitsSevenPeersAndAnEighthWaits) {
+  NetServer s(8);
+  EXPECT_EQ(s.level()->startCount, 8) << "every start of the level is recorded";
+  std::vector<testsupport::NetNode*> peers;
+  for (int i = 1; i <= 7; ++i) {
+    peers.push_back(&s.bed.addClient("P" + std::to_string(i)));
+    ASSERT_EQ(s.join(*peers.back(), "P" + std::to_string(i)), i);
+  }
+  EXPECT_EQ(startsUsed(s.level()), 8);
+  testsupport::NetNode& late = s.bed.addClient("late");
+  s.frames(40);
+  EXPECT_TRUE(s.inits(late).empty()) << "eight players fill the arena";
+  // One leaves: the waiting peer gets its slot.
+  peers[2]->net->stop();
+  EXPECT_EQ(s.join(late, "Late"), 3);
+}
+
+TEST(NetGameScenario, ADeadPeerIsMadeAgainAtItsStartAndItsOldBodyGoesAfter20Seconds) {
+  NetServer s(4);
+  testsupport::NetNode& a = s.bed.addClient("A");
+  ASSERT_EQ(s.join(a, "Anna"), 1);
+  testsupport::NetNode& b = s.bed.addClient("B");
+  ASSERT_EQ(s.join(b, "Bert"), 2);
+  o_player_beine* old = inSlot(s.level(), 1);
+  ASSERT_NE(old, nullptr);
+  Block dead = blockFor(1, {50, -96, 50});
+  dead.deathMark = 1;
+  dead.deathDetail = 0;
+  s.sendData(a, PlayerData{{dead}, 0});
+  s.frames(2);
+  o_player_beine* made = inSlot(s.level(), 1);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(made, old) << "a new player in the slot";
+  const r_netStart& start = s.level()->startPositions[s.level()->slotStartIndex[1]];
+  EXPECT_FLOAT_EQ(made->position.x, start.position.x);
+  EXPECT_FLOAT_EQ(made->position.z, start.position.z);
+  EXPECT_EQ(made->netzwerk_dummy, 1);
+  bool told = false;
+  for (const Player& p : s.players(b)) told = told || (p.mode == 2 && p.slot == 1 && p.name == "Anna");
+  EXPECT_TRUE(told) << "the others hear mode 2";
+  EXPECT_EQ(old->netz_tot, 1);
+  s.frames(19 * 30);
+  EXPECT_TRUE(alive(old)) << "the body stays for a while";
+  s.frames(2 * 30);
+  EXPECT_FALSE(alive(old)) << "and is gone after 20 s";
+  EXPECT_EQ(inSlot(s.level(), 1), made);
+}
+
+TEST(NetGameScenario, TheLeaveNoticeFreesSlotAndStartWhileSlot0OnlyLogs) {
+  NetServer s(4);
+  testsupport::NetNode& a = s.bed.addClient("A");
+  ASSERT_EQ(s.join(a, "Anna"), 1);
+  testsupport::NetNode& b = s.bed.addClient("B");
+  ASSERT_EQ(s.join(b, "Bert"), 2);
+  ASSERT_EQ(startsUsed(s.level()), 3);
+  const auto send240 = [&](testsupport::NetNode& from, int value) {
+    const std::vector<uint8_t> bytes = encode(PlayerDead{value});
+    from.net->send(s.serverId(), uint8_t(kTypePlayerDead), int(bytes.size()), bytes.data());
+    s.frames(2);
+  };
+  send240(a, 0);
+  send240(a, 2);
+  EXPECT_NE(inSlot(s.level(), 2), nullptr) << "a notice naming another's slot is refused";
+  send240(a, 1);
+  EXPECT_EQ(inSlot(s.level(), 1), nullptr);
+  EXPECT_EQ(startsUsed(s.level()), 2) << "its start is free";
+  ASSERT_FALSE(s.players(b).empty());
+  EXPECT_EQ(s.players(b).back().mode, 0);
+  EXPECT_EQ(s.players(b).back().slot, 1);
+  // Slot 0, the server's own player, never leaves this way.
+  testsupport::LogCapture log;
+  const size_t heard = s.players(b).size();
+  SL_call(s.level(), slot_levelNetwork_remove_player_after_player_dead, 0);
+  s.frames(2);
+  EXPECT_NE(inSlot(s.level(), 0), nullptr);
+  EXPECT_TRUE(log.contains("ne system hat abgang")) << log.text();
+  EXPECT_EQ(s.players(b).size(), heard) << "nobody hears of it";
+}
+
+// A death, who caused it, and the counts the server and every peer then hold.
+struct DeathCase {
+  const char* what;
+  int victim;  // the slot that dies (0: the server's own player)
+  int detail;  // 0 a fall, 1 its own doing, 2 another player's
+  int killer;
+  Score victimAfter, killerAfter;
+};
+
+TEST(NetGameScenario, FragsAndDeathsAreAlikeOnTheServerAndEveryPeerTable) {
+  const DeathCase cases[] = {
+      {"a peer by a peer", 1, 2, 2, {0, 1}, {1, 0}},
+      {"the server's player by a peer", 0, 2, 1, {0, 1}, {1, 0}},
+      {"a peer by the server's player", 2, 2, 0, {0, 1}, {1, 0}},
+      {"a peer by itself", 1, 1, 1, {-1, 1}, {-1, 1}},
+      {"a peer's fall", 2, 0, 0, {0, 1}, {0, 0}},
+  };
+  for (const DeathCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    NetServer s(4);
+    testsupport::NetNode& a = s.bed.addClient("A");
+    ASSERT_EQ(s.join(a, "Anna"), 1);
+    testsupport::NetNode& b = s.bed.addClient("B");
+    ASSERT_EQ(s.join(b, "Bert"), 2);
+    testsupport::NetNode* peers[] = {nullptr, &a, &b};
+    if (c.victim == 0) {
+      o_player_beine* own = inSlot(s.level(), 0);
+      own->todesart = c.detail;
+      own->moerder_netz_id = c.killer;
+      SL_call(s.level(), slot_levelNetwork_dieserSpielerIstTOASTED, static_cast<TXslObject*>(own));
+    } else {
+      Block dead = blockFor(c.victim, {50, -96, 50});
+      dead.deathMark = 1;
+      dead.deathDetail = c.detail;
+      dead.killer = c.killer;
+      s.sendData(*peers[c.victim], PlayerData{{dead}, 0});
+      s.frames(1);
+      s.sendData(*peers[c.victim], PlayerData{{dead}, 1});  // repeated before the next life: counts nothing
+    }
+    s.frames(4);
+    EXPECT_EQ(scoreOf(s.level(), c.victim), c.victimAfter);
+    EXPECT_EQ(scoreOf(s.level(), c.killer), c.killerAfter);
+    // Each peer's last message 3 about the victim carries the server's counts.
+    for (testsupport::NetNode* peer : {&a, &b}) {
+      std::optional<Player> last;
+      for (const Player& p : s.players(*peer))
+        if (p.slot == c.victim && p.mode == 3) last = p;
+      ASSERT_TRUE(last.has_value());
+      EXPECT_EQ((Score{last->frags, last->deaths}), c.victimAfter);
+    }
+  }
+}
+
+TEST(NetGameScenario, AClientWorldMovesOthersFromTheStreamAndSendsItsOwnSlotOnceAnswered) {
+  NetClient c;
+  c.bed.host().record(kTypePlayerData, 4096);
+  c.fromServer(kTypePlayer, encode(joined(2, 1, "Bert")));
+  o_player_beine* bert = inSlot(c.level(), 2);
+  ASSERT_NE(bert, nullptr);
+  c.fromServer(kTypePlayer, encode(joined(1, 2, "Me")));
+  o_player_beine* me = inSlot(c.level(), 1);
+  ASSERT_NE(me, nullptr);
+  ASSERT_EQ(me->netzwerk_dummy, 0);
+  SL_stateset(c.host.world(), GLcrc32("client_game"));
+  const auto sentToServer = [&] {
+    std::vector<PlayerData> out;
+    for (const testsupport::NetRecord& r : c.bed.host().got)
+      if (r.type == kTypePlayerData)
+        if (const auto d = decodePlayerData(std::span<const uint8_t>(r.bytes))) out.push_back(d.value);
+    return out;
+  };
+  c.frames(10);
+  ASSERT_EQ(sentToServer().size(), 1u) << "nothing sent twice unanswered";
+  ASSERT_EQ(sentToServer()[0].blocks.size(), 1u);
+  EXPECT_EQ(sentToServer()[0].blocks[0].slot, 1) << "a client sends its own slot";
+
+  Block other = blockFor(2, {120, -96, 40});
+  other.frags = 4;
+  Block mine = blockFor(1, {300, -96, 300});
+  const CXvec3 meBefore = me->position;
+  const std::vector<uint8_t> bytes = encode(PlayerData{{other, mine}, 1});
+  c.bed.host().net->sendStreamStart(c.bed.node(1).id());
+  c.bed.host().net->sendStream(uint8_t(kTypePlayerData), int(bytes.size()), bytes.data());
+  c.bed.host().net->sendStreamEnd();
+  c.frames(3);
+  EXPECT_FLOAT_EQ(bert->position.x, 120.0f) << "another's copy moves";
+  EXPECT_EQ(me->position, meBefore) << "a client never applies its own slot";
+  EXPECT_EQ(scoreOf(c.level(), 2).frags, 4) << "counts come from the server";
+  EXPECT_EQ(sentToServer().size(), 2u) << "the answer lets the next block go";
+}
+
+TEST(NetGameScenario, AClientWorldEndsItsGameWhenTheSessionIsLostOrTheServerLeaves) {
+  for (const bool serverLeaves : {false, true}) {
+    SCOPED_TRACE(serverLeaves ? "the server leaves" : "the session is lost");
+    NetClient c;
+    SL_stateset(c.host.world(), GLcrc32("client_game"));
+    c.frames(3);
+    ASSERT_EQ(c.host.world()->stateCrc, GLcrc32("client_game"));
+    testsupport::LogCapture log;
+    if (serverLeaves)
+      c.bed.host().net->stop();
+    else
+      c.bed.fabric.dropPlayer(c.bed.node(1).id());
+    for (int i = 0; i < 10; ++i) c.host.h.pass();  // no pump: the world's own receive hears it
+    EXPECT_NE(c.host.world()->stateCrc, GLcrc32("client_game")) << "the game ends";
+    EXPECT_EQ(c.host.world()->levelObject.get(), nullptr) << "the level is gone as after an abort";
+    EXPECT_FALSE(c.bed.node(1).net->client()) << "the network is stopped";
+    EXPECT_TRUE(log.contains(serverLeaves ? "the server left" : "session is lost")) << log.text();
+  }
+}
+
+TEST(NetGameScenario, AServerKeepsOneSetOfEventObjectsAcrossLevelChanges) {
+  NetServer s(4);
+  for (const char* name : {"netevent_player_data", "netevent_player_dead", "neteventGoodie"})
+    EXPECT_EQ(objectsOf(name), 1) << name;
+  s.host.world()->nextLevel = 1;
+  for (int i = 0; i < 60 && s.host.world()->stateCrc != GLcrc32("server_game"); ++i) s.frame();
+  s.frames(5);
+  ASSERT_EQ(s.host.world()->stateCrc, GLcrc32("server_game"));
+  for (const char* name : {"netevent_player_data", "netevent_player_dead", "neteventGoodie"})
+    EXPECT_EQ(objectsOf(name), 1) << name;
+}
+
+TEST(NetGameScenario, TheSessionNativesHostUnderTheTeamplayNameAndJoinIt) {
+  NetServer s(1);  // a world for the options; its own session stays on the bed's host
+  testsupport::NetNode& hosting = s.bed.addNode();
+  testsupport::NetNode& joining = s.bed.addNode();
+  o_options* o = GLoptionsObject();
+  o->net_connection = 0;
+  o->net_teamplay = 1;
+  o->net_team = 5;
+  o->net_servername = "Arena";
+  o->net_clientname = "Joe";
+  CXnetwork* previous = GLnetSetInstance(hosting.net.get());
+  EXPECT_EQ(fA_startServerGame(), 1);
+  EXPECT_EQ(o->net_team, 0);
+  GLnetSetInstance(joining.net.get());
+  EXPECT_EQ(fA_startClient(), 1);
+  GLnetClientListRefresh();
+  int found = -1;
+  for (int i = 0; const char* name = GLnetClientList(i); ++i)
+    if (std::string(name) == "Arena (TP)") found = i;
+  ASSERT_GE(found, 0) << "a teamplay session is listed with \" (TP)\"";
+  o->netChosenSession = found;
+  o->netGame = 1;
+  EXPECT_EQ(fA_startClientGame(), 1);
+  EXPECT_EQ(o->netClient, 1);
+  EXPECT_EQ(o->netGame, 0);
+  for (int i = 0; i < 20 && o->netClientStartResult == 0; ++i) {
+    s.bed.pump();
+    o->netClientStartResult = GLnetClientStart(o->netChosenSession);
+  }
+  EXPECT_EQ(o->netClientStartResult, 1) << "joined";
+  EXPECT_TRUE(joining.net->client());
+  fA_stopServerGame();
+  EXPECT_FALSE(joining.net->client());
+  GLnetSetInstance(previous);
+}
+
+}  // namespace net_game_test
+
+namespace net_game_test {
+
+std::string sourceText(const char* path) {
+  std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void replaceAll(std::string& s, const std::string& from, const std::string& to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+}
+
+// Person 1's network character: the player's figures under its ids, their materials named for the three
+// colours (trousers 1, boots 2, shirt 3); and the effect figures a hit makes.
+void serveNetworkCharacter(tools::Spr3TestEntries& models) {
+  std::string text = sourceText("content/models/player.txt");
+  replaceAll(text, "0xA000F010", "0xA000CB81");
+  replaceAll(text, "0xA000F011", "0xA000CB80");
+  for (const auto& [from, to] : {std::pair{"trousers", "farbe1"}, {"boot", "farbe2"}, {"shirt", "farbe3"}}) {
+    replaceAll(text, std::string("material ") + from + " ", std::string("material ") + to + " ");
+    replaceAll(text, std::string("material=") + from + " ", std::string("material=") + to + " ");
+  }
+  for (const char* effects : {"content/effects/effects.txt"}) text += "\n" + sourceText(effects);
+  for (const tools::ModelEntry& m : tools::spr3ParseDescription(text)) {
+    if (m.figure)
+      models.spr3(m.id, m.data);
+    else
+      models.obj3(m.id, m.data);
+  }
+}
+
+struct Lit {
+  CXvec3 ambient, diffuse;
+};
+std::optional<Lit> litOf(o_base* body, uint32_t key) {
+  const int i = SL_call(body, slot_base_findmaterial, int(key));
+  if (i < 0) return std::nullopt;
+  const float* l = body->materials[i].material.light;
+  return Lit{{l[3], l[4], l[5]}, {l[6], l[7], l[8]}};
+}
+
+class NetRemote : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    serveNetworkCharacter(models);
+    server.emplace(4);
+    peer = &server->bed.addClient("A");
+    ASSERT_EQ(server->join(*peer, "Anna"), 1);  // person 1, colours red, green, blue
+    server->frames(2);
+    copy = inSlot(server->level(), 1);
+    ASSERT_NE(copy, nullptr);
+  }
+  int objects(const char* name) { return objectsOf(name); }
+
+  tools::Spr3TestEntries models;
+  std::optional<NetServer> server;
+  testsupport::NetNode* peer = nullptr;
+  o_player_beine* copy = nullptr;
+};
+
+TEST_F(NetRemote, ACopyHasNoViewIsPlacedByTheNetworkAndWearsItsColoursOnBothBodies) {
+  EXPECT_EQ(copy->model, int(0xA000CB81u));
+  EXPECT_EQ(copy->stateCrc, GLcrc32("z_network_dummy"));
+  EXPECT_EQ(copy->kamera.get(), nullptr);
+  EXPECT_EQ(copy->screen.get(), nullptr);
+  EXPECT_EQ(copy->cursor.get(), nullptr);
+  EXPECT_EQ(copy->quickmenu.get(), nullptr);
+  EXPECT_EQ(copy->flags & 0x40u, 0x40u) << "no physics step of its own";
+  auto* oben = static_cast<o_base*>(copy->oben.get());
+  ASSERT_NE(oben, nullptr);
+  EXPECT_EQ(oben->stateCrc, GLcrc32("z_network_dummy"));
+  EXPECT_EQ(oben->model, int(0xA000CB80u));
+  const struct {
+    const char* what;
+    o_base* body;
+    uint32_t key;
+    CXvec3 colour;
+  } cases[] = {
+      {"trousers, colour 1", copy, kNetColourMaterials[0], {1, 0, 0}},
+      {"boots, colour 2", copy, kNetColourMaterials[1], {0, 1, 0}},
+      {"shirt, colour 3", oben, kNetColourMaterials[2], {0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<Lit> lit = litOf(c.body, c.key);
+    ASSERT_TRUE(lit.has_value());
+    EXPECT_EQ(lit->ambient, c.colour);
+    EXPECT_EQ(lit->diffuse, c.colour);
+    const int i = SL_call(c.body, slot_base_findmaterial, int(c.key));
+    EXPECT_EQ(c.body->materials[i].material.ext & 1u, 1u) << "the model's material, overridden";
+  }
+  // Coloured again (a respawn does it): the same records, no new ones.
+  const int records = copy->materials.size();
+  SL_call(copy, slot_player_beine_set_network_colors, 0x00FFFF, 0xFF00FF, 0xFFFF00);
+  EXPECT_EQ(copy->materials.size(), records);
+  EXPECT_EQ(litOf(copy, kNetColourMaterials[0])->diffuse, (CXvec3{0, 1, 1}));
+  // A model that is no network character takes none.
+  o_player_beine* own = inSlot(server->level(), 0);
+  EXPECT_EQ(SL_call(own, slot_player_beine_set_network_materials), 0);
+}
+
+TEST_F(NetRemote, ADeadCopyLeavesItsWeaponAsAPickupWithoutDroppingAndGoesAfterItsTime) {
+  auto* w = static_cast<o_quelmWeapon*>(copy->waffe.get());
+  ASSERT_NE(w, nullptr);
+  w->aktuelle_waffe = 2;
+  copy->waffe_vorhanden[2] = 1;
+  TXslObject* oben = copy->oben.get();
+  TXslObject* inventory = copy->inventar.get();
+  const int items = objects("item");
+  Block dead = blockFor(1, {50, -96, 50});
+  dead.deathMark = kDeathKilled;
+  server->sendData(*peer, PlayerData{{dead}, 0});
+  server->frames(3);
+  ASSERT_TRUE(alive(copy));
+  EXPECT_EQ(copy->stateCrc, GLcrc32("network_death"));
+  EXPECT_EQ(objects("item"), items) << "nothing dropped";
+  EXPECT_EQ(copy->waffe_vorhanden[2], 0);
+  EXPECT_EQ(copy->waffe_vorhanden[0], 1) << "the gripper arm stays";
+  EXPECT_EQ(w->aktuelle_waffe, 0);
+  EXPECT_EQ(w->model, 0);
+  EXPECT_EQ(w->stateCrc, GLcrc32("z_network_death"));
+  EXPECT_EQ(copy->flags & 0x40u, 0x40u);
+  server->frames(21 * 30);
+  for (const TXslObject* o : std::initializer_list<const TXslObject*>{copy, w, oben, inventory})
+    EXPECT_FALSE(alive(o)) << "the copy goes with its weapon, upper body and inventory";
+}
+
+TEST_F(NetRemote, AKilledPlayersWeaponInHandBecomesItsGoodieAboveIt) {
+  o_player_beine* own = inSlot(server->level(), 0);
+  ASSERT_NE(own, nullptr);
+  auto* w = static_cast<o_quelmWeapon*>(own->waffe.get());
+  ASSERT_NE(w, nullptr);
+  for (int weapon = 0; weapon <= 7; ++weapon) {
+    SCOPED_TRACE(weapon);
+    w->aktuelle_waffe = weapon;
+    std::vector<TXslObject*> before;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) before.push_back(o);
+    SL_call(own, slot_player_beine_waffe_des_toten_aufhebbar_machen, 1);
+    std::vector<o_item*> made;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      if (GLslcppObjectIsA(o, "item") && std::find(before.begin(), before.end(), o) == before.end())
+        made.push_back(static_cast<o_item*>(o));
+    if (weapon == 0) {
+      EXPECT_TRUE(made.empty()) << "the gripper is no goodie";
+      continue;
+    }
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(GLslcppObjectIsA(made[0], GLgoodieType(kDroppedWeaponGoodie[size_t(weapon)])->className));
+    EXPECT_FLOAT_EQ(made[0]->position.y, own->position.y - 1.0f) << "1.0 above the player";
+    EXPECT_EQ(w->aktuelle_waffe, 0);
+    SL_die(made[0]);
+  }
+}
+
+TEST_F(NetRemote, AHitOnACopyShowsOneBloodSpritePerHit) {
+  const int before = objects("fx_sprite_mult");
+  copy->netz_treffer_position = {60, -100, 60};
+  copy->netz_treffer_effekt = 1;
+  server->frames(1);
+  EXPECT_EQ(objects("fx_sprite_mult"), before + 1);
+  server->frames(3);
+  EXPECT_LE(objects("fx_sprite_mult"), before + 1) << "one sprite for one hit";
+  EXPECT_EQ(copy->netz_treffer_effekt, 0);
+}
+
+}  // namespace net_game_test
+
+namespace net_game_test {
+
+std::vector<std::string>& netScreenDrawn() {
+  static std::vector<std::string> d;
+  return d;
+}
+void netScreenPuts(int, int x, int y, TXslString& text) {
+  netScreenDrawn().push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::string(text.text(), text.length));
+}
+void netScreenScale(float, float) {}
+void netScreenSize(unsigned& w, unsigned& h) { w = 640, h = 480; }
+int netScreenFontHeight(int) { return 10; }  // a line is 12 high
+constexpr TXhudTextOut kNetScreenRecording{&netScreenPuts, &netScreenScale, &netScreenSize, &netScreenFontHeight};
+
+// A server world whose 2D texts are recorded.
+class NetScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GLhudSetTextOut(&kNetScreenRecording);
+    server.emplace(4);
+    server->frames(2);  // the server's own player is made
+    netScreenDrawn().clear();
+  }
+  void TearDown() override {
+    server.reset();
+    GLhudSetTextOut(nullptr);
+  }
+  // One frame's drawing.
+  std::vector<std::string> frame() {
+    netScreenDrawn().clear();
+    server->frame();
+    return netScreenDrawn();
+  }
+  void say(const std::string& text) { fB_xNETstatus(*SL_strtemp(text.data(), text.size())); }
+  o_levelNetwork* level() { return server->level(); }
+  void entry(const char* name, int frags, int deaths, int status, int slot, int team) {
+    SLstr<32> n;
+    n = name;
+    SL_call(level(), slot_levelNetwork_insert_info_netplayer, *n.s(), frags, deaths, status, slot, team);
+  }
+
+  std::optional<NetServer> server;
+};
+
+bool drew(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(NetScreens, TheMessageListLives2SecondsPastItsLastMessageInUpperCase) {
+  say("Spieler J\xF6rg ist dazugekommen!");
+  TXslObject* first = nullptr;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "NETstatus")) first = o;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GLstatusLines(static_cast<o_status*>(first)),
+            (std::vector<std::string>{"SPIELER J\xD6RG IST DAZUGEKOMMEN!"}));
+  EXPECT_EQ(server->host.world()->statusObject.get(), first) << "the world's status log while it lives";
+  server->frames(45);  // 1.5 s
+  say("zweite");
+  EXPECT_EQ(objectsOf("NETstatus"), 1) << "one list for both";
+  server->frames(55);  // 1.8 s after the second
+  ASSERT_TRUE(alive(first));
+  EXPECT_TRUE(drew(frame(), "10,30 ZWEITE")) << "its lines are drawn";
+  server->frames(8);
+  EXPECT_FALSE(alive(first)) << "gone 2 s after the second message";
+  say("dritte");
+  EXPECT_EQ(objectsOf("NETstatus"), 1) << "a later message makes a new list";
+}
+
+TEST_F(NetScreens, AMessageBeforeTheLocalPlayerExistsShowsNothing) {
+  SLstr<32> text;
+  text = "frueh";
+  fB_net_textmeldung(*text.s());
+  EXPECT_EQ(objectsOf("NETstatus"), 1) << "the server's own player exists";
+  server.reset();
+  NetClient c;  // a client world before its own player is made
+  fB_net_textmeldung(*text.s());
+  EXPECT_EQ(objectsOf("NETstatus"), 0);
+}
+
+TEST_F(NetScreens, ThePlayerTableDrawsItsColumnsAndLivesOnlyWhileAskedFor) {
+  o_options* o = GLoptionsObject();
+  o->net_teamplay = 1;
+  SL_call(level(), slot_levelNetwork_remove_info_netplayer, 0);
+  entry("Anna", 5, 1, 0, 1, 0);
+  entry("Bert", 3, 2, 0, 2, 1);
+  entry("Carl", 1, 0, -2, 0, 2);
+  entry("Dora", 0, 4, 0, 3, -1);
+  fA_show_net_status();
+  const std::vector<std::string> lines = frame();
+  const std::vector<std::string> expected = {
+      "80,30 PLAYER        FRAGS/DEATHS        STATUS   TEAM",
+      "80,54 ANNA",
+      "250,54 5",
+      "320,54 1",
+      "450,54 0",
+      "550,54 RED",
+      "80,66 BERT",
+      "250,66 3",
+      "320,66 2",
+      "450,66 0",
+      "550,66 BLUE",
+      "80,78 CARL",
+      "250,78 1",
+      "320,78 0",
+      "450,78 SERVER",
+      "550,78 BLUE",
+      "80,90 DORA",
+      "250,90 0",
+      "320,90 4",
+      "450,90 0",
+      "550,90 -",
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(level()->refreshMark, 1) << "the level knows the table is up";
+  EXPECT_TRUE(frame().empty()) << "not asked again: gone";
+  EXPECT_EQ(objectsOf("net_status"), 0);
+  EXPECT_EQ(level()->refreshMark, 0);
+  // Without teamplay no team column; an empty table only the header.
+  o->net_teamplay = 0;
+  while (level()->playerInfo.size() > 0) level()->playerInfo.remove(0);
+  fA_show_net_status();
+  EXPECT_EQ(frame(), (std::vector<std::string>{"80,30 PLAYER        FRAGS/DEATHS        STATUS"}));
+}
+
+TEST_F(NetScreens, TheTeamPromptAndTheHandshakeCleanUp) {
+  fA_show_select_team();
+  EXPECT_EQ(frame(), (std::vector<std::string>{"80,30 - PLEASE SELECT TEAM -", "80,54 PRESS 1 FOR TEAM RED",
+                                               "80,66 PRESS 2 FOR TEAM BLUE"}));
+  EXPECT_TRUE(frame().empty());
+  EXPECT_EQ(objectsOf("net_showteam"), 0);
+
+  auto* init = static_cast<o_netmessage*>(SL_newByName("neteventInit"));
+  ASSERT_NE(init, nullptr);
+  init->received = 3;
+  fA_resetAllNetEvents();
+  EXPECT_EQ(init->received, 0);
+  SL_newByName("neteventInit");
+  ASSERT_EQ(objectsOf("neteventInit_Recieved"), 1) << "the server's";
+  fA_killEvents();
+  EXPECT_EQ(objectsOf("neteventInit"), 0);
+  EXPECT_EQ(objectsOf("neteventInit_Recieved"), 0);
+}
+
+TEST_F(NetScreens, ATeamplayServerAdmitsNobodyUntilItsPlayerChoseASide) {
+  o_options* o = GLoptionsObject();
+  o->net_teamplay = 1;
+  level()->admissionOpen = 0;  // as a teamplay level starts
+  int frags = 0, deaths = 0, info = 0, team = 0;
+  SL_call(level(), slot_levelNetwork_hole_info_werte, 0, frags, deaths, info, team);
+  ASSERT_EQ(team, -1) << "no side yet";
+  testsupport::NetNode& a = server->bed.addClient("A");
+  std::vector<std::string> lines;
+  for (int i = 0; i < 60; ++i) lines = frame();
+  EXPECT_TRUE(server->inits(a).empty()) << "nobody admitted";
+  EXPECT_TRUE(drew(lines, "80,30 - PLEASE SELECT TEAM -")) << "asked every frame";
+  server->host.h.holdKey(2, true);  // key 1: red
+  frame();
+  server->host.h.holdKey(2, false);
+  SL_call(level(), slot_levelNetwork_hole_info_werte, 0, frags, deaths, info, team);
+  EXPECT_EQ(team, 0);
+  EXPECT_EQ(o->net_team, 0);
+  frame();  // the last frame it was asked for
+  EXPECT_TRUE(frame().empty()) << "the prompt is gone";
+  ASSERT_EQ(server->join(a, "Anna"), 1) << "admission is open";
+  // The peer chooses blue: its block's team word reaches the server's table and the other peer.
+  testsupport::NetNode& b = server->bed.addClient("B");
+  ASSERT_EQ(server->join(b, "Bert"), 2);
+  Block blue = blockFor(1, {70, -96, 70});
+  blue.team = 1;
+  server->sendData(a, PlayerData{{blue}, 0});
+  server->frames(4);
+  SL_call(level(), slot_levelNetwork_hole_info_werte, 1, frags, deaths, info, team);
+  EXPECT_EQ(team, 1);
+  std::optional<int> heard;
+  for (const testsupport::NetRecord& r : b.got)
+    if (r.type == kTypePlayerData)
+      if (const auto d = decodePlayerData(std::span<const uint8_t>(r.bytes)))
+        for (const Block& blk : d.value.blocks)
+          if (blk.slot == 1 && blk.team != kScoreUnset) heard = blk.team;
+  ASSERT_TRUE(heard.has_value()) << "B heard of A's side";
+  EXPECT_EQ(*heard, 1);
+}
+
+TEST_F(NetScreens, AClientWorldPressing2IsBlueInItsTableAndInItsBlocks) {
+  server.reset();
+  NetClient c;
+  c.bed.host().record(kTypePlayerData, 4096);
+  GLoptionsObject()->net_teamplay = 1;
+  c.fromServer(kTypePlayer, encode(joined(1, 2, "Me")));
+  ASSERT_NE(inSlot(c.level(), 1), nullptr);
+  SL_call(c.level(), slot_levelNetwork_update_info_netplayer, *SL_strtemp("", 0), 0, -1, -1, 1, -1);
+  SL_call(c.level(), slot_levelNetwork_spieler_hat_team_gewaehlt, 1, -1);
+  c.frames(2);
+  EXPECT_EQ(objectsOf("net_showteam"), 1) << "asked while the client has no side";
+  c.host.h.holdKey(3, true);  // key 2: blue
+  c.frames(1);
+  c.host.h.holdKey(3, false);
+  int frags = 0, deaths = 0, info = 0, team = 0;
+  SL_call(c.level(), slot_levelNetwork_hole_info_werte, 1, frags, deaths, info, team);
+  EXPECT_EQ(team, 1);
+  SL_stateset(c.host.world(), GLcrc32("client_game"));
+  c.frames(4);
+  bool sent = false;
+  for (const testsupport::NetRecord& r : c.bed.host().got)
+    if (r.type == kTypePlayerData)
+      if (const auto d = decodePlayerData(std::span<const uint8_t>(r.bytes)))
+        for (const Block& blk : d.value.blocks) sent = sent || (blk.slot == 1 && blk.team == 1);
+  EXPECT_TRUE(sent) << "the side travels in the client's team word";
+  fA_show_net_status();
+  netScreenDrawn().clear();
+  c.frames(1);
+  EXPECT_TRUE(drew(netScreenDrawn(), "80,54 ME")) << testing::PrintToString(netScreenDrawn());
+  EXPECT_TRUE(drew(netScreenDrawn(), "550,54 BLUE"));
 }
 
 }  // namespace net_game_test

@@ -128,6 +128,9 @@ o_status* worldStatus() {
 
 }  // namespace
 
+o_status* GLstatusInit(o_status* self) { return fA_status__666init(self); }
+void GLstatusStep(o_status* self) { s1_status_start(self); }
+
 int fA_isXStatusAllowed() {
   const o_world* w = theWorld();
   return w && w->xstatusOn ? 1 : 0;

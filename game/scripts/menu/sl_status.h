@@ -50,6 +50,10 @@ void fB_xstatusappend(TXslString& text);
 // Moves the status log to (100, 250).
 void fA_statusobjekt_verschieben();
 
+// The status log's construction and frame step, for the classes derived from it.
+o_status* GLstatusInit(o_status* self);
+void GLstatusStep(o_status* self);
+
 // The lines held, oldest first.
 std::vector<std::string> GLstatusLines(const o_status* status);
 

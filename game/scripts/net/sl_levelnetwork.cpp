@@ -8,12 +8,14 @@
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/net/sl_netevents.h"
+#include "game/scripts/net/sl_netstatus.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_level_services.h"
 #include "game/scripts/world/sl_world.h"
+#include "input/xinput.h"
 #include "network/xnetwork.h"
 
 namespace {
@@ -58,7 +60,7 @@ void fC_levelNetwork_remove_info_netplayer(o_levelNetwork* self, int number) {
   fB_levelNetwork_sort_info_netplayer(self);
 }
 
-// A new entry: -1 values read 0, an empty name stays empty.
+// A new entry: -1 values read 0 but the team (-1: no side yet), an empty name stays empty.
 void fG_levelNetwork_insert_info_netplayer(o_levelNetwork* self, TXslString& name, int frags, int deaths, int info,
                                            int number, int team) {
   fC_levelNetwork_remove_info_netplayer(self, number);
@@ -67,7 +69,7 @@ void fG_levelNetwork_insert_info_netplayer(o_levelNetwork* self, TXslString& nam
   e.frags = frags == -1 ? 0 : frags;
   e.deaths = deaths == -1 ? 0 : deaths;
   e.status = info == -1 ? 0 : info;
-  e.team = team == -1 ? 0 : team;
+  e.team = team;
   e.number = number;
   fB_levelNetwork_sort_info_netplayer(self);
 }
@@ -144,6 +146,8 @@ int fC_levelNetwork_player_nr_anhand_id_ermitteln(o_levelNetwork* self, int id) 
 constexpr float kCorpseDelay = 20.0f;
 constexpr float kAdmissionRetry = 25.0f;
 constexpr float kRefreshInterval = 1.0f;
+// Scan codes of the keys 1 and 2, which choose a side.
+constexpr int kTeamRedKey = 2, kTeamBlueKey = 3;
 
 o_options* opts() { return GLoptionsObject(); }
 
@@ -182,14 +186,7 @@ o_player_beine* playerAt(o_levelNetwork* self, int slot) {
   return p && GLslcppObjectIsA(p, "player_beine") ? static_cast<o_player_beine*>(p) : nullptr;
 }
 
-void notice(const std::string& text) {
-  SLstr<254> s;
-  s = text;
-  if (auto* show = SL_getfunction<void(TXslString&)>(std::string_view("net_nachricht_zeigen")))
-    show(*s.s());
-  else
-    D_safelog("ne: %s\n", text.c_str());
-}
+void notice(const std::string& text) { GLnetNotice(text); }
 
 using SendPlayer = void(int, r_vector&, r_vector&, int, int, int, TXslString&, int, r_vector&, r_vector&, r_vector&,
                         int, int, int, int);
@@ -274,6 +271,10 @@ void fH_levelNetwork_mark_clients_init(o_levelNetwork* self, int from, int perso
   if (self->acknowledgedCount > 1)
     for (int s = 1; s < 8; ++s)
       if (s != slot && playerAt(self, s)) tellAboutSlot(self, from, s, 1);
+  // The players already in the game learn of the new one too: told nothing, they would never see it.
+  for (int i = 0; i < 8; ++i)
+    if (i != entry && self->admission[i].id != 0 && self->admission[i].handshake == 2)
+      tellAboutSlot(self, self->admission[i].id, slot, 1);
 }
 
 void fC_levelNetwork_goodies_uebermitteln(o_levelNetwork*, int to) {
@@ -461,11 +462,28 @@ void retrySilent(o_levelNetwork* self) {
   }
 }
 
+// In a teamplay game the local player without a side is asked for one every frame: 1 red, 2 blue. A server
+// admits nobody before its own player has chosen.
+void chooseTeam(o_levelNetwork* self, o_options& o) {
+  const int own = self->serverFlag ? 0 : o.netOwnSlot;
+  if (own < 0 || own >= 8 || !self->slots[own].get()) return;
+  const int entry = fC_levelNetwork_hole_info_spieler_nummer(self, own);
+  if (entry < 0 || self->playerInfo[entry].team != -1) return;
+  fA_show_select_team();
+  const unsigned char* keys = GLinputKeyboardDown();
+  const int team = keys[kTeamRedKey] ? 0 : keys[kTeamBlueKey] ? 1 : -1;
+  if (team < 0) return;
+  o.net_team = team;
+  fD_levelNetwork_spieler_hat_team_gewaehlt(self, own, team);
+  if (self->serverFlag) self->admissionOpen = 1;
+}
+
 }  // namespace
 
 void s1_levelNetwork_start(o_levelNetwork* self) {
+  o_options* o = GLoptionsObject();
+  if (o && o->net_teamplay && (self->serverFlag || self->clientFlag)) chooseTeam(self, *o);
   // The server's work runs while the options hold the network game the level was made for.
-  const o_options* o = GLoptionsObject();
   if (!self->serverFlag || !o || !o->netGame) return;
   if (!self->ownPlayerCreated) createOwnPlayer(self);
   if (self->levelTime - self->lastRefresh > kRefreshInterval && self->admissionOpen) refreshPlayers(self);
@@ -495,6 +513,65 @@ o_levelNetwork* fB_levelNetwork__666init(o_levelNetwork* self, TXslObject* world
   self->slotCount = 8;
   self->playerLimit = 8;
   return self;
+}
+
+// ---- session natives: the multiplayer pages and the command line start and stop sessions through these
+
+namespace {
+
+// Makes an object of the class unless one is there: a server changing levels keeps its event objects, and a
+// second set would take every message twice.
+void makeOnce(const char* name) {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, name)) return;
+  SL_newByName(name);
+}
+
+}  // namespace
+
+int fA_startServerGame() {
+  o_options* o = GLoptionsObject();
+  if (!o) return 0;
+  o->net_team = 0;
+  std::string name = GLnetCleanName(SL_strview(o->net_servername.s()).c_str(), 64);
+  if (o->net_teamplay) name += " (TP)";
+  if (!GLnetServerCreate(o->net_connection, 8, name.c_str())) return 0;
+  GLnetServerStart();
+  return 1;
+}
+
+void fA_stopServerGame() { GLnetStop(); }
+
+int fA_startClient() {
+  const o_options* o = GLoptionsObject();
+  if (!o) return 0;
+  const std::string name = GLnetCleanName(SL_strview(o->net_clientname.s()).c_str(), 64);
+  if (GLnetClientCreate(o->net_connection, name.c_str())) return 1;
+  GLnetStop();
+  return 0;
+}
+
+int fA_startClientGame() {
+  o_options* o = GLoptionsObject();
+  if (!o) return 0;
+  D_safelog("ne net start\n");
+  if (auto* move = SL_getfunction<void()>(std::string_view("statusobjekt_verschieben"))) move();
+  o->net_team = 0;
+  const int result = GLnetClientStart(o->netChosenSession);
+  if (result == 2) return 0;
+  o->netClientStartResult = result;
+  o->netGame = 0;
+  o->netClient = 1;
+  return 1;
+}
+
+void fA_startAllServerNetEventObjecs() {
+  for (const char* name : {"netevent_player_data", "netevent_player_dead", "neteventGoodie"}) makeOnce(name);
+}
+
+void fA_startAllClientNetEventObjecs() {
+  for (const char* name : {"netevent_player_data", "neteventInitExitPlayer", "netevent_player_dead", "neteventGoodie"})
+    makeOnce(name);
 }
 
 void SLregisterLevelNetwork() {
@@ -534,4 +611,10 @@ void SLregisterLevelNetwork() {
               &o_levelNetwork::admissionNames2, &o_levelNetwork::playerInfo, &o_levelNetwork::respawnQueue)
       .slots(36)
       .add();
+  SL_addfunction<&fA_startServerGame>();
+  SL_addfunction<&fA_stopServerGame>();
+  SL_addfunction<&fA_startClient>();
+  SL_addfunction<&fA_startClientGame>();
+  SL_addfunction<&fA_startAllServerNetEventObjecs>();
+  SL_addfunction<&fA_startAllClientNetEventObjecs>();
 }

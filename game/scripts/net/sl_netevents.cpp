@@ -11,6 +11,7 @@
 #include "core/xtime.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/net/sl_netstatus.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player.h"
 #include "game/scripts/player/sl_player_beine.h"
@@ -92,16 +93,7 @@ int ownSlot() {
   return o ? o->netOwnSlot : -1;
 }
 
-// Shows a network message (the status screens come later: a log line until then).
-void notice(const std::string& text) {
-  using Show = void(TXslString&);
-  SLstr<254> s;
-  s = text;
-  if (auto* show = SL_getfunction<Show>(std::string_view("net_nachricht_zeigen")))
-    show(*s.s());
-  else
-    D_safelog("ne: %s\n", text.c_str());
-}
+void notice(const std::string& text) { GLnetNotice(text); }
 
 int personModel(int person) {
   if (person == -1) {
@@ -136,6 +128,14 @@ template <class T, int Type>
 T* messageInit(T* self) {
   fD_netevent_quelm__666init(self, Type, 140);
   self->world = fA_getworldobject();
+  return self;
+}
+
+// The first send goes out unasked (the sent mark below the threshold of 1); after it each side answers only
+// what came in. With a threshold of 0 neither side would ever send first.
+o_netevent_player_data* fA_netevent_player_data__666init(o_netevent_player_data* self) {
+  messageInit<o_netevent_player_data, netmsg::kTypePlayerData>(self);
+  self->threshold = 1;
   return self;
 }
 
@@ -507,6 +507,12 @@ int fD_netevent_player_dead_event(o_netevent_player_dead* self, int from, int ty
     SL_call(l, slot_levelNetwork_remove_player_after_player_dead, slot);
     return 1;
   }
+  if (from == 0 && m.value.value && fromServer(unsigned(*m.value.value))) {
+    // The layer's notice that the server left: nobody is left to play with, the game ends as after an abort.
+    D_safelog("ne: the server left, the game ends\n");
+    l->teardownRequested = 1;
+    return 1;
+  }
   if (!fromServer(unsigned(from))) return drop(unsigned(from), type, "not the server"), 0;
   self->from = from;
   self->length = int(message().size());
@@ -667,7 +673,7 @@ void SLregisterNetEvents() {
       .fields(static_cast<SLref<> o_neteventInitExitPlayer::*>(&o_netmessage::world))
       .add();
   SLclass<o_netevent_player_data, o_netevent_quelm>("netevent_player_data", 1)
-      .init<&messageInit<o_netevent_player_data, netmsg::kTypePlayerData>>()
+      .init<&fA_netevent_player_data__666init>()
       .exit<&fB_netmessage__666exit>()
       .method<&fD_netevent_player_data_event>(slot_netevent_event)
       .fields(static_cast<SLref<> o_netevent_player_data::*>(&o_netmessage::world),
@@ -691,4 +697,5 @@ void SLregisterNetEvents() {
   SL_addfunction<&fE_netSendGoodie>();
   SL_addfunction<&fA_netSendPlayer_Dead>();
   SL_addfunction<&fB_sc_send_current_player_data>();
+  SLregisterNetStatus();
 }

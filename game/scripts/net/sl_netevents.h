@@ -60,4 +60,13 @@ o_levelNetwork* GLnetLevel();
 // tells the clients (message 3 mode 3).
 void GLnetCountDeath(o_levelNetwork* level, TXslObject* player);
 
+// Session natives (the multiplayer pages and the command line): host, stop, join, enter the joined game; the
+// event objects of a server and of a client, each made only when none of its class exists.
+int fA_startServerGame();
+void fA_stopServerGame();
+int fA_startClient();
+int fA_startClientGame();
+void fA_startAllServerNetEventObjecs();
+void fA_startAllClientNetEventObjecs();
+
 void SLregisterNetEvents();

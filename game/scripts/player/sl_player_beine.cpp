@@ -33,13 +33,6 @@ void fA_player_beine_schutschildzwirkung_aufbauen(o_player_beine* self) {
   self->schutzfeld_zeit = 0.25f;
 }
 
-void fD_player_beine_set_network_colors(o_player_beine* self, int c1, int c2, int c3) {
-  // The model's named materials take them once the network appearance is built; kept for that and for respawns.
-  self->farben[0] = c1;
-  self->farben[1] = c2;
-  self->farben[2] = c3;
-}
-
 // Holds a slot whose method is still to be written, so that the numbered slots stand where callers expect them
 // and a module can put its method in by number (an override must match the slot's signature).
 template <class Sig>
@@ -122,11 +115,11 @@ void SLregisterPlayerBeine() {
   c.init<&fG_player_beine__666init>();
   std::apply([&](auto... slot) { (placeholder(c, slot), ...); }, kPlayerBeineMethodSlots);
   c.method<&fA_player_beine_schutschildzwirkung_aufbauen>(slot_player_beine_schutschildzwirkung_aufbauen);
-  c.method<&fD_player_beine_set_network_colors>(slot_player_beine_set_network_colors);
   SLplayerMovementMethods(c);
   SLplayerKeysMethods(c);
   SLplayerDamageMethods(c);
   SLplayerFireMethods(c);
+  SLplayerRemoteMethods(c);
   for (const std::string_view name : kPlayerBeineStates)
     c.state<nullptr, &s1_player_beine_platzhalter>(std::string(name).c_str());
   SLplayerMovementStates(c);

@@ -207,14 +207,6 @@ void fC_player_beine_touchedShot(o_player_beine* self, TXslObject* shot) {
 
 void fC_player_beine_touchedObject(o_player_beine*, TXslObject*) {}
 
-// ---------------------------------------------------------------- the weapon left behind
-
-void fC_player_beine_waffe_des_toten_aufhebbar_machen(o_player_beine* self, int) {
-  // The weapon in hand becomes a pickup once the held weapon and the goodie table exist; the gripper arm stays.
-  self->waffe_vorhanden[0] = 1;
-  for (int i = 1; i < kPlayerWeapons; ++i) self->waffe_vorhanden[i] = 0;
-}
-
 // ---------------------------------------------------------------- blood
 
 void fD_player_beine_getStumpfPosition(o_player_beine* self, r_vector& out, int part) {
@@ -367,7 +359,6 @@ void SLplayerDamageMethods(SLplayerBeineClass& c) {
       .method<&fD_player_beine_deathAnimationFestlegen>(slot_player_beine_deathAnimationFestlegen)
       .method<&fB_player_beine_deathSoundSpielen>(slot_player_beine_deathSoundSpielen)
       .method<&fB_player_beine_hitSoundSpielen>(slot_player_beine_hitSoundSpielen)
-      .method<&fC_player_beine_waffe_des_toten_aufhebbar_machen>(slot_player_beine_waffe_des_toten_aufhebbar_machen)
       .method<&fD_player_beine_getStumpfPosition>(slot_player_beine_getStumpfPosition)
       .method<&fB_player_beine_blutlache>(slot_player_beine_blutlache)
       .method<&fB_player_beine_create_player_bubbles>(slot_player_beine_create_player_bubbles);

@@ -88,16 +88,6 @@ void fF_player_beine_quelmBeamen(o_player_beine* self, r_vector& position, float
   self->angles.y = yaw;
 }
 
-// ---------------------------------------------------------------- colours
-
-// The named material slots of the network characters' models: 1 for these, 0 for others.
-bool networkModel(int model) {
-  const uint32_t m = uint32_t(model);
-  return m == 0xA000CC01u || m == 0xA000CB81u || m == 0xA000CB01u;
-}
-
-int fB_player_beine_set_network_materials(o_player_beine* self) { return networkModel(self->model) ? 1 : 0; }
-
 }  // namespace
 
 void GLplayerCarrySave(const o_player_beine& p, TXcarryRecord& rec) {
@@ -163,6 +153,5 @@ void SLplayerGoodieMethods(SLplayerBeineClass& c) {
           slot_player_beine_momentane_einstellungen_in_den_naechsten_level_uebernehmen_sichern_fuer_restart)
       .method<&fB_player_beine_laden>(
           slot_player_beine_momentane_einstellungen_in_den_naechsten_level_uebernehmen_laden)
-      .method<&fF_player_beine_quelmBeamen>(slot_player_beine_quelmBeamen)
-      .method<&fB_player_beine_set_network_materials>(slot_player_beine_set_network_materials);
+      .method<&fF_player_beine_quelmBeamen>(slot_player_beine_quelmBeamen);
 }

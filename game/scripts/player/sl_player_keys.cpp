@@ -102,7 +102,9 @@ void dialogRepeatKey(o_player_beine* self) {
 }
 
 void netStatusKey(o_player_beine* self) {
-  if (held(kSigNetStatus) && networkGame(self) && !firstOf("net_status")) SL_newByName("net_status");
+  // The table shows in each frame the key is held.
+  if (!held(kSigNetStatus) || !networkGame(self)) return;
+  if (auto* show = SL_getfunction<void()>(std::string_view("show_net_status"))) show();
 }
 
 void flyKeys(o_player_beine* self) {

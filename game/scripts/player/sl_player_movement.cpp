@@ -709,12 +709,6 @@ void fB_checkKeysMovement(o_player_beine* self) {
 
 void runKeys(o_player_beine* self) { SL_call(self, slot_player_beine_checkKeys); }
 
-bool anyObjectOf(const char* cls) {
-  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
-    if (GLslcppObjectIsA(o, cls)) return true;
-  return false;
-}
-
 // In a network game with team play: the prompt to choose a side, and a client's status table (made by name: the
 // network classes are reached only so).
 void networkPrompts(o_player_beine* self) {
@@ -723,8 +717,10 @@ void networkPrompts(o_player_beine* self) {
   const auto* net = static_cast<const o_levelNetwork*>(l);
   const o_options* o = options();
   if (!(net->serverFlag || net->clientFlag) || !o || !o->net_teamplay) return;
-  if (!anyObjectOf("net_showteam")) SL_newByName("net_showteam", static_cast<TXslObject*>(self));
-  if (net->clientFlag && !anyObjectOf("net_status")) SL_newByName("net_status");
+  // The network level asks for the team prompt every frame until a side is chosen; this is its first frame.
+  if (auto* team = SL_getfunction<void()>(std::string_view("show_select_team"))) team();
+  if (!net->clientFlag) return;
+  if (auto* table = SL_getfunction<void()>(std::string_view("show_net_status"))) table();
 }
 
 // The first drone whose owner number is the player's becomes its drone, and the player its owner.

@@ -345,8 +345,9 @@ void createPlayer(o_levelTest* self) {
   ++self->playerCount;
 }
 
+// Every start up to the player limit is kept: an arena of eight starts takes eight players.
 void storeSpawnPoint(o_levelTest* self) {
-  if (!self->serverFlag || self->startCount + 1 >= self->playerLimit) return;
+  if (!self->serverFlag || self->startCount >= self->playerLimit) return;
   r_netStart& s = self->startPositions[self->startCount];
   s.position = origin(self);
   s.angles = angles(self);

@@ -227,9 +227,7 @@ void s1_world_game_start(o_world* self) {
   SL_call(self, slot_world_loadLevel);
   const o_options* o = options(self);
   if (o && o->netGame) {
-    SL_newByName("netevent_player_data");
-    SL_newByName("netevent_player_dead");
-    SL_newByName("neteventGoodie");
+    fA_startAllServerNetEventObjecs();
     go(self, "server_game");
   }
   go(self, "game");
@@ -291,14 +289,15 @@ void s1_world_game(o_world* self) {
   if (o && !SL_call(o, slot_options_cdPlaying)) SL_call(self, slot_world_play_cd_music, level(self));
 }
 
-// Receives, and sends the local player's data every netSendInterval.
-void netExchange(o_world* self) {
-  GLnetReceive();
+// Receives, and sends the local player's data every netSendInterval; false when the session is lost.
+bool netExchange(o_world* self) {
+  if (!GLnetReceive()) return false;
   if (self->stateTime > self->netSendInterval) {
     self->stateTime = 0;
     if (auto* send = SL_getfunction<void(TXslObject*)>(std::string_view("sc_send_current_player_data")))
       send(self->levelObject);
   }
+  return true;
 }
 
 void s1_world_server_game(o_world* self) {
@@ -362,8 +361,7 @@ void s1_world_client_start_game(o_world* self) {
     }
   if (!init || init->received == 0) return;
   callFunction("netSendInit_Recieved");
-  for (const char* name : {"netevent_player_data", "neteventInitExitPlayer", "netevent_player_dead", "neteventGoodie"})
-    SL_newByName(name);
+  fA_startAllClientNetEventObjecs();
   SL_call(self, slot_world_loadLevel);
   auto* level = static_cast<o_levelTest*>(self->levelObject.get());
   const int slot = SL_index(o->netOwnSlot, 8);
@@ -381,9 +379,17 @@ void s1_world_client_start_game(o_world* self) {
 void s1_world_client_game(o_world* self) {
   if (!self->levelObject) {
     SL_call(self, slot_world_cleanup);
+    if (o_options* o = options(self)) o->netClient = 0;
     go(self, "gameFinished");
   }
-  netExchange(self);
+  if (!netExchange(self)) {
+    // The server is gone: a client playing on alone would wait for nobody. The game ends as an abort ends it.
+    D_safelog("ne: the session is lost, the game ends\n");
+    GLnetStop();
+    if (TXslObject* l = self->levelObject; GLslcppObjectIsA(l, "levelNetwork"))
+      static_cast<o_levelNetwork*>(l)->teardownRequested = 1;
+    self->running = 0;
+  }
 }
 
 void s_world_ende_game(o_world* self) {

@@ -1,0 +1,138 @@
+#!/bin/sh
+# A network game of three quelm programs on 127.0.0.1: a host and two clients that join it by name (DIRECT, the
+# host's port through QUELM_NET_HOSTS), each in its own home and configuration folder with the test's arena as
+# its priority container. All end with 0, and their reports list the same players with the same counts, each
+# player at the same place within 0.05. Then a join to a name nobody hosts ends with 1 and says why.
+# Usage: net_game_check.sh DIR QUELM BITMAKE SOURCE_DIR
+dir=$1
+quelm=$2
+bitmake=$3
+src=$4
+export QUELM_NET_LOOPBACK_ONLY=1
+rm -rf "$dir" && mkdir -p "$dir" || exit 1
+cd "$dir" || exit 1
+if ! "$bitmake" --release --stamp 946684800 -o arena.bit "$src/arena.manifest" >bitmake.txt 2>&1; then
+  cat bitmake.txt
+  exit 1
+fi
+
+# setup NAME PERSON: a home with options.txt and the arena.
+setup() {
+  mkdir -p "$dir/$1/home" "$dir/$1/config" || exit 1
+  cp arena.bit "$dir/$1/home/!arena.bit" || exit 1
+  printf 'testVersion 1\nshow_menu 0\nnet_connection 1\nnet_clientname %s\nnet_servername Arena\nnet_person %s\n' \
+    "$1" "$2" >"$dir/$1/home/options.txt"
+}
+# play NAME FRAMES ARGS...: a headless run that keeps step with the others, bounded by 90 s.
+play() {
+  name=$1
+  frames=$2
+  shift 2
+  XDG_CONFIG_HOME="$dir/$name/config" timeout 90 "$quelm" --headless --step 33 --pace --frames "$frames" \
+    --home "$dir/$name/home" --net-report "$dir/$name/report.txt" "$@" >"$dir/$name/out.txt" 2>&1
+}
+fail() {
+  echo "$1"
+  for f in "$dir"/*/out.txt; do
+    echo "== $f"
+    tail -15 "$f"
+  done
+  exit 1
+}
+
+setup host 0
+setup anna 1
+setup bert 2
+# The host ends first (its last report still holds everybody); the clients then end their game and stop at
+# their own last frame.
+play host 300 --net-host Arena --net-port 0 &
+hostpid=$!
+port=
+for i in $(seq 1 200); do
+  port=$(sed -n 's/^net: hosting Arena on port \([0-9]*\)$/\1/p' "$dir/host/out.txt" 2>/dev/null)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || fail "the host printed no port"
+export QUELM_NET_HOSTS="127.0.0.1:$port"
+play anna 360 --net-join Arena &
+annapid=$!
+sleep 1
+play bert 330 --net-join Arena &
+bertpid=$!
+wait $annapid || fail "anna ended with $?"
+wait $bertpid || fail "bert ended with $?"
+wait $hostpid || fail "the host ended with $?"
+
+for who in host anna bert; do
+  [ -s "$dir/$who/report.txt" ] || fail "$who wrote no report"
+done
+# The table: every player's slot, name and counts, in slot order.
+table() { grep '^player ' "$dir/$1/report.txt" | sort -n -k2; }
+[ "$(table host | wc -l)" -eq 3 ] || fail "the host's table does not hold three players: $(table host)"
+for who in anna bert; do
+  [ "$(table host)" = "$(table $who)" ] || fail "$who's table differs: $(table $who) / $(table host)"
+done
+# Every player stands where the host has it.
+for who in anna bert; do
+  if ! awk -v who="$who" '
+      FNR == NR && $1 == "position" { x[$2] = $3; y[$2] = $4; z[$2] = $5; next }
+      $1 == "position" {
+        if (!($2 in x)) { print who ": slot " $2 " unknown to the host"; bad = 1; next }
+        d = ($3 - x[$2]) ^ 2 + ($4 - y[$2]) ^ 2 + ($5 - z[$2]) ^ 2
+        if (d > 0.0025) { print who ": slot " $2 " at " $3 " " $4 " " $5 ", the host has " x[$2] " " y[$2] " " z[$2]; bad = 1 }
+        n++
+      }
+      END { if (n != 3) { print who ": " n " players"; bad = 1 } exit bad }' \
+      "$dir/host/report.txt" "$dir/$who/report.txt"; then
+    fail "positions differ"
+  fi
+done
+echo "one table: $(table host | tr '\n' ';')"
+
+# Again as a teamplay game: listed as "Arena (TP)", the host picks red (key 1), both clients blue (key 2); every
+# table holds the same sides.
+for who in host anna bert; do
+  rm -rf "$dir/$who"
+done
+setup host 0
+setup anna 1
+setup bert 2
+for who in host anna bert; do
+  echo "net_teamplay 1" >>"$dir/$who/home/options.txt"
+done
+printf '20 down 2\n24 up 2\n' >"$dir/red.input"
+printf '150 down 3\n154 up 3\n' >"$dir/blue.input"
+play host 300 --net-host Arena --net-port 0 --input "$dir/red.input" &
+hostpid=$!
+port=
+for i in $(seq 1 200); do
+  port=$(sed -n 's/^net: hosting Arena on port \([0-9]*\)$/\1/p' "$dir/host/out.txt" 2>/dev/null)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || fail "the teamplay host printed no port"
+export QUELM_NET_HOSTS="127.0.0.1:$port"
+play anna 360 --net-join Arena --input "$dir/blue.input" &
+annapid=$!
+sleep 1
+play bert 330 --net-join Arena --input "$dir/blue.input" &
+bertpid=$!
+wait $annapid || fail "anna (teamplay) ended with $?"
+wait $bertpid || fail "bert (teamplay) ended with $?"
+wait $hostpid || fail "the teamplay host ended with $?"
+teams() { table "$1" | awk '{ print $2, $NF }' | tr '\n' ' '; }
+[ "$(teams host)" = "0 0 1 1 2 1 " ] || fail "the host's sides: $(teams host)"
+for who in anna bert; do
+  [ "$(teams $who)" = "$(teams host)" ] || fail "$who's sides differ: $(teams $who)"
+done
+echo "one teamplay table: $(teams host)"
+
+# Nobody hosts this name: the join gives up after 10 s with 1.
+setup carl 0
+play carl 900 --net-join Nobody
+code=$?
+[ "$code" -eq 1 ] || fail "a join to nobody ended with $code"
+grep -q "no network game named Nobody" "$dir/carl/out.txt" || fail "a join to nobody gave no reason"
+echo "a join to nobody ends with 1"
+exit 0
