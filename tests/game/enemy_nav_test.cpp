@@ -6,6 +6,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "core/xsl_id.h"
 #include "game/physics.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
@@ -335,6 +336,7 @@ TEST_F(EnemyNav, HearingNeedsADistanceAndNoTarget) {
 // primary target wins over the player seen.
 TEST_F(EnemyNav, TheNextTargetIsSeenByBeforeSawBeforeHeardEachOnceAndAQueuedTargetWins) {
   o_person* p = player({10, -0.5f, 10}, 0);  // looking +z at the enemies
+  p->name_id = int32_t(GLslIdGetCRC32(GLslIdAdd("zeuge")));
   const auto facingHim = [&] {
     o_baseenemy* e = enemy({10, -0.5f, 20}, 180);
     e->viewConeH = e->viewConeV = 0.5f;
@@ -349,6 +351,9 @@ TEST_F(EnemyNav, TheNextTargetIsSeenByBeforeSawBeforeHeardEachOnceAndAQueuedTarg
   o_baseenemy* seenBy = facingHim();
   seenBy->flags |= kBaseVisible;
   SL_call(seenBy, slot_baseenemy_checkNextTarget);
+  ASSERT_EQ(trigtest::done().size(), 1u);
+  ASSERT_NE(GLtrigName(p), GLtrigName(seenBy));
+  EXPECT_EQ(trigtest::done()[0], "seenby:3 by " + GLtrigName(p)) << "the player is the activator";
   EXPECT_EQ(navFired(), std::vector<std::string>{"seenby"});
   EXPECT_EQ(seenBy->target.get(), p);
   EXPECT_EQ(seenBy->perceptionFlags & 7, 2);
