@@ -235,11 +235,12 @@ TEST_F(EnemyFight, ThresholdsAndTheFallComeOnceHitAnimationsEightToTenSecondsApa
   e->lookDeadHealth = 60;
   TXslObject* mark = trigtest::makeObject("fallmark");
   addTarget(e->dyingTargets, mark, 4);
+  TXslObject* hitter = trigtest::makeUser();
   trigtest::done().clear();
-  for (int i = 0; i < 3; ++i) SL_call(e, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 15.0f, 0);
+  for (int i = 0; i < 3; ++i) SL_call(e, slot_base_inflictDamage, hitter, 15.0f, 0);
   EXPECT_EQ(count("hit anim"), 1) << "hits inside 8 s play one animation";
   EXPECT_EQ(count("dying anim"), 1);
-  EXPECT_EQ(trigtest::done(), std::vector<std::string>{"fallmark:4 by <unkn>"});
+  EXPECT_EQ(trigtest::done(), std::vector<std::string>{"fallmark:4 by user"}) << "the hitter is the activator";
   e->health = 100;
   SL_stateset(e, GLcrc32("nothing"));
   clock_->levelTime += 10.5f;
@@ -295,11 +296,13 @@ TEST_F(EnemyFight, MoodListsFireWhenTheMoodCrossesZeroEitherWay) {
   TXslObject* mark = trigtest::makeObject("moodmark");
   addTarget(e->hostileTargets, mark, 4);
   addTarget(e->peacefulTargets, mark, 5);
+  TXslObject* who = trigtest::makeUser();
   trigtest::done().clear();
   const float steps[] = {-1, -3, 5, 2, -1, -3};
-  for (float d : steps) SL_call(e, slot_baseenemy_changeMood, static_cast<TXslObject*>(nullptr), d);
+  for (float d : steps) SL_call(e, slot_baseenemy_changeMood, who, d);
   EXPECT_EQ(trigtest::done(),
-            (std::vector<std::string>{"moodmark:4 by <unkn>", "moodmark:5 by <unkn>", "moodmark:4 by <unkn>"}));
+            (std::vector<std::string>{"moodmark:4 by user", "moodmark:5 by user", "moodmark:4 by user"}))
+      << "the one who changed the mood is the activator";
 }
 
 TEST_F(EnemyFight, LyingAsIfDeadEndsWhenTheTargetIsAwayAndTheEnemyUnseen) {

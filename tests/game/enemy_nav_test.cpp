@@ -1,13 +1,16 @@
 // The base enemy's way-finding and perception on a built level: free ways by offset (drops, water, walls, flight),
 // nav points ahead, following a path, the distance-keeping search, hiding places, and what the enemy sees.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "core/xsl_id.h"
 #include "game/physics.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
+#include "game/scripts/world/sl_baseanim.h"
 #include "level/xnav.h"
 #include "level_fx_fixture.h"
 #include "tools/lib/model/spr3_builder.h"
@@ -49,6 +52,44 @@ o_navtest_player* navPlayerInit(o_navtest_player* self, r_vector& at) {
   return self;
 }
 
+// A kind whose free ways to either side are scripted and whose dodges and help calls are recorded.
+struct o_navtest_recorder : o_baseenemy {};
+std::vector<std::string>& navCalls() {
+  static std::vector<std::string> c;
+  return c;
+}
+float gNavFreeRight = 0, gNavFreeLeft = 0;
+// Facing +z, its right side is +x.
+float navRecorderWalkBy(o_navtest_recorder*, r_vector& d) { return d.x > 0 ? gNavFreeRight : gNavFreeLeft; }
+void navRecorderEscape(o_navtest_recorder*, int side) { navCalls().push_back("escape " + std::to_string(side)); }
+void navRecorderCalled(o_navtest_recorder* self, TXslObject*) {
+  navCalls().push_back("called rank " + std::to_string(self->helpRank));
+}
+void registerNavRecorder() {
+  if (GLslcppClassFind(GLcrc32("navtest_recorder"))) return;
+  SLclass<o_navtest_recorder, o_baseenemy>("navtest_recorder", 3)
+      .init<&fD_baseenemy__666init>()
+      .method<&navRecorderWalkBy>(slot_baseenemy_canWalkBy)
+      .method<&navRecorderEscape>(slot_baseenemy_playEscapeAnimation)
+      .method<&navRecorderCalled>(slot_baseenemy_calledBy)
+      .add();
+}
+
+// The speech events the enemies sent to the world's speech object.
+std::vector<int>& navSpeech() {
+  static std::vector<int> s;
+  return s;
+}
+void navRecordSpeech(int event, r_vector&, TXslObject*) { navSpeech().push_back(event); }
+
+// The names of the objects a list of trigger records fired ("seenby" of "seenby:3 by ...").
+std::vector<std::string> navFired() {
+  std::vector<std::string> names;
+  for (const std::string& d : trigtest::done()) names.push_back(d.substr(0, d.find(':')));
+  trigtest::done().clear();
+  return names;
+}
+
 class EnemyNav : public LevelFx {
  protected:
   void SetUp() override {
@@ -60,11 +101,17 @@ class EnemyNav : public LevelFx {
     m.box({-0.4f, -1.8f, -0.4f}, {0.4f, 0, 0.4f});
     for (int i = 0; i < 10; ++i) m.frame({float(i) / 10.0f, {}});
     m.sequence(GLcrc32("stehen"), 0.0f, 0.4f, 1);
+    m.sequence(GLcrc32("versinken"), 0.5f, 0.9f, 0);
     models_.spr3(kNavEnemyModel, m.build());
     loadLevel(navHall(), {});
     GLrandomSeed(3);
+    registerNavRecorder();
+    navCalls().clear();
+    navSpeech().clear();
+    SL_setfunction("enemySpeech", &navRecordSpeech);
   }
   void TearDown() override {
+    SL_setfunction("enemySpeech", static_cast<TXenemySpeechFn*>(nullptr));
     GLslcppDestroyAllObjects();
     LevelFx::TearDown();
   }
@@ -75,6 +122,20 @@ class EnemyNav : public LevelFx {
     e->nextThinkTime = 1e6f;
     SL_stateset(e, GLcrc32("nothing"));
     return e;
+  }
+  o_navtest_recorder* recorder(CXvec3 at, int helpRank) {
+    r_vector p{at.x, at.y, at.z};
+    auto* e =
+        static_cast<o_navtest_recorder*>(SL_newByName<r_vector&, int>("navtest_recorder", p, int(kNavEnemyModel)));
+    e->helpRank = helpRank;
+    e->nextThinkTime = 1e6f;
+    SL_stateset(e, GLcrc32("nothing"));
+    return e;
+  }
+  static void fires(TXtrigList& list, const char* name) {
+    r_trigStruct& t = list.push();
+    t.target = trigtest::makeObject(name);
+    t.mode = 3;
   }
   o_person* player(CXvec3 at, float yaw = 0) {
     r_vector p{at.x, at.y, at.z};
@@ -269,6 +330,151 @@ TEST_F(EnemyNav, HearingNeedsADistanceAndNoTarget) {
   EXPECT_EQ(SL_call(e, slot_baseenemy_canHearPlayerOrDrone), p);
   e->target = p;
   EXPECT_EQ(SL_call(e, slot_baseenemy_canHearPlayerOrDrone), nullptr) << "has a target";
+}
+
+// What the enemy notices first: being seen by the player, then seeing him, then hearing him, each once; a queued
+// primary target wins over the player seen.
+TEST_F(EnemyNav, TheNextTargetIsSeenByBeforeSawBeforeHeardEachOnceAndAQueuedTargetWins) {
+  o_person* p = player({10, -0.5f, 10}, 0);  // looking +z at the enemies
+  p->name_id = int32_t(GLslIdGetCRC32(GLslIdAdd("zeuge")));
+  const auto facingHim = [&] {
+    o_baseenemy* e = enemy({10, -0.5f, 20}, 180);
+    e->viewConeH = e->viewConeV = 0.5f;
+    e->activateDist = 20;
+    e->hearDist = 15;
+    fires(e->seenByPlayerTargets, "seenby");
+    fires(e->sawPlayerTargets, "saw");
+    fires(e->heardTargets, "heard");
+    trigtest::done().clear();
+    return e;
+  };
+  o_baseenemy* seenBy = facingHim();
+  seenBy->flags |= kBaseVisible;
+  SL_call(seenBy, slot_baseenemy_checkNextTarget);
+  ASSERT_EQ(trigtest::done().size(), 1u);
+  ASSERT_NE(GLtrigName(p), GLtrigName(seenBy));
+  EXPECT_EQ(trigtest::done()[0], "seenby:3 by " + GLtrigName(p)) << "the player is the activator";
+  EXPECT_EQ(navFired(), std::vector<std::string>{"seenby"});
+  EXPECT_EQ(seenBy->target.get(), p);
+  EXPECT_EQ(seenBy->perceptionFlags & 7, 2);
+  SL_call(seenBy, slot_baseenemy_checkNextTarget);
+  EXPECT_TRUE(navFired().empty()) << "once seen by him it looks no further";
+  SL_die(seenBy);
+
+  o_baseenemy* sees = facingHim();  // not drawn: he cannot see it
+  navSpeech().clear();
+  SL_call(sees, slot_baseenemy_checkNextTarget);
+  EXPECT_EQ(navFired(), std::vector<std::string>{"saw"});
+  EXPECT_EQ(sees->target.get(), nullptr) << "seeing him sets no target";
+  SL_call(sees, slot_baseenemy_checkNextTarget);
+  EXPECT_EQ(navFired(), std::vector<std::string>{"heard"}) << "seen already: heard next";
+  SL_call(sees, slot_baseenemy_checkNextTarget);
+  EXPECT_TRUE(navFired().empty());
+  EXPECT_EQ(sees->perceptionFlags & 7, 1 | 4);
+  EXPECT_EQ(navSpeech(), (std::vector<int>{1, 10})) << "seen, then heard";
+  SL_die(sees);
+
+  o_baseenemy* queued = facingHim();
+  queued->flags |= kBaseVisible;
+  o_baseenemy* other = enemy({30, -0.5f, 30});  // queued by the level
+  queued->primaryTargets.push() = other;
+  SL_call(queued, slot_baseenemy_checkNextTarget);
+  EXPECT_EQ(queued->target.get(), other);
+  EXPECT_EQ(queued->primaryTargets.size(), 0);
+  EXPECT_TRUE(navFired().empty());
+  EXPECT_EQ(queued->perceptionFlags & 7, 0);
+}
+
+// A help call reaches every enemy around within callDist, the caller too, whose rank is not above the caller's.
+TEST_F(EnemyNav, AHelpCallReachesTheCallerAndThoseRankedNotAboveIt) {
+  o_navtest_recorder* caller = recorder({10, -0.5f, 10}, 2);
+  caller->callDist = 8;
+  recorder({14, -0.5f, 10}, 1);
+  recorder({10, -0.5f, 16}, 2);
+  recorder({16, -0.5f, 12}, 3);  // ranked above
+  recorder({30, -0.5f, 10}, 1);  // beyond the call
+  SL_call(caller, slot_baseenemy_callHelp);
+  std::vector<std::string> calls = navCalls();
+  std::sort(calls.begin(), calls.end());
+  EXPECT_EQ(calls, (std::vector<std::string>{"called rank 1", "called rank 2", "called rank 2"}));
+}
+
+// A called enemy without a living player target takes the caller's target and walks to the caller.
+TEST_F(EnemyNav, ACalledEnemyTakesTheCallersTargetAndWalksToIt) {
+  int p[3];
+  for (int i = 0; i < 3; ++i) p[i] = point({10.0f + 5 * float(i), -1, 30});
+  for (int i = 0; i < 2; ++i) link(p[i], p[i + 1]);
+  o_person* target = player({30, -0.5f, 36});
+  o_baseenemy* caller = enemy({20, -0.5f, 30}, 0);
+  caller->target = target;
+  o_baseenemy* e = enemy({10, -0.5f, 30}, 90);
+  fires(e->activateTargets, "activated");
+  fires(e->calledTargets, "called");
+  trigtest::done().clear();
+  e->flags |= 0x40;
+  SL_call(e, slot_baseenemy_calledBy, static_cast<TXslObject*>(caller));
+  EXPECT_EQ(e->target.get(), target);
+  EXPECT_EQ(navFired(), (std::vector<std::string>{"activated", "called"}));
+  EXPECT_TRUE(e->stateCrc == GLcrc32("walking"));
+  EXPECT_EQ(e->attackMode, 4);
+  EXPECT_FALSE(e->flags & 0x40);
+  EXPECT_FLOAT_EQ(e->nextThinkTime, GLbaseenemyNow() + 8);
+  ASSERT_GT(e->path.size(), 0);
+  EXPECT_EQ(e->path[e->path.size() - 1].point, p[2]) << "the point nearest the caller";
+}
+
+// The dodge out of the player's line of fire: to the side with more room, between equal sides by the draw; none
+// without room or out of his line.
+TEST_F(EnemyNav, ADodgeGoesToTheSideWithMoreRoomOrByTheDraw) {
+  o_person* p = player({10, -0.5f, 10}, 0);
+  const struct {
+    float right, left;
+    int draw;  // the random number the tie takes
+    const char* expected;
+  } rows[] = {
+      {0, 0, 0, ""},
+      {0, 1, 0, "escape 0"},
+      {1, 0, 0, "escape 1"},
+      {1, 0.5f, 0, "escape 1"},
+      {0.5f, 1, 0, "escape 0"},
+      {0.5f, 0.5f, 0, "escape 1"},      // l >= r + 0.1: no
+      {0.5f, 0.5f, 32767, "escape 0"},  // l >= r - 0.1: yes
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.right) + " " + std::to_string(r.left) + " " + std::to_string(r.draw));
+    o_navtest_recorder* e = recorder({10, -0.5f, 15}, 1);  // 5 ahead of him, facing +z
+    gNavFreeRight = r.right;
+    gNavFreeLeft = r.left;
+    navCalls().clear();
+    const int draw[] = {r.draw};
+    if (r.right != 0 && r.left != 0) GLrandomPlayBack(draw);  // only a tie between two free sides draws
+    EXPECT_EQ(SL_call(e, slot_baseenemy_getOutOfShotLine), int(*r.expected != 0));
+    EXPECT_EQ(navCalls(), *r.expected ? std::vector<std::string>{r.expected} : std::vector<std::string>{});
+    SL_die(e);
+  }
+  o_navtest_recorder* aside = recorder({10, -0.5f, 15}, 1);
+  gNavFreeRight = gNavFreeLeft = 1;
+  p->angles.y = 30;
+  EXPECT_EQ(SL_call(aside, slot_baseenemy_getOutOfShotLine), 0) << "out of his line of fire";
+  p->angles.y = 0;
+  p->position = {10, -0.5f, 4};
+  EXPECT_EQ(SL_call(aside, slot_baseenemy_getOutOfShotLine), 0) << "more than 10 away";
+}
+
+// Sinking repeats its sequence while the enemy is in a sinking medium, then it falls.
+TEST_F(EnemyNav, SinkingRepeatsWhileInTheMediumThenFalls) {
+  o_baseenemy* e = enemy({10, -0.5f, 10});
+  SL_stateset(e, GLcrc32("versinken"));
+  for (int i = 0; i < 3; ++i) {
+    e->flags |= 0x40000u | kBaseSequenceEnded;
+    step();
+    EXPECT_TRUE(e->stateCrc == GLcrc32("versinken"));
+    EXPECT_EQ(uint32_t(e->currentAnim), GLcrc32("versinken"));
+  }
+  e->flags &= ~0x40000u;
+  e->flags |= kBaseSequenceEnded;
+  step();
+  EXPECT_TRUE(e->stateCrc == GLcrc32("dying")) << "out of the medium";
 }
 
 }  // namespace enemy_nav_test

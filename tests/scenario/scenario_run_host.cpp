@@ -2,6 +2,7 @@
 // compared with the golden text.
 #include "scenario_run_host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "data/xconfig.h"
 #include "debug/lib/libmain.h"
 #include "game/Gamemain.h"
+#include "game/moves.h"
 #include "game/physics.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/root/sl_demo.h"
@@ -35,6 +37,8 @@
 #include "natives/xsl_natives.h"
 #include "quelm_paths.h"
 #include "scenario_run_script.h"
+#include "sound/xsound_ambient.h"
+#include "sound/xsound_record.h"
 #include "support/HostHarness.h"
 #include "support/crash_hook.h"
 #include "support/golden_text.h"
@@ -284,6 +288,9 @@ bool spawnWithInit(uint32_t index, SpawnArgs& in, TXslObject*& made) {
 
 // ------------------------------------------------------------------ the run
 
+class Runner;
+const Runner* gRunner = nullptr;  // the running script, for the host's move hook
+
 class Runner {
  public:
   explicit Runner(Script script) : s_(std::move(script)) {}
@@ -301,7 +308,10 @@ class Runner {
   void checkNames() const;
   void placePawnsAndCamera();
   void play(const Action& a, testsupport::HostHarness& h);
-  std::string value(const Print& p) const;
+  std::string value(const Print& p);
+  std::string soundsValue();
+  std::vector<std::pair<int, uint32_t>> ambientSeen_;  // (handle, loop sample) of the sources in use at the last
+                                                       // sounds line
   o_demo_pawn* pawn(const std::string& name, int line) const;
   TXslObject* named(const std::string& name) const;
   bool spawns(const std::string& name) const;
@@ -324,6 +334,17 @@ class Runner {
   void rememberPlaces();
   void findPlacesAgain();
   bool fatal_ = false;
+  // Objects whose visible bit the script holds on or off, set before every pass (the view pass may change it).
+  struct ForcedVisible {
+    std::string name;
+    bool on = false;
+  };
+  std::vector<ForcedVisible> forcedVisible_;
+
+ public:
+  void forceVisible() const;
+
+ private:
   Output out_;
   // First, so that it goes last: the served entries go before the host shuts down.
   std::unique_ptr<testsupport::HostHarness> host_;
@@ -473,14 +494,25 @@ void Runner::spawn(const Action& a) {
   if (made) spawned_.push_back({a.target, made, GLslcppObjectSerial(made)});
 }
 
+void Runner::forceVisible() const {
+  for (const ForcedVisible& f : forcedVisible_) {
+    TXslObject* o = named(f.name);
+    if (!o || !GLslcppObjectIsA(o, "base")) continue;
+    auto* b = static_cast<o_base*>(o);
+    b->flags = f.on ? b->flags | kBaseVisible : b->flags & ~kBaseVisible;
+  }
+}
+
 // Every name and mode the script uses exists once the level stands (a spawned name once it is made).
 void Runner::checkNames() const {
   for (const Action& a : s_.actions) {
     if (a.kind == ActionKind::trigger && modeCode(a.mode) < 0) fail(a.line, "unknown mode " + a.mode);
-    if ((a.kind == ActionKind::trigger || a.kind == ActionKind::use) && !spawns(a.target) && !objectNamed(a.target))
+    if ((a.kind == ActionKind::trigger || a.kind == ActionKind::use || a.kind == ActionKind::visible) &&
+        !spawns(a.target) && !objectNamed(a.target))
       fail(a.line, "no entity or pawn named " + a.target);
   }
   for (const Print& p : s_.prints) {
+    if (p.field == Field::sounds) continue;
     const bool isClass = GLslcppClass(classIndexNamed(p.name)) != nullptr;
     if (p.field == Field::count) {
       if (!isClass) fail(p.line, "no class " + p.name);
@@ -554,6 +586,17 @@ void Runner::play(const Action& a, testsupport::HostHarness& h) {
     case ActionKind::rand:
       GLrandomPlayBack(a.values);
       return;
+    case ActionKind::water:
+      GLlev1GlobalWater(!a.off);
+      if (!a.off) GLlev1GlobalWaterPos(a.amount);
+      return;
+    case ActionKind::visible: {
+      TXslObject* target = named(a.target);
+      if (!target || !GLslcppObjectIsA(target, "base")) fail(a.line, a.target + " has no visible bit");
+      std::erase_if(forcedVisible_, [&](const ForcedVisible& f) { return f.name == a.target; });
+      if (a.mode != "auto") forcedVisible_.push_back({a.target, a.mode == "on"});
+      return;
+    }
     case ActionKind::damage: {
       TXslObject* target = objectNamed(a.target);
       if (!target || !GLslcppObjectIsA(target, "base")) fail(a.line, a.target + " cannot be damaged");
@@ -609,7 +652,31 @@ std::string Runner::classValue(const Print& p) const {
   return p.field == Field::count ? text + " " + std::to_string(count) : text;
 }
 
-std::string Runner::value(const Print& p) const {
+// The one-shots asked for since the last sounds line, and the ambient sources started since then.
+std::vector<uint32_t>& oneShotsHeard() {
+  static std::vector<uint32_t> heard;
+  return heard;
+}
+void recordOneShot(unsigned id, const CXvec3*) { oneShotsHeard().push_back(id); }
+
+std::string Runner::soundsValue() {
+  std::string text = "sounds";
+  for (const uint32_t id : oneShotsHeard()) text += " " + hex8(id);
+  oneShotsHeard().clear();
+  std::vector<std::pair<int, uint32_t>> sources;
+  for (int h = 0; h < kSoundAmbientRecords; ++h) {
+    const TXsoundAmbient a = GLsoundAmbientInfo(h);
+    if (!a.inUse) continue;
+    sources.emplace_back(h, a.loopSample);
+    if (std::find(ambientSeen_.begin(), ambientSeen_.end(), sources.back()) == ambientSeen_.end())
+      text += " ambient " + hex8(a.loopSample);
+  }
+  ambientSeen_ = std::move(sources);
+  return text;
+}
+
+std::string Runner::value(const Print& p) {
+  if (p.field == Field::sounds) return soundsValue();
   const bool spawnedName = spawns(p.name);
   TXslObject* o = p.field == Field::count ? nullptr : named(p.name);
   if (!o && !spawnedName && GLslcppClass(classIndexNamed(p.name))) return classValue(p);
@@ -647,6 +714,7 @@ std::string Runner::value(const Print& p) const {
       return head + fieldWord(p.field) + " " + std::to_string(p.word) + " " + wordText(o, p.field, p.word);
     }
     case Field::count:
+    case Field::sounds:
       break;
   }
   return head;
@@ -676,6 +744,14 @@ std::string Runner::run() {
   h.host().bDrawLevel = true;
   serveLevel(h);
   GLslHooks().writeLog = &captureLog;
+  oneShotsHeard().clear();
+  GLsoundSetPlayRecorder(&recordOneShot);
+  // The view pass sets and clears the visible bits before the objects step: the script's choice goes in between.
+  gRunner = this;
+  GLhostHooks().calcMoves = [](unsigned subTick) {
+    if (gRunner) gRunner->forceVisible();
+    calcMoves(subTick);
+  };
   gOutput = &out_;
   const testsupport::ThrowingCrashHook crash;
   try {
@@ -686,6 +762,7 @@ std::string Runner::run() {
     out_.closeFrame();
     placePawnsAndCamera();
     checkNames();
+    oneShotsHeard().clear();  // what the loading asked for
     GLrandomSeed(s_.seed);
     for (int frame = 0; frame < s_.frames; ++frame) {
       out_.frameLabel = std::to_string(frame);
@@ -716,6 +793,9 @@ std::string Runner::run() {
     return out_.text;
   }
   gOutput = nullptr;
+  gRunner = nullptr;
+  GLhostHooksReset();
+  GLsoundSetPlayRecorder(nullptr);
   return out_.text;
 }
 

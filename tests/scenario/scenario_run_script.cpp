@@ -111,7 +111,12 @@ void readPrint(Script& s, const LineReader& r, int line) {
     p.frame = int(r.integer(1, 0, kMaxFrames - 1));
     i = 2;
   }
-  if (r.size() < i + 2) r.fail("expected \"print F|every N NAME FIELD\"");
+  if (r.at(i) == "sounds" && r.size() == i + 1) {
+    p.field = Field::sounds;
+    s.prints.push_back(std::move(p));
+    return;
+  }
+  if (r.size() < i + 2) r.fail("expected \"print F|every N NAME FIELD\" or \"print F|every N sounds\"");
   p.name = r.name(i);
   p.field = fieldOf(r, i + 1, p.word);
   s.prints.push_back(std::move(p));
@@ -200,6 +205,18 @@ void readAction(Script& s, const LineReader& r, int line) {
     a.amount = r.number(4);
     if (plain == 6) a.part = int(r.integer(5, -1, 255));
     if (by) a.pawn = r.name(r.size() - 1);
+  } else if (cmd == "water") {
+    r.expectCount(4, 4, "at F water HEIGHT|off");
+    a.kind = ActionKind::water;
+    a.off = r.at(3) == "off";
+    if (!a.off) a.amount = r.number(3);
+  } else if (cmd == "visible") {
+    r.expectCount(5, 5, "at F visible NAME on|off|auto");
+    a.kind = ActionKind::visible;
+    a.target = r.name(3);
+    a.mode = r.name(4);
+    if (a.mode != "on" && a.mode != "off" && a.mode != "auto")
+      r.fail("expected on, off or auto, got \"" + a.mode + "\"");
   } else {
     r.fail("unknown command \"" + std::string(cmd.substr(0, kMaxNameBytes)) + "\"");
   }

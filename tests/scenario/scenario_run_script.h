@@ -21,6 +21,9 @@
 //   at F rand V ...                     the next random numbers are these values, then the seeded sequence
 //   at F damage NAME AMOUNT [PART] [by NAME]   NAME's inflictDamage with the amount, the part (default -1) and
 //                                       the attacker
+//   at F water HEIGHT|off               the level-wide water surface at y = HEIGHT (y grows downwards), or none
+//   at F visible NAME on|off|auto       NAME's visible bit (0x80000) set, or cleared, in every later pass after
+//                                       the view pass and before the objects step; auto: left to the view pass
 //   at F spawn NAME CLASS ARG...        an object of the class made with its init's arguments: whole numbers (or
 //                                       0x hex), numbers, a vector as three numbers, a text, an earlier name or
 //                                       `none`; NAME names it for later commands until it dies (a load gives
@@ -30,6 +33,8 @@
 //   print F|every N CLASS count|word N|float N|length N   the live objects of the class (is-a): how many, or the word
 //   of
 //                                       each in creation order (when CLASS names no entity, pawn or spawned object)
+//   print F|every N sounds              the 3D and 2D one-shots asked for since the last such line and the ambient
+//                                       sources started since then, by id in the order asked for
 // Frames count from 0, the first frame the world spends in its game state. '#' starts a comment line.
 // The output, by frame: each command played ("> COMMAND"), what it logged, "> step" and what the frame's pass
 // logged (on frames without commands only the pass's lines), then the printed values.
@@ -75,7 +80,7 @@ struct CameraDecl {
   float yaw = 0, pitch = 0;
 };
 
-enum class ActionKind { walk, trigger, use, fire, key, mouse, button, save, load, spawn, rand, damage };
+enum class ActionKind { walk, trigger, use, fire, key, mouse, button, save, load, spawn, rand, damage, water, visible };
 
 inline constexpr size_t kMaxSpawnArgs = 24;
 inline constexpr size_t kMaxRandValues = 64;
@@ -88,10 +93,11 @@ struct Action {
   ActionKind kind = ActionKind::save;
   std::string pawn;               // walk, use, fire; trigger: the "by" pawn (empty: none)
   std::string target;             // trigger, use: the entity or pawn; key: the key name; spawn: the new object's name
-  std::string mode;               // trigger: the mode keyword; spawn: the class
+  std::string mode;               // trigger: the mode keyword; spawn: the class; visible: on, off or auto
   std::vector<std::string> args;  // spawn: the init's argument words, read by the init's types when played
   Point point;                    // walk: the goal; fire: the direction
-  float amount = 0;               // walk: speed; fire: damage
+  float amount = 0;               // walk: speed; fire: damage; water: the surface height
+  bool off = false;               // water: no surface
   bool down = false;              // key, button
   int dx = 0, dy = 0;             // mouse
   int button = 0;                 // button
@@ -100,7 +106,7 @@ struct Action {
   int part = -1;                  // damage
 };
 
-enum class Field { state, position, flags, health, word, floatWord, count, length };
+enum class Field { state, position, flags, health, word, floatWord, count, length, sounds };
 
 struct Print {
   int line = 0;

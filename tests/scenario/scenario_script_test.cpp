@@ -148,6 +148,30 @@ TEST(ScenarioScript, ReadsEnemyDefinitionsModelsRandomValuesAndDamage) {
   EXPECT_EQ(s.actions[2].pawn, "q");
 }
 
+TEST(ScenarioScript, ReadsWaterVisibilityAndSoundPrints) {
+  const scenario::Script s = parseScript(std::string(kHead) +
+                                             "at 1 water -2.5\n"
+                                             "at 2 water off\n"
+                                             "at 3 visible p on\n"
+                                             "at 4 visible p auto\n"
+                                             "print every 5 sounds\n"
+                                             "print 6 sounds\n",
+                                         "w.scn");
+  ASSERT_EQ(s.actions.size(), 4u);
+  EXPECT_EQ(s.actions[0].kind, ActionKind::water);
+  EXPECT_EQ(s.actions[0].amount, -2.5f);
+  EXPECT_FALSE(s.actions[0].off);
+  EXPECT_TRUE(s.actions[1].off);
+  EXPECT_EQ(s.actions[2].kind, ActionKind::visible);
+  EXPECT_EQ(s.actions[2].target, "p");
+  EXPECT_EQ(s.actions[2].mode, "on");
+  EXPECT_EQ(s.actions[3].mode, "auto");
+  ASSERT_EQ(s.prints.size(), 2u);
+  EXPECT_EQ(s.prints[0].field, scenario::Field::sounds);
+  EXPECT_EQ(s.prints[0].every, 5);
+  EXPECT_EQ(s.prints[1].frame, 6);
+}
+
 TEST(ScenarioScript, RefusesNamingFileAndLine) {
   const struct {
     std::string line;
@@ -185,6 +209,11 @@ TEST(ScenarioScript, RefusesNamingFileAndLine) {
       {"at 3 rand 32768\n", "x.scn:4: 32768 is outside 0..32767"},
       {"at 3 damage p\n", "x.scn:4: expected \"at F damage NAME AMOUNT [PART] [by NAME]\""},
       {"at 3 damage p 5 1 2\n", "x.scn:4: expected \"at F damage NAME AMOUNT [PART] [by NAME]\""},
+      {"at 3 water\n", "x.scn:4: expected \"at F water HEIGHT|off\""},
+      {"at 3 water high\n", "x.scn:4: a number expected, got \"high\""},
+      {"at 3 visible p\n", "x.scn:4: expected \"at F visible NAME on|off|auto\""},
+      {"at 3 visible p maybe\n", "x.scn:4: expected on, off or auto, got \"maybe\""},
+      {"print 3 sounds loud\n", "x.scn:4: unknown field \"loud\""},
       {"enemies ../x.enemy\n", "x.scn:4: a file is named by its file name alone"},
       {"enemies a.enemy\nenemies b.enemy\n", "x.scn:5: a second enemies file"},
       {"pawn r 0 0 0 keys 100\n", "x.scn:4: 100 is outside 0..255"},

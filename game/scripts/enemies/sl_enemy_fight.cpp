@@ -173,7 +173,7 @@ void fE_baseenemy_inflictDamage(o_baseenemy* self, TXslObject* attacker, float d
   self->health -= damage;
   for (int i = 0; i < 2; ++i)
     if (old >= self->healthThreshold[i] && self->healthThreshold[i] > self->health) {
-      fC_execTrigger(self, self->thresholdTargets[i], attacker);
+      fC_execTrigger(attacker, self->thresholdTargets[i], self);
       if (!SL_resolve(me)) return;
     }
   self->nextThinkTime -= 0.5f;
@@ -203,7 +203,7 @@ void fE_baseenemy_inflictDamage(o_baseenemy* self, TXslObject* attacker, float d
     GLenemySetState(self, "dying");
     if (!(self->perceptionFlags & kDyingTargetsFired)) {
       self->perceptionFlags |= kDyingTargetsFired;
-      fC_execTrigger(self, self->dyingTargets, attacker);
+      fC_execTrigger(attacker, self->dyingTargets, self);
       if (!SL_resolve(me)) return;
     }
   }

@@ -106,14 +106,14 @@ void fB_baseenemy_checkNextTarget(o_baseenemy* self) {
     TXslObject* player = GLenemyPlayer();
     self->perceptionFlags |= kSeenByPlayer;
     self->target = player;
-    fC_execTrigger(self, self->seenByPlayerTargets, player);
+    fC_execTrigger(player, self->seenByPlayerTargets, self);
     return;
   }
   if (!(self->perceptionFlags & kSawPlayer)) {
     if (TXslObject* seen = SL_call(self, slot_baseenemy_canSeePlayerOrDrone)) {
       if (SL_call(self, slot_baseenemy_setNextPrimaryTarget)) return;
       self->perceptionFlags |= kSawPlayer;
-      fC_execTrigger(self, self->sawPlayerTargets, seen);
+      fC_execTrigger(seen, self->sawPlayerTargets, self);
       return;
     }
   }
@@ -122,7 +122,7 @@ void fB_baseenemy_checkNextTarget(o_baseenemy* self) {
       if (SL_call(self, slot_baseenemy_setNextPrimaryTarget)) return;
       GLenemySpeech(self, 10);
       self->perceptionFlags |= kHeardPlayer;
-      fC_execTrigger(self, self->heardTargets, heard);
+      fC_execTrigger(heard, self->heardTargets, self);
     }
   }
 }
@@ -130,8 +130,8 @@ void fB_baseenemy_checkNextTarget(o_baseenemy* self) {
 void fD_baseenemy_changeMood(o_baseenemy* self, TXslObject* by, float delta) {
   const float old = self->mood;
   self->mood += delta;
-  if (old >= 0 && self->mood < 0) fC_execTrigger(self, self->hostileTargets, by);
-  if (old <= 0 && self->mood > 0) fC_execTrigger(self, self->peacefulTargets, by);
+  if (old >= 0 && self->mood < 0) fC_execTrigger(by, self->hostileTargets, self);
+  if (old <= 0 && self->mood > 0) fC_execTrigger(by, self->peacefulTargets, self);
 }
 
 void fB_baseenemy_callHelp(o_baseenemy* self) {
@@ -160,8 +160,8 @@ void fC_baseenemy_calledBy(o_baseenemy* self, TXslObject* caller) {
     TXslObject* theirs = static_cast<o_baseenemy*>(caller)->target.get();
     if (theirs != self) self->target = theirs;
   }
-  fC_execTrigger(self, self->activateTargets, caller);
-  fC_execTrigger(self, self->calledTargets, caller);
+  fC_execTrigger(caller, self->activateTargets, self);
+  fC_execTrigger(caller, self->calledTargets, self);
   self->attackMode = 4;
   self->flags &= ~0x40u;
   self->nextThinkTime = GLbaseenemyNow() + 8;

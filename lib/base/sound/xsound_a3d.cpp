@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/notifier.h"
 #include "sound/xcompress_adpcm.h"
+#include "sound/xsound_record.h"
 
 namespace {
 
@@ -739,13 +740,21 @@ void GLsoundGlobalVolume(float dB) {
 
 // ---- one-shots ----
 
+namespace {
+TXsoundPlayRecorder gPlayRecorder = nullptr;
+}  // namespace
+
+void GLsoundSetPlayRecorder(TXsoundPlayRecorder recorder) { gPlayRecorder = recorder; }
+
 void GLsoundPlay(unsigned id, int vol, int pan, int freq, bool global) {
+  if (gPlayRecorder) gPlayRecorder(id, nullptr);
   if (!running() || vol < -10000) return;
   play2d(id, std::min(vol, 0), std::clamp(pan, -10000, 10000), freq, global);
 }
 
 void GLsoundPlay(unsigned id, const CXvec3& pos, const CXvec3&, float minDistance, float maxDistance, int vol, int freq,
                  bool global) {
+  if (gPlayRecorder) gPlayRecorder(id, &pos);
   if (!running()) return;
   CXsoundMutex lock(kSitePlay3d);
   if (!lock.owns()) return;
