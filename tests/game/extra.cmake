@@ -3,13 +3,22 @@ target_link_libraries(test_game PRIVATE quelm_game)
 
 # The game program. A headless run of 60 fixed-step frames ends with 0; an unknown option prints the usage and
 # ends with 2; a run with scripted input whose window close ends the game ends with 0.
+# Each run has a home of its own: a run without one writes its settings into the program's folder, the shipped
+# options.txt the other runs read.
+function(quelm_own_home name)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/homes/${name}/config")
+endfunction()
+set(quelm_homes ${CMAKE_CURRENT_BINARY_DIR}/homes)
+file(MAKE_DIRECTORY ${quelm_homes}/sixty ${quelm_homes}/close ${quelm_homes}/timedemo)
 add_test(NAME game.quelm.HeadlessSixtyFramesExitZero
-         COMMAND $<TARGET_FILE:quelm> --headless --frames 60 --step 33)
+         COMMAND $<TARGET_FILE:quelm> --headless --frames 60 --step 33 --home ${quelm_homes}/sixty)
+quelm_own_home(game.quelm.HeadlessSixtyFramesExitZero)
 quelm_refusal_check(game.quelm.UnknownOptionShowsTheUsage "$<TARGET_FILE:quelm> --bogus" 2 "usage: quelm")
 set(quelm_input_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-close.input)
 file(WRITE ${quelm_input_file} "# Closing the window in the third frame ends the game\n3 quit\n")
 add_test(NAME game.quelm.HeadlessCloseFromScriptedInputEndsTheGame
-         COMMAND $<TARGET_FILE:quelm> --headless --step 33 --input ${quelm_input_file})
+         COMMAND $<TARGET_FILE:quelm> --headless --step 33 --input ${quelm_input_file} --home ${quelm_homes}/close)
+quelm_own_home(game.quelm.HeadlessCloseFromScriptedInputEndsTheGame)
 # The scripted keyboard of a headless run: F12 (the host's quit key) held from frame 5 ends the game; without the
 # keyboard line the run would go on until its time-out.
 set(quelm_keys_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-keys.input)
@@ -112,7 +121,8 @@ quelm_shot_check(game.quelm.RangeLevelBlastsMatchTheGolden
 target_link_libraries(test_game PRIVATE quelm_platform_real)
 # A headless timed run prints the frame figures, the phase means and the ratio to the empty frames, and ends with 0.
 add_test(NAME game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio
-         COMMAND $<TARGET_FILE:quelm> --headless --timedemo 5)
+         COMMAND $<TARGET_FILE:quelm> --headless --timedemo 5 --home ${quelm_homes}/timedemo)
+quelm_own_home(game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio)
 set_tests_properties(game.quelm.TimedemoPrintsFrameFiguresPhasesAndTheRatio PROPERTIES TIMEOUT 120
   PASS_REGULAR_EXPRESSION "timedemo: 5 frames, REC 640x480\ntimedemo: frame ms: mean [0-9.]+, median [0-9.]+, 95th percentile [0-9.]+\ntimedemo: phase ms \\(mean\\): render [0-9.]+, swap [0-9.]+, physics [0-9.]+, logic [0-9.]+\ntimedemo: empty frame ms: mean [0-9.]+ \\(5 frames\\)\ntimedemo: ratio to empty frames: [0-9.]+\n")
 # The program as shipped (the content's options.txt beside it: no intro) with --level 16, which skips the menu,
