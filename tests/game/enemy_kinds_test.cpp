@@ -19,6 +19,7 @@
 #include "game/scripts/shots/sl_explosion.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
+#include "game/scripts/shots/sl_shots_enemy.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/stubs/stubs.h"
 #include "level_fx_fixture.h"
@@ -99,7 +100,7 @@ class EnemyKinds : public LevelFx {
     SLregisterQuelmShot();
     SLregisterItemClasses();
     SLregisterGoodieFunctions();
-    SLregisterEnemyShotStandIns();
+    SLregisterShotsEnemy();
     if (!GLslcppClassFind(GLcrc32("kindtest_target")))
       SLclass<o_kindtest_target, o_person>("kindtest_target", 3)
           .init<&kindTargetInit>()

@@ -134,7 +134,3 @@ void SLregisterNasty();
 // All nine kinds (each once).
 void SLregisterEnemyKinds();
 
-// The reduced enemy shots until their own classes come: straight shots hurting by their owner's weapon damage, a
-// falling grenade, a rocket heading for its target point, and the short muzzle lights. Only the names not yet
-// registered are made.
-void SLregisterEnemyShotStandIns();

@@ -1,4 +1,4 @@
-// Stand-ins for the enemies issues (subsystem 8), which replace this file: the classes the enemy definitions name,
+// Stand-ins until their classes are written: the classes the enemy definitions name,
 // each a plain `baseenemy` until its kind is written. The fighting enemies' base `baseenemy`, the kinds, the
 // factory, the generator and the creatures' `enemy` are real (game/scripts/enemies).
 #include <cmath>

@@ -1,4 +1,4 @@
-// Stand-in for the speech channels of the HUD issue, which replaces this file.
+// Stand-in for the HUD's speech channels until they are written.
 #include "debug/lib/libmain.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"

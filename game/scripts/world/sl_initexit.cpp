@@ -215,7 +215,6 @@ void registerHostClasses() {
   SLregisterDebugger();
   SLregisterWorld();
   SLregisterDemo();
-  SLregisterEnemyShotStandIns();  // last: only the enemy shots no other class took
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The level classes: `levelLoader` (the entity reader), `levelNetwork` (players, spawn points, frags) and the
-// game's `levelTest`, with their final layouts and slot tables. Their bodies come with the level loading and
-// network play issues; until then the level places the model entities and makes the demo camera.
+// game's `levelTest`, with their final layouts and slot tables. The level's own bodies place the model
+// entities and make the demo camera.
 #pragma once
 
 #include "game/scripts/root/sl_root.h"
