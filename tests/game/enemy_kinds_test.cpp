@@ -585,8 +585,7 @@ TEST_F(EnemyKinds, AFlyerKilledInTheAirFallsUntilItLandsThenBlowsUpLeavingNothin
     EXPECT_EQ(SL_resolve(me), nullptr) << "no corpse";
     EXPECT_EQ(objectsOf("item").size(), 1u);
     EXPECT_EQ(count(kindLog().ambient, "remove 7"), 1);
-    GLslcppDestroyAllObjects();
-    loadOneRoom({});
+    for (TXslObject* item : objectsOf("item")) SL_die(item);  // the next kind's drop is counted alone
   }
 }
 

@@ -34,7 +34,7 @@ using levelscenario::room;
 using levelscenario::trace;
 
 // Speech samples: one second at 22050 Hz (playing for 0.8 s by the native's measure).
-constexpr int kSampleA = 0x20000101, kSampleB = 0x20000102, kSampleC = 0x20000103;
+constexpr int kSampleA = 0x2000F101, kSampleB = 0x2000F102, kSampleC = 0x2000F103;  // ids no game sound has
 
 std::vector<uint8_t> oneSecondSample() {
   const tools::Bytes stored =

@@ -43,8 +43,17 @@ class MotionShotWalls : public MotionWorld {
     static const bool added = (GLslcppAddClassRegistrar(&registerShotWallsClasses), true);
     (void)added;
     events().clear();
+    gamePieceFunction_ = SL_getfunction<TXsplitterFunc>(kQuelmShotSplitFunction);
     SL_setfunction<TXsplitterFunc>(kQuelmShotSplitFunction, &onWallPiece);
   }
+  // The pieces' function is the process's: the game's goes back for the tests that follow.
+  void TearDown() override {
+    if (gamePieceFunction_) SL_setfunction<TXsplitterFunc>(kQuelmShotSplitFunction, gamePieceFunction_);
+    MotionWorld::TearDown();
+  }
+
+ private:
+  TXsplitterFunc* gamePieceFunction_ = nullptr;
 };
 
 TEST_F(MotionShotWalls, NoShotPassesAWallAtAnySpeedOrStep) {

@@ -89,11 +89,13 @@ PlayerRun::PlayerRun(const tools::Lev1Builder& level, const std::string& extraOp
     }
   record().clear();
   gFrame = 0;
+  previousSink_ = GLlevelSoundSink();
   GLlevelSoundSink() = &recordSound;
   EXPECT_TRUE(host.runUntilGame(90)) << "the world reaches its game state";
 }
 
-PlayerRun::~PlayerRun() = default;
+// The sink is the process's: the tests after this one play their sounds again.
+PlayerRun::~PlayerRun() { GLlevelSoundSink() = previousSink_; }
 
 o_player_beine* PlayerRun::player() {
   o_player* p = GLplayerLocal(host.level());

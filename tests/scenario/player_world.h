@@ -71,6 +71,7 @@ class PlayerRun {
   levelscenario::LevelLoadHost host;
 
  private:
+  TXlevelSoundSink previousSink_ = nullptr;
   int frame_ = 0;
 };
 

@@ -118,6 +118,8 @@ class EnemyShots : public MotionWorld {
     static const bool added = (GLslcppAddClassRegistrar(&registerEnemyShotTestClasses), true);
     (void)added;
     GLslcppInit();
+    // The glass pieces' function is the process's; a test before may have left its own there.
+    SL_setfunction<TXsplitterFunc>(kQuelmShotSplitFunction, &destroy_mat);
     GLrandomSeed(62);
     kindsAsked().clear();
     harmLog().clear();
