@@ -1,5 +1,6 @@
 // Fuzz target: the scenario reader on any text. Every refusal is a ScriptError naming the file; what it accepts
-// stays within its bounds (frames, pawns, names, the frames of actions and prints).
+// stays within its bounds (frames, pawns, names, the frames of actions and prints; a print names an object unless
+// it prints the sounds).
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const scenario::Action& a : s.actions)
     if (a.frame < 0 || a.frame >= s.frames || a.target.size() > scenario::kMaxNameBytes) __builtin_trap();
   for (const scenario::Print& p : s.prints)
-    if (p.frame < 0 || p.frame >= s.frames || p.name.empty()) __builtin_trap();
+    if (p.frame < 0 || p.frame >= s.frames || (p.name.empty() != (p.field == scenario::Field::sounds)))
+      __builtin_trap();
   return 0;
 }
