@@ -240,15 +240,8 @@ void fD_base_turret_getTargetAngle(T* self, r_vector& from, r_vector& out) {
     out = {0, 0, 0};
     return;
   }
-  const auto* t = static_cast<o_base*>(self->target.get());
-  TXenemyAim aim;
-  aim.from = GLenemyV(from);
-  aim.target = t->position;
-  aim.targetYaw = t->angles.y;
-  aim.targetCollided = t->flags & kMotionBlocked;
-  aim.targetVelocity = GLenemyHitDirection({0, 0, 0}, t->angles.y, GLbaseVelocity(const_cast<o_base*>(t)));
-  aim.weaponSpeed = float(SL_call(self, slot_base_turret_getShootWeaponSpeed));
-  aim.aimError = self->aimError;
+  TXenemyAim aim = GLenemyAimAt(static_cast<o_base*>(self->target.get()), from,
+                                float(SL_call(self, slot_base_turret_getShootWeaponSpeed)), self->aimError);
   aim.yawShare = 1.0f;  // the whole error to the yaw, a quarter to the pitch
   self->shotsAimedF = float(self->shotsAimed);
   const CXvec3 a = GLenemyAimAngles(aim, self->shotsAimedF, &rand01);

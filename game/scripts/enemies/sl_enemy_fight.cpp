@@ -21,7 +21,6 @@ namespace {
 constexpr uint32_t kCollided = 0x20000;
 constexpr uint32_t kLying = 8, kStill = 0x40;
 constexpr uint32_t kInSinkingMedium = 0x40000;
-constexpr uint32_t kNoLead = 0x20000;
 constexpr int32_t kDyingTargetsFired = 0x40;
 constexpr uint32_t kCrumbleModel = 0x6381EDDBu;
 constexpr int kCrumbleSprite = int(0xA000FD08u), kCrumbleSound = 0x20001006;
@@ -102,16 +101,8 @@ void fD_baseenemy_getTargetAngle(o_baseenemy* self, r_vector& from, r_vector& ou
     out = {0, 0, 0};
     return;
   }
-  const auto* t = static_cast<o_base*>(self->target.get());
-  TXenemyAim aim;
-  aim.from = GLenemyV(from);
-  aim.target = t->position;
-  aim.targetYaw = t->angles.y;
-  aim.targetCollided = t->flags & kNoLead;
-  // The motion pass keeps the body's velocity in world axes: the aim wants it in the target's own frame.
-  aim.targetVelocity = GLenemyHitDirection({0, 0, 0}, t->angles.y, GLbaseVelocity(const_cast<o_base*>(t)));
-  aim.weaponSpeed = SL_call(self, slot_baseenemy_getShootWeaponSpeed);
-  aim.aimError = self->aimError;
+  const TXenemyAim aim = GLenemyAimAt(static_cast<o_base*>(self->target.get()), from,
+                                      SL_call(self, slot_baseenemy_getShootWeaponSpeed), self->aimError);
   out = GLenemyR(GLenemyAimAngles(aim, self->shotsFired, &GLbaseenemyRand01));
 }
 

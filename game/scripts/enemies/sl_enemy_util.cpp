@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/xcrc32.h"
+#include "game/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_beine.h"
@@ -82,6 +83,20 @@ CXvec3 GLenemyHitDirection(const CXvec3& victim, float victimYaw, const CXvec3& 
   const CXvec3 d = from - victim;
   const float w = -victimYaw * kDegToRad;
   return {std::cos(w) * d.x + std::sin(w) * d.z, d.y, std::cos(w) * d.z - std::sin(w) * d.x};
+}
+
+TXenemyAim GLenemyAimAt(const o_base* target, const r_vector& from, float weaponSpeed, float aimError) {
+  constexpr uint32_t kNoLead = 0x20000;
+  TXenemyAim aim;
+  aim.from = GLenemyV(from);
+  aim.target = target->position;
+  aim.targetYaw = target->angles.y;
+  aim.targetCollided = (target->flags & kNoLead) != 0;
+  // The motion pass keeps the body's velocity in world axes: the aim wants it in the target's own frame.
+  aim.targetVelocity = GLenemyHitDirection({0, 0, 0}, target->angles.y, GLbaseVelocity(const_cast<o_base*>(target)));
+  aim.weaponSpeed = weaponSpeed;
+  aim.aimError = aimError;
+  return aim;
 }
 
 CXvec3 GLenemyAimAngles(const TXenemyAim& aim, float& shotsFired, float (*rand01)()) {

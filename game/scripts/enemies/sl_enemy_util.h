@@ -47,6 +47,9 @@ struct TXenemyAim {
 };
 // Pitch, yaw (degrees) and 0; `shotsFired` counts up when there is an aim error; rand01 is drawn once then.
 CXvec3 GLenemyAimAngles(const TXenemyAim& aim, float& shotsFired, float (*rand01)());
+// The aim at a target body from `from`: its place, heading and velocity (in its own frame), no lead while its
+// collision flag 0x20000 is set, and the shooter's weapon speed and aim error.
+TXenemyAim GLenemyAimAt(const o_base* target, const r_vector& from, float weaponSpeed, float aimError);
 
 // Free fraction of the level line start .. end (1 without a level).
 float GLenemyLevelLine(const CXvec3& start, const CXvec3& end);
