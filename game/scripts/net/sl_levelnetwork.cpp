@@ -159,22 +159,6 @@ int packed(const r_vector& c) {
   return channel(c.x) << 16 | channel(c.y) << 8 | channel(c.z);
 }
 
-// The model of a person value: -1 is the local choice; a local value above 2 counts as 0.
-int personModel(int person) {
-  if (person == -1) {
-    const o_options* o = opts();
-    person = o ? o->net_person : 0;
-  }
-  switch (person) {
-    case 1:
-      return int(0xA000CB81u);
-    case 2:
-      return int(0xA000CB01u);
-    default:
-      return int(0xA000CC01u);
-  }
-}
-
 int localPerson() {
   const o_options* o = opts();
   const int p = o ? o->net_person : 0;
@@ -238,7 +222,7 @@ TXslObject* makePlayer(o_levelNetwork* self, int slot, int person, int remote, c
   r_netStart& s = self->startPositions[start >= 0 && start < 8 ? start : 0];
   r_vector at{s.position.x, s.position.y, s.position.z}, angles{s.angles.x, s.angles.y, s.angles.z};
   TXslObject* p = SL_newByName<int, r_vector&, r_vector&, int, int, TXslObject*, int>(
-      "player", personModel(person), at, angles, s.spawnflags, remote, self, slot);
+      "player", GLnetPersonModel(person), at, angles, s.spawnflags, remote, self, slot);
   self->slots[slot] = p;
   if (p) SL_call(p, slot_player_beine_set_network_colors, packed(a.c1), packed(a.c2), packed(a.c3));
   return p;

@@ -95,21 +95,6 @@ int ownSlot() {
 
 void notice(const std::string& text) { GLnetNotice(text); }
 
-int personModel(int person) {
-  if (person == -1) {
-    const o_options* o = options();
-    person = o ? o->net_person : 0;
-  }
-  switch (person) {
-    case 1:
-      return int(0xA000CB81u);
-    case 2:
-      return int(0xA000CB01u);
-    default:
-      return int(0xA000CC01u);
-  }
-}
-
 // ---- the classes
 
 o_netevent_quelm* fD_netevent_quelm__666init(o_netevent_quelm* self, int type, int size) {
@@ -196,7 +181,7 @@ TXslObject* makePlayer(o_levelNetwork* l, int person, const r_vector& at, const 
                        int slot) {
   r_vector position = at, turn = angles;
   TXslObject* p = SL_newByName<int, r_vector&, r_vector&, int, int, TXslObject*, int>(
-      "player", personModel(person), position, turn, flags, remote, l, slot);
+      "player", GLnetPersonModel(person), position, turn, flags, remote, l, slot);
   l->slots[slot] = p;
   return p;
 }
@@ -625,6 +610,21 @@ void fB_sc_send_current_player_data(TXslObject* levelObject) {
 }
 
 }  // namespace
+
+int GLnetPersonModel(int person) {
+  if (person == -1) {
+    const o_options* o = GLoptionsObject();
+    person = o ? o->net_person : 0;
+  }
+  switch (person) {
+    case 1:
+      return int(0xA000CB81u);
+    case 2:
+      return int(0xA000CB01u);
+    default:
+      return int(0xA000CC01u);
+  }
+}
 
 o_levelNetwork* GLnetLevel() {
   TXslObject* w = fA_getworldobject();

@@ -56,6 +56,9 @@ inline constexpr SLslot<void(r_vector&)> slot_netevent_quelm_getcolor{12};
 
 // The level object of the running game (null when none).
 o_levelNetwork* GLnetLevel();
+// The player model of a person value (1 and 2 the other two figures, anything else the first); -1 is the local
+// player's choice, the options' "net_person".
+int GLnetPersonModel(int person);
 // Server side of a death: counts it once (deaths + 1, frags - 1 for one's own, the killer + 1 when a player) and
 // tells the clients (message 3 mode 3).
 void GLnetCountDeath(o_levelNetwork* level, TXslObject* player);

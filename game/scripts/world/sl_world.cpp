@@ -8,9 +8,9 @@
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/root/sl_root.h"
-#include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
@@ -318,18 +318,6 @@ void s1_world_server_game(o_world* self) {
 
 void s1_world_gameFinished(o_world* self) { go(self, "start"); }
 
-// The player's model by the options' "net_person".
-int personModel(int person) {
-  switch (person) {
-    case 1:
-      return int(0xA000CB81u);
-    case 2:
-      return int(0xA000CB01u);
-    default:
-      return int(0xA000CC01u);
-  }
-}
-
 // A failed join or a lost connection stops the session and goes back to the start.
 [[noreturn]] void joinFailed(o_world* self) {
   GLnetStop();
@@ -366,8 +354,8 @@ void s1_world_client_start_game(o_world* self) {
   auto* level = static_cast<o_levelTest*>(self->levelObject.get());
   const int slot = SL_index(o->netOwnSlot, 8);
   TXslObject* player = SL_newByName<int, r_vector&, r_vector&, int, int, TXslObject*, int>(
-      "player", personModel(o->net_person), o->netStartPosition, o->netStartAngles, int(o->netStartFlags), 0, level,
-      slot);
+      "player", GLnetPersonModel(o->net_person), o->netStartPosition, o->netStartAngles, int(o->netStartFlags), 0,
+      level, slot);
   if (player)
     SL_call(player, slot_player_beine_set_network_colors, packedColour(o->color1), packedColour(o->color2),
             packedColour(o->color3));
