@@ -14,6 +14,7 @@
 #include "level/xobjlist.h"
 #include "physics.h"
 
+namespace moveentity {
 namespace {
 
 constexpr float kDegToRad = 2.0f * 3.14159265358979f / 360.0f;
@@ -166,7 +167,9 @@ void apply(const tEntityObj& r) {
 }
 
 }  // namespace
+}  // namespace moveentity
 
+namespace moveentity {
 namespace {
 
 // Child links can be made to loop (a script re-parenting an entity, a corrupt tree): every record is widened
@@ -187,13 +190,16 @@ void widenTree(const TXlev1EntityInfo* first, CXvec3& min, CXvec3& max, std::vec
 }
 
 }  // namespace
+}  // namespace moveentity
 
 void calcMinMax(const TXlev1EntityInfo* first, CXvec3& min, CXvec3& max) {
+  using namespace moveentity;
   std::vector<const TXlev1EntityInfo*> seen;
   widenTree(first, min, max, seen);
 }
 
 int findEntityObjects(tsl_baseentity* entity, tEntityObj* out, int max, bool fresh) {
+  using namespace moveentity;
   TXlev1EntityInfo& info = *GLentityInfo(entity);
   const CXlev1View* geometry = GLlev1GeometryGet(info);
   if (!geometry || !GLobjlist.active() || max <= 0 || !pLoaded) return 0;
@@ -236,6 +242,7 @@ int findEntityObjects(tsl_baseentity* entity, tEntityObj* out, int max, bool fre
 
 bool f_baseentity_moveEntity(tsl_baseentity* entity, const CXvec3& pivot, const CXvec3& angles,
                              const CXvec3& position) {
+  using namespace moveentity;
   TXlev1EntityInfo& info = *GLentityInfo(entity);
   const Placement old = placementOf(info);
   const Placement wanted{pivot, angles, position};

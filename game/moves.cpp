@@ -23,6 +23,7 @@ unsigned frameCounter = 0;
 float timePhysics = 0;
 float timeLogic = 0;
 
+namespace moves {
 namespace {
 
 constexpr uint32_t kNoPhysics = 0x1 | 0x40;
@@ -224,8 +225,10 @@ float msSince(std::chrono::steady_clock::time_point start) {
 }
 
 }  // namespace
+}  // namespace moves
 
 void calcMoves(unsigned pauseOffset) {
+  using namespace moves;
   const auto start = std::chrono::steady_clock::now();
   ++frameCounter;
   const unsigned gameTime = GLtimeGet() - pauseOffset;

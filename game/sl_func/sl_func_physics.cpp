@@ -3,6 +3,7 @@
 #include "game/trace.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_func_physics {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fF_traceline_objects", SL_nativeArity(&fF_traceline_objects)},
@@ -33,8 +34,10 @@ T* objectOf(uint32_t handle, const char* cls, const char* native) {
   return static_cast<T*>(o);
 }
 }  // namespace
+}  // namespace sl_func_physics
 
 float fF_traceline_objects(r_vector& start, r_vector& delta, uint32_t ignore, uint32_t& hit, uint32_t& part) {
+  using namespace sl_func_physics;
   tsl_base* object = nullptr;
   unsigned hitPart = 0;
   const float f = f_traceline_objects(vec(start), vec(delta), SL_resolve(ignore), &object, &hitPart);
@@ -45,6 +48,7 @@ float fF_traceline_objects(r_vector& start, r_vector& delta, uint32_t ignore, ui
 
 float fJ_baseshotsim(r_vector& start, r_vector& velocity, uint32_t ignore, float maxTime, int bounces, float factor,
                      int media, r_vector& end, uint32_t& hit) {
+  using namespace sl_func_physics;
   CXvec3 at;
   tsl_base* object = nullptr;
   const float t =
@@ -56,22 +60,27 @@ float fJ_baseshotsim(r_vector& start, r_vector& velocity, uint32_t ignore, float
 
 void fA_basecheckinit() { f_basecheckinit(); }
 void fD_basecheckadd(uint32_t object, int part, int subPart) {
+  using namespace sl_func_physics;
   if (const auto* o = objectOf<tsl_base>(object, "base", "fD_basecheckadd")) f_basecheckadd(o, part, subPart);
 }
 void fD_basecheckaddtop(uint32_t object, int part, int subPart) {
+  using namespace sl_func_physics;
   if (const auto* o = objectOf<tsl_base>(object, "base", "fD_basecheckaddtop")) f_basecheckaddtop(o, part, subPart);
 }
 void fB_basecheckquery(r_vector& point) {
+  using namespace sl_func_physics;
   CXvec3 p = vec(point);
   f_basecheckquery(p);
   point = rvec(p);
 }
 void fA_nocamcheckinit() { f_basecheckinit(); }
 void fD_nocamcheckadd(uint32_t object, int part, int subPart) {
+  using namespace sl_func_physics;
   if (const auto* o = objectOf<tsl_base_nocam>(object, "base_nocam", "fD_nocamcheckadd"))
     f_nocamcheckadd(o, part, subPart);
 }
 void fD_nocamcheckaddtop(uint32_t object, int part, int subPart) {
+  using namespace sl_func_physics;
   if (const auto* o = objectOf<tsl_base_nocam>(object, "base_nocam", "fD_nocamcheckaddtop"))
     f_nocamcheckaddtop(o, part, subPart);
 }

@@ -10,6 +10,7 @@
 #include "level/xlev1_load.h"
 #include "level/xlev1_split.h"
 
+namespace sl_func_splitter {
 namespace {
 
 constexpr TXslNativeName kNames[] = {{"fH_createsplitter", SL_nativeArity(&fH_createsplitter)}};
@@ -30,13 +31,17 @@ SplitterState& splitter() {
 }
 
 }  // namespace
+}  // namespace sl_func_splitter
 
 uint32_t& GLgameTempId() {
   static uint32_t id = kTempIdFirst;
   return id;
 }
 
-void GLgameSetTempIdInUse(bool (*inUse)(uint32_t)) { tempIdInUse = inUse ? inUse : &cached; }
+void GLgameSetTempIdInUse(bool (*inUse)(uint32_t)) {
+  using namespace sl_func_splitter;
+  tempIdInUse = inUse ? inUse : &cached;
+}
 
 uint32_t GLgameNextTempId(const std::function<bool(uint32_t)>& inUse) {
   uint32_t& id = GLgameTempId();
@@ -49,6 +54,7 @@ uint32_t GLgameNextTempId(const std::function<bool(uint32_t)>& inUse) {
 }
 
 void splitterCb(const CXvec3& position, TXobj3Create& mesh) {
+  using namespace sl_func_splitter;
   const std::vector<uint8_t> entry = GLspr3CreateObj3(mesh);
   if (entry.empty()) return;  // logged by the mesh maker
   const uint32_t id = GLgameNextTempId(tempIdInUse);
@@ -66,6 +72,7 @@ void splitterCb(const CXvec3& position, TXobj3Create& mesh) {
 }
 
 void fH_createsplitter(int solid, r_vector& from, r_vector& to, int flag, float size, int count, uint32_t function) {
+  using namespace sl_func_splitter;
   TXsplitterFunc* fn = SL_getfunction<TXsplitterFunc>(function);
   if (!fn) {
     D_safelog("fH_createsplitter: keine Funktion %08x mit dieser Signatur\n", function);

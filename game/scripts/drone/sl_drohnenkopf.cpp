@@ -16,6 +16,7 @@
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_tl_debug.h"
 
+namespace sl_drohnenkopf {
 namespace {
 
 using K = o_drohnenkopf_defs;
@@ -409,6 +410,7 @@ void s1_drohnenkopf_follow(o_drohnenkopf* self) { followBody(self); }
 void s1_drohnenkopf_start(o_drohnenkopf* self) { SL_stateset(self, GLcrc32("ai_wait")); }
 
 }  // namespace
+}  // namespace sl_drohnenkopf
 
 bool GLdroneHeadAligned(float pitch, float yaw, float targetPitch, float targetYaw, float tolerance) {
   // Folding both into 0..360 and comparing directly would never align a target near 0 degrees (359 against 1).
@@ -423,6 +425,7 @@ o_drohnenkopf_defs* GLdroneHeadOf(TXslObject* drone) {
 }
 
 void SLregisterDroneHead() {
+  using namespace sl_drohnenkopf;
   if (GLslcppClassFind(GLcrc32("drohnenkopf"))) return;
   if (!GLslcppClassFind(GLcrc32("baseanim"))) SLregisterBaseanim();
   SLclass<K, o_baseanim> c("drohnenkopf_defs", 3);

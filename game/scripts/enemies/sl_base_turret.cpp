@@ -20,6 +20,7 @@
 #include "model/xspr3_anim.h"
 #include "sound/xsound_a3d.h"
 
+namespace sl_base_turret {
 namespace {
 
 using T = o_base_turret;
@@ -515,6 +516,7 @@ bool turretDead(const TXslObject* o) { return static_cast<const T*>(o)->health <
 using SLturretClass = SLclass<T, o_person>;
 
 }  // namespace
+}  // namespace sl_base_turret
 
 bool GLturretMayFire(o_base_turret* self, float time) {
   if (self->shotInterval != 0) {
@@ -535,6 +537,7 @@ bool GLturretMayFire(o_base_turret* self, float time) {
 }
 
 void fC_readBaseTurretValueFromLoader(TXslObject* turret, TXslObject* loader) {
+  using namespace sl_base_turret;
   if (!turret || !loader || !GLslcppObjectIsA(turret, "base_turret")) return;
   auto* t = static_cast<T*>(turret);
   const auto read = [&](uint32_t key, int& v) { return SL_call(loader, slot_level_getFixed, key, v) != 0; };
@@ -560,6 +563,7 @@ void fC_readBaseTurretValueFromLoader(TXslObject* turret, TXslObject* loader) {
 }
 
 void SLregisterBaseTurret() {
+  using namespace sl_base_turret;
   if (GLslcppClassFind(GLcrc32("base_turret"))) return;
   SLregisterPerson();
   SLturretClass c("base_turret", 3);

@@ -20,6 +20,7 @@
 #include "model/xspr3_anim.h"
 #include "sound/xsound_a3d.h"
 
+namespace sl_baseenemy {
 namespace {
 
 constexpr uint32_t kBaseNoGravityFlag = 0x8000;  // base flag bit 15, cleared at init
@@ -647,12 +648,14 @@ int32_t listWord(const o_baseenemy* self, const TXtrigList& list) {
 bool baseenemyDead(const TXslObject* o) { return static_cast<const o_baseenemy*>(o)->health <= 0; }
 
 }  // namespace
+}  // namespace sl_baseenemy
 
 float GLbaseenemyNow() { return GLfuncLevelTime(); }
 float GLbaseenemyRand01() { return float(GLrandom() % 32768) / 32767.0f; }
 bool GLbaseenemyChance(int n) { return GLrandom() % n == 0; }
 
 void GLbaseenemyActivate(o_baseenemy* self) {
+  using namespace sl_baseenemy;
   if (!inState(self, "start") && !inState(self, "deactivated") && !inState(self, "z_wait")) return;
   if (self->perceptionFlags & kBaseenemyPerceptionActivated) return;
   GLbaseenemyResolveTargets(self);
@@ -664,6 +667,7 @@ void GLbaseenemyActivate(o_baseenemy* self) {
 }
 
 o_baseenemy* fD_baseenemy__666init(o_baseenemy* self, r_vector& position, int model) {
+  using namespace sl_baseenemy;
   fE_person__666init(self, model, position, 0);
   SL_call(self, slot_baseanim_clear_shtFrames);
   self->farDist = self->throwDist = self->nearDist = -1;
@@ -681,6 +685,7 @@ o_baseenemy* fD_baseenemy__666init(o_baseenemy* self, r_vector& position, int mo
 }
 
 void GLbaseenemyQueueTargets(o_baseenemy* self, TXtrigList& list, std::string_view text) {
+  using namespace sl_baseenemy;
   if (text.empty()) return;
   // The modes are checked now, as a reader of the string would; only the names wait.
   for (std::string_view rest = text; !rest.empty();) {
@@ -699,6 +704,7 @@ void GLbaseenemyQueueTargets(o_baseenemy* self, TXtrigList& list, std::string_vi
 }
 
 void GLbaseenemyDropQueuedTargets(o_baseenemy* self, const TXtrigList& list) {
+  using namespace sl_baseenemy;
   const int32_t word = listWord(self, list);
   for (int i = self->pendingTargets.size() - 1; i >= 0; --i)
     if (self->pendingTargets[i].listWord == word) self->pendingTargets.remove(i);
@@ -728,6 +734,7 @@ void GLbaseenemyResolveTargets(o_baseenemy* self) {
 }
 
 void SLregisterBaseenemy() {
+  using namespace sl_baseenemy;
   if (GLslcppClassFind(GLcrc32("baseenemy"))) return;
   SLregisterPerson();
   using S = o_baseenemy;

@@ -19,6 +19,7 @@
 #include "game/sl_func/sl_func.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_critters {
 namespace {
 
 using E = o_enemy;
@@ -392,12 +393,15 @@ void s1_moewe_herumgucken(E* self) {
 }
 
 }  // namespace
+}  // namespace sl_critters
 
 bool GLenemyKeepsAttacker(float horizontal, float heightDifference) {
+  using namespace sl_critters;
   return horizontal / (std::fabs(heightDifference) + 0.1f) > kKeepAttacker;
 }
 
 void SLregisterCritters() {
+  using namespace sl_critters;
   if (GLslcppClassFind(GLcrc32("enemy"))) return;
   SLregisterPerson();
   SLclass<E, o_person>("enemy", 3)

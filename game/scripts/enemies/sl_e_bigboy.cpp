@@ -5,6 +5,7 @@
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/world/sl_baseanim.h"
 
+namespace sl_e_bigboy {
 namespace {
 
 constexpr uint32_t kHitSound = 0x20001055u;
@@ -131,8 +132,10 @@ void s_e_bigboy_dying(o_e_bigboy* self) {
 }
 
 }  // namespace
+}  // namespace sl_e_bigboy
 
 void SLregisterBigboy() {
+  using namespace sl_e_bigboy;
   if (GLslcppClassFind(GLcrc32("e_bigboy"))) return;
   SLregisterBaseenemy();
   SLclass<o_e_bigboy, o_baseenemy>("e_bigboy", 3)

@@ -8,6 +8,7 @@
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 
+namespace sl_e_bishop {
 namespace {
 
 constexpr uint32_t kHitSound = 0x20001056u;
@@ -174,8 +175,10 @@ int fC_e_bishop_doRepeatAnimation(o_e_bishop* self, int sequence) {
 }
 
 }  // namespace
+}  // namespace sl_e_bishop
 
 void SLregisterBishop() {
+  using namespace sl_e_bishop;
   if (GLslcppClassFind(GLcrc32("e_bishop"))) return;
   SLregisterBaseenemy();
   SLclass<o_e_bishop, o_baseenemy>("e_bishop", 3)

@@ -5,6 +5,7 @@
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/world/sl_baseanim.h"
 
+namespace sl_e_bonzai {
 namespace {
 
 constexpr uint32_t kHitSound = 0x20001055u, kAmbient = 0x20000614u;
@@ -71,8 +72,10 @@ void fB_e_bonzai_createShotNear(o_e_bonzai* self) {
 }
 
 }  // namespace
+}  // namespace sl_e_bonzai
 
 void SLregisterBonzai() {
+  using namespace sl_e_bonzai;
   if (GLslcppClassFind(GLcrc32("e_bonzai"))) return;
   SLregisterBaseenemy();
   SLclass<o_e_bonzai, o_baseenemy>("e_bonzai", 3)

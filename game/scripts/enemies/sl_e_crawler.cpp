@@ -6,6 +6,7 @@
 #include "game/scripts/world/sl_baseanim.h"
 #include "game/scripts/world/sl_world.h"
 
+namespace sl_e_crawler {
 namespace {
 
 constexpr uint32_t kHitSound = 0x20001056u, kLimbSound = 0x2000100Bu, kAlarm = 0x20001042u;
@@ -163,8 +164,10 @@ void fE_e_crawler_inflictDamage(o_e_crawler* self, TXslObject* attacker, float d
 }
 
 }  // namespace
+}  // namespace sl_e_crawler
 
 void SLregisterCrawler() {
+  using namespace sl_e_crawler;
   if (GLslcppClassFind(GLcrc32("e_crawler"))) return;
   SLregisterBaseenemy();
   SLclass<o_e_crawler, o_baseenemy>("e_crawler", 3)

@@ -7,6 +7,7 @@
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/world/sl_baseanim.h"
 
+namespace sl_e_golem {
 namespace {
 
 constexpr uint32_t kHitSound = 0x20001055u;
@@ -169,8 +170,10 @@ void s1_e_golem_wander(o_e_golem* self) {
 }
 
 }  // namespace
+}  // namespace sl_e_golem
 
 void SLregisterGolem() {
+  using namespace sl_e_golem;
   if (GLslcppClassFind(GLcrc32("e_golem"))) return;
   SLregisterBaseenemy();
   SLclass<o_e_golem, o_baseenemy>("e_golem", 3)

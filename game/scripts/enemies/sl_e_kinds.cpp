@@ -12,12 +12,14 @@
 #include "model/xspr3_anim.h"
 #include "natives/xsl_nat_hooks.h"
 
+namespace sl_e_kinds {
 namespace {
 
 constexpr int kBlastSound = 0x20001006;
 constexpr float kAmbientNear = 5.0f, kAmbientFar = 150.0f;
 
 }  // namespace
+}  // namespace sl_e_kinds
 
 void GLekindInit(o_baseenemy* self, r_vector& position, int model, int armour, float speedFactor) {
   fD_baseenemy__666init(self, position, model);
@@ -120,6 +122,7 @@ TXslObject* GLekindLight(const char* className, r_vector& at, TXslObject* owner)
 }
 
 void GLekindExplosion(o_baseenemy* self, uint32_t sprite) {
+  using namespace sl_e_kinds;
   r_vector at = GLenemyR(self->position);
   SL_newByName<r_vector&, int, int, float, float, TXslObject*>("Explosion", at, int(sprite), kBlastSound, 20.0f, 5.0f,
                                                                self->parent.get());
@@ -140,6 +143,7 @@ void GLekindGore(o_baseenemy* self, uint32_t model, int count, int part) {
 void GLekindSound(o_baseenemy* self, uint32_t sample) { SL_call(self, slot_baseenemy_doPlaySound, int(sample)); }
 
 void GLekindAmbientStart(o_baseenemy* self, uint32_t sample) {
+  using namespace sl_e_kinds;
   GLekindAmbientStop(self);
   self->ambient = GLslHooks().ambientAdd(sample, self->position, true, kAmbientNear, kAmbientFar, 0);
 }

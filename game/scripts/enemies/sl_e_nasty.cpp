@@ -6,6 +6,7 @@
 #include "game/scripts/world/sl_baseanim.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_e_nasty {
 namespace {
 
 constexpr uint32_t kHitSound = 0x20001056u, kLimbSound = 0x2000100Bu;
@@ -188,8 +189,10 @@ void s1_e_nasty_fliehen(o_e_nasty* self) {
 }
 
 }  // namespace
+}  // namespace sl_e_nasty
 
 void SLregisterNasty() {
+  using namespace sl_e_nasty;
   if (GLslcppClassFind(GLcrc32("e_nasty"))) return;
   SLregisterBaseenemy();
   SLclass<o_e_nasty, o_baseenemy>("e_nasty", 3)

@@ -5,6 +5,7 @@
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/world/sl_baseanim.h"
 
+namespace sl_e_swarm {
 namespace {
 
 constexpr uint32_t kHitSound = 0x20001056u;
@@ -167,8 +168,10 @@ void registerFlyer(const char* name) {
 }
 
 }  // namespace
+}  // namespace sl_e_swarm
 
 void SLregisterSwarmStubo() {
+  using namespace sl_e_swarm;
   SLregisterBaseenemy();
   registerFlyer<o_e_swarm, &fE_e_swarm__666init, &fB_e_swarm_createShotFar>("e_swarm");
   registerFlyer<o_e_stubo, &fE_e_stubo__666init, &fB_e_stubo_createShotFar>("e_stubo");

@@ -7,6 +7,7 @@
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/world/sl_baseanim.h"
 
+namespace sl_e_zoxer {
 namespace {
 
 constexpr uint32_t kHitSound = 0x20001056u, kLimbSound = 0x2000100Bu;
@@ -190,8 +191,10 @@ void s1_e_zoxer_death_attack(o_e_zoxer* self) {
 }
 
 }  // namespace
+}  // namespace sl_e_zoxer
 
 void SLregisterZoxer() {
+  using namespace sl_e_zoxer;
   if (GLslcppClassFind(GLcrc32("e_zoxer"))) return;
   SLregisterBaseenemy();
   SLclass<o_e_zoxer, o_baseenemy>("e_zoxer", 3)

@@ -16,6 +16,7 @@
 #include "game/trace.h"
 #include "model/xspr3_anim.h"
 
+namespace sl_enemy_fight {
 namespace {
 
 constexpr uint32_t kCollided = 0x20000;
@@ -284,12 +285,14 @@ void followStump(o_baseenemy* self) {
 }
 
 }  // namespace
+}  // namespace sl_enemy_fight
 
 void s_baseenemy_dying(o_baseenemy* self) {
   self->flags &= ~kBaseFlying;
   GLenemyCalm(self);
 }
 void s1_baseenemy_dying(o_baseenemy* self) {
+  using namespace sl_enemy_fight;
   followStump(self);
   if (!animationEnded(self) || SL_call(self, slot_baseenemy_doFollowAnimation)) return;
   freezeOnLastFrame(self);
@@ -297,10 +300,12 @@ void s1_baseenemy_dying(o_baseenemy* self) {
 }
 
 void s_baseenemy_lookdead(o_baseenemy* self) {
+  using namespace sl_enemy_fight;
   self->flags |= kLying;
   if (self->flags & kCollided) self->flags |= kStill;
 }
 void s1_baseenemy_lookdead(o_baseenemy* self) {
+  using namespace sl_enemy_fight;
   if ((self->flags & kCollided) || self->stateTime > 2) self->flags |= kStill;
   if (self->target.get()) {
     const float wake = self->wakeDistance;
@@ -312,12 +317,14 @@ void s1_baseenemy_lookdead(o_baseenemy* self) {
 }
 
 void s_baseenemy_dead(o_baseenemy* self) {
+  using namespace sl_enemy_fight;
   self->flags |= kLying;
   GLenemyCalm(self);
   if (self->goodies.size() > 0) SL_call(self, slot_baseenemy_dropStuff);
   if (self->flags & kCollided) self->flags |= kStill;
 }
 void s1_baseenemy_dead(o_baseenemy* self) {
+  using namespace sl_enemy_fight;
   if ((self->flags & kCollided) || self->stateTime > 2) self->flags |= kStill;
   if (self->bleedPart == 0) return;
   const bool reduced = GLenemyReducedGore();
@@ -346,6 +353,7 @@ void s1_baseenemy_death(o_baseenemy* self) {
 
 void s_baseenemy_versinken(o_baseenemy* self) { self->flags &= ~kBaseFlying; }
 void s1_baseenemy_versinken(o_baseenemy* self) {
+  using namespace sl_enemy_fight;
   if (!animationEnded(self)) return;
   if (self->flags & kInSinkingMedium) {
     SL_call(self, slot_baseanim_setAnim, GLcrc32("versinken"));
@@ -356,6 +364,7 @@ void s1_baseenemy_versinken(o_baseenemy* self) {
 }
 
 void GLbaseenemyAddFighting(SLbaseenemyClass& c) {
+  using namespace sl_enemy_fight;
   c.method<&fC_baseenemy_getWeaponDamage>(slot_base_getWeaponDamage)
       .method<&fD_baseenemy_animate>(slot_base_animate)
       .method<&fC_baseenemy_touchedShot>(slot_base_touchedShot)

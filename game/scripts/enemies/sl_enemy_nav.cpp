@@ -14,6 +14,7 @@
 #include "model/xspr3_anim.h"
 #include "sound/xsound_a3d.h"
 
+namespace sl_enemy_nav {
 namespace {
 
 constexpr int kMaxFound = 100;
@@ -490,8 +491,10 @@ int fB_baseenemy_turnTowardsTarget(o_baseenemy* self) {
 }
 
 }  // namespace
+}  // namespace sl_enemy_nav
 
 void GLbaseenemyAddNavigation(SLbaseenemyClass& c) {
+  using namespace sl_enemy_nav;
   c.method<&fB_baseenemy_checkCreateWaterSplashEnemy>(SLslot<void()>{kBeCheckCreateWaterSplashEnemy})
       .method<&fD_baseenemy_findNavPoint>(slot_baseenemy_findNavPoint)
       .method<&fD_baseenemy_findNavPointInDirection>(slot_baseenemy_findNavPointInDirection)

@@ -9,6 +9,7 @@
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 
+namespace sl_enemy_sense {
 namespace {
 
 constexpr int kMaxFound = 100;
@@ -257,8 +258,10 @@ void fB_baseenemy_ende_umprogrammieren(o_baseenemy* self) {
 }
 
 }  // namespace
+}  // namespace sl_enemy_sense
 
 void GLbaseenemyAddPerception(SLbaseenemyClass& c) {
+  using namespace sl_enemy_sense;
   c.method<&fC_baseenemy_touchedObject>(slot_base_touchedObject)
       .method<&fC_baseenemy_isBaseClose>(slot_baseenemy_isBaseClose)
       .method<&fB_baseenemy_isPlayerClose>(slot_baseenemy_isPlayerClose)

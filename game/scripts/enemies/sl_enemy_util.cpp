@@ -14,6 +14,7 @@
 #include "level/xlev1_cd.h"
 #include "level/xlev1_load.h"
 
+namespace sl_enemy_util {
 namespace {
 
 constexpr float kDegToRad = 0.017453292f;
@@ -28,10 +29,12 @@ int mediumContent(int block) {
 }
 
 }  // namespace
+}  // namespace sl_enemy_util
 
 bool GLenemyBelowSurface(const CXvec3& p) { return p.y > GLlev1GlobalWaterGetPos(); }
 
 int GLenemyContentAt(const CXvec3& p) {
+  using namespace sl_enemy_util;
   if (!pLoaded || !pLoaded->level.valid()) return -1;
   const int block = GLlev1FindBlock(*pLoaded, p);
   if (block < 0) return -1;
@@ -51,11 +54,13 @@ float GLenemyWaterDepth(const CXvec3& origin) {
 }
 
 CXvec3 GLenemyForward(float pitch, float yaw) {
+  using namespace sl_enemy_util;
   const float p = pitch * kDegToRad, w = yaw * kDegToRad;
   return {std::sin(w) * std::cos(p), -std::sin(p), std::cos(w) * std::cos(p)};
 }
 
 float GLenemyHeading(const CXvec3& from, const CXvec3& to) {
+  using namespace sl_enemy_util;
   return std::atan2(to.x - from.x, to.z - from.z) * kRadToDeg;
 }
 
@@ -80,6 +85,7 @@ bool GLenemyFaces(float pitch, float yaw, const CXvec3& from, const CXvec3& to, 
 }
 
 CXvec3 GLenemyHitDirection(const CXvec3& victim, float victimYaw, const CXvec3& from) {
+  using namespace sl_enemy_util;
   const CXvec3 d = from - victim;
   const float w = -victimYaw * kDegToRad;
   return {std::cos(w) * d.x + std::sin(w) * d.z, d.y, std::cos(w) * d.z - std::sin(w) * d.x};
@@ -100,6 +106,7 @@ TXenemyAim GLenemyAimAt(const o_base* target, const r_vector& from, float weapon
 }
 
 CXvec3 GLenemyAimAngles(const TXenemyAim& aim, float& shotsFired, float (*rand01)()) {
+  using namespace sl_enemy_util;
   CXvec3 point = aim.target;
   if (aim.weaponSpeed != 0 && !aim.targetCollided) {
     const CXvec3 d = aim.target - aim.from;

@@ -10,6 +10,7 @@
 #include "game/scripts/menu/sl_menu_scene.h"
 #include "game/scripts/world/sl_event_entities.h"
 
+namespace sl_goal_screens {
 namespace {
 
 [[noreturn]] void goTo(TXslObject* self, const char* state) {
@@ -146,6 +147,7 @@ void fB_quickmenue_goal__666exit(o_quickmenue_goal* self) {
 }
 
 }  // namespace
+}  // namespace sl_goal_screens
 
 std::string GLgoalUpper(std::string_view text) {
   std::string upper(text);
@@ -173,6 +175,7 @@ TXslObject* GLgoalScreenNew(const char* className, std::string_view text, float 
 }
 
 void SLregisterGoalScreens() {
+  using namespace sl_goal_screens;
   if (GLslcppClassFind(GLcrc32("screen_goal"))) return;
   SLclass<o_screen_goal, o_base_nocam>("screen_goal", kTextScreenPriority)
       .init<&fE_screen_goal__666init>()

@@ -13,6 +13,7 @@
 #include "natives/xsl_natives.h"
 #include "platform/text_1252.h"
 
+namespace sl_menu_page {
 namespace {
 
 constexpr int kMouseX = 17, kMouseY = 18;
@@ -224,8 +225,10 @@ constexpr unsigned char kLatinLetters[] = {192, 193, 196, 200, 201, 210, 211, 21
                                            225, 228, 232, 233, 236, 237, 242, 243, 246, 249, 250, 252};
 
 }  // namespace
+}  // namespace sl_menu_page
 
 o_menu_parent3d* GLmenuParentInit(o_menu_parent3d* self, int firstActive) {
+  using namespace sl_menu_page;
   self->activePoint = firstActive;
   self->textBuffer = "";
   self->options = GLoptionsObject();
@@ -261,6 +264,7 @@ bool GLmenuMouseInUse() {
 }
 
 int fC_translateKey(int c, int digitsOnly) {
+  using namespace sl_menu_page;
   if (c >= '0' && c <= '9') return c;
   if (digitsOnly) return 0;
   if (c == ' ') return '_';
@@ -291,6 +295,7 @@ void fE_getKey(TXslString& text, int& result, int maximum, int digitsOnly) {
 }
 
 void SLregisterMenuPage() {
+  using namespace sl_menu_page;
   SLclass<o_menuText3d, o_base_nocam>("menuText3d", 8)
       .init<&fD_menuText3d__666init>()
       .state<nullptr, &s1_menuText3d_start>("start")

@@ -10,6 +10,7 @@
 #include "natives/xsl_natives.h"
 #include "platform/text_1252.h"
 
+namespace sl_menu_pages {
 namespace {
 
 constexpr int kMouseX = 17, kMouseY = 18;
@@ -217,8 +218,10 @@ void s1_exitResume3d_increase(o_exitResume3d* self) { moveChoice(self, 1); }
 void s1_exitResume3d_decrease(o_exitResume3d* self) { moveChoice(self, -1); }
 
 }  // namespace
+}  // namespace sl_menu_pages
 
 void SLregisterMenuPages() {
+  using namespace sl_menu_pages;
   registerPage<o_mainMenu3d, &initWithFirstLine<o_mainMenu3d, kMain>>("mainMenu3d");
   registerPage<o_singlePlayerMenu3d, &initWithFirstLine<o_singlePlayerMenu3d, kSingle>>("singlePlayerMenu3d");
   registerPage<o_singlePlayerLevelSelectMenu3d, &fB_singlePlayerLevelSelectMenu3d__666init>(

@@ -12,6 +12,7 @@
 #include "game/scripts/menu/sl_menu_page.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_menu_scene {
 namespace {
 
 constexpr TXmenuBoxAnim kAnims[] = {
@@ -191,6 +192,7 @@ TXslObject* firstOf(const char* cls) {
 }
 
 }  // namespace
+}  // namespace sl_menu_scene
 
 int32_t GLmenuModel(uint32_t id) {
   if (GLbitGetType(id, 0, nullptr, nullptr)) return int32_t(id);
@@ -199,7 +201,10 @@ int32_t GLmenuModel(uint32_t id) {
   return 0;
 }
 
-const TXmenuBoxAnim& GLmenuBoxAnim(int number) { return kAnims[SL_index(number - 1, 7)]; }
+const TXmenuBoxAnim& GLmenuBoxAnim(int number) {
+  using namespace sl_menu_scene;
+  return kAnims[SL_index(number - 1, 7)];
+}
 
 float& GLmenuLightWord(o_light* light, int word) { return reinterpret_cast<float*>(light)[SL_index(word, 36)]; }
 
@@ -216,11 +221,13 @@ TXslObject* fA_createMenuCamera() {
 }
 
 void fA_removeMenuCamera() {
+  using namespace sl_menu_scene;
   if (TXslObject* c = firstOf("menu_camera")) SL_die(c);
   if (TXslObject* l = firstOf("menu_light_puls_new")) SL_die(l);
 }
 
 void fB_createShield(SLref<>& shield) {
+  using namespace sl_menu_scene;
   auto* s = static_cast<o_base_nocam*>(SL_newByName("base_nocam"));
   if (!s) return;
   s->model = GLmenuModel(kMenuShieldModel);
@@ -230,6 +237,7 @@ void fB_createShield(SLref<>& shield) {
 }
 
 void SLregisterMenuScene() {
+  using namespace sl_menu_scene;
   SLclass<o_menubox, o_basesprite>("menubox", 1)
       .init<&fA_menubox__666init>()
       .exit<&fB_menubox__666exit>()

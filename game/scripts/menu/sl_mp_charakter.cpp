@@ -14,6 +14,7 @@
 #include "game/sl_func/sl_func.h"
 #include "platform/text_1252.h"
 
+namespace sl_mp_charakter {
 namespace {
 
 constexpr int kSigSelect = 14;
@@ -281,10 +282,17 @@ void fB_multiCharakterMenu3d_do_it_always(o_multiCharakterMenu3d* self) {
 void fB_multiCharakterMenu3d_nothing(o_multiCharakterMenu3d*) {}
 
 }  // namespace
+}  // namespace sl_mp_charakter
 
 int GLmpPerson(int stored) { return stored >= 0 && stored <= 2 ? stored : 0; }
-uint32_t GLmpPersonBody(int person) { return kPersons[GLmpPerson(person)].body; }
-uint32_t GLmpPersonUpper(int person) { return kPersons[GLmpPerson(person)].upper; }
+uint32_t GLmpPersonBody(int person) {
+  using namespace sl_mp_charakter;
+  return kPersons[GLmpPerson(person)].body;
+}
+uint32_t GLmpPersonUpper(int person) {
+  using namespace sl_mp_charakter;
+  return kPersons[GLmpPerson(person)].upper;
+}
 
 r_vector GLmpSliderColour(float value, float range) {
   const float s = value / range * 6.0f;
@@ -313,6 +321,7 @@ r_vector GLmpSliderColour(float value, float range) {
 }
 
 void SLregisterMpCharakter() {
+  using namespace sl_mp_charakter;
   SLclass<o_anzeige_cursor, o_base_nocam>("anzeige_cursor", 1)
       .init<&fB_anzeige_cursor__666init>()
       .state<nullptr, &s1_anzeige_cursor_start>("start")

@@ -14,6 +14,7 @@
 #include "render/xrender.h"
 #include "sound/xmixer.h"
 
+namespace sl_options_pages {
 namespace {
 
 struct TXoptLine {
@@ -266,6 +267,7 @@ int fB_optionsGCMenu3d_check_function(o_optionsGCMenu3d* self) {
 }
 
 }  // namespace
+}  // namespace sl_options_pages
 
 void GLoptionsMixerLevel(int control, int level) {
   const o_options* o = GLoptionsObject();
@@ -274,6 +276,7 @@ void GLoptionsMixerLevel(int control, int level) {
 }
 
 void SLregisterOptionsPages() {
+  using namespace sl_options_pages;
   SLclass<o_optionsMenu3d, o_menu_parent3d>("optionsMenu3d", 1)
       .init<&fB_optionsMenu3d__666init>()
       .slots(kMenuParentSlots)

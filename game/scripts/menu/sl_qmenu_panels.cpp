@@ -16,6 +16,7 @@
 #include "game/scripts/world/sl_func_support.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_qmenu_panels {
 namespace {
 
 constexpr int kSigFire = 38, kSigFire2 = 39, kSigMouseX = 17, kSigMouseY = 18;
@@ -352,6 +353,7 @@ void s1_qmenu_cursor_start(o_qmenu_cursor* self) {
 }
 
 }  // namespace
+}  // namespace sl_qmenu_panels
 
 int GLqmChoiceOf(uint32_t panelModel, int material) {
   if (panelModel == kQmWeaponsModel) {
@@ -372,6 +374,7 @@ int GLqmChoiceOf(uint32_t panelModel, int material) {
 }
 
 std::string GLqmChoiceLabel(uint32_t panelModel, int choice) {
+  using namespace sl_qmenu_panels;
   if (panelModel == kQmWeaponsModel && choice >= 1 && choice <= 7)
     return std::string("WAFFE: ") + kWeaponLabels[choice];
   if (panelModel == kQmLauncherModel && choice == 1) return "MINE";
@@ -379,6 +382,7 @@ std::string GLqmChoiceLabel(uint32_t panelModel, int choice) {
 }
 
 void SLregisterQmenuPanels() {
+  using namespace sl_qmenu_panels;
   if (GLslcppClassFind(GLcrc32("qmenu_parent"))) return;
   SLclass<o_qmenu_parent, o_base_nocam_material>("qmenu_parent", 1)
       .init<&fB_qmenu_parent__666init>()

@@ -21,6 +21,7 @@
 #include "game/scripts/world/sl_world.h"
 #include "model/xspr3_line.h"
 
+namespace sl_quickmenu {
 namespace {
 
 constexpr CXvec3 kGreen{0, 1, 0}, kBlack{0, 0, 0}, kRed{1, 0, 0};
@@ -541,6 +542,7 @@ void s1_quickmenu_inactive(o_quickmenu* self) {
 }
 
 }  // namespace
+}  // namespace sl_quickmenu
 
 // ---------------------------------------------------------------- tables
 
@@ -570,6 +572,7 @@ r_qmRect GLqmBarRect(int value, int max) {
 }
 
 std::vector<int> GLqmDigitsOf(int value) {
+  using namespace sl_quickmenu;
   const int v = (value & kMaskedValue) % 10000;
   return {v / 1000, v / 100 % 10, v / 10 % 10, v % 10};
 }
@@ -673,6 +676,7 @@ std::vector<std::string> GLquickmenuLines(const o_quickmenu* menu) {
 }
 
 void SLregisterQuickmenu() {
+  using namespace sl_quickmenu;
   if (GLslcppClassFind(GLcrc32("quickmenu"))) return;
   SLclass<o_quickmenu, o_base_nocam_material>("quickmenu", 1)
       .init<&fB_quickmenu__666init>()

@@ -22,6 +22,7 @@
 #include "natives/xsl_nat_netevent.h"
 #include "network/xnetwork.h"
 
+namespace sl_netevents {
 namespace {
 
 using netmsg::Vec;
@@ -610,6 +611,7 @@ void fB_sc_send_current_player_data(TXslObject* levelObject) {
 }
 
 }  // namespace
+}  // namespace sl_netevents
 
 int GLnetPersonModel(int person) {
   if (person == -1) {
@@ -647,6 +649,7 @@ void GLnetCountDeath(o_levelNetwork* l, TXslObject* player) {
 }
 
 void SLregisterNetEvents() {
+  using namespace sl_netevents;
   SLclass<o_netevent_quelm, o_netevent>("netevent_quelm", 1)
       .init<&fD_netevent_quelm__666init>()
       .method<&fC_netevent_quelm_getvector>(slot_netevent_quelm_getvector)

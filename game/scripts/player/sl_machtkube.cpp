@@ -12,6 +12,7 @@
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_machtkube {
 namespace {
 
 constexpr uint32_t kNoPhysics = 0x40;
@@ -108,10 +109,12 @@ void s_machtkube_done(o_machtkube* self) {
 void s1_machtkube_done(o_machtkube* self) { hum(self, kPowerCubeHumDone); }
 
 }  // namespace
+}  // namespace sl_machtkube
 
 float GLpowerCubeNextHum(float t, float u) { return t + 10 + u * 5; }
 
 void SLregisterMachtkube() {
+  using namespace sl_machtkube;
   if (GLslcppClassFind(GLcrc32("machtkube"))) return;
   SLclass<o_machtkube, o_baseanim>("machtkube", 3)
       .init<&fC_machtkube__666init>()

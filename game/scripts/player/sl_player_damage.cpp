@@ -19,6 +19,7 @@
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 
+namespace sl_player_damage {
 namespace {
 
 constexpr int kTargetKindPlayer = 1;
@@ -338,8 +339,10 @@ void s1_player_beine_removing(o_player_beine* self) {
 }
 
 }  // namespace
+}  // namespace sl_player_damage
 
 float GLplayerLevelTime(const o_player_beine* p) {
+  using namespace sl_player_damage;
   const o_levelNetwork* l = levelOf(p);
   return l ? l->levelTime : GLfuncLevelTime();
 }
@@ -350,6 +353,7 @@ int GLplayerDeathKind(int amount, bool fromFront, int lightDraw) {
 }
 
 void SLplayerDamageMethods(SLplayerBeineClass& c) {
+  using namespace sl_player_damage;
   c.method<&fC_player_beine_touchedObject>(slot_base_touchedObject)
       .method<&fC_player_beine_touchedShot>(slot_base_touchedShot)
       .method<&fE_player_beine_inflictDamage>(slot_base_inflictDamage)
@@ -368,6 +372,7 @@ void SLplayerDamageMethods(SLplayerBeineClass& c) {
 }
 
 void SLplayerDamageStates(SLplayerBeineClass& c) {
+  using namespace sl_player_damage;
   c.state<&s_player_beine_ai_death, &s1_player_beine_ai_death>("ai_death")
       .state<&s_player_beine_ai_dead, &s1_player_beine_ai_dead>("ai_dead")
       .state<nullptr, &s1_player_beine_removing>("removing");

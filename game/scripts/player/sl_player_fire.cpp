@@ -17,6 +17,7 @@
 #include "game/sl_func/sl_func.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_player_fire {
 namespace {
 
 constexpr float kMeleeRaise = 0.8f;  // the blow starts this far above the origin
@@ -266,8 +267,10 @@ void fC_playerWriteInfo(TXslObject* player, TXslString& text) {
 }
 
 }  // namespace
+}  // namespace sl_player_fire
 
 std::vector<std::string> GLplayerInfoPieces(std::string_view text) {
+  using namespace sl_player_fire;
   std::vector<std::string> pieces;
   while (!text.empty()) {
     std::string_view piece = text;
@@ -293,6 +296,7 @@ std::vector<std::string> GLplayerInfoPieces(std::string_view text) {
 }
 
 bool GLplayerInFront(const CXvec3& from, float pitch, float yaw, const CXvec3& to) {
+  using namespace sl_player_fire;
   const float p = -pitch * kDegToRad, y = yaw * kDegToRad;
   const CXvec3 view{std::sin(y) * std::cos(p), -std::sin(p), std::cos(y) * std::cos(p)};
   CXvec3 d = to - from;
@@ -313,6 +317,7 @@ void fC_player_writeInfo(o_player_beine* self, TXslString& text) {
 }
 
 void SLplayerFireMethods(SLplayerBeineClass& c) {
+  using namespace sl_player_fire;
   c.method<&fB_player_beine_quickMenuAusschalten>(slot_player_beine_quickMenuAusschalten)
       .method<&fB_player_beine_quickMenuEinAusschalten>(slot_player_beine_quickMenuEinAusschalten)
       .method<&fC_player_beine_waffenTastenAbfragenUndWaffenWaehlen>(
@@ -337,4 +342,7 @@ void SLplayerFireMethods(SLplayerBeineClass& c) {
           slot_player_beine_sindEingestellteProjektileVorhanden);
 }
 
-void SLregisterPlayerFire() { SL_setfunction<void(TXslObject*, TXslString&)>("playerWriteInfo", &fC_playerWriteInfo); }
+void SLregisterPlayerFire() {
+  using namespace sl_player_fire;
+  SL_setfunction<void(TXslObject*, TXslString&)>("playerWriteInfo", &fC_playerWriteInfo);
+}

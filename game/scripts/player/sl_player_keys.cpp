@@ -19,6 +19,7 @@
 #include "game/sl_func/sl_func.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_player_keys {
 namespace {
 
 constexpr float kWarnRadius = 30;
@@ -466,10 +467,12 @@ void fC_player_beine_nicht_mehr_sauer(o_player_beine* self, TXslObject*) {
 }
 
 }  // namespace
+}  // namespace sl_player_keys
 
 // ---------------------------------------------------------------- global functions
 
 void fB_drohnenBefehlsShortcutsAbfragenUndBefehleSenden(TXslObject* player) {
+  using namespace sl_player_keys;
   if (!player) return;
   if (held(kSigDroneRequest)) {
     // The mother ship's request comes with the mother ship.
@@ -489,6 +492,7 @@ void fB_drohnenBefehlsShortcutsAbfragenUndBefehleSenden(TXslObject* player) {
 }
 
 void fB_tmpTastenAbfragen(TXslObject* player) {
+  using namespace sl_player_keys;
   if (!player || !GLslcppObjectIsA(player, "player_beine")) return;
   auto* self = static_cast<o_player_beine*>(player);
   menuKey(self);
@@ -502,6 +506,7 @@ void fB_tmpTastenAbfragen(TXslObject* player) {
 
 // ---------------------------------------------------------------- drone beaming permission
 
+namespace sl_player_keys {
 namespace {
 
 // The level's drone depot, when the player's level has one.
@@ -519,8 +524,10 @@ void fD_player_beine_beamenDerDrohneErlauben(o_player_beine* self, int withPosit
 }
 
 }  // namespace
+}  // namespace sl_player_keys
 
 void SLplayerKeysMethods(SLplayerBeineClass& c) {
+  using namespace sl_player_keys;
   c.method<&fB_player_beine_checkKeys>(slot_player_beine_checkKeys)
       .method<&fB_player_beine_get_dead_keys>(slot_player_beine_get_dead_keys)
       .method<&fB_player_beine_nothing>(slot_player_beine_checkPickUseGoodie)

@@ -23,6 +23,7 @@
 #include "model/xspr3_format.h"
 #include "sound/xsound_a3d.h"
 
+namespace sl_player_movement {
 namespace {
 
 constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
@@ -887,6 +888,7 @@ void s1_teleporting(o_player_beine* self) {
 }
 
 }  // namespace
+}  // namespace sl_player_movement
 
 void GLplayerMovementStep(o_player_beine* self) {
   const uint32_t handle = SL_handle(self);
@@ -899,6 +901,7 @@ void GLplayerMovementStep(o_player_beine* self) {
 }
 
 void GLplayerSetStandingBox(o_player_beine* self) {
+  using namespace sl_player_movement;
   r_vector min{-0.4f, 0, -0.4f}, max{0.4f, 0, 0.4f};
   if (self->model) {
     r_vector mmin{}, mmax{};
@@ -912,6 +915,7 @@ void GLplayerSetStandingBox(o_player_beine* self) {
 }
 
 void SLplayerMovementMethods(SLplayerBeineClass& c) {
+  using namespace sl_player_movement;
   c.method<&fB_checkRoomDefinition>(slot_player_beine_checkRoomDefinition)
       .method<&fB_start_wait>(slot_player_beine_start_wait)
       .method<&fC_beim_fallen_bewegungen_xz_unterlassen>(slot_player_beine_beim_fallen_bewegungen_xz_unterlassen)
@@ -976,6 +980,7 @@ void SLplayerMovementMethods(SLplayerBeineClass& c) {
 }
 
 void SLplayerMovementStates(SLplayerBeineClass& c) {
+  using namespace sl_player_movement;
   c.state<&s_start, &s1_start>("start")
       .state<&s_z_wait, &s1_z_wait>("z_wait")
       .state<&s_z_walk, &s1_z_walk>("z_walk")

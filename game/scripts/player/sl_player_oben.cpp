@@ -18,6 +18,7 @@
 #include "model/xspr3_anim.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_player_oben {
 namespace {
 
 constexpr float kPitchFactor = -0.8f;
@@ -390,6 +391,7 @@ void s1_player_oben_ai_aufheben(o_player_oben* self) {
 void s1_player_oben_z_network_dummy(o_player_oben* self) { self->flags |= kPlayerObenRemote; }
 
 }  // namespace
+}  // namespace sl_player_oben
 
 TXupperSequence GLupperAttack(int weapon, int variant) {
   switch (weapon) {
@@ -480,6 +482,7 @@ int GLupperReloadSample(int weapon) {
 }
 
 bool GLupperReloadNeeded(int weapon, int shots, int magazine, int ammo, bool stoodStill) {
+  using namespace sl_player_oben;
   if (weapon == kWeaponLauncher || GLupperReloadSample(weapon) == 0 || ammo == 0) return false;
   if (shots >= magazine) return true;
   if (shots * 2 <= magazine) return false;
@@ -494,6 +497,7 @@ o_player_oben* GLplayerOben(TXslObject* player) {
 }
 
 void SLregisterPlayerOben() {
+  using namespace sl_player_oben;
   if (GLslcppClassFind(GLcrc32("player_oben"))) return;
   SLclass<o_player_oben, o_baseanim> c("player_oben", 3);
   c.init<&fD_player_oben__666init>()

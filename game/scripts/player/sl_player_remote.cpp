@@ -12,6 +12,7 @@
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 
+namespace sl_player_remote {
 namespace {
 
 // The copy takes no physics step (the network places it) and holds at a sequence's end (the network names the
@@ -167,8 +168,10 @@ void s1_player_beine_network_death(o_player_beine* self) {
 }
 
 }  // namespace
+}  // namespace sl_player_remote
 
 void SLplayerRemoteMethods(SLplayerBeineClass& c) {
+  using namespace sl_player_remote;
   c.method<&fC_player_beine_waffe_des_toten_aufhebbar_machen>(slot_player_beine_waffe_des_toten_aufhebbar_machen)
       .method<&fB_player_beine_blut_einschuss_effekt_machen>(slot_player_beine_blut_einschuss_effekt_machen)
       .method<&fB_player_beine_set_network_materials>(slot_player_beine_set_network_materials)
@@ -180,6 +183,7 @@ void SLplayerRemoteMethods(SLplayerBeineClass& c) {
 }
 
 void SLplayerRemoteStates(SLplayerBeineClass& c) {
+  using namespace sl_player_remote;
   c.state<&s_player_beine_z_network_dummy, &s1_player_beine_z_network_dummy>("z_network_dummy")
       .state<&s_player_beine_network_death, &s1_player_beine_network_death>("network_death");
 }

@@ -23,6 +23,7 @@
 #include "game/sl_func/sl_func.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_weapon {
 namespace {
 
 using W = o_quelmWeapon;
@@ -901,6 +902,7 @@ void fB_quelmWeapon__666exit(W* w) {
 }
 
 }  // namespace
+}  // namespace sl_weapon
 
 int GLweaponAmmo(const TXslObject* player, int w, int launcherKind, bool all) {
   if (!player || !GLslcppObjectIsA(player, "player_beine")) return 0;
@@ -914,6 +916,7 @@ bool GLweaponAllowedAtDepth(int w, float depth) {
 }
 
 void SLregisterQuelmWeapon() {
+  using namespace sl_weapon;
   if (GLslcppClassFind(GLcrc32("quelmWeapon"))) return;
   SLclass<W, o_baseanim>("quelmWeapon", 4)
       .init<&fB_quelmWeapon__666init>()

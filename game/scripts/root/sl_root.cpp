@@ -22,6 +22,7 @@
 #include "natives/xsl_nat_netevent.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_root {
 namespace {
 
 const uint32_t kTrigChannel = GLcrc32("trig");
@@ -670,12 +671,15 @@ void registerRootClasses() {
 }
 
 }  // namespace
+}  // namespace sl_root
 
 o_base* GLbaseInit(o_base* self, int model, const r_vector& position, int single) {
+  using namespace sl_root;
   return initBase(self, model, position, single);
 }
 
 void GLgameAddRootClasses() {
+  using namespace sl_root;
   static const bool added = (GLslcppAddClassRegistrar(&registerRootClasses), true);
   (void)added;
 }

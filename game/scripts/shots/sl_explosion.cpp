@@ -16,6 +16,7 @@
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/sl_func/sl_splitter.h"
 
+namespace sl_explosion {
 namespace {
 
 constexpr uint32_t kDownCrc = GLcrc32("down");
@@ -380,6 +381,7 @@ void worldDematerialize(int model, r_vector& position, r_vector& angles, int cou
 }
 
 }  // namespace
+}  // namespace sl_explosion
 
 float GLexplosionDamage(float maxDamage, float minDamage, float radius, float distance, bool keepZero) {
   const float q = radius > 0 ? std::clamp(distance / radius, 0.0f, 1.0f) : 1.0f;
@@ -390,6 +392,7 @@ float GLexplosionDamage(float maxDamage, float minDamage, float radius, float di
 
 o_Explosion* fG_Explosion__666init(o_Explosion* self, r_vector& position, int sprite, int sound, float maxDamage,
                                    float minDamage, TXslObject* attacker) {
+  using namespace sl_explosion;
   self->model = sprite;
   self->scale = {1, 1, 1};
   self->position = cv(position);
@@ -404,6 +407,7 @@ o_Explosion* fG_Explosion__666init(o_Explosion* self, r_vector& position, int sp
 }
 
 o_broeselshot* fC_broeselshot__666init(o_broeselshot* self, int model, r_vector& position) {
+  using namespace sl_explosion;
   debrisInit(self, model, position);
   const o_options* o = GLoptionsObject();
   self->reducedGore = o ? o->non_index_version : 0;
@@ -411,11 +415,13 @@ o_broeselshot* fC_broeselshot__666init(o_broeselshot* self, int model, r_vector&
 }
 
 o_broeselshot2* fC_broeselshot2__666init(o_broeselshot2* self, int model, r_vector& position) {
+  using namespace sl_explosion;
   debrisInit(self, model, position);
   return self;
 }
 
 o_splitter* fD_splitter__666init(o_splitter* self, int model, r_vector& position, r_vector& from) {
+  using namespace sl_explosion;
   debrisInit(self, model, position);
   self->flags |= kShotTemporaryModel;
   const CXvec3 d = cv(position) - cv(from);
@@ -426,12 +432,14 @@ o_splitter* fD_splitter__666init(o_splitter* self, int model, r_vector& position
 
 o_Explosion* GLnewExplosion(const CXvec3& at, uint32_t sprite, uint32_t sound, float maxDamage, float minDamage,
                             TXslObject* attacker) {
+  using namespace sl_explosion;
   r_vector p = rv(at);
   return SL_new<o_Explosion, r_vector&, int, int, float, float, TXslObject*>(p, int(sprite), int(sound), maxDamage,
                                                                              minDamage, attacker);
 }
 
 void fE_dematerializeObject(int model, int count, r_vector& position, r_vector& angles) {
+  using namespace sl_explosion;
   if (count < 1) return;
   const float a = 206.0f / float(count);
   for (int i = 0; i < count; ++i) {
@@ -445,6 +453,7 @@ void fE_dematerializeObject(int model, int count, r_vector& position, r_vector& 
 }
 
 void fE_dematerializeObj(int model, r_vector& position, r_vector& velocity, r_vector& angles) {
+  using namespace sl_explosion;
   auto* p = SL_new<o_broeselshot2, int, r_vector&>(model, position);
   p->angles = cv(angles);
   p->velocity = withLength(cv(velocity), 3.0f);
@@ -453,6 +462,7 @@ void fE_dematerializeObj(int model, r_vector& position, r_vector& velocity, r_ve
 }
 
 void fE_dematerializeEnemy(int model, r_vector& position, r_vector& velocity, r_vector& angles) {
+  using namespace sl_explosion;
   CXvec3 turn = cv(angles);
   for (float* c : {&turn.x, &turn.y, &turn.z})
     if (!(*c >= -360 && *c <= 360)) *c = 0;
@@ -482,6 +492,7 @@ void destroy_mat(uint32_t model, r_vector& position, r_vector& from) {
 }
 
 void SLregisterExplosion() {
+  using namespace sl_explosion;
   if (GLslcppClassFind(GLcrc32("Explosion"))) return;
   if (!GLslcppClassFind(GLcrc32("fx_sprite"))) SLregisterFxSprites();
   SLregisterQuelmShot();

@@ -5,6 +5,7 @@
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
 
+namespace sl_fx_sprite {
 namespace {
 
 // The set-up every member shares: the basesprite's (frame sounds on), then the scale on all axes.
@@ -92,18 +93,22 @@ o_fx_sprite_loop* fD_fx_sprite_loop__666init(o_fx_sprite_loop* self, int spriteI
 }
 
 }  // namespace
+}  // namespace sl_fx_sprite
 
 o_fx_sprite* fD_fx_sprite__666init(o_fx_sprite* self, int spriteId, r_vector& position, float scale) {
+  using namespace sl_fx_sprite;
   setUp(self, spriteId, position, scale, 0);
   return self;
 }
 
 o_fx_sprite_mult* fG_fx_sprite_mult__666init(o_fx_sprite_mult* self, int spriteId, r_vector& position, float scale,
                                              float startTime, float endTime, float rate) {
+  using namespace sl_fx_sprite;
   return multInit(self, spriteId, position, scale, startTime, endTime, rate);
 }
 
 void SLregisterFxSprites() {
+  using namespace sl_fx_sprite;
   SLclass<o_fx_sprite, o_basesprite>("fx_sprite", 1)
       .init<&fD_fx_sprite__666init>()
       .state<nullptr, &s1_fx_sprite_start>("start")

@@ -9,6 +9,7 @@
 #include "game/physics.h"
 #include "game/scripts/player/sl_player_beine.h"
 
+namespace sl_hologramm {
 namespace {
 
 constexpr uint32_t kDownCrc = GLcrc32("down");
@@ -118,8 +119,10 @@ void s1_hologramm_eff_stay(o_quelm_hologramm_eff* self) {
 void s1_hologramm_eff_death(o_quelm_hologramm_eff* self) { die(self); }
 
 }  // namespace
+}  // namespace sl_hologramm
 
 o_quelm_holo* fC_quelm_holo__666init(o_quelm_holo* self, TXslObject* player, r_vector& position) {
+  using namespace sl_hologramm;
   auto* p = player && GLslcppObjectIsA(player, "player_beine") ? static_cast<o_player_beine*>(player) : nullptr;
   GLbaseInit(self, p ? p->model : 0, position, 0);
   self->sourcePlayer = player;
@@ -138,6 +141,7 @@ o_quelm_holo* fC_quelm_holo__666init(o_quelm_holo* self, TXslObject* player, r_v
 }
 
 o_quelm_hologramm_eff* fB_quelm_hologramm_eff__666init(o_quelm_hologramm_eff* self, r_vector& position) {
+  using namespace sl_hologramm;
   fE_baseanim__666init(self, int(kHoloFieldModel), position, 0);
   self->flags &= ~kFlag8000;
   self->flags |= 0x8 | 0x40;
@@ -145,6 +149,7 @@ o_quelm_hologramm_eff* fB_quelm_hologramm_eff__666init(o_quelm_hologramm_eff* se
 }
 
 void SLregisterHologramm() {
+  using namespace sl_hologramm;
   if (GLslcppClassFind(GLcrc32("quelm_holo"))) return;
   SLclass<o_quelm_holo, o_base>("quelm_holo", 1)
       .init<&fC_quelm_holo__666init>()

@@ -7,6 +7,7 @@
 #include "game/scripts/world/sl_event_support.h"
 #include "natives/xsl_nat_entity.h"
 
+namespace sl_lens_refl {
 namespace {
 
 constexpr uint32_t kLensReflModelWord = 0xA000FD16u;
@@ -72,8 +73,10 @@ void s_lens_refl_stop(o_lens_refl* self) { SL_call(self, slot_fx_destroy_Effect)
 void s1_lens_refl_rest(o_lens_refl*) {}
 
 }  // namespace
+}  // namespace sl_lens_refl
 
 void SLregisterLensRefl() {
+  using namespace sl_lens_refl;
   SLclass<o_lens, o_base_nocam>("lens", 1).init<&fB_lens__666init>().slots(5).add();
   SLclass<o_lens_refl, o_global_entity>("lens_refl", 1)
       .init<&fC_lens_refl__666init>()

@@ -12,6 +12,7 @@
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 
+namespace sl_moerser_base {
 namespace {
 
 constexpr uint32_t kDeathCrc = GLcrc32("death");
@@ -187,6 +188,7 @@ void s1_particle_moerser_rauch_start(o_particle_moerser_rauch* self) {
 }
 
 }  // namespace
+}  // namespace sl_moerser_base
 
 void GLmoerserCountShot(int32_t o_quelm_counter::*word) {
   auto* world = static_cast<o_world*>(fA_getworldobject());
@@ -196,6 +198,7 @@ void GLmoerserCountShot(int32_t o_quelm_counter::*word) {
 }
 
 void GLmoerserRocketStartStep(o_moerser_rocket* self) {
+  using namespace sl_moerser_base;
   smoke(self);
   self->animTime += 4 * SL_curdeltatime;
   if (self->animTime >= 0.6333f) {
@@ -205,6 +208,7 @@ void GLmoerserRocketStartStep(o_moerser_rocket* self) {
 }
 
 void GLmoerserRocketFlyStep(o_moerser_rocket* self) {
+  using namespace sl_moerser_base;
   smoke(self);
   r_vector at = rv(self->position), still{0, 0, 0};
   fD_soundambientpos(self->engineSound, at, still);
@@ -215,6 +219,7 @@ void GLmoerserRocketFlyStep(o_moerser_rocket* self) {
 
 void GLmoerserBounceInit(o_moerser_bounce_shot* self, r_vector& position, r_vector& velocity, TXslObject* owner,
                          TXslObject* target, int model) {
+  using namespace sl_moerser_base;
   fF_quelm_rocket__666init(self, position, owner, target, model);
   self->velocity = {velocity.x, velocity.y, velocity.z};
   self->animTime = 1.0f / 3.0f;
@@ -223,6 +228,7 @@ void GLmoerserBounceInit(o_moerser_bounce_shot* self, r_vector& position, r_vect
 
 o_moerser_rocket* fG_moerser_rocket__666init(o_moerser_rocket* self, r_vector& position, r_vector& velocity,
                                              TXslObject* owner, TXslObject* target, int model, float flightTime) {
+  using namespace sl_moerser_base;
   fF_quelm_rocket__666init(self, position, owner, target, model);
   self->flightTime = flightTime;
   self->velocity = {velocity.x, velocity.y, velocity.z};
@@ -252,6 +258,7 @@ o_firebouncer* fC_firebouncer__666init(o_firebouncer* self, r_vector& position, 
 }
 
 void fD_createFirebouncer(r_vector& position, r_vector&, TXslObject* owner) {
+  using namespace sl_moerser_base;
   SL_new<o_firebouncer, r_vector&, TXslObject*>(position, owner);
   struct Ring {
     int most, spread;
@@ -286,6 +293,7 @@ void fC_erzeugerRauchNachSchiessenBeimMoerser(SLref<>& smoke, r_vector& position
 }
 
 void SLregisterMoerserBase() {
+  using namespace sl_moerser_base;
   if (GLslcppClassFind(GLcrc32("moerser_rocket"))) return;
   SLregisterQuelmRocket();
   SLregisterExplosion();

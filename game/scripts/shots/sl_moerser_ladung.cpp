@@ -18,6 +18,7 @@
 #include "game/sl_func/sl_func.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_moerser_ladung {
 namespace {
 
 constexpr uint32_t kFlyCrc = GLcrc32("fly");
@@ -372,8 +373,10 @@ SLclass<C, o_moerser_bounce_shot> charge(const char* name) {
 }
 
 }  // namespace
+}  // namespace sl_moerser_ladung
 
 void SLregisterMoerserLadung() {
+  using namespace sl_moerser_ladung;
   if (GLslcppClassFind(GLcrc32("moerser_granate"))) return;
   SLregisterMoerserBase();
   SLregisterHologramm();

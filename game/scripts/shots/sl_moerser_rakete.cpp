@@ -12,6 +12,7 @@
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_func_support.h"
 
+namespace sl_moerser_rakete {
 namespace {
 
 constexpr uint32_t kDeathCrc = GLcrc32("death");
@@ -209,8 +210,10 @@ void rocketInitSteps(o_moerser_rakete* self, r_vector& position, r_vector& angle
 }
 
 }  // namespace
+}  // namespace sl_moerser_rakete
 
 void GLrocketTurnToward(CXvec3& velocity, const CXvec3& position, const CXvec3& point, float frameTime) {
+  using namespace sl_moerser_rakete;
   const CXvec3 d = unitOrSelf(point - position);
   const float s = std::sqrt(velocity * velocity);
   CXvec3 u = unitOrSelf(velocity);
@@ -222,6 +225,7 @@ void GLrocketTurnToward(CXvec3& velocity, const CXvec3& position, const CXvec3& 
 o_moerser_rakete* fL_moerser_rakete__666init(o_moerser_rakete* self, r_vector& position, r_vector& angles,
                                              r_vector& direction, TXslObject* owner, TXslObject* target, int model,
                                              float damage, float blastDamage, float speed, float flightTime) {
+  using namespace sl_moerser_rakete;
   rocketInitSteps(self, position, angles, direction, owner, target, model, damage, blastDamage, speed, flightTime);
   return self;
 }
@@ -229,6 +233,7 @@ o_moerser_rakete* fL_moerser_rakete__666init(o_moerser_rakete* self, r_vector& p
 o_moerser_lenkrakete* fK_moerser_lenkrakete__666init(o_moerser_lenkrakete* self, r_vector& position, r_vector& angles,
                                                      r_vector& direction, TXslObject* owner, TXslObject* target,
                                                      float damage, float blastDamage, float speed, float flightTime) {
+  using namespace sl_moerser_rakete;
   rocketInitSteps(self, position, angles, direction, owner, target, int(kRocketModel), damage, blastDamage, speed,
                   flightTime);
   if (owner && GLslcppObjectIsA(owner, "player")) self->launchPitch = static_cast<o_player_beine*>(owner)->blickwinkel;
@@ -247,6 +252,7 @@ o_rauch_fx* fE_rauch_fx__666init(o_rauch_fx* self, int sprite, r_vector& positio
 }
 
 void SLregisterMoerserRakete() {
+  using namespace sl_moerser_rakete;
   if (GLslcppClassFind(GLcrc32("moerser_rakete"))) return;
   SLregisterMoerserBase();
   SLclass<o_rauch_fx, o_basesprite>("rauch_fx", 1)

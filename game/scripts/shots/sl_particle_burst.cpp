@@ -7,6 +7,7 @@
 
 #include "core/xrandom.h"
 
+namespace sl_particle_burst {
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
@@ -334,12 +335,17 @@ void s1_particle_rauch_start(o_particle_rauch* self) {
 }
 
 }  // namespace
+}  // namespace sl_particle_burst
 
 float SLrandomFraction() { return float(GLrandom() % 32768) / 32767.0f; }
 
-CXvec3 SLrandomDirection(float m) { return randomlyTurned({m, 0, 0}); }
+CXvec3 SLrandomDirection(float m) {
+  using namespace sl_particle_burst;
+  return randomlyTurned({m, 0, 0});
+}
 
 void SLregisterParticleBursts() {
+  using namespace sl_particle_burst;
   SLclass<o_particle_explosion, o_particle>("particle_explosion", 1)
       .init<&fD_particle_explosion__666init>()
       .state<nullptr, &s1_particle_explosion_start>("start")

@@ -12,6 +12,7 @@
 #include "core/xsl_id.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 
+namespace sl_particle_emitter {
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
@@ -426,10 +427,15 @@ o_func_particle* fB_func_particle__666init(o_func_particle* self, TXslObject* le
 }
 
 }  // namespace
+}  // namespace sl_particle_emitter
 
-const char* GLpartClassName(TXpartKind kind) { return kRows[size_t(kind)].name; }
+const char* GLpartClassName(TXpartKind kind) {
+  using namespace sl_particle_emitter;
+  return kRows[size_t(kind)].name;
+}
 
 TXslObject* fB_createParticle(int typeId) {
+  using namespace sl_particle_emitter;
   // A kind is a class "part_" + name; the id is the CRC-32 of the name alone.
   static const std::array<uint32_t, kPartKinds> ids = [] {
     std::array<uint32_t, kPartKinds> out{};
@@ -446,6 +452,7 @@ TXslObject* fB_createParticle(int typeId) {
 }
 
 void SLregisterParticleEmitters() {
+  using namespace sl_particle_emitter;
   registerKinds(std::make_index_sequence<kPartKinds>{});
   SL_addfunction<&fB_createParticle>();
   SLclass<o_func_particle, o_global_entity>("func_particle", 1)

@@ -13,6 +13,7 @@
 #include "game/sl_func/sl_splitter.h"
 #include "model/xlight.h"
 
+namespace sl_quelm_rocket {
 namespace {
 
 constexpr uint32_t kDeathCrc = GLcrc32("death");
@@ -114,10 +115,12 @@ void s1_aufprall_rakete_start(o_aufprall_rakete* self) {
 }
 
 }  // namespace
+}  // namespace sl_quelm_rocket
 
 static_assert(offsetof(o_light, ref) == 13 * 4 && sizeof(o_light) == 14 * 4 + sizeof(TXlightSource));
 
 int GLshotBreakSolidsNear(const o_quelm_shot* self, const r_vector& hit, float pieceSize, int (*count)()) {
+  using namespace sl_quelm_rocket;
   std::array<r_splitter, kQuelmShotSplitMax> found{};
   r_vector at = hit;
   const int n = fE_lev1findsplitter(at, kQuelmShotSplitRadius, std::span<r_splitter>(found), kQuelmShotSplitMax);
@@ -145,6 +148,7 @@ bool GLshotLightExists() {
 }
 
 o_shot_light* fC_shot_light__666init(o_shot_light* self, r_vector& position, r_vector& colour) {
+  using namespace sl_quelm_rocket;
   self->w7[0] = std::bit_cast<int32_t>(position.x);
   self->w7[1] = std::bit_cast<int32_t>(position.y);
   self->w7[2] = std::bit_cast<int32_t>(position.z);
@@ -160,11 +164,13 @@ o_shot_light* fC_shot_light__666init(o_shot_light* self, r_vector& position, r_v
 }
 
 o_aufprall* fD_aufprall__666init(o_aufprall* self, r_vector& position, int sprite, float lifetime) {
+  using namespace sl_quelm_rocket;
   spriteInit(self, position, sprite, lifetime);
   return self;
 }
 
 o_aufprall_rakete* fC_aufprall_rakete__666init(o_aufprall_rakete* self, r_vector& position, float lifetime) {
+  using namespace sl_quelm_rocket;
   spriteInit(self, position, int(kAufprallRaketeSprite), lifetime);
   return self;
 }
@@ -172,6 +178,7 @@ o_aufprall_rakete* fC_aufprall_rakete__666init(o_aufprall_rakete* self, r_vector
 int fA_particlesAllowed() { return 1; }
 
 void SLregisterQuelmRocket() {
+  using namespace sl_quelm_rocket;
   if (GLslcppClassFind(GLcrc32("quelm_rocket"))) return;
   SLregisterQuelmShot();
   SLclass<o_quelm_rocket, o_quelm_shot>("quelm_rocket", 1)

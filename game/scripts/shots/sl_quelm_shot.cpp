@@ -10,6 +10,7 @@
 #include "core/xcrc32.h"
 #include "game/sl_func/sl_splitter.h"
 
+namespace sl_quelm_shot {
 namespace {
 
 constexpr uint32_t kDeathCrc = GLcrc32("death");
@@ -63,6 +64,7 @@ void s_quelm_shot_death(o_quelm_shot* self) {
 void s1_quelm_shot_death(o_quelm_shot*) {}
 
 }  // namespace
+}  // namespace sl_quelm_shot
 
 int GLquelmShotDamageToInt(float damage) {
   if (!std::isfinite(damage)) return 0;
@@ -85,6 +87,7 @@ o_quelm_shot* fE_quelm_shot__666init(o_quelm_shot* self, int model, r_vector pos
 }
 
 void SLregisterQuelmShot() {
+  using namespace sl_quelm_shot;
   if (GLslcppClassFind(GLcrc32("quelm_shot"))) return;
   SLclass<o_quelm_shot, o_baseshot>("quelm_shot", 1)
       .init<&fE_quelm_shot__666init>()

@@ -7,6 +7,7 @@
 
 #include "core/xcrc32.h"
 
+namespace sl_schmuck {
 namespace {
 
 constexpr uint32_t kSchmuckNoShadowFlag = 0x8000;
@@ -49,8 +50,10 @@ void registerKinds(std::index_sequence<K...>) {
 }
 
 }  // namespace
+}  // namespace sl_schmuck
 
 void SLregisterSchmuck() {
+  using namespace sl_schmuck;
   SLclass<o_schmuck, o_base>("schmuck", 1)
       .init<&fE_schmuck__666init>()
       .method<&fC_schmuck_touchedObject>(slot_base_touchedObject)

@@ -14,6 +14,7 @@
 #include "game/scripts/shots/sl_shots_player.h"
 #include "game/scripts/world/sl_counter.h"
 
+namespace sl_shots_blitz {
 namespace {
 
 [[noreturn]] void die(TXslObject* self) {
@@ -257,9 +258,11 @@ void glow(o_blitz_shot* bolt, float d, const CXvec3& p1, const r_vector& to, con
 }
 
 }  // namespace
+}  // namespace sl_shots_blitz
 
 void fG_erzeugeBlitz(TXslObject* player, r_vector& from, r_vector& to, r_vector& angles, r_vector& direction,
                      int hitObject) {
+  using namespace sl_shots_blitz;
   countBolt();
   if (!player || !GLslcppObjectIsA(player, "player_beine")) return;
   TXslObject* held = static_cast<o_player_beine*>(player)->waffe.get();
@@ -300,6 +303,7 @@ void fG_erzeugeBlitz(TXslObject* player, r_vector& from, r_vector& to, r_vector&
 }
 
 void SLregisterShotsBlitz() {
+  using namespace sl_shots_blitz;
   if (GLslcppClassFind(GLcrc32("blitz_shot"))) return;
   SLregisterQuelmRocket();
   SLregisterMoerserBase();

@@ -11,6 +11,7 @@
 #include "game/scripts/shots/sl_quelm_rocket.h"
 #include "math/xvector.h"
 
+namespace sl_shots_drohne {
 namespace {
 
 constexpr uint32_t kDeathCrc = GLcrc32("death");
@@ -146,16 +147,19 @@ void registerFlying(const char* name) {
 }
 
 }  // namespace
+}  // namespace sl_shots_drohne
 
 o_drohne_shot_ul_laser* fH_drohne_shot_ul_laser__666init(o_drohne_shot_ul_laser* self, r_vector& position,
                                                          r_vector& angles, r_vector& direction, TXslObject* owner,
                                                          float damage, float speed, float lifetime) {
+  using namespace sl_shots_drohne;
   flyingInit(self, kDroneLaserModel, position, angles, direction, owner, damage, speed, lifetime);
   return self;
 }
 
 o_drohne_shot_um_blitz* fE_drohne_shot_um_blitz__666init(o_drohne_shot_um_blitz* self, r_vector& position,
                                                          r_vector& angles, TXslObject* owner, float damage) {
+  using namespace sl_shots_drohne;
   fE_quelm_shot__666init(self, kDroneBoltModel, position, owner);
   self->damage = damage;
   self->angles = cv(angles);
@@ -163,6 +167,7 @@ o_drohne_shot_um_blitz* fE_drohne_shot_um_blitz__666init(o_drohne_shot_um_blitz*
 }
 
 CXvec3 GLdroneBoltAngles(const CXvec3& from, const CXvec3& to) {
+  using namespace sl_shots_drohne;
   CXvec3 d = to - from;
   const float length = std::sqrt(d * d);
   if (length > 0) d = d * (1.0f / length);
@@ -173,6 +178,7 @@ CXvec3 GLdroneBoltAngles(const CXvec3& from, const CXvec3& to) {
 }
 
 TXslObject* fD_erzeugeDrohnenBlitz(TXslObject* drone, r_vector& from, r_vector& to) {
+  using namespace sl_shots_drohne;
   auto* d = drone && GLslcppObjectIsA(drone, "drohne_defs") ? static_cast<o_drohne_defs*>(drone) : nullptr;
   if (d && d->blitz.get()) {
     GLslcppDestroyObject(d->blitz.get());
@@ -190,6 +196,7 @@ TXslObject* fD_erzeugeDrohnenBlitz(TXslObject* drone, r_vector& from, r_vector& 
 }
 
 void SLregisterShotsDrohne() {
+  using namespace sl_shots_drohne;
   if (GLslcppClassFind(GLcrc32("drohne_shot_ul_laser"))) return;
   SLregisterQuelmRocket();
   SLregisterMoerserRakete();

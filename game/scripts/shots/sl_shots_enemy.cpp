@@ -22,6 +22,7 @@
 #include "game/sl_func/sl_splitter.h"
 #include "model/xlight.h"
 
+namespace sl_shots_enemy {
 namespace {
 
 constexpr uint32_t kStartCrc = GLcrc32("start");
@@ -356,13 +357,16 @@ void registerLight(const char* name) {
 }
 
 }  // namespace
+}  // namespace sl_shots_enemy
 
 CXvec3 GLenemyShotAim(const CXvec3& angles, float length) {
+  using namespace sl_shots_enemy;
   const float ax = angles.x * kDegToRad, ay = angles.y * kDegToRad;
   return {length * std::sin(ay) * std::cos(ax), -length * std::sin(ax), length * std::cos(ay) * std::cos(ax)};
 }
 
 int GLenemyShotOwnerDamage(TXslObject* owner, int kind, const char* shotClass) {
+  using namespace sl_shots_enemy;
   if (owner && GLslcppObjectIsA(owner, "base")) return SL_call(owner, slot_base_getWeaponDamage, kind);
   const std::string line = std::string(shotClass) + ": kein Schuetze, Schaden 0\n";
   GLgameWriteLog(kLogChannel, line.c_str());
@@ -371,6 +375,7 @@ int GLenemyShotOwnerDamage(TXslObject* owner, int kind, const char* shotClass) {
 
 o_shot_bishop_gelb* fE_shot_bishop_gelb__666init(o_shot_bishop_gelb* self, r_vector& position, r_vector& angles,
                                                  TXslObject* owner, int model) {
+  using namespace sl_shots_enemy;
   fE_quelm_shot__666init(self, model, position, owner);
   self->angles = cv(angles);
   self->velocity = GLenemyShotAim(self->angles, kEnemyShotSpeed);
@@ -381,6 +386,7 @@ o_shot_bishop_gelb* fE_shot_bishop_gelb__666init(o_shot_bishop_gelb* self, r_vec
 
 o_shot_grenade* fD_shot_grenade__666init(o_shot_grenade* self, r_vector& position, r_vector& velocity,
                                          TXslObject* owner) {
+  using namespace sl_shots_enemy;
   fE_quelm_shot__666init(self, int(kGrenadeModel), position, owner);
   self->flags |= kShotBounce | kShotMedium;
   self->velocity = cv(velocity);
@@ -391,6 +397,7 @@ o_shot_grenade* fD_shot_grenade__666init(o_shot_grenade* self, r_vector& positio
 
 o_shot_hunter_laser* fF_shot_hunter_laser__666init(o_shot_hunter_laser* self, r_vector& position, r_vector& angles,
                                                    TXslObject* owner, float speed, float lifetime) {
+  using namespace sl_shots_enemy;
   fE_quelm_shot__666init(self, int(kHunterLaserModel), position, owner);
   self->damage = 3.0f * float(GLenemyShotOwnerDamage(owner, 1, "shot_hunter_laser"));
   self->angles = cv(angles);
@@ -411,6 +418,7 @@ o_shot_hunter_laser* fF_shot_hunter_laser__666init(o_shot_hunter_laser* self, r_
 
 o_shot_golem_rakete* fE_shot_golem_rakete__666init(o_shot_golem_rakete* self, r_vector& position, r_vector& angles,
                                                    TXslObject* owner, r_vector& target) {
+  using namespace sl_shots_enemy;
   fF_quelm_rocket__666init(self, position, owner, nullptr, int(kRocketModel));
   self->angles = cv(angles);
   self->velocity = GLenemyShotAim(self->angles, kEnemyShotSpeed);
@@ -422,6 +430,7 @@ o_shot_golem_rakete* fE_shot_golem_rakete__666init(o_shot_golem_rakete* self, r_
 }
 
 void SLregisterShotsEnemy() {
+  using namespace sl_shots_enemy;
   if (GLslcppClassFind(GLcrc32("shot_bishop_gelb"))) return;
   SLregisterQuelmRocket();
   SLregisterMoerserRakete();

@@ -20,6 +20,7 @@
 #include "game/sl_func/sl_splitter.h"
 #include "model/xlight.h"
 
+namespace sl_shots_player {
 namespace {
 
 constexpr uint32_t kStartCrc = GLcrc32("start");
@@ -355,8 +356,10 @@ void firingSound(uint32_t sample, const r_vector& muzzle, int remote) {
 }
 
 }  // namespace
+}  // namespace sl_shots_player
 
 CXvec3 GLshotAnglesAlong(const CXvec3& v) {
+  using namespace sl_shots_player;
   const float yaw = std::atan2(v.x, v.z) * kDegrees;
   const CXvec3 back = turnY(v, -yaw);
   return {std::atan2(-back.y, back.z) * kDegrees + 180.0f, yaw, 0.0f};
@@ -391,6 +394,7 @@ int GLshotBreakGlass(const r_vector& hit, const r_vector& from, float pieceSize,
 o_blaster_shot* fH_blaster_shot__666init(o_blaster_shot* self, r_vector& position, r_vector& direction,
                                          r_vector& angles, TXslObject* owner, float damage, float speed,
                                          float lifetime) {
+  using namespace sl_shots_player;
   fE_quelm_shot__666init(self, kBlasterShotModel, position, owner);
   self->damage = damage;
   self->velocity = cv(direction) * speed;
@@ -403,6 +407,7 @@ o_blaster_shot* fH_blaster_shot__666init(o_blaster_shot* self, r_vector& positio
 
 o_pLaser_shot* fH_pLaser_shot__666init(o_pLaser_shot* self, r_vector& position, r_vector& angles, r_vector& direction,
                                        TXslObject* owner, float damage, float speed, float lifetime) {
+  using namespace sl_shots_player;
   fE_quelm_shot__666init(self, kPLaserShotModel, position, owner);
   self->damage = damage;
   self->velocity = cv(direction) * speed;
@@ -421,6 +426,7 @@ o_pLaser_shot* fH_pLaser_shot__666init(o_pLaser_shot* self, r_vector& position, 
 
 void fH_erzeugePartikelstreuer(TXslObject* player, r_vector& muzzle, r_vector& hit, r_vector& angles,
                                r_vector& direction, int hitObject, int remote) {
+  using namespace sl_shots_player;
   const o_base* p = player && GLslcppObjectIsA(player, "base") ? static_cast<const o_base*>(player) : nullptr;
   r_vector casingAngles{p ? p->angles.x : 0.0f, p ? p->angles.y : 0.0f, 270.0f}, up{0, 10.0f, 0};
   SL_new<o_huelse_partikelstreuer, r_vector&, r_vector&, r_vector&, TXslObject*, TXslObject*, int>(
@@ -449,6 +455,7 @@ void fH_erzeugePartikelstreuer(TXslObject* player, r_vector& muzzle, r_vector& h
 
 void fH_erzeugePartikelBeschleuniger(TXslObject*, r_vector& muzzle, r_vector& hit, r_vector& angles, r_vector&,
                                      int hitObject, int remote) {
+  using namespace sl_shots_player;
   if (hitObject) {
     GLshotSound(uint32_t(partikelSample(kPartikelHitSound)), 0, hit, 0);
   } else if (GLshotBreakGlass(hit, muzzle, 0.5f, &blasterPieces, 5.0f, 150.0f) == 0) {
@@ -470,6 +477,7 @@ void fC_erzeugerRauchNachSchiessenBeimPartikelstreuer(TXslObject* weapon, r_vect
 }
 
 void SLregisterShotsPlayer() {
+  using namespace sl_shots_player;
   if (GLslcppClassFind(GLcrc32("blaster_shot"))) return;
   SLregisterQuelmRocket();
   SLregisterMoerserBase();
@@ -533,6 +541,7 @@ void SLregisterShotsPlayer() {
 
 void GLshotSmokeAdd(SLvec<r_moerser_puff>& puffs, const r_vector& position, int n, float spread, uint32_t colour,
                     float size) {
+  using namespace sl_shots_player;
   for (int i = 0; i < n; ++i) {
     const int k = below(11);
     r_moerser_puff& p = puffs.push();
@@ -544,6 +553,7 @@ void GLshotSmokeAdd(SLvec<r_moerser_puff>& puffs, const r_vector& position, int 
 
 void GLshotSmokeStep(SLvec<r_moerser_puff>& puffs, const CXvec3 (&drift)[5], float maxSize, float greyScale,
                      uint32_t alpha) {
+  using namespace sl_shots_player;
   const float dt = SL_curdeltatime;
   for (int i = 0; i < puffs.size();) {
     r_moerser_puff& p = puffs[i];

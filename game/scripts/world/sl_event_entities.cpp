@@ -10,6 +10,7 @@
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_entity.h"
 
+namespace sl_event_entities {
 namespace {
 
 constexpr uint32_t kSampleBase = 0x20000000u;
@@ -158,8 +159,10 @@ void s1_func_fliegen_start(o_func_fliegen* self) {
 }
 
 }  // namespace
+}  // namespace sl_event_entities
 
 void SLregisterEventEntities() {
+  using namespace sl_event_entities;
   SLclass<o_func_info, o_global_entity>("func_info", 1)
       .init<&fC_func_info__666init>()
       .method<&fD_func_info_doTrigger>(slot_baseentity_doTrigger)

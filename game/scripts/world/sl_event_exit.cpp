@@ -9,6 +9,7 @@
 #include "game/sl_func/sl_func.h"
 #include "natives/xsl_nat_entity.h"
 
+namespace sl_event_exit {
 namespace {
 
 void enter(TXslObject* self, const char* state) { SL_stateset(self, GLcrc32(state)); }
@@ -92,8 +93,10 @@ void s1_test_sound_play(o_test_sound* self) {
 }
 
 }  // namespace
+}  // namespace sl_event_exit
 
 void SLregisterExit() {
+  using namespace sl_event_exit;
   SLclass<o_func_exit, o_baseanim>("func_exit", 1)
       .init<&fC_func_exit__666init>()
       .exit<&fB_func_exit__666exit>()

@@ -5,6 +5,7 @@
 #include "core/xcrc32.h"
 #include "natives/xsl_nat_entity.h"
 
+namespace sl_fog {
 namespace {
 
 int fixed(int entity, const char* key) {
@@ -70,8 +71,10 @@ void s_func_fog_stop(o_func_fog* self) { SL_call(self, slot_func_fog_destroy_Eff
 void s1_func_fog_rest(o_func_fog*) {}
 
 }  // namespace
+}  // namespace sl_fog
 
 void SLregisterFog() {
+  using namespace sl_fog;
   SLclass<o_func_fog, o_global_entity>("func_fog", 1)
       .init<&fC_func_fog__666init>()
       .exit<&fB_func_fog__666exit>()

@@ -9,6 +9,7 @@
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_entity.h"
 
+namespace sl_func_beam {
 namespace {
 
 int fixed(int entity, uint32_t key) {
@@ -62,8 +63,10 @@ void s1_func_beam_beam_base(o_func_beam* self) {
 }
 
 }  // namespace
+}  // namespace sl_func_beam
 
 void SLregisterFuncBeam() {
+  using namespace sl_func_beam;
   SLclass<o_func_beam, o_global_entity>("func_beam", 1)
       .init<&fC_func_beam__666init>()
       .method<&fD_func_beam_doTrigger>(slot_baseentity_doTrigger)

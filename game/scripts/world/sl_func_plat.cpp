@@ -11,6 +11,7 @@
 #include "game/scripts/world/sl_func_support.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_func_plat {
 namespace {
 
 constexpr uint32_t kBranch1Key = 0xD6AD3F0Bu;
@@ -465,6 +466,7 @@ void s1_func_plat_autoreturn(o_func_plat* self) {
 }
 
 }  // namespace
+}  // namespace sl_func_plat
 
 o_func_plat_pos* GLplatTarget(const o_func_plat* p) {
   o_entity* t = p->nextSlave;
@@ -472,6 +474,7 @@ o_func_plat_pos* GLplatTarget(const o_func_plat* p) {
 }
 
 void SLregisterPlatforms() {
+  using namespace sl_func_plat;
   SLclass<o_func_plat_pos, o_global_entity>("func_plat_pos", 1)
       .init<&fC_func_plat_pos__666init>()
       .method<&fB_func_plat_pos_fixup>(slot_global_fixup)

@@ -8,6 +8,7 @@
 #include "game/scripts/world/sl_func_support.h"
 #include "level/xlev1_entity.h"
 
+namespace sl_func_rotation {
 namespace {
 
 constexpr uint32_t kRampKey = 0x8400A1FCu;
@@ -154,8 +155,10 @@ void s_func_rotation_stop(o_func_rotation* self) { GLfuncUpdateSound(self, self-
 void s1_func_rotation_stop(o_func_rotation*) {}
 
 }  // namespace
+}  // namespace sl_func_rotation
 
 void SLregisterRotations() {
+  using namespace sl_func_rotation;
   SLclass<o_func_rotation, o_global_entity>("func_rotation", 1)
       .init<&fC_func_rotation__666init>()
       .method<&fD_func_rotation_doTrigger>(slot_baseentity_doTrigger)

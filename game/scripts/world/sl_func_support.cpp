@@ -14,6 +14,7 @@
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_func_support {
 namespace {
 
 constexpr uint32_t kNameKey = 0x5E237E06u;  // "name"
@@ -33,10 +34,15 @@ int intOf(const char* text, int fallback) {
 }
 
 }  // namespace
+}  // namespace sl_func_support
 
-int GLfuncPropInt(TXslObject* level, uint32_t key, int fallback) { return intOf(levelProperty(level, key), fallback); }
+int GLfuncPropInt(TXslObject* level, uint32_t key, int fallback) {
+  using namespace sl_func_support;
+  return intOf(levelProperty(level, key), fallback);
+}
 
 float GLfuncPropFloat(TXslObject* level, uint32_t key, float fallback) {
+  using namespace sl_func_support;
   const char* text = levelProperty(level, key);
   if (!text) return fallback;
   const float v = std::strtof(text, nullptr);
@@ -44,6 +50,7 @@ float GLfuncPropFloat(TXslObject* level, uint32_t key, float fallback) {
 }
 
 bool GLfuncPropText(TXslObject* level, uint32_t key, std::string& out) {
+  using namespace sl_func_support;
   const char* text = levelProperty(level, key);
   if (!text) return false;
   out = text;
@@ -51,7 +58,10 @@ bool GLfuncPropText(TXslObject* level, uint32_t key, std::string& out) {
   return true;
 }
 
-bool GLfuncHasProp(TXslObject* level, uint32_t key) { return levelProperty(level, key) != nullptr; }
+bool GLfuncHasProp(TXslObject* level, uint32_t key) {
+  using namespace sl_func_support;
+  return levelProperty(level, key) != nullptr;
+}
 
 bool GLfuncEntityText(int entity, uint32_t key, std::string& out) {
   const char* text = GLslEntityProperty(entity, key);
@@ -61,11 +71,15 @@ bool GLfuncEntityText(int entity, uint32_t key, std::string& out) {
   return true;
 }
 
-int GLfuncEntityInt(int entity, uint32_t key, int fallback) { return intOf(GLslEntityProperty(entity, key), fallback); }
+int GLfuncEntityInt(int entity, uint32_t key, int fallback) {
+  using namespace sl_func_support;
+  return intOf(GLslEntityProperty(entity, key), fallback);
+}
 
 void GLfuncTrigLog(const std::string& text) { GLtrigLog(text); }
 
 int GLfuncEntityIndexByName(const std::string& name) {
+  using namespace sl_func_support;
   const int n = fA_lev1entities();
   for (int i = 0; i < n; ++i) {
     const char* text = GLslEntityProperty(i, kNameKey);

@@ -15,6 +15,7 @@
 #include "level/xobjlist.h"
 #include "natives/xsl_natives.h"
 
+namespace sl_func_teleport {
 namespace {
 
 constexpr uint32_t kDestinationsKey = 0xAF431E13u;
@@ -223,8 +224,10 @@ void s1_func_teleport_start(o_func_teleport* self) { SL_call(self, slot_func_tel
 void s1_func_teleport_stop(o_func_teleport* self) { SL_call(self, slot_func_teleport_timeStep); }
 
 }  // namespace
+}  // namespace sl_func_teleport
 
 void SLregisterTeleports() {
+  using namespace sl_func_teleport;
   SLclass<o_func_teleport, o_global_entity>("func_teleport", 1)
       .init<&fC_func_teleport__666init>()
       .method<&fB_func_teleport_fixup>(slot_global_fixup)

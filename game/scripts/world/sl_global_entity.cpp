@@ -14,6 +14,7 @@
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_nat_hooks.h"
 
+namespace sl_global_entity {
 namespace {
 
 constexpr uint32_t kNameKey = 0x5E237E06u;
@@ -142,6 +143,7 @@ void fB_global_entity__666exit(o_global_entity* self) {
 }
 
 }  // namespace
+}  // namespace sl_global_entity
 
 int GLglobalCurrentEntity(TXslObject* level) {
   if (level && GLslcppObjectIsA(level, "levelLoader")) return static_cast<o_levelLoader*>(level)->currentEntity;
@@ -150,6 +152,7 @@ int GLglobalCurrentEntity(TXslObject* level) {
 }
 
 uint32_t GLglobalPackFlags(int entity) {
+  using namespace sl_global_entity;
   const auto u = [entity](uint32_t key, int fallback) { return uint32_t(fixed(entity, key, fallback)); };
   uint32_t flags = u(kPropUserBits, 0);
   flags |= u(kPropKeyBits, 0) << 4;
@@ -174,6 +177,7 @@ CXvec3 GLglobalEntityPosition(o_global_entity* self) {
 }
 
 o_global_entity* fB_global_entity__666init(o_global_entity* self, TXslObject* level) {
+  using namespace sl_global_entity;
   const int entity = GLglobalCurrentEntity(level);
   self->index = entity;
   SL_call(self, slot_initAfterLoad);
@@ -194,6 +198,7 @@ o_global_entity* fB_global_entity__666init(o_global_entity* self, TXslObject* le
 }
 
 void fB_global_entity_fixup(o_global_entity* self) {
+  using namespace sl_global_entity;
   const int entity = self->index;
   fE_getTarget(self, entity, kPropTargets, self->targets);
   fE_getTarget(self, entity, kPropTargets2, self->targets2);
@@ -228,6 +233,7 @@ void fD_global_entity_doTrigger(o_global_entity* self, TXslObject* activator, in
 }
 
 void SLregisterGlobalEntity() {
+  using namespace sl_global_entity;
   static_assert(slot_global_fixup.index == slot_global_entity_fixup.index);
   SLclass<o_global_entity, o_baseentity>("global_entity", 1)
       .init<&fB_global_entity__666init>()

@@ -9,6 +9,7 @@
 #include "game/scripts/world/sl_level.h"
 #include "natives/xsl_nat_entity.h"
 
+namespace sl_goodiegen {
 namespace {
 
 int fixed(int entity, uint32_t key, int fallback) {
@@ -147,6 +148,7 @@ void s1_func_goodiegen_start(o_func_goodiegen* self) {
 }
 
 }  // namespace
+}  // namespace sl_goodiegen
 
 int GLgoodiegenType(int category, int r, bool network) {
   r = r < 0 ? -r : r;
@@ -180,6 +182,7 @@ int GLgoodiegenType(int category, int r, bool network) {
 }
 
 void SLregisterGoodiegen() {
+  using namespace sl_goodiegen;
   SLclass<o_func_goodiegen, o_global_entity>("func_goodiegen", 1)
       .init<&fC_func_goodiegen__666init>()
       .method<&fD_func_goodiegen_doTrigger>(slot_baseentity_doTrigger)

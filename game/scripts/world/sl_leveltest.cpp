@@ -23,6 +23,7 @@
 #include "game/sl_func/sl_marker.h"
 #include "natives/xsl_nat_entity.h"
 
+namespace sl_leveltest {
 namespace {
 
 void playSound(const r_pendingSound& s) {
@@ -517,6 +518,7 @@ void s1_levelTest_restorePlay(o_levelTest* self) {
 }
 
 }  // namespace
+}  // namespace sl_leveltest
 
 int GLlevelDecorationModel(int type) {
   static constexpr uint32_t kModels[] = {0xA000FCC0, 0xA000FCC1, 0xA000FCC2, 0xA000FCC3, 0xA000FCAE,
@@ -526,11 +528,13 @@ int GLlevelDecorationModel(int type) {
 }
 
 TXlevelSoundSink& GLlevelSoundSink() {
+  using namespace sl_leveltest;
   static TXlevelSoundSink sink = &playSound;
   return sink;
 }
 
 void SLregisterLevelClasses() {
+  using namespace sl_leveltest;
   SLregisterLevelLoader();
   SLregisterLevelNetwork();
   SLclass<o_levelTest, o_levelNetwork>("levelTest", kLevelTestPriority)

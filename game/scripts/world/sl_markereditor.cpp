@@ -13,6 +13,7 @@
 #include "game/scripts/world/sl_event_support.h"
 #include "game/sl_func/sl_marker.h"
 
+namespace sl_markereditor {
 namespace {
 
 constexpr uint32_t kMarkerStill = 72;  // base flags: lies still, not solid
@@ -219,6 +220,7 @@ void s1_markereditor_editmarker(o_markereditor* self) {
 }
 
 }  // namespace
+}  // namespace sl_markereditor
 
 TXmarkerTextSink& GLmarkerTextSink() {
   static TXmarkerTextSink sink = nullptr;
@@ -226,6 +228,7 @@ TXmarkerTextSink& GLmarkerTextSink() {
 }
 
 void SLregisterMarkerEditor() {
+  using namespace sl_markereditor;
   SLclass<o_marker, o_base>("marker", 8)
       .init<&fC_marker__666init>()
       .state<nullptr, &s1_marker_start>("start")

@@ -21,6 +21,7 @@
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_nat_lev1load.h"
 
+namespace sl_preload {
 namespace {
 
 // ---------------------------------------------------------------- the list
@@ -94,15 +95,18 @@ const TXclassModels kClassModels[] = {
 };
 
 }  // namespace
+}  // namespace sl_preload
 
 // ---------------------------------------------------------------- preload functions
 
 void fA_addBits() {
+  using namespace sl_preload;
   // The loading screen itself: the monitor's three looks and its two tones, and the text fonts.
   addAll({kEkgBeatModel, kEkgBeatModel + 1, kEkgFlatModel, kEkgBeatSound, kEkgFlatSound, 0x100A0000u, 0x100A0001u});
 }
 
 void fA_moreBits() {
+  using namespace sl_preload;
   // The sample meshes the level's models are made of, and the key prompt's tone.
   addAll({0x00050100u, kWorldKeySound});
 }
@@ -110,6 +114,7 @@ void fA_moreBits() {
 void fA_preload_network() {}
 
 void fC_preloadEntityBit(uint32_t classKey, int entity) {
+  using namespace sl_preload;
   for (const TXclassModels& c : kClassModels)
     if (is(classKey, c.className)) {
       for (uint32_t id : c.ids) add(id);
@@ -164,6 +169,7 @@ void fC_preload_data(uint32_t level, uint32_t sub) {
   fA_lev1unload();
 }
 
+namespace sl_preload {
 namespace {
 
 // ---------------------------------------------------------------- loaddata
@@ -312,8 +318,10 @@ void s_ekg_load_stop(o_ekg_load* self) {
 void s1_ekg_load_stop(o_ekg_load*) {}
 
 }  // namespace
+}  // namespace sl_preload
 
 void SLregisterPreload() {
+  using namespace sl_preload;
   SLclass<o_loaddata, void>("loaddata", 1)
       .init<&fA_loaddata__666init>()
       .exit<&fB_loaddata__666exit>()

@@ -8,6 +8,7 @@
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_entity.h"
 
+namespace sl_shaker {
 namespace {
 
 int fixed(int entity, uint32_t key) {
@@ -136,8 +137,10 @@ void s1_func_screen_shaker_start(o_func_screen_shaker* self) {
 void s1_func_screen_shaker_wait(o_func_screen_shaker*) {}
 
 }  // namespace
+}  // namespace sl_shaker
 
 void SLregisterShakers() {
+  using namespace sl_shaker;
   SLclass<o_func_shaker, o_global_entity>("func_shaker", 1)
       .init<&fC_func_shaker__666init>()
       .method<&fD_func_shaker_doTrigger>(slot_baseentity_doTrigger)

@@ -14,6 +14,7 @@
 #include "natives/xsl_nat_hooks.h"
 #include "sound/xsound_a3d.h"
 
+namespace sl_sound_entities {
 namespace {
 
 constexpr uint32_t kSampleBase = 0x20000000u;
@@ -209,14 +210,20 @@ void s1_default_room_sound_start(o_default_room_sound* self) {
 }
 
 }  // namespace
+}  // namespace sl_sound_entities
 
 TXlevelFxSound& GLlevelFxSound() {
+  using namespace sl_sound_entities;
   static TXlevelFxSound ops = kDefaultSound;
   return ops;
 }
-void GLlevelFxSoundReset() { GLlevelFxSound() = kDefaultSound; }
+void GLlevelFxSoundReset() {
+  using namespace sl_sound_entities;
+  GLlevelFxSound() = kDefaultSound;
+}
 
 void GLmixerHold(const TXslObject* holder, bool zero) {
+  using namespace sl_sound_entities;
   MixerHold& h = mixerHold();
   const uint32_t handle = SL_handle(holder);
   if (!holder || std::find(h.holders.begin(), h.holders.end(), handle) != h.holders.end()) return;
@@ -228,6 +235,7 @@ void GLmixerHold(const TXslObject* holder, bool zero) {
 }
 
 void GLmixerRelease(const TXslObject* holder) {
+  using namespace sl_sound_entities;
   MixerHold& h = mixerHold();
   const auto it = std::find(h.holders.begin(), h.holders.end(), SL_handle(holder));
   if (!holder || it == h.holders.end()) return;
@@ -238,13 +246,18 @@ void GLmixerRelease(const TXslObject* holder) {
 }
 
 bool GLmixerHolds(const TXslObject* holder) {
+  using namespace sl_sound_entities;
   const MixerHold& h = mixerHold();
   return holder && std::find(h.holders.begin(), h.holders.end(), SL_handle(holder)) != h.holders.end();
 }
 
-void GLmixerHoldReset() { mixerHold().holders.clear(); }
+void GLmixerHoldReset() {
+  using namespace sl_sound_entities;
+  mixerHold().holders.clear();
+}
 
 void SLregisterSoundEntities() {
+  using namespace sl_sound_entities;
   SLclass<o_func_ambient, o_global_entity>("func_ambient", 1)
       .init<&fC_func_ambient__666init>()
       .exit<&fB_func_ambient__666exit>()

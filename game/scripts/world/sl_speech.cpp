@@ -6,6 +6,7 @@
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_world.h"
 
+namespace sl_speech {
 namespace {
 
 bool networkGame(const o_levelTest* self) { return self->serverFlag || self->clientFlag; }
@@ -53,14 +54,17 @@ void stopSpeech(o_levelTest* self, int sample) {
 }
 
 }  // namespace
+}  // namespace sl_speech
 
 void fB_levelTest_gegner_samples_sperren(o_levelTest* self) {
+  using namespace sl_speech;
   self->enemySpeechBlocked = 1;
   if (o_speech2* s = speechChannels(self))
     for (float& t : s->channelTime) t = self->levelTime + kEnemySpeechBlockSeconds;
 }
 
 void fB_levelTest_gegner_samples_erlauben(o_levelTest* self) {
+  using namespace sl_speech;
   if (!self->enemySpeechBlocked) return;
   self->enemySpeechBlocked = 0;
   if (o_speech2* s = speechChannels(self))
@@ -68,6 +72,7 @@ void fB_levelTest_gegner_samples_erlauben(o_levelTest* self) {
 }
 
 void fD_levelTest_welches_sprachsample_wird_gespielt(o_levelTest* self, int& sample, int& priority) {
+  using namespace sl_speech;
   if (self->speechSample != 0 &&
       (fB_soundisplaying(uint32_t(self->speechSample)) || queuedThisFrame(self, self->speechSample))) {
     sample = self->speechSample;
@@ -81,6 +86,7 @@ void fD_levelTest_welches_sprachsample_wird_gespielt(o_levelTest* self, int& sam
 }
 
 void fD_levelTest_sprachsample_starten(o_levelTest* self, int sample, int priority) {
+  using namespace sl_speech;
   int playing = 0, playingPriority = 0;
   SL_call(self, slot_levelTest_welches_sprachsample_wird_gespielt, playing, playingPriority);
   SL_call(self, slot_levelTest_gegner_samples_sperren);
@@ -112,6 +118,7 @@ void fB_levelTest_sample_warteliste_abarbeiten(o_levelTest* self) {
 }
 
 void fE_levelTest_spiele_sprach_sample(o_levelTest* self, int sample, int priority, float maxWait) {
+  using namespace sl_speech;
   if (sample == 0 || networkGame(self)) return;
   int playing = 0, playingPriority = 0;
   SL_call(self, slot_levelTest_welches_sprachsample_wird_gespielt, playing, playingPriority);
