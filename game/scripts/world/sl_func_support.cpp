@@ -8,6 +8,7 @@
 #include "core/xcrc32.h"
 #include "core/xtime.h"
 #include "game/scripts/root/sl_root.h"
+#include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
@@ -17,7 +18,6 @@
 namespace sl_func_support {
 namespace {
 
-constexpr uint32_t kNameKey = 0x5E237E06u;  // "name"
 
 const char* levelProperty(TXslObject* level, uint32_t key) {
   int entity = -1;
@@ -78,15 +78,7 @@ int GLfuncEntityInt(int entity, uint32_t key, int fallback) {
 
 void GLfuncTrigLog(const std::string& text) { GLtrigLog(text); }
 
-int GLfuncEntityIndexByName(const std::string& name) {
-  using namespace sl_func_support;
-  const int n = fA_lev1entities();
-  for (int i = 0; i < n; ++i) {
-    const char* text = GLslEntityProperty(i, kNameKey);
-    if (text && name == text) return i;
-  }
-  SL_fatal("Entity %s nicht gefunden", name.c_str());
-}
+int GLfuncEntityIndexByName(const std::string& name) { return fB_findEntityIndexByName(std::string_view(name)); }
 
 TXslObject* GLfuncEntityByName(const std::string& name) {
   return SL_resolve(fB_lev1entitygetdescr(GLfuncEntityIndexByName(name)));
