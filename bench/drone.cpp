@@ -63,7 +63,8 @@ struct DroneBenchWorld : gamebench::ScriptWorld {
     GLgameAddHostClasses();
     GLslcppInit();
     SLregisterDrone();
-    SLclass<o_benchdrone_idle, o_base>("benchdrone_idle", 3).state<nullptr, &s1_benchdrone_idle_start>("start").add();
+    if (!GLslcppClassFind(GLcrc32("benchdrone_idle")))
+      SLclass<o_benchdrone_idle, o_base>("benchdrone_idle", 3).state<nullptr, &s1_benchdrone_idle_start>("start").add();
     models.spr3(kPlayerModel, timelineBox({-0.4f, -1.8f, -0.4f}, {0.4f, 0, 0.4f}));
     models.spr3(uint32_t(kDroneModel), timelineBox({-0.3f, -1.0f, -0.3f}, {0.3f, 0, 0.3f}));
     models.spr3(uint32_t(kDroneHeadModel), timelineBox({-0.1f, -0.2f, -0.1f}, {0.1f, 0, 0.1f}));

@@ -1,7 +1,7 @@
-// The drone's look-around and path search: a search-field build with 40 objects in range (20 enemies, 20 goodies)
-// as a ratio to the bare object-and-level traces of the same 40 sight lines; and a path over a lattice of 1,000
-// navigation points from one corner to the other as a ratio to one bare path search between the same two points,
-// each timed in the same run.
+// The drone's look-around and path search: a search-field build with 40 objects in range (20 enemies, 20 goodies;
+// the radius query's 40 places include the drone itself, so 39 are listed) as a ratio to the bare object-and-level
+// traces of the same 40 sight lines; and a path over a lattice of 1,000 navigation points from one corner to the other
+// as a ratio to one bare path search between the same two points, each timed in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -140,7 +140,7 @@ void BM_PathOverAThousandPointLatticeToOneBarePathSearch(benchmark::State& state
       if (z + 1 < kLatticeZ) e[3].target = p + kLatticeX;
     }
   o_drohne* d = world.drone;
-  d->position = {5, kFloor, 5};
+  d->position = {5, kFloor - 1, 5};  // its centre, a unit above the floor
   d->angles = {0, 45, 0};
   r_vector goal{5 + kSpacing * (kLatticeX - 1), kFloor - 1, 5 + kSpacing * (kLatticeZ - 1)};
   const int start = 0, goals[1] = {kLatticeX * kLatticeZ - 1};
