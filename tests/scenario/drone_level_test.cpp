@@ -70,10 +70,9 @@ tools::Lev1Builder droneRooms() {
                 {"doorw", {27, kFloor, 25}}, {"west", {18, kFloor, 25}},    {"westfar", {8, kFloor, 25}}};
   for (const auto& p : points) b.addNavPoint({.name = p.name, .pos = p.at});
   for (size_t i = 0; i + 1 < std::size(points); ++i) b.addNavLink(points[i].name, points[i + 1].name);
-  // The drone start comes first: the player's start takes the drone that stands when it runs.
+  b.addEntity(playerworld::playerStart({10, kFloor, 26}, 90));
   b.addEntity(
       {.className = "#88E7A887", .props = {{"origin", playerworld::levelOrigin({14, kFloor, 24})}, {"angle", "90"}}});
-  b.addEntity(playerworld::playerStart({10, kFloor, 26}, 90));
   return b;
 }
 
@@ -92,9 +91,10 @@ struct DroneRooms : DroneFigures, playerworld::PlayerRun {
     GLrandomSeed(51);
     p = player();
     d = p ? GLdroneOf(p) : nullptr;
-    // The level's drone start made the drone; it is the player's as a delivered one is.
-    for (int i = 0; !d && p && GLslcppEnumObject(i); ++i)
-      if (TXslObject* o = GLslcppEnumObject(i); GLslcppObjectIsA(o, "drohne")) {
+    // The player's start runs before the drone the level made can be found (see the closing note): it is made the
+    // player's here, as the mother ship does with a drone it delivers.
+    for (int i = 0; !d && p && i < GLslcppObjectCount(); ++i)
+      if (TXslObject* o = GLslcppEnumObject(i); o && GLslcppObjectIsA(o, "drohne")) {
         d = static_cast<o_drohne_defs*>(o);
         p->drohne = o;
         d->spieler = static_cast<TXslObject*>(p);
