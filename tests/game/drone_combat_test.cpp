@@ -21,6 +21,8 @@
 #include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/player/sl_player.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_projectile_items.h"
+#include "game/scripts/player/sl_weapon_items.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_mutterschiff.h"
@@ -794,6 +796,108 @@ TEST(DroneTilt, PitchAndRollTurnAtFortyDegreesASecondTowardTheClampedTargets) {
   // Flat ground (no level): both targets are 0, reached at 4 degrees a tenth of a second.
   EXPECT_NEAR(std::remainder(d->angles.x - 26, 360.0f), 0, 1e-3f);
   EXPECT_NEAR(std::remainder(d->angles.z + 26, 360.0f), 0, 1e-3f);
+}
+
+// ------------------------------------------------------------------ pickups by touch
+
+// Touching an item hands it to the drone's use: the item says whether it was taken.
+int touchedBy(TXslObject* item, o_drohne* d) {
+  auto* i = static_cast<o_item*>(item);
+  SL_call(i, slot_item_touchedDrohne, static_cast<TXslObject*>(d));
+  return i->genommen;
+}
+
+void registerPickupClasses() {
+  if (!GLslcppClassFind(GLcrc32("weapon_blaster"))) SLregisterWeaponItems();
+  if (!GLslcppClassFind(GLcrc32("p_rakete"))) SLregisterProjectileItems();
+}
+
+// The drone weapons mount by their numbers: 1 the head's mortar, 2 and 5 the head's laser and, with that already
+// there, the body's second laser, 3 the photon gun.
+TEST(DronePickups, DroneWeaponNumbersMountAsTheyArePickedUpTable) {
+  const struct {
+    std::vector<int> numbers;
+    int body, head, bodyMask, headMask;
+  } cases[] = {
+      {{1}, 0x1, kHeadMortar, 6, 8},
+      {{2}, 0x1, kHeadLaser, 6, 16},
+      {{5}, 0x1, kHeadLaser, 6, 16},
+      {{2, 2}, 0x5, kHeadLaser, 2, 16},
+      {{5, 2}, 0x5, kHeadLaser, 2, 16},
+      {{3}, 0x3, 0, 4, 24},
+      {{1, 2, 2, 3}, 0x7, kHeadMortar | kHeadLaser, 0, 0},
+      {{4}, 0x1, 0, 6, 24},  // there is no drone weapon 4: taken, nothing mounted
+  };
+  for (const auto& c : cases) {
+    CombatWorld w;
+    registerPickupClasses();
+    o_drohne* d = w.drone();
+    o_drohnenkopf_defs* head = GLdroneHeadOf(d);
+    ASSERT_NE(head, nullptr);
+    std::string picked;
+    for (const int n : c.numbers) {
+      picked += std::to_string(n) + " ";
+      r_vector at{0, 0, 1}, turn{0, 0, 0};
+      TXslObject* item = SL_newByName<r_vector&, r_vector&, int>("waffen_drohne", at, turn, n);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(touchedBy(item, d), 1) << "picked " << picked;
+    }
+    EXPECT_EQ(d->waffenbestueckung, c.body) << "picked " << picked;
+    EXPECT_EQ(head->kopfbestueckung, c.head) << "picked " << picked;
+    EXPECT_EQ(d->w40, c.bodyMask) << "the body's model parts, picked " << picked;
+    EXPECT_EQ(head->w40, c.headMask) << "the head's model parts, picked " << picked;
+  }
+}
+
+// The mortar brings 20 rockets and 20 guided rockets; a laser 200 cells, clamped to the maximum.
+TEST(DronePickups, ADroneWeaponBringsItsStocksAndCells) {
+  CombatWorld w;
+  registerPickupClasses();
+  o_drohne* d = w.drone();
+  d->ez = 900;
+  r_vector at{0, 0, 1}, turn{0, 0, 0};
+  touchedBy(SL_newByName<r_vector&, r_vector&, int>("waffen_drohne", at, turn, 1), d);
+  EXPECT_EQ(d->raketen, 20);
+  EXPECT_EQ(d->lenkraketen, 20);
+  EXPECT_EQ(d->ez, 900);
+  touchedBy(SL_newByName<r_vector&, r_vector&, int>("waffen_drohne", at, turn, 2), d);
+  EXPECT_EQ(d->ez, d->ez_max);
+}
+
+// Balls and ammunition are taken also when the drone is full; a hand weapon never; every launcher round is taken
+// but only rockets and guided rockets reach its stocks.
+TEST(DronePickups, WhatTheDroneTakesByTouchTable) {
+  const struct {
+    const char* item;
+    int taken;
+    int health, shield, cells, rockets, guided;
+  } cases[] = {
+      {"a_plasma_ball_50", 1, 200, 200, 500, 0, 0},
+      {"p_plasma_ball_200", 1, 200, 200, 500, 0, 0},
+      {"ammo_energie_zellen_100", 1, 200, 200, 600, 0, 0},
+      {"weapon_blaster", 0, 200, 200, 500, 0, 0},
+      {"p_rakete", 1, 200, 200, 500, 1, 0},
+      {"p_lenkrakete", 1, 200, 200, 500, 0, 1},
+      {"p_granate", 1, 200, 200, 500, 0, 0},
+  };
+  for (const auto& c : cases) {
+    CombatWorld w;
+    registerPickupClasses();
+    o_drohne* d = w.drone();
+    TXslObject* item = w.item(c.item, 0, 0, 1);
+    ASSERT_NE(item, nullptr) << c.item;
+    EXPECT_EQ(touchedBy(item, d), c.taken) << c.item;
+    EXPECT_EQ(d->a_plasma, c.health) << c.item;
+    EXPECT_EQ(d->p_plasma, c.shield) << c.item;
+    EXPECT_EQ(d->ez, c.cells) << c.item;
+    EXPECT_EQ(d->raketen, c.rockets) << c.item;
+    EXPECT_EQ(d->lenkraketen, c.guided) << c.item;
+  }
+  CombatWorld w;
+  o_drohne* d = w.drone();
+  d->a_plasma = 150;
+  touchedBy(w.item("a_plasma_ball_20", 0, 0, 1), d);
+  EXPECT_EQ(d->a_plasma, 170) << "a ball fills the pool it gives";
 }
 
 }  // namespace drone_combat_test

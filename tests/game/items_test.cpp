@@ -403,15 +403,17 @@ TEST(ItemLife, ADeadPlayerTakesNothing) {
   EXPECT_EQ(ball->genommen, 0);
 }
 
-TEST(ItemLife, TheDroneNeverTakesWeaponsAndTakesNothingTheBaseUseRefuses) {
+// A hand weapon stays; a ball, cells, a launcher round and a drone weapon are the drone's to take.
+TEST(ItemLife, TheDroneNeverTakesAWeaponButBallsAmmunitionRoundsAndDroneWeapons) {
   ItemWorld w;
   r_vector at{0, 0, 0}, turn{0, 0, 0};
   auto* drone = SL_new<o_drohne, int, r_vector&, r_vector&, int>(0, at, turn, 0);
-  for (int type : {31, 2, 15, 46, 21}) {
-    o_item* item = rested(w.make(type));
+  const struct { int type, taken; } cases[] = {{31, 0}, {2, 1}, {15, 1}, {46, 1}, {21, 1}};
+  for (const auto& c : cases) {
+    o_item* item = rested(w.make(c.type));
     SL_call(item, slot_base_touchedObject, static_cast<TXslObject*>(drone));
-    EXPECT_EQ(item->genommen, 0) << type;
-    EXPECT_EQ(item->stateCrc, GLcrc32("start")) << type;
+    EXPECT_EQ(item->genommen, c.taken) << c.type;
+    EXPECT_EQ(item->stateCrc, GLcrc32(c.taken ? "death" : "start")) << c.type;
   }
 }
 

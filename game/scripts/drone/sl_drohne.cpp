@@ -134,7 +134,7 @@ D* fF_drohne_defs__666init(D* self, int model, r_vector& origin, r_vector& angle
   shrinkBox(self);
   placeHead(self);
   self->angles = {angles.x, angles.y, angles.z};
-  self->kopf_ansatz = {0, self->augen.y, 0};
+  self->kopf_ansatz = attachmentPoint(self, kPointHead, eyeOf(self)) - self->position;
   GLdroneDefaults(*self);
   self->flags |= kDroneFlags;
   self->waffenbestueckung |= 1;
@@ -757,8 +757,7 @@ void s1_drohne_ai_start_umprogrammieren(o_drohne* self) {
 }
 
 void s1_drohne_ai_umprogrammierung(o_drohne* self) {
-  // No attachment query yet: the ray leaves from the eye.
-  r_vector at = rv(eyeOf(self)), turn{self->angles.x, self->angles.y, 0};
+  r_vector at = rv(attachmentPoint(self, kPointRay, eyeOf(self))), turn{self->angles.x, self->angles.y, 0};
   SL_newByName<r_vector&, r_vector&>("drohne_umprogrammieren", at, turn);
   if (self->stateTime > kRayTime) enter(self, "ai_look");
 }

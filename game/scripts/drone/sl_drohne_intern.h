@@ -84,6 +84,16 @@ CXvec3 aimPoint(const TXslObject* o);
 // The drone's eye.
 inline CXvec3 eyeOf(const D* d) { return d->position + d->augen; }
 
+// The drone's attachment points: check points of its model (1 the reprogramming ray, 2 the head's seat and the
+// second laser, 3 the lightning gun, 4 the photon gun) and the head's muzzle, point 1 of the head's model.
+inline constexpr int kPointRay = 1, kPointHead = 2, kPointBolt = 3, kPointPhoton = 4, kHeadPointMuzzle = 1;
+// Where attachment point `key` of the object's model lies in the world at its animation time, turned by its
+// angles and carried by what it rides on; `fallback` when its model has no such point.
+CXvec3 attachmentPoint(const o_base* o, int key, const CXvec3& fallback);
+// The head's point `key` on top of the drone's point 2, turned by the head's angles on the drone's; `fallback`
+// when either model lacks its point.
+CXvec3 headPoint(const D* drone, const o_base* head, int key, const CXvec3& fallback);
+
 // `moves`: navigation first (it may take the step), then turning toward the goal.
 void moves(D* self);
 // At a sequence end: when the drone has hardly moved lately, a walk over the navigation points toward the goal.

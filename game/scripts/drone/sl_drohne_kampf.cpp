@@ -24,7 +24,7 @@ constexpr float kBoltReach = 0.8f;
 constexpr int kBoltKey = 0x424C545A;
 constexpr uint32_t kBoltStartSound = 0x2000058B, kBoltHumSound = 0x2000058A, kLaserSound = 0x2000058C;
 constexpr float kGuardedPart = 0.7f;
-constexpr int kMuzzleOox = 2, kMuzzleXoo = 4, kMuzzleBolt = 3;
+constexpr int kMuzzleOox = kPointHead, kMuzzleXoo = kPointPhoton, kMuzzleBolt = kPointBolt;
 
 enum Gun { kOox, kXoo, kOxo };  // the record's gun tables: laser_oox, photonen_xoo, blitz_oxo
 
@@ -278,9 +278,9 @@ void fB_drohne_defs_endAttack(D* self) {
 
 // ---------------------------------------------------------------- shots
 
-void fE_drohne_defs_getShotPositionAndAngle(D* self, r_vector& position, r_vector& angles, r_vector& direction, int) {
-  // No attachment query yet: the guns fire from the eye.
-  const CXvec3 muzzle = eyeOf(self);
+void fE_drohne_defs_getShotPositionAndAngle(D* self, r_vector& position, r_vector& angles, r_vector& direction,
+                                            int part) {
+  const CXvec3 muzzle = attachmentPoint(self, part, eyeOf(self));
   position = rv(muzzle);
   const TXslObject* goal = self->ziel.get();
   CXvec3 dir;

@@ -5,17 +5,21 @@
 #include <cmath>
 #include <span>
 
+#include "data/xbit.h"
 #include "game/scripts/drone/sl_drohne_intern.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/root/gamelib/gamelib_trace.h"
-#include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_tl_debug.h"
+#include "game/trace.h"
 #include "level/xnav.h"
+#include "model/xspr3_anim.h"
+#include "model/xspr3_format.h"
 
 using namespace droneintern;
 
@@ -444,6 +448,39 @@ CXvec3 droneintern::aimPoint(const TXslObject* o) {
   if (!b) return {};
   if (GLslcppObjectIsA(o, "person")) return b->position + static_cast<const o_person*>(o)->augen;
   return b->position - CXvec3{0, 1.5f - 0.5f * random01(), 0};
+}
+
+namespace {
+// Only a figure has points; a plain mesh (or no model) has none.
+bool droneModelHasPoint(const o_base* o, int key) {
+  unsigned kind = 0, cls = 0;
+  if (o->model == 0 || !GLbitGetType(unsigned(o->model), 0, &kind, &cls) || kind != kSpr3Kind || cls != kSpr3Class)
+    return false;
+  return GLspr3DoesCheckExist(unsigned(o->model), animTime(const_cast<o_base*>(o)), unsigned(key));
+}
+}  // namespace
+
+CXvec3 droneintern::attachmentPoint(const o_base* o, int key, const CXvec3& fallback) {
+  if (!droneModelHasPoint(o, key)) return fallback;
+  f_basecheckinit();
+  f_basecheckaddtop(o, kSpr3MarkCheck, key);
+  CXvec3 p{0, 0, 0};
+  f_basecheckquery(p);
+  return p;
+}
+
+// A check point's matrix carries its radius as a scale, so the head's offset is turned by the drone's angles and
+// added to the seat's position rather than carried through the seat's matrix.
+CXvec3 droneintern::headPoint(const D* drone, const o_base* head, int key, const CXvec3& fallback) {
+  if (!droneModelHasPoint(drone, kPointHead) || !droneModelHasPoint(head, key)) return fallback;
+  const CXvec3 seat = attachmentPoint(drone, kPointHead, fallback);
+  f_basecheckinit();
+  f_basecheckadd(head, kSpr3MarkCheck, key);
+  CXvec3 offset{0, 0, 0};
+  f_basecheckquery(offset);
+  const CXvec3 a = drone->angles * kSlDegToRad;
+  const CXmat4 turn = CXmat4::Ry(a.y) * (CXmat4::Rx(a.x) * CXmat4::Rz(a.z));
+  return seat + turn * offset;
 }
 
 void GLdroneRegisterSearch(SLclass<o_drohne_defs, o_person>& c) {

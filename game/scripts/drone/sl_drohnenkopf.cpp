@@ -104,8 +104,8 @@ void fC_drohnenkopf_defs_vectoangle(K*, r_vector& direction, r_vector& angles) {
 
 void fE_drohnenkopf_defs_holeAugpunktZielpunktUndWinkel(K* self, r_vector& target, r_vector& eye, r_vector& angles) {
   const o_drohne_defs* d = droneOf(self);
-  // No attachment query yet: the head sits where the drone keeps its attachment point.
-  const CXvec3 at = d ? d->position + d->kopf_ansatz : self->position;
+  const CXvec3 at =
+      d ? droneintern::headPoint(d, self, droneintern::kHeadPointMuzzle, d->position + d->kopf_ansatz) : self->position;
   eye = droneintern::rv(at);
   target = droneintern::rv(self->ziel.get() ? aimPoint(self->ziel.get()) : at + CXvec3{0, 0, 1});
   CXvec3 dir{target.x - eye.x, target.y - eye.y, target.z - eye.z};

@@ -8,14 +8,15 @@
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/player/sl_goodies.h"
 #include "game/scripts/player/sl_inventory.h"
 #include "game/scripts/player/sl_item_rules.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/player/sl_projectile_items.h"
-#include "game/scripts/player/sl_weapon_items.h"
 #include "game/scripts/player/sl_weapon.h"
+#include "game/scripts/player/sl_weapon_items.h"
 #include "game/scripts/player/sl_weapon_view.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
@@ -241,6 +242,14 @@ int fC_x_plasma_ball_use(o_x_plasma_ball* self, TXslObject* player) {
   return 1;
 }
 
+// The drone takes a ball also when its pools are full.
+int fC_x_plasma_ball_drohneGoodieUse(o_x_plasma_ball* self, TXslObject* drone) {
+  const TXitemAmounts a = ballAmounts(self);
+  GLdroneTakePlasma(drone, a.health, a.shield);
+  SL_call(self, slot_item_playTakeSound);
+  return 1;
+}
+
 void fB_x_plasma_ball_playTakeSound(o_x_plasma_ball* self) {
   if (self->a_plasma_menge > 0) GLitemSound(self, kItemHealthSound);
   if (self->p_plasma_menge > 0) GLitemSound(self, kItemShieldSound);
@@ -337,6 +346,14 @@ o_waffen_drohne* fE_waffen_drohne__666init(o_waffen_drohne* self, r_vector& orig
   return self;
 }
 
+// The drone mounts what it takes.
+int fC_waffen_drohne_drohneGoodieUse(o_waffen_drohne* self, TXslObject* drone) {
+  SL_call(self, slot_item_playTakeSound);
+  if (drone && GLslcppObjectIsA(drone, "drohne_defs"))
+    SL_call(drone, slot_drohne_gotWeapon, static_cast<TXslObject*>(self));
+  return 1;
+}
+
 // ------------------------------------------------------------------ registration
 
 template <class C, class P, auto Init>
@@ -406,7 +423,12 @@ int fC_x_ammo_use(o_x_ammo* self, TXslObject* player) {
   return 1;
 }
 
-int fC_x_ammo_drohneGoodieUse(o_x_ammo* self, TXslObject* drone) { return fC_item_drohneGoodieUse(self, drone); }
+int fC_x_ammo_drohneGoodieUse(o_x_ammo* self, TXslObject* drone) {
+  SL_call(self, slot_item_playTakeSound);
+  const TXitemAmounts a = ammoAmounts(self);
+  GLdroneTakeAmmo(drone, a.particles, a.cells, a.trillium);
+  return 1;
+}
 
 // A stored item is no longer stepped, so its `hidden` entry would never run: it runs here.
 void GLitemHide(o_item* self) {
@@ -462,6 +484,7 @@ void SLregisterItems() {
   SLclass<o_x_plasma_ball, o_item>("x_plasma_ball", 3)
       .init<&fD_x_plasma_ball__666init>()
       .method<&fC_x_plasma_ball_use>(slot_item_use)
+      .method<&fC_x_plasma_ball_drohneGoodieUse>(slot_item_drohneGoodieUse)
       .method<&fB_x_plasma_ball_playTakeSound>(slot_item_playTakeSound)
       .method<&fC_x_plasma_ball_darf_plasma_aufgehoben_werden>(slot_x_plasma_ball_darf_plasma_aufgehoben_werden)
       .slots(kItemSlots + 1)
@@ -477,7 +500,10 @@ void SLregisterItems() {
   registerAmmo(std::make_integer_sequence<int, int(std::size(kAmmo))>());
   registerKeys(std::make_integer_sequence<int, int(std::size(kKeys))>());
   registerGoodies(std::make_integer_sequence<int, int(std::size(kTimedGoodies))>());
-  SLclass<o_waffen_drohne, o_item>("waffen_drohne", 3).init<&fE_waffen_drohne__666init>().add();
+  SLclass<o_waffen_drohne, o_item>("waffen_drohne", 3)
+      .init<&fE_waffen_drohne__666init>()
+      .method<&fC_waffen_drohne_drohneGoodieUse>(slot_item_drohneGoodieUse)
+      .add();
 }
 
 void SLregisterItemClasses() {

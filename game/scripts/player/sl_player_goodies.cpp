@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/player/sl_player_damage.h"
 #include "game/scripts/player/sl_player_damage_rules.h"
 #include "game/scripts/world/sl_level.h"
@@ -51,7 +52,9 @@ void fB_player_beine_checkInvisible(o_player_beine* self) { expire(self, self->u
 void fB_player_beine_checkTurbo(o_player_beine* self) { expire(self, self->turbo, self->turbo_bis); }
 
 void fB_player_beine_checkSchutzSchild(o_player_beine* self) {
-  // The drone's own field comes with the drone; the player's counts down here.
+  // The drone's field counts down with the player's frames.
+  TXslObject* drone = self->drohne.get();
+  if (drone && GLslcppObjectIsA(drone, "drohne_defs")) SL_call(drone, slot_drohne_checkSchutzSchild);
   if (!self->schutzfeld) return;
   self->schutzfeld_zeit -= SL_curdeltatime;
   if (self->schutzfeld_zeit < 0) self->schutzfeld = 0;

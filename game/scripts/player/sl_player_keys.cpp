@@ -7,6 +7,7 @@
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_damage.h"
 #include "game/scripts/player/sl_player_slots.h"
@@ -339,10 +340,18 @@ void fB_player_beine_resetteLeiterFlag(o_player_beine* self) {
 
 void fB_player_beine_informNearEnemysAboutMe(o_player_beine* self) {
   TXslObject* drone = self->drohne.get();
+  if (drone && !GLslcppObjectIsA(drone, "drohne_defs")) drone = nullptr;
+  if (drone) SL_call(drone, slot_drohne_checkAndSetCurrentXZAngles);
   const float t = now(self);
   if (t < self->warn_zeit) return;
   self->warn_zeit = t + 0.2f + random01() * 0.7f;
-  if (drone && fB_random(2) == 0) return;  // the drone's own warnings come with the drone
+  if (drone && fB_random(2) == 0) {
+    // The warning may have ended the drone.
+    const uint32_t handle = SL_handle(drone);
+    SL_call(drone, slot_drohne_informNearEnemysAboutMe);
+    if (SL_resolve(handle)) SL_call(drone, slot_drohne_teste_und_starte_verzoegerte_drohnen_meldungen);
+    return;
+  }
   if (self->tot || self->unsichtbar) return;
   uint32_t found[kWarnObjects] = {};
   r_vector centre{self->position.x, self->position.y, self->position.z};

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "game/scripts/drone/sl_drohne.h"
+
 namespace {
 
 o_projektil* fE_projektil__666init(o_projektil* self, r_vector& origin, r_vector& angles, int model) {
@@ -13,6 +15,15 @@ o_projektil* fE_projektil__666init(o_projektil* self, r_vector& origin, r_vector
 }
 
 void fB_projektil_playTakeSound(o_projektil* self) { GLitemSound(self, kItemProjectileSound); }
+
+// The drone takes every round it touches; only rockets and guided rockets reach its stocks, which it tells by the
+// model.
+int fC_projektil_drohneGoodieUse(o_projektil* self, TXslObject* drone) {
+  SL_call(self, slot_item_playTakeSound);
+  if (drone && GLslcppObjectIsA(drone, "drohne_defs"))
+    SL_call(drone, slot_drohne_projektilAufgehoben, self->model, self->anzahl);
+  return 1;
+}
 
 template <int N>
 struct o_projectileClass : o_projektil {};
@@ -35,6 +46,7 @@ void SLregisterProjectileItems() {
   SLclass<o_projektil, o_x_ammo>("projektil", 3)
       .init<&fE_projektil__666init>()
       .method<&fB_projektil_playTakeSound>(slot_item_playTakeSound)
+      .method<&fC_projektil_drohneGoodieUse>(slot_item_drohneGoodieUse)
       .slots(kItemSlots + 1)
       .add();
   registerProjectiles(std::make_integer_sequence<int, int(std::size(kProjectileItems))>());

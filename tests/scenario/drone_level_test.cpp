@@ -1,0 +1,261 @@
+// The real drone beside the real player in a running level built in code (two rooms joined by a door, nav points
+// through it, the drone's figure from the content): sent "to position" into the other room it walks the nav points
+// in order and stops near the place; told to attack it closes in on an enemy out of sight in the other room and
+// fires at it; standing on a ramp it tilts toward the slope at its rate, the player's frames driving the tilt; and a
+// drop shield on it ends after a quarter second of the player's frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/xcrc32.h"
+#include "core/xrandom.h"
+#include "data/xbit.h"
+#include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/drone/sl_drohnenkopf.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "level/xnav.h"
+#include "model/xspr3_anim.h"
+#include "player_world.h"
+#include "tools/lib/model/spr3_text.h"
+
+namespace drone_level_test {
+
+using playerworld::kFloor;
+
+constexpr uint8_t kF5 = 0x3F;  // "attack" by the default bindings
+
+// A standing foe: a person-sized box, its hit sphere a little in front of its eye so that a line ending at the eye
+// passes through it.
+constexpr uint32_t kFoeFigure = 0x00057F51;
+constexpr const char* kFoeText = R"(
+mesh 0x00057F50 dronelvl_box
+  material hide colour=0.1,0.5,0.1
+  lod inf
+    box -0.45 -1.9 -0.45 0.45 0 0.45 material=hide format=32
+  collide 1 0 -0.95 0 0.55
+figure 0x00057F51 dronelvl_foe
+  rate 10
+  uses dronelvl_box
+  root motion - t=0,0,0
+  part body motion mesh=dronelvl_box
+  check hit body key=0 radius=0.7 t=0,-1.0,0.4
+  sequence stehen length=1 flags=1
+)";
+
+struct o_dronelvl_foe : o_baseenemy {};
+
+void registerDroneLevelClasses() {
+  if (GLslcppClassFind(GLcrc32("dronelvl_foe"))) return;
+  SLclass<o_dronelvl_foe, o_baseenemy>("dronelvl_foe", 3).init<&fD_baseenemy__666init>().add();
+}
+
+// The hall (64 x 12 x 32) split by a stone wall across x 31..33 with a door at z 20..30 (the drone's grid box lies up
+// to two units off its body, toward the figure's +z); nav points lead from the east room's south part through the door
+// into the west room. The player starts in the west room at (10, 26), the drone's start stands beside him; a ramp rises
+// toward +z in the west room's south part.
+tools::Lev1Builder droneRooms() {
+  tools::Lev1Builder b = playerworld::hall(1, 12);
+  playerworld::addBlock(b, 31, 0.5f, 33, 20, 11);
+  playerworld::addBlock(b, 31, 30, 33, 31.5f, 11);
+  b.addSolid({.room = "hall",
+              .planes = tools::lev1WedgePlanes({4, kFloor - 3, 2}, {12, kFloor, 10}, 2, false),
+              .material = "stone"});
+  const struct {
+    const char* name;
+    CXvec3 at;
+  } points[] = {{"east", {50, kFloor, 8}},   {"eastmid", {44, kFloor, 20}}, {"doore", {37, kFloor, 25}},
+                {"doorw", {27, kFloor, 25}}, {"west", {18, kFloor, 25}},    {"westfar", {8, kFloor, 25}}};
+  for (const auto& p : points) b.addNavPoint({.name = p.name, .pos = p.at});
+  for (size_t i = 0; i + 1 < std::size(points); ++i) b.addNavLink(points[i].name, points[i + 1].name);
+  b.addEntity(playerworld::playerStart({10, kFloor, 26}, 90));
+  b.addEntity(
+      {.className = "#88E7A887", .props = {{"origin", playerworld::levelOrigin({14, kFloor, 24})}, {"angle", "90"}}});
+  return b;
+}
+
+// The drone's and the foe's figures, served before the level makes the drone.
+struct DroneFigures {
+  DroneFigures() : served(levelscenario::contentModels({"drone.txt", "teleport_sprite.txt"})) {
+    for (const tools::ModelEntry& m : tools::spr3ParseDescription(kFoeText))
+      m.figure ? served->spr3(m.id, m.data) : served->obj3(m.id, m.data);
+  }
+  std::unique_ptr<tools::Spr3TestEntries> served;
+};
+
+struct DroneRooms : DroneFigures, playerworld::PlayerRun {
+  DroneRooms() : PlayerRun(droneRooms()) {
+    registerDroneLevelClasses();
+    GLrandomSeed(51);
+    p = player();
+    d = p ? GLdroneOf(p) : nullptr;
+    // The player's start runs before the drone the level made can be found (see the closing note): it is made the
+    // player's here, as the mother ship does with a drone it delivers.
+    for (int i = 0; !d && p && i < GLslcppObjectCount(); ++i)
+      if (TXslObject* o = GLslcppEnumObject(i); o && GLslcppObjectIsA(o, "drohne")) {
+        d = static_cast<o_drohne_defs*>(o);
+        p->drohne = o;
+        d->spieler = static_cast<TXslObject*>(p);
+      }
+  }
+  // Passes until the drone has beamed in and waits; false when it never does.
+  bool droneWaits(int n = 200) {
+    for (int i = 0; i < n; ++i) {
+      if (d && d->stateCrc == GLcrc32("ai_wait")) return true;
+      frames(1);
+    }
+    return false;
+  }
+  // One press of a drone key: held for a pass, then let go for a pass.
+  void press(uint8_t code) {
+    key(code, true);
+    frames(1);
+    key(code, false);
+    frames(1);
+  }
+  float flat(const CXvec3& a, const CXvec3& b) const { return std::hypot(a.x - b.x, a.z - b.z); }
+  bool in(const char* state) const { return d && d->stateCrc == GLcrc32(state); }
+
+  o_player_beine* p = nullptr;
+  o_drohne_defs* d = nullptr;
+};
+
+TEST(DroneInALevel, ToPositionInTheOtherRoomWalksTheNavPointsInOrderAndStopsNearThePlace) {
+  DroneRooms run;
+  ASSERT_NE(run.d, nullptr) << "the level's drone start made a drone";
+  ASSERT_TRUE(run.droneWaits());
+  // The order is given from the east room's south part, out of the drone's sight; then the player walks back.
+  const CXvec3 place{48, kFloor, 9};
+  // The command as the key sends it, with the player standing there for that moment.
+  auto* send = SL_getfunction<void(TXslObject*, int)>(std::string_view("befehlAnDieDrohne"));
+  ASSERT_NE(send, nullptr);
+  const CXvec3 home = run.p->position;
+  run.p->position = place;
+  send(run.p, 19);
+  run.p->position = home;
+  EXPECT_EQ(run.d->befehl, 1);
+  EXPECT_NEAR(run.flat(run.d->befehls_pos, place), 0, 0.5f);
+  std::vector<int> reached;
+  int pathFrames = 0;
+  for (int i = 0; i < 900 && !(run.in("ai_wait") && run.d->befehl == 4); ++i) {
+    const int next = run.d->nav_pfad.size() > 0 ? run.d->nav_pfad[0].point : -1;
+    run.frames(1);
+    if (next >= 0) ++pathFrames;
+    if (next >= 0 && (run.d->nav_pfad.size() == 0 || run.d->nav_pfad[0].point != next)) {
+      reached.push_back(next);
+      EXPECT_LT(run.flat(run.d->position, GLnavPoint[next].pos), 5.0f) << "point " << next;
+    }
+  }
+  EXPECT_GT(pathFrames, 0) << "the walk went over the nav points";
+  // The points from the west room through the door toward the place, in that order (indices of droneRooms()).
+  ASSERT_FALSE(reached.empty());
+  for (size_t i = 1; i < reached.size(); ++i) EXPECT_LT(reached[i], reached[i - 1]) << "east lies at the lower indices";
+  EXPECT_TRUE(run.in("ai_wait"));
+  EXPECT_EQ(run.d->befehl, 4);
+  EXPECT_LT(run.flat(run.d->position, place), 5.0f);
+  EXPECT_GT(run.d->position.x, 33) << "in the east room";
+}
+
+TEST(DroneInALevel, AttackClosesInOnAnUnseenEnemyInTheOtherRoomAndFiresAtIt) {
+  DroneRooms run;
+  ASSERT_NE(run.d, nullptr);
+  ASSERT_TRUE(run.droneWaits());
+  // A foe of health 150 standing still in the east room, facing the door; out of sight of the waiting drone.
+  r_vector at{46, kFloor, 14};
+  auto* foe = static_cast<o_dronelvl_foe*>(SL_newByName<r_vector&, int>("dronelvl_foe", at, int(kFoeFigure)));
+  ASSERT_NE(foe, nullptr);
+  foe->angles.y = 270;
+  foe->health = 150;
+  foe->TXslObject::flags |= 1;  // it stands and is never stepped
+  const uint32_t foeHandle = SL_handle(foe);
+  run.press(kF5);
+  EXPECT_EQ(run.d->angreifen, 1);
+  bool overPoints = false, aimed = false, fired = false;
+  const int cells = run.d->ez;
+  for (int i = 0; i < 900 && SL_resolve(foeHandle) && foe->health >= 150; ++i) {
+    run.frames(1);
+    overPoints = overPoints || (run.in("ai_angry") && run.d->nav_laufen);
+    aimed = aimed || run.in("ai_schussanvisieren");
+    fired = fired || run.in("ai_attack_oxo") || run.in("ai_attack_xxx");
+  }
+  EXPECT_TRUE(overPoints) << "it closed in over the nav points while the foe was out of sight";
+  EXPECT_TRUE(aimed);
+  EXPECT_TRUE(fired) << "the lightning, its one body gun";
+  EXPECT_LT(run.d->ez, cells) << "a shot takes a cell";
+  ASSERT_NE(SL_resolve(foeHandle), nullptr);
+  EXPECT_LT(foe->health, 150) << "the bolt hurt it";
+}
+
+TEST(DroneInALevel, OnARampItTiltsTowardTheSlopeAtFortyDegreesASecondDrivenByThePlayersFrames) {
+  DroneRooms run;
+  ASSERT_NE(run.d, nullptr);
+  ASSERT_TRUE(run.droneWaits());
+  EXPECT_NEAR(run.d->angles.x, 0, 1e-3f) << "level on the flat floor";
+  EXPECT_NEAR(run.d->angles.z, 0, 1e-3f);
+  // Its box's bottom just above the ramp's surface at z = 6 (1.5 above the floor), held there.
+  const CXvec3 shift{8 - run.d->position.x, kFloor - 1.55f - run.d->entry.max.y, 6 - run.d->position.z};
+  run.d->position = run.d->position + shift;
+  run.d->entry.min = run.d->entry.min + shift;
+  run.d->entry.max = run.d->entry.max + shift;
+  run.d->angles = {0, 0, 0};
+  run.d->TXslObject::flags |= 1;
+  float previous = 0, largestStep = 0;
+  for (int i = 0; i < 60; ++i) {
+    run.frames(1);
+    largestStep = std::max(largestStep, std::fabs(std::remainder(run.d->angles.x - previous, 360.0f)));
+    previous = run.d->angles.x;
+  }
+  const float pitch = std::remainder(run.d->angles.x, 360.0f);
+  EXPECT_GT(std::fabs(pitch), 1.0f) << "pitched toward the slope";
+  EXPECT_LE(std::fabs(pitch), 25.0f + 1e-3f) << "clamped";
+  EXPECT_LE(largestStep, 40.0f * 0.033f + 1e-3f) << "at most 40 degrees a second";
+  EXPECT_NEAR(std::remainder(run.d->angles.z, 360.0f), 0, 1.0f) << "no roll across the slope";
+}
+
+TEST(DroneInALevel, ADropShieldOnTheDroneEndsAfterAQuarterSecondOfThePlayersFrames) {
+  DroneRooms run;
+  ASSERT_NE(run.d, nullptr);
+  ASSERT_TRUE(run.droneWaits());
+  SL_call(run.d, slot_drohne_schutschildzwirkung_aufbauen);
+  const int health = run.d->a_plasma + run.d->p_plasma;
+  SL_call(run.d, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 90.0f, 0);
+  EXPECT_EQ(run.d->a_plasma + run.d->p_plasma, health) << "shielded";
+  run.frames(10);
+  EXPECT_EQ(run.d->schutzschild, 0) << "ten passes of 33 ms are past a quarter second";
+  SL_call(run.d, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 90.0f, 0);
+  EXPECT_LT(run.d->a_plasma + run.d->p_plasma, health);
+}
+
+// The content's points: 2 the head's seat on top (0.8 above the feet), 3 the lightning gun's muzzle (0.4 up, 0.27
+// ahead), the head's muzzle 0.2 ahead of its seat and 0.08 above it; turned with the drone facing +x.
+TEST(DroneInALevel, GunsAndTheHeadUseTheFiguresAttachmentPoints) {
+  DroneRooms run;
+  ASSERT_NE(run.d, nullptr);
+  EXPECT_NEAR(run.d->kopf_ansatz.x, 0, 1e-3f);
+  EXPECT_NEAR(run.d->kopf_ansatz.y, -0.8f, 1e-3f) << "the seat, queried when the drone was made";
+  EXPECT_NEAR(run.d->kopf_ansatz.z, 0, 1e-3f);
+  ASSERT_TRUE(run.droneWaits());
+  o_drohnenkopf_defs* head = GLdroneHeadOf(run.d);
+  ASSERT_NE(head, nullptr);
+  run.d->TXslObject::flags |= 1;
+  head->TXslObject::flags |= 1;
+  run.d->angles = {0, 90, 0};
+  head->angles = {0, 0, 0};
+  run.d->ziel = nullptr;
+  head->ziel = nullptr;
+  const CXvec3 at = run.d->position;
+  r_vector position{}, angles{}, direction{};
+  SL_call(run.d, slot_drohne_getShotPositionAndAngle, position, angles, direction, 3);
+  EXPECT_NEAR(position.x, at.x + 0.27f, 0.05f);
+  EXPECT_NEAR(position.y, at.y - 0.4f, 0.05f);
+  EXPECT_NEAR(position.z, at.z, 0.05f);
+  SL_call(head, SLslot<void(r_vector&, r_vector&, r_vector&, int)>{kDkGetShotPositionAndAngle}, position, angles,
+          direction, 1);
+  EXPECT_NEAR(position.x, at.x + 0.2f, 0.05f);
+  EXPECT_NEAR(position.y, at.y - 0.88f, 0.05f);
+  EXPECT_NEAR(position.z, at.z, 0.05f);
+}
+
+}  // namespace drone_level_test
