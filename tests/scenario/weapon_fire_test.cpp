@@ -297,6 +297,57 @@ TEST(WeaponFire, TheLightningHeldKeepsOneBoltHurtsEachRebuildAndEndsOnRelease) {
   EXPECT_EQ(lights, 0);
 }
 
+// The bolt is rebuilt every step of the burst and again at the weapon's shot frames: its trace hurts the person
+// once a step all the same.
+TEST(WeaponFire, TheLightningTraceHurtsOnceAStepAlsoAtTheShotFrames) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  ASSERT_NE(f.personAhead(10), nullptr);
+  f.p->dmg[kWeaponLightning] = 30;
+  f.p->ez = 100;
+  f.p->waffe_vorhanden[kWeaponLightning] = 1;
+  f.w->aktuelle_waffe = kWeaponLightning;
+  f.w->angezeigte_waffe = -1;
+  f.h.pass();
+  f.h.holdButton(kMouseFire, true);
+  f.h.pass();
+  SL_call(f.w, slot_quelmWeapon_start_animation);
+  const auto hurts = [] {
+    int n = 0;
+    for (float d : damages()) n += d != 0;
+    return n;
+  };
+  int burning = 0;
+  for (int i = 0; i < 60; ++i) {
+    const int before = hurts();
+    f.h.pass();
+    burning += f.w->blitz.get() != nullptr;
+    EXPECT_LE(hurts() - before, 1) << "step " << i;
+  }
+  EXPECT_GT(burning, 50);
+  EXPECT_GE(hurts(), burning - 1) << "and it hurts on every step the bolt burns";
+  f.h.holdButton(kMouseFire, false);
+  f.h.passes(30);
+}
+
+// A blaster shot passing a hit sphere 0.34 from its centre (radius 0.45) outside the body's box, which is 0.3 each
+// side: it hits.
+TEST(WeaponFire, ABlasterShotThroughAHitSphereBesideTheBodysBoxHitsIt) {
+  for (const float aside : {0.0f, 0.34f, -0.34f}) {
+    SCOPED_TRACE(aside);
+    FireHall f;
+    ASSERT_NE(f.w, nullptr);
+    damages().clear();
+    r_vector from{f.p->position.x, -9.0f, f.p->position.z + 1.5f}, ahead{0, 0, 1}, angles{0, 0, 0};
+    auto* t = SL_new<o_wftest_person>(int(kTargetFigure), r_vector{from.x + aside, -8.0f, from.z + 8}, 0);
+    ASSERT_NE(t, nullptr);
+    SL_newByName<r_vector&, r_vector&, r_vector&, TXslObject*, float, float, float>(
+        "blaster_shot", from, ahead, angles, static_cast<TXslObject*>(f.p), 6.0f, 40.0f, 2.0f);
+    f.h.passes(20);
+    EXPECT_EQ(damages(), std::vector<float>{6.0f});
+  }
+}
+
 }  // namespace weapon_fire_test
 
 namespace weapon_fire_test {
