@@ -400,9 +400,13 @@ void fB_quelmWeapon_rauch_beim_auslaufen_des_pstreuers_erzeugen(W* w) {
 
 // ------------------------------------------------------------------ lightning
 
+// Called every step of the burst and again at the weapon's shot frames: the trace hurts by the frame time, so the
+// bolt is rebuilt once a step.
 void fC_quelmWeapon_blitzWiederNeuErzeugen(W* w, int record) {
   o_player_beine* p = owner(w);
   if (!p) return;
+  if (w->blitz_zeit == now()) return;
+  w->blitz_zeit = now();
   r_vector muzzle{0, 0, 0}, angles{0, 0, 0}, end{0, 0, 0}, direction{0, 0, 0};
   SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
   SL_call(w, slot_quelmWeapon_partikel_traceline, end, muzzle, direction, 0.0f, 0);
@@ -885,6 +889,7 @@ o_quelmWeapon* fB_quelmWeapon__666init(W* w, TXslObject* player) {
   w->welt = fA_getworldobject();
   w->netzwerk = networkLevel() ? 1 : 0;
   w->moerser_munition = kWeaponLauncher;
+  w->blitz_zeit = -1;
   animSpeed(w) = 1.0f;
   w->model = 0;  // nothing is drawn until the idle state has chosen the model of the weapon in hand
   return w;
