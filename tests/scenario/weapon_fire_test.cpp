@@ -18,6 +18,7 @@
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_camera.h"
+#include "game/scripts/player/sl_player_hud.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_view.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
@@ -351,6 +352,53 @@ TEST(WeaponFire, ABlasterShotThroughAHitSphereBesideTheBodysBoxHitsIt) {
 }  // namespace weapon_fire_test
 
 namespace weapon_fire_test {
+
+// The weapon keys "1" to "8" pressed by the real player: an owned gun with ammunition is put in hand (the arms put
+// the old one away and take the new one out), a gun not owned or without ammunition stays away and says so.
+TEST(WeaponFire, TheWeaponKeysTakeAnOwnedGunOrSayWhatIsMissing) {
+  const struct {
+    const char* what;
+    uint8_t key;
+    int weapon;
+    bool owned;
+    bool ammo;
+    const char* message;
+  } cases[] = {
+      {"the blaster, owned and loaded", 0x03, kWeaponBlaster, true, true, nullptr},
+      {"the scatterer, loaded", 0x04, kWeaponScatterer, true, true, nullptr},
+      {"the launcher, with a grenade", 0x09, kWeaponLauncher, true, true, nullptr},
+      {"the scatterer, not owned", 0x04, kWeaponScatterer, false, true, kWeaponNotOwnedText},
+      {"the lightning, without cells", 0x05, kWeaponLightning, true, false, kWeaponNoAmmoText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FireHall f;
+    ASSERT_NE(f.w, nullptr);
+    f.p->ez = c.ammo ? 20 : 0;
+    f.p->partikel = c.ammo ? 20 : 0;
+    f.p->projektile[5] = c.ammo ? 1 : 0;
+    f.p->waffe_vorhanden[c.weapon] = c.owned ? 1 : 0;
+    const int before = f.w->aktuelle_waffe;
+    std::set<std::string> said;  // the weapon text lines seen (each lives 1.2 s)
+    const auto pass = [&] {
+      f.h.pass();
+      for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+        if (GLslcppObjectIsA(o, "waffen_textmeldung")) said.insert(static_cast<o_waffen_textmeldung*>(o)->text.str());
+    };
+    f.h.holdKey(c.key, true);
+    pass(), pass();
+    f.h.holdKey(c.key, false);
+    for (int i = 0; i < 45; ++i) pass();
+    if (c.message) {
+      EXPECT_EQ(f.w->aktuelle_waffe, before);
+      EXPECT_EQ(said, std::set<std::string>{c.message});
+    } else {
+      EXPECT_EQ(f.w->aktuelle_waffe, c.weapon);
+      EXPECT_TRUE(said.empty());
+      EXPECT_EQ(f.w->angezeigte_waffe, -1) << "taken out: the weapon in hand is shown";
+    }
+  }
+}
 
 // The repulsor held: its charge rises from 0.1 toward 1.0 while trillium drains by 10/6 a second.
 TEST(WeaponFire, TheRepulsorHeldChargesAndDrainsTrillium) {
