@@ -22,6 +22,7 @@
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_view.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
+#include "game/scripts/shots/sl_quelm_rocket.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_shots_player.h"
 #include "level/xlev1_decal.h"
@@ -398,6 +399,54 @@ TEST(WeaponFire, TheWeaponKeysTakeAnOwnedGunOrSayWhatIsMissing) {
       EXPECT_EQ(f.w->angezeigte_waffe, -1) << "taken out: the weapon in hand is shown";
     }
   }
+}
+
+// The launcher with one grenade and two rockets, grenades selected: a shot takes dec[7] grenades and makes a
+// grenade; the grenades used up, the choice moves on to the rockets; the rocket fired at a person ahead takes the
+// person its aim trace met as its target.
+TEST(WeaponFire, TheLauncherSpendsItsKindMovesOnWhenItIsUsedUpAndItsRocketTakesThePersonAimedAt) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  const auto launcherEffects = levelscenario::contentModels({"../effects/launcher.txt"});  // smoke and blasts
+  o_wftest_person* t = f.personAhead(10);
+  ASSERT_NE(t, nullptr);
+  f.p->projektile[5] = 1;
+  f.p->projektile[6] = 2;
+  f.p->dec[kWeaponLauncher] = 1;
+  f.w->moerser_munition = 5;
+  std::set<std::string> made;
+  std::set<TXslObject*> rocketTargets;
+  const auto watch = [&] {
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) {
+      if (GLslcppObjectIsA(o, "moerser_granate")) made.insert("grenade");
+      if (GLslcppObjectIsA(o, "moerser_rakete") && !GLslcppObjectIsA(o, "moerser_lenkrakete")) {
+        made.insert("rocket");
+        rocketTargets.insert(static_cast<o_quelm_rocket*>(o)->target.get());
+      }
+    }
+  };
+  f.p->waffe_vorhanden[kWeaponLauncher] = 1;
+  f.w->aktuelle_waffe = kWeaponLauncher;
+  f.w->angezeigte_waffe = -1;
+  f.h.pass();
+  const auto shoot = [&] {
+    f.h.holdButton(kMouseFire, true);
+    f.h.pass();
+    SL_call(f.w, slot_quelmWeapon_start_animation);
+    for (int i = 0; i < 4; ++i) f.h.pass(), watch();
+    f.h.holdButton(kMouseFire, false);
+    for (int i = 0; i < 60; ++i) f.h.pass(), watch();
+  };
+  shoot();
+  EXPECT_EQ(made, std::set<std::string>{"grenade"});
+  EXPECT_EQ(f.p->projektile[5], 0);
+  EXPECT_EQ(f.p->projektile[6], 2);
+  EXPECT_EQ(f.w->moerser_munition, 6) << "the grenades used up: on to the rockets";
+  made.clear();
+  shoot();
+  EXPECT_EQ(made, std::set<std::string>{"rocket"});
+  EXPECT_EQ(f.p->projektile[6], 1);
+  EXPECT_EQ(rocketTargets, std::set<TXslObject*>{t}) << "aimed at the person";
 }
 
 // The repulsor held: its charge rises from 0.1 toward 1.0 while trillium drains by 10/6 a second.

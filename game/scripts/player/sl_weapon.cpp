@@ -473,14 +473,15 @@ void fG_quelmWeapon_createMoerserShot(W* w, r_vector& muzzle, r_vector& angles, 
   w->rauch_zeit = now() + (1.0f + draw()) * 0.5f;
 }
 
-void record(W* w, int weapon, const r_vector& a, const r_vector& b, const r_vector& angles, const r_vector& direction) {
+void record(W* w, int weapon, const r_vector& a, const r_vector& b, const r_vector& angles, const r_vector& direction,
+            int kind) {
   if (!w->netzwerk) return;
   w->netz_schuss.waffe = weapon;
   w->netz_schuss.a = cv(a);
   w->netz_schuss.b = cv(b);
   w->netz_schuss.c = cv(angles);
   w->netz_schuss.d = cv(direction);
-  w->netz_schuss.moerser_art = w->moerser_munition;
+  w->netz_schuss.moerser_art = kind;
   w->netz_schuss.treffer = w->treffer;
 }
 
@@ -495,6 +496,8 @@ void fB_quelmWeapon_createCurrentShot(W* w) {
   if (weapon == kWeaponScatterer && w->schuesse >= p->nachladen[1]) return;
   r_vector muzzle{0, 0, 0}, angles{0, 0, 0};
   SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
+  // Taking the last round of a launcher kind moves the choice on: the round fired is of the kind taken.
+  const int kind = w->moerser_munition;
   SL_call(w, slot_quelmWeapon_subCurrentAmmo, 0.0f);
   int sound = 0;
   switch (weapon) {
@@ -503,7 +506,7 @@ void fB_quelmWeapon_createCurrentShot(W* w) {
       r_vector hit{0, 0, 0}, direction{0, 0, 0};
       SL_call(w, slot_quelmWeapon_partikel_traceline, hit, muzzle, direction,
               weapon == kWeaponScatterer ? kShotSpread : 0.0f, 0);
-      record(w, weapon, hit, muzzle, angles, direction);
+      record(w, weapon, hit, muzzle, angles, direction, kind);
       const char* name = weapon == kWeaponScatterer ? "erzeugePartikelstreuer" : "erzeugePartikelBeschleuniger";
       // Both builders take the hit point before the direction (the accelerator's impact belongs at the hit).
       if (auto* build = SL_getfunction<Builder>(name)) build(p, muzzle, hit, angles, direction, w->treffer, 0);
@@ -515,13 +518,13 @@ void fB_quelmWeapon_createCurrentShot(W* w) {
     default: {
       r_vector direction{0, 0, 1};
       SL_call(w, slot_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen, direction, kShotSpread);
-      record(w, weapon, muzzle, muzzle, angles, direction);
+      record(w, weapon, muzzle, muzzle, angles, direction, kind);
       if (weapon == kWeaponBlaster)
         SL_call(w, slot_quelmWeapon_createBlasterShot, muzzle, angles, direction, sound);
       else if (weapon == kWeaponLaser)
         SL_call(w, slot_quelmWeapon_createPLaserShot, muzzle, angles, direction, sound);
       else
-        SL_call(w, slot_quelmWeapon_createMoerserShot, muzzle, angles, direction, sound, w->moerser_munition);
+        SL_call(w, slot_quelmWeapon_createMoerserShot, muzzle, angles, direction, sound, kind);
       break;
     }
   }
