@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "level/xobjlist.h"
+#include "level/xobjlist_reach.h"
 
 namespace {
 
@@ -123,6 +124,21 @@ void BM_CDline30(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_CDline30)->Iterations(20);
+
+// The same lines searched with the traces' reach of one unit around each box (a figure's check spheres stand out of
+// its box), against the same plain loop.
+void BM_CDline30Reach1(benchmark::State& state) {
+  World& w = world();
+  const GLobjlistLineReach reach(1.0f);
+  ratio(
+      state, [&](const CXvec3& p, const CXvec3& d) { return w.grid.CDline(p, d * 30, nullptr); },
+      [&](const CXvec3& p, const CXvec3& d) {
+        float best = 1;
+        for (const auto& e : w.entries) best = std::min(best, slab(e, p, d * 30));
+        return best;
+      });
+}
+BENCHMARK(BM_CDline30Reach1)->Iterations(20);
 
 void BM_CDboxMove1(benchmark::State& state) {
   World& w = world();

@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
     platform::setWindowIconFile(
         (std::filesystem::path(GLhostDataRoot(argv[0], TXhostOptions{})) / "quelm.svg").string());
     platform::installPlayerLayers();
+    // A scripted run in a window (a test's screenshot of play) plays its keys and mouse as a headless one does.
+    if (!options.inputFile.empty()) GLhostInstallScriptedInput();
   } else {
     GLhostInstallScriptedInput();
   }

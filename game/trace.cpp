@@ -4,6 +4,7 @@
 // on the stack made current for its duration, so a trace started from a touch method leaves the outer one intact.
 #include "trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "level/xlev1_entity.h"
 #include "level/xlev1_load.h"
 #include "level/xobjlist.h"
+#include "level/xobjlist_reach.h"
 #include "model/xspr3_anim.h"
 #include "model/xspr3_format.h"
 #include "model/xspr3_line.h"
@@ -25,6 +27,11 @@ namespace {
 constexpr float kDegToRad = 0.017453292f;
 constexpr int kMaxParentDepth = 32;
 constexpr int kMaxSimSteps = 1 << 16;
+// How far a figure's check spheres may stand out of its grid box (arms held out, a wide hit sphere on a slim body):
+// the object list searches that much around each box.
+constexpr float kCheckReach = 1.0f;
+// The object list takes answers below 1 as hits; a check sphere whose nearest point is the segment's end is one.
+constexpr float kAtTheEnd = 0.99999994f;
 
 struct TraceContext {
   const TXslObject* ignore = nullptr;
@@ -101,6 +108,7 @@ float tracelineCheck(const CXvec3&, const CXvec3&, TXobjlistEntry* entry, void*)
     fraction = mergedFraction;
   }
   if (part == kSpr3NoHit || !(fraction <= 1.0f)) return 1.0f;
+  fraction = std::min(fraction, kAtTheEnd);
   if (tsl_baseshot* shot = GLphysicsCurrentShot(); shot && (o->flags & kBaseTouchOnly)) {
     const uint32_t oh = SL_handle(o), sh = SL_handle(shot);
     SL_guarded([&] {
@@ -159,6 +167,7 @@ float f_traceline_objects(const CXvec3& start, const CXvec3& delta, const TXslOb
   c.outer = pCurTrace;
   pCurTrace = &c;
   TXobjlistEntry* entry = nullptr;
+  const GLobjlistLineReach reach(kCheckReach);
   const float f = GLobjlist.active() ? GLobjlist.CDline(start, delta, tracelineCheck, &entry, nullptr) : 1.0f;
   pCurTrace = c.outer;
   if (hit) *hit = entry && f < 1.0f ? static_cast<tsl_base*>(objectOfEntry(entry)) : nullptr;

@@ -39,6 +39,20 @@ add_test(NAME game.quelm.HeadlessPlayerWalksAndJumpsFromThePlayerStart
                  $<TARGET_FILE:quelm> --headless --step 33 --frames 300 --log --level 16 --input ${quelm_walk_file})
 set_tests_properties(game.quelm.HeadlessPlayerWalksAndJumpsFromThePlayerStart PROPERTIES TIMEOUT 120)
 
+# Through the pickup room and firing: the player walks north from the start to the doorway's line, turns west
+# (mouse), walks through the doorway over the energy cells, the blaster and the launcher, stops and fires the
+# blaster (taken in hand) at the far wall. The run ends with 0; the last line shows the blaster owned and the cells
+# raised from nothing but below the 100 taken (the blaster spent some).
+set(quelm_pickups_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-pickups.input)
+file(WRITE ${quelm_pickups_file} "10 down 200\n245 up 200\n250 mouse -40 0\n251 mouse -40 0\n252 mouse -40 0\n"
+     "253 mouse -40 0\n254 mouse -40 0\n255 mouse -40 0\n256 mouse -40 0\n257 mouse -23 0\n265 down 200\n"
+     "660 up 200\n690 button 0 down\n740 button 0 up\n")
+add_test(NAME game.quelm.HeadlessWalkThroughThePickupRoomTakesTheBlasterAndFiresIt
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/exit_line_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-pickups
+                 "cells ([1-9]|[1-9][0-9]) .*weapons ([0-9]+,)*3(,[0-9]+)*$"
+                 $<TARGET_FILE:quelm> --headless --step 33 --frames 800 --log --level 16 --input ${quelm_pickups_file})
+set_tests_properties(game.quelm.HeadlessWalkThroughThePickupRoomTakesTheBlasterAndFiresIt PROPERTIES TIMEOUT 180)
+
 # Settings last into the next run: a first run walks the menu by keys and mouse to the movement keys, binds VOR to
 # W and quits from the menu (writing options.txt); a second on the demo level with W held walks the player.
 set(quelm_rebind_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-rebind.input)
@@ -64,6 +78,14 @@ function(quelm_shot_check name)
 endfunction()
 set(quelm_golden ${CMAKE_CURRENT_SOURCE_DIR}/game/golden)
 set(quelm_gl_env "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")
+# Firing on the range by scripted keys: the player steps back, north over the blaster, south, east, north over the
+# scatterer, back and south until the glass wall is ahead near its middle; the blaster (taken in hand) breaks the
+# glass, key 3 takes the scatterer, whose beams, casings and marks fly through the gap when the frame is taken.
+set(quelm_range_firing_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-range-firing.input)
+file(WRITE ${quelm_range_firing_file} "30 down 208\n40 up 208\n45 down 203\n71 up 203\n75 down 205\n94 up 205\n"
+     "98 down 200\n115 up 200\n120 down 203\n146 up 203\n150 down 208\n164 up 208\n168 down 205\n240 up 205\n"
+     "250 button 0 down\n265 button 0 up\n270 down 4\n272 up 4\n310 button 0 down\n")
+set(quelm_range_firing_args "--step 33 --frames 325 --level 18 --input ${quelm_range_firing_file}")
 
 # The real program on OpenGL (Mesa's software renderer under Xvfb). 60 fixed-step frames at 640 x 480 with the log
 # window, and 90 frames of the demo level: the last frame against its golden within the OpenGL driver's tolerance,
@@ -98,6 +120,11 @@ if(XVFB_RUN)
     ARGS "--driver display/OpenGL --window=640x480 --step 33 --frames 90 --level 18"
     CHECK "-t 2 -f 0.005 -b 0.5 shot.tga ${quelm_golden}/quelm_gl_range_640x480.tga" ENV ${quelm_gl_env}
     PROPERTIES ${quelm_gl_props})
+  quelm_shot_check(gl.quelm.RangeFiringBreaksTheGlassAndShowsTheScatterersBeams
+    LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
+    ARGS "--driver display/OpenGL --window=640x480 ${quelm_range_firing_args}"
+    CHECK "-t 2 -f 0.005 -b 0.5 shot.tga ${quelm_golden}/quelm_shot_gl_range_640x480.tga" ENV ${quelm_gl_env}
+    PROPERTIES ${quelm_gl_props})
 endif()
 # The real program on the KRZ software driver, presented through SDL's renderer under the dummy video driver: 60
 # fixed-step frames in a 640 x 480 window with the log window, and 90 frames of the demo level; the read-back of
@@ -117,6 +144,10 @@ quelm_shot_check(game.quelm.PlayerStartFramesMatchTheGolden
 quelm_shot_check(game.quelm.RangeLevelBlastsMatchTheGolden
   ARGS "--driver KRZ --window=640x480 --step 33 --frames 90 --level 18"
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_range_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
+# Firing on the range by scripted keys, as on OpenGL above.
+quelm_shot_check(game.quelm.RangeFiringBreaksTheGlassAndShowsTheScatterersBeams
+  ARGS "--driver KRZ --window=640x480 ${quelm_range_firing_args}"
+  CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_shot_krz_range_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 # The key queue over SDL's event queue (dummy video driver).
 target_link_libraries(test_game PRIVATE quelm_platform_real)
 # A headless timed run prints the frame figures, the phase means and the ratio to the empty frames, and ends with 0.

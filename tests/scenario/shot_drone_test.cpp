@@ -282,6 +282,41 @@ TEST_F(DroneShots, TheBoltTakesThePlaneAnglesAndTwiceItsLengthAndReplacesTheOldO
   EXPECT_EQ(liveCount("drohne_shot_um_blitz"), 0);
 }
 
+// The drone draws its bolt out toward twice the distance between its ends and lets it shrink back: lengthening
+// by 2 x full x dt / time up to the full length, shortening by its own length x dt / time, never below nothing.
+TEST_F(DroneShots, TheDroneDrawsItsBoltOutToItsFullLengthAndBackTowardNothing) {
+  o_drohne* d = drone();
+  r_vector a{8, -4, 4}, ahead{8, -4, 14};
+  auto* bolt = static_cast<o_drohne_shot_um_blitz*>(fD_erzeugeDrohnenBlitz(d, a, ahead));
+  ASSERT_NE(bolt, nullptr);
+  bolt->scale.z = 0;
+  const struct {
+    bool lengthen;
+    float time, dt, scale;
+  } rows[] = {
+      {true, 0.15f, 0.033f, 8.8f},  {true, 0.15f, 0.033f, 17.6f},   {true, 0.15f, 0.033f, 20.0f},  // held at full
+      {true, 0.0f, 0.033f, 20.0f},                                                                 // no time: no change
+      {false, 0.3f, 0.033f, 17.8f}, {false, 0.3f, 0.033f, 15.842f}, {false, 0.3f, 0.5f, 0.0f},     // not below 0
+  };
+  for (const auto& row : rows) {
+    (row.lengthen ? GLdroneBoltLengthen : GLdroneBoltShorten)(bolt, row.time, row.dt);
+    EXPECT_NEAR(bolt->scale.z, row.scale, 1e-3f) << row.lengthen << " " << row.time << " " << row.dt;
+  }
+  const CXvec3 droneScale = d->scale;
+  GLdroneBoltLengthen(nullptr, 0.15f, 0.033f);  // no bolt: nothing
+  GLdroneBoltShorten(d, 0.3f, 0.033f);          // not a bolt: nothing
+  EXPECT_EQ(d->scale, droneScale);
+
+  // The drone's own methods, at its step's frame time.
+  const float saved = SL_curdeltatime;
+  SL_curdeltatime = 0.033f;
+  SL_call(d, SLslot<void(float)>{kDrBlitzLangmachen}, 0.15f);
+  EXPECT_NEAR(bolt->scale.z, 8.8f, 1e-3f);
+  SL_call(d, SLslot<void(float)>{kDrBlitzVerkuerzen}, 0.3f);
+  EXPECT_NEAR(bolt->scale.z, 8.8f * 0.89f, 1e-3f);
+  SL_curdeltatime = saved;
+}
+
 TEST_F(DroneShots, BoltAnglesFollowTheEnginesPlaneAngle) {
   const struct {
     CXvec3 to;

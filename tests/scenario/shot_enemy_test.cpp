@@ -453,6 +453,40 @@ TEST_F(EnemyShots, BeamsFillToAPersonStopAtACrateScorchTheLevelAndDealTheirDamag
   EXPECT_EQ(kindsAsked(), everyKindOne) << "the beams ask kind 1";
 }
 
+// In a hall 400 wide a beam fired along its middle meets nothing within its length: it keeps the model's length,
+// marks nothing, hurts nobody, and goes after its life as the others do (the crawler leaves its puff all the same).
+TEST_F(EnemyShots, ABeamThatMeetsNothingKeepsItsLengthAndLeavesNoMarkNorHarm) {
+  tools::Lev1Builder hall;
+  hall.addMaterial({.name = "stone", .texture = 0x00010001});
+  hall.addRoom(
+      {.name = "hall", .planes = tools::lev1BoxPlanes({0, -8, 0}, {400, 0, 400}), .wall = 0.5f, .material = "stone"});
+  load(hall);
+  fA_lev1decalclear();
+  auto* o = owner({1.5f, tools::kLev1MotionFloor, 1.5f});
+  const struct {
+    const char* name;
+    uint32_t model;
+    float life;
+  } beams[] = {
+      {"shot_bigboy", 0xA000FD20, 0.2f}, {"hunter_part_shot", 0xA000FD20, 0.1f}, {"shot_crawler", 0xA000FC1A, 0.2f}};
+  for (const auto& b : beams) {
+    SCOPED_TRACE(b.name);
+    harmLog().clear();
+    const int puffs = liveOf("particle_rauch");
+    auto* beam = aimed<o_quelm_shot>(b.name, {100, -4, 200}, {0, 90, 0}, o, b.model);
+    ASSERT_NE(beam, nullptr);
+    EXPECT_FLOAT_EQ(beam->scale.z, 1.0f);
+    EXPECT_TRUE(harmLog().empty());
+    EXPECT_TRUE(decalsOf(kBeamScorch).empty());
+    EXPECT_EQ(liveOf("particle_rauch"), puffs + (std::string(b.name) == "shot_crawler")) << "the crawler's puff";
+    const uint32_t handle = SL_handle(beam);
+    int n = 0;
+    steps(1);
+    while (SL_resolve(handle) && n < 20) steps(1), ++n;
+    EXPECT_NEAR(n * 0.033f, b.life, 0.034f);
+  }
+}
+
 TEST_F(EnemyShots, TheCrawlerBeamAlwaysLeavesItsPuffAndAHunterOwnerGivesItThree) {
   room(0);
   auto* o = owner();

@@ -2,6 +2,7 @@
 // and the model part callback.
 #include "game/trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -292,3 +293,56 @@ TEST_F(Traces, CombinedTraceReportsTheNearerOfLevelAndObject) {
 }
 
 }  // namespace
+
+namespace trace_reach_test {
+
+using tools::kLev1MotionFloor;
+
+class TraceReach : public MotionWorld {};
+
+// The body's check sphere (radius 0.5, its centre 0.9 above the feet) is wider than its box (0.4 each side): a line
+// through the part of the sphere outside the box meets it, and a line that ends inside it (a view ray aimed at the
+// centre) meets it too, at the segment's end.
+TEST_F(TraceReach, ALineMeetsTheCheckSphereWhereverItEntersItAndWhereverItEnds) {
+  load(tools::lev1MotionRoom());
+  o_mbody* b = body({8, kLev1MotionFloor, 8}, "target");
+  const float y = kLev1MotionFloor - 0.9f;
+  const struct {
+    const char* what;
+    CXvec3 start, delta;
+    bool hits;
+  } cases[] = {
+      {"through the centre", {8, y, 4}, {0, 0, 8}, true},
+      {"0.45 aside, outside the box, inside the sphere", {8.45f, y, 4}, {0, 0, 8}, true},
+      {"0.3 aside and 0.3 lower", {8.3f, y + 0.3f, 4}, {0, 0, 8}, true},
+      {"ending at the centre", {8, y, 4}, {0, 0, 4}, true},
+      {"ending just inside the sphere", {8, y, 4}, {0, 0, 3.6f}, true},
+      {"0.55 aside, outside the sphere", {8.55f, y, 4}, {0, 0, 8}, false},
+      {"ending before the sphere", {8, y, 4}, {0, 0, 3.4f}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tsl_base* hit = nullptr;
+    const float f = f_traceline_objects(c.start, c.delta, nullptr, &hit, nullptr);
+    if (!c.hits) {
+      EXPECT_EQ(hit, nullptr);
+      EXPECT_EQ(f, 1.0f);
+      continue;
+    }
+    EXPECT_EQ(hit, b);
+    EXPECT_LT(f, 1.0f);
+    EXPECT_GE(c.start.z + f * c.delta.z, 7.5f - 1e-3f) << "not before the sphere";
+  }
+}
+
+// A shot flying past the body 0.45 aside passes through its check sphere outside its box: it is touched.
+TEST_F(TraceReach, AShotThroughTheCheckSphereOutsideTheBoxTouchesTheBody) {
+  load(tools::lev1MotionRoom({.gravity = 0}));
+  body({8, kLev1MotionFloor, 8}, "target");
+  shot({8.45f, kLev1MotionFloor - 0.9f, 2}, {0, 0, 30}, "shot");
+  frames(20);
+  EXPECT_NE(std::find(motiontest::calls().begin(), motiontest::calls().end(), "target.touchedShot(shot)"),
+            motiontest::calls().end());
+}
+
+}  // namespace trace_reach_test

@@ -18,9 +18,11 @@
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_camera.h"
+#include "game/scripts/player/sl_player_hud.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_view.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
+#include "game/scripts/shots/sl_quelm_rocket.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_shots_player.h"
 #include "level/xlev1_decal.h"
@@ -297,9 +299,155 @@ TEST(WeaponFire, TheLightningHeldKeepsOneBoltHurtsEachRebuildAndEndsOnRelease) {
   EXPECT_EQ(lights, 0);
 }
 
+// The bolt is rebuilt every step of the burst and again at the weapon's shot frames: its trace hurts the person
+// once a step all the same.
+TEST(WeaponFire, TheLightningTraceHurtsOnceAStepAlsoAtTheShotFrames) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  ASSERT_NE(f.personAhead(10), nullptr);
+  f.p->dmg[kWeaponLightning] = 30;
+  f.p->ez = 100;
+  f.p->waffe_vorhanden[kWeaponLightning] = 1;
+  f.w->aktuelle_waffe = kWeaponLightning;
+  f.w->angezeigte_waffe = -1;
+  f.h.pass();
+  f.h.holdButton(kMouseFire, true);
+  f.h.pass();
+  SL_call(f.w, slot_quelmWeapon_start_animation);
+  const auto hurts = [] {
+    int n = 0;
+    for (float d : damages()) n += d != 0;
+    return n;
+  };
+  int burning = 0;
+  for (int i = 0; i < 60; ++i) {
+    const int before = hurts();
+    f.h.pass();
+    burning += f.w->blitz.get() != nullptr;
+    EXPECT_LE(hurts() - before, 1) << "step " << i;
+  }
+  EXPECT_GT(burning, 50);
+  EXPECT_GE(hurts(), burning - 1) << "and it hurts on every step the bolt burns";
+  f.h.holdButton(kMouseFire, false);
+  f.h.passes(30);
+}
+
+// A blaster shot passing a hit sphere 0.34 from its centre (radius 0.45) outside the body's box, which is 0.3 each
+// side: it hits.
+TEST(WeaponFire, ABlasterShotThroughAHitSphereBesideTheBodysBoxHitsIt) {
+  for (const float aside : {0.0f, 0.34f, -0.34f}) {
+    SCOPED_TRACE(aside);
+    FireHall f;
+    ASSERT_NE(f.w, nullptr);
+    damages().clear();
+    r_vector from{f.p->position.x, -9.0f, f.p->position.z + 1.5f}, ahead{0, 0, 1}, angles{0, 0, 0};
+    auto* t = SL_new<o_wftest_person>(int(kTargetFigure), r_vector{from.x + aside, -8.0f, from.z + 8}, 0);
+    ASSERT_NE(t, nullptr);
+    SL_newByName<r_vector&, r_vector&, r_vector&, TXslObject*, float, float, float>(
+        "blaster_shot", from, ahead, angles, static_cast<TXslObject*>(f.p), 6.0f, 40.0f, 2.0f);
+    f.h.passes(20);
+    EXPECT_EQ(damages(), std::vector<float>{6.0f});
+  }
+}
+
 }  // namespace weapon_fire_test
 
 namespace weapon_fire_test {
+
+// The weapon keys "1" to "8" pressed by the real player: an owned gun with ammunition is put in hand (the arms put
+// the old one away and take the new one out), a gun not owned or without ammunition stays away and says so.
+TEST(WeaponFire, TheWeaponKeysTakeAnOwnedGunOrSayWhatIsMissing) {
+  const struct {
+    const char* what;
+    uint8_t key;
+    int weapon;
+    bool owned;
+    bool ammo;
+    const char* message;
+  } cases[] = {
+      {"the blaster, owned and loaded", 0x03, kWeaponBlaster, true, true, nullptr},
+      {"the scatterer, loaded", 0x04, kWeaponScatterer, true, true, nullptr},
+      {"the launcher, with a grenade", 0x09, kWeaponLauncher, true, true, nullptr},
+      {"the scatterer, not owned", 0x04, kWeaponScatterer, false, true, kWeaponNotOwnedText},
+      {"the lightning, without cells", 0x05, kWeaponLightning, true, false, kWeaponNoAmmoText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FireHall f;
+    ASSERT_NE(f.w, nullptr);
+    f.p->ez = c.ammo ? 20 : 0;
+    f.p->partikel = c.ammo ? 20 : 0;
+    f.p->projektile[5] = c.ammo ? 1 : 0;
+    f.p->waffe_vorhanden[c.weapon] = c.owned ? 1 : 0;
+    const int before = f.w->aktuelle_waffe;
+    std::set<std::string> said;  // the weapon text lines seen (each lives 1.2 s)
+    const auto pass = [&] {
+      f.h.pass();
+      for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+        if (GLslcppObjectIsA(o, "waffen_textmeldung")) said.insert(static_cast<o_waffen_textmeldung*>(o)->text.str());
+    };
+    f.h.holdKey(c.key, true);
+    pass(), pass();
+    f.h.holdKey(c.key, false);
+    for (int i = 0; i < 45; ++i) pass();
+    if (c.message) {
+      EXPECT_EQ(f.w->aktuelle_waffe, before);
+      EXPECT_EQ(said, std::set<std::string>{c.message});
+    } else {
+      EXPECT_EQ(f.w->aktuelle_waffe, c.weapon);
+      EXPECT_TRUE(said.empty());
+      EXPECT_EQ(f.w->angezeigte_waffe, -1) << "taken out: the weapon in hand is shown";
+    }
+  }
+}
+
+// The launcher with one grenade and two rockets, grenades selected: a shot takes dec[7] grenades and makes a
+// grenade; the grenades used up, the choice moves on to the rockets; the rocket fired at a person ahead takes the
+// person its aim trace met as its target.
+TEST(WeaponFire, TheLauncherSpendsItsKindMovesOnWhenItIsUsedUpAndItsRocketTakesThePersonAimedAt) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  const auto launcherEffects = levelscenario::contentModels({"../effects/launcher.txt"});  // smoke and blasts
+  o_wftest_person* t = f.personAhead(10);
+  ASSERT_NE(t, nullptr);
+  f.p->projektile[5] = 1;
+  f.p->projektile[6] = 2;
+  f.p->dec[kWeaponLauncher] = 1;
+  f.w->moerser_munition = 5;
+  std::set<std::string> made;
+  std::set<TXslObject*> rocketTargets;
+  const auto watch = [&] {
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) {
+      if (GLslcppObjectIsA(o, "moerser_granate")) made.insert("grenade");
+      if (GLslcppObjectIsA(o, "moerser_rakete") && !GLslcppObjectIsA(o, "moerser_lenkrakete")) {
+        made.insert("rocket");
+        rocketTargets.insert(static_cast<o_quelm_rocket*>(o)->target.get());
+      }
+    }
+  };
+  f.p->waffe_vorhanden[kWeaponLauncher] = 1;
+  f.w->aktuelle_waffe = kWeaponLauncher;
+  f.w->angezeigte_waffe = -1;
+  f.h.pass();
+  const auto shoot = [&] {
+    f.h.holdButton(kMouseFire, true);
+    f.h.pass();
+    SL_call(f.w, slot_quelmWeapon_start_animation);
+    for (int i = 0; i < 4; ++i) f.h.pass(), watch();
+    f.h.holdButton(kMouseFire, false);
+    for (int i = 0; i < 60; ++i) f.h.pass(), watch();
+  };
+  shoot();
+  EXPECT_EQ(made, std::set<std::string>{"grenade"});
+  EXPECT_EQ(f.p->projektile[5], 0);
+  EXPECT_EQ(f.p->projektile[6], 2);
+  EXPECT_EQ(f.w->moerser_munition, 6) << "the grenades used up: on to the rockets";
+  made.clear();
+  shoot();
+  EXPECT_EQ(made, std::set<std::string>{"rocket"});
+  EXPECT_EQ(f.p->projektile[6], 1);
+  EXPECT_EQ(rocketTargets, std::set<TXslObject*>{t}) << "aimed at the person";
+}
 
 // The repulsor held: its charge rises from 0.1 toward 1.0 while trillium drains by 10/6 a second.
 TEST(WeaponFire, TheRepulsorHeldChargesAndDrainsTrillium) {

@@ -7,6 +7,7 @@
 #include "game/scripts/drone/sl_drohnenkopf.h"
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/root/gamelib/gamelib_trace.h"
+#include "game/scripts/shots/sl_shots_drohne.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_tl_debug.h"
@@ -357,8 +358,8 @@ void fC_drohne_defs_start_blitz(D* self, int update) {
 }
 
 void fB_drohne_defs_blitzPosAktualisieren(D* self) { SL_call(self, SLslot<void(int)>{kDrStartBlitz}, 1); }
-// The bolt's length belongs to the bolt object, which the shots topic makes; without one, nothing changes.
-void fC_drohne_defs_blitzLaenge(D*, float) {}
+void fC_drohne_defs_blitzLangmachen(D* self, float time) { GLdroneBoltLengthen(self->blitz.get(), time, dt()); }
+void fC_drohne_defs_blitzVerkuerzen(D* self, float time) { GLdroneBoltShorten(self->blitz.get(), time, dt()); }
 
 void fE_drohne_defs_partikel_traceline(D* self, r_vector& end, r_vector& start) {
   r_vector v{0, 0, 100};
@@ -510,8 +511,8 @@ void GLdroneRegisterCombat(SLclass<o_drohne_defs, o_person>& c) {
       .method<&fB_drohne_defs_start_oxo>(SLslot<void()>{kDrStartOxo})
       .method<&fB_drohne_defs_blitzPosAktualisieren>(SLslot<void()>{kDrBlitzPosAktualisieren})
       .method<&fC_drohne_defs_start_blitz>(SLslot<void(int)>{kDrStartBlitz})
-      .method<&fC_drohne_defs_blitzLaenge>(SLslot<void(float)>{kDrBlitzLangmachen})
-      .method<&fC_drohne_defs_blitzLaenge>(SLslot<void(float)>{kDrBlitzVerkuerzen})
+      .method<&fC_drohne_defs_blitzLangmachen>(SLslot<void(float)>{kDrBlitzLangmachen})
+      .method<&fC_drohne_defs_blitzVerkuerzen>(SLslot<void(float)>{kDrBlitzVerkuerzen})
       .method<&fE_drohne_defs_getShotPositionAndAngle>(slot_drohne_getShotPositionAndAngle)
       .method<&fE_drohne_defs_partikel_traceline>(SLslot<void(r_vector&, r_vector&)>{kDrPartikelTraceline})
       .method<&fD_drohne_defs_hitpointsDirektAbziehenVomTargBase>(

@@ -401,9 +401,13 @@ void fB_quelmWeapon_rauch_beim_auslaufen_des_pstreuers_erzeugen(W* w) {
 
 // ------------------------------------------------------------------ lightning
 
+// Called every step of the burst and again at the weapon's shot frames: the trace hurts by the frame time, so the
+// bolt is rebuilt once a step.
 void fC_quelmWeapon_blitzWiederNeuErzeugen(W* w, int record) {
   o_player_beine* p = owner(w);
   if (!p) return;
+  if (w->blitz_zeit == now()) return;
+  w->blitz_zeit = now();
   r_vector muzzle{0, 0, 0}, angles{0, 0, 0}, end{0, 0, 0}, direction{0, 0, 0};
   SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
   SL_call(w, slot_quelmWeapon_partikel_traceline, end, muzzle, direction, 0.0f, 0);
@@ -470,14 +474,15 @@ void fG_quelmWeapon_createMoerserShot(W* w, r_vector& muzzle, r_vector& angles, 
   w->rauch_zeit = now() + (1.0f + draw()) * 0.5f;
 }
 
-void record(W* w, int weapon, const r_vector& a, const r_vector& b, const r_vector& angles, const r_vector& direction) {
+void record(W* w, int weapon, const r_vector& a, const r_vector& b, const r_vector& angles, const r_vector& direction,
+            int kind) {
   if (!w->netzwerk) return;
   w->netz_schuss.waffe = weapon;
   w->netz_schuss.a = cv(a);
   w->netz_schuss.b = cv(b);
   w->netz_schuss.c = cv(angles);
   w->netz_schuss.d = cv(direction);
-  w->netz_schuss.moerser_art = w->moerser_munition;
+  w->netz_schuss.moerser_art = kind;
   w->netz_schuss.treffer = w->treffer;
 }
 
@@ -492,6 +497,8 @@ void fB_quelmWeapon_createCurrentShot(W* w) {
   if (weapon == kWeaponScatterer && w->schuesse >= p->nachladen[1]) return;
   r_vector muzzle{0, 0, 0}, angles{0, 0, 0};
   SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
+  // Taking the last round of a launcher kind moves the choice on: the round fired is of the kind taken.
+  const int kind = w->moerser_munition;
   SL_call(w, slot_quelmWeapon_subCurrentAmmo, 0.0f);
   int sound = 0;
   switch (weapon) {
@@ -500,7 +507,7 @@ void fB_quelmWeapon_createCurrentShot(W* w) {
       r_vector hit{0, 0, 0}, direction{0, 0, 0};
       SL_call(w, slot_quelmWeapon_partikel_traceline, hit, muzzle, direction,
               weapon == kWeaponScatterer ? kShotSpread : 0.0f, 0);
-      record(w, weapon, hit, muzzle, angles, direction);
+      record(w, weapon, hit, muzzle, angles, direction, kind);
       const char* name = weapon == kWeaponScatterer ? "erzeugePartikelstreuer" : "erzeugePartikelBeschleuniger";
       // Both builders take the hit point before the direction (the accelerator's impact belongs at the hit).
       if (auto* build = SL_getfunction<Builder>(name)) build(p, muzzle, hit, angles, direction, w->treffer, 0);
@@ -512,13 +519,13 @@ void fB_quelmWeapon_createCurrentShot(W* w) {
     default: {
       r_vector direction{0, 0, 1};
       SL_call(w, slot_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen, direction, kShotSpread);
-      record(w, weapon, muzzle, muzzle, angles, direction);
+      record(w, weapon, muzzle, muzzle, angles, direction, kind);
       if (weapon == kWeaponBlaster)
         SL_call(w, slot_quelmWeapon_createBlasterShot, muzzle, angles, direction, sound);
       else if (weapon == kWeaponLaser)
         SL_call(w, slot_quelmWeapon_createPLaserShot, muzzle, angles, direction, sound);
       else
-        SL_call(w, slot_quelmWeapon_createMoerserShot, muzzle, angles, direction, sound, w->moerser_munition);
+        SL_call(w, slot_quelmWeapon_createMoerserShot, muzzle, angles, direction, sound, kind);
       break;
     }
   }
@@ -886,6 +893,7 @@ o_quelmWeapon* fB_quelmWeapon__666init(W* w, TXslObject* player) {
   w->welt = fA_getworldobject();
   w->netzwerk = networkLevel() ? 1 : 0;
   w->moerser_munition = kWeaponLauncher;
+  w->blitz_zeit = -1;
   animSpeed(w) = 1.0f;
   w->model = 0;  // nothing is drawn until the idle state has chosen the model of the weapon in hand
   return w;

@@ -36,7 +36,7 @@ struct o_quelmWeapon : o_baseanim {
   SLref<> pstreuer_rauch;
   float pstreuer_rauch_zeit;  // the scatterer barrel smokes until then
   int32_t treffer;            // the last hitscan trace hit an object or an entity
-  int32_t reserve;            // keeps the record at its 114 words
+  float blitz_zeit;           // level time of the last bolt rebuild (its trace hurts once a step); -1 none yet
 };
 static_assert(sizeof(o_quelmWeapon) == 114 * 4 && offsetof(o_quelmWeapon, modell_basis) == 72 * 4 &&
               offsetof(o_quelmWeapon, zoom_zeit) == 84 * 4 && offsetof(o_quelmWeapon, netz_schuss) == 85 * 4 &&

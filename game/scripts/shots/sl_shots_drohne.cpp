@@ -2,6 +2,7 @@
 // impact sprite), the bolt builder and the drone's rockets (the launcher's own, with the drone's model).
 #include "game/scripts/shots/sl_shots_drohne.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/xcrc32.h"
@@ -193,6 +194,22 @@ TXslObject* fD_erzeugeDrohnenBlitz(TXslObject* drone, r_vector& from, r_vector& 
   bolt->boltLength = 2.0f * length;
   if (d) d->blitz = bolt;
   return bolt;
+}
+
+namespace {
+o_drohne_shot_um_blitz* droneBolt(TXslObject* o, float time) {
+  return o && time > 0 && GLslcppObjectIsA(o, "drohne_shot_um_blitz") ? static_cast<o_drohne_shot_um_blitz*>(o)
+                                                                      : nullptr;
+}
+}  // namespace
+
+void GLdroneBoltLengthen(TXslObject* o, float time, float dt) {
+  if (o_drohne_shot_um_blitz* bolt = droneBolt(o, time))
+    bolt->scale.z = std::min(bolt->boltLength, bolt->scale.z + 2.0f * bolt->boltLength * dt / time);
+}
+void GLdroneBoltShorten(TXslObject* o, float time, float dt) {
+  if (o_drohne_shot_um_blitz* bolt = droneBolt(o, time))
+    bolt->scale.z = std::max(0.0f, bolt->scale.z - bolt->scale.z * dt / time);
 }
 
 void SLregisterShotsDrohne() {

@@ -48,5 +48,10 @@ CXvec3 GLdroneBoltAngles(const CXvec3& from, const CXvec3& to);
 // Replaces the drone's bolt by one from `from` to `to` (none when they coincide); the drone keeps the new bolt in
 // its bolt reference, which is also returned. Registered by name as "erzeugeDrohnenBlitz".
 TXslObject* fD_erzeugeDrohnenBlitz(TXslObject* drone, r_vector& from, r_vector& to);
+// The drone draws its bolt out and back: lengthening moves the model's z scale toward `boltLength` by
+// 2 x boltLength x dt / time, shortening toward 0 by the scale itself x dt / time. Anything but a drone bolt (or
+// none, or a time not above 0) is left alone.
+void GLdroneBoltLengthen(TXslObject* bolt, float time, float dt);
+void GLdroneBoltShorten(TXslObject* bolt, float time, float dt);
 
 void SLregisterShotsDrohne();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "debug/lib/libmain.h"
+#include "level/xobjlist_reach.h"
 
 CXobjlist GLobjlist;
 
@@ -58,11 +59,11 @@ class CandidateList {
 };
 
 // Fraction at which the segment enters the box (0 when it starts inside); 1.0 when it misses.
-float segmentEntersBox(const CXvec3& start, const CXvec3& delta, const TXobjlistEntry& e) {
+float segmentEntersBox(const CXvec3& start, const CXvec3& delta, const TXobjlistEntry& e, float reach) {
   float tEnter = 0.0f, tExit = 1.0f;
   for (int a = 0; a < 3; ++a) {
     // Min face (outward normal -axis), then max face (+axis): v > 0 is outside the face.
-    const float v[2] = {e.min[a] - start[a], start[a] - e.max[a]};
+    const float v[2] = {e.min[a] - reach - start[a], start[a] - e.max[a] - reach};
     const float den[2] = {-delta[a], delta[a]};
     for (int f = 0; f < 2; ++f) {
       if (std::fabs(den[f]) < 0.00001f) {
@@ -83,9 +84,15 @@ float segmentEntersBox(const CXvec3& start, const CXvec3& delta, const TXobjlist
   return tEnter;
 }
 
+float gLineReach = 0.0f;
+
 float dummyCheck(const CXvec3&, const CXvec3&, TXobjlistEntry*, void*) { return fLastHit; }
 
 }  // namespace
+
+GLobjlistLineReach::GLobjlistLineReach(float reach) : saved_(gLineReach) { gLineReach = reach; }
+GLobjlistLineReach::~GLobjlistLineReach() { gLineReach = saved_; }
+float GLobjlistLineReach::current() { return gLineReach; }
 
 float CXobjlist::lastHit() { return fLastHit; }
 float CXobjlist::lineBest() { return fLineBest; }
@@ -341,6 +348,8 @@ TXobjlistEntry* CXobjlist::CDbox(const CXvec3& lo, const CXvec3& hi) {
 float CXobjlist::CDline(const CXvec3& start, const CXvec3& delta, Check check, TXobjlistEntry** hit, void* user) {
   if (delta * delta < 1e-6f || raster_.empty()) return 1.0f;
   ++sequence;
+  const float reach =
+      std::clamp(GLobjlistLineReach::current(), 0.0f, std::min({cellSize[0], cellSize[1], cellSize[2]}));
   int cell[3], last[3], step[3];
   float tMax[3];
   quantizeClamped(start, cell);
@@ -353,20 +362,41 @@ float CXobjlist::CDline(const CXvec3& start, const CXvec3& delta, Check check, T
       tMax[a] = std::max(0.0f, (float(b) * cellSize[a] + min[a] - start[a]) / delta[a]);
     }
   }
-  // Gather the candidates along the cell walk, each once.
+  // Gather the candidates along the cell walk, each once; with a reach, also from the neighbouring cells the
+  // piece of the segment in this cell comes within reach of.
   CandidateList candidates;
-  for (int cells = 0; cells < kMaxLineCells; ++cells) {
-    for (uint32_t l = raster_[calcCell(cell)]; l; l = links_[l].next) {
+  const auto gather = [&](const int* at) {
+    for (uint32_t l = raster_[calcCell(at)]; l; l = links_[l].next) {
       const uint32_t r = links_[l].record;
       Record& rec = records_[r];
       if (!stampOnce(rec)) continue;
-      const float t = segmentEntersBox(start, delta, *rec.entry);
+      const float t = segmentEntersBox(start, delta, *rec.entry, reach);
       if (t < 1.0f) candidates->push_back({r, rec.entry, t});
     }
+  };
+  float tIn = 0.0f;
+  for (int cells = 0; cells < kMaxLineCells; ++cells) {
+    const float tOut = std::min({tMax[0], tMax[1], tMax[2], 1.0f});
+    int lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = hi[a] = cell[a];
+      if (reach <= 0.0f) continue;
+      const float p0 = start[a] + delta[a] * tIn, p1 = start[a] + delta[a] * tOut;
+      const float face = float(cell[a]) * cellSize[a] + min[a];
+      if (std::min(p0, p1) - reach < face && cell[a] > 0) --lo[a];
+      if (std::max(p0, p1) + reach > face + cellSize[a] && cell[a] + 1 < dims[a]) ++hi[a];
+    }
+    for (int z = lo[2]; z <= hi[2]; ++z)
+      for (int y = lo[1]; y <= hi[1]; ++y)
+        for (int x = lo[0]; x <= hi[0]; ++x) {
+          const int at[3] = {x, y, z};
+          gather(at);
+        }
     int a = 0;
     if (tMax[1] < tMax[a]) a = 1;
     if (tMax[2] < tMax[a]) a = 2;
     if (tMax[a] > 1.0f) break;
+    tIn = tMax[a];
     cell[a] += step[a];
     if (cell[a] < 0 || cell[a] >= dims[a]) break;
     const int b = cell[a] + (step[a] > 0);

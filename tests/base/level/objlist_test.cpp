@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "level/xobjlist.h"
+#include "level/xobjlist_reach.h"
 
 namespace {
 
@@ -152,6 +153,30 @@ TEST(ObjlistLine, TheNearerOfTwoBoxesInOneCellWins) {
   TXobjlistEntry* hit = nullptr;
   EXPECT_NEAR(grid.g.CDline({3.0f, 3.5f, 3.5f}, {1, 0, 0}, &hit), 0.2f, 1e-5);
   EXPECT_EQ(hit, &nearBox);
+}
+
+// A line passing 0.5 beside a box in the next cell row: offered to the check only while a reach of more than 0.5
+// is in force (what the check tests may stand out of the box), at the fraction where it meets the grown box; the
+// reach ends with its holder.
+TEST(ObjlistLine, AReachOffersBoxesTheLinePassesWithinIt) {
+  Grid grid;
+  TXobjlistEntry beside = box({5.2f, 4.0f, 4.0f}, {5.8f, 5.0f, 5.0f});
+  grid.g.insert(&beside, false);
+  const struct {
+    float reach;
+    bool offered;
+    float fraction;
+  } cases[] = {{0.0f, false, 1.0f}, {0.4f, false, 1.0f}, {0.6f, true, (5.2f - 0.6f - 1.0f) / 8}, {1.0f, true, 0.4f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reach);
+    TXobjlistEntry* hit = nullptr;
+    {
+      const GLobjlistLineReach reach(c.reach);
+      EXPECT_NEAR(grid.g.CDline({1, 3.5f, 4.5f}, {8, 0, 0}, &hit), c.fraction, 1e-5);
+    }
+    EXPECT_EQ(hit, c.offered ? &beside : nullptr);
+    EXPECT_EQ(GLobjlistLineReach::current(), 0.0f);
+  }
 }
 
 // The check reports a part of the object behind the box entry; it keeps the part id only for a better result.
