@@ -13,6 +13,12 @@ file(MAKE_DIRECTORY ${quelm_homes}/sixty ${quelm_homes}/close ${quelm_homes}/tim
 add_test(NAME game.quelm.HeadlessSixtyFramesExitZero
          COMMAND $<TARGET_FILE:quelm> --headless --frames 60 --step 33 --home ${quelm_homes}/sixty)
 quelm_own_home(game.quelm.HeadlessSixtyFramesExitZero)
+# The demo level with its enemies, hostages and creatures running for 600 fixed-step frames ends with 0.
+file(MAKE_DIRECTORY ${quelm_homes}/demo600)
+add_test(NAME game.quelm.HeadlessDemoLevelSixHundredFramesExitZero
+         COMMAND $<TARGET_FILE:quelm> --headless --frames 600 --step 33 --level 16 --home ${quelm_homes}/demo600)
+quelm_own_home(game.quelm.HeadlessDemoLevelSixHundredFramesExitZero)
+set_tests_properties(game.quelm.HeadlessDemoLevelSixHundredFramesExitZero PROPERTIES TIMEOUT 300)
 quelm_refusal_check(game.quelm.UnknownOptionShowsTheUsage "$<TARGET_FILE:quelm> --bogus" 2 "usage: quelm")
 set(quelm_input_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-close.input)
 file(WRITE ${quelm_input_file} "# Closing the window in the third frame ends the game\n3 quit\n")
