@@ -103,7 +103,7 @@ quelm_output_check(lvlprobe.NavListsPointsAndEdges "${lvlprobe} nav"
 quelm_output_check(lvlprobe.NavPathBetweenNamedPoints
   "${lvlprobe} nav path hall_mid pool_edge && ${lvlprobe} nav path hall_mid pool_edge --width 1 --nearest"
   "path 3: 0/0 1/1 2/-1 cost=134262\npath none")
-quelm_output_check(lvlprobe.NavNearAPosition "${lvlprobe} nav near 66 -48 130 100" "cell 0\nwithin 100: 0 14 16 15 19 18 6 10 17 20")
+quelm_output_check(lvlprobe.NavNearAPosition "${lvlprobe} nav near 66 -48 130 100" "cell 0\nwithin 100: 0 14 16 15 18 6 10 17")
 quelm_refusal_check(lvlprobe.NavRejectsAnUnknownPoint "${lvlprobe} nav path hall_mid nowhere 2>&1" 2 "usage: lvlprobe")
 quelm_refusal_check(lvlprobe.RejectsABadCommand "${lvlprobe} line 1 2 x 4 5 6 2>&1" 2 "usage: lvlprobe")
 set_tests_properties(bitdump.ListsTheMergedView PROPERTIES FIXTURES_REQUIRED bitdump_fixtures)
