@@ -10,6 +10,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "game/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_critters.h"
 #include "game/scripts/menu/sl_options.h"

@@ -296,10 +296,8 @@ void fC_modifyEnemy(TXslObject* enemy, TXslObject* loader) {
   o_baseenemy* e = asEnemy(enemy);
   entityOf(loader);
   bool present = false;
-  if (const std::string name = stringOf(loader, GLcrc32("name"), present); present) {
+  if (const std::string name = stringOf(loader, GLcrc32("name"), present); present)
     e->name_id = int32_t(GLslIdGetCRC32(GLslIdAdd(name.c_str())));
-    e->nameId = e->name_id;  // a level's target lists reach it by that name ("guard.activate")
-  }
   override(loader, GLcrc32("angle"), [&](float v) { e->angles.y = 90 - v; });
   override(loader, GLcrc32("farDist"), [&](float v) { e->farDist = v / 32; });
   override(loader, GLcrc32("throwDist"), [&](float v) { e->throwDist = v / 32; });
