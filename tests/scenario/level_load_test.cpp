@@ -23,9 +23,9 @@
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_deko_obj.h"
 #include "game/scripts/world/sl_global_entity.h"
-#include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_light_sl.h"
+#include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 #include "level/xlev1_load.h"
@@ -120,13 +120,6 @@ o_plainProbe<N>* turretInit(o_plainProbe<N>* self, r_vector& origin, int model) 
   note("init " + nameOf(self) + " origin " + vec(origin) + text);
   return self;
 }
-template <int N>
-o_plainProbe<N>* creatureInit(o_plainProbe<N>* self, int model, r_vector& origin, r_vector& angles) {
-  char text[32];
-  std::snprintf(text, sizeof text, "model %08x", unsigned(model));
-  note("init " + nameOf(self) + " " + text + " origin " + vec(origin) + " angles " + vec(angles));
-  return self;
-}
 TXslObject* createEnemyProbe(r_vector& origin, float, uint32_t definition) {
   const char* name = GLslIdGetFromCRC32(definition);
   note("createEnemy origin " + vec(origin) + " definition \"" + (name ? name : "?") + "\"");
@@ -149,7 +142,6 @@ void registerTestClasses() {
                                     registerProbes(std::make_integer_sequence<int, std::size(kEntityProbes)>());
                                     SLclass<o_plainProbe<1>>("e_turret1", 1).init<&turretInit<1>>().add();
                                     SLclass<o_plainProbe<2>>("e_turret2", 1).init<&turretInit<2>>().add();
-                                    SLclass<o_plainProbe<3>>("kxx_qualle", 1).init<&creatureInit<3>>().add();
                                     SL_setfunction(std::string_view("createEnemy"), &createEnemyProbe);
                                     SL_setfunction(std::string_view("modifyEnemy"), &modifyEnemyProbe);
                                     SL_setfunction(std::string_view("readBaseTurretValueFromLoader"), &readTurretProbe);
@@ -361,6 +353,15 @@ TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEn
   ASSERT_NE(f.level(), nullptr);
   trace() += objectFields();
   trace() += counterLine(f.world());
+  // The creature is the game's own class: its model, place and turn as the table passed them.
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "kxx_qualle")) {
+      const auto* c = static_cast<const o_base*>(o);
+      char text[32];
+      std::snprintf(text, sizeof text, "model %08x", unsigned(c->model));
+      r_vector at{c->position.x, c->position.y, c->position.z}, turn{c->angles.x, c->angles.y, c->angles.z};
+      trace() += "kxx_qualle " + std::string(text) + " origin " + vec(at) + " angles " + vec(turn) + "\n";
+    }
   EXPECT_EQ(f.level()->playerCount, 2);
   EXPECT_EQ(f.level()->startCount, 0);
   const float before = f.level()->levelTime;

@@ -2,6 +2,7 @@
 #include "game/scripts/world/sl_trigger_core.h"
 
 #include "core/xcrc32.h"
+#include "game/scripts/player/sl_person.h"
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/world/sl_baseanim.h"
 #include "game/scripts/world/sl_basetrigger.h"
@@ -73,7 +74,14 @@ TXslObject* GLtriggerResolveName(TXslObject* self, std::string_view name) {
     if (!o) break;
     if (GLslcppObjectIsA(o, basetrigger) && uint32_t(static_cast<o_basetrigger*>(o)->nameId) == crc) return o;
   }
-  return SL_resolve(fB_lev1entitygetdescr(fB_findEntityIndexByName(text)));
+  if (TXslObject* o = SL_resolve(fB_lev1entitygetdescr(fB_findEntityIndexByName(text)))) return o;
+  // A level's enemies are made by its loader and stand for no entity: they answer to the name they took from it.
+  static const uint32_t person = GLcrc32("person");
+  for (int i = 0;; ++i) {
+    TXslObject* o = GLslcppEnumObject(i);
+    if (!o) return nullptr;
+    if (GLslcppObjectIsA(o, person) && uint32_t(static_cast<o_person*>(o)->name_id) == crc) return o;
+  }
 }
 
 void fD_getTargetByString(TXslObject* self, TXslString& text, TXtrigList& list) {

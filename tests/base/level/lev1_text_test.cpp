@@ -301,7 +301,8 @@ TEST(Lev1Content, SampleLevelBuildsValidatesAndChecks) {
   EXPECT_NO_THROW(GLlev1Validate(0x2000, level.out.level));
   EXPECT_NO_THROW(GLlev1ValidateEntities(0x2100, level.out.entities, level.view));
   for (const std::string& p : tools::lev1Check(level.view)) ADD_FAILURE() << p;
-  EXPECT_EQ(level.view.header().roomBlocks, 14);  // five rooms, the wing's three, the annex's five, the pickup room
+  // five rooms, the wing's three, the annex's five, the pickup room, the arena and its pool
+  EXPECT_EQ(level.view.header().roomBlocks, 16);
   EXPECT_FALSE(level.out.lightmaps.empty());
   bool mirror = false, door = false;
   const auto blocks = level.view.blocks();
