@@ -53,6 +53,9 @@ platform::NetEnetSettings local(uint16_t hostPort) {
   s.port = 0;
   s.bindIp = platform::kNetLocalhost;
   s.duplicatePeers = 64;
+  // A loaded machine runs the game's passes far slower than real time: time-outs long enough that nobody is
+  // dropped for it.
+  s.joinTimeoutMs = s.helloTimeoutMs = s.peerTimeoutMs = 120000;
   s.directHosts = std::vector<platform::NetAddress>{{platform::kNetLocalhost, hostPort}};
   return s;
 }
@@ -147,6 +150,14 @@ void BM_netGameServerWorldWithPeers(benchmark::State& state) {
     for (int pass = 0; pass < 20; ++pass)
       for (auto& p : peers) p->pump();
 
+    // A peer the host dropped (a machine too busy to answer within ENet's time-out) has no figures of a game.
+    for (auto& p : peers) {
+      if (!p->lost()) continue;
+      peers.clear();
+      GLnetSetInstance(previous);
+      state.SkipWithError("a peer lost its session");
+      return;
+    }
     double up = 0, down = 0, handled = 0;
     for (size_t i = 0; i < peers.size(); ++i) {
       up += double(peers[i]->wireSent() - sent[i]);
