@@ -268,3 +268,16 @@ add_test(NAME game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_game_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net
                  $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
 set_tests_properties(game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback PROPERTIES TIMEOUT 240)
+
+# A network player without a game (the hostile peer of the network game test): joins over ENet and sends what
+# it is told, forged or not.
+add_executable(net_peer ${CMAKE_CURRENT_SOURCE_DIR}/game/fixtures/net_peer.cpp
+                        ${CMAKE_CURRENT_SOURCE_DIR}/game/fixtures/net_peer_node.cpp)
+target_link_libraries(net_peer PRIVATE quelm_game quelm_platform_real)
+add_dependencies(test_game net_peer)
+# The same game with a forging fourth player: the honest programs agree, nobody but the forger moves, every
+# program ends with 0 and the host logs its drops at most once a second.
+add_test(NAME game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_hostile_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-hostile
+                 $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> $<TARGET_FILE:net_peer> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
+set_tests_properties(game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame PROPERTIES TIMEOUT 120)

@@ -1,8 +1,10 @@
 #!/bin/sh
 # A network game of three quelm programs on 127.0.0.1: a host and two clients that join it by name (DIRECT, the
 # host's port through QUELM_NET_HOSTS), each in its own home and configuration folder with the test's arena as
-# its priority container. All end with 0, and their reports list the same players with the same counts, each
-# player at the same place within 0.05. Then a join to a name nobody hosts ends with 1 and says why.
+# its priority container and a blaster that kills with one shot. Each client walks back for a second, the host
+# fires along the row one way, turns and fires the other way, then all stand still for the last 3 s. All end with
+# 0, and their reports list the same players with the same counts (at least one frag, as many frags as deaths),
+# each player at the same place within 0.05. Then a join to a name nobody hosts ends with 1 and says why.
 # Usage: net_game_check.sh DIR QUELM BITMAKE SOURCE_DIR
 dir=$1
 quelm=$2
@@ -16,12 +18,13 @@ if ! "$bitmake" --release --stamp 946684800 -o arena.bit "$src/arena.manifest" >
   exit 1
 fi
 
-# setup NAME PERSON: a home with options.txt and the arena.
+# setup NAME PERSON: a home with options.txt, a blaster that kills with one hit, and the arena.
 setup() {
   mkdir -p "$dir/$1/home" "$dir/$1/config" || exit 1
   cp arena.bit "$dir/$1/home/!arena.bit" || exit 1
   printf 'testVersion 1\nshow_menu 0\nnet_connection 1\nnet_clientname %s\nnet_servername Arena\nnet_person %s\n' \
     "$1" "$2" >"$dir/$1/home/options.txt"
+  printf 'netdmg_blaster 1000\n' >"$dir/$1/home/player_options.txt"
 }
 # play NAME FRAMES ARGS...: a headless run that keeps step with the others, bounded by 90 s.
 play() {
@@ -43,9 +46,19 @@ fail() {
 setup host 0
 setup anna 1
 setup bert 2
+# Scripted input by frame (33 ms each): a client walks back (down arrow) for a second once it is in the game; the
+# host takes the blaster in hand (key 2), fires (first mouse button) the way it faces, turns half round and fires
+# the other way; after frame 230 nobody moves. The starts lie in a row facing along it, so one way or the other the host's shots meet a client.
+printf '60 down 208\n90 up 208\n' >"$dir/walk.input"
+# A frame turns 0.36 degrees a mouse step, at most 11.88 degrees: half round is 15 full frames and 5 steps.
+{
+  printf '40 down 3\n42 up 3\n150 button 0 down\n165 button 0 up\n'
+  for f in $(seq 170 184); do printf '%s mouse 1000 0\n' "$f"; done
+  printf '185 mouse 5 0\n190 button 0 down\n215 button 0 up\n'
+} >"$dir/fire.input"
 # The host ends first (its last report still holds everybody); the clients then end their game and stop at
 # their own last frame.
-play host 300 --net-host Arena --net-port 0 &
+play host 330 --net-host Arena --net-port 0 --input "$dir/fire.input" &
 hostpid=$!
 port=
 for i in $(seq 1 200); do
@@ -55,10 +68,10 @@ for i in $(seq 1 200); do
 done
 [ -n "$port" ] || fail "the host printed no port"
 export QUELM_NET_HOSTS="127.0.0.1:$port"
-play anna 360 --net-join Arena &
+play anna 400 --net-join Arena --input "$dir/walk.input" &
 annapid=$!
 sleep 1
-play bert 330 --net-join Arena &
+play bert 370 --net-join Arena --input "$dir/walk.input" &
 bertpid=$!
 wait $annapid || fail "anna ended with $?"
 wait $bertpid || fail "bert ended with $?"
@@ -73,6 +86,10 @@ table() { grep '^player ' "$dir/$1/report.txt" | sort -n -k2; }
 for who in anna bert; do
   [ "$(table host)" = "$(table $who)" ] || fail "$who's table differs: $(table $who) / $(table host)"
 done
+# The host's shots killed: at least one frag, and every frag is somebody's death.
+if ! table host | awk '{ f += $6; d += $8 } END { if (f < 1 || f != d) { print f " frags, " d " deaths"; exit 1 } }'; then
+  fail "the host's table counts no kill or frags unlike deaths: $(table host)"
+fi
 # Every player stands where the host has it.
 for who in anna bert; do
   if ! awk -v who="$who" '

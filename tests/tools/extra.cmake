@@ -2,7 +2,7 @@
 add_executable(make_bit_fixture ${CMAKE_CURRENT_SOURCE_DIR}/tools/fixtures/make_bit.cpp)
 target_link_libraries(make_bit_fixture PRIVATE quelm_tools)
 # The content checks of test_tools read the built level, model, demo and game containers.
-add_dependencies(test_tools content_demo content_levels content_models content_game content_effects)
+add_dependencies(test_tools content_demo content_levels content_models content_game content_effects content_menu)
 set(bitdump_dir ${CMAKE_CURRENT_BINARY_DIR}/bitdump)
 set(bitdump $<TARGET_FILE:bitdump>)
 # The fixtures are made once, before the checks that read them (the checks may run in parallel).
@@ -63,6 +63,10 @@ quelm_output_check(content.TheLevelContainerPassesTheLevelChecks
   "$<TARGET_FILE:lvlinfo> --check --level 10 ${CMAKE_BINARY_DIR}/bit/levels.bit && \
 $<TARGET_FILE:lvlinfo> --check --level 12 ${CMAKE_BINARY_DIR}/bit/levels.bit"
   "level #00000010.*\ncheck: ok\nlevel #00000012.*\ncheck: ok")
+# The network arenas (levels 80 to 82) pass them too.
+quelm_output_check(content.TheArenasPassTheLevelChecks
+  "for l in 50 51 52; do $<TARGET_FILE:lvlinfo> --check --level $l ${CMAKE_BINARY_DIR}/bit/levels.bit || exit 1; done"
+  "level #00000050.*\ncheck: ok\nlevel #00000051.*\ncheck: ok\nlevel #00000052.*\ncheck: ok")
 quelm_output_check(content.TheModelContainerHoldsTheMeshesAndTheFigure
   "$<TARGET_FILE:mdlinfo> ${CMAKE_BINARY_DIR}/bit/models.bit"
   "00050001 obj3: [^\n]*2 levels of detail.*00050012 obj3: .*00050100 spr3: [^\n]*3 meshes")

@@ -71,8 +71,9 @@ struct o_multiCreateInputArea : o_mpDecor {};
 struct o_multiOptionsArea : o_mpDecor {};
 struct o_multiJoinAreaO : o_mpDecor {};
 struct o_multiJoinAreaU : o_mpDecor {};
-// The frames of the create and options pages: the project's own ids (the item keys hold 0xA000FCB0/B1).
-inline constexpr uint32_t kMpInputFrameModel = 0xA000FCC0u, kMpOptionsFrameModel = 0xA000FCC1u;
+// The frames of the create and options pages: ids of the project's own (the item keys hold 0xA000FCB0/B1 and the
+// decorations 0xA000FCC0/C1).
+inline constexpr uint32_t kMpInputFrameModel = 0x00050DC0u, kMpOptionsFrameModel = 0x00050DC1u;
 inline constexpr uint32_t kMpArrowUpModel = 0xA0002334u, kMpArrowDownModel = 0xA0002335u;
 
 // The text before the first blank, at most 20 characters, upper case.
