@@ -23,9 +23,9 @@
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_deko_obj.h"
 #include "game/scripts/world/sl_global_entity.h"
-#include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_light_sl.h"
+#include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 #include "level/xlev1_load.h"
@@ -39,6 +39,8 @@
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
 #include "tools/lib/level/nav_graph.h"
+#include "tools/lib/model/spr3_builder.h"
+#include "tools/lib/model/spr3_testgen.h"
 
 // A recording global entity: its own init and `fixup` (slot 24) in place of the real ones.
 struct o_testGlobalEntity : o_global_entity {};
@@ -114,13 +116,6 @@ std::string vec(const r_vector& v) {
 }
 
 template <int N>
-o_plainProbe<N>* turretInit(o_plainProbe<N>* self, r_vector& origin, int model) {
-  char text[32];
-  std::snprintf(text, sizeof text, " model %08x", unsigned(model));
-  note("init " + nameOf(self) + " origin " + vec(origin) + text);
-  return self;
-}
-template <int N>
 o_plainProbe<N>* creatureInit(o_plainProbe<N>* self, int model, r_vector& origin, r_vector& angles) {
   char text[32];
   std::snprintf(text, sizeof text, "model %08x", unsigned(model));
@@ -135,8 +130,14 @@ TXslObject* createEnemyProbe(r_vector& origin, float, uint32_t definition) {
 void modifyEnemyProbe(TXslObject* enemy, TXslObject* level) {
   note(std::string("modifyEnemy ") + (enemy ? nameOf(enemy) : "-") + " level " + (level ? nameOf(level) : "-"));
 }
+// The turrets are the game's own classes; the loader's read notes what the switch made them with.
 void readTurretProbe(TXslObject* turret, TXslObject* level) {
-  note("readBaseTurretValueFromLoader " + nameOf(turret) + " level entity " + std::to_string(currentEntityOf(level)));
+  const auto* t = static_cast<const o_base*>(turret);
+  char text[32];
+  std::snprintf(text, sizeof text, " model %08x", unsigned(t->model));
+  note("readBaseTurretValueFromLoader " + nameOf(turret) + " origin " +
+       vec(r_vector{t->position.x, t->position.y, t->position.z}) + text + " level entity " +
+       std::to_string(currentEntityOf(level)));
 }
 
 void registerTestClasses() {
@@ -147,8 +148,6 @@ void registerTestClasses() {
                                         .slots(kGlobalEntitySlots)
                                         .add();
                                     registerProbes(std::make_integer_sequence<int, std::size(kEntityProbes)>());
-                                    SLclass<o_plainProbe<1>>("e_turret1", 1).init<&turretInit<1>>().add();
-                                    SLclass<o_plainProbe<2>>("e_turret2", 1).init<&turretInit<2>>().add();
                                     SLclass<o_plainProbe<3>>("kxx_qualle", 1).init<&creatureInit<3>>().add();
                                     SL_setfunction(std::string_view("createEnemy"), &createEnemyProbe);
                                     SL_setfunction(std::string_view("modifyEnemy"), &modifyEnemyProbe);
@@ -330,7 +329,7 @@ TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEn
   b.addEntity(entity("geisel", at));
   b.addEntity(entity("e_turret1", at));
   b.addEntity(entity("e_turret2", {{"origin", "64 96 -32"}, {"groesse", "1"}}));
-  b.addEntity(entity("e_turret3", at));  // a class still missing: nothing, and no further read
+  b.addEntity(entity("e_turret3", at));
   b.addEntity(entity("monster_kxx_qualle", at));
   b.addEntity(entity("weapon_blaster", {{"origin", "64 96 -32"}, {"anim", "2"}}));
   b.addEntity(entity("weapon_repulsor", at));
@@ -356,6 +355,16 @@ TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEn
   b.addEntity(entity("light", {{"style", "0"}}));
   b.addEntity(entity("func_shaker"));
   b.addEntity(entity("no_such_class"));
+  // The turrets' figures (a plain box each, small and large).
+  tools::Spr3TestEntries turretFigures;
+  tools::Spr3Builder box;
+  box.box({-0.5f, -1.0f, -0.5f}, {0.5f, 0, 0.5f});
+  box.frame({0.0f, {}});
+  const tools::Bytes figure = box.build();
+  for (const uint32_t id : {0xA000FC70u, 0xA000FC71u, 0xA000FC72u}) {
+    turretFigures.spr3(id, figure);
+    turretFigures.spr3(id - 20, figure);
+  }
   LevelLoad f(b);
   ASSERT_TRUE(f.runUntilGame(60));
   ASSERT_NE(f.level(), nullptr);
