@@ -11,6 +11,7 @@
 #include "game/scripts/enemies/sl_enemy_factory.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/player/sl_items.h"
+#include "game/scripts/shots/sl_shots_enemy.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "level_fx_fixture.h"
 #include "tools/lib/model/spr3_builder.h"
@@ -42,6 +43,7 @@ class Hunter : public LevelFx {
   void SetUp() override {
     LevelFx::SetUp();
     SLregisterHunter();
+    SLregisterShotsEnemy();
     if (!GLslcppClassFind(GLcrc32("huntertest_legs"))) {
       SLclass<o_huntertest_legs, o_e_hunter>("huntertest_legs", 3)
           .method<&fC_huntertest_legs_navFindPathGoodie>(slot_baseenemy_navFindPathGoodie)
@@ -307,6 +309,103 @@ TEST_F(Hunter, AChangeOfWeaponIsWorthTryingOnlyWithMoreThanOnePlainWeaponOrTwoLa
     for (int k = 0; k < 4; ++k) o->launcherAmmo[k] = r.launcher[k];
     EXPECT_EQ(SL_call(o, slot_e_hunter_oben_testWeapon), r.worth) << "owned " << r.owned;
   }
+}
+
+// ---------------------------------------------------------------- firing
+
+o_e_hunter_waffe* waffe(const o_e_hunter* h) {
+  return static_cast<o_e_hunter_waffe*>(static_cast<o_e_hunter_oben*>(h->oben.get())->waffe.get());
+}
+
+TEST_F(Hunter, EachShotTakesOneUnitMakesTheWeaponsShotAndWaitsItsPause) {
+  const struct {
+    int type;
+    const char* shot;
+    float pause;
+    int32_t o_e_hunter_oben::*ammo;
+  } rows[] = {
+      {1, "shot_bishop_gelb", 1.0f, &o_e_hunter_oben::ammoA},  {2, "hunter_part_shot", 0.5f, &o_e_hunter_oben::ammoB},
+      {3, "shot_crawler", 0.5f, &o_e_hunter_oben::ammoA},      {4, "hunter_part_shot", 1.0f, &o_e_hunter_oben::ammoB},
+      {5, "shot_hunter_laser", 1.3f, &o_e_hunter_oben::ammoC},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.shot);
+    o_e_hunter* h = hunter();
+    targetAt(h, 10);
+    fE_addWeapon(r.type, 1, 0, h);
+    o_e_hunter_oben* o = oben(h);
+    o->action = kHunterActionShooting;
+    const size_t before = objectsOf(r.shot).size();
+    EXPECT_EQ(SL_call(waffe(h), slot_e_hunter_waffe_erzeugeSchuss), 1);
+    EXPECT_EQ(o->*r.ammo, 0);
+    EXPECT_EQ(o->shotCount, 1);
+    EXPECT_EQ(objectsOf(r.shot).size(), before + 1) << "the figure has no firing marks: the shot leaves at once";
+    EXPECT_NEAR(waffe(h)->nextShotTime - GLbaseenemyNow(), r.pause, 1e-4f);
+    o->*r.ammo = 5;
+    EXPECT_EQ(SL_call(waffe(h), slot_e_hunter_waffe_erzeugeSchuss), 0) << "within the pause";
+    EXPECT_EQ(o->*r.ammo, 5);
+  }
+}
+
+TEST_F(Hunter, WithoutAmmunitionNothingIsFired) {
+  o_e_hunter* h = hunter();
+  targetAt(h, 10);
+  fE_addWeapon(1, 0, 0, h);
+  oben(h)->action = kHunterActionShooting;
+  EXPECT_EQ(SL_call(waffe(h), slot_e_hunter_waffe_erzeugeSchuss), 0);
+  EXPECT_EQ(oben(h)->shotCount, 0);
+  EXPECT_TRUE(objectsOf("shot_bishop_gelb").empty());
+}
+
+TEST_F(Hunter, MoreThanTenShotsSinceTheLastReloadStartAReload) {
+  for (const int shots : {10, 11}) {
+    o_e_hunter* h = hunter();
+    targetAt(h, 10);
+    fE_addWeapon(1, 50, 0, h);
+    o_e_hunter_oben* o = oben(h);
+    o->shotCount = shots;
+    o->lastIdleTime = GLbaseenemyNow();
+    SL_call(o, slot_e_hunter_oben_think);
+    EXPECT_EQ(o->action == kHunterActionReloading, shots > 10) << shots << " shots";
+    EXPECT_EQ(o->shotCount, shots > 10 ? 0 : shots);
+  }
+}
+
+TEST_F(Hunter, TheLauncherFiresOnceAReloadAndOnlyWithAThrowToMake) {
+  o_e_hunter* h = hunter();
+  fE_addWeapon(6, 3, 1, h);
+  o_e_hunter_oben* o = oben(h);
+  o->launcherKind = 1;
+  o->action = kHunterActionShooting;
+  targetAt(h, 3);
+  EXPECT_EQ(SL_call(waffe(h), slot_e_hunter_waffe_erzeugeSchuss), 0) << "too near to throw";
+  targetAt(h, 10);
+  EXPECT_GT(SL_call(waffe(h), slot_e_hunter_waffe_canThrowAtPlayer), 0.0f);
+  EXPECT_EQ(SL_call(waffe(h), slot_e_hunter_waffe_erzeugeSchuss), 1);
+  EXPECT_EQ(o->launcherAmmo[0], 2);
+  EXPECT_EQ(objectsOf("shot_grenade").size(), 1u);
+  EXPECT_EQ(SL_call(waffe(h), slot_e_hunter_waffe_erzeugeSchuss), 0) << "one throw a reload";
+  o->shotCount = 0;
+  EXPECT_EQ(SL_call(waffe(h), slot_e_hunter_waffe_erzeugeSchuss), 1);
+}
+
+TEST_F(Hunter, TheRepulsorChargesForASecondThenStrikesAndStartsOver) {
+  o_e_hunter* h = hunter();
+  fE_addWeapon(7, 0, 0, h);
+  oben(h)->action = kHunterActionNear;  // no target: the upper body stays dormant and keeps the action
+  const float start = GLbaseenemyNow();
+  float struck = -1;
+  bool charged = false, back = false;
+  for (int i = 0; i < 45; ++i) {
+    step(33);
+    const o_e_hunter_waffe* w = waffe(h);
+    charged = charged || GLenemyInState(w, "repulsor_aufladen");
+    if (struck < 0 && GLenemyInState(w, "repulsor_treffer")) struck = GLbaseenemyNow() - start;
+    if (struck >= 0 && !GLenemyInState(w, "repulsor_treffer")) back = true;
+  }
+  EXPECT_TRUE(charged);
+  EXPECT_NEAR(struck, 1.0f, 0.1f);
+  EXPECT_TRUE(back) << "after the strike it starts over";
 }
 
 // ---------------------------------------------------------------- pickups

@@ -2,6 +2,7 @@
 // and drawing; the weapon object that carries the weapon's model.
 #include "game/scripts/enemies/sl_e_hunter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -20,6 +21,7 @@ using Waffe = o_e_hunter_waffe;
 
 constexpr float kHunterFarAway[3] = {1000000.0f, 1000000.0f, 100000.0f};
 constexpr float kHunterChoiceEvery = 5.0f;
+constexpr float kHunterDegToRad = 0.017453292f;
 
 struct TXhunterWeaponRow {
   int weapon;
@@ -76,6 +78,24 @@ bool anyLauncherAmmo(const Oben* self) {
   for (int k = 0; k < 4; ++k)
     if (self->launcherAmmo[k] > 0) return true;
   return false;
+}
+
+// The counter the weapon in hand fires from (null for the repulsor and for nothing in hand).
+int32_t* ammoOf(Oben* o) {
+  switch (o->weapon) {
+    case 1:
+    case 4:
+      return &o->ammoA;
+    case 2:
+    case 8:
+      return &o->ammoB;
+    case 12:
+      return &o->ammoC;
+    case 16:
+      return o->launcherKind >= 1 && o->launcherKind <= 4 ? &o->launcherAmmo[o->launcherKind - 1] : nullptr;
+    default:
+      return nullptr;
+  }
 }
 
 int fB_e_hunter_oben_waffeWeit(Oben* self) {
@@ -191,25 +211,57 @@ void fB_e_hunter_oben__666exit(Oben* self) {
   self->owner = nullptr;
 }
 
+const Waffe* waffeOf(const Oben* self) {
+  TXslObject* w = self->waffe.get();
+  return w && GLslcppObjectIsA(w, "e_hunter_waffe") ? static_cast<const Waffe*>(w) : nullptr;
+}
+
+// Called each step while active: turn first, then holster, reload, choose again, shoot, kick or walk.
 void fB_e_hunter_oben_think(Oben* self) {
   Legs* legs = legsOf(self);
   if (!legs || (self->action & kHunterActionJumping)) return;
+  if (!SL_call(self, slot_e_hunter_oben_turnTowardsTarget)) return;
   if (self->upperFlags & kHunterNoFarAmmo) {
     SL_call(self, slot_e_hunter_oben_waffeVerstecken);
     SL_call(legs, slot_basetrigger_doTrigger, legs->target.get(), 34);
     return;
   }
-  if (legs->waterDepth > 1.2f && self->weapon) {
+  if (self->weapon && GLenemyWaterDepth(legs->position) > 1.2f) {
     SL_call(self, slot_e_hunter_oben_waffeVerstecken);
     return;
   }
-  if (self->action == kHunterActionNear || self->action == kHunterActionShooting) return;
   const float now = GLbaseenemyNow();
+  const bool ended = hunterPlayEnded(self) && self->followAnims.size() == 0;
+  if (self->action == kHunterActionReloading) {
+    if (!ended) return;
+    self->action = 0;
+  }
+  const Waffe* w = waffeOf(self);
+  const bool reload =
+      self->weapon == 16 ? self->shotCount >= 1 && w && now - w->nextShotTime >= 2.0f : self->shotCount > 10;
+  if (reload && self->weapon && self->weapon != 32) {
+    SL_call(self, slot_e_hunter_oben_WaffeNachladen);
+    return;
+  }
+  if (self->action == kHunterActionNear || self->action == kHunterActionShooting) {
+    if (ended) self->action = 0;
+    return;
+  }
   if (now - self->lastIdleTime >= kHunterChoiceEvery) {
     self->lastIdleTime = now;
     const int before = self->weapon;
     if (SL_call(self, slot_e_hunter_oben_check_waffe) != before) return;
   }
+  int32_t* ammo = ammoOf(self);
+  if (SL_call(self, slot_e_hunter_oben_canShootPlayer) && ammo && *ammo > 0) {
+    SL_call(self, slot_e_hunter_oben_playFarAttackAnimation);
+    return;
+  }
+  if (!ended) return;
+  if (SL_call(self, slot_e_hunter_oben_canKickPlayer))
+    SL_call(self, slot_e_hunter_oben_playNearAttackAnimation);
+  else
+    hunterPlay(self, 0x158C1254u);
 }
 
 void s1_e_hunter_oben_start(Oben* self) { enterState(self, "deactivated"); }
@@ -411,16 +463,170 @@ void fB_e_hunter_oben_WaffeNachladen(Oben* self) {
 
 // ---------------------------------------------------------------- the weapon object
 
+Oben* obenOfWaffe(const Waffe* self) {
+  TXslObject* o = self->owner.get();
+  return o && GLslcppObjectIsA(o, "e_hunter_oben") ? static_cast<Oben*>(o) : nullptr;
+}
+
+constexpr uint32_t kWaffeIdle = 0x0DD97DEBu, kWaffeReload = 0x12168F99u, kWaffeCharge = 0x3B98D6ECu,
+                   kWaffeStrike = 0xF6C05108u;
+
+void fD_e_hunter_waffe_debug(Waffe*, int, TXslString&) {}
+
+// The muzzle: the legs' eye (the weapon's own check point is not looked up).
+void fC_e_hunter_waffe_getShotPosition(Waffe* self, r_vector& out) {
+  const Oben* o = obenOfWaffe(self);
+  const Legs* legs = o ? legsOf(o) : nullptr;
+  out = GLenemyR(GLenemyEye(legs ? legs->position : self->position));
+}
+
+void fD_e_hunter_waffe_getTargetAngle(Waffe* self, r_vector& from, r_vector& angles) {
+  Oben* o = obenOfWaffe(self);
+  Legs* legs = o ? legsOf(o) : nullptr;
+  if (!legs || !GLenemyTargetLives(legs)) return;
+  const float speed = SL_call(o, slot_e_hunter_oben_getShootWeaponSpeed);
+  TXenemyAim aim = GLenemyAimAt(static_cast<const o_base*>(legs->target.get()), from, speed, legs->aimError);
+  aim.target.y -= 1.0f;  // one unit higher than the body's origin
+  angles = GLenemyR(GLenemyAimAngles(aim, legs->shotsFired, &GLbaseenemyRand01));
+}
+
+// The throw's pitch in degrees, 0 when the target is too near, too far or not ahead.
+float fB_e_hunter_waffe_canThrowAtPlayer(Waffe* self) {
+  Oben* o = obenOfWaffe(self);
+  Legs* legs = o ? legsOf(o) : nullptr;
+  if (!legs || !GLenemyTargetLives(legs)) return 0;
+  const CXvec3 from = legs->position, to = GLenemyPos(legs->target.get());
+  const CXvec3 d = to - from;
+  const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+  if (d2 < 25 || d2 > 900 || !hunterFacesTarget(o, legs, kEnemyFacingThrow)) return 0;
+  CXvec3 aimPoint = (from + to) * 0.5f;
+  aimPoint.y += 0.5f * d.y - d2 * (1.0f / 34.0f);  // y grows downward: the arc's top above the midpoint
+  const CXvec3 a = aimPoint - from;
+  const float la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z), ld = std::sqrt(d2);
+  const float c = la > 0 ? std::clamp((a.x * d.x + a.y * d.y + a.z * d.z) / (la * ld), -1.0f, 1.0f) : 1.0f;
+  float pitch = 0.5f * std::acos(c) * 57.29578f;
+  if (pitch < 15)
+    pitch /= 9;
+  else if (pitch < 35)
+    pitch /= 27;
+  self->throwPitch = pitch;
+  return pitch;
+}
+
+// At a shot mark of the firing sequence: the shot of the weapon in hand from the muzzle toward the target.
+void fB_e_hunter_waffe_createShotFar(Waffe* self) {
+  Oben* o = obenOfWaffe(self);
+  Legs* legs = o ? legsOf(o) : nullptr;
+  if (!legs || !(o->action & kHunterActionShooting) || !GLenemyTargetLives(legs)) return;
+  r_vector at{0, 0, 0}, angles{0, 0, 0};
+  SL_call(self, SLslot<void(r_vector&)>{kHwGetShotPosition}, at);
+  SL_call(self, SLslot<void(r_vector&, r_vector&)>{kHwGetTargetAngle}, at, angles);
+  angles.x = std::clamp(angles.x, -60.0f, 60.0f);
+  self->nextShotTime = GLbaseenemyNow() + GLhunterWeaponPause(o->weapon);
+  TXslObject* owner = static_cast<o_base*>(legs);
+  switch (o->weapon) {
+    case 1:
+      SL_newByName<r_vector&, r_vector&, TXslObject*, int>("shot_bishop_gelb", at, angles, owner, int(0xA000FC54u));
+      break;
+    case 2:
+    case 8:
+      SL_newByName<r_vector&, r_vector&, TXslObject*, int>("hunter_part_shot", at, angles, owner, int(0xA000FD20u));
+      break;
+    case 4:
+      SL_newByName<r_vector&, r_vector&, TXslObject*, int>("shot_crawler", at, angles, owner, int(0xA000FC1Au));
+      break;
+    case 12:
+      SL_newByName<r_vector&, r_vector&, TXslObject*, float, float>("shot_hunter_laser", at, angles, owner, 17.0f,
+                                                                    3.0f);
+      break;
+    case 16: {
+      if (o->launcherKind == 1) {
+        // Thrown up by the pitch and round by the legs' yaw.
+        const float p = self->throwPitch * kHunterDegToRad, y = legs->angles.y * kHunterDegToRad;
+        r_vector v{15.0f * std::cos(p) * std::sin(y), -15.0f * std::sin(p), 15.0f * std::cos(p) * std::cos(y)};
+        SL_newByName<r_vector&, r_vector&, TXslObject*>("shot_grenade", at, v, owner);
+      } else if (o->launcherKind == 2 || o->launcherKind == 3) {
+        r_vector goal = GLenemyR(GLenemyPos(legs->target.get()));
+        SL_newByName<r_vector&, r_vector&, TXslObject*, r_vector&>("shot_golem_rakete", at, angles, owner, goal);
+        SL_newByName<r_vector&, TXslObject*>("golem_shot_light2", at, owner);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+int fC_e_hunter_waffe_setAnim(Waffe* self, uint32_t id) { return hunterPlay(self, id) ? 1 : 0; }
+
+int fB_e_hunter_waffe_genugAmmo(Waffe* self) {
+  Oben* o = obenOfWaffe(self);
+  int32_t* ammo = o ? ammoOf(o) : nullptr;
+  if (!ammo || *ammo <= 0) return 0;
+  --*ammo;
+  return 1;
+}
+
+// Fires when it may: not before the pause is over, only with ammunition, the launcher only once a reload and
+// only with a throw to make.
+int fB_e_hunter_waffe_erzeugeSchuss(Waffe* self) {
+  Oben* o = obenOfWaffe(self);
+  if (!o) return 0;
+  if (GLbaseenemyNow() < self->nextShotTime) {
+    hunterPlay(self, kWaffeIdle);
+    return 0;
+  }
+  if (o->weapon == 16 && (o->shotCount > 0 || SL_call(self, slot_e_hunter_waffe_canThrowAtPlayer) <= 0)) return 0;
+  if (!SL_call(self, slot_e_hunter_waffe_genugAmmo)) return 0;
+  ++o->shotCount;
+  if (!hunterPlay(self, o->weapon == 2 ? 0x34A608CDu : 0xAC918D1Au))
+    SL_call(self, slot_e_hunter_waffe_createShotFar);  // a figure without firing marks fires at once
+  return 1;
+}
+
+void fB_e_hunter_waffe_waffeNachladen(Waffe* self) {
+  const Oben* o = obenOfWaffe(self);
+  if (o && o->action == kHunterActionReloading && o->weapon != 4 && o->weapon != 12) hunterPlay(self, kWaffeReload);
+}
+
 Waffe* fE_e_hunter_waffe__666init(Waffe* self, r_vector& origin, int model, TXslObject* oben) {
   fE_baseanim__666init(self, model, origin, 0);
   fB_objlistremove(SL_handle(self));
   self->owner = oben;
+  self->flags |= kBaseSequenceEnded;
   return self;
 }
 void fB_e_hunter_waffe__666exit(Waffe* self) { self->owner = nullptr; }
 
 void s1_e_hunter_waffe_start(Waffe* self) {
-  if (!self->owner.get()) SL_die(self);
+  Oben* o = obenOfWaffe(self);
+  if (!o) return SL_die(self);
+  if (!hunterPlayEnded(self)) return;
+  if (o->action & kHunterActionShooting) {
+    SL_call(self, slot_e_hunter_waffe_erzeugeSchuss);
+    SL_call(self, slot_e_hunter_waffe_waffeNachladen);
+    return;
+  }
+  if (o->weapon == 32 && (o->action & kHunterActionNear)) return enterState(self, "repulsor_aufladen");
+  SL_call(self, slot_e_hunter_waffe_waffeNachladen);
+  hunterPlay(self, kWaffeIdle);
+}
+
+// The repulsor charges for a second, then strikes.
+void s_e_hunter_waffe_repulsor_aufladen(Waffe* self) {
+  self->nextShotTime = GLbaseenemyNow() + 1.0f;
+  hunterPlay(self, kWaffeCharge);
+}
+void s1_e_hunter_waffe_repulsor_aufladen(Waffe* self) {
+  if (!obenOfWaffe(self)) return SL_die(self);
+  if (GLbaseenemyNow() >= self->nextShotTime) enterState(self, "repulsor_treffer");
+}
+void s_e_hunter_waffe_repulsor_treffer(Waffe* self) {
+  if (!hunterPlay(self, kWaffeStrike)) self->flags |= kBaseSequenceEnded;
+}
+void s1_e_hunter_waffe_repulsor_treffer(Waffe* self) {
+  if (!obenOfWaffe(self)) return SL_die(self);
+  if (hunterPlayEnded(self)) enterState(self, "start");
 }
 
 // ---------------------------------------------------------------- the legs
@@ -633,6 +839,21 @@ void fB_e_hunter_createShotFar(Legs*) {}
 
 }  // namespace
 
+float GLhunterWeaponPause(int weapon) {
+  switch (weapon) {
+    case 1:
+    case 8:
+      return 1.0f;
+    case 2:
+    case 4:
+      return 0.5f;
+    case 12:
+      return 1.3f;
+    default:
+      return 0;
+  }
+}
+
 uint32_t GLhunterWeaponModel(int weapon) {
   const TXhunterWeaponRow* row = hunterRow(weapon);
   return row ? row->model : 0;
@@ -679,8 +900,21 @@ void SLregisterHunter() {
   SLclass<Waffe, o_baseanim>("e_hunter_waffe", 3)
       .init<&fE_e_hunter_waffe__666init>()
       .exit<&fB_e_hunter_waffe__666exit>()
+      .method<&fB_e_hunter_waffe_createShotFar>(slot_baseanim_createCurrentShot)
+      .method<&fD_e_hunter_waffe_debug>(SLslot<void(int, TXslString&)>{kHwDebug})
+      .method<&fC_e_hunter_waffe_getShotPosition>(SLslot<void(r_vector&)>{kHwGetShotPosition})
+      .method<&fD_e_hunter_waffe_getTargetAngle>(SLslot<void(r_vector&, r_vector&)>{kHwGetTargetAngle})
+      .method<&fB_e_hunter_waffe_canThrowAtPlayer>(slot_e_hunter_waffe_canThrowAtPlayer)
+      .method<&fB_e_hunter_waffe_createShotFar>(slot_e_hunter_waffe_createShotFar)
+      .method<&fC_e_hunter_waffe_setAnim>(SLslot<int(uint32_t)>{kHwSetAnim})
+      .method<&fB_e_hunter_waffe_genugAmmo>(slot_e_hunter_waffe_genugAmmo)
+      .method<&fB_e_hunter_waffe_erzeugeSchuss>(slot_e_hunter_waffe_erzeugeSchuss)
+      .method<&fB_e_hunter_waffe_waffeNachladen>(slot_e_hunter_waffe_waffeNachladen)
       .state<nullptr, &s1_e_hunter_waffe_start>("start")
+      .state<&s_e_hunter_waffe_repulsor_aufladen, &s1_e_hunter_waffe_repulsor_aufladen>("repulsor_aufladen")
+      .state<&s_e_hunter_waffe_repulsor_treffer, &s1_e_hunter_waffe_repulsor_treffer>("repulsor_treffer")
       .fields(&Waffe::owner)
+      .slots(kHunterWaffeSlots + 2)
       .add();
   SLclass<Oben, o_baseanim>("e_hunter_oben", 3)
       .init<&fE_e_hunter_oben__666init>()

@@ -97,6 +97,27 @@ inline constexpr SLslot<void()> slot_e_hunter_oben_WaffeNachladen{kHoWaffeNachla
 inline constexpr SLslot<void()> slot_e_hunter_oben_waffeVerstecken{kHoWaffeVerstecken};
 inline constexpr SLslot<void()> slot_e_hunter_oben_think{kHoThink};
 
+// The weapon object's own slots after those of `baseanim`.
+enum TXhunterWaffeSlot : int {
+  kHwDebug = kBaseanimSlots,
+  kHwGetShotPosition,
+  kHwGetTargetAngle,
+  kHwCanThrowAtPlayer,
+  kHwCreateShotFar,
+  kHwSetAnim,
+  kHwGenugAmmo,
+  kHwErzeugeSchuss,
+  kHwWaffeNachladen,
+  kHunterWaffeSlots,
+};
+inline constexpr SLslot<float()> slot_e_hunter_waffe_canThrowAtPlayer{kHwCanThrowAtPlayer};
+inline constexpr SLslot<void()> slot_e_hunter_waffe_createShotFar{kHwCreateShotFar};
+inline constexpr SLslot<int()> slot_e_hunter_waffe_genugAmmo{kHwGenugAmmo};
+inline constexpr SLslot<int()> slot_e_hunter_waffe_erzeugeSchuss{kHwErzeugeSchuss};
+inline constexpr SLslot<void()> slot_e_hunter_waffe_waffeNachladen{kHwWaffeNachladen};
+// Seconds a weapon waits after a shot (0 for none or an unknown number).
+float GLhunterWeaponPause(int weapon);
+
 // Equips a hunter (its legs): type 0 clears what it carries; 1-5 weapons 1, 2, 4, 8, 12 with the value as their
 // ammunition; 6 the launcher with the value for projectile kind `kind` (1..4); 7 the repulsor. The new weapon is
 // in hand and its object made. Registered by name for the factory.
