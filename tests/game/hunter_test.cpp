@@ -520,6 +520,33 @@ TEST_F(Hunter, TheLevelsWeaponPairsEquipItAndAMissingKeyRepeatsThePreviousPair) 
 
 // ---------------------------------------------------------------- the end
 
+TEST_F(Hunter, AKillingHitFellsItAndTheUpperBodyFallsWithItAndLaterHitsCountNoMore) {
+  o_e_hunter* h = hunter();
+  targetAt(h, 10);
+  TXslObject* by = h->target.get();
+  step(33);
+  SL_call(h, slot_base_inflictDamage, by, 30.0f, 0);
+  EXPECT_FLOAT_EQ(h->health, 70.0f);
+  EXPECT_FALSE(GLenemyInState(h, "dying"));
+  SL_call(h, slot_base_inflictDamage, by, 80.0f, 0);
+  EXPECT_TRUE(GLenemyInState(h, "dying"));
+  EXPECT_TRUE(oben(h)->action & 0x700) << "the upper body is told";
+  const float health = h->health;
+  SL_call(h, slot_base_inflictDamage, by, 10.0f, 0);
+  EXPECT_FLOAT_EQ(h->health, health);
+  step(33);
+  step(33);
+  EXPECT_TRUE(GLenemyInState(oben(h), "dying"));
+}
+
+TEST_F(Hunter, DestroyedItLeavesInDeathRaisedByHalfAUnit) {
+  o_e_hunter* h = hunter();
+  const float y = h->position.y;
+  SL_call(h, slot_baseenemy_destroyEnemy);
+  EXPECT_TRUE(GLenemyInState(h, "death"));
+  EXPECT_FLOAT_EQ(h->position.y, y - 0.5f);
+}
+
 TEST_F(Hunter, KilledLegsTakeTheUpperBodyAndTheWeaponWithThem) {
   o_e_hunter* h = hunter();
   fE_addWeapon(1, 10, 0, h);

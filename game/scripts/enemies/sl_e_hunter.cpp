@@ -835,6 +835,35 @@ void fC_e_hunter_touchedShot(Legs* self, TXslObject* shot) {
   GLekindTouchedShot(self, shot, false, 0);
 }
 
+// Every hit sounds and sparks; unless it is going down already it turns on the one who hit it.
+void fE_e_hunter_inflictDamage(Legs* self, TXslObject* attacker, float damage, int part) {
+  const uint32_t me = SL_handle(self);
+  GLekindSound(self, 0x20001056u);
+  GLekindSpark(self, kEkindSparkLarge);
+  if (GLbaseenemyChance(5)) GLekindGore(self, 0xA000E320u, 1, 3);
+  if (!SL_resolve(me) || GLekindFinal(self, {"dying", "death", "dead", "versinken"})) return;
+  SL_call(self, slot_basetrigger_doTrigger, self->target.get(), 34);
+  if (!SL_resolve(me)) return;
+  SL_callAs<o_baseenemy>(self, slot_base_inflictDamage, attacker, damage, part);
+  if (!SL_resolve(me) || self->health >= 0 || hunterLying(self)) return;
+  setAction(self, kHunterActionDying);
+  GLekindStartDying(self, attacker, damage);
+}
+
+// It drops what it collected, breaks apart and goes.
+void fB_e_hunter_destroyEnemy(Legs* self) {
+  const uint32_t me = SL_handle(self);
+  SL_call(self, slot_baseenemy_dropStuff);
+  if (!SL_resolve(me)) return;
+  SL_call(self, slot_base_getobj3, int(GLcrc32("dematerializeEnemy")));
+  self->position.y -= 0.5f;  // y grows downward
+  if (GLenemyReducedGore())
+    GLekindExplosion(self, 0xA000FD08u);
+  else
+    GLekindGore(self, 0xA0002600u, 7, 3);
+  if (SL_resolve(me)) enterState(self, "death");
+}
+
 void fB_e_hunter_createShotFar(Legs*) {}
 
 }  // namespace
@@ -961,6 +990,8 @@ void SLregisterHunter() {
       .method<&fC_e_hunter_touchedObject>(slot_base_touchedObject)
       .method<&fB_e_hunter_createShotFar>(slot_baseenemy_createShotFar)
       .method<&fC_e_hunter_touchedShot>(slot_base_touchedShot)
+      .method<&fE_e_hunter_inflictDamage>(slot_base_inflictDamage)
+      .method<&fB_e_hunter_destroyEnemy>(slot_baseenemy_destroyEnemy)
       .method<&fB_e_hunter_getShootWeaponSpeed>(slot_baseenemy_getShootWeaponSpeed)
       .method<&fB_e_hunter_playStandingAnimation>(slot_baseenemy_playStandingAnimation)
       .method<&fB_e_hunter_playIdleAnimation>(slot_baseenemy_playIdleAnimation)
