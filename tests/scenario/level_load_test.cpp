@@ -39,8 +39,6 @@
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
 #include "tools/lib/level/nav_graph.h"
-#include "tools/lib/model/spr3_builder.h"
-#include "tools/lib/model/spr3_testgen.h"
 
 // A recording global entity: its own init and `fixup` (slot 24) in place of the real ones.
 struct o_testGlobalEntity : o_global_entity {};
@@ -355,16 +353,7 @@ TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEn
   b.addEntity(entity("light", {{"style", "0"}}));
   b.addEntity(entity("func_shaker"));
   b.addEntity(entity("no_such_class"));
-  // The turrets' figures (a plain box each, small and large).
-  tools::Spr3TestEntries turretFigures;
-  tools::Spr3Builder box;
-  box.box({-0.5f, -1.0f, -0.5f}, {0.5f, 0, 0.5f});
-  box.frame({0.0f, {}});
-  const tools::Bytes figure = box.build();
-  for (const uint32_t id : {0xA000FC70u, 0xA000FC71u, 0xA000FC72u}) {
-    turretFigures.spr3(id, figure);
-    turretFigures.spr3(id - 20, figure);
-  }
+  // No turret figures in the banks: the turrets are made all the same.
   LevelLoad f(b);
   ASSERT_TRUE(f.runUntilGame(60));
   ASSERT_NE(f.level(), nullptr);

@@ -7,12 +7,10 @@
 #include <initializer_list>
 
 #include "core/xcrc32.h"
-#include "data/xbit.h"
 #include "game/scripts/enemies/sl_e_kinds.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/player/sl_items.h"
 #include "model/xspr3_anim.h"
-#include "model/xspr3_format.h"
 #include "natives/xsl_natives.h"
 
 namespace {
@@ -54,15 +52,11 @@ Legs* legsOf(const Oben* oben) {
 }
 
 // A sequence of the object's model started; false when the model lacks it (the caller goes on as if it ended).
-// A model missing from the banks plays nothing (the lookup of a missing entry would end the game).
-bool hunterHasFigure(int model) {
-  unsigned kind = 0, cls = 0;
-  return model != 0 && GLbitGetType(unsigned(model), 0, &kind, &cls) && kind == kSpr3Kind && cls == kSpr3Class;
-}
+// A model missing from the banks plays nothing.
 bool hunterPlay(o_baseanim* self, uint32_t id) {
   float start = 0, end = 0;
   unsigned flags = 0;
-  if (!hunterHasFigure(self->model) || !GLspr3GetSequence(unsigned(self->model), id, start, end, flags)) return false;
+  if (!GLenemyHasFigure(self->model) || !GLspr3GetSequence(unsigned(self->model), id, start, end, flags)) return false;
   self->flags &= ~kBaseSequenceEnded;
   return SL_call(self, slot_baseanim_setAnim, id) != 0;
 }
