@@ -1,7 +1,7 @@
 // Benchmarks of hostile base enemies chasing a moving target over the 8x8-room level of the motion benchmarks, one
 // linked nav point per room, seeded: a frame (logic step and motion pass) per enemy for 16, 64 and 256 enemies and
 // the whole frame at 64, each as a ratio to as many bare ellipse sweeps in the same run; then 64 of the nine kinds
-// mixed, and 200 awake ambient creatures.
+// mixed, 200 awake ambient creatures, and 16 armed hunters with 32 turrets.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,8 +14,10 @@
 #include "core/xrandom.h"
 #include "game/moves.h"
 #include "game/physics.h"
+#include "game/scripts/enemies/sl_base_turret.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/enemies/sl_critters.h"
+#include "game/scripts/enemies/sl_e_hunter.h"
 #include "game/scripts/enemies/sl_e_kinds.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game/scripts/world/sl_level.h"
@@ -68,7 +70,11 @@ struct World : HostClassesFirst, gamebench::ScriptWorld {
     walk.flags = 1;
     walk.tracks.push_back({"root", tools::Spr3Channel::Tz, {{0, 0}, {1, 3}}});
     f.sequence(stand).sequence(walk);
-    models->spr3(kModel, f.builder().build());
+    const tools::Bytes figure = f.builder().build();
+    models->spr3(kModel, figure);
+    // The hunter's upper body (the legs' id minus one), its weapons and the turrets share the figure.
+    models->spr3(kModel - 1, figure);
+    for (const int weapon : kHunterWeaponNumbers) models->spr3(GLhunterWeaponModel(weapon), figure);
     // The creatures' figure: a small box on one 11.2 s timeline (the hare's 336 frames) walking 3 units a second.
     tools::Spr3Figure c;
     c.mesh(0x11, std::array<CXvec3, 2>{CXvec3{-0.2f, -0.3f, -0.2f}, CXvec3{0.2f, 0, 0.2f}});
@@ -254,5 +260,56 @@ void BM_crittersAwake(benchmark::State& state) {
   state.counters["creature_to_bare_sweep"] = pass / bare;
 }
 BENCHMARK(BM_crittersAwake)->Arg(200)->Iterations(60);
+
+// 16 hunters, each with a plain weapon, the launcher and the repulsor, and 32 turrets watching the same target;
+// the same chase and the same baseline (over the hunters' and the turrets' boxes).
+void BM_huntersAndTurretsChasing(benchmark::State& state) {
+  World& w = world();
+  w.clear();
+  SLregisterHunter();
+  SLregisterBaseTurret();
+  GLrandomSeed(60);
+  o_base* target = w.target;
+  std::vector<o_baseenemy*> hunters;
+  std::vector<o_base*> bodies;
+  for (int i = 0; i < 16; ++i) {
+    r_vector at{256.0f * float(i % 8) + 60, kFloor, 256.0f * float((i / 8) % 8) + 60};
+    auto* e = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int, int>("e_hunter", at, int(kModel), 1));
+    fE_addWeapon(1 + i % 5, 40, 0, e);
+    fE_addWeapon(6, 4, 1 + i % 4, e);
+    fE_addWeapon(7, 0, 0, e);
+    e->mood = -100;
+    e->target = target;
+    e->activateDist = 2000;
+    e->nearDist = 2;
+    e->viewConeH = e->viewConeV = -1;
+    SL_stateset(e, GLcrc32("standing"));
+    w.made.push_back(SL_handle(e));
+    hunters.push_back(e);
+    bodies.push_back(e);
+  }
+  for (int i = 0; i < 32; ++i) {
+    r_vector at{256.0f * float(i % 8) + 160, kFloor, 256.0f * float((i / 8) % 8) + 160};
+    auto* t = static_cast<o_base_turret*>(SL_newByName<r_vector&, int>("e_turret1", at, int(kModel)));
+    t->target = target;
+    t->shotInterval = 2;
+    w.made.push_back(SL_handle(t));
+    bodies.push_back(t);
+  }
+  float t = 0;
+  for (int i = 0; i < 10; ++i) w.frame(target, t += 0.05f);
+  double pass = 0, bare = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    w.frame(target, t += 0.05f);
+    pass += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    bare += bareSweepNanos(bodies);
+  }
+  const double frames = double(state.iterations());
+  state.counters["ns_per_object"] = pass / (frames * double(bodies.size()));
+  state.counters["us_per_frame"] = pass / frames / 1000;
+  state.counters["object_to_bare_sweep"] = pass / bare;
+}
+BENCHMARK(BM_huntersAndTurretsChasing)->Iterations(60);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Seed corpus of the enemy definition fuzz target: the content's definitions, the tests' chains, loops, bad
-// classes and target lists, each with level values and a generator's keys (parts split at NUL bytes: two ".enemy"
-// texts, then "key=value;..." of the level entity).
+// classes and target lists, hunters with their weapon keys, each with level values and a generator's keys (parts
+// split at NUL bytes: two ".enemy" texts, then "key=value;..." of the level entity).
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
       seed("hostage:\n class = \"geisel\"\n health = 20.0\n", "",
            "typ=3;#77BCC753=4;#BB0714DD=1;#02C2AAB0=self.open/self;enemies=hostage"),
       seed("hostage:\n class = \"geisel\"\n", "", "typ=-7;#77BCC753=99;#02C2AAB0=nowhere;enemies=hostage"),
+      seed("hunter:\n class = \"hunter\"\n health = 60.0\n nearDist = 64.0\n", "",
+           "#7120440B=3;waffe1=6;ammo1=3;waffe2=2;ammo2=20;waffe3=7;enemies=hunter"),
+      seed("hunter:\n class = \"hunter\"\n", "", "#7120440B=-1;waffe1=99;ammo1=-5;waffe3=5;enemies=hunter"),
   };
   int n = 0;
   for (const std::string& s : seeds)

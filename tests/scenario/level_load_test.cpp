@@ -114,10 +114,6 @@ std::string vec(const r_vector& v) {
 }
 
 template <int N>
-o_plainProbe<N>* turretInit(o_plainProbe<N>* self, r_vector& origin, int model) {
-  char text[32];
-  std::snprintf(text, sizeof text, " model %08x", unsigned(model));
-  note("init " + nameOf(self) + " origin " + vec(origin) + text);
   return self;
 }
 TXslObject* createEnemyProbe(r_vector& origin, float, uint32_t definition) {
@@ -128,8 +124,14 @@ TXslObject* createEnemyProbe(r_vector& origin, float, uint32_t definition) {
 void modifyEnemyProbe(TXslObject* enemy, TXslObject* level) {
   note(std::string("modifyEnemy ") + (enemy ? nameOf(enemy) : "-") + " level " + (level ? nameOf(level) : "-"));
 }
+// The turrets are the game's own classes; the loader's read notes what the switch made them with.
 void readTurretProbe(TXslObject* turret, TXslObject* level) {
-  note("readBaseTurretValueFromLoader " + nameOf(turret) + " level entity " + std::to_string(currentEntityOf(level)));
+  const auto* t = static_cast<const o_base*>(turret);
+  char text[32];
+  std::snprintf(text, sizeof text, " model %08x", unsigned(t->model));
+  note("readBaseTurretValueFromLoader " + nameOf(turret) + " origin " +
+       vec(r_vector{t->position.x, t->position.y, t->position.z}) + text + " level entity " +
+       std::to_string(currentEntityOf(level)));
 }
 
 void registerTestClasses() {
@@ -140,8 +142,6 @@ void registerTestClasses() {
                                         .slots(kGlobalEntitySlots)
                                         .add();
                                     registerProbes(std::make_integer_sequence<int, std::size(kEntityProbes)>());
-                                    SLclass<o_plainProbe<1>>("e_turret1", 1).init<&turretInit<1>>().add();
-                                    SLclass<o_plainProbe<2>>("e_turret2", 1).init<&turretInit<2>>().add();
                                     SL_setfunction(std::string_view("createEnemy"), &createEnemyProbe);
                                     SL_setfunction(std::string_view("modifyEnemy"), &modifyEnemyProbe);
                                     SL_setfunction(std::string_view("readBaseTurretValueFromLoader"), &readTurretProbe);
@@ -322,7 +322,7 @@ TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEn
   b.addEntity(entity("geisel", at));
   b.addEntity(entity("e_turret1", at));
   b.addEntity(entity("e_turret2", {{"origin", "64 96 -32"}, {"groesse", "1"}}));
-  b.addEntity(entity("e_turret3", at));  // a class still missing: nothing, and no further read
+  b.addEntity(entity("e_turret3", at));
   b.addEntity(entity("monster_kxx_qualle", at));
   b.addEntity(entity("weapon_blaster", {{"origin", "64 96 -32"}, {"anim", "2"}}));
   b.addEntity(entity("weapon_repulsor", at));
@@ -348,6 +348,7 @@ TEST(LevelLoadScenario, TheGamesTableMakesEachClassWithItsArgumentsAndFieldsInEn
   b.addEntity(entity("light", {{"style", "0"}}));
   b.addEntity(entity("func_shaker"));
   b.addEntity(entity("no_such_class"));
+  // No turret figures in the banks: the turrets are made all the same.
   LevelLoad f(b);
   ASSERT_TRUE(f.runUntilGame(60));
   ASSERT_NE(f.level(), nullptr);

@@ -69,7 +69,7 @@ T* fE_base_turret__666init(T* self, r_vector& origin, int model) {
   fE_person__666init(self, model, origin, 0);
   SL_call(self, slot_baseanim_clear_shtFrames);
   CXvec3 min{0, 0, 0}, max{0, 0, 0};
-  GLspr3GetSize(unsigned(model), 0, min, max);
+  if (GLenemyHasFigure(model)) GLspr3GetSize(unsigned(model), 0, min, max);
   self->augen = {0, (min.y + max.y) * 0.5f - (max.y - min.y) * 0.5f, 0};
   self->farDist = 1.0f;
   self->percentValue = 1.0f;
@@ -109,7 +109,7 @@ float fB_turret_kind_getShootWeaponSpeed(T* self) { return float(self->weaponSpe
 int fC_base_turret_setAnim(T* self, uint32_t id) {
   float start = 0, end = 0;
   unsigned flags = 0;
-  if (!GLspr3GetSequence(unsigned(self->model), id, start, end, flags)) return 0;
+  if (!GLenemyHasFigure(self->model) || !GLspr3GetSequence(unsigned(self->model), id, start, end, flags)) return 0;
   GLwordFloat(self, 19) = start;
   GLwordFloat(self, 20) = end;
   GLwordFloat(self, 18) = start;
@@ -274,7 +274,7 @@ void fB_base_turret_Attack(T* self) {
 
 void fD_base_turret_animate(T* self, float from, float to) {
   if (self->firing < 1) return;
-  const int n = GLspr3CountShots(unsigned(self->model), from, to);
+  const int n = GLenemyHasFigure(self->model) ? GLspr3CountShots(unsigned(self->model), from, to) : 0;
   if (self->firing != 1) return;
   const uint32_t me = SL_handle(self);
   for (int i = 0; i < n && SL_resolve(me); ++i) SL_call(self, slot_base_turret_createShotFar);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/xcrc32.h"
@@ -230,6 +231,20 @@ void goodie(o_baseenemy* e, TXslObject* loader, const char* key) {
   GLgameWriteLog(kDebugChannel, line);
 }
 
+// The hunter's three weapon slots from the level: each pair ("waffeN", "ammoN") starts from the previous pair's
+// values, so a missing key repeats what came before; the weapon kind goes along with every pair.
+void equipHunter(TXslObject* hunter, TXslObject* loader) {
+  auto* add = SL_getfunction<void(int, int, int, TXslObject*)>(std::string_view("addWeapon"));
+  if (!add) return;
+  int kind = 0, type = 0, value = 0;
+  fixedOf(loader, 0x7120440Bu, kind);
+  for (const auto& [typeKey, valueKey] : {std::pair{"waffe1", "ammo1"}, {"waffe2", "ammo2"}, {"waffe3", "ammo3"}}) {
+    fixedOf(loader, GLcrc32(typeKey), type);
+    fixedOf(loader, GLcrc32(valueKey), value);
+    add(type, value, kind, hunter);
+  }
+}
+
 }  // namespace
 
 std::span<const TXenemyDefKey> GLenemyDefKeys() { return kDefKeys; }
@@ -338,6 +353,7 @@ void fC_modifyEnemy(TXslObject* enemy, TXslObject* loader) {
   goodie(e, loader, "goodie1");
   goodie(e, loader, "goodie2");
   if (GLslcppObjectIsA(enemy, "e_geisel")) GLhostageModifyFromLevel(static_cast<o_hostage*>(enemy), loader);
+  if (GLslcppObjectIsA(enemy, "e_hunter")) equipHunter(enemy, loader);
 }
 
 TXslObject* fC_createLevelEnemy(TXslObject* loader, TXslString& defaultName) {

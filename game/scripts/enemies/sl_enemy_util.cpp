@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/xcrc32.h"
+#include "data/xbit.h"
 #include "game/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/menu/sl_options.h"
@@ -13,6 +14,7 @@
 #include "game/scripts/world/sl_level.h"
 #include "level/xlev1_cd.h"
 #include "level/xlev1_load.h"
+#include "model/xspr3_format.h"
 
 namespace sl_enemy_util {
 namespace {
@@ -195,3 +197,8 @@ int GLenemyObjectsInBox(const CXvec3& min, const CXvec3& max, TXslObject** out, 
 bool GLenemyTargetLives(const o_baseenemy* self) { return self->target.get() && !fB_isDEAD(self->target.get()); }
 void GLenemySetState(TXslObject* o, const char* state) { SL_stateset(o, GLcrc32(state)); }
 bool GLenemyInState(const TXslObject* o, const char* state) { return o->stateCrc == GLcrc32(state); }
+
+bool GLenemyHasFigure(int model) {
+  unsigned kind = 0, cls = 0;
+  return model != 0 && GLbitGetType(unsigned(model), 0, &kind, &cls) && kind == kSpr3Kind && cls == kSpr3Class;
+}

@@ -75,6 +75,8 @@ TXslObject* GLenemyDrone();
 // Objects of the grid whose boxes reach into min .. max, at most `max`, into `out`; returns how many.
 int GLenemyObjectsInBox(const CXvec3& min, const CXvec3& max, TXslObject** out, int maxCount);
 
+// Whether the banks hold a figure under `model` (asking a figure's size or sequences of a missing one ends the game).
+bool GLenemyHasFigure(int model);
 inline CXvec3 GLenemyPos(const TXslObject* o) { return static_cast<const o_base*>(o)->position; }
 inline r_vector GLenemyR(const CXvec3& v) { return {v.x, v.y, v.z}; }
 inline CXvec3 GLenemyV(const r_vector& v) { return {v.x, v.y, v.z}; }
