@@ -1,7 +1,7 @@
 // Benchmarks of hostile base enemies chasing a moving target over the 8x8-room level of the motion benchmarks, one
 // linked nav point per room, seeded: a frame (logic step and motion pass) per enemy for 16, 64 and 256 enemies and
 // the whole frame at 64, each as a ratio to as many bare ellipse sweeps in the same run; then 64 of the nine kinds
-// mixed.
+// mixed, and 200 awake ambient creatures.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include "game/moves.h"
 #include "game/physics.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_critters.h"
 #include "game/scripts/enemies/sl_e_kinds.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game/scripts/world/sl_level.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr uint32_t kLevel = 0x00008100;
 constexpr uint32_t kModel = 0x00308101;
+constexpr uint32_t kCritterModel = 0x00308102;
 constexpr float kFloor = -8;  // room floors: rooms span y -128..0 with walls 8 thick
 
 struct o_benchenemy_target : o_base {};
@@ -67,6 +69,17 @@ struct World : HostClassesFirst, gamebench::ScriptWorld {
     walk.tracks.push_back({"root", tools::Spr3Channel::Tz, {{0, 0}, {1, 3}}});
     f.sequence(stand).sequence(walk);
     models->spr3(kModel, f.builder().build());
+    // The creatures' figure: a small box on one 11.2 s timeline (the hare's 336 frames) walking 3 units a second.
+    tools::Spr3Figure c;
+    c.mesh(0x11, std::array<CXvec3, 2>{CXvec3{-0.2f, -0.3f, -0.2f}, CXvec3{0.2f, 0, 0.2f}});
+    c.part(body).part(root);
+    tools::Spr3SequenceDef timeline;
+    timeline.name = "zeitleiste";
+    timeline.start = 0;
+    timeline.length = 11.2f;
+    timeline.tracks.push_back({"root", tools::Spr3Channel::Tz, {{0, 0}, {11.2f, 33.6f}}});
+    c.sequence(timeline);
+    models->spr3(kCritterModel, c.builder().build());
     tools::Lev1Builder b = tools::lev1Grid(8, 8);
     for (int z = 0; z < 8; ++z)
       for (int x = 0; x < 8; ++x)
@@ -129,10 +142,11 @@ std::vector<o_baseenemy*> hostiles(int n, o_base* target) {
   return out;
 }
 
-double bareSweepNanos(const std::vector<o_baseenemy*>& bodies) {
+template <class Body>
+double bareSweepNanos(const std::vector<Body*>& bodies) {
   const auto start = std::chrono::steady_clock::now();
   float sum = 0;
-  for (const o_baseenemy* b : bodies) {
+  for (const Body* b : bodies) {
     const CXvec3 c = (b->entry.min + b->entry.max) * 0.5f, r = (b->entry.max - b->entry.min) * 0.5f;
     int entity = -1;
     sum += GLlev1CDellipseMove(*pLoaded, c, r, {0.1f, 0, 0.1f}, 0, nullptr, &entity, nullptr);
@@ -201,5 +215,44 @@ void BM_enemyKindsChasing(benchmark::State& state) {
   state.counters["enemy_to_bare_sweep"] = pass / bare;
 }
 BENCHMARK(BM_enemyKindsChasing)->Arg(64)->Iterations(60);
+
+// Awake ambient creatures (cockroach, hare, jellyfish, fish, gull in turn; the fish and gulls seen, so they move)
+// about the players' target, per creature against the same baseline.
+void BM_crittersAwake(benchmark::State& state) {
+  World& w = world();
+  w.clear();
+  SLregisterCritters();
+  GLrandomSeed(61);
+  o_base* target = w.target;
+  static constexpr const char* kCritters[] = {"kxx_schabe", "kxx_hase", "kxx_qualle", "kxx_fisch", "kxx_moewe"};
+  std::vector<o_enemy*> critters;
+  for (int i = 0; i < int(state.range(0)); ++i) {
+    r_vector at{256.0f * float(i % 8) + 40 + float((i / 64) % 4) * 40, kFloor,
+                256.0f * float((i / 8) % 8) + 40 + float((i / 8) % 8) * 3},
+        turn{0, float(i * 37 % 360), 0};
+    auto* e =
+        static_cast<o_enemy*>(SL_newByName<int, r_vector&, r_vector&>(kCritters[i % 5], int(kCritterModel), at, turn));
+    e->flags &= ~kEnemyAsleep;
+    e->flags |= kBaseVisible;
+    e->ziel = target;
+    if (!GLslcppObjectIsA(e, "kxx_fisch") && !GLslcppObjectIsA(e, "kxx_moewe")) SL_stateset(e, GLcrc32("z_wait"));
+    w.made.push_back(SL_handle(e));
+    critters.push_back(e);
+  }
+  float t = 0;
+  for (int i = 0; i < 10; ++i) w.frame(target, t += 0.05f);
+  double pass = 0, bare = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    w.frame(target, t += 0.05f);
+    pass += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    bare += bareSweepNanos(critters);
+  }
+  const double frames = double(state.iterations());
+  state.counters["ns_per_creature"] = pass / (frames * double(critters.size()));
+  state.counters["us_per_frame"] = pass / frames / 1000;
+  state.counters["creature_to_bare_sweep"] = pass / bare;
+}
+BENCHMARK(BM_crittersAwake)->Arg(200)->Iterations(60);
 
 }  // namespace

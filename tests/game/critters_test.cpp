@@ -1,13 +1,16 @@
 // The ambient creatures on the running host: waking by the players' distance after the delay, the cockroach
 // squashed by a moving player or a drone only, the fish and gull hurt whatever the gore setting, the attacker kept
 // by its slope (also straight above and below), the animation table's refused index, the death blood's growth, the
-// reprogramming pause and the kill count.
+// reprogramming pause and the kill count; the hare's sequence machine under played-back draws, its headless run
+// and bursts, and the jellyfish's water probe, drift and death.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "core/xrandom.h"
+#include "game/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_critters.h"
 #include "game/scripts/menu/sl_options.h"
@@ -241,6 +244,207 @@ TEST(CritterBase, AKilledTargetIsDroppedAndCounted) {
   EXPECT_EQ(e->ziel.get(), nullptr);
   EXPECT_EQ(e->angreifer.get(), nullptr);
   EXPECT_EQ(e->kills, 2);
+}
+
+// ---------------------------------------------------------------- hare
+
+float seqFirst(const o_enemy* e) { return GLwordFloat(const_cast<o_enemy*>(e), 19) * 30; }
+float seqLast(const o_enemy* e) { return GLwordFloat(const_cast<o_enemy*>(e), 20) * 30; }
+int liveParticles() {
+  int n = 0;
+  for (int i = 0; i < GLslcppObjectCount(); ++i)
+    if (TXslObject* o = GLslcppEnumObject(i); o && GLslcppObjectIsA(o, "particle")) ++n;
+  return n;
+}
+void playBack(const std::vector<int>& draws) { GLrandomPlayBack(draws); }
+
+TEST(CritterHare, ItsMachineFollowsTheDrawsThroughItsFrameRanges) {
+  const struct {
+    const char* from;
+    int phase;  // for the three-part sequences: the part it is in
+    bool ended;
+    std::vector<int> draws;
+    const char* to;
+    int first, last;
+  } cases[] = {
+      {"idle", 0, false, {3}, "idle", 10, 10},  // the position (1/3 s) passes no whole second but 0
+      {"idle", 0, false, {0, 0}, "ducken", 11, 19},
+      {"idle", 0, false, {0, 1, 0}, "huepf", 20, 33},
+      {"idle", 0, false, {0, 2}, "rumgucken", 50, 54},
+      {"idle", 0, false, {0, 3}, "watscheln", 193, 198},
+      {"idle", 0, false, {0, 4, 0}, "bambi", 120, 124},
+      {"idle", 0, false, {0, 4, 1}, "idle", 10, 10},  // bambi only one time in two
+      {"ducken", 0, true, {}, "idle_geduckt", 20, 20},
+      {"idle_geduckt", 0, false, {1}, "idle_geduckt", 20, 20},
+      {"idle_geduckt", 0, false, {0, 0}, "aufstehen", 34, 40},
+      {"idle_geduckt", 0, false, {0, 1}, "muemmeln", 230, 236},
+      {"idle_geduckt", 0, false, {0, 2}, "rumgucken_geduckt", 270, 335},
+      {"aufstehen", 0, true, {}, "idle", 10, 10},
+      {"rumgucken_geduckt", 0, true, {}, "idle_geduckt", 20, 20},
+      {"muemmeln", 0, true, {}, "muemmeln", 237, 260},   // the start ends: the loop
+      {"muemmeln", 1, true, {1}, "muemmeln", 237, 260},  // the loop plays on
+      {"muemmeln", 1, true, {0}, "muemmeln", 261, 266},  // left: the end
+      {"muemmeln", 2, true, {}, "idle_geduckt", 20, 20},
+      {"watscheln", 1, true, {0}, "watscheln", 220, 224},
+      {"watscheln", 2, true, {}, "idle", 10, 10},
+      {"bambi", 0, true, {}, "bambi", 125, 188},
+      {"bambi", 2, true, {}, "idle", 10, 10},
+      {"rumgucken", 1, true, {2}, "rumgucken", 50, 54},  // left one time in three
+      {"rumgucken", 1, true, {0}, "idle", 10, 10},
+      {"huepf", 0, true, {0}, "idle", 10, 10},  // a whole hare sits again one hop in two
+      {"huepf", 0, true, {1, 45}, "huepf", 20, 33},
+  };
+  for (const auto& c : cases) {
+    CritterWorld w;
+    o_enemy* hare = w.critter("kxx_hase");
+    SL_stateset(hare, GLcrc32(c.from));
+    playBack({3, 3, 3, 3});  // entering: no choice yet
+    w.step(hare, 1);
+    ASSERT_TRUE(CritterWorld::in(hare, c.from)) << c.from;
+    for (int p = 0; p < c.phase; ++p) {  // walk a three-part sequence to its part
+      hare->flags |= kBaseSequenceEnded;
+      playBack({0});
+      w.step(hare, 1);
+    }
+    if (c.ended) hare->flags |= kBaseSequenceEnded;
+    playBack(c.draws);
+    w.step(hare, 1);
+    playBack({3, 3, 3});  // a state it entered starts its sequence, choosing nothing yet
+    w.step(hare, 1);
+    GLrandomPlayBack({});
+    EXPECT_TRUE(CritterWorld::in(hare, c.to)) << c.from << " part " << c.phase << " -> " << c.to;
+    EXPECT_FLOAT_EQ(seqFirst(hare), float(c.first)) << c.from << " -> " << c.to;
+    EXPECT_FLOAT_EQ(seqLast(hare), float(c.last)) << c.from << " -> " << c.to;
+  }
+}
+
+TEST(CritterHare, HitForItsFullHitPointsItRunsHeadlessNineTimesInTenElseBursts) {
+  const struct {
+    const char* what;
+    bool reduced;
+    int draw;  // the nine-in-ten draw
+    const char* state;
+    int treffer;
+  } cases[] = {
+      {"head off", false, 0, "ohne_kopf", 1},
+      {"head off, last of the nine", false, 8, "ohne_kopf", 1},
+      {"bursts", false, 9, "fleischfontaene", 0},
+      {"reduced gore: dies plainly", true, 0, "death", 0},
+  };
+  for (const auto& c : cases) {
+    CritterWorld w;
+    w.gore(c.reduced);
+    o_enemy* hare = w.critter("kxx_hase");
+    EXPECT_EQ(hare->treffer, 5);
+    SL_call(hare, slot_base_inflictDamage, static_cast<TXslObject*>(w.player), 2.0f, 0);
+    EXPECT_EQ(hare->treffer, 3) << c.what << ": hurt, not yet killed";
+    playBack({c.draw});
+    SL_call(hare, slot_base_inflictDamage, static_cast<TXslObject*>(w.player), 3.0f, 0);
+    GLrandomPlayBack({});
+    EXPECT_TRUE(CritterWorld::in(hare, c.state)) << c.what;
+    EXPECT_EQ(hare->treffer, c.treffer) << c.what;
+    EXPECT_EQ(hare->angreifer.get(), w.player) << c.what;
+  }
+}
+
+TEST(CritterHare, AHeadlessHareHopsOnBleedingAndBurstsWhenItsHopsPassTheLimit) {
+  CritterWorld w;
+  w.gore(false);
+  o_enemy* hare = w.critter("kxx_hase");
+  SL_stateset(hare, GLcrc32("idle"));
+  playBack({0, 3});  // the limit: 5 + 3 x 0 = 5 hops; then no choice
+  w.step(hare, 1);
+  playBack({0});
+  SL_call(hare, slot_base_inflictDamage, static_cast<TXslObject*>(w.player), 5.0f, 0);
+  w.step(hare, 1);
+  EXPECT_TRUE(CritterWorld::in(hare, "huepf")) << "headless, it hops away";
+  const int dropsBefore = liveParticles();
+  w.step(hare, 12);
+  EXPECT_GT(liveParticles(), dropsBefore) << "it bleeds";
+  const uint32_t handle = SL_handle(hare);
+  int hops = 0;
+  while (SL_resolve(handle) && CritterWorld::in(hare, "huepf") && hops < 20) {
+    hare->flags |= kBaseSequenceEnded;
+    w.step(hare, 1);
+    ++hops;
+  }
+  EXPECT_EQ(hops, 6) << "the sixth hop passes the limit of 5";
+  w.step(hare, 2);
+  EXPECT_EQ(SL_resolve(handle), nullptr) << "burst and gone";
+}
+
+TEST(CritterHare, AWholeHareSitsAgainWhenItsHopsPassTheLimit) {
+  CritterWorld w;
+  o_enemy* hare = w.critter("kxx_hase");
+  SL_stateset(hare, GLcrc32("idle"));
+  playBack({0, 0, 1});  // limit 5, then huepf
+  w.step(hare, 1);
+  ASSERT_TRUE(CritterWorld::in(hare, "huepf"));
+  w.step(hare, 1);  // the first hop starts
+  int hops = 0;
+  while (CritterWorld::in(hare, "huepf") && hops < 20) {
+    hare->flags |= kBaseSequenceEnded;
+    playBack({1, 45});  // hop on
+    w.step(hare, 1);
+    ++hops;
+  }
+  GLrandomPlayBack({});
+  EXPECT_EQ(hops, 6);
+  EXPECT_TRUE(CritterWorld::in(hare, "idle")) << "no burst while it has its head";
+}
+
+// ---------------------------------------------------------------- jellyfish
+
+// A probe over a column: outside above y = -10 and below y = `floor`, water from `water` down, dry above it.
+struct JellyColumn {
+  float water, floor;
+};
+JellyColumn gColumn;
+TXjellyProbe columnProbe(const CXvec3& p) {
+  if (p.y < -10 || p.y > gColumn.floor) return TXjellyProbe::outside;
+  return p.y >= gColumn.water ? TXjellyProbe::water : TXjellyProbe::dry;
+}
+
+TEST(CritterJellyfish, TheWaterBelowIsProbedInStepsWhileTheProbeStaysInWater) {
+  const struct {
+    const char* what;
+    float y, surface, water, floor;
+    float depth;
+  } cases[] = {
+      {"deep water: the last step within 3", 0, 1e20f, -5, 10, 2.8f},
+      {"0.9 of water", 0, 1e20f, -5, 0.9f, 0.8f},
+      {"a floor 0.3 below", 0, 1e20f, -5, 0.3f, 0},
+      {"in dry air", 0, 1e20f, 5, 10, 0},
+      {"a dry block under the level-wide water", -2, -3, 5, 10, -1},
+      {"a dry block just at the level-wide water", -3, -3, 5, 10, -1},
+      {"above the level-wide water, a dry block below", -4, -3, 5, 10, 0},
+      {"just over the level-wide water in a flooded dry block", -3.2f, -3, 5, 10, 2.8f},
+  };
+  for (const auto& c : cases) {
+    gColumn = {c.water, c.floor};
+    EXPECT_NEAR(GLjellyfishWaterBelow({0, c.y, 0}, c.surface, &columnProbe), c.depth, 1e-4) << c.what;
+  }
+}
+
+TEST(CritterJellyfish, AnyDamageKillsIt) {
+  for (const float amount : {0.01f, 1.0f, 50.0f}) {
+    CritterWorld w;
+    o_enemy* jelly = w.critter("kxx_qualle");
+    EXPECT_EQ(jelly->treffer, 1);
+    SL_call(jelly, slot_base_inflictDamage, static_cast<TXslObject*>(w.player), 0.0f, 0);
+    EXPECT_FALSE(CritterWorld::in(jelly, "death")) << "no damage";
+    SL_call(jelly, slot_base_inflictDamage, static_cast<TXslObject*>(w.player), amount, 0);
+    EXPECT_TRUE(CritterWorld::in(jelly, "death")) << amount;
+  }
+}
+
+TEST(CritterJellyfish, WakingItWaitsAtOnceWithoutFalling) {
+  CritterWorld w;
+  w.player->position = {0, 0, 5};
+  o_enemy* jelly = w.critter("kxx_qualle");
+  jelly->weckVerzoegerung = 0;
+  w.step(jelly, 4);
+  EXPECT_TRUE(CritterWorld::in(jelly, "z_wait")) << "no level: no water below, it waits";
 }
 
 }  // namespace critters_test

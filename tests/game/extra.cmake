@@ -13,6 +13,12 @@ file(MAKE_DIRECTORY ${quelm_homes}/sixty ${quelm_homes}/close ${quelm_homes}/tim
 add_test(NAME game.quelm.HeadlessSixtyFramesExitZero
          COMMAND $<TARGET_FILE:quelm> --headless --frames 60 --step 33 --home ${quelm_homes}/sixty)
 quelm_own_home(game.quelm.HeadlessSixtyFramesExitZero)
+# The demo level with its enemies, hostages and creatures running for 600 fixed-step frames ends with 0.
+file(MAKE_DIRECTORY ${quelm_homes}/demo600)
+add_test(NAME game.quelm.HeadlessDemoLevelSixHundredFramesExitZero
+         COMMAND $<TARGET_FILE:quelm> --headless --frames 600 --step 33 --level 16 --home ${quelm_homes}/demo600)
+quelm_own_home(game.quelm.HeadlessDemoLevelSixHundredFramesExitZero)
+set_tests_properties(game.quelm.HeadlessDemoLevelSixHundredFramesExitZero PROPERTIES TIMEOUT 300)
 quelm_refusal_check(game.quelm.UnknownOptionShowsTheUsage "$<TARGET_FILE:quelm> --bogus" 2 "usage: quelm")
 set(quelm_input_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-close.input)
 file(WRITE ${quelm_input_file} "# Closing the window in the third frame ends the game\n3 quit\n")
@@ -117,6 +123,19 @@ quelm_shot_check(game.quelm.PlayerStartFramesMatchTheGolden
 quelm_shot_check(game.quelm.RangeLevelBlastsMatchTheGolden
   ARGS "--driver KRZ --window=640x480 --step 33 --frames 90 --level 18"
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_range_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
+# The demo arena on KRZ as seen from the edge of its opening in the hall's west wall: a copy of the demo level with
+# the player start moved there (under a level id of its own, compiled into the run's home), 60 frames, against its
+# golden: the arena's floor, pillars and pool with the enemy kinds standing, falling and hovering in it.
+set(quelm_arena_dir ${CMAKE_CURRENT_BINARY_DIR}/shots/arena)
+add_test(NAME game.quelm.DemoArenaFramesMatchTheGolden
+         COMMAND sh -c "rm -rf ${quelm_arena_dir} && mkdir -p ${quelm_arena_dir}/home && cd ${quelm_arena_dir} \
+&& sed -e 's/^level 0x00000010/level 0x00007460/' -e '/^entity start /,/angle/s/origin .*/origin 128 6272 512/' \
+-e '/^entity start /,/angle/s/angle .*/angle 180/' ${CMAKE_SOURCE_DIR}/content/levels/sample.txt > arena.txt \
+&& $<TARGET_FILE:lvlc> arena.txt 'home/!arena.bit' >/dev/null \
+&& $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --level 0x7460 --home ${quelm_arena_dir}/home --step 33 \
+--frames 60 --screenshot shot.tga && $<TARGET_FILE:tgadiff> -t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_arena_640x480.tga")
+set_tests_properties(game.quelm.DemoArenaFramesMatchTheGolden PROPERTIES TIMEOUT 300
+  ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=dummy;XDG_CONFIG_HOME=${quelm_arena_dir}/config")
 # The key queue over SDL's event queue (dummy video driver).
 target_link_libraries(test_game PRIVATE quelm_platform_real)
 # A headless timed run prints the frame figures, the phase means and the ratio to the empty frames, and ends with 0.

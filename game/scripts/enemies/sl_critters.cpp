@@ -1,8 +1,10 @@
 // The ambient creatures: the `enemy` base (waking, targets, frame-range animations, blood, reprogramming pause) and
-// the cockroach that runs about and is squashed, the fish and the gull that move only while seen. Damage always
-// applies; the reduced-gore switch only withholds blood.
+// the cockroach that runs about and is squashed, the hare's sequence machine, the jellyfish drifting up through
+// water, the fish and the gull that move only while seen. Damage always applies; the reduced-gore switch only
+// withholds blood, the hare's headless run and its bursts.
 #include "game/scripts/enemies/sl_critters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,6 +19,8 @@
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/sl_func/sl_func.h"
+#include "level/xlev1_load.h"
+#include "level/xobjlist.h"
 #include "natives/xsl_natives.h"
 
 namespace {
@@ -252,6 +256,270 @@ void fC_schabe_touchedObject(E* self, TXslObject* other) {
   if (movingPlayer(other) || (other && GLslcppObjectIsA(other, "drohne_defs"))) go(self, "z_zerdruecken");
 }
 
+// ---------------------------------------------------------------- hare
+
+// Plays the model's frames first..last (30 a second) from the first.
+void startSeq(E* self, int first, int last) {
+  GLwordFloat(self, 19) = float(first) / 30;
+  GLwordFloat(self, 20) = float(last) / 30;
+  GLwordFloat(self, 18) = GLwordFloat(self, 19);
+  self->flags &= ~(kBaseSequenceEnded | kBaseHoldAtEnd);
+}
+// Reads and clears the sequence-ended flag, so a loop counts each of its ends once.
+bool takeEnd(E* self) {
+  if (!ended(self)) return false;
+  self->flags &= ~kBaseSequenceEnded;
+  return true;
+}
+
+struct o_critter_hase : E {
+  int32_t huepfer;    // hops since it last stood in `idle`
+  float huepfGrenze;  // more hops than this and a headless hare bursts
+  int32_t ohneKopf;   // 1 once its head is off: it bleeds and hops on
+  int32_t phase;      // the three-part sequences: 0 start, 1 loop, 2 end
+  float blutZeit;     // state time of its last drop of blood
+};
+using H = o_critter_hase;
+
+constexpr int kHareHitPoints = 5;
+constexpr float kHareBleedEvery = 0.2f;
+
+// The long sequences in three parts: a start, a loop left at a sequence end with one chance in `leave`, and an end
+// (none for the look round), then the next state.
+struct TXhareTriple {
+  const char* state;
+  int start0, start1, loop0, loop1, end0, end1;
+  int leave;
+  const char* next;
+};
+constexpr TXhareTriple kHareTriples[] = {
+    {"rumgucken", 50, 54, 50, 54, -1, -1, 3, "idle"},
+    {"muemmeln", 230, 236, 237, 260, 261, 266, 2, "idle_geduckt"},
+    {"watscheln", 193, 198, 200, 219, 220, 224, 2, "idle"},
+    {"bambi", 120, 124, 125, 188, 189, 192, 2, "idle"},
+};
+const TXhareTriple* tripleOf(const E* self) {
+  for (const TXhareTriple& t : kHareTriples)
+    if (in(self, t.state)) return &t;
+  return nullptr;
+}
+
+// The idle states choose only in a frame where the animation position passes a random whole second 0..3.
+bool hareChooses(E* self) { return GLwordFloat(self, 18) > float(GLrandom() % 4); }
+
+o_critter_hase* fF_hase__666init(H* self, int model, r_vector& origin, r_vector& angles) {
+  fF_enemy__666init(self, model, origin, angles);
+  self->treffer = kHareHitPoints;
+  self->blutGroesse = 0.3f;
+  self->huepfGrenze = 5;
+  return self;
+}
+
+void s1_hase_z_wait(H* self) { go(self, "idle"); }
+
+void s_hase_idle(H* self) {
+  startSeq(self, 10, 10);
+  self->huepfer = 0;
+  self->huepfGrenze = 5 + 3 * rand01();
+}
+void s1_hase_idle(H* self) {
+  if (!hareChooses(self)) return;
+  switch (GLrandom() % 5) {
+    case 0:
+      go(self, "ducken");
+      break;
+    case 1:
+      go(self, "huepf");
+      break;
+    case 2:
+      go(self, "rumgucken");
+      break;
+    case 3:
+      go(self, "watscheln");
+      break;
+    default:
+      if (GLrandom() % 2 == 0) go(self, "bambi");
+  }
+}
+void s_hase_ducken(H* self) { startSeq(self, 11, 19); }
+void s1_hase_ducken(H* self) {
+  if (takeEnd(self)) go(self, "idle_geduckt");
+}
+void s_hase_idle_geduckt(H* self) { startSeq(self, 20, 20); }
+void s1_hase_idle_geduckt(H* self) {
+  if (!hareChooses(self)) return;
+  static constexpr const char* kNext[3] = {"aufstehen", "muemmeln", "rumgucken_geduckt"};
+  go(self, kNext[GLrandom() % 3]);
+}
+void s_hase_aufstehen(H* self) { startSeq(self, 34, 40); }
+void s1_hase_aufstehen(H* self) {
+  if (takeEnd(self)) go(self, "idle");
+}
+void s_hase_rumgucken_geduckt(H* self) { startSeq(self, 270, 335); }
+void s1_hase_rumgucken_geduckt(H* self) {
+  if (takeEnd(self)) go(self, "idle_geduckt");
+}
+
+void s_hase_triple(H* self) {
+  const TXhareTriple* t = tripleOf(self);
+  if (!t) return;
+  self->phase = 0;
+  startSeq(self, t->start0, t->start1);
+}
+void s1_hase_triple(H* self) {
+  const TXhareTriple* t = tripleOf(self);
+  if (!t || !takeEnd(self)) return;
+  if (self->phase == 0) {
+    self->phase = 1;
+    startSeq(self, t->loop0, t->loop1);
+  } else if (self->phase == 1) {
+    if (GLrandom() % t->leave != 0) return;  // the loop plays on
+    if (t->end0 < 0) {
+      go(self, t->next);
+      return;
+    }
+    self->phase = 2;
+    startSeq(self, t->end0, t->end1);
+  } else {
+    go(self, t->next);
+  }
+}
+
+void hareBleeds(H* self) {
+  if (GLenemyReducedGore() || self->stateTime - self->blutZeit < kHareBleedEvery) return;
+  self->blutZeit = self->stateTime;
+  particleAt(GLcrc32("blut_wunde"), self->position);
+  r_vector at = GLenemyR(self->position);
+  fH_lev1decaladd(at, kBloodDecal, 0xFFFFFFFFu, 0.15f + 0.2f * rand01(), float(GLrandom() % 360),
+                  15000 + int(GLrandom() % 5000), 0);
+}
+
+// A hop towards a yaw within 90 degrees either side; each further hop within 45.
+void s_hase_huepf(H* self) {
+  startSeq(self, 20, 33);
+  self->zielWinkel = self->angles.y + 90 - float(GLrandom() % 180);
+  self->blutZeit = -kHareBleedEvery;
+}
+void s1_hase_huepf(H* self) {
+  turnToward(self, self->zielWinkel, 180);
+  if (self->ohneKopf) hareBleeds(self);
+  if (!takeEnd(self)) return;
+  ++self->huepfer;
+  if (float(self->huepfer) > self->huepfGrenze) {
+    // A headless hare runs until it bursts; a whole one has hopped enough and sits again.
+    go(self, self->ohneKopf ? "fleischfontaene" : "idle");
+    return;
+  }
+  if (!self->ohneKopf && GLrandom() % 2 == 0) {
+    go(self, "idle");
+    return;
+  }
+  self->zielWinkel = self->angles.y + 45 - float(GLrandom() % 90);
+  startSeq(self, 20, 33);
+}
+
+void s_hase_ohne_kopf(H* self) { self->ohneKopf = 1; }
+void s1_hase_ohne_kopf(H* self) { go(self, "huepf"); }
+void s_hase_fleischfontaene(H* self) {
+  particleAt(GLcrc32("blut_wunde"), self->position);
+  particleAt(GLcrc32("kopf_ab"), self->position);
+}
+void s1_hase_fleischfontaene(H* self) { go(self, "death"); }
+
+// Killed with gore allowed it loses its head nine times in ten and hops on with a hit point left, else it
+// bursts; a headless hare hit again bursts. With reduced gore it simply dies.
+void fE_hase_inflictDamage(H* self, TXslObject* source, float amount, int) {
+  self->angreifer = source;
+  if (!(amount > 0) || self->treffer <= 0) return;
+  self->treffer -= int32_t(std::ceil(amount));
+  if (self->treffer > 0) return;
+  self->treffer = 0;
+  if (GLenemyReducedGore()) {
+    go(self, "death");
+  } else if (!self->ohneKopf && GLrandom() % 10 < 9) {
+    self->treffer = 1;
+    go(self, "ohne_kopf");
+  } else {
+    go(self, "fleischfontaene");
+  }
+}
+
+// ---------------------------------------------------------------- jellyfish
+
+struct o_critter_qualle : E {
+  float driftX, driftZ;  // units a second while it rises
+};
+using Q = o_critter_qualle;
+
+constexpr float kJellyDriftRange = 0.5f;
+constexpr float kJellyBrake = 1.25f;
+constexpr float kJellyBrakeFrom = 1.3667f;
+constexpr int kJellyRiseFirst = 0, kJellyRiseLast = 60, kJellyWaitFirst = 61, kJellyWaitLast = 90;
+
+TXjellyProbe jellyProbeAt(const CXvec3& p) {
+  if (!pLoaded || !pLoaded->level.valid()) return TXjellyProbe::outside;
+  const int block = GLlev1FindBlock(*pLoaded, p);
+  if (block < 0) return TXjellyProbe::outside;
+  const auto blocks = pLoaded->level.blocks();
+  const auto media = pLoaded->level.media();
+  const int medium = blocks[block].medium;
+  return media.has(medium) && media[medium].content != 0 ? TXjellyProbe::water : TXjellyProbe::dry;
+}
+
+o_critter_qualle* fF_qualle__666init(Q* self, int model, r_vector& origin, r_vector& angles) {
+  fF_enemy__666init(self, model, origin, angles);
+  self->treffer = 1;
+  self->blutGroesse = 0.6f;
+  self->flags |= kBaseFlying;  // it floats: only its sequence's root motion lifts it
+  return self;
+}
+void s1_qualle_start_falling(Q* self) { go(self, "z_wait"); }
+void s_qualle_z_wait(Q* self) { startSeq(self, kJellyWaitFirst, kJellyWaitLast); }
+void s1_qualle_z_wait(Q* self) {
+  const float surface = fA_lev1globalwaterget();
+  const float depth = GLjellyfishWaterBelow(self->position, surface, &jellyProbeAt);
+  if (depth < 0) {
+    go(self, "death");
+    return;
+  }
+  if (depth <= 0.5f) return;
+  self->driftX = kJellyDriftRange / 2 - kJellyDriftRange * rand01();
+  self->driftZ = kJellyDriftRange / 2 - kJellyDriftRange * rand01();
+  go(self, "z_up");
+}
+void s_qualle_z_up(Q* self) {
+  startSeq(self, kJellyRiseFirst, kJellyRiseLast);
+  self->flags |= kBaseHoldAtEnd;
+  if (GLrandom() % 7 == 0) particleAt(0x860A8938u, self->position);
+}
+float brake(float drift, float by) { return drift > 0 ? std::max(0.0f, drift - by) : std::min(0.0f, drift + by); }
+// Moves the body with its grid box (the physics' pass carries both; the drift comes on top of it).
+void shiftBody(E* self, const CXvec3& by) {
+  const bool linked = GLobjlist.active() && GLobjlist.contains(&self->entry);
+  const bool single = linked && GLobjlist.isSingle(&self->entry);
+  if (linked) GLobjlist.remove(&self->entry);
+  self->position += by;
+  self->entry.min += by;
+  self->entry.max += by;
+  if (linked) GLobjlist.insert(&self->entry, single);
+}
+void s1_qualle_z_up(Q* self) {
+  const float dt = SL_curdeltatime;
+  shiftBody(self, {self->driftX * dt, 0, self->driftZ * dt});
+  if (GLwordFloat(self, 18) >= kJellyBrakeFrom) {
+    self->driftX = brake(self->driftX, kJellyBrake * dt);
+    self->driftZ = brake(self->driftZ, kJellyBrake * dt);
+  }
+  // Risen out of the water it stops at the surface (the probe below would send it up again for ever).
+  const bool outOfWater =
+      jellyProbeAt(self->position) != TXjellyProbe::water && self->position.y < fA_lev1globalwaterget();
+  if (takeEnd(self) || outOfWater) go(self, "z_wait");
+}
+void fE_qualle_inflictDamage(Q* self, TXslObject* source, float amount, int) {
+  self->angreifer = source;
+  if (amount > 0) go(self, "death");
+}
+
 // ---------------------------------------------------------------- fish and gull
 
 struct o_critter_fisch : E {};
@@ -397,6 +665,19 @@ bool GLenemyKeepsAttacker(float horizontal, float heightDifference) {
   return horizontal / (std::fabs(heightDifference) + 0.1f) > kKeepAttacker;
 }
 
+float GLjellyfishWaterBelow(const CXvec3& at, float surface, TXjellyProbe (*probe)(const CXvec3&)) {
+  const bool belowSurface = at.y >= surface;
+  if (belowSurface && probe(at) == TXjellyProbe::dry) return -1;
+  float depth = 0;
+  for (float down = kJellyProbeStep; down <= kJellyProbeMax + 1e-4f; down += kJellyProbeStep) {
+    const CXvec3 p{at.x, at.y + down, at.z};
+    const TXjellyProbe here = probe(p);
+    if (here == TXjellyProbe::outside || (here == TXjellyProbe::dry && p.y < surface)) break;
+    depth = down;
+  }
+  return depth;
+}
+
 void SLregisterCritters() {
   if (GLslcppClassFind(GLcrc32("enemy"))) return;
   SLregisterPerson();
@@ -434,6 +715,30 @@ void SLregisterCritters() {
       .state<&s_schabe_z_wait, &s1_schabe_z_wait>("z_wait")
       .state<&s_schabe_z_run, &s1_schabe_z_run>("z_run")
       .state<nullptr, &s1_schabe_z_zerdruecken>("z_zerdruecken")
+      .add();
+  SLclass<o_critter_hase, E>("kxx_hase", 3)
+      .init<&fF_hase__666init>()
+      .method<&fE_hase_inflictDamage>(slot_base_inflictDamage)
+      .state<nullptr, &s1_hase_z_wait>("z_wait")
+      .state<&s_hase_idle, &s1_hase_idle>("idle")
+      .state<&s_hase_ducken, &s1_hase_ducken>("ducken")
+      .state<&s_hase_idle_geduckt, &s1_hase_idle_geduckt>("idle_geduckt")
+      .state<&s_hase_aufstehen, &s1_hase_aufstehen>("aufstehen")
+      .state<&s_hase_rumgucken_geduckt, &s1_hase_rumgucken_geduckt>("rumgucken_geduckt")
+      .state<&s_hase_triple, &s1_hase_triple>("rumgucken")
+      .state<&s_hase_triple, &s1_hase_triple>("muemmeln")
+      .state<&s_hase_triple, &s1_hase_triple>("watscheln")
+      .state<&s_hase_triple, &s1_hase_triple>("bambi")
+      .state<&s_hase_huepf, &s1_hase_huepf>("huepf")
+      .state<&s_hase_ohne_kopf, &s1_hase_ohne_kopf>("ohne_kopf")
+      .state<&s_hase_fleischfontaene, &s1_hase_fleischfontaene>("fleischfontaene")
+      .add();
+  SLclass<o_critter_qualle, E>("kxx_qualle", 3)
+      .init<&fF_qualle__666init>()
+      .method<&fE_qualle_inflictDamage>(slot_base_inflictDamage)
+      .state<nullptr, &s1_qualle_start_falling>("start_falling")
+      .state<&s_qualle_z_wait, &s1_qualle_z_wait>("z_wait")
+      .state<&s_qualle_z_up, &s1_qualle_z_up>("z_up")
       .add();
   SLclass<o_critter_fisch, E>("kxx_fisch", 3)
       .init<&fF_fisch__666init>()

@@ -1,6 +1,6 @@
-// `enemy`, the light base of the ambient creatures (cockroach, fish, gull): waking by the players' distance, a
-// target and an attacker, hit points, two animation slots over a table of frame ranges, death blood, and the
-// reprogramming pause; and the creature kinds built on it.
+// `enemy`, the light base of the ambient creatures (cockroach, hare, jellyfish, fish, gull): waking by the players'
+// distance, a target and an attacker, hit points, two animation slots over a table of frame ranges, death blood, and
+// the reprogramming pause; and the creature kinds built on it.
 #pragma once
 
 #include <cstdint>
@@ -63,5 +63,13 @@ inline constexpr float kEnemyWakeDistance = 25;
 
 // The attacker test of `ki_searchEnemy`: horizontal distance over |height difference| + 0.1 beyond 2.1.
 bool GLenemyKeepsAttacker(float horizontal, float heightDifference);
+
+// What the jellyfish finds at a point: outside every block, a block of water, a dry block.
+enum class TXjellyProbe { outside, water, dry };
+inline constexpr float kJellyProbeStep = 0.4f, kJellyProbeMax = 3.0f;
+// The water under a jellyfish at `at` (y grows downwards; `surface` the level-wide water's height): -1 when it is at
+// or below that surface in a dry block (it cannot live there); else how far, in steps of 0.4 up to 3.0, the probe
+// goes down while it stays in the level and in water (a dry block counts as water below the surface).
+float GLjellyfishWaterBelow(const CXvec3& at, float surface, TXjellyProbe (*probe)(const CXvec3&));
 
 void SLregisterCritters();

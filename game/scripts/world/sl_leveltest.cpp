@@ -166,6 +166,10 @@ void createCreature(o_levelTest* self, const TXcreatureClass& c) {
   r_vector at = origin(self), turn = angles(self);
   TXslObject* o = SL_newByName<int, r_vector&, r_vector&>(c.className, c.model, at, turn);
   if (o && GLslcppObjectIsA(o, "base")) static_cast<o_base*>(o)->flags &= ~0x8000u;
+  // A named creature carries its name, as named enemies do (target lists and the scenarios find it by it).
+  SLstr<32> name;
+  if (o && GLslcppObjectIsA(o, "person") && SL_call(self, slot_level_getString, GLcrc32("name"), *name.s()))
+    static_cast<o_person*>(o)->name_id = int(GLslIdGetCRC32(GLslIdAdd(name.str().c_str())));
 }
 
 o_quelm_counter* counters(o_levelTest* self) {
