@@ -32,11 +32,11 @@ uint32_t findMarker(const CXspr3View& v, uint32_t frame, int kind, int key, bool
   return n ? offs[n - 1] : 0;
 }
 
-// root(t): the motion root's operands by axis.
-bool rootAt(const CXspr3View& v, float t, CXvec3& out) {
+// The motion root's operands by axis in a frame.
+bool rootOfFrame(const CXspr3View& v, uint32_t frame, CXvec3& out) {
   out = CXvec3(0, 0, 0);
   bool found;
-  const uint32_t at = findMarker(v, GLspr3CurrentFrame(v, t), kSpr3MarkRoot, 0, found);
+  const uint32_t at = findMarker(v, frame, kSpr3MarkRoot, 0, found);
   if (!found) return false;
   const TXspr3FrameObj o = v.part(at);
   for (int k = 0; k < o.ops(); ++k) {
@@ -45,6 +45,26 @@ bool rootAt(const CXspr3View& v, float t, CXvec3& out) {
     if (axis != kSpr3OpAxisSpecial) out[int(axis >> 1)] = GLspr3OpValue(word);
   }
   return true;
+}
+
+// root(t): the root of the frame current at t.
+bool rootAt(const CXspr3View& v, float t, CXvec3& out) { return rootOfFrame(v, GLspr3CurrentFrame(v, t), out); }
+
+// The root at a sequence's end: the frame the figure tool writes at that time with the sequence's last pose (it
+// shares the time with the next sequence's first frame, or is the period's closing frame, and is never current);
+// a figure without one gives the root current at that time.
+bool rootAtEnd(const CXspr3View& v, float end, CXvec3& out) {
+  const uint32_t frames = v.frameCount();
+  uint32_t lo = 0, hi = frames;  // the first frame at or after end
+  while (lo < hi) {
+    const uint32_t mid = (lo + hi) / 2;
+    if (v.frameTime(mid) < end)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < frames && v.frameTime(lo) == end) return rootOfFrame(v, lo, out);
+  return rootAt(v, end, out);
 }
 
 }  // namespace
@@ -65,15 +85,16 @@ uint32_t GLspr3CurrentFrame(const CXspr3View& v, float t) {
   if (frames < 2) return 0;
   const float w = GLspr3WrapTime(t, v.duration());
   if (std::isnan(w)) return 0;  // an infinite or NaN time has no place in the period
-  int lo = 0, hi = int(frames) - 2;
-  while (hi >= lo) {
-    const int mid = (lo + hi) / 2;
-    const float tm = v.frameTime(uint32_t(mid));
-    if (w <= tm) hi = mid - 1;
-    if (tm <= w) lo = mid + 1;
+  // The last frame at or before w; of two frames at one time (a sequence's end and the next one's start) the later.
+  uint32_t lo = 0, hi = frames - 2;
+  while (lo < hi) {
+    const uint32_t mid = (lo + hi + 1) / 2;
+    if (v.frameTime(mid) <= w)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
-  const int r = (lo + hi) / 2;
-  return uint32_t(r < 0 ? 0 : r);
+  return lo;
 }
 
 bool GLspr3OpMatrix(uint32_t code, float a, CXmat4& m, bool& special) {
@@ -245,7 +266,7 @@ bool GLspr3GetMoveVector(unsigned id, float ta, float tb, float rangeStart, floa
   if (a <= b) {
     out = rb - ra;
   } else {
-    const bool foundS = rootAt(v, rangeStart, rs), foundE = rootAt(v, rangeEnd, re);
+    const bool foundS = rootAt(v, rangeStart, rs), foundE = rootAtEnd(v, rangeEnd, re);
     ok = ok && foundS && foundE;
     out = rb - rs + re - ra;
   }

@@ -213,13 +213,15 @@ TEST(Spr3Figure, SequencesBackToBackSampledWithAClosingFrame) {
   const tools::Bytes bytes = f.builder().build();
   const CXspr3View v(bytes);
   EXPECT_EQ(v.duration(), 1.5f);
-  ASSERT_EQ(v.frameCount(), 7u);  // 4 + 2 + closing
-  const float times[] = {0, 0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f};
-  for (uint32_t i = 0; i < 7; ++i) EXPECT_FLOAT_EQ(v.frameTime(i), times[i]);
+  ASSERT_EQ(v.frameCount(), 8u);  // 4 + a's end + 2 + b's end, which closes the period
+  const float times[] = {0, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.25f, 1.5f};
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(v.frameTime(i), times[i]);
   uint32_t offs[2];
   v.partOffsets(2, offs);
   EXPECT_NEAR(GLspr3OpValue(v.op(offs[0], 0)), 4.0f, 1e-3);  // interpolated halfway
-  v.partOffsets(5, offs);
+  v.partOffsets(4, offs);
+  EXPECT_NEAR(GLspr3OpValue(v.op(offs[0], 0)), 8.0f, 1e-3);  // a's last pose at its end
+  v.partOffsets(6, offs);
   EXPECT_NEAR(GLspr3OpValue(v.op(offs[0], 0)), 0.0f, 1e-3);  // not keyed in b: the base value
   uint32_t count, offset;
   ASSERT_TRUE(v.table(1, count, offset));
@@ -229,6 +231,57 @@ TEST(Spr3Figure, SequencesBackToBackSampledWithAClosingFrame) {
   ASSERT_TRUE(v.table(0, count, offset));
   EXPECT_EQ(v.sequence(offset, 1).key, GLcrc32("b"));
   EXPECT_FLOAT_EQ(v.sequence(offset, 1).start, 1.0f);
+}
+
+// A walk whose root moves 8 units a second loops on: across the loop its root goes on forward by the time passed,
+// never back to where the loop began, whether the walk is followed by another sequence or closes the figure's
+// period; and at the walk's end the next sequence's first frame is the one shown.
+TEST_F(Spr3Text, ALoopingWalksRootMotionGoesOnForwardAcrossTheLoop) {
+  const struct {
+    const char* what;
+    bool walkFirst;
+  } cases[] = {{"walk before a stand", true}, {"walk closing the period", false}};
+  for (const auto& c : cases) {
+    tools::Spr3Figure f;
+    f.mesh(0x10);
+    f.rate(4);
+    tools::Spr3FigurePart body, root;
+    body.name = "body";
+    root.name = "root";
+    root.markerKind = kSpr3MarkRoot;
+    f.part(body).part(root);
+    tools::Spr3SequenceDef walk, stand;
+    walk.name = "walk";
+    walk.length = 1.0f;
+    walk.tracks.push_back({"root", tools::Spr3Channel::Tz, {{0, 0}, {1, 8}}});
+    stand.name = "stand";
+    stand.length = 0.5f;
+    stand.tracks.push_back({"body", tools::Spr3Channel::Tx, {{0, 3}, {0.5f, 3}}});
+    if (c.walkFirst)
+      f.sequence(walk).sequence(stand);
+    else
+      f.sequence(stand).sequence(walk);
+    constexpr uint32_t kLoopFigure = 0x00302777u;
+    served().spr3(kLoopFigure, f.builder().build());
+    float start = 0, end = 0;
+    unsigned flags = 0;
+    ASSERT_TRUE(GLspr3GetSequence(kLoopFigure, GLcrc32("walk"), start, end, flags)) << c.what;
+    CXvec3 move;
+    // From a quarter before the end to a quarter past the start: half a second's walk.
+    ASSERT_TRUE(GLspr3GetMoveVector(kLoopFigure, end - 0.25f, start + 0.25f, start, end, move)) << c.what;
+    EXPECT_NEAR(move.z, 4.0f, 1e-3) << c.what;
+    ASSERT_TRUE(GLspr3GetMoveVector(kLoopFigure, start + 0.25f, end - 0.25f, start, end, move)) << c.what;
+    EXPECT_NEAR(move.z, 4.0f, 1e-3) << c.what;
+    // The frame shown at the walk's start is its own first pose, at the stand's start the stand's.
+    const CXspr3View v = GLspr3GetSpr3(kLoopFigure);
+    float standStart = 0, standEnd = 0;
+    ASSERT_TRUE(GLspr3GetSequence(kLoopFigure, GLcrc32("stand"), standStart, standEnd, flags)) << c.what;
+    for (const auto& [t, bodyX] : {std::pair{start, 0.0f}, std::pair{standStart, 3.0f}}) {
+      uint32_t offs[2];
+      v.partOffsets(GLspr3CurrentFrame(v, t), offs);
+      EXPECT_NEAR(GLspr3OpValue(v.op(offs[0], 0)), bodyX, 1e-3) << c.what << " at " << t;
+    }
+  }
 }
 
 // A figure with one mesh part, for the timeline and key cases below.
@@ -326,11 +379,12 @@ TEST(Spr3TextTimeline, SequencesStartWhereGivenAndTheNextOnesFollow) {
   const std::vector<tools::ModelEntry> models = tools::spr3ParseDescription(text);
   const CXspr3View v(models.back().data);
   EXPECT_FLOAT_EQ(v.duration(), 91.667f);
-  // Frames only where sequences are: 10 + 10 + 5 + 7 and the closing one, not one per tenth over 91 s.
-  EXPECT_EQ(v.frameCount(), 33u);
-  // A time in a gap shows the last frame before it (the end of the keyed sequence), its shot at its own time.
+  // Frames only where sequences are: 10 + 10 + 5 + 7 and each one's end (the last one's closing the period), not
+  // one per tenth over 91 s.
+  EXPECT_EQ(v.frameCount(), 36u);
+  // A time in a gap shows the last frame before it (the end of the sequence before it), its shot at its own time.
   EXPECT_FLOAT_EQ(v.frameTime(GLspr3CurrentFrame(v, 3.2f)), 3.2f);
-  EXPECT_FLOAT_EQ(v.frameTime(GLspr3CurrentFrame(v, 50.0f)), 3.9f);
+  EXPECT_FLOAT_EQ(v.frameTime(GLspr3CurrentFrame(v, 50.0f)), 4.0f);
   uint32_t offs[1];
   v.partOffsets(GLspr3CurrentFrame(v, 3.0f), offs);
   EXPECT_NEAR(GLspr3OpValue(v.op(offs[0], 0)), 6.0f, 1e-3);
@@ -397,9 +451,9 @@ TEST(Spr3Figure, GivenStartsAreLaidInTimeOrderAndOverlapsRefused) {
   const tools::Bytes bytes = f.builder().build();
   const CXspr3View v(bytes);
   EXPECT_FLOAT_EQ(v.duration(), 11.0f);
-  const float times[] = {1.0f, 1.5f, 10.0f, 10.5f, 11.0f};
-  ASSERT_EQ(v.frameCount(), 5u);
-  for (uint32_t i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(v.frameTime(i), times[i]);
+  const float times[] = {1.0f, 1.5f, 2.0f, 10.0f, 10.5f, 11.0f};
+  ASSERT_EQ(v.frameCount(), 6u);
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(v.frameTime(i), times[i]);
   uint32_t count, offset;
   ASSERT_TRUE(v.table(0, count, offset));
   EXPECT_EQ(v.sequence(offset, 0).key, 0x12345678u);
@@ -435,7 +489,7 @@ TEST(Spr3Tools, MdlcWritesAContainerThatMdlinfoValidatesAndLists) {
 
   std::ostringstream list, listErr;
   ASSERT_EQ(tools::mdlinfoMain({"--at", "1.35", bit, "00050100"}, list, listErr), 0) << listErr.str();
-  EXPECT_NE(list.str().find("at 1.35: frame 13"), std::string::npos) << list.str();
+  EXPECT_NE(list.str().find("at 1.35: frame 14"), std::string::npos) << list.str();
   EXPECT_NE(list.str().find("motion root key 0 at (0, 0, 18)"), std::string::npos) << list.str();
   EXPECT_NE(list.str().find("rotate x"), std::string::npos);
 

@@ -154,7 +154,7 @@ Spr3Builder Spr3Figure::builder() const {
   };
   const std::vector<Placed> placed = timeline(sequences_);
   double frames = 0;
-  for (const Placed& p : placed) frames += std::ceil(double(p.sequence->length) * rate_);
+  for (const Placed& p : placed) frames += std::ceil(double(p.sequence->length) * rate_) + 1;
   if (frames > kMaxFrames) throw std::invalid_argument("figure: more than 65536 frames (lengths times the rate)");
   float end = 0;
   for (const Placed& p : placed) {
@@ -164,17 +164,21 @@ Spr3Builder Spr3Figure::builder() const {
       const float local = float(k) / rate_;
       b.frame(pose(&s, local, p.start + local));
     }
+    // The sequence's last pose at its end, never current (the next sequence's first frame shares the time, or it
+    // closes the period): a loop's root motion reads its stride from it.
+    b.frame(pose(&s, s.length, p.start + s.length));
     b.sequence(s.key ? *s.key : GLslIdGetCRC32Fast(s.name.c_str()), p.start, p.start + s.length, s.flags);
     for (const float t : s.shots) b.shot(p.start + t);
     for (const Spr3SoundMark& m : s.sounds) b.sound(p.start + m.time, m.sound, m.value, m.flags);
     end = p.start + s.length;
   }
   if (placed.empty()) {
+    // One still pose and the frame closing the period.
     b.frame(pose(nullptr, 0, 0));
+    b.frame(pose(nullptr, 0, 1.0f));
     end = 1.0f;
   }
-  // The frame closing the period: the first pose again, at the duration.
-  b.frame(pose(placed.empty() ? nullptr : placed.front().sequence, 0, end));
+  // The last sequence's end frame closes the period.
   b.duration(end);
   return b;
 }

@@ -65,9 +65,10 @@ class Spr3Figure {
   // Key frames a second.
   Spr3Figure& rate(float framesPerSecond);
 
-  // The sequences on one timeline (back to back unless they give their start; a gap holds the last frame before
-  // it), sampled at the rate, plus the frame closing the period. Throws std::invalid_argument for an unknown part,
-  // a parent defined after its child, a sequence without length, a negative start or two sequences overlapping.
+  // The sequences on one timeline (back to back unless they give their start; a gap holds the frame before it),
+  // sampled at the rate, each followed by a frame of its last pose at its end (the last one's closing the period).
+  // Throws std::invalid_argument for an unknown part, a parent defined after its child, a sequence without length,
+  // a negative start or two sequences overlapping.
   Spr3Builder builder() const;
 
  private:
