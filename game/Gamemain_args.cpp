@@ -34,7 +34,7 @@ bool parseSize(std::string_view text, unsigned& w, unsigned& h) {
 
 const char* GLhostUsage() {
   return "usage: quelm [--window[=WxH]] [--driver NAME --mode WxH] [--step MS] [--frames N] [--screenshot FILE]\n"
-         "             [--headless [--input FILE]] [--log] [--data DIR] [--home DIR] [--level N]\n"
+         "             [--headless] [--input FILE] [--log] [--data DIR] [--home DIR] [--level N]\n"
          "             [--timedemo N] [--flythrough] [-h|--help] [lwo] [*]\n"
          "             [--net-host NAME [--net-port P] | --net-join NAME] [--pace] [--net-report FILE]\n"
          "  --driver: display/OpenGL, KRZ or KRX; --level: a BIT id, 0x3000 or 12288\n";
