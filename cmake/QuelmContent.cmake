@@ -37,6 +37,7 @@ quelm_content(game)
 quelm_content(cutscenes)
 quelm_content(effects)
 quelm_content(menu)
+quelm_content(hud GENERATED hudart.txt COMMAND hudart @OUT@)
 
 # What the game reads beside the program at start-up (the sound table, the enemy definitions, the default
 # options): every file of content/game but the container's manifest. game_files.txt lists them, so the

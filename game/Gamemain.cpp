@@ -16,6 +16,7 @@
 #include "game/Gamemain_paths.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
+#include "platform/input_sdl.h"
 #include "platform/net.h"
 #include "platform/net_enet.h"
 #include "platform/window.h"
@@ -34,6 +35,26 @@ void writeScreenshot() {
     std::fprintf(stderr, "quelm: no screenshot written to %s%s%s\n", h.options.screenshot.c_str(),
                  error.empty() ? "" : ": ", error.c_str());
     screenshotFailed = true;
+  }
+}
+
+// A windowed run's --input: its keyboard and mouse lines go into the window system's event queue, as a player's
+// would (the window first gains the focus, which the keyboard needs).
+void feedWindowSystem(const TXhostInputEvent& e) {
+  static bool focused = false;
+  if (!focused) focused = platform::pushSdlFocus();
+  switch (e.target) {
+    case EXhostInputTarget::key:
+      platform::pushSdlKey(uint8_t(e.code), e.down);
+      return;
+    case EXhostInputTarget::mouseMove:
+      platform::pushSdlMouseMove(e.dx, e.dy);
+      return;
+    case EXhostInputTarget::mouseButton:
+      platform::pushSdlMouseButton(e.code, e.down);
+      return;
+    case EXhostInputTarget::window:
+      return;
   }
 }
 
@@ -80,8 +101,7 @@ int main(int argc, char** argv) {
     platform::setWindowIconFile(
         (std::filesystem::path(GLhostDataRoot(argv[0], TXhostOptions{})) / "quelm.svg").string());
     platform::installPlayerLayers();
-    // A scripted run in a window (a test's screenshot of play) plays its keys and mouse as a headless one does.
-    if (!options.inputFile.empty()) GLhostInstallScriptedInput();
+    GLhostUseDeviceFeed(&feedWindowSystem);
   } else {
     GLhostInstallScriptedInput();
   }

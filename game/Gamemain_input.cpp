@@ -29,6 +29,11 @@ ScriptedDevices& devices() {
   return d;
 }
 
+TXhostDeviceFeed& deviceFeed() {
+  static TXhostDeviceFeed feed = nullptr;
+  return feed;
+}
+
 std::string_view nextWord(std::string_view& rest) {
   while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
   size_t n = 0;
@@ -143,6 +148,8 @@ void GLhostInstallScriptedInput() {
   GLhostUseScriptedDevices(&keyboard, &mouse);
 }
 
+void GLhostUseDeviceFeed(TXhostDeviceFeed feed) { deviceFeed() = feed; }
+
 void GLhostUseScriptedDevices(platform::ScriptedInputDevice* keyboard, platform::ScriptedInputDevice* mouse) {
   devices() = {keyboard, mouse};
 }
@@ -155,6 +162,10 @@ namespace {
 constexpr uint32_t kStampBeforeMs = 60000;
 
 void feedDevice(const TXhostInputEvent& e) {
+  if (TXhostDeviceFeed feed = deviceFeed()) {
+    feed(e);
+    return;
+  }
   const uint32_t now = platform::clock().milliseconds() - kStampBeforeMs;
   const ScriptedDevices& d = devices();
   switch (e.target) {

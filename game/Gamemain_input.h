@@ -9,7 +9,8 @@
 //   <frame> mouse <dx> <dy>        the scripted mouse moved (-100000..100000 each)
 //   <frame> button <n> down|up     button n (0..3) of the scripted mouse held down or let go
 // The window events go to the queued event source; keyboard and mouse input to the scripted devices the program
-// installs for a headless run (what the game reads through its input signals).
+// installs for a headless run (what the game reads through its input signals), or in a windowed run into the
+// window system's event queue.
 #pragma once
 
 #include <cstdint>
@@ -43,5 +44,9 @@ bool GLhostLoadInput(const std::string& path, std::string& error);
 // Installs a scripted keyboard and mouse as the input layer (the headless program's devices) and takes them for
 // the file's keyboard and mouse lines.
 void GLhostInstallScriptedInput();
+// Where the file's keyboard and mouse lines go in a windowed run: the real program hands them to the window
+// system's event queue (null: to the scripted devices).
+using TXhostDeviceFeed = void (*)(const TXhostInputEvent& event);
+void GLhostUseDeviceFeed(TXhostDeviceFeed feed);
 // The devices the file's keyboard and mouse lines go to (null: those lines are dropped).
 void GLhostUseScriptedDevices(platform::ScriptedInputDevice* keyboard, platform::ScriptedInputDevice* mouse);

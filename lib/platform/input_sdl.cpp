@@ -496,6 +496,47 @@ bool SdlInput::inputEvent(const PumpEvent& event) {
   }
 }
 
+bool pushSdlKey(uint8_t code, bool down) {
+  for (const ScanCode& k : kScanCodes)
+    if (k.code == code) {
+      SDL_Event e{};
+      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.scancode = k.scancode;
+      e.key.timestamp = SDL_GetTicks();
+      return SDL_PushEvent(&e) == 1;
+    }
+  return false;
+}
+
+bool pushSdlMouseMove(int dx, int dy) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.xrel = dx;
+  e.motion.yrel = dy;
+  e.motion.timestamp = SDL_GetTicks();
+  return SDL_PushEvent(&e) == 1;
+}
+
+bool pushSdlMouseButton(int index, bool down) {
+  constexpr uint8_t kButtons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1};
+  if (index < 0 || index >= 4) return false;
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = kButtons[index];
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.timestamp = SDL_GetTicks();
+  return SDL_PushEvent(&e) == 1;
+}
+
+bool pushSdlFocus() {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  e.window.timestamp = SDL_GetTicks();
+  return SDL_PushEvent(&e) == 1;
+}
+
 void installSdlInput() {
   static SdlInput sdl;
   inputSeam().install(&sdl);

@@ -39,6 +39,14 @@ class SdlInput final : public Input, public InputEventSink {
 // The SDL key scancode's key code, 0 for none.
 uint8_t keyCodeOfScancode(int scancode);
 
+// Input put into SDL's event queue as the window system puts it there (scripted runs of the real program): a key of
+// the input layer's table going down or up, a mouse step, mouse button 0..3, the window gaining the focus (the
+// keyboard counts only while the window has it). False when SDL takes no event or the key has no scancode.
+bool pushSdlKey(uint8_t code, bool down);
+bool pushSdlMouseMove(int dx, int dy);
+bool pushSdlMouseButton(int index, bool down);
+bool pushSdlFocus();
+
 // Starts SDL's joystick and controller parts, installs the SDL backend in the input layer and as the pump's
 // input sink, and SDL's event queue as the pump's source.
 void installSdlInput();

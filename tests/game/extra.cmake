@@ -1,5 +1,7 @@
 # The game's tests link the game library (script classes, script library, host services).
 target_link_libraries(test_game PRIVATE quelm_game)
+# The quick menu's content check reads the built HUD container.
+add_dependencies(test_game content_hud)
 
 # The game program. A headless run of 60 fixed-step frames ends with 0; an unknown option prints the usage and
 # ends with 2; a run with scripted input whose window close ends the game ends with 0.
@@ -167,6 +169,22 @@ add_test(NAME game.quelm.DemoArenaFramesMatchTheGolden
 --frames 60 --screenshot shot.tga && $<TARGET_FILE:tgadiff> -t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_arena_640x480.tga")
 set_tests_properties(game.quelm.DemoArenaFramesMatchTheGolden PROPERTIES TIMEOUT 300
   ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=dummy;XDG_CONFIG_HOME=${quelm_arena_dir}/config")
+# The quick menu in play: level 16 with M held from frame 30 and the cursor moved over the weapon panel's third
+# field (the file's lines go into the window system's event queue): the status display, the weapon panel, the
+# message frame and the cursor, on KRZ under SDL's dummy video driver and on OpenGL under Xvfb, against their
+# goldens. With the menu closed the player-start goldens above and below show the status digits and bars alone.
+set(quelm_quickmenu_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-quickmenu.input)
+file(WRITE ${quelm_quickmenu_file} "# the window gains the focus\n1 mouse 1 0\n# M held\n30 down 50\n40 mouse -10 -16\n")
+quelm_shot_check(game.quelm.QuickMenuHeldOpenMatchesTheGolden
+  ARGS "--driver KRZ --window=640x480 --step 33 --frames 90 --level 16 --input ${quelm_quickmenu_file}"
+  CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_hud_krz_open_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
+if(XVFB_RUN)
+  quelm_shot_check(gl.quelm.QuickMenuHeldOpenMatchesTheGolden
+    LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
+    ARGS "--driver display/OpenGL --window=640x480 --step 33 --frames 90 --level 16 --input ${quelm_quickmenu_file}"
+    CHECK "-t 2 -f 0.005 -b 0.5 shot.tga ${quelm_golden}/quelm_hud_gl_open_640x480.tga" ENV ${quelm_gl_env}
+    PROPERTIES ${quelm_gl_props})
+endif()
 # The key queue over SDL's event queue (dummy video driver).
 target_link_libraries(test_game PRIVATE quelm_platform_real)
 # A headless timed run prints the frame figures, the phase means and the ratio to the empty frames, and ends with 0.
@@ -254,6 +272,16 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
                    $<TARGET_FILE:tgadiff> ${quelm_golden}/quelm_krz_menu_xscreen_640x480.tga
                    $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 100000)
   set_tests_properties(gl.quelm.MainMenuOnTheXScreenMatchesTheGolden PROPERTIES TIMEOUT 120 LABELS gl
+                       RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+endif()
+# The quick menu held open on level 16 (as above) as a player sees it: the X screen captured with import.
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  add_test(NAME gl.quelm.QuickMenuOnTheXScreenMatchesTheGolden
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_menu_check.sh
+                   $<TARGET_FILE:tgadiff> ${quelm_golden}/quelm_hud_krz_xscreen_640x480.tga
+                   $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 100000 --level 16
+                   --input ${quelm_quickmenu_file})
+  set_tests_properties(gl.quelm.QuickMenuOnTheXScreenMatchesTheGolden PROPERTIES TIMEOUT 120 LABELS gl
                        RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
 endif()
 set(quelm_menu_quit_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit.input)

@@ -223,6 +223,27 @@ TEST(QuickMenuTables, TheBarMovesInFivePercentStepsOverTwoColumns) {
   }
 }
 
+// The cursor reaches the edges of what the camera shows at its depth, whatever the camera's plane; without a
+// camera, 90 degrees across.
+TEST(QuickMenuTables, TheCursorReachesTheEdgesOfTheCamerasView) {
+  o_camera player{}, zoomed{}, broken{};
+  player.w19 = 0.13333f, player.w20 = 0.1f, player.w21 = 0.3f;
+  zoomed.w19 = 0.13333f, zoomed.w20 = 0.1f, zoomed.w21 = 0.1f;
+  broken.w19 = 0.13333f, broken.w20 = 0.1f, broken.w21 = 0;
+  const struct {
+    const o_camera* camera;
+    float depth, x, y;
+  } cases[] = {{&player, 0.4f, 0.0889f, 0.0667f},
+               {&zoomed, 0.4f, 0.2667f, 0.2f},
+               {&broken, 0.4f, 0.4f, 0.3f},
+               {nullptr, 0.1f, 0.1f, 0.075f}};
+  for (const auto& c : cases) {
+    const CXvec3 edge = GLqmCursorReach(c.camera, c.depth);
+    EXPECT_NEAR(edge.x, c.x, 1e-4f);
+    EXPECT_NEAR(edge.y, c.y, 1e-4f);
+  }
+}
+
 TEST(QuickMenuTables, PicturesOfWeaponsGoodiesAndDroneStates) {
   EXPECT_EQ(GLqmWeaponPicture(3, 0), 0x1000101Bu);
   EXPECT_EQ(GLqmWeaponPicture(7, 1), 0x1000103Eu) << "the launcher by its kind";

@@ -20,8 +20,9 @@ namespace sl_qmenu_panels {
 namespace {
 
 constexpr int kSigFire = 38, kSigFire2 = 39, kSigMouseX = 17, kSigMouseY = 18;
-constexpr float kCursorSpeed = 0.6f, kCursorBlink = 0.1f, kCursorMaxX = 0.1f, kCursorMaxY = 0.075f;
-constexpr float kCursorDepth = 0.1f, kCursorScale = 0.01f;
+// The cursor stands at four times the depth of 0.1 (beyond the camera's near plane, as the panels do), so it
+// moves four times 0.6 a mouse step to sweep the same angle.
+constexpr float kCursorSpeed = 2.4f, kCursorBlink = 0.1f, kCursorDepth = 0.4f, kCursorScale = 0.07f;
 constexpr int kShownLines = 4, kLinesX = 200, kLinesY = 412, kLineFont = 3;
 constexpr int kWeaponBarMax = 100;
 constexpr const char* kWeaponLabels[8] = {
@@ -330,6 +331,12 @@ void s1_qmenu_auswahl_death(T* self) {
 
 // ---------------------------------------------------------------- the cursor
 
+o_camera* firstCameraOf() {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "camera")) return static_cast<o_camera*>(o);
+  return nullptr;
+}
+
 o_qmenu_cursor* fB_qmenu_cursor__666init(o_qmenu_cursor* self, TXslObject* owner) {
   self->besitzer = owner;
   self->model = GLmenuModel(kQmCursorModel);
@@ -346,14 +353,20 @@ void s1_qmenu_cursor_start(o_qmenu_cursor* self) {
     self->blinkZeit = 0;
     self->model = GLmenuModel(self->model == GLmenuModel(kQmCursorModel) ? kQmCursorModel2 : kQmCursorModel);
   }
-  self->position.x =
-      std::clamp(self->position.x + fB_sigquery(kSigMouseX) * kCursorSpeed * dt, -kCursorMaxX, kCursorMaxX);
-  self->position.y =
-      std::clamp(self->position.y - fB_sigquery(kSigMouseY) * kCursorSpeed * dt, -kCursorMaxY, kCursorMaxY);
+  const CXvec3 edge = GLqmCursorReach(firstCameraOf(), self->position.z);
+  self->position.x = std::clamp(self->position.x + fB_sigquery(kSigMouseX) * kCursorSpeed * dt, -edge.x, edge.x);
+  self->position.y = std::clamp(self->position.y - fB_sigquery(kSigMouseY) * kCursorSpeed * dt, -edge.y, edge.y);
 }
 
 }  // namespace
 }  // namespace sl_qmenu_panels
+
+CXvec3 GLqmCursorReach(const o_camera* camera, float depth) {
+  // The camera-relative objects are drawn through a plane at word 21 spanning words 19 and 20 (the display's fixed
+  // camera); without a camera the view spans 90 degrees across and three quarters of that up and down.
+  if (!camera || camera->w21 <= 0 || camera->w19 <= 0 || camera->w20 <= 0) return {depth, depth * 0.75f, 0};
+  return {depth * camera->w19 / (2 * camera->w21), depth * camera->w20 / (2 * camera->w21), 0};
+}
 
 int GLqmChoiceOf(uint32_t panelModel, int material) {
   if (panelModel == kQmWeaponsModel) {

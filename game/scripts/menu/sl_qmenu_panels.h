@@ -57,6 +57,8 @@ inline constexpr int GLqmLauncherDigit(int k, int d) { return 0x5310 + 2 * k + d
 inline constexpr int GLqmGameField(int c) { return 0x5400 + c; }
 inline constexpr int kQmInventoryChoice = 256;
 
+// How far the cursor may move from the view's centre at its depth: to the edges of what the camera shows.
+CXvec3 GLqmCursorReach(const o_camera* camera, float depth);
 // The choice a panel's material key stands for: weapons 1..7 and inventory 256..262 (weapon panel), kinds 0..7
 // (launcher panel), commands 0..3 (game panel); -1 for another key.
 int GLqmChoiceOf(uint32_t panelModel, int material);

@@ -25,7 +25,6 @@ namespace sl_quickmenu {
 namespace {
 
 constexpr CXvec3 kGreen{0, 1, 0}, kBlack{0, 0, 0}, kRed{1, 0, 0};
-constexpr float kScale = 0.03f, kDepth = 0.1001f;
 constexpr int kMaskedValue = 16383;
 constexpr int kInfoPadding = 3;  // lines before the info line, so the four shown end with it
 constexpr float kGoalX = 68, kGoalY = 264;
@@ -86,9 +85,10 @@ o_quickmenu* fB_quickmenu__666init(o_quickmenu* self, TXslObject* player) {
   self->highlightColour = {1.0f, 1.0f, 0.705f};
   SL_call(self, slot_quickmenu_defaultFarbenSetzen);
   SL_call(self, slot_quickmenu_defaultAlphaSetzen);
-  self->scale = {kScale, kScale, 0.01f};
-  self->position = {0, 0, kDepth};
-  self->drohnenPosition = {-0.049f, -0.069f, kDepth - 0.00009f};
+  self->scale = {kQmScale, kQmScale, kQmScaleZ};
+  self->position = {0, 0, kQmDepth};
+  // The drone's command panel shares the others' place; its figure lays its fields out where the others leave room.
+  self->drohnenPosition = {0, 0, kQmDepth - 0.00036f};
   SL_call(self, slot_quickmenu_alteProjektileResetten);
   self->optionen = GLoptionsObject();
   return self;

@@ -107,6 +107,10 @@ inline constexpr int kQmSheetSize = 256;
 inline constexpr uint32_t kQmClickSound = 0x20000511u;
 inline constexpr int kQmClickVolume = -10;
 inline constexpr float kQmRefresh = 0.05f;  // seconds between two refreshes of the status values
+// The quick menu's place and scale in front of the camera: the panels stand at four times the depth of 0.1001
+// (and four times the scale of 0.03), beyond the player camera's near plane of 0.3, so they are drawn and not cut
+// away (the cursor likewise at four times 0.1); seen from the eye the figures' layout is the same.
+inline constexpr float kQmDepth = 0.4004f, kQmScale = 0.12f, kQmScaleZ = 0.04f;
 inline constexpr uint32_t kQmNoPicture = 0;
 
 // The materials of the status display (the HUD models carry them under these keys). Each area has four digit

@@ -12,21 +12,14 @@
 #include "game/scripts/menu/sl_goal_screens.h"
 #include "game/scripts/menu/sl_quickmenu.h"
 #include "game/scripts/menu/sl_screen_quelm.h"
+#include "game/scripts/menu/sl_speech2.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/root/sl_root.h"
 #include "script/xsl_kit.h"
-
-// ---- menus.cpp (until the speech channels are written)
-
-// The speech channel manager: the play times of its five channels.
-struct o_speech2 : o_loadsaveobject {
-  float channelTime[5];
-};
 
 // ---- enemies.cpp: the classes the enemy definitions name, each a
 // plain `baseenemy` until its kind is written. The creatures' base `enemy` is real (enemies/sl_critters.h).
 
 // The fighting enemies' base is the real class.
 
-void SLregisterMenuStubs();
 void SLregisterEnemyStubs();

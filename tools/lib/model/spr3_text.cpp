@@ -357,7 +357,8 @@ class Parser {
       MeshState& m = mesh(k);
       const Options o(w, 2);
       Obj3MaterialSpec desc = obj3Material(w[1]);
-      if (const std::string* v = o.get("texture")) desc.texture = hex(*v);
+      // A textured material is of texture type 1: the engine refuses a script's texture on a material of type 0.
+      if (const std::string* v = o.get("texture")) desc.texture = hex(*v), desc.texType = 1;
       if (const std::string* v = o.get("flags")) desc.flags = hex(*v);
       if (const std::string* v = o.get("key")) desc.key = hex(*v);
       if (const std::string* v = o.get("alpha")) desc.alpha = number(*v);

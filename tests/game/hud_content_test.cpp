@@ -1,0 +1,147 @@
+// The quick menu's content as the content build makes it (bit/hud.bit): every picture the quick menu's tables
+// name and both sheets load as textures; every HUD model is a figure that carries each material key its class adds
+// (textured where the code puts a texture on it, of texture type 1 when textured), and a line through the panel finds
+// every field a choice maps.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/xbit.h"
+#include "game/scripts/drone/sl_qmenu_drohne.h"
+#include "game/scripts/menu/sl_qmenu_panels.h"
+#include "game/scripts/menu/sl_quickmenu.h"
+#include "model/xspr3_format.h"
+#include "model/xspr3_line.h"
+#include "model/xspr3_material.h"
+#include "quelm_paths.h"
+#include "tools/lib/bit/engine_session.h"
+
+namespace hud_content_test {
+
+std::string hexOf(uint32_t id) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%08x", id);
+  return text;
+}
+
+// The pictures the quick menu can show: weapons and launcher kinds, goodies, drone fittings, the empty field.
+std::set<uint32_t> shownPictures() {
+  std::set<uint32_t> ids{kQmEmptyPicture, kQmSheet, kQmSheet + 1};
+  for (int weapon = -1; weapon <= 8; ++weapon)
+    for (int kind = -1; kind <= 8; ++kind) ids.insert(GLqmWeaponPicture(weapon, kind));
+  for (uint32_t model = 0xA000B100; model <= 0xA000FCFF; ++model)
+    if (const uint32_t p = GLqmGoodiePicture(model); p != kQmNoPicture) ids.insert(p);
+  ids.insert(GLqmGoodiePicture(0));
+  for (int value = 0; value < 40; ++value) ids.insert(GLqmDronePicture(value));
+  return ids;
+}
+
+struct HudModel {
+  uint32_t id;
+  std::vector<int> keys;      // the material keys its class adds
+  std::vector<int> textured;  // those the class puts a texture on
+  std::vector<int> picked;    // those a choice maps (the line test must find each)
+};
+
+std::vector<HudModel> hudModels() {
+  HudModel status{kQmModel, {}, {}, {}};
+  for (int area = 0; area < kQmAreas; ++area)
+    for (int d = 0; d < 4; ++d) status.textured.push_back(GLqmDigitMaterial(area, d));
+  status.textured.push_back(GLqmBarMaterial(kQmHealth));
+  status.textured.push_back(GLqmBarMaterial(kQmShield));
+  status.textured.push_back(kQmWeaponPictureMaterial);
+  HudModel weapons{kQmWeaponsModel, {}, {}, {}};
+  for (int w = 1; w <= 7; ++w) {
+    weapons.textured.push_back(GLqmWeaponField(w));
+    weapons.textured.push_back(GLqmWeaponBar(w));
+    weapons.picked.push_back(GLqmWeaponField(w));
+  }
+  for (int s = 0; s < 7; ++s) {
+    weapons.textured.push_back(GLqmGoodieField(s));
+    weapons.keys.push_back(GLqmGoodieFrame(s));
+    weapons.picked.push_back(GLqmGoodieFrame(s));  // the frame around the picture answers for the slot
+  }
+  HudModel launcher{kQmLauncherModel, {}, {}, {}};
+  for (int k = 0; k < 8; ++k) {
+    launcher.keys.push_back(GLqmLauncherField(k));
+    launcher.textured.push_back(GLqmLauncherDigit(k, 0));
+    launcher.textured.push_back(GLqmLauncherDigit(k, 1));
+    launcher.picked.push_back(GLqmLauncherField(k));
+  }
+  HudModel games{kQmGamesModel, {}, {}, {}};
+  for (int c = 0; c < 4; ++c) games.keys.push_back(GLqmGameField(c)), games.picked.push_back(GLqmGameField(c));
+  HudModel drone{0xA000FC92u, {}, {}, {}};
+  for (int i = 0; i < kQmDroneItems; ++i) drone.keys.push_back(kQmDroneMaterialBase + i);
+  for (int i = 0; i < kQmDroneButtons; ++i) drone.picked.push_back(kQmDroneMaterialBase + i);
+  return {status,
+          weapons,
+          launcher,
+          games,
+          drone,
+          {kQmLeftModel, {}, {int(kQmLeftMaterial)}, {}},
+          {kQmRightModel, {}, {int(kQmRightMaterial)}, {}},
+          {kQmMessageModel, {}, {}, {}},
+          {0xA000FC9Bu, {0}, {}, {}},
+          {0xA000FC9Cu, {0}, {}, {}}};
+}
+
+class HudContent : public testing::Test {
+ protected:
+  void SetUp() override {
+    GLspr3Init();
+    const std::string path = (std::filesystem::path(QUELM_TEST_BINARY_DIR).parent_path() / "bit" / "hud.bit").string();
+    ASSERT_TRUE(std::filesystem::exists(path)) << path << " (built with the game program)";
+    GLbitFilePath(path.c_str());
+  }
+  tools::EngineSession session_;
+  tools::ThrowOnFatal fatal_;
+};
+
+TEST_F(HudContent, EveryPictureTheQuickMenuShowsLoadsAsATexture) {
+  for (const uint32_t id : shownPictures()) {
+    SCOPED_TRACE(hexOf(id));
+    unsigned kind = 0, cls = 0;
+    ASSERT_TRUE(GLbitGetType(id, 0, &kind, &cls));
+    EXPECT_EQ(kind, unsigned(kBitKindTexture));
+    EXPECT_NE(GLbitGet(id, 0, kBitKindTexture, kBitClassTexture), nullptr);
+  }
+}
+
+TEST_F(HudContent, EveryModelCarriesTheKeysItsClassAddsTexturedWhereTheCodeTexturesThem) {
+  // A texture the code sets on a material of texture type 0 ends the game, so the type must follow the texture.
+  for (const HudModel& m : hudModels()) {
+    SCOPED_TRACE(hexOf(m.id));
+    ASSERT_TRUE(GLspr3GetSpr3(m.id).valid()) << "a figure (the quick menu draws only figures with its materials)";
+    auto check = [&](int key, bool textured) {
+      TXobj3Material material{};
+      ASSERT_TRUE(GLspr3GetMaterialValuesSpr(m.id, unsigned(key), material)) << "key " << hexOf(unsigned(key));
+      EXPECT_EQ(material.texType & 0xF, material.texture != 0 ? 1u : 0u) << "key " << hexOf(unsigned(key));
+      if (textured) {
+        EXPECT_NE(material.texture, 0u) << "key " << hexOf(unsigned(key));
+      }
+    };
+    for (const int key : m.textured) check(key, true);
+    for (const int key : m.keys) check(key, false);
+  }
+}
+
+// Lines along the view axis over the panel's whole face, in its own frame, as the quick menu's picking sends them.
+TEST_F(HudContent, ALineThroughThePanelFindsEveryFieldAChoiceMaps) {
+  CXmatTransform3 identity;
+  identity.init(CXmat4::_I, nullptr);
+  for (const HudModel& m : hudModels()) {
+    if (m.picked.empty()) continue;
+    SCOPED_TRACE(hexOf(m.id));
+    std::set<int> found;
+    for (float y = -0.45f; y <= 0.45f; y += 0.005f)
+      for (float x = -0.75f; x <= 0.75f; x += 0.005f)
+        found.insert(int(GLspr3CDlineSpriteMaterial(m.id, kQmPanelOpen, identity, {x, y, -1}, {x, y, 1}, 0, nullptr)));
+    for (const int key : m.picked) EXPECT_TRUE(found.contains(key)) << "key " << hexOf(unsigned(key));
+  }
+}
+
+}  // namespace hud_content_test
