@@ -113,9 +113,6 @@ std::string vec(const r_vector& v) {
   return text;
 }
 
-template <int N>
-  return self;
-}
 TXslObject* createEnemyProbe(r_vector& origin, float, uint32_t definition) {
   const char* name = GLslIdGetFromCRC32(definition);
   note("createEnemy origin " + vec(origin) + " definition \"" + (name ? name : "?") + "\"");

@@ -416,8 +416,10 @@ TEST(WeaponFire, TheLauncherSpendsItsKindMovesOnWhenItIsUsedUpAndItsRocketTakesT
   f.w->moerser_munition = 5;
   std::set<std::string> made;
   std::set<TXslObject*> rocketTargets;
+  std::set<TXslObject*> earlier;  // a round from the shot before may still fly
   const auto watch = [&] {
     for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) {
+      if (earlier.count(o)) continue;
       if (GLslcppObjectIsA(o, "moerser_granate")) made.insert("grenade");
       if (GLslcppObjectIsA(o, "moerser_rakete") && !GLslcppObjectIsA(o, "moerser_lenkrakete")) {
         made.insert("rocket");
@@ -443,6 +445,7 @@ TEST(WeaponFire, TheLauncherSpendsItsKindMovesOnWhenItIsUsedUpAndItsRocketTakesT
   EXPECT_EQ(f.p->projektile[6], 2);
   EXPECT_EQ(f.w->moerser_munition, 6) << "the grenades used up: on to the rockets";
   made.clear();
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) earlier.insert(o);
   shoot();
   EXPECT_EQ(made, std::set<std::string>{"rocket"});
   EXPECT_EQ(f.p->projektile[6], 1);
