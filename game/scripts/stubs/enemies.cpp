@@ -1,12 +1,13 @@
 // Stand-ins until their classes are written: the classes the enemy definitions name,
 // each a plain `baseenemy` until its kind is written. The fighting enemies' base `baseenemy`, the kinds, the
-// factory, the generator and the creatures' `enemy` are real (game/scripts/enemies).
+// bosses, the factory, the generator and the creatures' `enemy` are real (game/scripts/enemies).
 #include <cmath>
 #include <iterator>
 #include <utility>
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/enemies/sl_e_boss.h"
 #include "game/scripts/enemies/sl_e_kinds.h"
 #include "game/scripts/enemies/sl_enemy_factory.h"
 #include "game/scripts/enemies/sl_enemygen.h"
@@ -100,6 +101,7 @@ void SLregisterEnemyStubs() {
   if (GLslcppClassFind(GLcrc32("func_enemygen"))) return;  // the rest registers as one block
   SLregisterBaseenemy();
   SLregisterEnemyKinds();
+  SLregisterBosses();
   registerStandIns(std::make_index_sequence<std::size(kEnemyClasses)>());
   SLregisterEnemyFactory();
   SLregisterEnemygen();
