@@ -13,6 +13,11 @@ file(MAKE_DIRECTORY ${quelm_homes}/sixty ${quelm_homes}/close ${quelm_homes}/tim
 add_test(NAME game.quelm.HeadlessSixtyFramesExitZero
          COMMAND $<TARGET_FILE:quelm> --headless --frames 60 --step 33 --home ${quelm_homes}/sixty)
 quelm_own_home(game.quelm.HeadlessSixtyFramesExitZero)
+# The boss level (level 17): 600 frames with the three bosses awake around the player end with 0.
+file(MAKE_DIRECTORY ${quelm_homes}/bosses)
+add_test(NAME game.quelm.HeadlessBossLevelRunsSixHundredFrames
+         COMMAND $<TARGET_FILE:quelm> --headless --level 17 --frames 600 --step 33 --home ${quelm_homes}/bosses)
+quelm_own_home(game.quelm.HeadlessBossLevelRunsSixHundredFrames)
 quelm_refusal_check(game.quelm.UnknownOptionShowsTheUsage "$<TARGET_FILE:quelm> --bogus" 2 "usage: quelm")
 set(quelm_input_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-close.input)
 file(WRITE ${quelm_input_file} "# Closing the window in the third frame ends the game\n3 quit\n")
