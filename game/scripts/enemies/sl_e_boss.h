@@ -113,6 +113,9 @@ inline constexpr SLslot<void()> slot_e_boss_captn_turret_destroyEnemy{kCtDestroy
 inline constexpr uint32_t kCaptnVehicleModel = 0xA000C902u, kCaptnTurretModel = 0xA000C901u;
 inline constexpr uint32_t kVierbeinWeaponModel = 0xA000C801u;
 
+// The figure of a carried object; a figure the data lacks is logged once and the object is made without one.
+int32_t GLbossCarriedModel(uint32_t id);
+
 // Where the carried objects are made before they follow their boss (never in the grid).
 inline constexpr float kBossCarriedAt[3] = {1000000, 1000000, 100000};
 

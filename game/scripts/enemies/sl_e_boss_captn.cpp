@@ -49,8 +49,8 @@ C* fE_e_boss_captn_ok__666init(C* self, r_vector& position, int model, int armou
   GLekindInit(self, position, model, armour, 0.6f);
   self->flags = (self->flags | kScriptedVelocity) & ~kNoGravity;
   r_vector at{kBossCarriedAt[0], kBossCarriedAt[1], kBossCarriedAt[2]};
-  TXslObject* vehicle = SL_newByName<int, r_vector&, TXslObject*>("e_boss_captn", int(kCaptnVehicleModel), at,
-                                                                  static_cast<TXslObject*>(self));
+  TXslObject* vehicle = SL_newByName<int, r_vector&, TXslObject*>(
+      "e_boss_captn", GLbossCarriedModel(kCaptnVehicleModel), at, static_cast<TXslObject*>(self));
   self->objects[0] = vehicle;
   self->vehicle = vehicle;
   return self;
@@ -166,7 +166,7 @@ V* fE_e_boss_captn__666init(V* self, int model, r_vector& position, TXslObject* 
   GLbaseInit(self, model, position, 0);
   self->captain = captain;
   r_vector at{kBossCarriedAt[0], kBossCarriedAt[1], kBossCarriedAt[2]};
-  TXslObject* turret = SL_newByName<r_vector&, int>("e_boss_captn_turret", at, int(kCaptnTurretModel));
+  TXslObject* turret = SL_newByName<r_vector&, int>("e_boss_captn_turret", at, GLbossCarriedModel(kCaptnTurretModel));
   self->objects[0] = turret;
   self->turret = turret;
   SL_call(self, slot_e_boss_captn_init_turret);

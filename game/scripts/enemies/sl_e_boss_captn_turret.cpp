@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "data/xbit.h"
+#include "debug/lib/libmain.h"
 #include "game/physics.h"
 #include "game/scripts/enemies/sl_e_boss.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
@@ -106,7 +109,7 @@ T* fE_e_boss_captn_turret__666init(T* self, r_vector& origin, int model) {
   fE_person__666init(self, model, origin, 0);
   SL_call(self, slot_baseanim_clear_shtFrames);
   CXvec3 min{0, 0, 0}, max{0, 0, 0};
-  GLspr3GetSize(unsigned(model), 0, min, max);
+  if (model != 0) GLspr3GetSize(unsigned(model), 0, min, max);
   self->augen = {0, (min.y + max.y) * 0.5f - (max.y - min.y) * 0.5f, 0};
   self->farDist = 1.0f;
   self->percentValue = 1.0f;
@@ -449,6 +452,13 @@ CXvec3 GLcaptnMountPoint(const TXslObject* ownerObject) {
   const CXvec3 offset = m * CXvec3{0, 0, 0};
   const CXvec3 a = owner->angles;
   return owner->position + captn_turret::aboutY(captn_turret::aboutX(captn_turret::aboutZ(offset, a.z), a.x), a.y);
+}
+
+int32_t GLbossCarriedModel(uint32_t id) {
+  if (GLbitGetType(id, 0, nullptr, nullptr)) return int32_t(id);
+  static std::set<uint32_t> logged;
+  if (logged.insert(id).second) D_safelog("boss: Modell #%08x fehlt\n", id);
+  return 0;
 }
 
 TXcaptnTurretValues GLcaptnTurretDefaults() {

@@ -37,7 +37,8 @@ float rand01() { return float(GLrandom() % 32768) / 32767.0f; }
 B* fE_e_boss_vierbein__666init(B* self, r_vector& position, int model, int armour) {
   GLekindInit(self, position, model, armour, 0.8f);
   r_vector at{kBossCarriedAt[0], kBossCarriedAt[1], kBossCarriedAt[2]};
-  TXslObject* weapon = SL_newByName<r_vector&, int>("e_boss_vierbein_weapon", at, int(kVierbeinWeaponModel));
+  TXslObject* weapon =
+      SL_newByName<r_vector&, int>("e_boss_vierbein_weapon", at, GLbossCarriedModel(kVierbeinWeaponModel));
   self->objects[0] = weapon;
   self->weapon = weapon;
   if (weapon && GLslcppObjectIsA(weapon, "e_boss_vierbein_weapon")) static_cast<W*>(weapon)->boss = self;
