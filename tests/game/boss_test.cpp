@@ -258,6 +258,25 @@ TEST_F(Bosses, ACrumbledBossBlastsFourTenthsAboveItselfAndGoesItsCarriedObjectsA
     EXPECT_TRUE(objectsOf(carried).empty()) << carried;
 }
 
+TEST_F(Bosses, ACrumbledBossTakesNoMoreDamageSoItsOwnBlastCannotCrumbleItAgain) {
+  const struct {
+    const char* kind;
+    uint32_t model;
+  } rows[] = {{"e_boss_captn_ok", kCaptain}, {"e_boss_fliege", kFly}, {"e_boss_vierbein", kFourLegs}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.kind);
+    auto* e = boss<o_baseenemy>(r.kind, r.model, {100, -0.01f, 100});
+    SL_call(e, slot_base_inflictDamage, nullptr, 5000.0f, 0);
+    ASSERT_TRUE(in(e, "death"));
+    const size_t blasts = objectsOf("Explosion").size();
+    const float health = e->health;
+    SL_call(e, slot_base_inflictDamage, nullptr, 5000.0f, 0);
+    EXPECT_EQ(objectsOf("Explosion").size(), blasts);
+    EXPECT_EQ(e->health, health);
+    step(33);
+  }
+}
+
 // ---------------------------------------------------------------- the captain's turret
 
 TEST_F(Bosses, TheCaptainsTurretSharesItsTargetLooksEveryTwoToThreeSecondsAndFiresBothBarrels) {

@@ -136,7 +136,7 @@ void fE_e_boss_captn_ok_inflictDamage(C* self, TXslObject* attacker, float damag
   const uint32_t me = SL_handle(self);
   if (GLbaseenemyChance(5)) GLekindGore(self, kWound, 1 + int(GLrandom() % 2), 2);
   if (!SL_resolve(me)) return;
-  if (GLenemyInState(self, "dying")) {
+  if (GLenemyInState(self, "dying") || GLenemyInState(self, "death")) {
     GLgameWriteLog(GLcrc32("debug"), "e_boss_captn_ok: already dying");
     return;
   }

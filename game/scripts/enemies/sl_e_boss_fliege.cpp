@@ -177,7 +177,7 @@ void fE_e_boss_fliege_inflictDamage(F* self, TXslObject* attacker, float damage,
   const uint32_t me = SL_handle(self);
   if (GLbaseenemyChance(5)) GLekindGore(self, kWound, 1 + int(GLrandom() % 2), 2);
   if (!SL_resolve(me)) return;
-  if (GLenemyInState(self, "dying")) {
+  if (GLenemyInState(self, "dying") || GLenemyInState(self, "death")) {
     GLgameWriteLog(GLcrc32("debug"), "e_boss_fliege: already dying");
     return;
   }

@@ -67,7 +67,7 @@ void fB_e_boss_vierbein_createShotNear(B* self) {
 void fE_e_boss_vierbein_inflictDamage(B* self, TXslObject* attacker, float damage, int part) {
   GLekindSound(self, kHitSound);
   GLekindSpark(self, kEkindSparkLarge, kEkindSparkSmall);
-  if (GLenemyInState(self, "dying")) return;
+  if (GLekindFinal(self, {"dying", "death"})) return;
   const uint32_t me = SL_handle(self);
   SL_callAs<o_baseenemy>(self, slot_base_inflictDamage, attacker, damage, part);
   if (!SL_resolve(me) || GLekindFinal(self, {"dead", "death"})) return;
