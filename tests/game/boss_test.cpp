@@ -412,6 +412,17 @@ TEST_F(Bosses, TheFlyFiresBeamsAndRocketsFromItsPointsBySequence) {
     EXPECT_EQ(shotsWithModel(objectsOf("shot_bishop_gelb"), 0xA000FC53u) - beams, r.beams);
     EXPECT_EQ(int(objectsOf("shot_golem_rakete").size() - rockets), r.rockets);
   }
+  // Each point stands where the figure has it: beams left and right (10, 12), rockets below them (11, 13).
+  const struct {
+    int point;
+    float x;
+  } points[] = {{10, -0.9f}, {11, -1.1f}, {12, 0.9f}, {13, 1.1f}};
+  for (const auto& p : points) {
+    r_vector at{0, 0, 0};
+    SL_call(f, slot_person_getShotPosition, at, p.point);
+    EXPECT_NEAR(at.x, 100 + p.x, 1e-3f) << p.point;
+    EXPECT_GT(at.z, 101.0f) << p.point;
+  }
 }
 
 TEST_F(Bosses, AKilledFlyAlwaysSinksAndNeverFallsDyingFirst) {
@@ -431,6 +442,26 @@ TEST_F(Bosses, AKilledFlyAlwaysSinksAndNeverFallsDyingFirst) {
 }
 
 // ---------------------------------------------------------------- the four-legs
+
+TEST_F(Bosses, TheFourLegsHurtsInMeleeOnlyDuringItsFourNearSequences) {
+  auto* b = boss<o_e_boss_vierbein>("e_boss_vierbein", kFourLegs, {100, -0.01f, 100});
+  SL_stateset(b, GLcrc32("nothing"));
+  auto* t = target({100, -0.01f, 102});
+  b->target = t;
+  b->weaponDamage[0] = 12;
+  const struct {
+    uint32_t sequence;
+    bool hurts;
+  } rows[] = {{0x049153EFu, true}, {0x9D980255u, true},  {0xEA9F32C3u, true},
+              {0x2A31E749u, true}, {0xC89AD6D7u, false}, {0x97FA4FDAu, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.sequence);
+    const float before = t->dealt;
+    b->currentAnim = int32_t(r.sequence);
+    SL_call(b, slot_baseenemy_createShotNear);
+    EXPECT_EQ(t->dealt > before, r.hurts);
+  }
+}
 
 TEST_F(Bosses, TheBackWeaponFiresOnlyAtATargetBeyondTheBossesShootingDistance) {
   const struct {

@@ -13,6 +13,7 @@
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/sl_func/sl_func.h"
 #include "game/trace.h"
+#include "model/xspr3_anim.h"
 
 namespace boss_fliege {
 
@@ -83,6 +84,24 @@ int fC_e_boss_fliege_flyToPos(F* self, r_vector& goal) {
 }
 
 float fB_e_boss_fliege_getShootWeaponSpeed(F*) { return 10; }
+
+// A point of the figure at its animation time, turned by pitch and yaw; the eye when the figure has no such point.
+void fD_e_boss_fliege_getShotPosition(F* self, r_vector& out, int point) {
+  const unsigned key = unsigned(point);
+  if (self->model == 0 || !GLspr3DoesCheckExist(unsigned(self->model), GLwordFloat(self, 18), key)) {
+    out = GLenemyR(self->position + self->augen);
+    return;
+  }
+  CXmatTransform3 t;
+  t.init(CXmat4::_I, nullptr);
+  CXvec3 p{0, 0, 0};
+  GLspr3CalcCheck(unsigned(self->model), GLwordFloat(self, 18), t, 1, &key, &p, int(self->vars.size()),
+                  reinterpret_cast<const TXspr3Var*>(self->vars.data()));
+  const float a = self->angles.x * 0.017453292f, w = self->angles.y * 0.017453292f;
+  const CXvec3 pitched{p.x, std::cos(a) * p.y - std::sin(a) * p.z, std::sin(a) * p.y + std::cos(a) * p.z};
+  out = GLenemyR(self->position + CXvec3{std::cos(w) * pitched.x + std::sin(w) * pitched.z, pitched.y,
+                                         std::cos(w) * pitched.z - std::sin(w) * pitched.x});
+}
 
 int fB_e_boss_fliege_canShootPlayer(F* self) {
   if (self->farDist < 0 || !GLenemyTargetLives(self)) return 0;
@@ -217,6 +236,7 @@ void SLregisterBossFliege() {
       .method<&fB_e_boss_fliege_turnTowardsTarget>(slot_baseenemy_turnTowardsTarget)
       .method<&fB_e_boss_fliege_destroyEnemy>(slot_baseenemy_destroyEnemy)
       .method<&fB_e_boss_fliege_getShootWeaponSpeed>(slot_baseenemy_getShootWeaponSpeed)
+      .method<&fD_e_boss_fliege_getShotPosition>(slot_person_getShotPosition)
       .method<&fB_e_boss_fliege_canShootPlayer>(slot_baseenemy_canShootPlayer)
       .method<&fB_e_boss_fliege_playStandingAnimation>(slot_baseenemy_playStandingAnimation)
       .method<&fB_e_boss_fliege_playIdleAnimation>(slot_baseenemy_playIdleAnimation)
