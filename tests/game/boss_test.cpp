@@ -314,6 +314,13 @@ TEST_F(Bosses, TheCaptainsTurretSharesItsTargetLooksEveryTwoToThreeSecondsAndFir
     EXPECT_EQ(int(objectsOf("shot_bishop_gelb").size() - before), r.shots);
     EXPECT_EQ(static_cast<o_baseshot*>(objectsOf("shot_bishop_gelb").back())->model, 0xA000FC22);
   }
+  // The barrels fire from the mount: the right one 0.2 right of it, 0.3 up and 1.3 ahead (the turret's figure).
+  t->currentAnim = int32_t(GLcrc32("schuss_rechts"));
+  SL_call(t, slot_e_boss_captn_turret_createShotFar);
+  const CXvec3 muzzle = static_cast<o_baseshot*>(objectsOf("shot_bishop_gelb").back())->position;
+  EXPECT_NEAR(muzzle.x, mount.x + 0.2f, 0.05f);
+  EXPECT_NEAR(muzzle.y, mount.y - 0.3f, 0.05f);
+  EXPECT_NEAR(muzzle.z, mount.z + 1.3f, 0.05f);
 
   // While the captain falls the turret goes back to sleep.
   SL_stateset(t, GLcrc32("standing"));
