@@ -21,6 +21,11 @@ add_test(NAME game.quelm.HeadlessDemoLevelSixHundredFramesExitZero
          COMMAND $<TARGET_FILE:quelm> --headless --frames 600 --step 33 --level 16 --home ${quelm_homes}/demo600)
 quelm_own_home(game.quelm.HeadlessDemoLevelSixHundredFramesExitZero)
 set_tests_properties(game.quelm.HeadlessDemoLevelSixHundredFramesExitZero PROPERTIES TIMEOUT 300)
+# The boss level (level 17): 600 frames with the three bosses awake around the player end with 0.
+file(MAKE_DIRECTORY ${quelm_homes}/bosses)
+add_test(NAME game.quelm.HeadlessBossLevelRunsSixHundredFrames
+         COMMAND $<TARGET_FILE:quelm> --headless --level 17 --frames 600 --step 33 --home ${quelm_homes}/bosses)
+quelm_own_home(game.quelm.HeadlessBossLevelRunsSixHundredFrames)
 quelm_refusal_check(game.quelm.UnknownOptionShowsTheUsage "$<TARGET_FILE:quelm> --bogus" 2 "usage: quelm")
 set(quelm_input_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-close.input)
 file(WRITE ${quelm_input_file} "# Closing the window in the third frame ends the game\n3 quit\n")

@@ -309,6 +309,12 @@ void fE_base_turret_goreeffects_verletzung(T* self, int model, int count, int pa
   if (count < 1) return;
   r_vector at{0, 0, 0};
   SL_call(self, slot_base_turret_getStumpfPosition, at, part);
+  GLturretDebris(self, model, count, at);
+}
+
+}  // namespace
+
+void GLturretDebris(o_base_turret* self, int model, int count, r_vector& at) {
   const float w = 206.0f / float(count) * kDegToRad, c = std::cos(w), s = std::sin(w);
   for (int i = 0; i < count; ++i) {
     TXslObject* piece = SL_newByName<int, r_vector&>("broeselshot2", model + i, at);
@@ -320,6 +326,10 @@ void fE_base_turret_goreeffects_verletzung(T* self, int model, int count, int pa
     GLshotVelocity(b) = {c * x + s * z, y, c * z - s * x};
   }
 }
+
+bool GLturretTurnJoint(float& angle, float goal, float step) { return turnJoint(angle, goal, step); }
+
+namespace {
 
 // ---------------------------------------------------------------- the kinds
 

@@ -89,6 +89,13 @@ inline constexpr SLslot<void(int, int, int)> slot_base_turret_goreeffects_verlet
 // moves on), false when it must wait.
 bool GLturretMayFire(o_base_turret* self, float now);
 
+// One joint toward its goal (radians) the shorter way round by at most `step`; true once there.
+bool GLturretTurnJoint(float& angle, float goal, float step);
+// `count` pieces of debris from model `model` on (model + i) flying from `at`, turned like the turret.
+void GLturretDebris(o_base_turret* self, int model, int count, r_vector& at);
+// The gun's pitch limits (radians).
+inline constexpr float kTurretPitchMin = -0.844f, kTurretPitchMax = 3.882f;
+
 // The level entity's values into a turret just made by the entity switch (registered by name).
 void fC_readBaseTurretValueFromLoader(TXslObject* turret, TXslObject* loader);
 

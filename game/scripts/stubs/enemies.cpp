@@ -1,6 +1,7 @@
 // Stand-ins until their classes are written: the classes the enemy definitions name,
 // each a plain `baseenemy` until its kind is written. The fighting enemies' base `baseenemy`, the kinds, the
-// factory, the generator, the turrets, the hunter and the creatures' `enemy` are real (game/scripts/enemies).
+// bosses, the factory, the generator, the turrets, the hunter and the creatures' `enemy` are real
+// (game/scripts/enemies).
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/enemies/sl_base_turret.h"
+#include "game/scripts/enemies/sl_e_boss.h"
 #include "game/scripts/enemies/sl_e_hunter.h"
 #include "game/scripts/enemies/sl_e_kinds.h"
 #include "game/scripts/enemies/sl_enemy_factory.h"
@@ -104,6 +106,7 @@ void SLregisterEnemyStubs() {
   SLregisterEnemyKinds();
   SLregisterBaseTurret();
   SLregisterHunter();
+  SLregisterBosses();
   registerStandIns(std::make_index_sequence<std::size(kEnemyClasses)>());
   SLregisterEnemyFactory();
   SLregisterEnemygen();
