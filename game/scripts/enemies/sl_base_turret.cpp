@@ -313,8 +313,10 @@ void fE_base_turret_goreeffects_verletzung(T* self, int model, int count, int pa
 }
 
 }  // namespace
+}  // namespace sl_base_turret
 
 void GLturretDebris(o_base_turret* self, int model, int count, r_vector& at) {
+  using namespace sl_base_turret;
   const float w = 206.0f / float(count) * kDegToRad, c = std::cos(w), s = std::sin(w);
   for (int i = 0; i < count; ++i) {
     TXslObject* piece = SL_newByName<int, r_vector&>("broeselshot2", model + i, at);
@@ -327,8 +329,12 @@ void GLturretDebris(o_base_turret* self, int model, int count, r_vector& at) {
   }
 }
 
-bool GLturretTurnJoint(float& angle, float goal, float step) { return turnJoint(angle, goal, step); }
+bool GLturretTurnJoint(float& angle, float goal, float step) {
+  using namespace sl_base_turret;
+  return turnJoint(angle, goal, step);
+}
 
+namespace sl_base_turret {
 namespace {
 
 // ---------------------------------------------------------------- the kinds
