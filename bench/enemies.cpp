@@ -161,12 +161,10 @@ double bareSweepNanos(const std::vector<Body*>& bodies) {
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_enemiesChasing(benchmark::State& state) {
-  World& w = world();
-  w.clear();
-  GLrandomSeed(56);
-  o_base* target = w.target;
-  const std::vector<o_baseenemy*> enemies = hostiles(int(state.range(0)), target);
+// Ten frames to settle, then the frames measured: per body against as many bare ellipse sweeps in the same run.
+template <class Body>
+void measureFrames(benchmark::State& state, World& w, o_base* target, const std::vector<Body*>& bodies,
+                   const std::string& unit) {
   float t = 0;
   for (int i = 0; i < 10; ++i) w.frame(target, t += 0.05f);
   double pass = 0, bare = 0;
@@ -174,12 +172,21 @@ void BM_enemiesChasing(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     w.frame(target, t += 0.05f);
     pass += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    bare += bareSweepNanos(enemies);
+    bare += bareSweepNanos(bodies);
   }
   const double frames = double(state.iterations());
-  state.counters["ns_per_enemy"] = pass / (frames * double(enemies.size()));
+  state.counters["ns_per_" + unit] = pass / (frames * double(bodies.size()));
   state.counters["us_per_frame"] = pass / frames / 1000;
-  state.counters["enemy_to_bare_sweep"] = pass / bare;
+  state.counters[unit + "_to_bare_sweep"] = pass / bare;
+}
+
+void BM_enemiesChasing(benchmark::State& state) {
+  World& w = world();
+  w.clear();
+  GLrandomSeed(56);
+  o_base* target = w.target;
+  const std::vector<o_baseenemy*> enemies = hostiles(int(state.range(0)), target);
+  measureFrames(state, w, target, enemies, "enemy");
 }
 BENCHMARK(BM_enemiesChasing)->Arg(16)->Arg(64)->Arg(256)->Iterations(60);
 
@@ -206,19 +213,7 @@ void BM_enemyKindsChasing(benchmark::State& state) {
     w.made.push_back(SL_handle(e));
     enemies.push_back(e);
   }
-  float t = 0;
-  for (int i = 0; i < 10; ++i) w.frame(target, t += 0.05f);
-  double pass = 0, bare = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    w.frame(target, t += 0.05f);
-    pass += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    bare += bareSweepNanos(enemies);
-  }
-  const double frames = double(state.iterations());
-  state.counters["ns_per_enemy"] = pass / (frames * double(enemies.size()));
-  state.counters["us_per_frame"] = pass / frames / 1000;
-  state.counters["enemy_to_bare_sweep"] = pass / bare;
+  measureFrames(state, w, target, enemies, "enemy");
 }
 BENCHMARK(BM_enemyKindsChasing)->Arg(64)->Iterations(60);
 
@@ -245,19 +240,7 @@ void BM_crittersAwake(benchmark::State& state) {
     w.made.push_back(SL_handle(e));
     critters.push_back(e);
   }
-  float t = 0;
-  for (int i = 0; i < 10; ++i) w.frame(target, t += 0.05f);
-  double pass = 0, bare = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    w.frame(target, t += 0.05f);
-    pass += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    bare += bareSweepNanos(critters);
-  }
-  const double frames = double(state.iterations());
-  state.counters["ns_per_creature"] = pass / (frames * double(critters.size()));
-  state.counters["us_per_frame"] = pass / frames / 1000;
-  state.counters["creature_to_bare_sweep"] = pass / bare;
+  measureFrames(state, w, target, critters, "creature");
 }
 BENCHMARK(BM_crittersAwake)->Arg(200)->Iterations(60);
 
@@ -296,19 +279,7 @@ void BM_huntersAndTurretsChasing(benchmark::State& state) {
     w.made.push_back(SL_handle(t));
     bodies.push_back(t);
   }
-  float t = 0;
-  for (int i = 0; i < 10; ++i) w.frame(target, t += 0.05f);
-  double pass = 0, bare = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    w.frame(target, t += 0.05f);
-    pass += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    bare += bareSweepNanos(bodies);
-  }
-  const double frames = double(state.iterations());
-  state.counters["ns_per_object"] = pass / (frames * double(bodies.size()));
-  state.counters["us_per_frame"] = pass / frames / 1000;
-  state.counters["object_to_bare_sweep"] = pass / bare;
+  measureFrames(state, w, target, bodies, "object");
 }
 BENCHMARK(BM_huntersAndTurretsChasing)->Iterations(60);
 
