@@ -8,6 +8,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "drone_bench_level.h"
 #include "game/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/player/sl_player_beine.h"
@@ -32,26 +33,7 @@ constexpr int kDrones = 16;
 struct o_benchdrone_idle : o_base {};
 void s1_benchdrone_idle_start(o_benchdrone_idle*) {}
 
-// A hall 64 x 16 x 64.
-tools::Lev1Builder hall() {
-  tools::Lev1Builder b;
-  b.addMaterial({.name = "stone", .texture = 0x00010001, .friction = 1.0f, .sound = 1});
-  b.addMedium({.name = "air", .content = 0, .force = {0, 10, 0}});
-  b.addRoom({.name = "hall",
-             .planes = tools::lev1BoxPlanes({0, -16, 0}, {64, 0, 64}),
-             .wall = 0.5f,
-             .material = "stone",
-             .medium = "air"});
-  return b;
-}
-
-// A box figure whose frames span the drone's whole timeline (sequences up to 31.2 s).
-std::vector<uint8_t> timelineBox(const CXvec3& lo, const CXvec3& hi) {
-  tools::Spr3Builder m;
-  m.box(lo, hi);
-  for (int i = 0; i <= 32; ++i) m.frame({float(i), {}});
-  return m.build();
-}
+using dronebench::timelineBox;
 
 struct DroneBenchWorld : gamebench::ScriptWorld {
   tools::Spr3TestEntries models;
@@ -68,7 +50,7 @@ struct DroneBenchWorld : gamebench::ScriptWorld {
     models.spr3(kPlayerModel, timelineBox({-0.4f, -1.8f, -0.4f}, {0.4f, 0, 0.4f}));
     models.spr3(uint32_t(kDroneModel), timelineBox({-0.3f, -1.0f, -0.3f}, {0.3f, 0, 0.3f}));
     models.spr3(uint32_t(kDroneHeadModel), timelineBox({-0.1f, -0.2f, -0.1f}, {0.1f, 0, 0.1f}));
-    served = std::make_unique<tools::Lev1TestEntries>(kLevel, hall().build());
+    served = std::make_unique<tools::Lev1TestEntries>(kLevel, dronebench::hall(64, 64).build());
     fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
     GLrandomSeed(51);
     player = SL_new<o_player_beine>(int(kPlayerModel), r_vector{32, kFloor, 32}, r_vector{0, 0, 0}, 0,

@@ -11,6 +11,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "drone_bench_level.h"
 #include "game/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_critters.h"
@@ -36,25 +37,7 @@ constexpr float kFloor = -0.5f;
 constexpr int kLatticeX = 40, kLatticeZ = 25;  // 1,000 points, 4 units apart
 constexpr float kSpacing = 4;
 
-// A hall 170 x 16 x 110 that holds the lattice.
-tools::Lev1Builder hall() {
-  tools::Lev1Builder b;
-  b.addMaterial({.name = "stone", .texture = 0x00010001, .friction = 1.0f, .sound = 1});
-  b.addMedium({.name = "air", .content = 0, .force = {0, 10, 0}});
-  b.addRoom({.name = "hall",
-             .planes = tools::lev1BoxPlanes({0, -16, 0}, {170, 0, 110}),
-             .wall = 0.5f,
-             .material = "stone",
-             .medium = "air"});
-  return b;
-}
-
-std::vector<uint8_t> timelineBox(const CXvec3& lo, const CXvec3& hi) {
-  tools::Spr3Builder m;
-  m.box(lo, hi);
-  for (int i = 0; i <= 32; ++i) m.frame({float(i), {}});
-  return m.build();
-}
+using dronebench::timelineBox;
 
 struct SearchBenchWorld : gamebench::ScriptWorld {
   tools::Spr3TestEntries models;
@@ -72,7 +55,7 @@ struct SearchBenchWorld : gamebench::ScriptWorld {
     models.spr3(uint32_t(kDroneModel), timelineBox({-0.3f, -1.0f, -0.3f}, {0.3f, 0, 0.3f}));
     models.spr3(uint32_t(kDroneHeadModel), timelineBox({-0.1f, -0.2f, -0.1f}, {0.1f, 0, 0.1f}));
     models.spr3(0xA000FCA2u, timelineBox({-0.2f, -0.4f, -0.2f}, {0.2f, 0, 0.2f}));
-    served = std::make_unique<tools::Lev1TestEntries>(kLevel, hall().build());
+    served = std::make_unique<tools::Lev1TestEntries>(kLevel, dronebench::hall(170, 110).build());
     fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
     GLrandomSeed(52);
     r_vector at{20, kFloor, 20}, turn{0, 0, 0};
