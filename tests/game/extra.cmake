@@ -300,7 +300,9 @@ set_tests_properties(game.quelm.EscapeThenEnterOnTheMainMenuEndsTheGame PROPERTI
 add_test(NAME game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_game_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net
                  $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
-set_tests_properties(game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback PROPERTIES TIMEOUT 240)
+# The network games run alone: their programs step in real time, and on a machine busy with other tests (the
+# sanitizer stage) their scripted walks and shots fell out of step.
+set_tests_properties(game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
 
 # A network player without a game (the hostile peer of the network game test): joins over ENet and sends what
 # it is told, forged or not.
@@ -313,4 +315,4 @@ add_dependencies(test_game net_peer)
 add_test(NAME game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_hostile_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-hostile
                  $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> $<TARGET_FILE:net_peer> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
-set_tests_properties(game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame PROPERTIES TIMEOUT 120)
+set_tests_properties(game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
