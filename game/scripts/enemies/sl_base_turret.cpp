@@ -241,14 +241,8 @@ void fD_base_turret_getTargetAngle(T* self, r_vector& from, r_vector& out) {
     out = {0, 0, 0};
     return;
   }
-  TXenemyAim aim = GLenemyAimAt(static_cast<o_base*>(self->target.get()), from,
-                                float(SL_call(self, slot_base_turret_getShootWeaponSpeed)), self->aimError);
-  aim.yawShare = 1.0f;  // the whole error to the yaw, a quarter to the pitch
-  self->shotsAimedF = float(self->shotsAimed);
-  const CXvec3 a = GLenemyAimAngles(aim, self->shotsAimedF, &rand01);
-  self->shotsAimed = int32_t(self->shotsAimedF);
-  out.x = a.x;
-  out.y = a.y;
+  out = GLturretAimAngles(self, static_cast<o_base*>(self->target.get()), from,
+                          float(SL_call(self, slot_base_turret_getShootWeaponSpeed)));
 }
 
 float fC_base_turret_getTargetAngleX(T* self, r_vector& from) {
@@ -533,6 +527,16 @@ using SLturretClass = SLclass<T, o_person>;
 
 }  // namespace
 }  // namespace sl_base_turret
+
+r_vector GLturretAimAngles(o_base_turret* self, o_base* target, const r_vector& from, float speed) {
+  using namespace sl_base_turret;
+  TXenemyAim aim = GLenemyAimAt(target, from, speed, self->aimError);
+  aim.yawShare = 1.0f;  // the whole error to the yaw, a quarter to the pitch
+  self->shotsAimedF = float(self->shotsAimed);
+  const CXvec3 a = GLenemyAimAngles(aim, self->shotsAimedF, &rand01);
+  self->shotsAimed = int32_t(self->shotsAimedF);
+  return {a.x, a.y, 0};
+}
 
 bool GLturretMayFire(o_base_turret* self, float time) {
   if (self->shotInterval != 0) {

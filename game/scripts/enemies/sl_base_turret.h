@@ -88,6 +88,9 @@ inline constexpr SLslot<void(int, int, int)> slot_base_turret_goreeffects_verlet
 // The fire-rate rule of an attack at level time `now`: true when this attack may shoot (and the rhythm's state
 // moves on), false when it must wait.
 bool GLturretMayFire(o_base_turret* self, float now);
+// The angles (x pitch, y yaw; z 0) from `from` at `target` for a shot of `speed`, with the turret's aim error (the
+// whole error on the yaw, a quarter on the pitch) and its count of shots aimed moved on.
+r_vector GLturretAimAngles(o_base_turret* self, o_base* target, const r_vector& from, float speed);
 
 // One joint toward its goal (radians) the shorter way round by at most `step`; true once there.
 bool GLturretTurnJoint(float& angle, float goal, float step);

@@ -235,14 +235,8 @@ void fD_e_boss_captn_turret_getTargetAngle(T* self, r_vector& from, r_vector& ou
     out = {0, 0, 0};
     return;
   }
-  TXenemyAim aim = GLenemyAimAt(static_cast<o_base*>(targetOf(self)), from,
-                                float(SL_call(self, slot_e_boss_captn_turret_getShootWeaponSpeed)), self->aimError);
-  aim.yawShare = 1.0f;  // the whole error to the yaw, a quarter to the pitch
-  self->shotsAimedF = float(self->shotsAimed);
-  const CXvec3 a = GLenemyAimAngles(aim, self->shotsAimedF, &rand01);
-  self->shotsAimed = int32_t(self->shotsAimedF);
-  out.x = a.x;
-  out.y = a.y;
+  out = GLturretAimAngles(self, static_cast<o_base*>(targetOf(self)), from,
+                          float(SL_call(self, slot_e_boss_captn_turret_getShootWeaponSpeed)));
 }
 
 float fC_e_boss_captn_turret_getTargetAngleX(T* self, r_vector& from) {
