@@ -10,42 +10,17 @@ dir=$1
 quelm=$2
 bitmake=$3
 src=$4
-export QUELM_NET_LOOPBACK_ONLY=1
-rm -rf "$dir" && mkdir -p "$dir" || exit 1
-cd "$dir" || exit 1
-if ! "$bitmake" --release --stamp 946684800 -o arena.bit "$src/arena.manifest" >bitmake.txt 2>&1; then
-  cat bitmake.txt
-  exit 1
-fi
-
-# setup NAME PERSON: a home with options.txt, a blaster that kills with one hit, and the arena.
-setup() {
-  mkdir -p "$dir/$1/home" "$dir/$1/config" || exit 1
-  cp arena.bit "$dir/$1/home/!arena.bit" || exit 1
-  printf 'testVersion 1\nshow_menu 0\nnet_connection 1\nnet_clientname %s\nnet_servername Arena\nnet_person %s\n' \
-    "$1" "$2" >"$dir/$1/home/options.txt"
+. "$(dirname "$0")/net_check_lib.sh"
+make_arena "$bitmake" "$src/arena.manifest"
+# A blaster that kills with one hit.
+setup_killing() {
+  setup "$1" "$2"
   printf 'netdmg_blaster 1000\n' >"$dir/$1/home/player_options.txt"
 }
-# play NAME FRAMES ARGS...: a headless run that keeps step with the others, bounded by 90 s.
-play() {
-  name=$1
-  frames=$2
-  shift 2
-  XDG_CONFIG_HOME="$dir/$name/config" timeout 90 "$quelm" --headless --step 33 --pace --frames "$frames" \
-    --home "$dir/$name/home" --net-report "$dir/$name/report.txt" "$@" >"$dir/$name/out.txt" 2>&1
-}
-fail() {
-  echo "$1"
-  for f in "$dir"/*/out.txt; do
-    echo "== $f"
-    tail -15 "$f"
-  done
-  exit 1
-}
 
-setup host 0
-setup anna 1
-setup bert 2
+setup_killing host 0
+setup_killing anna 1
+setup_killing bert 2
 # Scripted input by frame (33 ms each): a client walks back (down arrow) for a second once it is in the game; the
 # host takes the blaster in hand (key 2), fires (first mouse button) the way it faces, turns half round and fires
 # the other way; after frame 230 nobody moves. The starts lie in a row facing along it, so one way or the other the host's shots meet a client.
@@ -60,14 +35,7 @@ printf '60 down 208\n90 up 208\n' >"$dir/walk.input"
 # their own last frame.
 play host 330 --net-host Arena --net-port 0 --input "$dir/fire.input" &
 hostpid=$!
-port=
-for i in $(seq 1 200); do
-  port=$(sed -n 's/^net: hosting Arena on port \([0-9]*\)$/\1/p' "$dir/host/out.txt" 2>/dev/null)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the host printed no port"
-export QUELM_NET_HOSTS="127.0.0.1:$port"
+host_port "the host"
 play anna 400 --net-join Arena --input "$dir/walk.input" &
 annapid=$!
 sleep 1
@@ -112,9 +80,9 @@ echo "one table: $(table host | tr '\n' ';')"
 for who in host anna bert; do
   rm -rf "$dir/$who"
 done
-setup host 0
-setup anna 1
-setup bert 2
+setup_killing host 0
+setup_killing anna 1
+setup_killing bert 2
 for who in host anna bert; do
   echo "net_teamplay 1" >>"$dir/$who/home/options.txt"
 done
@@ -122,14 +90,7 @@ printf '20 down 2\n24 up 2\n' >"$dir/red.input"
 printf '150 down 3\n154 up 3\n' >"$dir/blue.input"
 play host 300 --net-host Arena --net-port 0 --input "$dir/red.input" &
 hostpid=$!
-port=
-for i in $(seq 1 200); do
-  port=$(sed -n 's/^net: hosting Arena on port \([0-9]*\)$/\1/p' "$dir/host/out.txt" 2>/dev/null)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the teamplay host printed no port"
-export QUELM_NET_HOSTS="127.0.0.1:$port"
+host_port "the teamplay host"
 play anna 360 --net-join Arena --input "$dir/blue.input" &
 annapid=$!
 sleep 1
@@ -146,7 +107,7 @@ done
 echo "one teamplay table: $(teams host)"
 
 # Nobody hosts this name: the join gives up after 10 s with 1.
-setup carl 0
+setup_killing carl 0
 play carl 900 --net-join Nobody
 code=$?
 [ "$code" -eq 1 ] || fail "a join to nobody ended with $code"

@@ -12,35 +12,10 @@ quelm=$2
 bitmake=$3
 peer=$4
 src=$5
-export QUELM_NET_LOOPBACK_ONLY=1
-rm -rf "$dir" && mkdir -p "$dir" || exit 1
-cd "$dir" || exit 1
-if ! "$bitmake" --release --stamp 946684800 -o arena.bit "$src/arena4.manifest" >bitmake.txt 2>&1; then
-  cat bitmake.txt
-  exit 1
-fi
-
-setup() {
-  mkdir -p "$dir/$1/home" "$dir/$1/config" || exit 1
-  cp arena.bit "$dir/$1/home/!arena.bit" || exit 1
-  printf 'testVersion 1\nshow_menu 0\nnet_connection 1\nnet_clientname %s\nnet_servername Arena\nnet_person %s\n' \
-    "$1" "$2" >"$dir/$1/home/options.txt"
-}
-play() {
-  name=$1
-  frames=$2
-  shift 2
-  XDG_CONFIG_HOME="$dir/$name/config" timeout 90 "$quelm" --headless --step 33 --pace --frames "$frames" \
-    --home "$dir/$name/home" --net-report "$dir/$name/report.txt" "$@" >"$dir/$name/out.txt" 2>&1
-}
-fail() {
-  echo "$1"
-  for f in "$dir"/*/out.txt "$dir"/peer.txt; do
-    echo "== $f"
-    grep -v 'got player_data\|got netGotGoodie\|MEM INFO' "$f" | tail -15
-  done
-  exit 1
-}
+. "$(dirname "$0")/net_check_lib.sh"
+make_arena "$bitmake" "$src/arena4.manifest"
+fail_quiet='got player_data\|got netGotGoodie\|MEM INFO'
+fail_extra="$dir/peer.txt"
 
 setup host 0
 setup anna 1
@@ -48,14 +23,7 @@ setup bert 2
 # The host logs (its dropped messages are counted below); it ends first, at about 11 s.
 play host 330 --log --net-host Arena --net-port 0 &
 hostpid=$!
-port=
-for i in $(seq 1 200); do
-  port=$(sed -n 's/^net: hosting Arena on port \([0-9]*\)$/\1/p' "$dir/host/out.txt" 2>/dev/null)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the host printed no port"
-export QUELM_NET_HOSTS="127.0.0.1:$port"
+host_port "the host"
 play anna 400 --net-join Arena &
 annapid=$!
 sleep 1

@@ -1,0 +1,56 @@
+# Shared steps of the network game checks, sourced after `dir` (the check's folder) and `quelm` are set:
+# the arena container, each player's home, a headless run, the host's port and the failure report.
+
+export QUELM_NET_LOOPBACK_ONLY=1
+
+# make_arena BITMAKE MANIFEST: a fresh check folder (the working directory from here on) with arena.bit built.
+make_arena() {
+  rm -rf "$dir" && mkdir -p "$dir" || exit 1
+  cd "$dir" || exit 1
+  if ! "$1" --release --stamp 946684800 -o arena.bit "$2" >bitmake.txt 2>&1; then
+    cat bitmake.txt
+    exit 1
+  fi
+}
+
+# setup NAME PERSON: a home with options.txt and the arena as its priority container, and a configuration folder.
+setup() {
+  mkdir -p "$dir/$1/home" "$dir/$1/config" || exit 1
+  cp arena.bit "$dir/$1/home/!arena.bit" || exit 1
+  printf 'testVersion 1\nshow_menu 0\nnet_connection 1\nnet_clientname %s\nnet_servername Arena\nnet_person %s\n' \
+    "$1" "$2" >"$dir/$1/home/options.txt"
+}
+
+# play NAME FRAMES ARGS...: a headless run that keeps step with the others, bounded by 90 s.
+play() {
+  name=$1
+  frames=$2
+  shift 2
+  XDG_CONFIG_HOME="$dir/$name/config" timeout 90 "$quelm" --headless --step 33 --pace --frames "$frames" \
+    --home "$dir/$name/home" --net-report "$dir/$name/report.txt" "$@" >"$dir/$name/out.txt" 2>&1
+}
+
+# host_port WHAT: waits up to 20 s for the host's port and lets the clients find it; fails naming WHAT.
+host_port() {
+  port=
+  for i in $(seq 1 200); do
+    port=$(sed -n 's/^net: hosting Arena on port \([0-9]*\)$/\1/p' "$dir/host/out.txt" 2>/dev/null)
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || fail "$1 printed no port"
+  export QUELM_NET_HOSTS="127.0.0.1:$port"
+}
+
+# fail MESSAGE: the message and the end of every program's output (minus the lines `fail_quiet` matches, and
+# with the files in `fail_extra`), then exit 1.
+fail_quiet='^$'
+fail_extra=
+fail() {
+  echo "$1"
+  for f in "$dir"/*/out.txt $fail_extra; do
+    echo "== $f"
+    grep -v "$fail_quiet" "$f" | tail -15
+  done
+  exit 1
+}
