@@ -13,14 +13,13 @@
 #include "render/soft/xrender_krz.h"
 #include "render/xdxhelp.h"
 #include "render/xrender.h"
+#include "soft_fuzz_support.h"
 #include "tools/lib/bit/bit_entries.h"
 #include "tools/lib/render/render_testgen.h"
 
 namespace {
 
-struct Rejected {};
-void reject(const char*, ...) { throw Rejected{}; }
-void quiet(const char*, ...) {}
+using namespace softfuzz;
 
 // Input: byte 0 the texture's colour table number (it is 64 and more too) in its low 6 bits, the destination-colour
 // blend (the texture multiplying the frame) for the last quad in bit 6 and wrapped texture addressing in its top bit,
@@ -28,45 +27,7 @@ void quiet(const char*, ...) {}
 // then the stored texture entry.
 constexpr size_t kHead = 4;
 
-// Window widths from the smallest to the widest the rasterizer takes and one past it (refused); picked by the
-// input's length, so that the stored format stays as it is. The lines stay few, so that a frame stays small.
-constexpr unsigned kWidths[] = {40, 1, 640, 4097, 16383, 16384, 16385};
-constexpr unsigned kLines = 30;
-
-bool registerDriver() {
-  GLmemInit(4u << 20);
-  GLbitNoError = true;
-  GLrenderKRZSetDisplaySizes({{64, 48}});
-  GLrenderKRZRegister();
-  GLrenderInit(0x400u);
-  return GLrenderFind("KRZ") >= 0;
-}
-
-// The driver in a window of this width; false when it refuses the width.
-bool startWindow(unsigned width) {
-  static unsigned current = 0;
-  static bool started = false;
-  if (width != current) {
-    current = width;
-    started = GLrenderInitWindow(nullptr, GLrenderFind("KRZ"), width, kLines, 0);
-  }
-  return started;
-}
-
-// Texture coordinate scales beyond the ordinary: many repeats, far from zero, beyond any fixed-point walk, tiny,
-// and not numbers; picked by the input's length so that the stored format stays as it is.
-constexpr float kScales[] = {1.0f, 40.0f, -3e4f, 1e9f, 1e30f, -1e30f, 1e-30f, __builtin_nanf(""), __builtin_inff()};
-
-void draw(float shift, float xScale, float scale = 1.0f) {
-  D3DTLVERTEX v[4] = {};
-  const float xy[4][2] = {{-5, -3}, {45, 2}, {38, 34}, {1, 25}};
-  const float uv[4][2] = {{-0.5f, 0}, {1.5f, 0}, {1, 2}, {0, 1}};
-  for (int i = 0; i < 4; ++i) {
-    v[i].sx = xy[i][0] * xScale + shift, v[i].sy = xy[i][1] - shift, v[i].rhw = 0.2f + 0.1f * float(i);
-    v[i].tu = uv[i][0] * scale, v[i].tv = uv[i][1] * scale, v[i].color = 0xFF808080u;
-  }
-  GLrenderFunc.Draw(kPrimTriangleFan, v, 4);
-}
+void draw(float shift, float xScale, float scale = 1.0f) { drawQuad(shift, xScale, 0xFF808080u, scale, 0.2f, 0.1f); }
 
 }  // namespace
 
@@ -74,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   D_crash = reject;
   D_safelog = quiet;
   if (size < kHead) return 0;
-  static const bool registered = registerDriver();
+  static const bool registered = registerDriver(GLrenderKRZRegister, 0x400u, "KRZ");
   const unsigned width = kWidths[(size / std::size(kScales)) % std::size(kWidths)];
-  if (!registered || !startWindow(width)) return 0;
+  if (!registered || !startWindow("KRZ", width)) return 0;
   const float xScale = float(width) / 40.0f;
   const size_t tableLength = std::min<size_t>(data[1] | (size_t(data[2]) << 8), std::min<size_t>(768, size - kHead));
   tools::Bytes rgb(768);
