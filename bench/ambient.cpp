@@ -2,11 +2,11 @@
 // with its ratio to a plain loop over the 500 squared distances timed in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <random>
 #include <vector>
 
 #include "core/xmem.h"
+#include "per_item_timing.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -53,12 +53,7 @@ Setup& setup() {
 template <class Step>
 double nanosPerCall(Step step) {
   const Setup& s = setup();
-  const auto start = std::chrono::steady_clock::now();
-  float sum = 0;
-  for (const CXvec3& l : s.path) sum += step(l);
-  benchmark::DoNotOptimize(sum);
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-         double(s.path.size());
+  return bench::nanosPerItem(s.path.size(), [&](size_t i) { return step(s.path[i]); });
 }
 
 void BM_ambientUpdate(benchmark::State& state) {
@@ -75,9 +70,7 @@ void BM_ambientUpdate(benchmark::State& state) {
       return sum;
     });
   }
-  state.counters["update_ns"] = update / double(state.iterations());
-  state.counters["distances_ns"] = loop / double(state.iterations());
-  state.counters["update_to_distances"] = update / loop;
+  bench::pairCounters(state, "update", update, "distances", loop);
 }
 BENCHMARK(BM_ambientUpdate)->Iterations(20);
 

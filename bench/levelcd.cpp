@@ -2,7 +2,6 @@
 // sweep, a 20-unit segment and the solid list of a body box, each with its ratio to testing every solid.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -10,6 +9,7 @@
 
 #include "level/xlev1_cd.h"
 #include "level/xlev1_cd_internal.h"
+#include "per_item_timing.h"
 #include "tools/lib/level/lev1_cd_fixtures.h"
 #include "tools/lib/level/lev1_fixtures.h"
 
@@ -61,12 +61,7 @@ World& world() {
 template <class Query>
 double nanosPerQuery(Query query) {
   const World& w = world();
-  const auto start = std::chrono::steady_clock::now();
-  float sum = 0;
-  for (size_t i = 0; i < w.points.size(); ++i) sum += query(w.points[i], w.dirs[i]);
-  benchmark::DoNotOptimize(sum);
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-         double(w.points.size());
+  return bench::nanosPerItem(w.points.size(), [&](size_t i) { return query(w.points[i], w.dirs[i]); });
 }
 
 template <class Level, class Scan>
@@ -76,9 +71,7 @@ void ratio(benchmark::State& state, Level level, Scan scan) {
     l += nanosPerQuery(level);
     s += nanosPerQuery(scan);
   }
-  state.counters["query_ns"] = l / double(state.iterations());
-  state.counters["scan_ns"] = s / double(state.iterations());
-  state.counters["query_to_scan"] = l / s;
+  bench::pairCounters(state, "query", l, "scan", s);
   state.counters["solids"] = double(world().loaded.level.solids().size());
 }
 

@@ -3,13 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "level/xobjlist.h"
 #include "level/xobjlist_reach.h"
+#include "per_item_timing.h"
 
 namespace {
 
@@ -47,12 +47,7 @@ bool overlaps(const TXobjlistEntry& e, const CXvec3& lo, const CXvec3& hi) {
 template <class Query>
 double nanosPerQuery(Query query) {
   const World& w = world();
-  const auto start = std::chrono::steady_clock::now();
-  float sum = 0;
-  for (size_t i = 0; i < w.points.size(); ++i) sum += query(w.points[i], w.dirs[i]);
-  benchmark::DoNotOptimize(sum);
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-         double(w.points.size());
+  return bench::nanosPerItem(w.points.size(), [&](size_t i) { return query(w.points[i], w.dirs[i]); });
 }
 
 template <class Grid, class Scan>
@@ -62,9 +57,7 @@ void ratio(benchmark::State& state, Grid grid, Scan scan) {
     g += nanosPerQuery(grid);
     s += nanosPerQuery(scan);
   }
-  state.counters["grid_ns"] = g / double(state.iterations());
-  state.counters["scan_ns"] = s / double(state.iterations());
-  state.counters["grid_to_scan"] = g / s;
+  bench::pairCounters(state, "grid", g, "scan", s);
 }
 
 const CXvec3 kBody{0.5f, 1, 0.5f};
