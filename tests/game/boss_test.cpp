@@ -1,7 +1,9 @@
 // The bosses on their own figures (content/models/bosses.txt): the captain's sleep by water depth, its rocking
 // vehicle and the drive toward a far player, its turret riding the vehicle; the fly's turning, its far shooting and
 // its sinking; the four-legs' back weapon firing only past the boss's shooting distance and following it to the end.
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,9 +11,13 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "data/xbit.h"
+#include "data/xconfig.h"
+#include "game/moves.h"
 #include "game/physics.h"
 #include "game/scripts/enemies/sl_e_boss.h"
 #include "game/scripts/enemies/sl_e_kinds.h"
+#include "game/scripts/enemies/sl_enemy_factory.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/shots/sl_explosion.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
@@ -19,6 +25,7 @@
 #include "game/scripts/stubs/stubs.h"
 #include "level/xlev1_load.h"
 #include "level_fx_fixture.h"
+#include "platform/clock.h"
 #include "quelm_paths.h"
 #include "tools/lib/model/spr3_testgen.h"
 #include "tools/lib/model/spr3_text.h"
@@ -82,11 +89,23 @@ class Bosses : public LevelFx {
     if (isPlayer) clock_->slots[0] = t;
     return t;
   }
+  // One frame as the host runs it: every object moves and animates (the shot frames its sequence passes fire),
+  // then steps; then the memory of those that died goes back to the arena (poisoned under the address sanitizer,
+  // so a reference kept to a dead object fails there).
+  void frame(unsigned ms) {
+    engineClock_.advance(ms);
+    clock_->levelTime += float(ms) * 0.001f;
+    now_ += ms;
+    calcMoves(0);
+    SL_collect();
+  }
   static void water(float depthAboveFloor) {
     GLlev1GlobalWater(true);
     GLlev1GlobalWaterPos(-depthAboveFloor);
   }
   tools::Spr3TestEntries models_;
+  platform::ManualClock engineClock_{now_};
+  platform::ScopedBackend<platform::Clock> engineClockSeam_{platform::clockSeam(), engineClock_};
 };
 
 bool in(const TXslObject* o, const char* state) { return o->stateCrc == GLcrc32(state); }
@@ -536,6 +555,155 @@ TEST_F(Bosses, TheFourLegsHitSequenceGoesByDamageAndItsWeaponFollowsItToTheEnd) 
   if (SL_resolve(bh)) SL_die(b);
   step(33);
   EXPECT_EQ(SL_resolve(wh), nullptr) << "gone the step after the boss";
+}
+
+// ---------------------------------------------------------------- kills in the middle of a volley
+
+// The enemy shots the bosses and what they carry fire.
+constexpr const char* kBossShotClasses[] = {"shot_bigboy", "shot_golem_rakete", "shot_bishop_gelb", "shot_crawler"};
+std::vector<uint32_t> bossShots() {
+  std::vector<uint32_t> found;
+  for (const char* kind : kBossShotClasses)
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      if (GLslcppObjectIsA(o, kind)) found.push_back(SL_handle(o));
+  return found;
+}
+
+// Starts a volley: the attack sequence whose shot frame comes 0.5 s in, with a shot of the boss (and of the
+// captain's turret) already in flight. Answers the objects the boss carries.
+std::vector<uint32_t> startVolley(o_baseenemy* e) {
+  std::vector<uint32_t> carried;
+  e->attackMode = 1;
+  if (GLslcppObjectIsA(e, "e_boss_vierbein")) {
+    auto* b = static_cast<o_e_boss_vierbein*>(e);
+    auto* w = static_cast<o_e_boss_vierbein_weapon*>(b->weapon.get());
+    b->farDist = 10;
+    SL_call(w, slot_e_boss_vierbein_weapon_erzeugeSchuss);
+    SL_call(w, slot_e_boss_vierbein_weapon_createShotFar);
+    carried.push_back(SL_handle(w));
+    SL_call(e, slot_baseanim_setAnim, 0x049153EFu);
+  } else if (GLslcppObjectIsA(e, "e_boss_captn_ok")) {
+    auto* c = static_cast<o_e_boss_captn_ok*>(e);
+    SL_call(e, slot_baseanim_setAnim, 0x69AD2B5Au);
+    SL_call(e, slot_baseenemy_createShotFar);
+    o_e_boss_captn_turret* t = turretOf(c);
+    t->currentAnim = int32_t(GLcrc32("schuss_alle"));
+    SL_call(t, slot_e_boss_captn_turret_createShotFar);
+    carried.push_back(SL_handle(vehicleOf(c)));
+    carried.push_back(SL_handle(t));
+  } else {
+    SL_call(e, slot_baseanim_setAnim, 0xC3E3CF97u);
+    SL_call(e, slot_baseenemy_createShotFar);
+  }
+  return carried;
+}
+
+TEST_F(Bosses, ABossKilledInTheMiddleOfAVolleyFiresNoMoreAndLeavesNothingBehindThatKnowsIt) {
+  // The hits' sparks and the shots' figures, as the content build makes them.
+  GLbitFilePath((std::filesystem::path(QUELM_TEST_BINARY_DIR).parent_path() / "bit" / "effects.bit").string().c_str());
+  water(2.0f);
+  const struct {
+    const char* what;
+    const char* kind;
+    uint32_t model;
+    bool crumbles;  // else it falls (the fly sinks)
+  } rows[] = {
+      {"four-legs falls with its weapon armed", "e_boss_vierbein", kFourLegs, false},
+      {"four-legs crumbles with its weapon armed", "e_boss_vierbein", kFourLegs, true},
+      {"captain falls while its turret's shots fly", "e_boss_captn_ok", kCaptain, false},
+      {"captain crumbles while its turret's shots fly", "e_boss_captn_ok", kCaptain, true},
+      {"fly sinks between its beams", "e_boss_fliege", kFly, false},
+      {"fly crumbles between its beams", "e_boss_fliege", kFly, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto* e = boss<o_baseenemy>(r.kind, r.model, {100, -2, 100});
+    SL_stateset(e, GLcrc32("nothing"));
+    auto* t = target({100, -2, 130});
+    e->target = t;
+    const std::vector<uint32_t> carried = startVolley(e);
+    const std::vector<uint32_t> inFlight = bossShots();
+    ASSERT_FALSE(inFlight.empty()) << "a shot of the volley flies";
+    frame(100);
+    frame(100);
+    ASSERT_EQ(bossShots().size(), inFlight.size()) << "the volley's shot frame is still to come";
+
+    const uint32_t me = SL_handle(e);
+    const float damage = r.crumbles ? 5000.0f : e->health + 10.0f;
+    SL_call(e, slot_base_inflictDamage, static_cast<TXslObject*>(t), damage, 0);
+    e = nullptr;  // from here on only by handle: it may be gone at the next frame's end
+
+    const auto noNewShot = [&inFlight] {
+      for (uint32_t s : bossShots())
+        if (std::find(inFlight.begin(), inFlight.end(), s) == inFlight.end()) return false;
+      return true;
+    };
+    // A crumbled boss goes; a fallen one ends lying dead (nothing fires from the corpse), and is taken away then.
+    for (int i = 0; i < 100 && SL_resolve(me) && !in(SL_resolve(me), "dead"); ++i) {
+      frame(100);
+      EXPECT_TRUE(noNewShot()) << "a shot after the kill, step " << i;
+    }
+    EXPECT_EQ(SL_resolve(me) == nullptr, r.crumbles);
+    for (int i = 0; i < 20; ++i) {
+      frame(100);
+      EXPECT_TRUE(noNewShot()) << "a shot from the corpse, step " << i;
+    }
+    SL_die(SL_resolve(me));
+    frame(100);
+    frame(100);
+    for (uint32_t h : carried) EXPECT_EQ(SL_resolve(h), nullptr) << "what it carried goes after it";
+    for (uint32_t s : inFlight) {
+      if (auto* shot = static_cast<o_baseshot*>(SL_resolve(s))) {
+        EXPECT_EQ(shot->owner.get(), nullptr);
+      }
+    }
+    // The shots still flying land or run out with no owner to ask for their damage.
+    for (int i = 0; i < 100 && !bossShots().empty(); ++i) frame(100);
+    SL_die(t);
+    clock_->slots[0] = nullptr;
+    frame(33);
+  }
+}
+
+// ---------------------------------------------------------------- the boss level's definitions
+
+// Every enemy the boss level places is defined in the level's own definition file, as the class the level means.
+TEST_F(Bosses, TheBossLevelsEnemiesAreDefinedInItsOwnFile) {
+  GLconfigExtRead(kEnemyBank, (std::string(QUELM_SOURCE_DIR) + "/content/game/bosses.enemy").c_str());
+  std::ifstream level(std::string(QUELM_SOURCE_DIR) + "/content/levels/bosses.txt");
+  const struct {
+    const char* entityClass;
+    const char* made;
+    float health;
+  } expected[] = {{"e_boss_captn", "e_boss_captn_ok", 3000},
+                  {"e_boss_fliege", "e_boss_fliege", 2000},
+                  {"e_boss_vierbein", "e_boss_vierbein", 4000}};
+  std::vector<std::string> placed;
+  std::string line, entityClass;
+  while (std::getline(level, line)) {
+    std::istringstream words(line);
+    std::string word, name;
+    words >> word;
+    if (word == "entity") {
+      words >> name >> entityClass;
+    } else if (word == "template") {
+      words >> name;
+      SCOPED_TRACE(entityClass + " " + name);
+      const auto* row = std::find_if(std::begin(expected), std::end(expected),
+                                     [&](const auto& x) { return entityClass == x.entityClass; });
+      ASSERT_NE(row, std::end(expected)) << "an enemy this test does not know";
+      ASSERT_TRUE(GLconfigExtFind(kEnemyBank, GLcrc32(name.c_str()), 0, 0, nullptr)) << "not in bosses.enemy";
+      r_vector at{100, -2, 100};
+      auto* e = static_cast<o_baseenemy*>(fD_createEnemy(at, 0.0f, GLcrc32(name.c_str())));
+      ASSERT_NE(e, nullptr);
+      EXPECT_TRUE(GLslcppObjectIsA(e, row->made));
+      EXPECT_EQ(e->health, row->health);
+      placed.push_back(entityClass);
+      SL_die(e);
+    }
+  }
+  EXPECT_EQ(placed, (std::vector<std::string>{"e_boss_captn", "e_boss_fliege", "e_boss_vierbein"}));
+  configReadExit();
 }
 
 }  // namespace boss_test
