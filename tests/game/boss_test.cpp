@@ -277,6 +277,34 @@ TEST_F(Bosses, ACrumbledBossBlastsFourTenthsAboveItselfAndGoesItsCarriedObjectsA
     EXPECT_TRUE(objectsOf(carried).empty()) << carried;
 }
 
+// Every piece a crumbling boss leaves is drawn with a figure of its own, the crumble's id and the ids after it: one
+// missing ended the game once the player saw the pieces.
+TEST_F(Bosses, EveryPieceACrumblingBossLeavesHasAFigure) {
+  const struct {
+    const char* kind;
+    uint32_t model;
+    uint32_t firstPiece;
+    int pieces;
+  } rows[] = {{"e_boss_captn_ok", kCaptain, 0xA000C904u, 8}, {"e_boss_fliege", kFly, 0xA000C952u, 20}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.kind);
+    const size_t before = objectsOf("broeselshot2").size();
+    auto* e = boss<o_baseenemy>(r.kind, r.model, {100, -0.01f, 100});
+    SL_call(e, slot_base_inflictDamage, nullptr, 5000.0f, 0);
+    const std::vector<TXslObject*> pieces = objectsOf("broeselshot2");
+    ASSERT_EQ(int(pieces.size() - before), r.pieces);
+    std::vector<uint32_t> models;
+    for (size_t i = before; i < pieces.size(); ++i)
+      models.push_back(uint32_t(static_cast<o_baseshot*>(pieces[i])->model));
+    std::sort(models.begin(), models.end());
+    for (int i = 0; i < r.pieces; ++i) {
+      EXPECT_EQ(models[size_t(i)], r.firstPiece + uint32_t(i));
+      EXPECT_TRUE(GLbitGetType(models[size_t(i)], 0, nullptr, nullptr)) << std::hex << models[size_t(i)];
+    }
+    step(33);
+  }
+}
+
 TEST_F(Bosses, ACrumbledBossTakesNoMoreDamageSoItsOwnBlastCannotCrumbleItAgain) {
   const struct {
     const char* kind;
