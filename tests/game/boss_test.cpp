@@ -183,44 +183,59 @@ TEST_F(Bosses, TheCaptainRidesAVehicleThatCarriesItsTurretRocksItAndGoesTheStepA
   EXPECT_EQ(SL_resolve(th), nullptr) << "the turret follows its owner";
 }
 
+// The vehicle drives the captain through its scripted speeds, which the motion pass moves its body by (a level run
+// shows the drive itself): two units a second on each axis, less where a step would pass the player.
 TEST_F(Bosses, TheVehicleDrivesTheCaptainOnlyTowardAFarPlayerAtTwoUnitsASecondNeverPastIt) {
   water(2.0f);
   const struct {
     const char* what;
     CXvec3 goal;
     bool player;
-    bool drives;      // still driving after the step
-    CXvec3 expected;  // the captain's place after one step of 0.1 s
+    bool drives;    // still driving after the step
+    CXvec3 speeds;  // world units a second after one step of 0.1 s
   } rows[] = {
-      {"far player ahead", {100, -0.01f, 130}, true, true, {100, 0, 100.2f}},
-      {"far player, both axes", {80, -0.01f, 80}, true, true, {99.8f, 0, 99.8f}},
-      {"far player, x within a step", {100.05f, -0.01f, 130}, true, true, {100.05f, 0, 100.2f}},
-      {"far player behind the origin", {-30, -0.01f, 100}, true, true, {99.8f, 0, 100}},
-      {"player nearer than 490", {100, -0.01f, 120}, true, false, {100, 0, 100}},
-      {"a target that is not the player", {100, -0.01f, 130}, false, true, {100, 0, 100}},
+      {"far player ahead", {100, -0.01f, 130}, true, true, {0, 0, 2}},
+      {"far player, both axes", {80, -0.01f, 80}, true, true, {-2, 0, -2}},
+      {"far player, x within a step", {100.05f, -0.01f, 130}, true, true, {0.5f, 0, 2}},
+      {"far player behind the origin", {-30, -0.01f, 100}, true, true, {-2, 0, 0}},
+      {"player nearer than 490", {100, -0.01f, 120}, true, false, {0, 0, 0}},
+      {"a target that is not the player", {100, -0.01f, 130}, false, true, {0, 0, 0}},
   };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.what);
-    auto* c = boss<o_e_boss_captn_ok>("e_boss_captn_ok", kCaptain, {100, -0.01f, 100});
-    SL_stateset(c, GLcrc32("nothing"));
-    step(33);  // the first step of a new object has no time of its own
-    auto* t = target(r.goal, r.player);
-    c->target = t;
-    o_e_boss_captn* v = vehicleOf(c);
-    c->perceptionFlags |= kDirectMove;
-    SL_stateset(v, GLcrc32("directMove"));
-    step(100);
-    EXPECT_NEAR(c->position.x, r.expected.x, 1e-3f);
-    EXPECT_NEAR(c->position.z, r.expected.z, 1e-3f);
-    EXPECT_EQ(in(v, "directMove"), r.drives);
-    EXPECT_EQ((c->perceptionFlags & kDirectMove) != 0, r.drives) << "the request ends with the drive";
-    if (!r.drives) {
-      EXPECT_EQ(GLwordVec(c, 42), CXvec3(0, 0, 0)) << "speeds zeroed";
+  const struct {
+    const char* what;
+    float yaw;
+  } facings[] = {{"facing +z", 0}, {"facing -x", 270}, {"turned 30 degrees", 30}};
+  for (const auto& f : facings) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(f.what) + ", " + r.what);
+      auto* c = boss<o_e_boss_captn_ok>("e_boss_captn_ok", kCaptain, {100, -0.01f, 100});
+      SL_stateset(c, GLcrc32("nothing"));
+      c->angles = {0, f.yaw, 0};
+      step(33);  // the first step of a new object has no time of its own
+      auto* t = target(r.goal, r.player);
+      c->target = t;
+      o_e_boss_captn* v = vehicleOf(c);
+      c->perceptionFlags |= kDirectMove;
+      SL_stateset(v, GLcrc32("directMove"));
+      step(100);
+      // The motion pass turns the scripted speeds by the body's yaw and runs them on its clock (w41).
+      const CXvec3 own = GLwordVec(c, 42) * c->w41;
+      const float w = f.yaw * 0.017453292f;
+      const CXvec3 world{std::cos(w) * own.x + std::sin(w) * own.z, own.y, std::cos(w) * own.z - std::sin(w) * own.x};
+      EXPECT_NEAR(world.x, r.speeds.x, 1e-3f);
+      EXPECT_NEAR(world.y, 0, 1e-3f);
+      EXPECT_NEAR(world.z, r.speeds.z, 1e-3f);
+      EXPECT_NEAR(c->position.x, 100, 1e-6f) << "the body moves in the motion pass, not here";
+      if (r.player && r.drives) {
+        EXPECT_NE(c->flags & 0x100u, 0u) << "scripted speeds on";
+      }
+      EXPECT_EQ(in(v, "directMove"), r.drives);
+      EXPECT_EQ((c->perceptionFlags & kDirectMove) != 0, r.drives) << "the request ends with the drive";
+      SL_die(c);
+      SL_die(t);
+      clock_->slots[0] = nullptr;
+      step(33);
     }
-    SL_die(c);
-    SL_die(t);
-    clock_->slots[0] = nullptr;
-    step(33);
   }
 }
 
