@@ -565,6 +565,34 @@ TEST_F(Bosses, TheBackWeaponFiresOnlyAtATargetBeyondTheBossesShootingDistance) {
   }
 }
 
+// The back weapon looks for a shot 0.4 to 0.9 s after its last look (0.9 s less up to half a second drawn each
+// time), so its volleys neither bunch up nor wait long.
+TEST_F(Bosses, TheBackWeaponThinksFourTenthsToNineTenthsOfASecondApart) {
+  auto* b = boss<o_e_boss_vierbein>("e_boss_vierbein", kFourLegs, {100, -0.01f, 100});
+  SL_stateset(b, GLcrc32("nothing"));
+  auto* w = static_cast<o_e_boss_vierbein_weapon*>(b->weapon.get());
+  constexpr float kStep = 0.01f;
+  std::vector<float> looks;
+  float last = w->lastThink;
+  for (int i = 0; i < 2000; ++i) {
+    clock_->levelTime += kStep;
+    SL_call(w, slot_e_boss_vierbein_weapon_think);
+    if (w->lastThink != last) looks.push_back(clock_->levelTime);
+    last = w->lastThink;
+  }
+  ASSERT_GT(looks.size(), 20u);
+  float shortest = 10, longest = 0;
+  for (size_t i = 1; i < looks.size(); ++i) {
+    const float gap = looks[i] - looks[i - 1];
+    shortest = std::min(shortest, gap);
+    longest = std::max(longest, gap);
+  }
+  EXPECT_GE(shortest, 0.4f - 1e-3f);
+  EXPECT_LE(longest, 0.9f + kStep + 1e-3f);
+  EXPECT_LT(shortest, 0.5f) << "the draw spreads the looks";
+  EXPECT_GT(longest, 0.8f);
+}
+
 TEST_F(Bosses, TheFourLegsHitSequenceGoesByDamageAndItsWeaponFollowsItToTheEnd) {
   auto* b = boss<o_e_boss_vierbein>("e_boss_vierbein", kFourLegs, {100, -0.01f, 100});
   SL_stateset(b, GLcrc32("nothing"));
