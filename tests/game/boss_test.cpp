@@ -1,7 +1,9 @@
 // The bosses on their own figures (content/models/bosses.txt): the captain's sleep by water depth, its rocking
 // vehicle and the drive toward a far player, its turret riding the vehicle; the fly's turning, its far shooting and
 // its sinking; the four-legs' back weapon firing only past the boss's shooting distance and following it to the end.
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,9 +11,13 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "data/xbit.h"
+#include "data/xconfig.h"
+#include "game/moves.h"
 #include "game/physics.h"
 #include "game/scripts/enemies/sl_e_boss.h"
 #include "game/scripts/enemies/sl_e_kinds.h"
+#include "game/scripts/enemies/sl_enemy_factory.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/shots/sl_explosion.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
@@ -19,6 +25,7 @@
 #include "game/scripts/stubs/stubs.h"
 #include "level/xlev1_load.h"
 #include "level_fx_fixture.h"
+#include "platform/clock.h"
 #include "quelm_paths.h"
 #include "tools/lib/model/spr3_testgen.h"
 #include "tools/lib/model/spr3_text.h"
@@ -82,11 +89,23 @@ class Bosses : public LevelFx {
     if (isPlayer) clock_->slots[0] = t;
     return t;
   }
+  // One frame as the host runs it: every object moves and animates (the shot frames its sequence passes fire),
+  // then steps; then the memory of those that died goes back to the arena (poisoned under the address sanitizer,
+  // so a reference kept to a dead object fails there).
+  void frame(unsigned ms) {
+    engineClock_.advance(ms);
+    clock_->levelTime += float(ms) * 0.001f;
+    now_ += ms;
+    calcMoves(0);
+    SL_collect();
+  }
   static void water(float depthAboveFloor) {
     GLlev1GlobalWater(true);
     GLlev1GlobalWaterPos(-depthAboveFloor);
   }
   tools::Spr3TestEntries models_;
+  platform::ManualClock engineClock_{now_};
+  platform::ScopedBackend<platform::Clock> engineClockSeam_{platform::clockSeam(), engineClock_};
 };
 
 bool in(const TXslObject* o, const char* state) { return o->stateCrc == GLcrc32(state); }
@@ -164,44 +183,59 @@ TEST_F(Bosses, TheCaptainRidesAVehicleThatCarriesItsTurretRocksItAndGoesTheStepA
   EXPECT_EQ(SL_resolve(th), nullptr) << "the turret follows its owner";
 }
 
+// The vehicle drives the captain through its scripted speeds, which the motion pass moves its body by (a level run
+// shows the drive itself): two units a second on each axis, less where a step would pass the player.
 TEST_F(Bosses, TheVehicleDrivesTheCaptainOnlyTowardAFarPlayerAtTwoUnitsASecondNeverPastIt) {
   water(2.0f);
   const struct {
     const char* what;
     CXvec3 goal;
     bool player;
-    bool drives;      // still driving after the step
-    CXvec3 expected;  // the captain's place after one step of 0.1 s
+    bool drives;    // still driving after the step
+    CXvec3 speeds;  // world units a second after one step of 0.1 s
   } rows[] = {
-      {"far player ahead", {100, -0.01f, 130}, true, true, {100, 0, 100.2f}},
-      {"far player, both axes", {80, -0.01f, 80}, true, true, {99.8f, 0, 99.8f}},
-      {"far player, x within a step", {100.05f, -0.01f, 130}, true, true, {100.05f, 0, 100.2f}},
-      {"far player behind the origin", {-30, -0.01f, 100}, true, true, {99.8f, 0, 100}},
-      {"player nearer than 490", {100, -0.01f, 120}, true, false, {100, 0, 100}},
-      {"a target that is not the player", {100, -0.01f, 130}, false, true, {100, 0, 100}},
+      {"far player ahead", {100, -0.01f, 130}, true, true, {0, 0, 2}},
+      {"far player, both axes", {80, -0.01f, 80}, true, true, {-2, 0, -2}},
+      {"far player, x within a step", {100.05f, -0.01f, 130}, true, true, {0.5f, 0, 2}},
+      {"far player behind the origin", {-30, -0.01f, 100}, true, true, {-2, 0, 0}},
+      {"player nearer than 490", {100, -0.01f, 120}, true, false, {0, 0, 0}},
+      {"a target that is not the player", {100, -0.01f, 130}, false, true, {0, 0, 0}},
   };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.what);
-    auto* c = boss<o_e_boss_captn_ok>("e_boss_captn_ok", kCaptain, {100, -0.01f, 100});
-    SL_stateset(c, GLcrc32("nothing"));
-    step(33);  // the first step of a new object has no time of its own
-    auto* t = target(r.goal, r.player);
-    c->target = t;
-    o_e_boss_captn* v = vehicleOf(c);
-    c->perceptionFlags |= kDirectMove;
-    SL_stateset(v, GLcrc32("directMove"));
-    step(100);
-    EXPECT_NEAR(c->position.x, r.expected.x, 1e-3f);
-    EXPECT_NEAR(c->position.z, r.expected.z, 1e-3f);
-    EXPECT_EQ(in(v, "directMove"), r.drives);
-    EXPECT_EQ((c->perceptionFlags & kDirectMove) != 0, r.drives) << "the request ends with the drive";
-    if (!r.drives) {
-      EXPECT_EQ(GLwordVec(c, 42), CXvec3(0, 0, 0)) << "speeds zeroed";
+  const struct {
+    const char* what;
+    float yaw;
+  } facings[] = {{"facing +z", 0}, {"facing -x", 270}, {"turned 30 degrees", 30}};
+  for (const auto& f : facings) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(f.what) + ", " + r.what);
+      auto* c = boss<o_e_boss_captn_ok>("e_boss_captn_ok", kCaptain, {100, -0.01f, 100});
+      SL_stateset(c, GLcrc32("nothing"));
+      c->angles = {0, f.yaw, 0};
+      step(33);  // the first step of a new object has no time of its own
+      auto* t = target(r.goal, r.player);
+      c->target = t;
+      o_e_boss_captn* v = vehicleOf(c);
+      c->perceptionFlags |= kDirectMove;
+      SL_stateset(v, GLcrc32("directMove"));
+      step(100);
+      // The motion pass turns the scripted speeds by the body's yaw and runs them on its clock (w41).
+      const CXvec3 own = GLwordVec(c, 42) * c->w41;
+      const float w = f.yaw * 0.017453292f;
+      const CXvec3 world{std::cos(w) * own.x + std::sin(w) * own.z, own.y, std::cos(w) * own.z - std::sin(w) * own.x};
+      EXPECT_NEAR(world.x, r.speeds.x, 1e-3f);
+      EXPECT_NEAR(world.y, 0, 1e-3f);
+      EXPECT_NEAR(world.z, r.speeds.z, 1e-3f);
+      EXPECT_NEAR(c->position.x, 100, 1e-6f) << "the body moves in the motion pass, not here";
+      if (r.player && r.drives) {
+        EXPECT_NE(c->flags & 0x100u, 0u) << "scripted speeds on";
+      }
+      EXPECT_EQ(in(v, "directMove"), r.drives);
+      EXPECT_EQ((c->perceptionFlags & kDirectMove) != 0, r.drives) << "the request ends with the drive";
+      SL_die(c);
+      SL_die(t);
+      clock_->slots[0] = nullptr;
+      step(33);
     }
-    SL_die(c);
-    SL_die(t);
-    clock_->slots[0] = nullptr;
-    step(33);
   }
 }
 
@@ -256,6 +290,34 @@ TEST_F(Bosses, ACrumbledBossBlastsFourTenthsAboveItselfAndGoesItsCarriedObjectsA
   }
   for (const char* carried : {"e_boss_captn", "e_boss_captn_turret"})
     EXPECT_TRUE(objectsOf(carried).empty()) << carried;
+}
+
+// Every piece a crumbling boss leaves is drawn with a figure of its own, the crumble's id and the ids after it: one
+// missing ended the game once the player saw the pieces.
+TEST_F(Bosses, EveryPieceACrumblingBossLeavesHasAFigure) {
+  const struct {
+    const char* kind;
+    uint32_t model;
+    uint32_t firstPiece;
+    int pieces;
+  } rows[] = {{"e_boss_captn_ok", kCaptain, 0xA000C904u, 8}, {"e_boss_fliege", kFly, 0xA000C952u, 20}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.kind);
+    const size_t before = objectsOf("broeselshot2").size();
+    auto* e = boss<o_baseenemy>(r.kind, r.model, {100, -0.01f, 100});
+    SL_call(e, slot_base_inflictDamage, nullptr, 5000.0f, 0);
+    const std::vector<TXslObject*> pieces = objectsOf("broeselshot2");
+    ASSERT_EQ(int(pieces.size() - before), r.pieces);
+    std::vector<uint32_t> models;
+    for (size_t i = before; i < pieces.size(); ++i)
+      models.push_back(uint32_t(static_cast<o_baseshot*>(pieces[i])->model));
+    std::sort(models.begin(), models.end());
+    for (int i = 0; i < r.pieces; ++i) {
+      EXPECT_EQ(models[size_t(i)], r.firstPiece + uint32_t(i));
+      EXPECT_TRUE(GLbitGetType(models[size_t(i)], 0, nullptr, nullptr)) << std::hex << models[size_t(i)];
+    }
+    step(33);
+  }
 }
 
 TEST_F(Bosses, ACrumbledBossTakesNoMoreDamageSoItsOwnBlastCannotCrumbleItAgain) {
@@ -503,6 +565,34 @@ TEST_F(Bosses, TheBackWeaponFiresOnlyAtATargetBeyondTheBossesShootingDistance) {
   }
 }
 
+// The back weapon looks for a shot 0.4 to 0.9 s after its last look (0.9 s less up to half a second drawn each
+// time), so its volleys neither bunch up nor wait long.
+TEST_F(Bosses, TheBackWeaponThinksFourTenthsToNineTenthsOfASecondApart) {
+  auto* b = boss<o_e_boss_vierbein>("e_boss_vierbein", kFourLegs, {100, -0.01f, 100});
+  SL_stateset(b, GLcrc32("nothing"));
+  auto* w = static_cast<o_e_boss_vierbein_weapon*>(b->weapon.get());
+  constexpr float kStep = 0.01f;
+  std::vector<float> looks;
+  float last = w->lastThink;
+  for (int i = 0; i < 2000; ++i) {
+    clock_->levelTime += kStep;
+    SL_call(w, slot_e_boss_vierbein_weapon_think);
+    if (w->lastThink != last) looks.push_back(clock_->levelTime);
+    last = w->lastThink;
+  }
+  ASSERT_GT(looks.size(), 20u);
+  float shortest = 10, longest = 0;
+  for (size_t i = 1; i < looks.size(); ++i) {
+    const float gap = looks[i] - looks[i - 1];
+    shortest = std::min(shortest, gap);
+    longest = std::max(longest, gap);
+  }
+  EXPECT_GE(shortest, 0.4f - 1e-3f);
+  EXPECT_LE(longest, 0.9f + kStep + 1e-3f);
+  EXPECT_LT(shortest, 0.5f) << "the draw spreads the looks";
+  EXPECT_GT(longest, 0.8f);
+}
+
 TEST_F(Bosses, TheFourLegsHitSequenceGoesByDamageAndItsWeaponFollowsItToTheEnd) {
   auto* b = boss<o_e_boss_vierbein>("e_boss_vierbein", kFourLegs, {100, -0.01f, 100});
   SL_stateset(b, GLcrc32("nothing"));
@@ -536,6 +626,155 @@ TEST_F(Bosses, TheFourLegsHitSequenceGoesByDamageAndItsWeaponFollowsItToTheEnd) 
   if (SL_resolve(bh)) SL_die(b);
   step(33);
   EXPECT_EQ(SL_resolve(wh), nullptr) << "gone the step after the boss";
+}
+
+// ---------------------------------------------------------------- kills in the middle of a volley
+
+// The enemy shots the bosses and what they carry fire.
+constexpr const char* kBossShotClasses[] = {"shot_bigboy", "shot_golem_rakete", "shot_bishop_gelb", "shot_crawler"};
+std::vector<uint32_t> bossShots() {
+  std::vector<uint32_t> found;
+  for (const char* kind : kBossShotClasses)
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      if (GLslcppObjectIsA(o, kind)) found.push_back(SL_handle(o));
+  return found;
+}
+
+// Starts a volley: the attack sequence whose shot frame comes 0.5 s in, with a shot of the boss (and of the
+// captain's turret) already in flight. Answers the objects the boss carries.
+std::vector<uint32_t> startVolley(o_baseenemy* e) {
+  std::vector<uint32_t> carried;
+  e->attackMode = 1;
+  if (GLslcppObjectIsA(e, "e_boss_vierbein")) {
+    auto* b = static_cast<o_e_boss_vierbein*>(e);
+    auto* w = static_cast<o_e_boss_vierbein_weapon*>(b->weapon.get());
+    b->farDist = 10;
+    SL_call(w, slot_e_boss_vierbein_weapon_erzeugeSchuss);
+    SL_call(w, slot_e_boss_vierbein_weapon_createShotFar);
+    carried.push_back(SL_handle(w));
+    SL_call(e, slot_baseanim_setAnim, 0x049153EFu);
+  } else if (GLslcppObjectIsA(e, "e_boss_captn_ok")) {
+    auto* c = static_cast<o_e_boss_captn_ok*>(e);
+    SL_call(e, slot_baseanim_setAnim, 0x69AD2B5Au);
+    SL_call(e, slot_baseenemy_createShotFar);
+    o_e_boss_captn_turret* t = turretOf(c);
+    t->currentAnim = int32_t(GLcrc32("schuss_alle"));
+    SL_call(t, slot_e_boss_captn_turret_createShotFar);
+    carried.push_back(SL_handle(vehicleOf(c)));
+    carried.push_back(SL_handle(t));
+  } else {
+    SL_call(e, slot_baseanim_setAnim, 0xC3E3CF97u);
+    SL_call(e, slot_baseenemy_createShotFar);
+  }
+  return carried;
+}
+
+TEST_F(Bosses, ABossKilledInTheMiddleOfAVolleyFiresNoMoreAndLeavesNothingBehindThatKnowsIt) {
+  // The hits' sparks and the shots' figures, as the content build makes them.
+  GLbitFilePath((std::filesystem::path(QUELM_TEST_BINARY_DIR).parent_path() / "bit" / "effects.bit").string().c_str());
+  water(2.0f);
+  const struct {
+    const char* what;
+    const char* kind;
+    uint32_t model;
+    bool crumbles;  // else it falls (the fly sinks)
+  } rows[] = {
+      {"four-legs falls with its weapon armed", "e_boss_vierbein", kFourLegs, false},
+      {"four-legs crumbles with its weapon armed", "e_boss_vierbein", kFourLegs, true},
+      {"captain falls while its turret's shots fly", "e_boss_captn_ok", kCaptain, false},
+      {"captain crumbles while its turret's shots fly", "e_boss_captn_ok", kCaptain, true},
+      {"fly sinks between its beams", "e_boss_fliege", kFly, false},
+      {"fly crumbles between its beams", "e_boss_fliege", kFly, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto* e = boss<o_baseenemy>(r.kind, r.model, {100, -2, 100});
+    SL_stateset(e, GLcrc32("nothing"));
+    auto* t = target({100, -2, 130});
+    e->target = t;
+    const std::vector<uint32_t> carried = startVolley(e);
+    const std::vector<uint32_t> inFlight = bossShots();
+    ASSERT_FALSE(inFlight.empty()) << "a shot of the volley flies";
+    frame(100);
+    frame(100);
+    ASSERT_EQ(bossShots().size(), inFlight.size()) << "the volley's shot frame is still to come";
+
+    const uint32_t me = SL_handle(e);
+    const float damage = r.crumbles ? 5000.0f : e->health + 10.0f;
+    SL_call(e, slot_base_inflictDamage, static_cast<TXslObject*>(t), damage, 0);
+    e = nullptr;  // from here on only by handle: it may be gone at the next frame's end
+
+    const auto noNewShot = [&inFlight] {
+      for (uint32_t s : bossShots())
+        if (std::find(inFlight.begin(), inFlight.end(), s) == inFlight.end()) return false;
+      return true;
+    };
+    // A crumbled boss goes; a fallen one ends lying dead (nothing fires from the corpse), and is taken away then.
+    for (int i = 0; i < 100 && SL_resolve(me) && !in(SL_resolve(me), "dead"); ++i) {
+      frame(100);
+      EXPECT_TRUE(noNewShot()) << "a shot after the kill, step " << i;
+    }
+    EXPECT_EQ(SL_resolve(me) == nullptr, r.crumbles);
+    for (int i = 0; i < 20; ++i) {
+      frame(100);
+      EXPECT_TRUE(noNewShot()) << "a shot from the corpse, step " << i;
+    }
+    SL_die(SL_resolve(me));
+    frame(100);
+    frame(100);
+    for (uint32_t h : carried) EXPECT_EQ(SL_resolve(h), nullptr) << "what it carried goes after it";
+    for (uint32_t s : inFlight) {
+      if (auto* shot = static_cast<o_baseshot*>(SL_resolve(s))) {
+        EXPECT_EQ(shot->owner.get(), nullptr);
+      }
+    }
+    // The shots still flying land or run out with no owner to ask for their damage.
+    for (int i = 0; i < 100 && !bossShots().empty(); ++i) frame(100);
+    SL_die(t);
+    clock_->slots[0] = nullptr;
+    frame(33);
+  }
+}
+
+// ---------------------------------------------------------------- the boss level's definitions
+
+// Every enemy the boss level places is defined in the level's own definition file, as the class the level means.
+TEST_F(Bosses, TheBossLevelsEnemiesAreDefinedInItsOwnFile) {
+  GLconfigExtRead(kEnemyBank, (std::string(QUELM_SOURCE_DIR) + "/content/game/bosses.enemy").c_str());
+  std::ifstream level(std::string(QUELM_SOURCE_DIR) + "/content/levels/bosses.txt");
+  const struct {
+    const char* entityClass;
+    const char* made;
+    float health;
+  } expected[] = {{"e_boss_captn", "e_boss_captn_ok", 3000},
+                  {"e_boss_fliege", "e_boss_fliege", 2000},
+                  {"e_boss_vierbein", "e_boss_vierbein", 4000}};
+  std::vector<std::string> placed;
+  std::string line, entityClass;
+  while (std::getline(level, line)) {
+    std::istringstream words(line);
+    std::string word, name;
+    words >> word;
+    if (word == "entity") {
+      words >> name >> entityClass;
+    } else if (word == "template") {
+      words >> name;
+      SCOPED_TRACE(entityClass + " " + name);
+      const auto* row = std::find_if(std::begin(expected), std::end(expected),
+                                     [&](const auto& x) { return entityClass == x.entityClass; });
+      ASSERT_NE(row, std::end(expected)) << "an enemy this test does not know";
+      ASSERT_TRUE(GLconfigExtFind(kEnemyBank, GLcrc32(name.c_str()), 0, 0, nullptr)) << "not in bosses.enemy";
+      r_vector at{100, -2, 100};
+      auto* e = static_cast<o_baseenemy*>(fD_createEnemy(at, 0.0f, GLcrc32(name.c_str())));
+      ASSERT_NE(e, nullptr);
+      EXPECT_TRUE(GLslcppObjectIsA(e, row->made));
+      EXPECT_EQ(e->health, row->health);
+      placed.push_back(entityClass);
+      SL_die(e);
+    }
+  }
+  EXPECT_EQ(placed, (std::vector<std::string>{"e_boss_captn", "e_boss_fliege", "e_boss_vierbein"}));
+  configReadExit();
 }
 
 }  // namespace boss_test

@@ -2,6 +2,8 @@
 target_link_libraries(test_game PRIVATE quelm_game)
 # The quick menu's content check reads the built HUD container.
 add_dependencies(test_game content_hud)
+# The boss tests fire shots and strike sparks through the motion pass: the effects container.
+add_dependencies(test_game content_effects)
 
 # The game program. A headless run of 60 fixed-step frames ends with 0; an unknown option prints the usage and
 # ends with 2; a run with scripted input whose window close ends the game ends with 0.

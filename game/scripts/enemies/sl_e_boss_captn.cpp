@@ -219,17 +219,19 @@ void s1_e_boss_captn_start(V* self) {
   deepSleeps(c);
 }
 
-// One axis toward its goal at `speed`, never past it; the rate it moved at.
-float driveAxis(float& at, float goal, float speed, float dt) {
-  const float step = speed * dt;
+// The rate along one axis toward its goal: `speed`, or less when a step of `dt` would pass the goal.
+float driveRate(float at, float goal, float speed, float dt) {
   const float d = goal - at;
-  if (std::fabs(d) <= step) {
-    const float rate = dt > 0 ? d / dt : 0;
-    at = goal;
-    return rate;
-  }
-  at += d > 0 ? step : -step;
+  if (std::fabs(d) <= speed * dt) return dt > 0 ? d / dt : 0;
   return d > 0 ? speed : -speed;
+}
+
+// A world velocity in a body's own frame: the motion pass turns scripted speeds by the body's pitch, then its yaw.
+CXvec3 inBodyFrame(const CXvec3& world, const CXvec3& angles) {
+  const float w = angles.y * 0.017453292f, p = angles.x * 0.017453292f;
+  const float cw = std::cos(w), sw = std::sin(w), cp = std::cos(p), sp = std::sin(p);
+  const CXvec3 pitched{cw * world.x - sw * world.z, world.y, sw * world.x + cw * world.z};
+  return {pitched.x, cp * pitched.y + sp * pitched.z, cp * pitched.z - sp * pitched.y};
 }
 
 void stopDriving(V* self, C* c) {
@@ -256,9 +258,15 @@ void s1_e_boss_captn_directMove(V* self) {
   const CXvec3 goal = GLenemyPos(target);
   const float dx = goal.x - c->position.x, dz = goal.z - c->position.z;
   if (dx * dx + dz * dz >= kDriveMinDist2) {
-    // Two units a second on each axis; the motion words stay still, the vehicle moves the captain itself.
-    driveAxis(c->position.x, goal.x, kDriveSpeed, SL_curdeltatime);
-    driveAxis(c->position.z, goal.z, kDriveSpeed, SL_curdeltatime);
+    // Two units a second on each axis, as the captain's scripted speeds: the motion pass moves its body by them
+    // with its collisions (a position written here would be undone there: the body's box in the grid places it).
+    // That pass runs the captain on its own clock (w41), so the speeds are given in it; any new sequence clears
+    // the scripted-speed flag, so it is set again each frame.
+    const float clock = c->w41 > 0 ? c->w41 : 1.0f;
+    const CXvec3 rate{driveRate(c->position.x, goal.x, kDriveSpeed, SL_curdeltatime), 0,
+                      driveRate(c->position.z, goal.z, kDriveSpeed, SL_curdeltatime)};
+    GLwordVec(c, 42) = inBodyFrame(rate / clock, c->angles);
+    c->flags |= kScriptedVelocity;
     return;
   }
   c->perceptionFlags &= ~kDirectMove;
