@@ -56,7 +56,8 @@ void registerDroneLevelClasses() {
 // to two units off its body, toward the figure's +z); nav points lead from the east room's south part through the door
 // into the west room. The player starts in the west room at (10, 26), the drone's start stands beside him; a ramp rises
 // toward +z in the west room's south part.
-tools::Lev1Builder droneRooms() {
+// `extra` entities come after the starts; with `droneStartFirst` the drone's start comes before the player's.
+tools::Lev1Builder droneRooms(const std::vector<tools::Lev1Entity>& extra = {}, bool droneStartFirst = false) {
   tools::Lev1Builder b = playerworld::hall(1, 12);
   playerworld::addBlock(b, 31, 0.5f, 33, 20, 11);
   playerworld::addBlock(b, 31, 30, 33, 31.5f, 11);
@@ -70,9 +71,12 @@ tools::Lev1Builder droneRooms() {
                 {"doorw", {27, kFloor, 25}}, {"west", {18, kFloor, 25}},    {"westfar", {8, kFloor, 25}}};
   for (const auto& p : points) b.addNavPoint({.name = p.name, .pos = p.at});
   for (size_t i = 0; i + 1 < std::size(points); ++i) b.addNavLink(points[i].name, points[i + 1].name);
+  const tools::Lev1Entity droneStart{
+      .className = "#88E7A887", .props = {{"origin", playerworld::levelOrigin({14, kFloor, 24})}, {"angle", "90"}}};
+  if (droneStartFirst) b.addEntity(droneStart);
   b.addEntity(playerworld::playerStart({10, kFloor, 26}, 90));
-  b.addEntity(
-      {.className = "#88E7A887", .props = {{"origin", playerworld::levelOrigin({14, kFloor, 24})}, {"angle", "90"}}});
+  if (!droneStartFirst) b.addEntity(droneStart);
+  for (const tools::Lev1Entity& e : extra) b.addEntity(e);
   return b;
 }
 
@@ -86,19 +90,13 @@ struct DroneFigures {
 };
 
 struct DroneRooms : DroneFigures, playerworld::PlayerRun {
-  DroneRooms() : PlayerRun(droneRooms()) {
+  explicit DroneRooms(const tools::Lev1Builder& level = droneRooms()) : PlayerRun(level) {
     registerDroneLevelClasses();
     GLrandomSeed(51);
     p = player();
+    // The player's first frame: its start state takes the drone the level made.
+    frames(1);
     d = p ? GLdroneOf(p) : nullptr;
-    // The player's start runs before the drone the level made can be found (see the closing note): it is made the
-    // player's here, as the mother ship does with a drone it delivers.
-    for (int i = 0; !d && p && i < GLslcppObjectCount(); ++i)
-      if (TXslObject* o = GLslcppEnumObject(i); o && GLslcppObjectIsA(o, "drohne")) {
-        d = static_cast<o_drohne_defs*>(o);
-        p->drohne = o;
-        d->spieler = static_cast<TXslObject*>(p);
-      }
   }
   // Passes until the drone has beamed in and waits; false when it never does.
   bool droneWaits(int n = 200) {
@@ -121,6 +119,23 @@ struct DroneRooms : DroneFigures, playerworld::PlayerRun {
   o_player_beine* p = nullptr;
   o_drohne_defs* d = nullptr;
 };
+
+// The drone a level's start makes belongs to the level's player from the player's first frame, whichever start the
+// level lists first (the player takes it in its start state).
+TEST(DroneInALevel, TheDroneALevelsStartMakesIsThePlayersWhicheverStartComesFirst) {
+  for (const bool droneFirst : {false, true}) {
+    SCOPED_TRACE(droneFirst ? "the drone's start first" : "the player's start first");
+    DroneRooms run(droneRooms({}, droneFirst));
+    ASSERT_NE(run.p, nullptr);
+    EXPECT_TRUE(run.inState("z_wait")) << "the player has had its first frame";
+    o_drohne_defs* made = nullptr;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      if (GLslcppObjectIsA(o, "drohne")) made = static_cast<o_drohne_defs*>(o);
+    ASSERT_NE(made, nullptr) << "the level's drone start made a drone";
+    EXPECT_EQ(run.d, made);
+    EXPECT_EQ(made->spieler.get(), static_cast<TXslObject*>(run.p));
+  }
+}
 
 TEST(DroneInALevel, ToPositionInTheOtherRoomWalksTheNavPointsInOrderAndStopsNearThePlace) {
   DroneRooms run;
@@ -226,6 +241,21 @@ TEST(DroneInALevel, ADropShieldOnTheDroneEndsAfterAQuarterSecondOfThePlayersFram
   EXPECT_EQ(run.d->schutzschild, 0) << "ten passes of 33 ms are past a quarter second";
   SL_call(run.d, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 90.0f, 0);
   EXPECT_LT(run.d->a_plasma + run.d->p_plasma, health);
+}
+
+// The head copies the body's sequence times: each lies within the head's figure, so its motion pass finds its root
+// there (outside, the engine logs a complaint every frame).
+TEST(DroneContent, TheHeadsFigureHoldsEveryBodySequenceTime) {
+  DroneRooms run;
+  std::vector<TXdroneSequence> sequences{kDroneIdle, kDroneWalk, kDroneRun};
+  sequences.insert(sequences.end(), std::begin(kDroneLook), std::end(kDroneLook));
+  sequences.insert(sequences.end(), std::begin(kDroneHit), std::end(kDroneHit));
+  sequences.insert(sequences.end(), std::begin(kDroneDeath), std::end(kDroneDeath));
+  for (const TXdroneSequence& s : sequences) {
+    CXvec3 moved;
+    EXPECT_TRUE(GLspr3GetMoveVector(unsigned(kDroneHeadModel), s.start, s.end, s.start, s.end, moved))
+        << s.start << " to " << s.end;
+  }
 }
 
 // The content's points: 2 the head's seat on top (0.8 above the feet), 3 the lightning gun's muzzle (0.4 up, 0.27
