@@ -25,6 +25,7 @@
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
 #include "natives/xsl_natives.h"
@@ -463,6 +464,24 @@ TEST(DroneCommands, WithoutADroneOrWithADeadOne) {
   fC_befehlAnDieDrohne(w.player, 20);
   EXPECT_EQ(lines().back(), "DROHNE IS DESTROYED!");
   fC_befehlAnDieDrohne(nullptr, 20);
+}
+
+// Command 26 is the player's wish to send the drone back: it beams out, the depot takes it off its list and says
+// so, and the player is left without a drone.
+TEST(DroneCommands, TwentySixBeamsTheDroneOutOnThePlayersWish) {
+  DroneWorld w;
+  o_drohne* d = w.drone();
+  w.setState(d, "ai_wait");
+  w.step(1, false);
+  auto* ship = static_cast<o_mutterschiff*>(w.level->motherShip.get());
+  ASSERT_NE(ship, nullptr);
+  ASSERT_EQ(ship->drohnen.size(), 1);
+  fC_befehlAnDieDrohne(w.player, 26);
+  EXPECT_TRUE(w.in(d, "weg_beamen"));
+  EXPECT_EQ(ship->drohnen.size(), 0);
+  EXPECT_EQ(lines().back(), "DROHNE WIRD WEGGEBEAMT!");
+  w.step(40);
+  EXPECT_EQ(w.player->drohne.get(), nullptr);
 }
 
 TEST(DroneCommands, FollowStopsNearerThanFourAndAHalfAndResumesBeyondFiveAndAHalf) {
