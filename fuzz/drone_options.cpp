@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "game/scripts/drone/sl_drohne.h"
@@ -24,11 +25,13 @@ struct Guarded {
   uint32_t after[16];
 };
 
-// A folder of its own to hold the file, made once and read as the data root.
+// A folder of its own to hold the file, made once, read as the data root and removed at the end (each run left one
+// behind in /tmp).
 const std::string& folder() {
   static const std::string path = [] {
-    char name[] = "/tmp/fuzz_drone_options_XXXXXX";
+    static char name[] = "/tmp/fuzz_drone_options_XXXXXX";
     if (!mkdtemp(name)) std::abort();
+    std::atexit([] { std::filesystem::remove_all(name); });
     platform::setDataRoot(name);
     return std::string(name);
   }();
