@@ -48,6 +48,13 @@ void registerFightKind() {
       .add();
 }
 
+// The speech events the enemies sent to the world's speech object.
+std::vector<int>& fightSpeech() {
+  static std::vector<int> s;
+  return s;
+}
+void fightRecordSpeech(int event, r_vector&, TXslObject*) { fightSpeech().push_back(event); }
+
 struct o_fighttest_target : o_person {};
 o_fighttest_target* fightTargetInit(o_fighttest_target* self, r_vector& at) {
   fE_person__666init(self, int(kFightModel), at, 0);
@@ -76,9 +83,13 @@ class EnemyFight : public LevelFx {
     }
     loadOneRoom({});
     fightCalls().clear();
+    fightSpeech().clear();
+    savedSpeech_ = SL_getfunction<TXenemySpeechFn>(std::string_view("enemySpeech"));
+    SL_setfunction<TXenemySpeechFn>(std::string_view("enemySpeech"), &fightRecordSpeech);
     GLrandomSeed(11);
   }
   void TearDown() override {
+    SL_setfunction<TXenemySpeechFn>(std::string_view("enemySpeech"), savedSpeech_);
     GLslcppDestroyAllObjects();
     LevelFx::TearDown();
   }
@@ -100,6 +111,7 @@ class EnemyFight : public LevelFx {
     return n;
   }
   tools::Spr3TestEntries models_;
+  TXenemySpeechFn* savedSpeech_ = nullptr;
 };
 
 void addTarget(TXtrigList& list, TXslObject* object, int mode) {
@@ -322,6 +334,55 @@ TEST_F(EnemyFight, LyingAsIfDeadEndsWhenTheTargetIsAwayAndTheEnemyUnseen) {
   step();
   EXPECT_TRUE(e->stateCrc == GLcrc32("standing"));
   EXPECT_FALSE(e->flags & 8);
+}
+
+// Shooting at a target that drew away since the last far-shot test makes the enemy say so (event 4); one that came
+// nearer, or the first test, says nothing.
+TEST_F(EnemyFight, AShooterSpeaksWhenItsTargetDrewAwaySinceItsLastShot) {
+  const struct {
+    const char* what;
+    float lastShootDistSq;
+    std::vector<int> speech;
+  } rows[] = {
+      {"drew away from 10 to 15", 100, {4}},
+      {"came nearer from 18 to 15", 324, {}},
+      {"the first test", 0, {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    fightSpeech().clear();
+    o_fighttest_kind* e = kind();
+    e->target = target({115, -1, 100});
+    e->farDist = 5;
+    e->angles.y = 90;
+    e->lastShootDistSq = r.lastShootDistSq;
+    EXPECT_EQ(SL_call(e, slot_baseenemy_canShootPlayer), 1);
+    EXPECT_EQ(fightSpeech(), r.speech);
+    EXPECT_TRUE(e->lastShootDistSq == 0 || e->lastShootDistSq == 225) << "the distance kept for the next test";
+    SL_die(e->target.get());
+    SL_die(e);
+  }
+}
+
+// Getting up from lying as if dead, an enemy with a target says so once (event 9); one without gets up silently.
+TEST_F(EnemyFight, GettingUpFromLyingAsIfDeadIsSpokenOnceWhenThereIsATarget) {
+  for (const bool withTarget : {true, false}) {
+    SCOPED_TRACE(withTarget ? "with a target" : "without");
+    fightSpeech().clear();
+    o_fighttest_kind* e = kind();
+    o_person* t = target({103, -1, 100});
+    if (withTarget) e->target = t;
+    e->wakeDistance = 10;
+    SL_stateset(e, GLcrc32("lookdead"));
+    step();
+    EXPECT_EQ(fightSpeech().empty(), true) << "nothing while it lies, or when it gets up alone";
+    t->position = {130, -1, 100};
+    for (int i = 0; i < 5; ++i) step();
+    EXPECT_TRUE(e->stateCrc == GLcrc32("standing"));
+    EXPECT_EQ(fightSpeech(), withTarget ? std::vector<int>{9} : std::vector<int>{});
+    SL_die(t);
+    SL_die(e);
+  }
 }
 
 TEST_F(EnemyFight, TheDeadDropTheirGoodiesAtTheBoxTopAndDeathRemovesTheBody) {

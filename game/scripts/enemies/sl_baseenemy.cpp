@@ -335,7 +335,7 @@ void fD_baseenemy_doTrigger(o_baseenemy* self, TXslObject* activator, int mode) 
     case 32: {
       TXslObject* player = nullptr;
       r_vector at{self->position.x, self->position.y, self->position.z};
-      fD_findNearestPlayer(at, nullptr, player);
+      fD_findNearestPlayer(at, GLrunningLevel(), player);
       if (!player) break;
       at = {static_cast<o_base*>(player)->position.x, static_cast<o_base*>(player)->position.y,
             static_cast<o_base*>(player)->position.z};
