@@ -30,6 +30,7 @@ constexpr uint32_t kMesh = 0x00058A40;
 constexpr uint32_t kFull = 0x00058A41;      // stehen, rumgucken, gehen, treten
 constexpr uint32_t kOldStand = 0x00058A42;  // the other standing pose and herumgucken
 constexpr uint32_t kLookOnly = 0x00058A43;  // only the last looking-about sequence
+constexpr uint32_t kJumper = 0x00058A44;    // stehen, gehen and the jump
 constexpr uint32_t kOtherStand = 0xA7DD6548u, kLastLook = 0x02965117u;
 
 std::string figureText(uint32_t id, const char* name, const std::vector<std::string>& sequences) {
@@ -58,6 +59,10 @@ std::string modelsText() {
       kOldStand, "states_old",
       {"sequence #A7DD6548 length=1 flags=1", "sequence herumgucken length=0.5", "sequence #02965117 length=0.5"});
   text += figureText(kLookOnly, "states_look", {"sequence #02965117 length=0.5"});
+  text += figureText(kJumper, "states_jumper",
+                     {"sequence stehen length=1 flags=1",
+                      "sequence gehen length=1 flags=1\n    key motion tz 0 0\n    key motion tz 1 3",
+                      "sequence #00058A4E length=0.1\n    key motion tz 0 3", "sequence #5DBCAEEF length=0.5"});
   return text;
 }
 
@@ -94,7 +99,7 @@ void registerStateKind() {
 
 // The hall (64 x 12 x 32) cut by a stone wall across x 31..33 with a door at z 22..28. The player starts in the west
 // room at (10, 26); nav points run from the west room through the door to the east room's south part, with a
-// hiding point (0x40) behind a block there.
+// hiding point (0x40) behind a block there, and a link from the east room straight through the wall to the west room.
 tools::Lev1Builder statesLevel() {
   tools::Lev1Builder b = playerworld::hall(1, 12);
   playerworld::addBlock(b, 31, 0.5f, 33, 22, 11);
@@ -104,12 +109,14 @@ tools::Lev1Builder statesLevel() {
     const char* name;
     CXvec3 at;
     unsigned flags;
-  } points[] = {{"westfar", {8, kFloor, 25}, 0}, {"west", {18, kFloor, 25}, 0},    {"doorw", {27, kFloor, 25}, 0},
-                {"doore", {37, kFloor, 25}, 0},  {"eastmid", {44, kFloor, 20}, 0}, {"east", {50, kFloor, 8}, 0},
-                {"hide", {50, kFloor, 12}, 0x40}};
+  } points[] = {{"westfar", {8, kFloor, 25}, 0},  {"west", {18, kFloor, 25}, 0},    {"doorw", {27, kFloor, 25}, 0},
+                {"doore", {37, kFloor, 25}, 0},   {"eastmid", {44, kFloor, 20}, 0}, {"east", {50, kFloor, 8}, 0},
+                {"hide", {50, kFloor, 12}, 0x40}, {"deadw", {27, kFloor, 10}, 0},   {"deade", {37, kFloor, 10}, 0}};
   for (const auto& p : points) b.addNavPoint({.name = p.name, .pos = p.at, .value2 = int32_t(p.flags)});
-  for (int i = 0; i + 2 < int(std::size(points)); ++i) b.addNavLink(points[i].name, points[i + 1].name);
+  for (int i = 0; i + 4 < int(std::size(points)); ++i) b.addNavLink(points[i].name, points[i + 1].name);
   b.addNavLink("eastmid", "hide");
+  b.addNavLink("deade", "deadw");  // a link through the wall: a walker following it meets the wall
+  b.addNavLink("deadw", "west");
   b.addEntity(playerworld::playerStart({10, kFloor, 26}, 0));
   return b;
 }
@@ -415,6 +422,48 @@ TEST(EnemyOrders, TriggerModesTwentyOneToThirtySixTable) {
     SL_die(e);
     asked().clear();
     rooms.frames(1);
+  }
+}
+
+// A walker whose path runs into the wall stands still there: after half a second it turns a step and, unable to
+// jump (no jump sequence), asks itself for the way behind the player (mode 28) and walks it, thinking again in 10 s;
+// with a jump sequence it jumps and wanders instead.
+TEST(WalkingEnemies, StuckAtAWallItTurnsThenTakesTheWayBehindThePlayerOrJumps) {
+  for (const bool jumper : {false, true}) {
+    SCOPED_TRACE(jumper ? "with a jump" : "without a jump");
+    Rooms rooms;
+    ASSERT_NE(rooms.p, nullptr);
+    o_statetest_kind* e = rooms.kind({37, kFloor, 10}, 270, jumper ? kJumper : kFull);
+    e->nextThinkTime = 1e6f;
+    for (int i = 0; i < 60 && !in(e, "deactivated"); ++i) rooms.frames(1);
+    SL_call(e, slot_basetrigger_doTrigger, static_cast<TXslObject*>(nullptr), 0);
+    e->target = rooms.p;
+    e->path.clear();
+    e->path.push() = r_navPathNode{GLnavFind(GLcrc32("deadw")), 0};
+    e->attackMode = 5;
+    rooms.facePlayer(0);  // facing along the west room: the way to the point behind him does not cross his front
+    SL_stateset(e, GLcrc32("walking"));
+    const float walked = GLbaseenemyNow();
+    const float yaw = e->angles.y;
+    int escaped = -1, jumped = -1;
+    for (int i = 0; i < 150 && escaped < 0 && jumped < 0; ++i) {
+      rooms.frames(1);
+      if (e->attackMode == 4) escaped = rooms.frame();
+      if (e->flags & kBaseenemyNoGravity) jumped = rooms.frame();
+    }
+    EXPECT_GT(e->position.x, 33) << "still on its side of the wall";
+    EXPECT_NE(e->angles.y, yaw) << "it turned";
+    if (!jumper) {
+      ASSERT_GE(escaped, 0);
+      EXPECT_GT(GLbaseenemyNow() - walked, 0.5f);
+      EXPECT_TRUE(in(e, "walking"));
+      EXPECT_NEAR(e->nextThinkTime - GLbaseenemyNow(), 10, 0.04f);
+      ASSERT_GT(e->path.size(), 0) << "a way behind the player";
+      EXPECT_EQ(e->path[e->path.size() - 1].point, GLnavFind(GLcrc32("westfar")));
+    } else {
+      ASSERT_GE(jumped, 0);
+      EXPECT_LT(escaped, 0);
+    }
   }
 }
 
