@@ -14,8 +14,10 @@
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/stubs/stubs.h"
 #include "level_fx_fixture.h"
+#include "natives/xsl_natives.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
+#include "tools/lib/model/spr3_text.h"
 
 namespace enemy_fight_test {
 
@@ -360,6 +362,109 @@ TEST_F(EnemyFight, AShooterSpeaksWhenItsTargetDrewAwaySinceItsLastShot) {
     EXPECT_EQ(fightSpeech(), r.speech);
     EXPECT_TRUE(e->lastShootDistSq == 0 || e->lastShootDistSq == 225) << "the distance kept for the next test";
     SL_die(e->target.get());
+    SL_die(e);
+  }
+}
+
+// A comrade's figure: a person-sized box with a hit sphere at its chest, which object traces meet.
+constexpr uint32_t kComradeFigure = 0x00307E64;
+constexpr const char* kComradeText = R"(
+mesh 0x00307E63 fighttest_comrade_box
+  material hide colour=0.5,0.5,0.5
+  lod inf
+    box -0.4 -1.8 -0.4 0.4 0 0.4 material=hide format=32
+  collide 1 0 -0.9 0 0.5
+figure 0x00307E64 fighttest_comrade
+  rate 10
+  uses fighttest_comrade_box
+  root motion - t=0,0,0
+  part body motion mesh=fighttest_comrade_box
+  check hit body key=0 radius=0.6 t=0,-1.1,0
+  sequence stehen length=1 flags=1
+)";
+
+// The far shot's gates: a far attack and a living target, not nearer than the far distance, beyond 20 only on the
+// odd draw, facing the target, and no comrade in the line.
+TEST_F(EnemyFight, AFarShotNeedsRangeFacingAndNoComradeInTheLineTable) {
+  const struct {
+    const char* what;
+    float farDist;
+    float targetX;  // the target stands on the enemy's east, this far
+    float yaw;
+    int draw;      // every draw of the test (even: the 1 in 2)
+    bool comrade;  // another enemy halfway
+    int can;
+  } rows[] = {
+      {"in range, facing, free", 5, 15, 90, 1, false, 1},
+      {"no far attack", -1, 15, 90, 1, false, 0},
+      {"nearer than the far distance", 5, 4, 90, 1, false, 0},
+      {"beyond 20 on an odd draw", 5, 25, 90, 1, false, 1},
+      {"beyond 20 on an even draw: come closer", 5, 25, 90, 0, false, 0},
+      {"within 20 the draw does not count", 5, 15, 90, 0, false, 1},
+      {"facing away", 5, 15, 270, 1, false, 0},
+      {"a comrade in the line", 5, 15, 90, 1, true, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_fighttest_kind* e = kind();
+    o_person* t = target({100 + r.targetX, -1, 100});
+    e->target = t;
+    e->farDist = r.farDist;
+    e->angles.y = r.yaw;
+    if (r.comrade) {
+      for (const tools::ModelEntry& m : tools::spr3ParseDescription(kComradeText))
+        m.figure ? models_.spr3(m.id, m.data) : models_.obj3(m.id, m.data);
+    }
+    o_fighttest_kind* comrade = r.comrade ? kind({100 + r.targetX / 2, -1, 100}, kComradeFigure) : nullptr;
+    if (comrade) {  // in the object grid as the motion pass keeps it, its body from the feet to 1.8 up
+      const uint32_t h = SL_handle(comrade);
+      fB_objlistremove(h);
+      comrade->entry.min = comrade->position + CXvec3{-0.4f, -1.8f, -0.4f};
+      comrade->entry.max = comrade->position + CXvec3{0.4f, 0, 0.4f};
+      fC_objlistinsert(h, 0);
+    }
+    const std::vector<int> draws(8, r.draw);
+    GLrandomPlayBack(draws);
+    EXPECT_EQ(SL_call(e, slot_baseenemy_canShootPlayer), r.can);
+    if (comrade) SL_die(comrade);
+    SL_die(t);
+    SL_die(e);
+  }
+}
+
+// Touching an item, an enemy takes it only when its pickup mask has the item's class: health balls (1) heal it,
+// weapons (2) and ammunition (4) go to the goodies it drops; a taken item goes.
+TEST_F(EnemyFight, AnEnemyTakesTheItemsItsPickupMaskNamesTable) {
+  const struct {
+    const char* item;
+    int mask;
+    bool taken;
+    float health;  // after, from 50
+    bool goodie;   // its type added to the goodies
+  } rows[] = {
+      {"a_plasma_ball_10", 1, true, 60, false}, {"a_plasma_ball_10", 6, false, 50, false},
+      {"weapon_blaster", 2, true, 50, true},    {"weapon_blaster", 5, false, 50, false},
+      {"ammo_partikel_50", 4, true, 50, true},  {"ammo_partikel_50", 3, false, 50, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.item) + " mask " + std::to_string(r.mask));
+    o_fighttest_kind* e = kind();
+    e->health = 50;
+    e->pickupMask = r.mask;
+    r_vector at{101, -1, 100};
+    int type = 1;
+    while (type <= 47 && !(GLgoodieType(type) && std::string(GLgoodieType(type)->className) == r.item)) ++type;
+    TXslObject* item = nullptr;
+    fD_createItem_goodie(at, type, item);
+    ASSERT_NE(item, nullptr);
+    SL_call(e, slot_base_touchedObject, item);
+    EXPECT_EQ(item->stateCrc == GLcrc32("death"), r.taken);
+    EXPECT_EQ(e->health, r.health);
+    EXPECT_EQ(e->goodies.size(), r.goodie ? 1 : 0);
+    if (r.goodie && e->goodies.size() == 1) {
+      EXPECT_EQ(e->goodies[0], type);
+    }
+    SL_die(item);
     SL_die(e);
   }
 }
