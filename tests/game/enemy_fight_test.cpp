@@ -432,6 +432,36 @@ TEST_F(EnemyFight, AFarShotNeedsRangeFacingAndNoComradeInTheLineTable) {
   }
 }
 
+// The throw: only within its range (not nearer than the throw distance, not beyond 30) and facing the target; the
+// elevation is half the angle up to the point halfway raised by q/34 (q the squared distance), a flat one (below 15
+// degrees) a ninth of that.
+TEST_F(EnemyFight, AThrowsElevationByDistanceWithinItsRangeTable) {
+  const struct {
+    const char* what;
+    float throwDist, targetX, yaw;
+    float elevation;  // 0: no throw
+  } rows[] = {
+      {"10 away", 3, 10, 90, 15.24f},
+      {"20 away", 3, 20, 90, 24.80f},
+      {"6 away: flat, a ninth", 3, 6, 90, 1.08f},
+      {"no throw attack", -1, 10, 90, 0},
+      {"nearer than its distance", 8, 6, 90, 0},
+      {"beyond 30", 3, 31, 90, 0},
+      {"facing away", 3, 10, 270, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_fighttest_kind* e = kind();
+    o_person* t = target({100 + r.targetX, -1, 100});
+    e->target = t;
+    e->throwDist = r.throwDist;
+    e->angles.y = r.yaw;
+    EXPECT_NEAR(SL_call(e, slot_baseenemy_canThrowAtPlayer), r.elevation, 0.05f);
+    SL_die(t);
+    SL_die(e);
+  }
+}
+
 // Touching an item, an enemy takes it only when its pickup mask has the item's class: health balls (1) heal it,
 // weapons (2) and ammunition (4) go to the goodies it drops; a taken item goes.
 TEST_F(EnemyFight, AnEnemyTakesTheItemsItsPickupMaskNamesTable) {
