@@ -6,6 +6,7 @@
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
+#include "natives/xsl_natives.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
 #include "trigger_fixture.h"
@@ -277,6 +278,24 @@ TEST_F(BaseEnemy, HostileThinkAttacksAndAPathToTheTargetsPointIsKept) {
     EXPECT_TRUE(in(friendly, "walking"));
     EXPECT_NE(friendly->attackMode, 5) << "the path already ends at the target's point: no new search";
   }
+}
+
+// Going, an enemy leaves nothing behind: its ambient source is gone, and the objects it held no longer count it
+// among those that refer to them.
+TEST_F(BaseEnemy, ExitTakesItsAmbientSourceAndReferencesAway) {
+  o_baseenemy* e = make();
+  const uint32_t handle = SL_handle(e);
+  e->ambient = 3;
+  o_trigtest_obj* held = trigtest::makeObject("held");
+  e->target = held;
+  e->savedTarget = held;
+  e->primaryTargets.push() = static_cast<TXslObject*>(held);
+  ASSERT_EQ(SL_vector_size(held->backrefs), 3);
+  trigtest::ambient().clear();
+  SL_die(e);
+  EXPECT_EQ(SL_resolve(handle), nullptr);
+  EXPECT_EQ(trigtest::ambient(), std::vector<std::string>{"remove 3"});
+  EXPECT_EQ(SL_vector_size(held->backrefs), 0) << "nothing refers to the held object";
 }
 
 }  // namespace

@@ -328,4 +328,26 @@ TEST_F(EnemyFactory, ADefinitionsTargetNamingALaterEntityFindsItsObjectOnTheFirs
   EXPECT_EQ(fatalOf([] { create("broken"); }), "Trigger-Modus nomode unbekannt") << "a bad mode is fatal at once";
 }
 
+// A level makes its enemies before its nav points: a target point named by the level ("target1") or by the
+// definition ("target" 2) is found on the enemy's first step; a name no point has stays unset.
+TEST_F(EnemyFactory, NavTargetPointsNamedBeforeTheNavPointsExistAreFoundOnTheFirstStep) {
+  bank({"patrol:\n class = \"bishop\"\n target(2) = \"gate\"\nlost:\n baseType = patrol\n target(1) = \"nowhere\"\n"});
+  loadOneRoom({trigEntity("e_bishop", {{"name", "guard"}, {"target1", "post"}})});
+  o_baseenemy* e = create("patrol");
+  fC_modifyEnemy(e, loaderAt("guard"));
+  o_baseenemy* lost = create("lost");
+  EXPECT_EQ(e->navTargetPoint[0], -1) << "no nav points yet";
+  EXPECT_EQ(e->navTargetPoint[1], -1);
+  GLnavAdd(CXvec3{100, -32, 100}, 0, 0, 0);
+  const int post = GLnavAdd(CXvec3{120, -32, 120}, GLcrc32("post"), 0, 0);
+  const int gate = GLnavAdd(CXvec3{140, -32, 120}, GLcrc32("gate"), 0, 0);
+  SL_stateset(e, GLcrc32("start"));
+  SL_stateset(lost, GLcrc32("start"));
+  step();
+  EXPECT_EQ(e->navTargetPoint[0], post);
+  EXPECT_EQ(e->navTargetPoint[1], gate);
+  EXPECT_EQ(lost->navTargetPoint[0], -1);
+  EXPECT_EQ(lost->navTargetPoint[1], gate);
+}
+
 }  // namespace enemy_factory_test

@@ -14,8 +14,10 @@
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/stubs/stubs.h"
 #include "level_fx_fixture.h"
+#include "natives/xsl_natives.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
+#include "tools/lib/model/spr3_text.h"
 
 namespace enemy_fight_test {
 
@@ -48,6 +50,13 @@ void registerFightKind() {
       .add();
 }
 
+// The speech events the enemies sent to the world's speech object.
+std::vector<int>& fightSpeech() {
+  static std::vector<int> s;
+  return s;
+}
+void fightRecordSpeech(int event, r_vector&, TXslObject*) { fightSpeech().push_back(event); }
+
 struct o_fighttest_target : o_person {};
 o_fighttest_target* fightTargetInit(o_fighttest_target* self, r_vector& at) {
   fE_person__666init(self, int(kFightModel), at, 0);
@@ -76,9 +85,13 @@ class EnemyFight : public LevelFx {
     }
     loadOneRoom({});
     fightCalls().clear();
+    fightSpeech().clear();
+    savedSpeech_ = SL_getfunction<TXenemySpeechFn>(std::string_view("enemySpeech"));
+    SL_setfunction<TXenemySpeechFn>(std::string_view("enemySpeech"), &fightRecordSpeech);
     GLrandomSeed(11);
   }
   void TearDown() override {
+    SL_setfunction<TXenemySpeechFn>(std::string_view("enemySpeech"), savedSpeech_);
     GLslcppDestroyAllObjects();
     LevelFx::TearDown();
   }
@@ -100,6 +113,7 @@ class EnemyFight : public LevelFx {
     return n;
   }
   tools::Spr3TestEntries models_;
+  TXenemySpeechFn* savedSpeech_ = nullptr;
 };
 
 void addTarget(TXtrigList& list, TXslObject* object, int mode) {
@@ -322,6 +336,188 @@ TEST_F(EnemyFight, LyingAsIfDeadEndsWhenTheTargetIsAwayAndTheEnemyUnseen) {
   step();
   EXPECT_TRUE(e->stateCrc == GLcrc32("standing"));
   EXPECT_FALSE(e->flags & 8);
+}
+
+// Shooting at a target that drew away since the last far-shot test makes the enemy say so (event 4); one that came
+// nearer, or the first test, says nothing.
+TEST_F(EnemyFight, AShooterSpeaksWhenItsTargetDrewAwaySinceItsLastShot) {
+  const struct {
+    const char* what;
+    float lastShootDistSq;
+    std::vector<int> speech;
+  } rows[] = {
+      {"drew away from 10 to 15", 100, {4}},
+      {"came nearer from 18 to 15", 324, {}},
+      {"the first test", 0, {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    fightSpeech().clear();
+    o_fighttest_kind* e = kind();
+    e->target = target({115, -1, 100});
+    e->farDist = 5;
+    e->angles.y = 90;
+    e->lastShootDistSq = r.lastShootDistSq;
+    EXPECT_EQ(SL_call(e, slot_baseenemy_canShootPlayer), 1);
+    EXPECT_EQ(fightSpeech(), r.speech);
+    EXPECT_TRUE(e->lastShootDistSq == 0 || e->lastShootDistSq == 225) << "the distance kept for the next test";
+    SL_die(e->target.get());
+    SL_die(e);
+  }
+}
+
+// A comrade's figure: a person-sized box with a hit sphere at its chest, which object traces meet.
+constexpr uint32_t kComradeFigure = 0x00307E64;
+constexpr const char* kComradeText = R"(
+mesh 0x00307E63 fighttest_comrade_box
+  material hide colour=0.5,0.5,0.5
+  lod inf
+    box -0.4 -1.8 -0.4 0.4 0 0.4 material=hide format=32
+  collide 1 0 -0.9 0 0.5
+figure 0x00307E64 fighttest_comrade
+  rate 10
+  uses fighttest_comrade_box
+  root motion - t=0,0,0
+  part body motion mesh=fighttest_comrade_box
+  check hit body key=0 radius=0.6 t=0,-1.1,0
+  sequence stehen length=1 flags=1
+)";
+
+// The far shot's gates: a far attack and a living target, not nearer than the far distance, beyond 20 only on the
+// odd draw, facing the target, and no comrade in the line.
+TEST_F(EnemyFight, AFarShotNeedsRangeFacingAndNoComradeInTheLineTable) {
+  const struct {
+    const char* what;
+    float farDist;
+    float targetX;  // the target stands on the enemy's east, this far
+    float yaw;
+    int draw;      // every draw of the test (even: the 1 in 2)
+    bool comrade;  // another enemy halfway
+    int can;
+  } rows[] = {
+      {"in range, facing, free", 5, 15, 90, 1, false, 1},
+      {"no far attack", -1, 15, 90, 1, false, 0},
+      {"nearer than the far distance", 5, 4, 90, 1, false, 0},
+      {"beyond 20 on an odd draw", 5, 25, 90, 1, false, 1},
+      {"beyond 20 on an even draw: come closer", 5, 25, 90, 0, false, 0},
+      {"within 20 the draw does not count", 5, 15, 90, 0, false, 1},
+      {"facing away", 5, 15, 270, 1, false, 0},
+      {"a comrade in the line", 5, 15, 90, 1, true, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_fighttest_kind* e = kind();
+    o_person* t = target({100 + r.targetX, -1, 100});
+    e->target = t;
+    e->farDist = r.farDist;
+    e->angles.y = r.yaw;
+    if (r.comrade) {
+      for (const tools::ModelEntry& m : tools::spr3ParseDescription(kComradeText))
+        m.figure ? models_.spr3(m.id, m.data) : models_.obj3(m.id, m.data);
+    }
+    o_fighttest_kind* comrade = r.comrade ? kind({100 + r.targetX / 2, -1, 100}, kComradeFigure) : nullptr;
+    if (comrade) {  // in the object grid as the motion pass keeps it, its body from the feet to 1.8 up
+      const uint32_t h = SL_handle(comrade);
+      fB_objlistremove(h);
+      comrade->entry.min = comrade->position + CXvec3{-0.4f, -1.8f, -0.4f};
+      comrade->entry.max = comrade->position + CXvec3{0.4f, 0, 0.4f};
+      fC_objlistinsert(h, 0);
+    }
+    const std::vector<int> draws(8, r.draw);
+    GLrandomPlayBack(draws);
+    EXPECT_EQ(SL_call(e, slot_baseenemy_canShootPlayer), r.can);
+    if (comrade) SL_die(comrade);
+    SL_die(t);
+    SL_die(e);
+  }
+}
+
+// The throw: only within its range (not nearer than the throw distance, not beyond 30) and facing the target; the
+// elevation is half the angle up to the point halfway raised by q/34 (q the squared distance), a flat one (below 15
+// degrees) a ninth of that.
+TEST_F(EnemyFight, AThrowsElevationByDistanceWithinItsRangeTable) {
+  const struct {
+    const char* what;
+    float throwDist, targetX, yaw;
+    float elevation;  // 0: no throw
+  } rows[] = {
+      {"10 away", 3, 10, 90, 15.24f},
+      {"20 away", 3, 20, 90, 24.80f},
+      {"6 away: flat, a ninth", 3, 6, 90, 1.08f},
+      {"no throw attack", -1, 10, 90, 0},
+      {"nearer than its distance", 8, 6, 90, 0},
+      {"beyond 30", 3, 31, 90, 0},
+      {"facing away", 3, 10, 270, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_fighttest_kind* e = kind();
+    o_person* t = target({100 + r.targetX, -1, 100});
+    e->target = t;
+    e->throwDist = r.throwDist;
+    e->angles.y = r.yaw;
+    EXPECT_NEAR(SL_call(e, slot_baseenemy_canThrowAtPlayer), r.elevation, 0.05f);
+    SL_die(t);
+    SL_die(e);
+  }
+}
+
+// Touching an item, an enemy takes it only when its pickup mask has the item's class: health balls (1) heal it,
+// weapons (2) and ammunition (4) go to the goodies it drops; a taken item goes.
+TEST_F(EnemyFight, AnEnemyTakesTheItemsItsPickupMaskNamesTable) {
+  const struct {
+    const char* item;
+    int mask;
+    bool taken;
+    float health;  // after, from 50
+    bool goodie;   // its type added to the goodies
+  } rows[] = {
+      {"a_plasma_ball_10", 1, true, 60, false}, {"a_plasma_ball_10", 6, false, 50, false},
+      {"weapon_blaster", 2, true, 50, true},    {"weapon_blaster", 5, false, 50, false},
+      {"ammo_partikel_50", 4, true, 50, true},  {"ammo_partikel_50", 3, false, 50, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.item) + " mask " + std::to_string(r.mask));
+    o_fighttest_kind* e = kind();
+    e->health = 50;
+    e->pickupMask = r.mask;
+    r_vector at{101, -1, 100};
+    int type = 1;
+    while (type <= 47 && !(GLgoodieType(type) && std::string(GLgoodieType(type)->className) == r.item)) ++type;
+    TXslObject* item = nullptr;
+    fD_createItem_goodie(at, type, item);
+    ASSERT_NE(item, nullptr);
+    SL_call(e, slot_base_touchedObject, item);
+    EXPECT_EQ(item->stateCrc == GLcrc32("death"), r.taken);
+    EXPECT_EQ(e->health, r.health);
+    EXPECT_EQ(e->goodies.size(), r.goodie ? 1 : 0);
+    if (r.goodie && e->goodies.size() == 1) {
+      EXPECT_EQ(e->goodies[0], type);
+    }
+    SL_die(item);
+    SL_die(e);
+  }
+}
+
+// Getting up from lying as if dead, an enemy with a target says so once (event 9); one without gets up silently.
+TEST_F(EnemyFight, GettingUpFromLyingAsIfDeadIsSpokenOnceWhenThereIsATarget) {
+  for (const bool withTarget : {true, false}) {
+    SCOPED_TRACE(withTarget ? "with a target" : "without");
+    fightSpeech().clear();
+    o_fighttest_kind* e = kind();
+    o_person* t = target({103, -1, 100});
+    if (withTarget) e->target = t;
+    e->wakeDistance = 10;
+    SL_stateset(e, GLcrc32("lookdead"));
+    step();
+    EXPECT_EQ(fightSpeech().empty(), true) << "nothing while it lies, or when it gets up alone";
+    t->position = {130, -1, 100};
+    for (int i = 0; i < 5; ++i) step();
+    EXPECT_TRUE(e->stateCrc == GLcrc32("standing"));
+    EXPECT_EQ(fightSpeech(), withTarget ? std::vector<int>{9} : std::vector<int>{});
+    SL_die(t);
+    SL_die(e);
+  }
 }
 
 TEST_F(EnemyFight, TheDeadDropTheirGoodiesAtTheBoxTopAndDeathRemovesTheBody) {

@@ -10,6 +10,8 @@
 #include "game/physics.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
+#include "game/scripts/player/sl_goodies.h"
+#include "game/scripts/player/sl_items.h"
 #include "game/scripts/world/sl_baseanim.h"
 #include "level/xnav.h"
 #include "level_fx_fixture.h"
@@ -270,6 +272,84 @@ TEST_F(EnemyNav, AHidingPlaceIsTheNearestOneThePlayerCannotSee) {
   o_baseenemy* e = enemy({16, -0.5f, 21}, 90);
   ASSERT_TRUE(SL_call(e, slot_baseenemy_navFindPathHide));
   EXPECT_EQ(e->path[e->path.size() - 1].point, hidden);
+}
+
+// The way behind the player: the nearest point within 8 on his back side is the goal, and edges crossing his front
+// near him are closed for the search (the way goes round); none behind him within 8: no way.
+TEST_F(EnemyNav, TheWayBehindThePlayerEndsAtTheNearestPointAtHisBackAndGoesRoundHisFront) {
+  const int a = point({32, -1, 34}), b = point({32, -1, 25}), c = point({32, -1, 15}), d = point({37, -1, 15}),
+            side = point({37, -1, 30});
+  link(a, b);
+  link(b, c);  // passes the player's front
+  link(a, side);
+  link(side, d);
+  link(d, c);
+  const struct {
+    const char* what;
+    CXvec3 player;
+    float yaw;
+    int found, goal;
+    std::vector<int> way;
+  } rows[] = {
+      {"facing the enemy: the point at his back, round his front", {32, -0.5f, 20}, 0, 1, c, {side, d, c}},
+      {"turned away: the point ahead of him is at his back", {32, -0.5f, 20}, 180, 1, b, {b}},
+      {"nothing at his back within 8", {32, -0.5f, 5}, 0, 0, -1, {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_person* p = player(r.player, r.yaw);
+    o_baseenemy* e = enemy({32, -0.5f, 34}, 180);
+    EXPECT_EQ(SL_call(e, slot_baseenemy_navFindPathBack), r.found);
+    std::vector<int> way;
+    for (int i = 0; i < e->path.size(); ++i) way.push_back(e->path[i].point);
+    if (!way.empty() && way.front() == a) way.erase(way.begin());
+    EXPECT_EQ(way, r.way);
+    SL_die(e);
+    SL_die(p);
+  }
+}
+
+// A search for goodies takes the nearest item of the kind's class (health balls, weapons, ammunition) within 10 and
+// walks to the nav point by it; none of that class near: no way.
+TEST_F(EnemyNav, AGoodieSearchWalksToTheNearestItemOfItsKind) {
+  SLregisterItemClasses();
+  const int home = point({30, -1, 30}), byBall = point({30, -1, 36}), byFarBall = point({36, -1, 30}),
+            byAmmo = point({24, -1, 30});
+  link(home, byBall);
+  link(home, byFarBall);
+  link(home, byAmmo);
+  const auto item = [](const char* className, CXvec3 at) {
+    int type = 1;
+    while (type <= 47 && !(GLgoodieType(type) && std::string(GLgoodieType(type)->className) == className)) ++type;
+    r_vector p{at.x, at.y, at.z};
+    TXslObject* made = nullptr;
+    fD_createItem_goodie(p, type, made);
+    return made;
+  };
+  ASSERT_NE(item("a_plasma_ball_10", {30, -0.5f, 37}), nullptr);
+  ASSERT_NE(item("a_plasma_ball_20", {37, -0.5f, 30}), nullptr);
+  ASSERT_NE(item("ammo_partikel_50", {23, -0.5f, 30}), nullptr);
+  const struct {
+    int kind;
+    int found, goal;
+    CXvec3 goalItem;
+  } rows[] = {
+      {0, 1, byBall, {30, -0.5f, 37}},
+      {2, 1, byAmmo, {23, -0.5f, 30}},
+      {1, 0, -1, {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.kind);
+    o_baseenemy* e = enemy({30, -0.5f, 31}, 0);
+    EXPECT_EQ(SL_call(e, slot_baseenemy_navFindPathGoodie, r.kind), r.found);
+    if (r.found) {
+      ASSERT_GT(e->path.size(), 0);
+      EXPECT_EQ(e->path[e->path.size() - 1].point, r.goal);
+      EXPECT_NEAR(e->goodieGoal.x, r.goalItem.x, 0.01f);
+      EXPECT_NEAR(e->goodieGoal.z, r.goalItem.z, 0.01f);
+    }
+    SL_die(e);
+  }
 }
 
 TEST_F(EnemyNav, WhatTheEnemySeesUnderThreeConeSettings) {

@@ -17,6 +17,7 @@
 #include "game/scripts/world/sl_baseanim.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_func_support.h"
+#include "level/xnav.h"
 #include "model/xspr3_anim.h"
 #include "sound/xsound_a3d.h"
 
@@ -335,7 +336,7 @@ void fD_baseenemy_doTrigger(o_baseenemy* self, TXslObject* activator, int mode) 
     case 32: {
       TXslObject* player = nullptr;
       r_vector at{self->position.x, self->position.y, self->position.z};
-      fD_findNearestPlayer(at, nullptr, player);
+      fD_findNearestPlayer(at, GLrunningLevel(), player);
       if (!player) break;
       at = {static_cast<o_base*>(player)->position.x, static_cast<o_base*>(player)->position.y,
             static_cast<o_base*>(player)->position.z};
@@ -710,7 +711,18 @@ void GLbaseenemyDropQueuedTargets(o_baseenemy* self, const TXtrigList& list) {
     if (self->pendingTargets[i].listWord == word) self->pendingTargets.remove(i);
 }
 
+void GLbaseenemySetNavTarget(o_baseenemy* self, int slot, uint32_t nameCrc) {
+  const int i = SL_index(slot, 2);
+  self->navTargetPoint[i] = GLnavFind(nameCrc);
+  self->pendingNavPoints[i] = self->navTargetPoint[i] < 0 ? nameCrc : 0;
+}
+
 void GLbaseenemyResolveTargets(o_baseenemy* self) {
+  for (int i = 0; i < 2; ++i)
+    if (const uint32_t name = self->pendingNavPoints[i]) {
+      self->navTargetPoint[i] = GLnavFind(name);
+      self->pendingNavPoints[i] = 0;
+    }
   const int n = self->pendingTargets.size();
   if (n == 0) return;
   for (int i = 0; i < n; ++i) {

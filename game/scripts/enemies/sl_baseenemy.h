@@ -97,8 +97,9 @@ struct o_baseenemy : o_person {
   SLref<> angryAt;       // the player (or drone) this enemy counts itself among the attackers of
   int32_t reprogrammed;  // the drone's reprogramming runs (whatever the mood it saved)
   int32_t reprogramSavedFriendlyFire;
-  float lastSplashDepth;  // the depth at the last entry splash check
-  int32_t reserve[20];
+  float lastSplashDepth;                // the depth at the last entry splash check
+  SLarr<uint32_t, 2> pendingNavPoints;  // nav point names (CRC-32) of the targets not found yet, 0 none
+  int32_t reserve[18];
 };
 static_assert(sizeof(o_baseenemy) == 417 * 4);
 static_assert(offsetof(o_baseenemy, farDist) == 79 * 4 && offsetof(o_baseenemy, contentMask) == 82 * 4 &&
@@ -318,6 +319,9 @@ void GLbaseenemyQueueTargets(o_baseenemy* self, TXtrigList& list, std::string_vi
 void GLbaseenemyDropQueuedTargets(o_baseenemy* self, const TXtrigList& list);
 // Resolves the queued target strings into their lists in the order they were queued (nothing when none).
 void GLbaseenemyResolveTargets(o_baseenemy* self);
+// Nav target point `slot` (0, 1) by its name's CRC-32. A level's enemies are made before its nav points: a name
+// not found yet waits for the enemy's first step (GLbaseenemyResolveTargets).
+void GLbaseenemySetNavTarget(o_baseenemy* self, int slot, uint32_t nameCrc);
 
 // The operations of navigation (sl_enemy_nav.cpp), perception (sl_enemy_sense.cpp) and attacks, damage and death
 // (sl_enemy_fight.cpp), placed into the class as it registers.

@@ -143,7 +143,7 @@ void readKey(o_baseenemy* e, uint32_t def, const TXenemyDefKey& k) {
         break;
       case K::NavName:
         if (const std::string name = stringAt(def, k.key, index, 254); !name.empty())
-          *wordOf(e, w) = GLnavFind(GLslIdGetCRC32(GLslIdAdd(name.c_str())));
+          GLbaseenemySetNavTarget(e, index - 1, GLslIdGetCRC32(GLslIdAdd(name.c_str())));
         break;
       case K::NavTargets:
         if (stringAt(def, GLcrc32("target"), index, 254).empty()) break;
@@ -212,7 +212,7 @@ void levelTargets(o_baseenemy* e, TXslObject* loader, uint32_t key, TXtrigList& 
 void navTarget(TXslObject* loader, o_baseenemy* e, TXslString& name, int slot, uint32_t listKey, bool replace) {
   const int i = SL_index(slot, 2);
   const std::string text(SL_strview(&name));
-  e->navTargetPoint[i] = GLnavFind(GLslIdGetCRC32(GLslIdAdd(text.c_str())));
+  GLbaseenemySetNavTarget(e, i, GLslIdGetCRC32(GLslIdAdd(text.c_str())));
   levelTargets(e, loader, listKey, e->navTargetTargets[i], replace);
 }
 
