@@ -21,6 +21,14 @@ add_test(NAME game.quelm.HeadlessDemoLevelSixHundredFramesExitZero
          COMMAND $<TARGET_FILE:quelm> --headless --frames 600 --step 33 --level 16 --home ${quelm_homes}/demo600)
 quelm_own_home(game.quelm.HeadlessDemoLevelSixHundredFramesExitZero)
 set_tests_properties(game.quelm.HeadlessDemoLevelSixHundredFramesExitZero PROPERTIES TIMEOUT 300)
+# The demo's arena in a fight for 600 fixed-step frames: the player at the arena's opening, a drone made at once in
+# the arena; the enemies' and the drone's real shots are made and hurt (the run's shot line), and the run ends with 0.
+add_test(NAME game.quelm.HeadlessArenaFightTheEnemiesAndTheDroneFireAndHit
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/arena_firing_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-arena-fight
+                 $<TARGET_FILE:lvlc> ${CMAKE_SOURCE_DIR}/content/levels/sample.txt
+                 $<TARGET_FILE:quelm> --headless --frames 600 --step 33)
+set_tests_properties(game.quelm.HeadlessArenaFightTheEnemiesAndTheDroneFireAndHit PROPERTIES TIMEOUT 300
+                     ENVIRONMENT "ALSOFT_DRIVERS=null")
 # The boss level (level 17): 600 frames with the three bosses awake around the player end with 0.
 file(MAKE_DIRECTORY ${quelm_homes}/bosses)
 add_test(NAME game.quelm.HeadlessBossLevelRunsSixHundredFrames

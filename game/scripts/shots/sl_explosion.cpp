@@ -13,6 +13,7 @@
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
+#include "game/scripts/shots/sl_shot_tally.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/sl_func/sl_splitter.h"
 
@@ -172,6 +173,7 @@ void damagePersons(o_Explosion* self, r_vector& qmin, r_vector& qmax) {
     if (!GLslcppObjectIsA(o, "explobox")) {
       // Aimed at the body a unit above the feet; crates are never traced, so they blow up in chains.
       if (!lineFree(self->position, at - CXvec3{0, 1.0f, 0})) continue;
+      GLshotTallyHit(attacker, o);
       // Its own blast hurts a non-player attacker without naming it as its own attacker.
       if (o == attacker && !GLslcppObjectIsA(o, "player")) attacker = nullptr;
     }

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/xcrc32.h"
+#include "game/scripts/shots/sl_shot_tally.h"
 #include "game/sl_func/sl_splitter.h"
 
 namespace sl_quelm_shot {
@@ -29,6 +30,7 @@ r_vector splinterSource(const o_quelm_shot* self, const r_vector& hit) {
 
 void fC_quelm_shot_touchedObject(o_quelm_shot* self, TXslObject* other) {
   if (other && other == self->owner.get()) return;  // met its owner again after another hit: nothing happens
+  GLshotTallyHit(self->owner.get(), other);
   toDeath(self);
 }
 
@@ -83,6 +85,7 @@ o_quelm_shot* fE_quelm_shot__666init(o_quelm_shot* self, int model, r_vector pos
   SL_call(self, slot_initAfterLoad);
   self->owner = owner;
   self->flags &= ~kQuelmShotFlag8000;
+  GLshotTallyMade(owner);
   return self;
 }
 

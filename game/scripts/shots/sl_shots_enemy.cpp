@@ -16,6 +16,7 @@
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_moerser_rakete.h"
 #include "game/scripts/shots/sl_particle_burst.h"
+#include "game/scripts/shots/sl_shot_tally.h"
 #include "game/scripts/shots/sl_shots_player.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/sl_func/sl_func.h"
@@ -121,6 +122,7 @@ void s1_shot_hunter_laser_nothing(o_shot_hunter_laser*) {}
 
 void fC_shot_hunter_laser_touchedObject(o_shot_hunter_laser* self, TXslObject* other) {
   if (other && other == self->owner.get()) return;
+  GLshotTallyHit(self->owner.get(), other);
   hunterFlash(self->position);
   SL_stateset(self, kDeathCrc);
 }
@@ -252,6 +254,7 @@ CXvec3 traceBeam(o_quelm_shot* self, const Beam& beam, SLref<>* victim) {
       damage = float(SL_call(self, slot_quelm_shot_get_damage, 0));
     }
     SL_call(hit, slot_base_inflictDamage, owner, damage, 0);
+    GLshotTallyHit(owner, hit);
   }
   return end;
 }
