@@ -139,7 +139,7 @@ void fB_Explosion_erstelle_Forcefield(o_Explosion* self) {
 void breakGlass(o_Explosion* self) {
   std::array<r_splitter, kQuelmShotSplitMax> found{};
   r_vector from = rv(self->position - CXvec3{0, 0.2f, 0});
-  const int n = fE_lev1findsplitter(from, kExplosionGlassRadius, std::span<r_splitter>(found), kQuelmShotSplitMax);
+  const int n = GLshotFindBreakables(from, kExplosionGlassRadius, std::span<r_splitter>(found));
   if (n <= 0) return;
   playAt(kExplosionGlassSound, {found[0].x, found[0].y, found[0].z});
   if (n >= 2) playAt(kExplosionGlassSound, {found[1].x, found[1].y, found[1].z});

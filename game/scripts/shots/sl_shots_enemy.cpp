@@ -86,12 +86,12 @@ void s1_shot_hunter_laser_start(o_shot_hunter_laser* self) {
 
 int hunterPieces() { return below(20) + 6; }
 
-// Glass within 2.0 of the hit breaks into pieces flying from the owner (from the shot once the owner is gone);
-// without glass the wall gets a scorch mark.
+// Glass within 2.0 of the hit (or under it) breaks into pieces flying from the owner (from the shot once the owner is
+// gone); without glass the wall gets a scorch mark.
 void hunterLevelHit(const o_shot_hunter_laser* self) {
   r_vector hit = rv(self->position);
   std::array<r_splitter, kQuelmShotSplitMax> found{};
-  const int n = fE_lev1findsplitter(hit, 2.0f, std::span<r_splitter>(found), kQuelmShotSplitMax);
+  const int n = GLshotFindBreakables(hit, 2.0f, std::span<r_splitter>(found));
   if (n <= 0) {
     scorch(hit, 0x100A0300, 0x1F1F1F, 0.3f + 0.5f * SLrandomFraction(), 0.0001f);
     return;
