@@ -23,6 +23,7 @@
 #include "game/logwindow.h"
 #include "game/moves.h"
 #include "game/scripts/root/sl_demo.h"
+#include "game/scripts/shots/sl_shot_tally.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_damp.h"
@@ -400,6 +401,7 @@ int GLhostShutdown() {
     platform::windowSystem().showCursor(true);
     GLslcppDestroyAllObjects();
     SL_collect();
+    GLshotTallyLogAndReset();
     GLmarkerTable().clear();
     while (GLbitFileEnum(0)) GLbitFileRemove(0);
     // What process exit would close, in reverse order of start-up.

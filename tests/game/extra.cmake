@@ -23,6 +23,14 @@ add_test(NAME game.quelm.HeadlessDemoLevelSixHundredFramesExitZero
          COMMAND $<TARGET_FILE:quelm> --headless --frames 600 --step 33 --level 16 --home ${quelm_homes}/demo600)
 quelm_own_home(game.quelm.HeadlessDemoLevelSixHundredFramesExitZero)
 set_tests_properties(game.quelm.HeadlessDemoLevelSixHundredFramesExitZero PROPERTIES TIMEOUT 300)
+# The demo's arena in a fight for 600 fixed-step frames: the player at the arena's opening, a drone made at once in
+# the arena; the enemies' and the drone's real shots are made and hurt (the run's shot line), and the run ends with 0.
+add_test(NAME game.quelm.HeadlessArenaFightTheEnemiesAndTheDroneFireAndHit
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/arena_firing_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-arena-fight
+                 $<TARGET_FILE:lvlc> ${CMAKE_SOURCE_DIR}/content/levels/sample.txt
+                 $<TARGET_FILE:quelm> --headless --frames 600 --step 33)
+set_tests_properties(game.quelm.HeadlessArenaFightTheEnemiesAndTheDroneFireAndHit PROPERTIES TIMEOUT 300
+                     ENVIRONMENT "ALSOFT_DRIVERS=null")
 # The boss level (level 17): 600 frames with the three bosses awake around the player end with 0.
 file(MAKE_DIRECTORY ${quelm_homes}/bosses)
 add_test(NAME game.quelm.HeadlessBossLevelRunsSixHundredFrames
@@ -67,6 +75,20 @@ add_test(NAME game.quelm.HeadlessWalkThroughThePickupRoomTakesTheBlasterAndFires
                  "cells ([1-9]|[1-9][0-9]) .*weapons ([0-9]+,)*3(,[0-9]+)*$"
                  $<TARGET_FILE:quelm> --headless --step 33 --frames 800 --log --level 16 --input ${quelm_pickups_file})
 set_tests_properties(game.quelm.HeadlessWalkThroughThePickupRoomTakesTheBlasterAndFiresIt PROPERTIES TIMEOUT 180)
+# The launcher in the pickup room: on the same way in, the player walks on west over the launcher, steps south over
+# the first grenade and west over the second, takes the launcher (key 8), steps its choice on to the grenades (key 9)
+# and fires one. The run ends with 0; the last line shows the launcher owned and one grenade of the two left.
+set(quelm_pickup_launcher_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-pickup-launcher.input)
+file(WRITE ${quelm_pickup_launcher_file} "10 down 200\n245 up 200\n250 mouse -40 0\n251 mouse -40 0\n252 mouse -40 0\n"
+     "253 mouse -40 0\n254 mouse -40 0\n255 mouse -40 0\n256 mouse -40 0\n257 mouse -23 0\n265 down 200\n"
+     "660 up 200\n700 down 200\n726 up 200\n730 down 203\n760 up 203\n764 down 200\n781 up 200\n785 down 9\n"
+     "787 up 9\n800 down 10\n802 up 10\n830 button 0 down\n860 button 0 up\n")
+add_test(NAME game.quelm.HeadlessPickupRoomLauncherTakesBothGrenadesAndFiresOne
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/exit_line_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-pickup-launcher
+                 "rounds 0,0,0,0,0,1,0,0 weapons ([0-9]+,)*7$"
+                 $<TARGET_FILE:quelm> --headless --step 33 --frames 950 --log --level 16 --input ${quelm_pickup_launcher_file})
+set_tests_properties(game.quelm.HeadlessPickupRoomLauncherTakesBothGrenadesAndFiresOne PROPERTIES TIMEOUT 180
+                     ENVIRONMENT "ALSOFT_DRIVERS=null")
 
 # The drone called by radio and following: the player steps back from the start onto the call plate (the mother ship
 # beams a drone down at the beam point beside the start), orders it to follow (F2) once it has come, and walks north
@@ -111,6 +133,18 @@ file(WRITE ${quelm_range_firing_file} "30 down 208\n40 up 208\n45 down 203\n71 u
      "98 down 200\n115 up 200\n120 down 203\n146 up 203\n150 down 208\n164 up 208\n168 down 205\n240 up 205\n"
      "250 button 0 down\n265 button 0 up\n270 down 4\n272 up 4\n310 button 0 down\n")
 set(quelm_range_firing_args "--step 33 --frames 325 --level 18 --input ${quelm_range_firing_file}")
+# The launcher on the range by scripted keys and mouse: the player steps south over the mine round, west over the
+# grenade, guided rocket and rocket rounds, north, east and north onto the launcher, south again, turns round (15
+# mouse steps) toward the launcher's row of crates behind the start, walks up to it, looks down a step, takes the
+# rocket (key 9) and fires: the frame is taken as the rocket's blast, its smoke and the first crate's debris show.
+set(quelm_range_launcher_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-range-launcher.input)
+file(WRITE ${quelm_range_launcher_file} "5 up 57\n34 down 205\n60 up 205\n64 down 208\n90 up 208\n94 down 203\n"
+     "128 up 203\n132 down 200\n192 up 200\n196 down 203\n205 up 203\n209 down 205\n225 up 205\n"
+     "234 mouse 600 0\n235 mouse 600 0\n236 mouse 600 0\n237 mouse 600 0\n238 mouse 600 0\n239 mouse 600 0\n"
+     "240 mouse 600 0\n241 mouse 600 0\n242 mouse 600 0\n243 mouse 600 0\n244 mouse 600 0\n245 mouse 600 0\n"
+     "246 mouse 600 0\n247 mouse 600 0\n248 mouse 600 0\n254 down 200\n318 up 200\n320 mouse 0 600\n"
+     "324 down 10\n326 up 10\n332 button 0 down\n337 button 0 up\n")
+set(quelm_range_launcher_args "--step 33 --frames 356 --level 18 --input ${quelm_range_launcher_file}")
 
 # The real program on OpenGL (Mesa's software renderer under Xvfb). 60 fixed-step frames at 640 x 480 with the log
 # window, and 90 frames of the demo level: the last frame against its golden within the OpenGL driver's tolerance,
@@ -150,6 +184,11 @@ if(XVFB_RUN)
     ARGS "--driver display/OpenGL --window=640x480 ${quelm_range_firing_args}"
     CHECK "-t 2 -f 0.005 -b 0.5 shot.tga ${quelm_golden}/quelm_shot_gl_range_640x480.tga" ENV ${quelm_gl_env}
     PROPERTIES ${quelm_gl_props})
+  quelm_shot_check(gl.quelm.RangeLauncherRocketBlowsUpTheCratesWithSmokeAndDebris
+    LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
+    ARGS "--driver display/OpenGL --window=640x480 ${quelm_range_launcher_args}"
+    CHECK "-t 2 -f 0.005 -b 0.5 shot.tga ${quelm_golden}/quelm_launcher_gl_range_640x480.tga" ENV ${quelm_gl_env}
+    PROPERTIES ${quelm_gl_props})
 endif()
 # The real program on the KRZ software driver, presented through SDL's renderer under the dummy video driver: 60
 # fixed-step frames in a 640 x 480 window with the log window, and 90 frames of the demo level; the read-back of
@@ -173,6 +212,10 @@ quelm_shot_check(game.quelm.RangeLevelBlastsMatchTheGolden
 quelm_shot_check(game.quelm.RangeFiringBreaksTheGlassAndShowsTheScatterersBeams
   ARGS "--driver KRZ --window=640x480 ${quelm_range_firing_args}"
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_shot_krz_range_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
+# The launcher's rocket on the range, as on OpenGL above.
+quelm_shot_check(game.quelm.RangeLauncherRocketBlowsUpTheCratesWithSmokeAndDebris
+  ARGS "--driver KRZ --window=640x480 ${quelm_range_launcher_args}"
+  CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_launcher_krz_range_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
 # The demo arena on KRZ as seen from the edge of its opening in the hall's west wall: a copy of the demo level with
 # the player start moved there (under a level id of its own, compiled into the run's home), 60 frames, against its
 # golden: the arena's floor, pillars and pool with the enemy kinds standing, falling and hovering in it.

@@ -400,6 +400,9 @@ void Runner::serveLevel(testsupport::HostHarness& h) {
       GLbitFilePath((fs::path(QUELM_BINARY_DIR) / "bit" / container).string().c_str());
     // The enemies the content level places are defined beside the game.
     GLconfigExtRead(0xFFFF0FFDu, (fs::path(QUELM_SOURCE_DIR) / "content/game/*.enemy").string().c_str());
+    // The player's settings beside the game, as the program has them (the launcher's damage among them).
+    h.dir().write("player_options.txt",
+                  readFile(fs::path(QUELM_SOURCE_DIR) / "content/game/player_options.txt", kMaxScriptBytes));
   } else {
     fail(s_.levelLine, "no level " + s_.level + " in tests/scenario/levels or content/levels");
   }

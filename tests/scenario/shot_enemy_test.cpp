@@ -19,6 +19,7 @@
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_moerser_rakete.h"
 #include "game/scripts/shots/sl_particle_burst.h"
+#include "game/scripts/shots/sl_shot_tally.h"
 #include "game/scripts/shots/sl_shots_enemy.h"
 #include "game/scripts/shots/sl_shots_player.h"
 #include "game/scripts/world/sl_func_support.h"
@@ -543,6 +544,53 @@ TEST_F(EnemyShots, MuzzleLightsShineTheirColourForATenthOfASecond) {
   while (SL_resolve(handles[0]) && n < 20) steps(1), ++n;
   EXPECT_NEAR(n * 0.033f, 0.1f, 0.034f);
   for (const uint32_t h : handles) EXPECT_EQ(SL_resolve(h), nullptr);
+}
+
+// ---------------------------------------------------------------- the run's tally
+
+// Each shot made counts for its owner's side; a body hurt counts only when it stands on the other side (the player
+// and the drone together), never the owner itself, a hostage or a shot without an owner.
+TEST_F(EnemyShots, TheShotTallyCountsShotsMadeBySideAndBodiesHurtOnTheOtherSide) {
+  room(0);
+  GLshotTallyLogAndReset();
+  const auto make = [](const char* className) { return SL_create(GLslcppClassFind(GLcrc32(className))); };
+  TXslObject* player = make("player");
+  TXslObject* drone = make("drohne");
+  TXslObject* enemy = make("baseenemy");
+  TXslObject* enemy2 = make("baseenemy");
+  TXslObject* hostage = make("hostage");
+  TXslObject* bystander = make("enemyshot_victim");
+  ASSERT_TRUE(player && drone && enemy && enemy2 && hostage && bystander);
+  const struct {
+    const char* what;
+    TXslObject* owner;
+    TXslObject* victim;
+    TXshotSide counted;
+  } cases[] = {
+      {"an enemy hurts the player", enemy, player, TXshotSide::enemy},
+      {"an enemy hurts the drone", enemy, drone, TXshotSide::enemy},
+      {"the drone hurts an enemy", drone, enemy, TXshotSide::drone},
+      {"the player hurts an enemy", player, enemy, TXshotSide::player},
+      {"an enemy hurts another enemy", enemy, enemy2, TXshotSide::none},
+      {"the drone hurts the player", drone, player, TXshotSide::none},
+      {"an enemy's own blast", enemy, enemy, TXshotSide::none},
+      {"the trap's grenade, without an owner", nullptr, player, TXshotSide::none},
+      {"the drone hurts a hostage", drone, hostage, TXshotSide::none},
+      {"an enemy hurts a person of no side", enemy, bystander, TXshotSide::none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TXshotTally before = GLshotTally();
+    GLshotTallyHit(c.owner, c.victim);
+    for (int side = 0; side < kShotSides; ++side)
+      EXPECT_EQ(GLshotTally().hits[side] - before.hits[side], side == int(c.counted) ? 1 : 0) << "side " << side;
+  }
+  aimed<o_shot_bishop_gelb>("shot_bishop_gelb", {5, -4, 5}, {0, 0, 0}, enemy, 0xA000FC0E);
+  aimed<o_shot_bishop_gelb>("shot_bishop_gelb", {5, -4, 5}, {0, 0, 0}, nullptr, 0xA000FC0E);
+  EXPECT_EQ(GLshotTally().made[int(TXshotSide::enemy)], 1) << "the shot without an owner counts for nobody";
+  EXPECT_EQ(GLshotTallyText(), "shots: end player made 0 hit 1 enemy made 1 hit 2 drone made 0 hit 1");
+  GLshotTallyLogAndReset();
+  EXPECT_EQ(GLshotTally().made[int(TXshotSide::enemy)], 0) << "logging starts the tally over";
 }
 
 // ---------------------------------------------------------------- without an owner

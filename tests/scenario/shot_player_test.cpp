@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,7 +15,10 @@
 #include "core/xrandom.h"
 #include "game/Display_view.h"
 #include "game/scripts/player/sl_weapon.h"
+#include "game/scripts/shots/sl_explosion.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
+#include "game/scripts/shots/sl_moerser_base.h"
+#include "game/scripts/shots/sl_moerser_rakete.h"
 #include "game/scripts/shots/sl_shots_blitz.h"
 #include "game/scripts/shots/sl_shots_player.h"
 #include "game/scripts/world/sl_counter.h"
@@ -588,6 +592,72 @@ TEST(ShotPlayerSounds, TheFiringSoundIs2DForTheLocalPlayerAnd3DWhenRemote) {
     r.frames(15);  // the tones end
   }
   GLlevelSoundSink() = before;
+}
+
+}  // namespace shot_player_test
+
+namespace shot_player_test {
+
+// The hall with one pane 30 units wide across it at z 20 (x 33..63, its middle at x 48, from y -6 to -1).
+tools::Lev1Builder widePane() {
+  tools::Lev1Builder b = playerworld::hall(1, 12);
+  b.addMaterial({.name = "pane", .texture = 0x00010005, .flags = kLev1MatBreakable});
+  b.addSolid({.room = "hall", .planes = tools::lev1BoxPlanes({33, -6, 19.9f}, {63, -1, 20.1f}), .material = "pane"});
+  b.addEntity(playerworld::playerStart({4, kFloor, 4}));
+  return b;
+}
+// Whether the pane still stands: the level's search for breakable solids at its middle.
+bool wideStands() {
+  std::vector<r_splitter> found(4);
+  r_vector middle{48, -3.5f, 20};
+  return fE_lev1findsplitter(middle, 1.0f, std::span<r_splitter>(found), 4) == 1;
+}
+
+// Breakable glass is the solid a hit meets, not the one whose middle lies near the hit: a shot, a launcher rocket, a
+// hunter's laser or a blast that meets a wide pane near its end (13 to 14 units from its middle, beyond every search
+// radius of the shots) breaks it.
+TEST(ShotGlass, AWidePaneBreaksWhereverAShotRocketLaserOrBlastMeetsIt) {
+  const struct {
+    const char* what;
+    std::function<void(playerworld::PlayerRun&, TXslObject*)> hit;
+  } cases[] = {
+      {"a blaster shot",
+       [](playerworld::PlayerRun&, TXslObject* p) {
+         r_vector a{35, -3, 16}, d{0, 0, 1}, angles{0, 0, 0};
+         SL_new<o_blaster_shot, r_vector&, r_vector&, r_vector&, TXslObject*, float, float, float>(a, d, angles, p,
+                                                                                                   7.0f, 30.0f, 5.0f);
+       }},
+      {"a launcher rocket",
+       [](playerworld::PlayerRun&, TXslObject* p) {
+         r_vector a{61, -3, 16}, angles{0, 0, 0}, d{0, 0, 1};
+         SL_newByName<r_vector&, r_vector&, r_vector&, TXslObject*, TXslObject*, int, float, float, float, float>(
+             "moerser_rakete", a, angles, d, p, nullptr, int(kRocketModel), 10.0f, 10.0f, 20.0f, 5.0f);
+       }},
+      {"a hunter's laser",
+       [](playerworld::PlayerRun&, TXslObject*) {
+         r_vector a{35, -3, 16}, angles{0, 0, 0};
+         SL_newByName<r_vector&, r_vector&, TXslObject*, float, float>("shot_hunter_laser", a, angles, nullptr, 30.0f,
+                                                                       2.0f);
+       }},
+      {"a blast beside it",
+       [](playerworld::PlayerRun&, TXslObject* p) {
+         GLnewExplosion({62, -3, 19.5f}, kMoerserBlastSprite, kMoerserBlastSound, 10.0f, 1.0f, p);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    playerworld::PlayerRun run(widePane());
+    // The shots' and blasts' figures, served beside the player's.
+    const auto models =
+        levelscenario::contentModels({"weapons.txt", "items.txt", "../effects/blasts.txt", "../effects/guns.txt",
+                                      "../effects/launcher.txt", "../effects/enemy_shots.txt"});
+    o_player_beine* p = run.player();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(wideStands());
+    c.hit(run, p);
+    run.frames(12);
+    EXPECT_FALSE(wideStands()) << "the pane broke";
+  }
 }
 
 }  // namespace shot_player_test

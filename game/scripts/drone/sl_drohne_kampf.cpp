@@ -7,6 +7,7 @@
 #include "game/scripts/drone/sl_drohnenkopf.h"
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/root/gamelib/gamelib_trace.h"
+#include "game/scripts/shots/sl_shot_tally.h"
 #include "game/scripts/shots/sl_shots_drohne.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_entity_helpers.h"
@@ -318,8 +319,10 @@ void fB_drohne_defs_start_xoo(D* self) { fireLaser(self, "drohne_shot_ur_photone
 int boltDamage(D* self, float scale) { return int(self->dmg[kOxo] * scale); }
 
 void hurtBoltTargets(D* self, int damage) {
-  if (TXslObject* o = self->blitz_ziel.get())
+  if (TXslObject* o = self->blitz_ziel.get()) {
     SL_call(self, SLslot<void(TXslObject*, int)>{kDrHitpointsDirektAbziehenVomTargBase}, o, damage);
+    GLshotTallyHit(self, o);
+  }
   if (TXslObject* e = self->blitz_ziel_entity.get())
     SL_call(self, slot_person_hitpointsDirektAbziehenVomTargEntity, e, damage);
 }

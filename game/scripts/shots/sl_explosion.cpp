@@ -13,6 +13,7 @@
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
+#include "game/scripts/shots/sl_shot_tally.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/sl_func/sl_splitter.h"
 
@@ -138,7 +139,7 @@ void fB_Explosion_erstelle_Forcefield(o_Explosion* self) {
 void breakGlass(o_Explosion* self) {
   std::array<r_splitter, kQuelmShotSplitMax> found{};
   r_vector from = rv(self->position - CXvec3{0, 0.2f, 0});
-  const int n = fE_lev1findsplitter(from, kExplosionGlassRadius, std::span<r_splitter>(found), kQuelmShotSplitMax);
+  const int n = GLshotFindBreakables(from, kExplosionGlassRadius, std::span<r_splitter>(found));
   if (n <= 0) return;
   playAt(kExplosionGlassSound, {found[0].x, found[0].y, found[0].z});
   if (n >= 2) playAt(kExplosionGlassSound, {found[1].x, found[1].y, found[1].z});
@@ -172,6 +173,7 @@ void damagePersons(o_Explosion* self, r_vector& qmin, r_vector& qmax) {
     if (!GLslcppObjectIsA(o, "explobox")) {
       // Aimed at the body a unit above the feet; crates are never traced, so they blow up in chains.
       if (!lineFree(self->position, at - CXvec3{0, 1.0f, 0})) continue;
+      GLshotTallyHit(attacker, o);
       // Its own blast hurts a non-player attacker without naming it as its own attacker.
       if (o == attacker && !GLslcppObjectIsA(o, "player")) attacker = nullptr;
     }

@@ -123,7 +123,7 @@ int GLshotBreakSolidsNear(const o_quelm_shot* self, const r_vector& hit, float p
   using namespace sl_quelm_rocket;
   std::array<r_splitter, kQuelmShotSplitMax> found{};
   r_vector at = hit;
-  const int n = fE_lev1findsplitter(at, kQuelmShotSplitRadius, std::span<r_splitter>(found), kQuelmShotSplitMax);
+  const int n = GLshotFindBreakables(at, kQuelmShotSplitRadius, std::span<r_splitter>(found));
   if (n <= 0) return 0;
   r_vector centre{found[0].x, found[0].y, found[0].z};
   r_vector still{0, 0, 0};

@@ -2,13 +2,17 @@
 // methods; the target asks `get_damage`; the state "death" ends the shot at its next logic step).
 #include "game/scripts/shots/sl_quelm_shot.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <span>
 
 #include "core/xcrc32.h"
+#include "game/scripts/shots/sl_shot_tally.h"
 #include "game/sl_func/sl_splitter.h"
+#include "level/xlev1_cd.h"
+#include "level/xlev1_load.h"
 
 namespace sl_quelm_shot {
 namespace {
@@ -29,6 +33,7 @@ r_vector splinterSource(const o_quelm_shot* self, const r_vector& hit) {
 
 void fC_quelm_shot_touchedObject(o_quelm_shot* self, TXslObject* other) {
   if (other && other == self->owner.get()) return;  // met its owner again after another hit: nothing happens
+  GLshotTallyHit(self->owner.get(), other);
   toDeath(self);
 }
 
@@ -37,7 +42,7 @@ void fC_quelm_shot_touchedEntity(o_quelm_shot* self, TXslObject*) { toDeath(self
 void fB_quelm_shot_touchedLevel(o_quelm_shot* self) {
   r_vector hit{self->position.x, self->position.y, self->position.z};
   std::array<r_splitter, kQuelmShotSplitMax> found{};
-  const int n = fE_lev1findsplitter(hit, kQuelmShotSplitRadius, std::span<r_splitter>(found), kQuelmShotSplitMax);
+  const int n = GLshotFindBreakables(hit, kQuelmShotSplitRadius, std::span<r_splitter>(found));
   if (n > 0) {
     r_vector centre{found[0].x, found[0].y, found[0].z};
     r_vector still{0, 0, 0};
@@ -66,6 +71,32 @@ void s1_quelm_shot_death(o_quelm_shot*) {}
 }  // namespace
 }  // namespace sl_quelm_shot
 
+int GLshotFindBreakables(const r_vector& at, float radius, std::span<r_splitter> out) {
+  r_vector centre = at;
+  int n = fE_lev1findsplitter(centre, radius, out, int(out.size()));
+  if (!pLoaded || !pLoaded->level.valid()) return n;
+  const CXlev1View& v = pLoaded->level;
+  const CXvec3 p{at.x, at.y, at.z}, reach{kShotOnSolid, kShotOnSolid, kShotOnSolid};
+  constexpr int kNear = 64;
+  int list[kNear];
+  const int count = GLlev1GetSolidList(v, p - reach, p + reach, list, kNear);
+  for (int i = 0; i < count && size_t(n) < out.size(); ++i) {
+    const TXlev1Solid& s = v.solids()[list[i]];
+    const int32_t m = v.planes()[s.firstPlane].material;
+    if (!v.materials().has(m) || !(v.materials()[m].flags & kLev1MatBreakable)) continue;
+    bool listed = false;
+    for (int k = 0; k < n; ++k) listed = listed || out[size_t(k)].solid == list[i];
+    if (listed) continue;
+    // A convex solid: the point's distance outside it is at least that outside its farthest plane.
+    float outside = -std::numeric_limits<float>::max();
+    for (const TXlev1Border& b : v.planes().range(s.firstPlane, s.planeCount))
+      outside = std::max(outside, b.normal[0] * p.x + b.normal[1] * p.y + b.normal[2] * p.z + b.d);
+    if (outside > kShotOnSolid) continue;
+    out[size_t(n++)] = {list[i], s.centre[0], s.centre[1], s.centre[2]};
+  }
+  return n;
+}
+
 int GLquelmShotDamageToInt(float damage) {
   if (!std::isfinite(damage)) return 0;
   constexpr float hi = 2147483520.0f;  // the largest float below 2^31
@@ -83,6 +114,7 @@ o_quelm_shot* fE_quelm_shot__666init(o_quelm_shot* self, int model, r_vector pos
   SL_call(self, slot_initAfterLoad);
   self->owner = owner;
   self->flags &= ~kQuelmShotFlag8000;
+  GLshotTallyMade(owner);
   return self;
 }
 

@@ -3,7 +3,10 @@
 // hit on the level breaks the breakable solids nearby. Every shot class keeps its fields and slot order.
 #pragma once
 
+#include <span>
+
 #include "game/scripts/root/sl_root.h"
+#include "natives/xsl_natives.h"
 
 struct o_quelm_shot : o_baseshot {
   float damage;  // what one hit does; `get_damage` answers it as a whole number
@@ -25,6 +28,12 @@ inline constexpr int kQuelmShotSplitMax = 100;
 inline constexpr float kQuelmShotSplitSize = 0.8f;
 inline constexpr uint32_t kQuelmShotSplitSound = 0x200005F0;
 inline constexpr uint32_t kQuelmShotSplitFunction = 0xD308AD6F;  // "destroy_mat"
+
+// The breakable solids a hit at `at` breaks, at most out.size(): those whose centre lies within `radius` (the
+// level's own search), and then the ones the point lies on or within `kShotOnSolid` of, however far their centre is
+// (a wide pane hit near its edge breaks too). Returns how many it wrote.
+inline constexpr float kShotOnSolid = 1.0f;
+int GLshotFindBreakables(const r_vector& at, float radius, std::span<r_splitter> out);
 
 // A damage value as the whole number a target subtracts: truncated toward zero, held to the int range, and 0
 // for a value that is not finite (so a broken network value or shot hurts nobody).

@@ -10,6 +10,7 @@
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_quelm_rocket.h"
+#include "game/scripts/shots/sl_shot_tally.h"
 #include "math/xvector.h"
 
 namespace sl_shots_drohne {
@@ -62,7 +63,8 @@ void impactSprite(const o_baseshot* self, uint32_t sprite, float lifetime) {
 }
 
 // Any touch but an entity's (the base's: straight to "death") makes the impact first; the owner is not spared.
-void fC_drohne_shot_touchedObject(o_quelm_shot* self, TXslObject*) {
+void fC_drohne_shot_touchedObject(o_quelm_shot* self, TXslObject* other) {
+  GLshotTallyHit(self->owner.get(), other);
   SL_call(self, slot_drohne_shot_mache_aufprall);
   SL_stateset(self, kDeathCrc);
 }

@@ -16,6 +16,7 @@
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_moerser_rakete.h"
 #include "game/scripts/shots/sl_particle_burst.h"
+#include "game/scripts/shots/sl_shot_tally.h"
 #include "game/scripts/shots/sl_shots_player.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/sl_func/sl_func.h"
@@ -85,12 +86,12 @@ void s1_shot_hunter_laser_start(o_shot_hunter_laser* self) {
 
 int hunterPieces() { return below(20) + 6; }
 
-// Glass within 2.0 of the hit breaks into pieces flying from the owner (from the shot once the owner is gone);
-// without glass the wall gets a scorch mark.
+// Glass within 2.0 of the hit (or under it) breaks into pieces flying from the owner (from the shot once the owner is
+// gone); without glass the wall gets a scorch mark.
 void hunterLevelHit(const o_shot_hunter_laser* self) {
   r_vector hit = rv(self->position);
   std::array<r_splitter, kQuelmShotSplitMax> found{};
-  const int n = fE_lev1findsplitter(hit, 2.0f, std::span<r_splitter>(found), kQuelmShotSplitMax);
+  const int n = GLshotFindBreakables(hit, 2.0f, std::span<r_splitter>(found));
   if (n <= 0) {
     scorch(hit, 0x100A0300, 0x1F1F1F, 0.3f + 0.5f * SLrandomFraction(), 0.0001f);
     return;
@@ -121,6 +122,7 @@ void s1_shot_hunter_laser_nothing(o_shot_hunter_laser*) {}
 
 void fC_shot_hunter_laser_touchedObject(o_shot_hunter_laser* self, TXslObject* other) {
   if (other && other == self->owner.get()) return;
+  GLshotTallyHit(self->owner.get(), other);
   hunterFlash(self->position);
   SL_stateset(self, kDeathCrc);
 }
@@ -252,6 +254,7 @@ CXvec3 traceBeam(o_quelm_shot* self, const Beam& beam, SLref<>* victim) {
       damage = float(SL_call(self, slot_quelm_shot_get_damage, 0));
     }
     SL_call(hit, slot_base_inflictDamage, owner, damage, 0);
+    GLshotTallyHit(owner, hit);
   }
   return end;
 }

@@ -381,7 +381,7 @@ int GLshotBreakGlass(const r_vector& hit, const r_vector& from, float pieceSize,
                      float farSound) {
   std::array<r_splitter, kQuelmShotSplitMax> found{};
   r_vector at = hit;
-  const int n = fE_lev1findsplitter(at, kQuelmShotSplitRadius, std::span<r_splitter>(found), kQuelmShotSplitMax);
+  const int n = GLshotFindBreakables(at, kQuelmShotSplitRadius, std::span<r_splitter>(found));
   if (n <= 0) return 0;
   r_vector centre{found[0].x, found[0].y, found[0].z}, still{0, 0, 0};
   fH_soundplay3dx(kQuelmShotSplitSound, centre, still, nearSound, farSound, 0, 0);
