@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -15,6 +16,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xregistry.h"
+#include "core/xsl_id.h"
 #include "data/xbit.h"
 #include "game/Gamemain.h"
 #include "game/scripts/menu/sl_menu3d.h"
@@ -28,6 +30,7 @@
 #include "platform/settings_root.h"
 #include "quelm_paths.h"
 #include "support/HostHarness.h"
+#include "support/golden_text.h"
 #include "support/log_capture.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
@@ -64,6 +67,47 @@ TXslObject* firstOf(const char* cls) {
   return nullptr;
 }
 
+// The menu's flow as a player's walk through it leaves it: objects made and gone (by class, in creation order),
+// the world's states and the level asked for, one line a change, as seen after each pass.
+class FlowTrace {
+ public:
+  void observe() {
+    std::map<uint32_t, std::string> now;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      now[GLslcppObjectSerial(o)] = GLslcppObjectClass(o)->name;
+    for (const auto& [serial, name] : objects_)
+      if (!now.count(serial)) note("- " + name);
+    for (const auto& [serial, name] : now)
+      if (!objects_.count(serial)) note("+ " + name);
+    objects_ = now;
+    const auto* w = static_cast<const o_world*>(fA_getworldobject());
+    const uint32_t state = w ? w->stateCrc : 0;
+    if (state != state_) {
+      const char* name = GLslIdGetFromCRC32(state);
+      note(std::string("state ") + (w ? (name ? name : "?") : "(no world)"));
+      state_ = state;
+    }
+    const o_options* o = GLoptionsObject();
+    const int level = o ? o->load_level : -1;
+    if (level != level_) {
+      note("load_level " + std::to_string(level));
+      level_ = level;
+    }
+  }
+  void expectGolden(const std::string& name) const {
+    const std::filesystem::path golden =
+        std::filesystem::path(QUELM_SOURCE_DIR) / "tests/scenario/menu_flow" / (name + ".golden");
+    EXPECT_EQ(testsupport::compareGoldenText(golden, text_), "") << name;
+  }
+
+ private:
+  void note(const std::string& line) { text_ += line + "\n"; }
+  std::string text_;
+  std::map<uint32_t, std::string> objects_;
+  uint32_t state_ = 0;
+  int level_ = -1;
+};
+
 // The host over the served levels, the menu's box model beside them.
 class Menu {
  public:
@@ -88,13 +132,18 @@ class Menu {
   bool runUntil(const std::function<bool()>& done, int n = 300) {
     for (int i = 0; i < n; ++i) {
       if (done()) return true;
-      if (!h.pass()) return false;
+      if (!pass()) return false;
     }
     return done();
   }
   void run(int n) {
-    for (int i = 0; i < n && h.pass(); ++i) {
+    for (int i = 0; i < n && pass(); ++i) {
     }
+  }
+  bool pass() {
+    const bool running = h.pass();
+    flow.observe();
+    return running;
   }
   // Waits for a page of the class, then presses the keys one pass apart.
   bool onPage(const char* cls) {
@@ -112,6 +161,7 @@ class Menu {
   }
 
   testsupport::HostHarness h;
+  FlowTrace flow;
 
  private:
   std::vector<std::unique_ptr<tools::Lev1TestEntries>> served_;
@@ -131,10 +181,15 @@ TEST(MenuFlowScenario, LevelChoicesStartTheirLevelAndEndTheMenu) {
     std::vector<uint8_t> single;  // keys on the single-player page
     std::vector<uint8_t> select;  // keys on the level choice (none: no level choice)
     int level;
+    const char* golden;  // the flow's trace
   } cases[] = {
-      {"new game", {kEnter}, {}, 16},
-      {"episode 2, level 2", {kDown, kDown, kEnter}, {kDown, kEnter}, 33},
-      {"episode 4, level 4", {kDown, kDown, kDown, kDown, kEnter}, {kDown, kDown, kDown, kEnter}, 67},
+      {"new game", {kEnter}, {}, 16, "new_game"},
+      {"episode 2, level 2", {kDown, kDown, kEnter}, {kDown, kEnter}, 33, "episode2_level2"},
+      {"episode 4, level 4",
+       {kDown, kDown, kDown, kDown, kEnter},
+       {kDown, kDown, kDown, kEnter},
+       67,
+       "episode4_level4"},
   };
   for (const auto& c : cases) {
     Menu m(kMenuOptions);
@@ -155,6 +210,8 @@ TEST(MenuFlowScenario, LevelChoicesStartTheirLevelAndEndTheMenu) {
     for (const char* gone : {"menu3d", "menubox", "menu_camera", "menu_light_puls_new", "menuText3d", "transaction"})
       EXPECT_EQ(firstOf(gone), nullptr) << c.path << ": " << gone;
     ASSERT_NE(m.world()->levelObject.get(), nullptr) << c.path;
+    m.run(3);
+    m.flow.expectGolden(c.golden);
   }
 }
 
