@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -474,6 +475,55 @@ TEST(MenuInPlayScenario, LoadingASoundSlotEndsTheLevelAndLoadsIt) {
   p.m.keys({kDown, kDown, kEnter});
   EXPECT_EQ(GLoptionsObject()->saveGameName.str(), "s3");
   ASSERT_TRUE(p.m.runUntil([&] { return p.m.inState("game") && p.m.menu() == nullptr; }, 60));
+}
+
+// Where a word of an image lies: the class of the object record it falls in and the object's word (the record
+// holds words 1.. after its size word), or a vector block ("vector") or the image's own words ("image").
+std::string placeOf(const TXslImageLayout& layout, uint32_t word) {
+  for (const TXslImageObject& o : layout.objects)
+    if (word >= o.pos && word < o.pos + o.size + 1) {
+      const TXslClass* c = GLslcppClass(int(o.classIndex));
+      return std::string(c ? c->name : "?") + " " + std::to_string(int(word - o.pos) - 1);
+    }
+  for (const TXslImageVector& v : layout.vectors)
+    if (word >= v.pos && word < v.pos + 4 + v.capacity * v.stride) return "vector";
+  return "image";
+}
+
+TEST(MenuInPlayScenario, TheWorldRightAfterALoadIsTheSlotsImageWordForWord) {
+  InPlay p;
+  ASSERT_TRUE(GLslcppSaveToStore("s3"));
+  writeInfo({9, 16});
+  unsigned bytes = 0;
+  GLregistryRead("Interpreter", "s3", nullptr, &bytes, nullptr);
+  std::vector<uint32_t> stored(bytes / 4);
+  ASSERT_TRUE(GLregistryRead("Interpreter", "s3", stored.data(), &bytes, nullptr));
+  p.level->dialogOverlay[4] = 0.5f;  // a field changed after the save
+  p.open();
+  p.m.keys({kDown, kDown, kEnter});
+  ASSERT_TRUE(p.m.onPage("onePlayerLoadMenu"));
+  p.m.keys({kDown, kDown, kEnter});
+  // The world asks for the load in the pass after it entered load_level; the host loads the slot at that pass's
+  // end, and the world is then taken as the save bracket takes it.
+  ASSERT_TRUE(p.m.runUntil([&] { return p.m.inState("load_level"); }, 60));
+  p.m.pass();
+  std::vector<uint32_t> after;
+  ASSERT_TRUE(GLslcppSave(after));
+  TXslImageLayout layout;
+  ASSERT_TRUE(GLslcppImageCheck(nullptr, stored.data(), stored.size(), layout)) << layout.fault;
+  // The only words that may differ: the colours, which the options take again from the options file after a
+  // load and which come back from it in hundredths. Every handle and reference the loader rebuilt is the same.
+  std::set<std::string> mayDiffer;
+  for (size_t w = offsetof(o_options, color1) / 4; w < offsetof(o_options, cSlider1) / 4; ++w)
+    mayDiffer.insert("options " + std::to_string(w));
+  ASSERT_EQ(stored.size(), after.size());
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] == after[i]) continue;
+    EXPECT_TRUE(mayDiffer.count(placeOf(layout, uint32_t(i)))) << "word " << i << ", " << placeOf(layout, uint32_t(i));
+  }
+  const auto* level = static_cast<const o_levelTest*>(p.m.world()->levelObject.get());
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->dialogOverlay[4], 0.0f) << "the field changed after the save is the saved one again";
 }
 
 TEST(MenuInPlayScenario, TheWorldAsksForALoadOnceAndARefusalGoesBackToTheStart) {
