@@ -7,14 +7,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/xcrc32.h"
 #include "core/xregistry.h"
+#include "core/xsl_id.h"
 #include "data/xbit.h"
 #include "game/Gamemain.h"
 #include "game/scripts/menu/sl_menu3d.h"
@@ -28,6 +31,7 @@
 #include "platform/settings_root.h"
 #include "quelm_paths.h"
 #include "support/HostHarness.h"
+#include "support/golden_text.h"
 #include "support/log_capture.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
@@ -64,6 +68,47 @@ TXslObject* firstOf(const char* cls) {
   return nullptr;
 }
 
+// The menu's flow as a player's walk through it leaves it: objects made and gone (by class, in creation order),
+// the world's states and the level asked for, one line a change, as seen after each pass.
+class FlowTrace {
+ public:
+  void observe() {
+    std::map<uint32_t, std::string> now;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      now[GLslcppObjectSerial(o)] = GLslcppObjectClass(o)->name;
+    for (const auto& [serial, name] : objects_)
+      if (!now.count(serial)) note("- " + name);
+    for (const auto& [serial, name] : now)
+      if (!objects_.count(serial)) note("+ " + name);
+    objects_ = now;
+    const auto* w = static_cast<const o_world*>(fA_getworldobject());
+    const uint32_t state = w ? w->stateCrc : 0;
+    if (state != state_) {
+      const char* name = GLslIdGetFromCRC32(state);
+      note(std::string("state ") + (w ? (name ? name : "?") : "(no world)"));
+      state_ = state;
+    }
+    const o_options* o = GLoptionsObject();
+    const int level = o ? o->load_level : -1;
+    if (level != level_) {
+      note("load_level " + std::to_string(level));
+      level_ = level;
+    }
+  }
+  void expectGolden(const std::string& name) const {
+    const std::filesystem::path golden =
+        std::filesystem::path(QUELM_SOURCE_DIR) / "tests/scenario/menu_flow" / (name + ".golden");
+    EXPECT_EQ(testsupport::compareGoldenText(golden, text_), "") << name;
+  }
+
+ private:
+  void note(const std::string& line) { text_ += line + "\n"; }
+  std::string text_;
+  std::map<uint32_t, std::string> objects_;
+  uint32_t state_ = 0;
+  int level_ = -1;
+};
+
 // The host over the served levels, the menu's box model beside them.
 class Menu {
  public:
@@ -88,13 +133,18 @@ class Menu {
   bool runUntil(const std::function<bool()>& done, int n = 300) {
     for (int i = 0; i < n; ++i) {
       if (done()) return true;
-      if (!h.pass()) return false;
+      if (!pass()) return false;
     }
     return done();
   }
   void run(int n) {
-    for (int i = 0; i < n && h.pass(); ++i) {
+    for (int i = 0; i < n && pass(); ++i) {
     }
+  }
+  bool pass() {
+    const bool running = h.pass();
+    flow.observe();
+    return running;
   }
   // Waits for a page of the class, then presses the keys one pass apart.
   bool onPage(const char* cls) {
@@ -112,6 +162,7 @@ class Menu {
   }
 
   testsupport::HostHarness h;
+  FlowTrace flow;
 
  private:
   std::vector<std::unique_ptr<tools::Lev1TestEntries>> served_;
@@ -131,10 +182,15 @@ TEST(MenuFlowScenario, LevelChoicesStartTheirLevelAndEndTheMenu) {
     std::vector<uint8_t> single;  // keys on the single-player page
     std::vector<uint8_t> select;  // keys on the level choice (none: no level choice)
     int level;
+    const char* golden;  // the flow's trace
   } cases[] = {
-      {"new game", {kEnter}, {}, 16},
-      {"episode 2, level 2", {kDown, kDown, kEnter}, {kDown, kEnter}, 33},
-      {"episode 4, level 4", {kDown, kDown, kDown, kDown, kEnter}, {kDown, kDown, kDown, kEnter}, 67},
+      {"new game", {kEnter}, {}, 16, "new_game"},
+      {"episode 2, level 2", {kDown, kDown, kEnter}, {kDown, kEnter}, 33, "episode2_level2"},
+      {"episode 4, level 4",
+       {kDown, kDown, kDown, kDown, kEnter},
+       {kDown, kDown, kDown, kEnter},
+       67,
+       "episode4_level4"},
   };
   for (const auto& c : cases) {
     Menu m(kMenuOptions);
@@ -155,6 +211,8 @@ TEST(MenuFlowScenario, LevelChoicesStartTheirLevelAndEndTheMenu) {
     for (const char* gone : {"menu3d", "menubox", "menu_camera", "menu_light_puls_new", "menuText3d", "transaction"})
       EXPECT_EQ(firstOf(gone), nullptr) << c.path << ": " << gone;
     ASSERT_NE(m.world()->levelObject.get(), nullptr) << c.path;
+    m.run(3);
+    m.flow.expectGolden(c.golden);
   }
 }
 
@@ -417,6 +475,55 @@ TEST(MenuInPlayScenario, LoadingASoundSlotEndsTheLevelAndLoadsIt) {
   p.m.keys({kDown, kDown, kEnter});
   EXPECT_EQ(GLoptionsObject()->saveGameName.str(), "s3");
   ASSERT_TRUE(p.m.runUntil([&] { return p.m.inState("game") && p.m.menu() == nullptr; }, 60));
+}
+
+// Where a word of an image lies: the class of the object record it falls in and the object's word (the record
+// holds words 1.. after its size word), or a vector block ("vector") or the image's own words ("image").
+std::string placeOf(const TXslImageLayout& layout, uint32_t word) {
+  for (const TXslImageObject& o : layout.objects)
+    if (word >= o.pos && word < o.pos + o.size + 1) {
+      const TXslClass* c = GLslcppClass(int(o.classIndex));
+      return std::string(c ? c->name : "?") + " " + std::to_string(int(word - o.pos) - 1);
+    }
+  for (const TXslImageVector& v : layout.vectors)
+    if (word >= v.pos && word < v.pos + 4 + v.capacity * v.stride) return "vector";
+  return "image";
+}
+
+TEST(MenuInPlayScenario, TheWorldRightAfterALoadIsTheSlotsImageWordForWord) {
+  InPlay p;
+  ASSERT_TRUE(GLslcppSaveToStore("s3"));
+  writeInfo({9, 16});
+  unsigned bytes = 0;
+  GLregistryRead("Interpreter", "s3", nullptr, &bytes, nullptr);
+  std::vector<uint32_t> stored(bytes / 4);
+  ASSERT_TRUE(GLregistryRead("Interpreter", "s3", stored.data(), &bytes, nullptr));
+  p.level->dialogOverlay[4] = 0.5f;  // a field changed after the save
+  p.open();
+  p.m.keys({kDown, kDown, kEnter});
+  ASSERT_TRUE(p.m.onPage("onePlayerLoadMenu"));
+  p.m.keys({kDown, kDown, kEnter});
+  // The world asks for the load in the pass after it entered load_level; the host loads the slot at that pass's
+  // end, and the world is then taken as the save bracket takes it.
+  ASSERT_TRUE(p.m.runUntil([&] { return p.m.inState("load_level"); }, 60));
+  p.m.pass();
+  std::vector<uint32_t> after;
+  ASSERT_TRUE(GLslcppSave(after));
+  TXslImageLayout layout;
+  ASSERT_TRUE(GLslcppImageCheck(nullptr, stored.data(), stored.size(), layout)) << layout.fault;
+  // The only words that may differ: the colours, which the options take again from the options file after a
+  // load and which come back from it in hundredths. Every handle and reference the loader rebuilt is the same.
+  std::set<std::string> mayDiffer;
+  for (size_t w = offsetof(o_options, color1) / 4; w < offsetof(o_options, cSlider1) / 4; ++w)
+    mayDiffer.insert("options " + std::to_string(w));
+  ASSERT_EQ(stored.size(), after.size());
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] == after[i]) continue;
+    EXPECT_TRUE(mayDiffer.count(placeOf(layout, uint32_t(i)))) << "word " << i << ", " << placeOf(layout, uint32_t(i));
+  }
+  const auto* level = static_cast<const o_levelTest*>(p.m.world()->levelObject.get());
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->dialogOverlay[4], 0.0f) << "the field changed after the save is the saved one again";
 }
 
 TEST(MenuInPlayScenario, TheWorldAsksForALoadOnceAndARefusalGoesBackToTheStart) {

@@ -332,6 +332,36 @@ TEST(MenuOptionsScenario, TheExitWritesTheFileAndGivesTheMixerItsStartValuesBack
   EXPECT_EQ(fileLine(testsupport::readFile(m.h.dir().path() / "options.txt"), "skill"), "skill               3");
 }
 
+// F11 ends every object and starts a new world: the options object's exit writes the file, the new one reads it,
+// and the world's device set-up loads the stored bindings over the defaults.
+TEST(MenuOptionsScenario, TheRestartKeyKeepsARebindingABrightnessAndAColour) {
+  constexpr uint8_t kF11 = 87;
+  constexpr int kForward = 3;
+  OptionsMenu m("testVersion 1\nshow_menu 0\nload_level 16\n");
+  const auto world = [] { return static_cast<o_world*>(fA_getworldobject()); };
+  ASSERT_TRUE(m.runUntil([&] { return world() && world()->stateCrc == GLcrc32("game"); }));
+  const uint32_t firstWorld = SL_handle(world());
+  o_options* o = m.options();
+  o->nBrightness = 2100;
+  o->color2 = {0.3f, 0.55f, 0.8f};
+  // As the key page binds VOR to the second mouse button.
+  GLinputSigDef(kForward, 0x0200000Du, kInputNone, kInputNone);
+  GLinputConfigSave();
+
+  m.h.pressKey(kF11);
+  ASSERT_TRUE(
+      m.runUntil([&] { return world() && SL_handle(world()) != firstWorld && world()->stateCrc == GLcrc32("game"); }));
+  o = m.options();
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->nBrightness, 2100);
+  EXPECT_NEAR(o->color2.x, 0.3f, 1e-6f);
+  EXPECT_NEAR(o->color2.y, 0.55f, 1e-6f);
+  EXPECT_NEAR(o->color2.z, 0.8f, 1e-6f);
+  unsigned first = 0, second = 0, third = 0;
+  GLinputSigGet(kForward, first, second, third);
+  EXPECT_EQ(first, 0x0200000Du) << "the rebinding outlived the world";
+}
+
 TEST(MenuOptionsScenario, ASlotLoadKeepsTheSettingsMadeSinceTheSave) {
   OptionsMenu m("testVersion 1\nshow_menu 0\nload_level 16\n");
   const auto world = [] { return static_cast<o_world*>(fA_getworldobject()); };

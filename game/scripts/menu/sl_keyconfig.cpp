@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,10 @@ namespace {
 
 constexpr int kTableFont = 3;
 constexpr float kBlinkSeconds = 0.7f;
-constexpr int kRowStep = 20, kFirstRowY = 120, kNameX = 150, kResetX = 295, kBackX = 290;
+constexpr int kNameX = 150, kResetX = 295, kBackX = 290;
 constexpr int kColumnX[3] = {440, 490, 520};
-constexpr int kMessageY = 95, kMessageX = 160;
+// The message row stands between the page's title and the list.
+constexpr int kMessageY = 122, kMessageX = 160;
 constexpr float kListTop = 0.5f, kRowsPerUnit = 2.02f;
 
 // ---------------------------------------------------------------- custom_text
@@ -78,9 +80,11 @@ void s1_custom_text_start(o_custom_text* self) {
       if (self->blinkPhase == 1) fE_fontputs(self->fontBase, r.nameX, r.y, *r.texts[1].s());
       continue;
     }
+    // The lit row's taller font keeps the row's middle.
     const int font = self->fontBase + (r.highlight ? 1 : 0);
-    fE_fontputs(font, r.nameX, r.y, *r.texts[0].s());
-    for (int c = 0; c < 3; ++c) fE_fontputs(font, r.columnX[c], r.y, *r.texts[c + 1].s());
+    const int y = r.y - (fB_fontstrheight(font) - fB_fontstrheight(self->fontBase)) / 2;
+    fE_fontputs(font, r.nameX, y, *r.texts[0].s());
+    for (int c = 0; c < 3; ++c) fE_fontputs(font, r.columnX[c], y, *r.texts[c + 1].s());
   }
 }
 
@@ -184,7 +188,7 @@ void fB_optionsCKeysMenu3d_werte_neu_darstellen(o_optionsCKeysMenu3d* self) {
   if (!t) return;
   for (int i = 0; i < self->entries.size(); ++i) {
     r_keyEntry& e = self->entries[i];
-    const int y = kFirstRowY + kRowStep * i;
+    const int y = GLmenuTableRowY(i);
     if (e.type == kKeyEntryReset || e.type == kKeyEntryBack) {
       SLstr<1> none;
       SL_call(t, slot_custom_text_insertText, y, e.type == kKeyEntryReset ? kResetX : kBackX, -2, -2, -2, *e.name.s(),
@@ -372,7 +376,7 @@ o_optionsCKeysMenu3d* fB_optionsCKeysMenu3d__666init(o_optionsCKeysMenu3d* self,
   r_cmText3d r{};
   GLmenuSetLine(r, 0, "- TASTENKONFIGURATION -", "- CUSTOMIZE KEYS -", 2, 4.0f);
   self->table = SL_new<o_custom_text>();
-  self->tableY = float(kFirstRowY);
+  self->tableY = float(GLmenuTableRowY(0));
   self->listTop = kListTop;
   self->listLeft = -1.5f;
   self->cursorFixed = 1;
@@ -389,11 +393,15 @@ int GLkeyRowAt(float cursorY) {
 }
 float GLkeyRowCursorY(int row) { return kListTop + (float(row) + 0.5f) / kRowsPerUnit; }
 
+int GLmenuGridX(float cursorX) { return int(std::lround(320.0f + cursorX * kMenuGridStep)); }
+int GLmenuGridY(float cursorY) { return int(std::lround(240.0f + (cursorY - 3.5f) * kMenuGridStep)); }
+int GLmenuTableRowY(int row) { return GLmenuGridY(GLkeyRowCursorY(row)) - fB_fontstrheight(kTableFont) / 2; }
+
 int GLkeyColumnAt(float cursorX) {
-  // The cursor's -8..8 spans the 640 grid; a click left of the second column takes the first.
-  const float x = 320.0f + cursorX * 40.0f;
-  if (x >= float(kColumnX[2])) return 2;
-  if (x >= float(kColumnX[1])) return 1;
+  // A click left of the second column takes the first.
+  const int x = GLmenuGridX(cursorX);
+  if (x >= kColumnX[2]) return 2;
+  if (x >= kColumnX[1]) return 1;
   return 0;
 }
 

@@ -66,6 +66,14 @@ inline constexpr SLslot<void()> slot_optionsCKeysMenu3d_get_fxx{20};
 inline constexpr SLslot<void()> slot_optionsCKeysMenu3d_werte_zuruecksetzen{21};
 inline constexpr SLslot<int()> slot_optionsCKeysMenu3d_nummer_der_defzeile_ermitteln{22};
 
+// Where the 3D cursor's plane meets the 2D 640 x 480 grid: one cursor unit (one page line step) spans
+// kMenuGridStep grid pixels, the cursor's origin lies on the grid's middle, its y 3.5 above the page's heights.
+inline constexpr float kMenuGridStep = 33.0f;
+int GLmenuGridX(float cursorX);
+int GLmenuGridY(float cursorY);
+// The grid y of a table row's text in the normal table font: centred on the row the cursor picks.
+int GLmenuTableRowY(int row);
+
 // The list row under a cursor y, -1 above the list; the binding column under a cursor x.
 int GLkeyRowAt(float cursorY);
 int GLkeyColumnAt(float cursorX);

@@ -181,7 +181,7 @@ void s1_menu_light_puls_new_test_(o_menu_light_puls_new*) {}
 
 o_menu_light_charakter* fA_menu_light_charakter__666init(o_menu_light_charakter* self) {
   initLight(self, 0.0f);
-  for (int k = 0; k < 3; ++k) GLmenuLightWord(self, kMenuLightBrightness + k) = 1.0f;
+  for (int k = 0; k < 3; ++k) GLmenuLightWord(self, kMenuLightSecondColour + k) = 1.0f;
   return self;
 }
 

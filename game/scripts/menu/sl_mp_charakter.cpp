@@ -4,6 +4,7 @@
 #include "game/scripts/menu/sl_mp_charakter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -18,10 +19,16 @@ namespace sl_mp_charakter {
 namespace {
 
 constexpr int kSigSelect = 14;
-constexpr int kTableTop = 120, kTableRowStep = 20, kTableX = 150;
+constexpr int kTableX = 150;
 constexpr float kTurnDegreesPerSecond = 40.0f, kFramesPerSecond = 30.0f;
 constexpr float kFirstFrame = 80.0f, kFrameCount = 20.0f;
+// The person figures' frames lie 1/30 s apart on their timeline: frames 80 .. 99 are the walk on the spot.
+constexpr float kFigureFramesPerSecond = 30.0f;
+// The upper body stands on the body's hips: the hips' height and the upper body's mount above them, figure units.
+constexpr float kUpperMountHeight = 0.95f + 0.16f;
 constexpr float kKnobSpeed = 10.0f;
+// The sliders stand behind the cursor's plane, each on the height of its colour's table row.
+constexpr float kSliderDepth = 10.0f;
 
 struct TXperson {
   const char* shownAs;
@@ -65,8 +72,8 @@ o_anzeige_balken* fD_anzeige_balken__666init(o_anzeige_balken* self, TXslObject*
   self->page = page;
   self->model = GLmenuModel(0xA0002332u);
   self->scale = {2.0f, 2.0f, 2.0f};
-  self->position.y = float(row) * 0.035f - 3.0f;
-  self->position.z = 10.0f;
+  self->position.y = (GLkeyRowCursorY(row) - 3.5f) * kSliderDepth / kMenuObjectDepth;
+  self->position.z = kSliderDepth;
   auto* knob = SL_new<o_anzeige_cursor, TXslObject*>(page);
   knob->position = self->position;
   knob->position.x = knob->target = value;
@@ -85,6 +92,9 @@ void s1_anzeige_balken_start(o_anzeige_balken* self) {
 void fB_mpModel_initAfterLoad(o_mpDecor*) {}
 
 // ---------------------------------------------------------------- preview
+
+// The time into its figure a camera-relative model is drawn at.
+void setDrawnTime(o_base_nocam* o, float t) { o->w8 = std::bit_cast<int32_t>(t); }
 
 o_multiCharakterOben* fC_multiCharakterOben__666init(o_multiCharakterOben* self, TXslObject* page, int person) {
   baseNocamInit(self);
@@ -125,9 +135,15 @@ void s1_multiCharakter_start(o_multiCharakter* self) {
   self->frame += kFramesPerSecond * SL_curdeltatime;
   if (self->frame >= kFirstFrame + kFrameCount)
     self->frame = kFirstFrame + std::fmod(self->frame - kFirstFrame, kFrameCount);
+  const float time = self->frame / kFigureFramesPerSecond;
+  setDrawnTime(self, time);
   if (o_multiCharakterOben* u = self->upper) {
     u->model = GLmenuModel(GLmpPersonUpper(u->person));
     u->angles = self->angles;
+    // Camera-relative models have no merged objects, so the upper body is placed on the hips by hand.
+    u->position = self->position;
+    u->position.y -= kUpperMountHeight * self->scale.y;
+    setDrawnTime(u, time);
   }
 }
 
@@ -190,12 +206,13 @@ o_multiCharakterMenu3d* fB_multiCharakterMenu3d__666init(o_multiCharakterMenu3d*
   for (int row = 0; row < 6; ++row) {
     SLstr<32> text;
     text = platform::utf8ToWindows1252(GLmenuLanguage() == 1 ? kRows[row][0] : kRows[row][1]);
-    SL_call(self->table.get(), slot_custom_text_insertText, kTableTop + kTableRowStep * row, kTableX, 0, 0, 0,
-            *text.s(), *none.s(), *none.s(), *none.s());
+    SL_call(self->table.get(), slot_custom_text_insertText, GLmenuTableRowY(row), kTableX, 0, 0, 0, *text.s(),
+            *none.s(), *none.s(), *none.s());
   }
   const int32_t sliders[] = {o ? o->cSlider1 : 0, o ? o->cSlider2 : 0, o ? o->cSlider3 : 0};
   for (int i = 0; i < 3; ++i)
-    self->bars[i] = SL_new<o_anzeige_balken, TXslObject*, int, float>(self, 20 * i, float(sliders[i]) * 0.01f);
+    self->bars[i] =
+        SL_new<o_anzeige_balken, TXslObject*, int, float>(self, kMpRowColour1 + i, float(sliders[i]) * 0.01f);
   applyColours(self);
   self->light = SL_newByName("menu_light_charakter");
   self->colourBase = {0.1f, 0.1f, 0.1f};

@@ -45,7 +45,7 @@ struct o_multiCharakterMenu3d : o_menu_parent3d {
   r_vector colourBase;
 };
 // Rows of the text table: the person, the three colours, the name, back.
-inline constexpr int kMpRowPerson = 0, kMpRowName = 4, kMpRowBack = 5;
+inline constexpr int kMpRowPerson = 0, kMpRowColour1 = 1, kMpRowName = 4, kMpRowBack = 5;
 inline constexpr SLslot<void(int)> slot_multiCharakterMenu3d_defzeile_angeklickt{16};
 inline constexpr SLslot<int()> slot_multiCharakterMenu3d_nummer_der_defzeile_ermitteln{17};
 

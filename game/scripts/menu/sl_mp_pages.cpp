@@ -73,14 +73,16 @@ D* decorInit(D* self, TXslObject* page, uint32_t model, float sx, float sy, floa
   self->scale = {sx, sy, sz};
   return self;
 }
+// The frames stand at the cursor's depth, where one unit is one line step: a depth of 0.1 would lie before the
+// menu camera's near plane and never show.
 o_multiCreateInputArea* fB_multiCreateInputArea__666init(o_multiCreateInputArea* self, TXslObject* page) {
-  decorInit(self, page, kMpInputFrameModel, 0.03f, 0.03f, 0.01f);
-  self->position.z = 0.1001f;
+  decorInit(self, page, kMpInputFrameModel, 1.0f, 1.0f, 1.0f);
+  self->position.z = kMenuObjectDepth;
   return self;
 }
 o_multiOptionsArea* fB_multiOptionsArea__666init(o_multiOptionsArea* self, TXslObject* page) {
-  decorInit(self, page, kMpOptionsFrameModel, 0.03f, 0.03f, 0.01f);
-  self->position.z = 0.1001f;
+  decorInit(self, page, kMpOptionsFrameModel, 1.0f, 1.0f, 1.0f);
+  self->position.z = kMenuObjectDepth;
   return self;
 }
 o_multiJoinAreaO* fB_multiJoinAreaO__666init(o_multiJoinAreaO* self, TXslObject* page) {
