@@ -6,7 +6,6 @@
 #include <bit>
 
 #include "core/xcrc32.h"
-#include "data/xbit.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/menu/sl_goal_screens.h"
 #include "game/scripts/menu/sl_hud_text.h"
@@ -158,8 +157,6 @@ void s1_qmenu_text_meldungen_ausgabe_start(o_qmenu_text_meldungen_ausgabe* self)
   const o_quickmenu* q = menuOf(self->besitzer.get());
   if (!q) dieAndLeave(self);
   if (q->position.x != 0) return;  // out of view with the quick menu
-  // The game font draws through colour table 0; a run without it (a bare test level) shows no lines.
-  if (!GLbitExist(kBitColourTableId, 0)) return;
   const TXhudTextOut& out = GLhudTextOut();
   GLhudGridScale();
   const int height = out.fontHeight(kLineFont) + 2;
