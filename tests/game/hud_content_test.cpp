@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/xcrc32.h"
 #include "data/xbit.h"
 #include "game/scripts/drone/sl_qmenu_drohne.h"
+#include "game/scripts/menu/sl_brief.h"
 #include "game/scripts/menu/sl_qmenu_panels.h"
 #include "game/scripts/menu/sl_quickmenu.h"
+#include "model/xspr3_anim.h"
 #include "model/xspr3_format.h"
 #include "model/xspr3_line.h"
 #include "model/xspr3_material.h"
@@ -141,6 +144,47 @@ TEST_F(HudContent, ALineThroughThePanelFindsEveryFieldAChoiceMaps) {
       for (float x = -0.75f; x <= 0.75f; x += 0.005f)
         found.insert(int(GLspr3CDlineSpriteMaterial(m.id, kQmPanelOpen, identity, {x, y, -1}, {x, y, 1}, 0, nullptr)));
     for (const int key : m.picked) EXPECT_TRUE(found.contains(key)) << "key " << hexOf(unsigned(key));
+  }
+}
+
+// Every id of a container, opened alone.
+std::set<uint32_t> idsOf(const std::filesystem::path& container) {
+  tools::EngineSession session;
+  GLbitFilePath(container.string().c_str());
+  std::set<uint32_t> ids;
+  unsigned id = 0;
+  for (int i = 0; GLbitEnum(i, id); ++i)
+    if (id < kBitColourTableId) ids.insert(id);  // the colour tables and the name list stand in every container
+  return ids;
+}
+
+// The game merges every container into one entry list: an id the HUD container shares with another would show the
+// other's model (the briefing of the demo level once showed the looping fire).
+TEST(HudContainer, SharesNoIdWithAnotherContainer) {
+  const std::filesystem::path bits = std::filesystem::path(QUELM_TEST_BINARY_DIR).parent_path() / "bit";
+  const std::set<uint32_t> hud = idsOf(bits / "hud.bit");
+  ASSERT_TRUE(hud.contains(0xA000FD30u));
+  for (const auto& entry : std::filesystem::directory_iterator(bits)) {
+    if (entry.path().extension() != ".bit" || entry.path().filename() == "hud.bit") continue;
+    for (const uint32_t id : idsOf(entry.path()))
+      EXPECT_FALSE(hud.contains(id)) << hexOf(id) << " also in " << entry.path().filename();
+  }
+}
+
+// The briefing's model by level and the end's: figures whose opening and closing spans the screens play.
+TEST_F(HudContent, TheBriefingAndEndModelsAreFiguresWithTheirOpeningAndClosingSpans) {
+  for (const int level : {6, 32, 48, 64, 70, -1}) {
+    const uint32_t id = level < 0 ? kEndAnimModel : GLbriefModel(level);
+    SCOPED_TRACE(hexOf(id));
+    ASSERT_TRUE(GLspr3GetSpr3(id).valid());
+    float start = 0, end = 0;
+    unsigned flags = 0;
+    ASSERT_TRUE(GLspr3GetSequence(id, GLcrc32("open"), start, end, flags));
+    EXPECT_NEAR(start, 0.0f, 0.01f);
+    EXPECT_NEAR(end, kBriefOpenEnd, 0.01f);
+    ASSERT_TRUE(GLspr3GetSequence(id, GLcrc32("close"), start, end, flags));
+    EXPECT_NEAR(start, kBriefCloseStart, 0.01f);
+    EXPECT_NEAR(end, kBriefCloseEnd, 0.01f);
   }
 }
 

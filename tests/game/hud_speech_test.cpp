@@ -9,6 +9,7 @@
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/menu/sl_speech2.h"
 #include "level_fx_fixture.h"
 #include "sound/xsound_record.h"
@@ -176,6 +177,24 @@ TEST_F(Speech, LockedChannelsWaitANewLevelFreesThemAndARandomKindWithoutSamplesI
   say(mute);
   EXPECT_TRUE(played().empty());
   EXPECT_EQ(speech_->channelTime[0], 0.0f) << "the channel is free again";
+}
+
+// The enemies raise their speech events (seen, shot at from afar, hit, woken, heard) through one helper: each
+// reaches the world's speech channels, which play the kind's sample at the enemy; a kind the definition leaves
+// silent plays nothing.
+TEST_F(Speech, AnEnemysSpeechEventPlaysThroughTheWorldsChannels) {
+  SLregisterSpeech2();  // the game's speech function, as the game registers it
+  world_->speechObject = speech_;
+  o_baseenemy* e = speaker(0, 5, {kSampleB});
+  GLenemySpeech(e, kKind);
+  EXPECT_EQ(played(), (std::vector<unsigned>{kSampleB}));
+  EXPECT_NE(speech_->channelTime[0], 0.0f) << "the shared channel is taken";
+  later(20);
+  GLenemySpeech(e, 7);
+  EXPECT_EQ(played().size(), 1u) << "kind 7 is not enabled in this definition";
+  world_->speechObject = nullptr;
+  GLenemySpeech(e, kKind);
+  EXPECT_EQ(played().size(), 1u) << "no speech channels, no speech";
 }
 
 }  // namespace hud_speech_test

@@ -20,8 +20,8 @@
 #include "debug/lib/libmain.h"
 #include "game/Gamemain.h"
 #include "game/scripts/menu/sl_options.h"
-#include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/net/sl_netevents.h"
+#include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
@@ -221,6 +221,28 @@ TEST(WorldFlowScenario, NextLevelChangesTheLevelAndEndingTheGameCleansUpBackToSt
                 GLslcppObjectIsA(obj, "options") || GLslcppObjectIsA(obj, "speech2"))
         << GLslcppObjectClass(obj)->name << " outlived the cleanup";
   f.expectGolden("next_level_and_end");
+}
+
+// The game won: the real end animation opens, eats the keys queued when it began, waits for a new key, closes
+// and the world goes back to start without it.
+TEST(WorldFlowScenario, TheEndOfTheGameEatsQueuedKeysWaitsForANewOneAndGoesBackToStart) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  ASSERT_TRUE(f.runUntil("game", 60));
+  f.world()->gameCompleted = 1;
+  f.world()->running = 0;
+  ASSERT_TRUE(f.runUntil("ende_game", 30)) << "the level ends and the end comes instead of the next briefing";
+  f.run(1);
+  f.h.events().pushText("ab");
+  TXslObject* end = f.world()->endAnimObject;
+  ASSERT_NE(end, nullptr);
+  EXPECT_TRUE(GLslcppObjectIsA(end, "ende_anim"));
+  f.run(90);  // the opening span (2.1667 s), then the queued keys are eaten
+  ASSERT_EQ(f.world()->stateCrc, GLcrc32("ende_game")) << "the keys queued at its start do not end it";
+  EXPECT_EQ(f.world()->endAnimObject.get()->stateCrc, GLcrc32("warte_kbd"));
+  f.h.events().pushText("c");
+  EXPECT_TRUE(f.runUntil("start", 90)) << "a new key closes it (2.1333 s) and the world starts again";
+  for (int i = 0; TXslObject* obj = GLslcppEnumObject(i); ++i)
+    EXPECT_FALSE(GLslcppObjectIsA(obj, "ende_anim")) << "the end animation went";
 }
 
 TEST(WorldFlowScenario, AFailedClientJoinStopsTheSessionAndGoesBackToStart) {

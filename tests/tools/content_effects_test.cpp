@@ -103,7 +103,7 @@ constexpr Named kNamed[] = {
     {0xA000FCC4, Kind::figure, 1.0f},
     // the effect entities: the lens reflection, the looping fire, the ten decorations
     {0xA000FD15, Kind::figure, 0.0f},
-    {0xA000FD30, Kind::figure, 1.0f},
+    {0xA000FD40, Kind::figure, 1.0f},
     {0xA000B100, Kind::figure, 0.0f},
     {0xA000B101, Kind::figure, 0.0f},
     {0xA000B102, Kind::figure, 0.0f},

@@ -3,6 +3,7 @@
 #include "game/scripts/drone/sl_qmenu_drohne.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "core/xcrc32.h"
@@ -90,6 +91,12 @@ void updateMaterials(o_qmenu_drohne* self, const o_quickmenu* q) {
     self->balkenAnteil[i] = pools[i][1] > 0 ? std::clamp(pools[i][0] / pools[i][1], 0.0f, 1.0f) : 0;
 }
 
+// The fade value is the panel figure's time: it opens at 0.5 and folds away toward 1.1667, as the other panels.
+void showPanelAt(o_qmenu_drohne* self, float alpha) {
+  self->alpha = alpha;
+  self->w8 = std::bit_cast<int32_t>(alpha);
+}
+
 void s1_qmenu_drohne_start(o_qmenu_drohne* self) {
   o_quickmenu* q = menuOf(self);
   if (!q) {
@@ -97,14 +104,14 @@ void s1_qmenu_drohne_start(o_qmenu_drohne* self) {
     SL_exit();
   }
   updateMaterials(self, q);
-  self->alpha = toward(self->alpha, kShownAlpha, self->fadeRate * droneintern::dt());
+  showPanelAt(self, toward(self->alpha, kShownAlpha, self->fadeRate * droneintern::dt()));
   self->item = materialAbfragen(self);
   aktiveFarbenSetzen(self, q, self->item);
   befehleAktivieren(q, self->item);
 }
 
 void s1_qmenu_drohne_death(o_qmenu_drohne* self) {
-  self->alpha = toward(self->alpha, kGoneAlpha, self->fadeRate * droneintern::dt());
+  showPanelAt(self, toward(self->alpha, kGoneAlpha, self->fadeRate * droneintern::dt()));
   if (self->alpha >= kGoneAlpha) SL_die(self);
 }
 

@@ -49,6 +49,9 @@ static_assert(sizeof(o_quickmenue_goal) == 23 * 4 && offsetof(o_quickmenue_goal,
 inline constexpr uint32_t kTextScreenModel = 0xA000FC99u;
 inline constexpr int kTextScreenFont = 3;
 inline constexpr int kTextScreenPriority = 8;
+// The quick menu's message lines are stepped in the 2D pass, where the font writes into the locked frame: text the
+// font puts while the 3D scene is drawn never reaches the screen on either driver.
+inline constexpr int kHudTextPriority = 9;
 // Seconds a screen stays with auto-close: a goal line, a typed line.
 inline constexpr float kGoalCloseSeconds = 6.0f, kGoalCursorCloseSeconds = 4.0f;
 // The cursor glyphs of the game font, in turn.

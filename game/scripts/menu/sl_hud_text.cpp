@@ -1,11 +1,17 @@
 // The engine's text output for the HUD screens and the seam tests replace it through.
 #include "game/scripts/menu/sl_hud_text.h"
 
+#include "data/xbit.h"
+#include "render/xfont.h"
 #include "render/xrender.h"
 
 namespace {
 
-void enginePuts(int font, int x, int y, TXslString& text) { fE_fontputs(font, x, y, text); }
+// Into the frame the game font draws through colour table 0: a run without it (a bare test level) shows no text.
+void enginePuts(int font, int x, int y, TXslString& text) {
+  if (CXfont::curDefault && !GLbitExist(kBitColourTableId, 0)) return;
+  fE_fontputs(font, x, y, text);
+}
 void engineScale(float x, float y) { fC_fontsetscale(x, y); }
 void engineSize(unsigned& width, unsigned& height) {
   width = unsigned(kHudGridWidth), height = unsigned(kHudGridHeight);

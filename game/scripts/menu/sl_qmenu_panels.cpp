@@ -6,11 +6,13 @@
 #include <bit>
 
 #include "core/xcrc32.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/menu/sl_goal_screens.h"
 #include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/menu/sl_menu_scene.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_inventory.h"
+#include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/world/sl_func_support.h"
@@ -25,6 +27,7 @@ constexpr int kSigFire = 38, kSigFire2 = 39, kSigMouseX = 17, kSigMouseY = 18;
 constexpr float kCursorSpeed = 2.4f, kCursorBlink = 0.1f, kCursorDepth = 0.4f, kCursorScale = 0.07f;
 constexpr int kShownLines = 4, kLinesX = 200, kLinesY = 412, kLineFont = 3;
 constexpr int kWeaponBarMax = 100;
+constexpr float kHandOverReach = 5.0f;
 constexpr const char* kWeaponLabels[8] = {
     "", "PARTIKELSTREUER", "BLITZ", "BLASTER", "PHOTONENLASER", "PARTIKELBESCHLEUNIGER", "REPULSOR", "MOERSER"};
 
@@ -260,6 +263,25 @@ void weaponFields(o_qmenu_auswahl* self, const o_quickmenu* q, const o_player_be
   }
 }
 
+// A drone weapon clicked in the inventory goes to the player's drone when it is nearer than 5 units: the drone
+// mounts it, the slot is emptied and the right panel shows the goodie used.
+void handOver(o_quickmenu* q, o_player_beine* p, int slot) {
+  o_inventory* inv = p->inventar.get() && GLslcppObjectIsA(p->inventar.get(), "inventory")
+                         ? static_cast<o_inventory*>(p->inventar.get())
+                         : nullptr;
+  TXslObject* item = inv && slot >= 0 && slot < kInventoryCapacity ? inv->eintraege[slot].objekt.get() : nullptr;
+  o_drohne_defs* drone = GLdroneOf(p);
+  if (!item || !GLslcppObjectIsA(item, "waffen_drohne") || !drone) return;
+  const CXvec3 d{drone->position.x - p->position.x, drone->position.y - p->position.y,
+                 drone->position.z - p->position.z};
+  if (d.x * d.x + d.y * d.y + d.z * d.z >= kHandOverReach * kHandOverReach) return;
+  const int model = static_cast<const o_base*>(item)->model;
+  SL_call(item, slot_item_drohneGoodieUse, static_cast<TXslObject*>(drone));
+  SL_call(inv, slot_inventory_removeFromInventory, item);
+  SL_die(item);
+  SL_call(q, slot_quickmenu_showUsedGoodie, model);
+}
+
 void s1_qmenu_waffen_start(o_qmenu_waffen* self) {
   o_quickmenu* q = menuOf(self->besitzer.get());
   o_player_beine* p = playerOf(q);
@@ -280,6 +302,7 @@ void s1_qmenu_waffen_start(o_qmenu_waffen* self) {
   TXslObject* w = weaponOf(p);
   if (w && self->auswahl >= 0 && self->auswahl <= 7)
     SL_call(w, slot_quelmWeapon_testAndSetCurrentAndNextWeapon, int(self->auswahl));
+  if (self->auswahl >= kQmInventoryChoice) handOver(q, p, self->auswahl - kQmInventoryChoice);
 }
 
 void s1_qmenu_moerser_start(o_qmenu_moerser* self) {
@@ -419,7 +442,7 @@ void SLregisterQmenuPanels() {
       .exit<&fB_qmenu_item_meldung__666exit>()
       .fields(&o_qmenu_item_meldung::ausgabe)
       .add();
-  SLclass<o_qmenu_text_meldungen_ausgabe, o_base_nocam>("qmenu_text_meldungen_ausgabe", kTextScreenPriority)
+  SLclass<o_qmenu_text_meldungen_ausgabe, o_base_nocam>("qmenu_text_meldungen_ausgabe", kHudTextPriority)
       .init<&fB_qmenu_text_meldungen_ausgabe__666init>()
       .state<nullptr, &s1_qmenu_text_meldungen_ausgabe_start>("start")
       .fields(&o_qmenu_text_meldungen_ausgabe::besitzer)

@@ -486,6 +486,11 @@ void fB_quickmenu_switchQMRechtsOff(o_quickmenu* self) { close(self->rechts); }
 void fB_quickmenu_quickmenuDrohneEinschalten(o_quickmenu* self) {
   if (self->drohnenStatus.get() || !GLdroneOf(self->spieler.get())) return;
   self->drohnenStatus = SL_newByName("quickmenue_drohne");
+  auto* icon = static_cast<o_quickmenue_drohne*>(self->drohnenStatus.get());
+  if (!icon) return;
+  const float deeper = GLqmViewDepthFactor(firstCamera());
+  icon->position.z *= deeper;
+  if (auto* bar = static_cast<o_base_nocam*>(icon->balken.get())) bar->position.z *= deeper;
 }
 
 // ---------------------------------------------------------------- the in-game menu
@@ -666,6 +671,11 @@ uint32_t GLqmDronePicture(int value) {
     default:
       return 0x10001010u;
   }
+}
+
+float GLqmViewDepthFactor(const o_camera* camera) {
+  const float halfWidth = GLqmCursorReach(camera, 1.0f).x;
+  return halfWidth > 0 && halfWidth < 1 ? 1.0f / halfWidth : 1.0f;
 }
 
 std::vector<std::string> GLquickmenuLines(const o_quickmenu* menu) {

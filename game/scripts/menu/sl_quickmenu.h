@@ -134,6 +134,10 @@ uint32_t GLqmWeaponPicture(int weapon, int kind);
 uint32_t GLqmGoodiePicture(uint32_t model);
 // The drone's weapon picture by its combined state value (bit 2 is ignored).
 uint32_t GLqmDronePicture(int value);
+// The drone's status icon and time bar are placed for a view as wide as it is deep (one unit across at one unit's
+// depth); the camera's view is narrower, so they stand this many times deeper: the same place on the screen and
+// the same size against it (1 without a camera or for a view at least that wide).
+float GLqmViewDepthFactor(const o_camera* camera);
 // The message lines held, oldest first.
 std::vector<std::string> GLquickmenuLines(const o_quickmenu* menu);
 

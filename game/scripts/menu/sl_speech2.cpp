@@ -8,6 +8,7 @@
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
@@ -117,9 +118,17 @@ void s1_speech2_start(o_speech2* self) {
   for (int c = 0; c < kSpeechChannels; ++c) self->channelTime[c] = 0, self->channelOwner[c] = 0;
 }
 
+// An enemy's speech event (seen, shot at from afar, hit, woken, heard) goes to the world's speech channels.
+void enemySpeech(int event, r_vector& position, TXslObject* speaker) {
+  TXslObject* w = fA_getworldobject();
+  TXslObject* speech = w && GLslcppObjectIsA(w, "world") ? static_cast<o_world*>(w)->speechObject.get() : nullptr;
+  if (speech && GLslcppObjectIsA(speech, "speech2")) SL_call(speech, slot_speech2_play_snd, event, position, speaker);
+}
+
 }  // namespace
 
 void SLregisterSpeech2() {
+  SL_setfunction<TXenemySpeechFn>(std::string_view("enemySpeech"), &enemySpeech);
   if (GLslcppClassFind(GLcrc32("speech2"))) return;
   SLclass<o_speech2>("speech2", 1)
       .method<&fB_speech2_kanal_frei>(slot_speech2_kanal_frei)

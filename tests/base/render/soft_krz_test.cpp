@@ -397,6 +397,45 @@ TEST_F(Krz, DestinationColourBlendMultipliesTheLightmapByTheTexture) {
     }
 }
 
+// The quick menu's fields blend additively (alpha x source + frame, or source + frame): the texel tinted by the
+// vertex colour (scaled by its alpha) is added to the frame channel by channel, saturating; key texels leave the
+// frame. Written as it stands, a white digit would show white whatever its colour.
+TEST_F(Krz, AdditiveBlendAddsTheTexelTintedByTheVertexColour) {
+  const auto texel565 = [](uint16_t v) { return Bytes{uint8_t(v & 0xFF), uint8_t(v >> 8)}; };
+  serveTexture(0x3B0, 1, 1, kTexFlag565, texel565(rgb565(64, 64, 64)), 255);  // the scene behind
+  serveTexture(0x3B1, 2, 1, kTexFlag4444, {0x00, 0x00, 0xFF, 0xFF}, 255);     // clear, white
+  serveTexture(0x3B2, 1, 1, kTexFlag565, texel565(rgb565(128, 128, 128)), 255);
+  struct Case {
+    const char* name;
+    int src;
+    unsigned texture;
+    uint32_t colour;  // ARGB of the vertices
+    int x;            // where to look
+    uint16_t want;
+  };
+  // 565 channels: the scene (8, 16, 8); white (31, 63, 31); grey (16, 32, 16).
+  const Case cases[] = {
+      {"white texel in green", kBlendSrcAlpha, 0x3B1, 0xFF00FF00, 20, uint16_t(8 << 11 | 63 << 5 | 8)},
+      {"white texel in red, one x source", kBlendOne, 0x3B1, 0xFFFF0000, 20, uint16_t(31 << 11 | 16 << 5 | 8)},
+      {"key texel", kBlendSrcAlpha, 0x3B1, 0xFF00FF00, 6, rgb565(64, 64, 64)},
+      {"grey texel in white at half alpha", kBlendSrcAlpha, 0x3B2, 0x80FFFFFF, 10, uint16_t(16 << 11 | 32 << 5 | 16)},
+      {"white texel in black", kBlendSrcAlpha, 0x3B1, 0xFF000000, 20, rgb565(64, 64, 64)},
+  };
+  startWindow(32, 32);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame([&] {
+      GLrenderFunc.StateAlphaBlend(kBlendOne, kBlendZero);
+      GLrenderFunc.StateTexture(0x3B0, 0);
+      quad(2, 2, 28, 28);
+      GLrenderFunc.StateAlphaBlend(c.src, kBlendOne);
+      GLrenderFunc.StateTexture(c.texture, 0);
+      quad(2, 2, 28, 28, c.colour, 0.9f);
+    });
+    EXPECT_EQ(front(c.x, 10), c.want);
+  }
+}
+
 TEST_F(Krz, SeeThroughTrianglesAreDrawnFarthestFirst) {
   serveTexture(0x400, 1, 1, kTexFlagKey0, {5});
   serveTexture(0x401, 1, 1, kTexFlagKey0, {9});

@@ -50,8 +50,9 @@ struct TXrenderKRZtc {
   bool seeThrough = false;
 };
 
-// How a textured triangle meets the frame: written, or multiplying the frame's pixel by the texel (once or twice).
-enum class Blend : uint8_t { write, modulate, modulateTwice };
+// How a textured triangle meets the frame: written, multiplying the frame's pixel by the texel (once or twice), or
+// added to it tinted by the triangle's colour.
+enum class Blend : uint8_t { write, modulate, modulateTwice, add };
 
 // A see-through triangle kept for End: its vertices, texture id, depth key (sum of 1/w), texture addressing and
 // blend.
@@ -374,6 +375,17 @@ bool restoreAll() {
 
 // ---- the frame ----
 
+// The screen pixel of a vertex colour scaled by its alpha: the tint of an additive triangle.
+uint16_t addTint(const XSoft::sw_vert& v) {
+  const XSoft::sw_pixel_format& f = XSoft::fmt;
+  const auto channel = [&](float c, uint32_t mask, uint32_t shift) {
+    const float max = float(mask >> shift);
+    return uint32_t(std::clamp(c * v.a, 0.0f, 1.0f) * max + 0.5f) << shift;
+  };
+  return static_cast<uint16_t>(channel(v.r, f.red_mask, f.red_shift) | channel(v.g, f.green_mask, f.green_shift) |
+                               channel(v.b, f.blue_mask, f.blue_shift));
+}
+
 void drawAlphaTriangles() {
   Driver& d = drv();
   std::stable_sort(d.alphaTri.begin(), d.alphaTri.end(),
@@ -388,9 +400,11 @@ void drawAlphaTriangles() {
       XSoft::small_poly_type = 14, XSoft::big_poly_type = 15;
       XSoft::sw_modulate_double = t.blend == Blend::modulateTwice;
       XSoft::sw_modulate_keyed = e->seeThrough;
+      XSoft::sw_add_tinted = t.blend == Blend::add;
+      XSoft::sw_add_colour = addTint(t.v[0]);
     }
     if (d.bDoDraw) XSoft::render_poly(3, t.v);
-    XSoft::sw_modulate_double = XSoft::sw_modulate_keyed = false;
+    XSoft::sw_modulate_double = XSoft::sw_modulate_keyed = XSoft::sw_add_tinted = false;
   }
   XSoft::sw_texture_wrap = d.curState.wrap;
   d.alphaTri.clear();
@@ -476,12 +490,15 @@ XSoft::sw_vert swVert(const D3DTLVERTEX& v) {
 
 // The destination-colour blends (destination colour x source, or source colour x destination) multiply the
 // frame by the texel: the level draws its lit textures so over their lightmaps. Both at once double the product.
-// Every other blend writes the texel, as the driver always did.
+// A blend that adds the source (alpha x source, or the source itself) to the frame adds the texel tinted by the
+// vertex colour: the quick menu's fields glow in their colours over the scene. Every other blend writes the
+// texel, as the driver always did.
 Blend blendOf(const State& s) {
   if (s.blendSrc == kBlendDestColor && s.blendDst == kBlendSrcColor) return Blend::modulateTwice;
   if ((s.blendSrc == kBlendDestColor && s.blendDst == kBlendZero) ||
       (s.blendSrc == kBlendZero && s.blendDst == kBlendSrcColor))
     return Blend::modulate;
+  if (s.blendDst == kBlendOne && (s.blendSrc == kBlendSrcAlpha || s.blendSrc == kBlendOne)) return Blend::add;
   return Blend::write;
 }
 

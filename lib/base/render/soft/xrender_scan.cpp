@@ -29,6 +29,8 @@ bool sw_span_wrap = false;
 int32_t sw_wrap_ds = 0, sw_wrap_dt = 0;
 bool sw_modulate_double = false, sw_modulate_keyed = false;
 bool sw_span_modulate_double = false, sw_span_modulate_keyed = false;
+bool sw_add_tinted = false, sw_span_add_tinted = false;
+uint16_t sw_add_colour = 0, sw_span_add_colour = 0;
 
 uint32_t dsdx_frac = 0, dtdx_frac = 0;
 int32_t s_t_carry[2] = {0, 0};
@@ -317,6 +319,24 @@ struct Modulate {
     d = static_cast<uint16_t>(product(r, twice, d, texel) | product(g, twice, d, texel) | product(b, twice, d, texel));
   }
 };
+// The texel tinted by the span's colour (channel by channel, texel x colour / max) added to the frame's pixel,
+// each channel saturating: the additive blend of a coloured see-through surface; a key texel of a keyed texture
+// leaves the pixel.
+struct AddTinted {
+  const bool keyed = sw_span_modulate_keyed;
+  const uint16_t key = sw_holy_color;
+  const uint32_t colour = sw_span_add_colour;
+  static uint32_t sum(uint32_t shift, uint32_t mask, uint32_t d, uint32_t t, uint32_t c) {
+    const uint32_t dc = (d >> shift) & mask, tc = (t >> shift) & mask, cc = (c >> shift) & mask;
+    return std::min(mask, dc + (tc * cc + mask / 2) / std::max(mask, 1u)) << shift;
+  }
+  void operator()(uint16_t& d, uint16_t texel) {
+    if (keyed && texel == key) return;
+    d = static_cast<uint16_t>(sum(fmt.red_shift, fmt.red_mask >> fmt.red_shift, d, texel, colour) |
+                              sum(fmt.green_shift, fmt.green_mask >> fmt.green_shift, d, texel, colour) |
+                              sum(fmt.blue_shift, fmt.blue_mask >> fmt.blue_shift, d, texel, colour));
+  }
+};
 // Lit texels: the level (8.8) steps per pixel; the table is fixed when the span starts.
 struct LitTexel {
   const software_color_table& table = software_color_tables[cur_color_tint];
@@ -467,10 +487,16 @@ void texture_scanline_affine_lit(uint16_t* line, long off, const sw_span_state* 
   affine_scanline(line, off, st, count, LitTexel{st->l});
 }
 void texture_scanline_affine_modulate(uint16_t* line, long off, const sw_span_state* st, long count) {
-  affine_scanline(line, off, st, count, Modulate{});
+  if (sw_span_add_tinted)
+    affine_scanline(line, off, st, count, AddTinted{});
+  else
+    affine_scanline(line, off, st, count, Modulate{});
 }
 void texture_scanline_perspective_modulate(uint16_t* line, long off, const sw_span_state* st, long count) {
-  perspective_scanline(line, off, st, count, Modulate{});
+  if (sw_span_add_tinted)
+    perspective_scanline(line, off, st, count, AddTinted{});
+  else
+    perspective_scanline(line, off, st, count, Modulate{});
 }
 void texture_scanline_perspective_unlit(uint16_t* line, long off, const sw_span_state* st, long count) {
   perspective_scanline(line, off, st, count, WriteTexel{});

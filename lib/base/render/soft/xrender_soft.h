@@ -91,6 +91,10 @@ extern int32_t sw_wrap_ds, sw_wrap_dt;
 // being drawn carries its triangle's values in the sw_span_ pair.
 extern bool sw_modulate_double, sw_modulate_keyed;
 extern bool sw_span_modulate_double, sw_span_modulate_keyed;
+// Set by the driver for the modulating types instead: the texel, tinted by this screen colour, is added to the
+// frame's pixel (each channel saturating); key texels leave the pixel as the modulation does.
+extern bool sw_add_tinted, sw_span_add_tinted;
+extern uint16_t sw_add_colour, sw_span_add_colour;
 
 // Stepping state of the loops.
 extern uint32_t dsdx_frac, dtdx_frac;
@@ -118,7 +122,7 @@ void texture_scanline_perspective_unlit_holy(uint16_t*, long, const sw_span_stat
 void texture_scanline_perspective_unlit_alpha(uint16_t*, long, const sw_span_state*, long);
 // Types 14 and 15: the frame's pixel multiplied by the texel (a lightmap under a texture drawn over it with the
 // destination-colour blend), twice the product when sw_modulate_double is set; key texels leave the pixel as it
-// is when the texture has a key (sw_modulate_keyed).
+// is when the texture has a key (sw_modulate_keyed). With sw_add_tinted the tinted texel is added instead.
 void texture_scanline_affine_modulate(uint16_t*, long, const sw_span_state*, long);
 void texture_scanline_perspective_modulate(uint16_t*, long, const sw_span_state*, long);
 
@@ -157,6 +161,8 @@ struct span_tri_info {
   uint8_t log2 = 0;
   bool wrap = false;  // repeats its texture
   bool modulate_double = false, modulate_keyed = false;
+  bool add_tinted = false;
+  uint16_t add_colour = 0;
   uint32_t color = 0;
   int32_t dl_fixed = 0;
   float ooz_at(float x, float y) const { return x * grads.dooz_dx + y * grads.dooz_dy + grads.ooz_origin; }

@@ -116,6 +116,8 @@ void load_texture_fields(span_tri_info& tri, unsigned char type) {
   tri.wrap = prepared_wrap;
   tri.modulate_double = sw_modulate_double;
   tri.modulate_keyed = sw_modulate_keyed;
+  tri.add_tinted = sw_add_tinted;
+  tri.add_colour = sw_add_colour;
 }
 
 void fill_textured_grads(span_tri_info& tri, const Triangle& tr, bool perspective, bool tiny) {
@@ -227,6 +229,8 @@ void draw_span(const span_tri_info& tri, uint16_t* line, int32_t x, int32_t y, i
   sw_span_wrap = tri.wrap;
   sw_span_modulate_double = tri.modulate_double;
   sw_span_modulate_keyed = tri.modulate_keyed;
+  sw_span_add_tinted = tri.add_tinted;
+  sw_span_add_colour = tri.add_colour;
   if (!textured_type(type)) {
     st.color = tri.color;
     cur_scanline(line, 2L * x, &st, length);
