@@ -51,6 +51,17 @@ add_test(NAME game.quelm.HeadlessPlayerWalksAndJumpsFromThePlayerStart
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/player_walk_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-walk
                  $<TARGET_FILE:quelm> --headless --step 33 --frames 300 --log --level 16 --input ${quelm_walk_file})
 set_tests_properties(game.quelm.HeadlessPlayerWalksAndJumpsFromThePlayerStart PROPERTIES TIMEOUT 120)
+# The same with a game controller (--gamepad, the scripted pad of a headless run): the left stick pushed forward
+# from frame 10, the view turned a little by the right stick, a jump on the left trigger at frame 60, running on B
+# from frame 120; the player ends more than 5 units from its start and the run with 0.
+set(quelm_pad_walk_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-pad-walk.input)
+file(WRITE ${quelm_pad_walk_file} "10 pad lefty -1\n30 pad rightx 0.6\n40 pad rightx 0\n60 pad lefttrigger 1\n"
+     "63 pad lefttrigger 0\n120 pad button 1 down\n")
+add_test(NAME game.quelm.HeadlessPlayerWalksAndJumpsWithTheGamepad
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/player_walk_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-pad-walk
+                 $<TARGET_FILE:quelm> --headless --gamepad --step 33 --frames 300 --log --level 16
+                 --input ${quelm_pad_walk_file})
+set_tests_properties(game.quelm.HeadlessPlayerWalksAndJumpsWithTheGamepad PROPERTIES TIMEOUT 120)
 
 # Through the pickup room and firing: the player walks north from the start to the doorway's line, turns west
 # (mouse), walks through the doorway over the energy cells, the blaster and the launcher, stops and fires the
