@@ -3,6 +3,7 @@
 // to, the retreat's headings, begging and delayed messages, the enemy warning and the launcher pickups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -18,9 +19,9 @@
 #include "game/scripts/drone/sl_drohne_options.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
-#include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
@@ -295,6 +296,25 @@ TEST(DroneLife, BeamInGrowsToFullSizeThenWaitsAndBeamOutDestroysDroneAndHead) {
   EXPECT_EQ(SL_resolve(drone), nullptr);
   EXPECT_EQ(SL_resolve(head), nullptr);
   EXPECT_EQ(w.player->drohne.get(), nullptr);
+}
+
+// A drone that arrives says one of its four arrival words, unless the player called it by radio: then the radio's
+// voice has spoken and the mark is used up.
+TEST(DroneLife, ArrivalWordsUnlessCalledByRadio) {
+  const uint32_t arrival[] = {0x2000141C, 0x20001422, 0x20001415, 0x2000141A};
+  for (const int radio : {0, 1}) {
+    SCOPED_TRACE(radio);
+    DroneWorld w;
+    GLrandomSeed(5);
+    w.player->funk_beamen = radio;
+    o_drohne* d = w.drone();
+    w.step(40);
+    ASSERT_TRUE(w.in(d, "ai_wait"));
+    const bool spoke =
+        std::find(std::begin(arrival), std::end(arrival), uint32_t(w.level->speechSample)) != std::end(arrival);
+    EXPECT_EQ(spoke, radio == 0);
+    EXPECT_EQ(w.player->funk_beamen, 0);
+  }
 }
 
 // ------------------------------------------------------------------ damage

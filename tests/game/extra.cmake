@@ -77,6 +77,16 @@ add_test(NAME game.quelm.HeadlessWalkThroughThePickupRoomTakesTheBlasterAndFires
                  $<TARGET_FILE:quelm> --headless --step 33 --frames 800 --log --level 16 --input ${quelm_pickups_file})
 set_tests_properties(game.quelm.HeadlessWalkThroughThePickupRoomTakesTheBlasterAndFiresIt PROPERTIES TIMEOUT 180)
 
+# The drone called by radio and following: the player steps back from the start onto the call plate (the mother ship
+# beams a drone down at the beam point beside the start), orders it to follow (F2) once it has come, and walks north
+# for six seconds. The run ends with 0; the drone's last line stands near the player's, 40 units from the start.
+set(quelm_drone_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-drone.input)
+file(WRITE ${quelm_drone_file} "60 down 208\n75 up 208\n200 down 60\n202 up 60\n210 down 200\n400 up 200\n")
+add_test(NAME game.quelm.HeadlessDroneCalledByRadioFollowsThePlayer
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/drone_follow_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-drone 20 8
+                 $<TARGET_FILE:quelm> --headless --step 33 --frames 520 --log --level 16 --input ${quelm_drone_file})
+set_tests_properties(game.quelm.HeadlessDroneCalledByRadioFollowsThePlayer PROPERTIES TIMEOUT 180)
+
 # Settings last into the next run: a first run walks the menu by keys and mouse to the movement keys, binds VOR to
 # W and quits from the menu (writing options.txt); a second on the demo level with W held walks the player.
 set(quelm_rebind_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-rebind.input)

@@ -254,3 +254,69 @@ TEST_F(MotherShip, ThePlayersPermissionMethodsAllowAndForbidDeliveries) {
 }
 
 }  // namespace mothership_test
+
+namespace mothership_test {
+
+// A radio call (a level's beam point) allows and asks for a drone at the given place at once, even during the
+// pause, and marks the call so that the drone's arrival words are left out; a player who has a drone changes
+// nothing, and a call that brings none leaves no mark.
+TEST_F(MotherShip, ARadioCallBringsADroneToTheGivenPlaceAtOnce) {
+  loadOneRoom({});
+  o_player_beine* p = makePlayer({4, -2.5f, -2}, 0);  // facing a wall: only the given place has room
+  p->level = clock_;
+  ship()->wartezeit = 30;
+  r_vector place{2, -1, 2};
+  SL_call(p, slot_player_beine_beamenDerDrohneDurchFunkspruch, 1, place);
+  auto* d = static_cast<o_drohne*>(p->drohne.get());
+  ASSERT_NE(d, nullptr) << "the pause does not hold up a radio call";
+  EXPECT_EQ(d->position.x, 2);
+  EXPECT_EQ(d->position.z, 2);
+  EXPECT_EQ(d->spieler.get(), p);
+  EXPECT_EQ(p->funk_beamen, 1);
+  EXPECT_EQ(ship()->positionVorgegeben, 0) << "the place was used";
+  r_vector elsewhere{9, -1, 9};
+  SL_call(p, slot_player_beine_beamenDerDrohneDurchFunkspruch, 1, elsewhere);
+  EXPECT_EQ(p->drohne.get(), d);
+  EXPECT_EQ(ship()->positionVorgegeben, 0) << "a player with a drone leaves the depot as it is";
+  SL_die(d);
+  p->funk_beamen = 0;
+  SL_call(p, slot_player_beine_beamenDerDrohneDurchFunkspruch, 0, place);
+  EXPECT_EQ(p->drohne.get(), nullptr) << "no place given, and a wall ahead";
+  EXPECT_EQ(p->funk_beamen, 0);
+}
+
+// The player's drone beams out on the player's wish (the depot hears kind 2, deliveries stay allowed) or taken
+// away (kind 0, deliveries forbidden); without a drone nothing changes.
+TEST_F(MotherShip, ThePlayersBeamOutSendsTheDroneAwayAndTellsTheDepotHowItLeft) {
+  struct Case {
+    const char* what;
+    SLslot<void()> method;
+    float pause;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"on the player's wish", slot_player_beine_beamenDerDrohneAufPlayerwunschVollziehen, 60, true},
+      {"taken away", slot_player_beine_beamenDerDrohneVollziehen, 90, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    o_player_beine* p = makePlayer({4, -2.5f, 2}, 0);
+    p->level = clock_;
+    deliveriesAllowed();
+    o_drohne* d = makeDrone(p, 30, 0);
+    p->drohne = d;
+    SL_call(ship(), slot_mutterschiff_insert_drohne, static_cast<TXslObject*>(d));
+    SL_call(p, c.method);
+    EXPECT_EQ(d->stateCrc, GLcrc32("weg_beamen"));
+    EXPECT_EQ(ship()->drohnen.size(), 0);
+    EXPECT_EQ(ship()->wartezeit, c.pause);
+    EXPECT_EQ(ship()->anzahlDrohnen > 0, c.allowed);
+    SL_die(d);
+    ship()->wartezeit = -1;
+    SL_call(p, c.method);
+    EXPECT_EQ(ship()->wartezeit, -1) << "no drone, nothing to tell";
+    SL_die(p);
+  }
+}
+
+}  // namespace mothership_test

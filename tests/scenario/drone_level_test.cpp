@@ -1,12 +1,15 @@
 // The real drone beside the real player in a running level built in code (two rooms joined by a door, nav points
-// through it, the drone's figure from the content): sent "to position" into the other room it walks the nav points
-// in order and stops near the place; told to attack it closes in on an enemy out of sight in the other room and
-// fires at it; standing on a ramp it tilts toward the slope at its rate, the player's frames driving the tilt; and a
-// drop shield on it ends after a quarter second of the player's frames.
+// through it, the drone's figure from the content): it is the player's from the player's first frame; sent "to
+// position" into the other room it walks the nav points in order and stops near the place; told to attack it closes
+// in on an enemy out of sight in the other room and fires at it; it reprograms a power cube that opens a door and
+// rescues a hostage from the other room into the level's counter; standing on a ramp it tilts toward the slope at its
+// rate, the player's frames driving the tilt; and a drop shield on it ends after a quarter second of the player's
+// frames.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,8 +19,13 @@
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/player/sl_geisel_zaehl.h"
+#include "game/scripts/player/sl_hostage.h"
+#include "game/scripts/player/sl_machtkube.h"
+#include "game/scripts/world/sl_func_door.h"
 #include "level/xnav.h"
 #include "model/xspr3_anim.h"
+#include "natives/xsl_natives.h"
 #include "player_world.h"
 #include "tools/lib/model/spr3_text.h"
 
@@ -56,7 +64,8 @@ void registerDroneLevelClasses() {
 // to two units off its body, toward the figure's +z); nav points lead from the east room's south part through the door
 // into the west room. The player starts in the west room at (10, 26), the drone's start stands beside him; a ramp rises
 // toward +z in the west room's south part.
-tools::Lev1Builder droneRooms() {
+// `extra` entities come after the starts; with `droneStartFirst` the drone's start comes before the player's.
+tools::Lev1Builder droneRooms(const std::vector<tools::Lev1Entity>& extra = {}, bool droneStartFirst = false) {
   tools::Lev1Builder b = playerworld::hall(1, 12);
   playerworld::addBlock(b, 31, 0.5f, 33, 20, 11);
   playerworld::addBlock(b, 31, 30, 33, 31.5f, 11);
@@ -70,15 +79,36 @@ tools::Lev1Builder droneRooms() {
                 {"doorw", {27, kFloor, 25}}, {"west", {18, kFloor, 25}},    {"westfar", {8, kFloor, 25}}};
   for (const auto& p : points) b.addNavPoint({.name = p.name, .pos = p.at});
   for (size_t i = 0; i + 1 < std::size(points); ++i) b.addNavLink(points[i].name, points[i + 1].name);
+  const tools::Lev1Entity droneStart{
+      .className = "#88E7A887", .props = {{"origin", playerworld::levelOrigin({14, kFloor, 24})}, {"angle", "90"}}};
+  if (droneStartFirst) b.addEntity(droneStart);
   b.addEntity(playerworld::playerStart({10, kFloor, 26}, 90));
-  b.addEntity(
-      {.className = "#88E7A887", .props = {{"origin", playerworld::levelOrigin({14, kFloor, 24})}, {"angle", "90"}}});
+  if (!droneStartFirst) b.addEntity(droneStart);
+  for (const tools::Lev1Entity& e : extra) b.addEntity(e);
   return b;
+}
+
+// A door that only its targets open (touching it does nothing), standing out of every way in the east room's
+// north-east corner.
+tools::Lev1Entity witnessDoor(const std::string& name) {
+  return {.className = "func_door",
+          .props = {{"name", name}, {"angle", "90"}, {"#8751D42C", "0"}},
+          .geometry = tools::lev1BoxPlanes({60, kFloor - 3, 28}, {60.5f, kFloor, 30}),
+          .material = "stone"};
+}
+
+// The first object of the class, or null.
+template <class T>
+T* first(const char* className) {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, className)) return static_cast<T*>(o);
+  return nullptr;
 }
 
 // The drone's and the foe's figures, served before the level makes the drone.
 struct DroneFigures {
-  DroneFigures() : served(levelscenario::contentModels({"drone.txt", "teleport_sprite.txt"})) {
+  DroneFigures()
+      : served(levelscenario::contentModels({"drone.txt", "teleport_sprite.txt", "items.txt", "enemies.txt"})) {
     for (const tools::ModelEntry& m : tools::spr3ParseDescription(kFoeText))
       m.figure ? served->spr3(m.id, m.data) : served->obj3(m.id, m.data);
   }
@@ -86,19 +116,13 @@ struct DroneFigures {
 };
 
 struct DroneRooms : DroneFigures, playerworld::PlayerRun {
-  DroneRooms() : PlayerRun(droneRooms()) {
+  explicit DroneRooms(const tools::Lev1Builder& level = droneRooms()) : PlayerRun(level) {
     registerDroneLevelClasses();
     GLrandomSeed(51);
     p = player();
+    // The player's first frame: its start state takes the drone the level made.
+    frames(1);
     d = p ? GLdroneOf(p) : nullptr;
-    // The player's start runs before the drone the level made can be found (see the closing note): it is made the
-    // player's here, as the mother ship does with a drone it delivers.
-    for (int i = 0; !d && p && i < GLslcppObjectCount(); ++i)
-      if (TXslObject* o = GLslcppEnumObject(i); o && GLslcppObjectIsA(o, "drohne")) {
-        d = static_cast<o_drohne_defs*>(o);
-        p->drohne = o;
-        d->spieler = static_cast<TXslObject*>(p);
-      }
   }
   // Passes until the drone has beamed in and waits; false when it never does.
   bool droneWaits(int n = 200) {
@@ -121,6 +145,23 @@ struct DroneRooms : DroneFigures, playerworld::PlayerRun {
   o_player_beine* p = nullptr;
   o_drohne_defs* d = nullptr;
 };
+
+// The drone a level's start makes belongs to the level's player from the player's first frame, whichever start the
+// level lists first (the player takes it in its start state).
+TEST(DroneInALevel, TheDroneALevelsStartMakesIsThePlayersWhicheverStartComesFirst) {
+  for (const bool droneFirst : {false, true}) {
+    SCOPED_TRACE(droneFirst ? "the drone's start first" : "the player's start first");
+    DroneRooms run(droneRooms({}, droneFirst));
+    ASSERT_NE(run.p, nullptr);
+    EXPECT_TRUE(run.inState("z_wait")) << "the player has had its first frame";
+    o_drohne_defs* made = nullptr;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      if (GLslcppObjectIsA(o, "drohne")) made = static_cast<o_drohne_defs*>(o);
+    ASSERT_NE(made, nullptr) << "the level's drone start made a drone";
+    EXPECT_EQ(run.d, made);
+    EXPECT_EQ(made->spieler.get(), static_cast<TXslObject*>(run.p));
+  }
+}
 
 TEST(DroneInALevel, ToPositionInTheOtherRoomWalksTheNavPointsInOrderAndStopsNearThePlace) {
   DroneRooms run;
@@ -226,6 +267,117 @@ TEST(DroneInALevel, ADropShieldOnTheDroneEndsAfterAQuarterSecondOfThePlayersFram
   EXPECT_EQ(run.d->schutzschild, 0) << "ten passes of 33 ms are past a quarter second";
   SL_call(run.d, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 90.0f, 0);
   EXPECT_LT(run.d->a_plasma + run.d->p_plasma, health);
+}
+
+// A power cube 10 units from the waiting drone, in its sight: the drone fetches it, turns to it, reprograms it with
+// its ray for 0.2 s, and the cube, read from the level with a door as its target, opens the door; a reprogrammed cube
+// is no goodie any more, so the drone leaves it alone afterwards.
+TEST(DroneInALevel, AWaitingDroneReprogramsAPowerCubeAndTheCubeOpensItsDoor) {
+  const CXvec3 cubeAt{22, kFloor, 16};
+  DroneRooms run(droneRooms(
+      {{.className = "machtkube",
+        .props = {{"name", "cube"}, {"origin", playerworld::levelOrigin(cubeAt)}, {"target", "cubedoor.open"}}},
+       witnessDoor("cubedoor")}));
+  ASSERT_NE(run.d, nullptr);
+  auto* cube = first<o_machtkube>("machtkube");
+  auto* door = first<o_func_door>("func_door");
+  ASSERT_NE(cube, nullptr);
+  ASSERT_NE(door, nullptr);
+  ASSERT_TRUE(run.droneWaits());
+  std::vector<std::string> path;
+  const char* const watched[] = {"ai_get_goodie", "ai_start_umprogrammieren", "ai_umprogrammierung"};
+  int rayFrames = 0;
+  float facing = 180;
+  for (int i = 0; i < 600 && !(path.size() == 3 && !run.in("ai_umprogrammierung")); ++i) {
+    const bool doorShut = door->stateCrc == GLcrc32("start");
+    run.frames(1);
+    for (const char* state : watched)
+      if (run.in(state) && (path.empty() || path.back() != state)) {
+        path.emplace_back(state);
+        if (path.back() == "ai_umprogrammierung")
+          facing = std::remainder(
+              std::atan2(cubeAt.x - run.d->position.x, cubeAt.z - run.d->position.z) / kSlDegToRad - run.d->angles.y,
+              360.0f);
+      }
+    if (first<TXslObject>("drohne_umprogrammieren")) ++rayFrames;
+    EXPECT_TRUE(doorShut || cube->umprogrammiert) << "the door waits for the cube, frame " << i;
+  }
+  EXPECT_EQ(path, (std::vector<std::string>{"ai_get_goodie", "ai_start_umprogrammieren", "ai_umprogrammierung"}));
+  EXPECT_LT(std::fabs(facing), 10.0f) << "it faced the cube when it beamed";
+  ASSERT_EQ(cube->umprogrammiert, 1);
+  EXPECT_LT(run.flat(run.d->position, cubeAt), 4.0f);
+  for (int i = 0; i < 60; ++i) {
+    run.frames(1);
+    if (first<TXslObject>("drohne_umprogrammieren")) ++rayFrames;
+  }
+  EXPECT_EQ(cube->stateCrc, GLcrc32("done"));
+  EXPECT_NE(door->stateCrc, GLcrc32("start")) << "the cube fired its target";
+  EXPECT_GE(rayFrames, 5) << "rays for about 0.2 s";
+  EXPECT_LE(rayFrames, 30);
+  EXPECT_EQ(first<TXslObject>("drohne_umprogrammieren"), nullptr) << "each ray goes after its three sequences";
+  for (int i = 0; i < 200; ++i) {
+    run.frames(1);
+    EXPECT_FALSE(run.in("ai_get_goodie") && run.d->ziel.get() == cube)
+        << "a reprogrammed cube is no goodie, frame " << i;
+  }
+}
+
+// An activated hostage in the east room, out of the waiting drone's sight: the drone walks the nav points toward the
+// door (the hostage, once it sees the drone, comes toward it), starts its beaming with the rescue sound, and the
+// beamed-out hostage counts at the level's counter ("anzahl" 1), which fires its own target.
+TEST(DroneInALevel, ADroneRescuesAHostageInTheOtherRoomAndTheCounterFiresItsTarget) {
+  DroneRooms run(droneRooms(
+      {{.className = "func_geisel_zaehl", .props = {{"name", "hcount"}, {"anzahl", "1"}, {"#17208748", "hdoor.open"}}},
+       witnessDoor("hdoor")}));
+  ASSERT_NE(run.d, nullptr);
+  auto* counter = first<o_func_geisel_zaehl>("func_geisel_zaehl");
+  auto* door = first<o_func_door>("func_door");
+  ASSERT_NE(counter, nullptr);
+  ASSERT_NE(door, nullptr);
+  ASSERT_EQ(counter->anzahl, 1);
+  ASSERT_TRUE(run.droneWaits());
+  r_vector at{35, kFloor, 16}, colour{0, 0, 0};
+  auto* hostage =
+      static_cast<o_hostage*>(SL_newByName<r_vector&, int, r_vector&>("e_geisel", at, int(0xA000F015u), colour));
+  ASSERT_NE(hostage, nullptr);
+  hostage->folgt = 1;
+  hostage->ziele.push() = {{}, kHostageRescued};
+  hostage->ziele[0].target = counter;
+  const uint32_t handle = SL_handle(hostage);
+  const int from = run.frame();
+  bool overPoints = false, chose = false;
+  int beamFrame = -1;
+  for (int i = 0; i < 900 && SL_resolve(handle); ++i) {
+    run.frames(1);
+    chose = chose || (run.in("ai_hostages") && run.d->ziel.get() == hostage);
+    overPoints = overPoints || (run.in("ai_hostages") && run.d->nav_laufen);
+    if (beamFrame < 0 && run.in("ai_aktiviere_hostage_beamen")) beamFrame = run.frame();
+  }
+  EXPECT_TRUE(chose);
+  EXPECT_TRUE(overPoints) << "out of sight it walked over the nav points";
+  ASSERT_GE(beamFrame, 0) << "it started the hostage's beaming";
+  EXPECT_EQ(SL_resolve(handle), nullptr) << "the hostage beamed out";
+  int rescueSounds = 0;
+  for (const playerworld::Heard& h : run.heardSince(from)) rescueSounds += h.sound == 0x20000589 ? 1 : 0;
+  EXPECT_EQ(rescueSounds, 1);
+  EXPECT_EQ(counter->anzahl, 0);
+  EXPECT_EQ(counter->stateCrc, GLcrc32("stop"));
+  EXPECT_NE(door->stateCrc, GLcrc32("start")) << "the counter fired its target";
+}
+
+// The head copies the body's sequence times: each lies within the head's figure, so its motion pass finds its root
+// there (outside, the engine logs a complaint every frame).
+TEST(DroneContent, TheHeadsFigureHoldsEveryBodySequenceTime) {
+  DroneRooms run;
+  std::vector<TXdroneSequence> sequences{kDroneIdle, kDroneWalk, kDroneRun};
+  sequences.insert(sequences.end(), std::begin(kDroneLook), std::end(kDroneLook));
+  sequences.insert(sequences.end(), std::begin(kDroneHit), std::end(kDroneHit));
+  sequences.insert(sequences.end(), std::begin(kDroneDeath), std::end(kDroneDeath));
+  for (const TXdroneSequence& s : sequences) {
+    CXvec3 moved;
+    EXPECT_TRUE(GLspr3GetMoveVector(unsigned(kDroneHeadModel), s.start, s.end, s.start, s.end, moved))
+        << s.start << " to " << s.end;
+  }
 }
 
 // The content's points: 2 the head's seat on top (0.8 above the feet), 3 the lightning gun's muzzle (0.4 up, 0.27

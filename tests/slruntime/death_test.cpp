@@ -1,6 +1,7 @@
 // Death of objects: the exit chain, tracked references nulled wherever they are held, the list
 // order, repeated destroys and SL_exit during an exit.
 #include <string>
+#include <vector>
 
 #include "world_fixture.h"
 
@@ -126,6 +127,28 @@ TEST_F(Death, DestroyAllOfALargeWorldKeepsCreationOrderAndAnExactList) {
   o_toyA* again = toys::makeA("again");
   ASSERT_EQ(GLslcppObjectCount(), 1);
   EXPECT_EQ(GLslcppEnumObject(0), again);
+}
+
+// A walk over the object list by index sees every live object: the dead ones, the first and the last among them, leave
+// no gap before the safe point or after it, and a death during the walk moves the next object into its place.
+TEST_F(Death, AWalkOverTheListByIndexSeesEveryLiveObjectAroundTheDeadOnes) {
+  std::vector<TXslObject*> made;
+  for (const char* label : {"a", "b", "c", "d", "e", "f"}) made.push_back(toys::makeA(label));
+  SL_die(made[0]);
+  SL_die(made[2]);
+  SL_die(made[5]);
+  const std::vector<TXslObject*> live{made[1], made[3], made[4]};
+  const auto walk = [] {
+    std::vector<TXslObject*> seen;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) seen.push_back(o);
+    return seen;
+  };
+  EXPECT_EQ(walk(), live) << "before the safe point";
+  SL_collect();
+  EXPECT_EQ(walk(), live) << "after it";
+  SL_die(GLslcppEnumObject(1));
+  EXPECT_EQ(GLslcppEnumObject(1), made[4]);
+  EXPECT_EQ(GLslcppEnumObject(2), nullptr);
 }
 
 TEST_F(Death, HandlesOfReusedTableEntriesStayStale) {

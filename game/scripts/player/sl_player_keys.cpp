@@ -532,6 +532,30 @@ void fD_player_beine_beamenDerDrohneErlauben(o_player_beine* self, int withPosit
   GLmotherShipAllow(motherShipOf(self), withPosition ? &place : nullptr);
 }
 
+// A drone called by radio (a level's beam point): allowed at once, at the given place, and asked for. The radio
+// call has its own voice, so the drone's arrival words are left out; the mark stays only when a drone came.
+void fD_player_beine_beamenDerDrohneDurchFunkspruch(o_player_beine* self, int withPosition, r_vector& at) {
+  if (self->drohne.get()) return;
+  fD_player_beine_beamenDerDrohneErlauben(self, withPosition, at);
+  o_mutterschiff* ship = motherShipOf(self);
+  if (!ship) return;
+  SL_call(ship, slot_mutterschiff_playerHaetteGerneEineDrohne, static_cast<TXslObject*>(self));
+  self->funk_beamen = self->drohne.get() ? 1 : 0;
+}
+
+// The player's drone beams out; the depot hears how it left (2 asked for by the player, 0 taken away).
+void beamDroneAway(o_player_beine* self, int kind) {
+  TXslObject* drone = self->drohne.get();
+  if (!drone || !GLslcppObjectIsA(drone, "drohne_defs")) return;
+  SL_stateset(drone, GLslcppObjectClass(drone)->statefind, GLcrc32("weg_beamen"));
+  if (o_mutterschiff* ship = motherShipOf(self)) SL_call(ship, slot_mutterschiff_remove_drohne, drone, kind);
+}
+void fB_player_beine_beamenDerDrohneAufPlayerwunschVollziehen(o_player_beine* self) { beamDroneAway(self, 2); }
+void fB_player_beine_beamenDerDrohneVollziehen(o_player_beine* self) {
+  beamDroneAway(self, 0);
+  GLmotherShipForbid(motherShipOf(self));
+}
+
 }  // namespace
 }  // namespace sl_player_keys
 
@@ -558,7 +582,11 @@ void SLplayerKeysMethods(SLplayerBeineClass& c) {
       .method<&fC_player_beine_sauer_auf_mich>(slot_player_beine_sauer_auf_mich)
       .method<&fC_player_beine_nicht_mehr_sauer>(slot_player_beine_nicht_mehr_sauer)
       .method<&fB_player_beine_beamenDerDrohneVerbieten>(slot_player_beine_beamenDerDrohneVerbieten)
-      .method<&fD_player_beine_beamenDerDrohneErlauben>(slot_player_beine_beamenDerDrohneErlauben);
+      .method<&fD_player_beine_beamenDerDrohneErlauben>(slot_player_beine_beamenDerDrohneErlauben)
+      .method<&fD_player_beine_beamenDerDrohneDurchFunkspruch>(slot_player_beine_beamenDerDrohneDurchFunkspruch)
+      .method<&fB_player_beine_beamenDerDrohneAufPlayerwunschVollziehen>(
+          slot_player_beine_beamenDerDrohneAufPlayerwunschVollziehen)
+      .method<&fB_player_beine_beamenDerDrohneVollziehen>(slot_player_beine_beamenDerDrohneVollziehen);
 }
 
 void SLplayerKeysStates(SLplayerBeineClass& c) { (void)c; }
