@@ -174,6 +174,30 @@ quelm_shot_check(game.quelm.SoftwareDriverDemoFramesMatchTheGoldenAndAreLit
 quelm_shot_check(game.quelm.PlayerStartFramesMatchTheGolden
   ARGS "--driver KRZ --window=640x480 --step 33 --frames 90 --level 16"
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_player_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
+# The camera key (C, with the developer keys on) in the play command's view: the screen splits into the first-person
+# view and the view from behind the player, 90 frames on KRZ against its golden. The view from behind shows the demo
+# hall's walls (its far plane is the first-person one's), and each half shows the corridor through door1. A first
+# short run writes the home's options file, whose developer-keys switch is then turned on.
+set(quelm_camera_key_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-camera-key.input)
+file(WRITE ${quelm_camera_key_file} "20 down 200\n22 up 200\n40 down 46\n42 up 46\n")
+function(quelm_camera_key_check name driver golden tolerance)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/shots/${name})
+  set(run "$<TARGET_FILE:quelm> --driver ${driver} --window=640x480 --step 33 --level 16 --home ${dir}/home")
+  add_test(NAME ${name}
+           COMMAND ${ARGN} sh -c "rm -rf ${dir} && mkdir -p ${dir} && cd ${dir} && ${run} --frames 1 \
+&& sed -i 's/^cheat_keys .*/cheat_keys 1/' home/options.txt && ${run} --frames 90 --input ${quelm_camera_key_file} \
+--screenshot shot.tga && $<TARGET_FILE:tgadiff> ${tolerance} shot.tga ${quelm_golden}/${golden}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${dir}/config;SDL_VIDEODRIVER=dummy")
+endfunction()
+quelm_camera_key_check(game.quelm.TheCameraKeySplitsTheViewWithTheViewFromBehind KRZ quelm_krz_camera_key_640x480.tga
+                       "-t 2 -b 0.5")
+if(XVFB_RUN)
+  quelm_camera_key_check(gl.quelm.TheCameraKeySplitsTheViewWithTheViewFromBehind display/OpenGL
+                         quelm_gl_camera_key_640x480.tga "-t 2 -f 0.005 -b 0.5" ${XVFB_RUN} -a -s "-screen 0 640x480x24")
+  set_tests_properties(gl.quelm.TheCameraKeySplitsTheViewWithTheViewFromBehind PROPERTIES ${quelm_gl_props}
+    ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/shots/gl.quelm.TheCameraKeySplitsTheViewWithTheViewFromBehind/config;${quelm_gl_env}")
+endif()
 # The firing range (level 18) on KRZ, as on OpenGL above.
 quelm_shot_check(game.quelm.RangeLevelBlastsMatchTheGolden
   ARGS "--driver KRZ --window=640x480 --step 33 --frames 90 --level 18"
