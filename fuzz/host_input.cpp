@@ -31,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case EXhostInputTarget::mouseMove:
         if (std::abs(e.dx) > kHostInputMaxMouseStep || std::abs(e.dy) > kHostInputMaxMouseStep) __builtin_trap();
         continue;
+      case EXhostInputTarget::padAxis:
+        if (!(e.position >= -1 && e.position <= 1)) __builtin_trap();
+        continue;
+      case EXhostInputTarget::padButton:
+        if (e.code < 0 || e.code >= platform::kPadButtons) __builtin_trap();
+        continue;
       case EXhostInputTarget::window:
         break;
     }

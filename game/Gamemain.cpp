@@ -54,6 +54,8 @@ void feedWindowSystem(const TXhostInputEvent& e) {
       platform::pushSdlMouseButton(e.code, e.down);
       return;
     case EXhostInputTarget::window:
+    case EXhostInputTarget::padAxis:
+    case EXhostInputTarget::padButton:
       return;
   }
 }

@@ -25,6 +25,7 @@ struct TXhostOptions {
   int level = -1;              // --level N: the level's BIT id (-1: the demo level)
   int timedemo = 0;            // --timedemo N: time N empty frames, then N frames of the demo (0: off)
   bool flythrough = false;     // --flythrough: the player start gives the demo camera's flight, not the player
+  bool gamepad = false;        // --gamepad: the game controller's set-up for this run, not the options' device
   bool help = false;           // -h, --help: the usage on stdout, nothing else
   std::string netHost;         // --net-host NAME: host a network game under this name, skipping the menu
   std::string netJoin;         // --net-join NAME: join the network game of this name, skipping the menu

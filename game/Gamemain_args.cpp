@@ -35,7 +35,7 @@ bool parseSize(std::string_view text, unsigned& w, unsigned& h) {
 const char* GLhostUsage() {
   return "usage: quelm [--window[=WxH]] [--driver NAME --mode WxH] [--step MS] [--frames N] [--screenshot FILE]\n"
          "             [--headless] [--input FILE] [--log] [--data DIR] [--home DIR] [--level N]\n"
-         "             [--timedemo N] [--flythrough] [-h|--help] [lwo] [*]\n"
+         "             [--timedemo N] [--flythrough] [--gamepad] [-h|--help] [lwo] [*]\n"
          "             [--net-host NAME [--net-port P] | --net-join NAME] [--pace] [--net-report FILE]\n"
          "  --driver: display/OpenGL, KRZ or KRX; --level: a BIT id, 0x3000 or 12288\n";
 }
@@ -83,6 +83,8 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
       o.inputFile = value;
     } else if (a == "--flythrough") {
       o.flythrough = true;
+    } else if (a == "--gamepad") {
+      o.gamepad = true;
     } else if (a == "--log") {
       o.log = true;
     } else if (a == "--data") {

@@ -153,6 +153,9 @@ void createWorld() {
   // --flythrough (and --timedemo): the demo camera flies the level instead of the player walking it.
   if (GLoptionsGet("flythrough") == kOptionUndefined) GLoptionsDefine("flythrough");
   GLoptionsSet("flythrough", GLhost().options.flythrough ? 1 : 0);
+  // --gamepad: the controls come from the game controller for this run; the options file keeps its device.
+  if (GLoptionsGet("gamepad") == kOptionUndefined) GLoptionsDefine("gamepad");
+  GLoptionsSet("gamepad", GLhost().options.gamepad ? 1 : 0);
   GLinitexitCreate();
   GLworldCreate();
   GLhost().scriptValid = true;

@@ -22,6 +22,7 @@ std::vector<TXhostInputEvent>& pending() {
 struct ScriptedDevices {
   platform::ScriptedInputDevice* keyboard = nullptr;
   platform::ScriptedInputDevice* mouse = nullptr;
+  platform::ScriptedInputDevice* pad = nullptr;
 };
 
 ScriptedDevices& devices() {
@@ -46,6 +47,30 @@ std::string_view nextWord(std::string_view& rest) {
 bool number(std::string_view text, int& value, int min, int max) {
   const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
   return r.ec == std::errc() && r.ptr == text.data() + text.size() && value >= min && value <= max;
+}
+
+bool position(std::string_view text, float& value) {
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size() && value >= -1 && value <= 1;
+}
+
+// "pad <axis> <position>" or "pad button <n> down|up", after the word pad.
+std::string readPad(std::string_view& rest, TXhostInputEvent& e) {
+  const std::string_view what = nextWord(rest);
+  if (what == "button") {
+    e.target = EXhostInputTarget::padButton;
+    if (!number(nextWord(rest), e.code, 0, platform::kPadButtons - 1)) return "bad pad button";
+    const std::string_view state = nextWord(rest);
+    if (state != "down" && state != "up") return "pad button takes down or up";
+    e.down = state == "down";
+    return {};
+  }
+  uint32_t offset = 0;
+  if (!platform::padAxisOffset(what, offset)) return "unknown pad axis";
+  e.target = EXhostInputTarget::padAxis;
+  e.code = int(offset);
+  if (!position(nextWord(rest), e.position)) return "pad axis takes a position of -1..1";
+  return {};
 }
 
 // One line into events; an empty string on success, else what is wrong.
@@ -93,6 +118,8 @@ std::string readLine(std::string_view line, std::vector<TXhostInputEvent>& event
     const std::string_view state = nextWord(rest);
     if (state != "down" && state != "up") return "button takes down or up";
     e.down = state == "down";
+  } else if (kind == "pad") {
+    if (std::string fault = readPad(rest, e); !fault.empty()) return fault;
   } else {
     return "unknown event";
   }
@@ -144,14 +171,16 @@ void GLhostInstallScriptedInput() {
   static platform::ScriptedInput input;
   static platform::ScriptedInputDevice& keyboard = input.addKeyboard();
   static platform::ScriptedInputDevice& mouse = input.addMouse();
+  static platform::ScriptedInputDevice& pad = input.addGamepad(platform::kScriptedPadGuid, "Scripted pad");
   platform::inputSeam().install(&input);
-  GLhostUseScriptedDevices(&keyboard, &mouse);
+  GLhostUseScriptedDevices(&keyboard, &mouse, &pad);
 }
 
 void GLhostUseDeviceFeed(TXhostDeviceFeed feed) { deviceFeed() = feed; }
 
-void GLhostUseScriptedDevices(platform::ScriptedInputDevice* keyboard, platform::ScriptedInputDevice* mouse) {
-  devices() = {keyboard, mouse};
+void GLhostUseScriptedDevices(platform::ScriptedInputDevice* keyboard, platform::ScriptedInputDevice* mouse,
+                              platform::ScriptedInputDevice* pad) {
+  devices() = {keyboard, mouse, pad};
 }
 
 namespace {
@@ -181,6 +210,12 @@ void feedDevice(const TXhostInputEvent& e) {
       return;
     case EXhostInputTarget::mouseButton:
       if (d.mouse) d.mouse->queue(platform::kMouseButton0 + uint32_t(e.code), e.down ? platform::kDataDown : 0, now);
+      return;
+    case EXhostInputTarget::padAxis:
+      if (d.pad) d.pad->moveAxis(uint32_t(e.code), e.position, now);
+      return;
+    case EXhostInputTarget::padButton:
+      if (d.pad) d.pad->queue(platform::kJoyButton0 + uint32_t(e.code), e.down ? platform::kDataDown : 0, now);
       return;
   }
 }

@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
       "1 mouse 100001 0\n",
       "1 button 4 down\n",
       "1 down 0\n",
+      "0 pad leftx -1\n0 pad lefty 0.75\n2 pad righttrigger 1\n2 pad button 0 down\n4 pad button 14 up\n",
+      "1 pad rightx 1.5\n",
+      "1 pad button 15 down\n",
+      "1 pad wheel 0\n",
   };
   int n = 0;
   for (const std::string& seed : seeds)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/input_scripted.h"
 
@@ -34,6 +35,21 @@ int32_t scaleAxis(int32_t raw, int32_t rawMin, int32_t rawMax, int32_t minimum, 
   const double half = (double(maximum) - minimum) / 2.0;
   const double value = centre + (position < 0 ? -magnitude : magnitude) * half;
   return static_cast<int32_t>(std::lround(std::clamp(value, double(minimum), double(maximum))));
+}
+
+bool padAxisOffset(std::string_view name, uint32_t& offset) {
+  static constexpr std::pair<std::string_view, uint32_t> kAxes[] = {{"leftx", kPadLeftX},
+                                                                    {"lefty", kPadLeftY},
+                                                                    {"rightx", kPadRightX},
+                                                                    {"righty", kPadRightY},
+                                                                    {"lefttrigger", kPadLeftTrigger},
+                                                                    {"righttrigger", kPadRightTrigger}};
+  for (const auto& [n, o] : kAxes)
+    if (n == name) {
+      offset = o;
+      return true;
+    }
+  return false;
 }
 
 Seam<Input>& inputSeam() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/seam.h"
@@ -57,6 +58,33 @@ inline constexpr uint32_t kJoyX = 0, kJoyY = 4, kJoyZ = 8, kJoyRx = 12, kJoyRy =
                           kJoySlider1 = 28, kJoyButton0 = 48;
 inline constexpr int kJoyButtons = 32;
 inline constexpr uint32_t kDataDown = 0x80;
+
+// A game controller in the joystick format, as every backend lays it out: the left stick on X and Y, the right
+// stick on the X and Y rotations, the left trigger on Z and the right one on the Z rotation (a trigger rests at the
+// centre of its range and goes positive when pulled); its buttons from kJoyButton0 in this order.
+inline constexpr uint32_t kPadLeftX = kJoyX, kPadLeftY = kJoyY, kPadRightX = kJoyRx, kPadRightY = kJoyRy,
+                          kPadLeftTrigger = kJoyZ, kPadRightTrigger = kJoyRz;
+enum class PadButton : uint32_t {
+  a,
+  b,
+  x,
+  y,
+  back,
+  guide,
+  start,
+  leftStick,
+  rightStick,
+  leftShoulder,
+  rightShoulder,
+  dpadUp,
+  dpadDown,
+  dpadLeft,
+  dpadRight
+};
+inline constexpr int kPadButtons = 15;
+inline constexpr uint32_t padButtonOffset(PadButton b) { return kJoyButton0 + static_cast<uint32_t>(b); }
+// The pad's axes by name ("leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"), false for another.
+bool padAxisOffset(std::string_view name, uint32_t& offset);
 
 // The fixed identities of the system keyboard and mouse (saved bindings name them).
 inline constexpr InputGuid kSystemKeyboardGuid = {0x01, 0x00, 0x4c, 0x51, 0x55, 0x45, 0x4d, 0x4b,

@@ -2,6 +2,7 @@
 #include "platform/input_scripted.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/clock.h"
 #include "platform/input_keys.h"
@@ -63,6 +64,13 @@ ScriptedInputDevice& ScriptedInputDevice::object(uint32_t offset, InputObjectKin
 
 void ScriptedInputDevice::queue(uint32_t offset, uint32_t data, uint32_t timeMs) {
   pending_.push_back({offset, data, timeMs});
+}
+
+void ScriptedInputDevice::moveAxis(uint32_t offset, float position, uint32_t timeMs) {
+  constexpr int32_t kTravel = 32767;
+  const int32_t raw = static_cast<int32_t>(std::lround(std::clamp(position, -1.0f, 1.0f) * kTravel));
+  const int32_t value = scaleAxis(raw, -kTravel, kTravel, rangeMin, rangeMax, deadZone, saturation);
+  queue(offset, static_cast<uint32_t>(value), timeMs);
 }
 
 void ScriptedInputDevice::deliverDue() {
@@ -130,6 +138,20 @@ ScriptedInputDevice& ScriptedInput::addJoystick(InputGuid guid, std::string prod
     joystick.object(kJoyButton0 + b, InputObjectKind::pushButton, InputObjectClass::button,
                     "Button " + std::to_string(b));
   return joystick;
+}
+
+ScriptedInputDevice& ScriptedInput::addGamepad(InputGuid guid, std::string product) {
+  ScriptedInputDevice& pad = addDevice(InputDeviceType::gamepad, product, product, guid);
+  pad.object(kPadLeftX, InputObjectKind::absoluteAxis, InputObjectClass::xAxis, "leftx")
+      .object(kPadLeftY, InputObjectKind::absoluteAxis, InputObjectClass::yAxis, "lefty")
+      .object(kPadLeftTrigger, InputObjectKind::absoluteAxis, InputObjectClass::zAxis, "lefttrigger")
+      .object(kPadRightX, InputObjectKind::absoluteAxis, InputObjectClass::xRotation, "rightx")
+      .object(kPadRightY, InputObjectKind::absoluteAxis, InputObjectClass::yRotation, "righty")
+      .object(kPadRightTrigger, InputObjectKind::absoluteAxis, InputObjectClass::zRotation, "righttrigger");
+  for (int b = 0; b < kPadButtons; ++b)
+    pad.object(padButtonOffset(PadButton(b)), InputObjectKind::pushButton, InputObjectClass::button,
+               "Button " + std::to_string(b));
+  return pad;
 }
 
 void ScriptedInput::remove(const InputGuid& guid) {

@@ -11,6 +11,10 @@
 
 namespace platform {
 
+// The scripted game controller's identity (headless runs and the test harness).
+inline constexpr InputGuid kScriptedPadGuid = {0x04, 0x00, 0x4c, 0x51, 0x55, 0x45, 0x4d, 0x50,
+                                               'q',  'u',  'e',  'l',  'm',  'p',  'a',  'd'};
+
 // One scripted device; the test keeps a reference and drives it.
 class ScriptedInputDevice {
  public:
@@ -21,6 +25,9 @@ class ScriptedInputDevice {
   void queue(uint32_t offset, uint32_t data, uint32_t timeMs);
   void press(uint32_t offset, uint32_t timeMs) { queue(offset, kDataDown, timeMs); }
   void release(uint32_t offset, uint32_t timeMs) { queue(offset, 0, timeMs); }
+  // An absolute axis moved to `position` (-1..1 of its travel), reported in the range, dead zone and saturation
+  // the layer set, as a real pad reports it.
+  void moveAxis(uint32_t offset, float position, uint32_t timeMs);
   // While set, acquire fails; clearing it lets the next acquire succeed.
   void setAcquireFails(bool fails) { acquireFails_ = fails; }
   // Input lost: the next read reports it and the layer must acquire again.
@@ -55,6 +62,8 @@ class ScriptedInput final : public Input {
   ScriptedInputDevice& addMouse();
   // A joystick with absolute axes X and Y and `buttons` buttons.
   ScriptedInputDevice& addJoystick(InputGuid guid, std::string product, int buttons = 4);
+  // A game controller in the pad layout of input.h: six absolute axes and kPadButtons buttons.
+  ScriptedInputDevice& addGamepad(InputGuid guid, std::string product);
   // Unplugs a device: it is no longer listed nor created.
   void remove(const InputGuid& guid);
 

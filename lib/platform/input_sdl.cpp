@@ -196,19 +196,23 @@ constexpr int kJoyAxes = 8;
 uint32_t controllerAxisOffset(int axis) {
   switch (axis) {
     case SDL_CONTROLLER_AXIS_LEFTX:
-      return kJoyX;
+      return kPadLeftX;
     case SDL_CONTROLLER_AXIS_LEFTY:
-      return kJoyY;
+      return kPadLeftY;
     case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-      return kJoyZ;
+      return kPadLeftTrigger;
     case SDL_CONTROLLER_AXIS_RIGHTX:
-      return kJoyRx;
+      return kPadRightX;
     case SDL_CONTROLLER_AXIS_RIGHTY:
-      return kJoyRy;
+      return kPadRightY;
     default:
-      return kJoyRz;
+      return kPadRightTrigger;
   }
 }
+// A controller button's number is its place after kJoyButton0: SDL's order is the pad layout's.
+static_assert(SDL_CONTROLLER_BUTTON_A == int(PadButton::a) && SDL_CONTROLLER_BUTTON_START == int(PadButton::start) &&
+              SDL_CONTROLLER_BUTTON_LEFTSHOULDER == int(PadButton::leftShoulder) &&
+              SDL_CONTROLLER_BUTTON_DPAD_RIGHT == int(PadButton::dpadRight));
 
 int mouseButtonIndex(uint8_t button) {
   switch (button) {

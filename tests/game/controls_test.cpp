@@ -69,6 +69,16 @@ const std::map<int, std::pair<unsigned, unsigned>> kMouseSources = {
 const std::map<int, std::pair<unsigned, unsigned>> kKeyboardSources = {{1, {0x10000CD, 0x10000CB}},
                                                                        {2, {0x10000C8, 0x10000D0}}};
 const std::map<int, std::pair<unsigned, unsigned>> kNoSources = {};
+// The harness's pad is device 3; its sticks are axes 0/4 (left) and 12/16 (right), the triggers 8 (left) and 20
+// (right), bit 1 the negative half; buttons from 48: A 48, B 49, Y 51, Start 54, shoulders 57 (left), 58 (right).
+constexpr unsigned P = 0x4000000;
+const std::map<int, std::pair<unsigned, unsigned>> kPadSources = {
+    {1, {P | 12, P | 14}}, {2, {P | 18, P | 16}},  {3, {P | 6, N}},        {4, {P | 4, N}},   {5, {P | 0, N}},
+    {6, {P | 2, N}},       {7, {P | 49, N}},       {8, {P | 48, N}},       {9, {P | 14, N}},  {10, {P | 12, N}},
+    {11, {P | 18, N}},     {12, {P | 16, N}},      {13, {P | 54, N}},      {14, {P | 20, N}}, {15, {P | 20, N}},
+    {16, {P | 8, N}},      {17, {P | 12, P | 14}}, {18, {P | 18, P | 16}}, {35, {P | 58, N}}, {36, {P | 57, N}},
+    {39, {P | 20, N}},     {40, {P | 8, N}},       {41, {P | 51, N}},
+};
 
 TEST_F(Controls, SignalsAndSourcesPerDeviceAndCheatKeySetting) {
   const struct {
@@ -78,7 +88,7 @@ TEST_F(Controls, SignalsAndSourcesPerDeviceAndCheatKeySetting) {
   } cases[] = {
       {Device::mouse, 0, kMouseSources},       {Device::mouse, 1, kMouseSources},
       {Device::keyboard, 0, kKeyboardSources}, {Device::keyboard, 1, kKeyboardSources},
-      {Device::gamepad, 0, kNoSources},        {Device::gamepad, 1, kNoSources},
+      {Device::gamepad, 0, kPadSources},       {Device::gamepad, 1, kPadSources},
       {Device::joystick, 0, kNoSources},       {Device::joystick, 1, kNoSources},
   };
   for (const auto& c : cases) {

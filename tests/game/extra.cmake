@@ -61,6 +61,17 @@ add_test(NAME game.quelm.HeadlessPlayerWalksAndJumpsFromThePlayerStart
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/player_walk_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-walk
                  $<TARGET_FILE:quelm> --headless --step 33 --frames 300 --log --level 16 --input ${quelm_walk_file})
 set_tests_properties(game.quelm.HeadlessPlayerWalksAndJumpsFromThePlayerStart PROPERTIES TIMEOUT 120)
+# The same with a game controller (--gamepad, the scripted pad of a headless run): the left stick pushed forward
+# from frame 10, the view turned a little by the right stick, a jump on the left trigger at frame 60, running on B
+# from frame 120; the player ends more than 5 units from its start and the run with 0.
+set(quelm_pad_walk_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-pad-walk.input)
+file(WRITE ${quelm_pad_walk_file} "10 pad lefty -1\n30 pad rightx 0.6\n40 pad rightx 0\n60 pad lefttrigger 1\n"
+     "63 pad lefttrigger 0\n120 pad button 1 down\n")
+add_test(NAME game.quelm.HeadlessPlayerWalksAndJumpsWithTheGamepad
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/player_walk_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-pad-walk
+                 $<TARGET_FILE:quelm> --headless --gamepad --step 33 --frames 300 --log --level 16
+                 --input ${quelm_pad_walk_file})
+set_tests_properties(game.quelm.HeadlessPlayerWalksAndJumpsWithTheGamepad PROPERTIES TIMEOUT 120)
 
 # Through the pickup room and firing: the player walks north from the start to the doorway's line, turns west
 # (mouse), walks through the doorway over the energy cells, the blaster and the launcher, stops and fires the
@@ -204,6 +215,30 @@ quelm_shot_check(game.quelm.SoftwareDriverDemoFramesMatchTheGoldenAndAreLit
 quelm_shot_check(game.quelm.PlayerStartFramesMatchTheGolden
   ARGS "--driver KRZ --window=640x480 --step 33 --frames 90 --level 16"
   CHECK "-t 2 -b 0.5 shot.tga ${quelm_golden}/quelm_krz_player_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
+# The camera key (C, with the developer keys on) in the play command's view: the screen splits into the first-person
+# view and the view from behind the player, 90 frames on KRZ against its golden. The view from behind shows the demo
+# hall's walls (its far plane is the first-person one's), and each half shows the corridor through door1. A first
+# short run writes the home's options file, whose developer-keys switch is then turned on.
+set(quelm_camera_key_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-camera-key.input)
+file(WRITE ${quelm_camera_key_file} "20 down 200\n22 up 200\n40 down 46\n42 up 46\n")
+function(quelm_camera_key_check name driver golden tolerance)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/shots/${name})
+  set(run "$<TARGET_FILE:quelm> --driver ${driver} --window=640x480 --step 33 --level 16 --home ${dir}/home")
+  add_test(NAME ${name}
+           COMMAND ${ARGN} sh -c "rm -rf ${dir} && mkdir -p ${dir} && cd ${dir} && ${run} --frames 1 \
+&& sed -i 's/^cheat_keys .*/cheat_keys 1/' home/options.txt && ${run} --frames 90 --input ${quelm_camera_key_file} \
+--screenshot shot.tga && $<TARGET_FILE:tgadiff> ${tolerance} shot.tga ${quelm_golden}/${golden}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${dir}/config;SDL_VIDEODRIVER=dummy")
+endfunction()
+quelm_camera_key_check(game.quelm.TheCameraKeySplitsTheViewWithTheViewFromBehind KRZ quelm_krz_camera_key_640x480.tga
+                       "-t 2 -b 0.5")
+if(XVFB_RUN)
+  quelm_camera_key_check(gl.quelm.TheCameraKeySplitsTheViewWithTheViewFromBehind display/OpenGL
+                         quelm_gl_camera_key_640x480.tga "-t 2 -f 0.005 -b 0.5" ${XVFB_RUN} -a -s "-screen 0 640x480x24")
+  set_tests_properties(gl.quelm.TheCameraKeySplitsTheViewWithTheViewFromBehind PROPERTIES ${quelm_gl_props}
+    ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/shots/gl.quelm.TheCameraKeySplitsTheViewWithTheViewFromBehind/config;${quelm_gl_env}")
+endif()
 # The firing range (level 18) on KRZ, as on OpenGL above.
 quelm_shot_check(game.quelm.RangeLevelBlastsMatchTheGolden
   ARGS "--driver KRZ --window=640x480 --step 33 --frames 90 --level 18"

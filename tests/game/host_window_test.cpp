@@ -6,6 +6,7 @@
 #include "game/Gamemain_input.h"
 #include "game/Gamemain_window.h"
 #include "game/sl_func/sl_func.h"
+#include "platform/input.h"
 
 namespace {
 
@@ -137,6 +138,24 @@ TEST(HostInputFile, ReadsKeyboardAndMouseLinesForTheScriptedDevices) {
   EXPECT_FALSE(events[4].down);
 }
 
+TEST(HostInputFile, ReadsPadLinesForTheScriptedPad) {
+  std::vector<TXhostInputEvent> events;
+  std::string error;
+  ASSERT_TRUE(GLhostReadInput("2 pad lefty -0.75\n3 pad righttrigger 1\n4 pad button 9 down\n5 pad button 9 up\n",
+                              events, error))
+      << error;
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].target, EXhostInputTarget::padAxis);
+  EXPECT_EQ(events[0].code, int(platform::kPadLeftY));
+  EXPECT_FLOAT_EQ(events[0].position, -0.75f);
+  EXPECT_EQ(events[1].code, int(platform::kPadRightTrigger));
+  EXPECT_FLOAT_EQ(events[1].position, 1.0f);
+  EXPECT_EQ(events[2].target, EXhostInputTarget::padButton);
+  EXPECT_EQ(events[2].code, 9);
+  EXPECT_TRUE(events[2].down);
+  EXPECT_FALSE(events[3].down);
+}
+
 struct BadInputCase {
   const char* text;
   const char* error;
@@ -167,7 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"1 mouse 100001 0\n", "line 1: mouse takes two movements of -100000..100000"},
         BadInputCase{"1 button 4 down\n", "line 1: bad mouse button"},
         BadInputCase{"1 button 0 held\n", "line 1: button takes down or up"},
-        BadInputCase{"1 button 0\n", "line 1: button takes down or up"}));
+        BadInputCase{"1 button 0\n", "line 1: button takes down or up"},
+        BadInputCase{"1 pad wheel 0.5\n", "line 1: unknown pad axis"},
+        BadInputCase{"1 pad leftx 1.5\n", "line 1: pad axis takes a position of -1..1"},
+        BadInputCase{"1 pad leftx nan\n", "line 1: pad axis takes a position of -1..1"},
+        BadInputCase{"1 pad button 15 down\n", "line 1: bad pad button"},
+        BadInputCase{"1 pad button 2 pressed\n", "line 1: pad button takes down or up"},
+        BadInputCase{"1 pad leftx 0 1\n", "line 1: extra words"}));
 
 // ---------------------------------------------------------------- command line
 
@@ -175,6 +200,9 @@ TEST(HostCommandLine, OptionsAndTheGameLine) {
   TXhostOptions o;
   std::string error;
   ASSERT_TRUE(GLhostParseArgs({"--window=800x600", "--step", "33", "--frames", "60", "--log", "lwo", "*"}, o, error));
+  EXPECT_FALSE(o.gamepad) << "the options' device unless asked";
+  ASSERT_TRUE(GLhostParseArgs({"--gamepad"}, o, error));
+  EXPECT_TRUE(o.gamepad);
   EXPECT_TRUE(o.window);
   EXPECT_EQ(o.windowWidth, 800u);
   EXPECT_EQ(o.windowHeight, 600u);

@@ -1,6 +1,7 @@
 // The player's keys on the game host: the drone command a key combination sends, each developer key on stand-in
 // enemies and the player, quick save refused dead or in a network game, quick load refused only on another build's
-// record, and checkKeys doing nothing for a dead player while the dead keys still work.
+// record, checkKeys doing nothing for a dead player while the dead keys still work, and a dead network player's
+// frags table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +32,8 @@ constexpr uint32_t kKeysModel = 0x00307183;
 
 std::vector<int> gCommands;
 void recordCommand(TXslObject*, int command) { gCommands.push_back(command); }
+int gTableShown = 0;
+void countTable() { ++gTableShown; }
 
 class PlayerKeys : public ::testing::Test {
  protected:
@@ -337,6 +340,44 @@ TEST_F(PlayerKeys, KeyAOfTheCheatKeysRevivesTheDeadPlayer) {
   EXPECT_EQ(p->tot, 0);
   EXPECT_EQ(p->a_plasma, 100);
   EXPECT_EQ(p->stateCrc, GLcrc32("z_wait"));
+}
+
+TEST_F(PlayerKeys, ADeadNetworkPlayerSeesTheFragsTableTwoSecondsAndThenUntilItPressesFire) {
+  SL_setfunction<void()>(std::string_view("show_net_status"), &countTable);
+  o_player_beine* p = player();
+  auto* level = SL_new<o_levelTest>(static_cast<TXslObject*>(world()));
+  level->clientFlag = 1;
+  p->level = level;
+  p->netz_id = 1;
+  p->a_plasma = 0;
+  p->tot = 1;
+  SL_stateset(p, GLcrc32("ai_dead"));
+  unsigned t = 100000;
+  GLslcppStepObject(p, t);  // the state's entry; the time counts from here
+  gTableShown = 0;
+  const auto seconds = [&](float s) {
+    for (int i = 0; i < int(s * 10 + 0.5f); ++i) GLslcppStepObject(p, t += 100);
+  };
+  seconds(1.0f);
+  EXPECT_EQ(p->stateCrc, GLcrc32("ai_dead"));
+  EXPECT_EQ(gTableShown, 10) << "the table in each frame";
+  hold({39});
+  seconds(0.5f);
+  EXPECT_EQ(p->stateCrc, GLcrc32("ai_dead")) << "fire before two seconds are up";
+  releaseAll();
+  seconds(3.0f);
+  EXPECT_EQ(p->stateCrc, GLcrc32("ai_dead")) << "nothing pressed: it stays, with the table";
+  EXPECT_EQ(gTableShown, 45);
+  for (const int signal : {39, 38, 13}) {
+    SCOPED_TRACE(signal);
+    SL_stateset(p, GLcrc32("ai_dead"));
+    GLslcppStepObject(p, t += 100);
+    seconds(2.5f);
+    hold({signal});
+    GLslcppStepObject(p, t += 100);
+    releaseAll();
+    EXPECT_EQ(p->stateCrc, GLcrc32("removing")) << "going on after two seconds";
+  }
 }
 
 TEST_F(PlayerKeys, LadderTouchAndTheFlagsReset) {

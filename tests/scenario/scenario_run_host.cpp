@@ -583,6 +583,12 @@ void Runner::play(const Action& a, testsupport::HostHarness& h) {
     case ActionKind::button:
       h.holdButton(a.button, a.down);
       return;
+    case ActionKind::padAxis:
+      h.movePad(uint32_t(a.button), a.amount);
+      return;
+    case ActionKind::padButton:
+      h.holdPadButton(a.button, a.down);
+      return;
     case ActionKind::spawn:
       spawn(a);
       return;
@@ -723,10 +729,11 @@ std::string Runner::value(const Print& p) {
   return head;
 }
 
-TXhostOptions hostOptions(int stepMs) {
+TXhostOptions hostOptions(int stepMs, bool gamepad) {
   TXhostOptions o;
   std::string error;
   GLhostParseArgs({"--headless", "--step", std::to_string(stepMs)}, o, error);
+  o.gamepad = gamepad;
   return o;
 }
 
@@ -739,7 +746,7 @@ std::string Runner::run() {
   // After the root classes, whose `baseshot` the runner's shot derives from.
   static const bool added = (GLgameAddRootClasses(), GLslcppAddClassRegistrar(&registerRunnerClasses), true);
   (void)added;
-  host_ = std::make_unique<testsupport::HostHarness>(hostOptions(s_.stepMs));
+  host_ = std::make_unique<testsupport::HostHarness>(hostOptions(s_.stepMs, s_.gamepad));
   testsupport::HostHarness& h = *host_;
   if (h.startCode() >= 0)
     throw ScriptError(s_.file + ": the host did not start (" + std::to_string(h.startCode()) + ")");

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/input.h"
+
 namespace scenario {
 
 namespace {
@@ -172,6 +174,20 @@ void readAction(Script& s, const LineReader& r, int line) {
     a.button = int(r.integer(3, 0, 3));
     if (r.at(4) != "down" && r.at(4) != "up") r.fail("expected down or up, got \"" + r.name(4) + "\"");
     a.down = r.at(4) == "down";
+  } else if (cmd == "pad") {
+    if (r.size() == 6 && r.at(3) == "button") {
+      a.kind = ActionKind::padButton;
+      a.button = int(r.integer(4, 0, platform::kPadButtons - 1));
+      if (r.at(5) != "down" && r.at(5) != "up") r.fail("expected down or up, got \"" + r.name(5) + "\"");
+      a.down = r.at(5) == "down";
+    } else {
+      r.expectCount(5, 5, "at F pad AXIS POSITION or at F pad button N down|up");
+      a.kind = ActionKind::padAxis;
+      uint32_t offset = 0;
+      if (!platform::padAxisOffset(r.at(3), offset)) r.fail("unknown pad axis " + r.name(3));
+      a.button = int(offset);
+      a.amount = float(r.number(4, 1));
+    }
   } else if (cmd == "spawn") {
     if (r.size() < 5 || r.size() > 5 + kMaxSpawnArgs) r.expectCount(0, 0, "at F spawn NAME CLASS ARG...");
     a.kind = ActionKind::spawn;
@@ -241,6 +257,9 @@ void readLine(Script& s, const LineReader& r, int line) {
   } else if (cmd == "frames") {
     r.expectCount(2, 2, "frames N");
     s.frames = int(r.integer(1, 1, kMaxFrames));
+  } else if (cmd == "gamepad") {
+    r.expectCount(1, 1, "gamepad");
+    s.gamepad = true;
   } else if (cmd == "pawn") {
     if (r.size() != 5 && !(r.size() == 7 && r.at(5) == "keys")) r.expectCount(0, 0, "pawn NAME x y z [keys HEX]");
     PawnDecl p;

@@ -13,6 +13,11 @@
 //   at F key NAME down|up               a key held or let go
 //   at F mouse DX DY                    the mouse moved by DX, DY (the input layer's units)
 //   at F button N down|up               mouse button N (0..3) held or let go
+//   gamepad                             the game controller's set-up (as quelm --gamepad) instead of the mouse's
+//   at F pad AXIS POSITION              a scripted pad's axis moved (leftx, lefty, rightx, righty, lefttrigger,
+//                                       righttrigger; POSITION -1..1)
+//   at F pad button N down|up           the pad's button N (0..14: A, B, X, Y, Back, Guide, Start, the sticks'
+//                                       buttons, left and right shoulder, the four directions) held or let go
 //   at F save | at F load               the object world saved / loaded at the frame's end
 //   enemies FILE.enemy                  the enemy definitions (tests/scenario/levels, else content/game) instead
 //                                       of the content's (content/game/*.enemy), read before the level
@@ -80,7 +85,24 @@ struct CameraDecl {
   float yaw = 0, pitch = 0;
 };
 
-enum class ActionKind { walk, trigger, use, fire, key, mouse, button, save, load, spawn, rand, damage, water, visible };
+enum class ActionKind {
+  walk,
+  trigger,
+  use,
+  fire,
+  key,
+  mouse,
+  button,
+  padAxis,
+  padButton,
+  save,
+  load,
+  spawn,
+  rand,
+  damage,
+  water,
+  visible
+};
 
 inline constexpr size_t kMaxSpawnArgs = 24;
 inline constexpr size_t kMaxRandValues = 64;
@@ -98,9 +120,9 @@ struct Action {
   Point point;                    // walk: the goal; fire: the direction
   float amount = 0;               // walk: speed; fire: damage; water: the surface height
   bool off = false;               // water: no surface
-  bool down = false;              // key, button
+  bool down = false;              // key, button, padButton
   int dx = 0, dy = 0;             // mouse
-  int button = 0;                 // button
+  int button = 0;                 // button, padButton; padAxis: the axis offset
   std::string text;               // the command as written after "at F", words joined by one blank
   std::vector<int> values;        // rand
   int part = -1;                  // damage
@@ -124,6 +146,7 @@ struct Script {
   int stepMs = 33;
   uint32_t seed = 1;
   int frames = 0;
+  bool gamepad = false;  // the controls of the game controller
   std::vector<PawnDecl> pawns;
   std::optional<CameraDecl> camera;
   std::vector<Action> actions;  // in line order

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/input.h"
 #include "scenario_run_script.h"
 
 namespace {
@@ -101,6 +102,25 @@ TEST(ScenarioScript, ReadsMouseMovesAndButtons) {
   EXPECT_EQ(s.actions[3].button, 3);
   EXPECT_FALSE(s.actions[3].down);
   EXPECT_EQ(s.actions[3].text, "button 3 up");
+}
+
+TEST(ScenarioScript, ReadsTheGamepadSetUpAndPadAxesAndButtons) {
+  const scenario::Script s = parseScript(std::string("gamepad\n") + kHead +
+                                             "at 1 pad lefty -1\n"
+                                             "at 2 pad righttrigger 0.5\n"
+                                             "at 3 pad button 6 down\n",
+                                         "p.scn");
+  EXPECT_TRUE(s.gamepad);
+  ASSERT_EQ(s.actions.size(), 3u);
+  EXPECT_EQ(s.actions[0].kind, ActionKind::padAxis);
+  EXPECT_EQ(s.actions[0].button, int(platform::kPadLeftY));
+  EXPECT_FLOAT_EQ(s.actions[0].amount, -1.0f);
+  EXPECT_EQ(s.actions[1].button, int(platform::kPadRightTrigger));
+  EXPECT_FLOAT_EQ(s.actions[1].amount, 0.5f);
+  EXPECT_EQ(s.actions[2].kind, ActionKind::padButton);
+  EXPECT_EQ(s.actions[2].button, 6);
+  EXPECT_TRUE(s.actions[2].down);
+  EXPECT_FALSE(parseScript(std::string(kHead), "n.scn").gamepad) << "the mouse's unless asked";
 }
 
 TEST(ScenarioScript, ReadsSpawnsAndClassPrints) {
@@ -204,6 +224,12 @@ TEST(ScenarioScript, RefusesNamingFileAndLine) {
       {"at 3 button 4 down\n", "x.scn:4: 4 is outside 0..3"},
       {"at 3 button 0 pressed\n", "x.scn:4: expected down or up"},
       {"at 3 button left down\n", "x.scn:4: a whole number expected, got \"left\""},
+      {"at 3 pad wheel 1\n", "x.scn:4: unknown pad axis wheel"},
+      {"at 3 pad leftx 1.5\n", "x.scn:4: 1.5 is beyond +-1"},
+      {"at 3 pad leftx\n", "x.scn:4: expected \"at F pad AXIS POSITION or at F pad button N down|up\""},
+      {"at 3 pad button 15 down\n", "x.scn:4: 15 is outside 0..14"},
+      {"at 3 pad button 0 pressed\n", "x.scn:4: expected down or up"},
+      {"gamepad on\n", "x.scn:4: expected \"gamepad\""},
       {"pawn p 0 0 0\n", "x.scn:4: a second pawn named p"},
       {"at 3 rand\n", "x.scn:4: expected \"at F rand V ... (1 to 64 values)\""},
       {"at 3 rand 32768\n", "x.scn:4: 32768 is outside 0..32767"},

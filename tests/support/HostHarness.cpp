@@ -47,7 +47,8 @@ HostHarness::HostHarness(TXhostOptions options) {
   clockScope_ = std::make_unique<platform::ScopedBackend<platform::Clock>>(platform::clockSeam(), clock_);
   keyboard_ = &input_.addKeyboard();
   mouse_ = &input_.addMouse();
-  GLhostUseScriptedDevices(keyboard_, mouse_);
+  pad_ = &input_.addGamepad(platform::kScriptedPadGuid, "Scripted pad");
+  GLhostUseScriptedDevices(keyboard_, mouse_, pad_);
   inputScope_ = std::make_unique<platform::ScopedBackend<platform::Input>>(platform::inputSeam(), input_);
   notifierScope_ = std::make_unique<platform::ScopedBackend<platform::Notifier>>(platform::notifierSeam(), notifier_);
   GLdisplayReset();
@@ -97,6 +98,15 @@ void HostHarness::holdKey(uint8_t code, bool down) {
 void HostHarness::moveMouse(int32_t dx, int32_t dy) {
   if (dx != 0) mouse_->queue(platform::kMouseX, uint32_t(dx), clock_.milliseconds());
   if (dy != 0) mouse_->queue(platform::kMouseY, uint32_t(dy), clock_.milliseconds());
+}
+
+void HostHarness::movePad(uint32_t axisOffset, float position) {
+  pad_->moveAxis(axisOffset, position, clock_.milliseconds());
+}
+
+void HostHarness::holdPadButton(int button, bool down) {
+  if (button < 0 || button >= platform::kPadButtons) throw std::out_of_range("no such pad button");
+  pad_->queue(platform::kJoyButton0 + uint32_t(button), down ? platform::kDataDown : 0, clock_.milliseconds());
 }
 
 void HostHarness::holdButton(int button, bool down) {

@@ -1,5 +1,5 @@
-// Test support: the game host in the test process on headless layers (manual clock, scripted keyboard and mouse, queued
-// window events, recording render driver, recording notifier), in a temporary folder holding tool-built start-up
+// Test support: the game host in the test process on headless layers (manual clock, scripted keyboard, mouse and pad,
+// queued window events, recording render driver, recording notifier), in a temporary folder holding tool-built start-up
 // data (the game fonts, the sound table, an enemy file). Runs passes, pushes events, reads objects. One harness
 // per test process (the host state and the script world are the process's).
 #pragma once
@@ -50,6 +50,10 @@ class HostHarness {
   void moveMouse(int32_t dx, int32_t dy);
   // Mouse button 0..3 held down (or let go) from the next pass on.
   void holdButton(int button, bool down);
+  // The scripted game controller: an axis of the pad layout moved to a position (-1..1), a button 0..14 held down
+  // or let go, seen by the next pass's input update.
+  void movePad(uint32_t axisOffset, float position);
+  void holdPadButton(int button, bool down);
 
   TXhostState& host() { return GLhost(); }
   TXrenderRec& renderer() { return GLrenderRec(); }
@@ -63,6 +67,7 @@ class HostHarness {
   platform::ScriptedInput input_;
   platform::ScriptedInputDevice* keyboard_ = nullptr;
   platform::ScriptedInputDevice* mouse_ = nullptr;
+  platform::ScriptedInputDevice* pad_ = nullptr;
   platform::RecordingNotifier notifier_;
   std::unique_ptr<platform::ScopedBackend<platform::Clock>> clockScope_;
   std::unique_ptr<platform::ScopedBackend<platform::Input>> inputScope_;

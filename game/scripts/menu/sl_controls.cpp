@@ -3,8 +3,10 @@
 
 #include <span>
 
+#include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
 #include "input/xinput.h"
+#include "platform/input.h"
 
 namespace {
 
@@ -134,6 +136,57 @@ constexpr Assign kMenuRow[] = {
     {18, kMouseUp, kMouseDown},
 };
 
+// The pad stands in for the mouse: the right stick turns and looks and moves the menu cursor, the right trigger
+// fires and selects, the left trigger jumps; the left stick walks; face buttons duck (A), run (B) and hold the
+// quick menu (Y); the shoulders step the weapons (right next, left previous); Start is Escape. Objects are those
+// of the pad layout (platform/input.h); an axis half is its offset with bit 1 for the negative half.
+struct PadAssign {
+  int signal;
+  unsigned first, second;  // object codes on the pad, kCtrlNone for none
+};
+constexpr unsigned kNegative = 2;
+constexpr unsigned button(platform::PadButton b) { return platform::padButtonOffset(b); }
+constexpr unsigned kLeftUp = platform::kPadLeftY | kNegative, kLeftDown = platform::kPadLeftY,
+                   kLeftRight = platform::kPadLeftX, kLeftLeft = platform::kPadLeftX | kNegative;
+constexpr unsigned kRightUp = platform::kPadRightY | kNegative, kRightDown = platform::kPadRightY,
+                   kRightRight = platform::kPadRightX, kRightLeft = platform::kPadRightX | kNegative;
+constexpr unsigned kFireTrigger = platform::kPadRightTrigger, kJumpTrigger = platform::kPadLeftTrigger;
+
+constexpr PadAssign kPadRows[] = {
+    {3, kLeftUp, kCtrlNone},
+    {4, kLeftDown, kCtrlNone},
+    {5, kLeftRight, kCtrlNone},
+    {6, kLeftLeft, kCtrlNone},
+    {1, kRightRight, kRightLeft},
+    {2, kRightUp, kRightDown},
+    {7, button(platform::PadButton::b), kCtrlNone},
+    {8, button(platform::PadButton::a), kCtrlNone},
+    {39, kFireTrigger, kCtrlNone},
+    {40, kJumpTrigger, kCtrlNone},
+    {41, button(platform::PadButton::y), kCtrlNone},
+    {35, button(platform::PadButton::rightShoulder), kCtrlNone},
+    {36, button(platform::PadButton::leftShoulder), kCtrlNone},
+    {13, button(platform::PadButton::start), kCtrlNone},
+    {14, kFireTrigger, kCtrlNone},
+    {15, kFireTrigger, kCtrlNone},
+    {16, kJumpTrigger, kCtrlNone},
+    {9, kRightLeft, kCtrlNone},
+    {10, kRightRight, kCtrlNone},
+    {11, kRightUp, kCtrlNone},
+    {12, kRightDown, kCtrlNone},
+    {17, kRightRight, kRightLeft},
+    {18, kRightUp, kRightDown},
+};
+
+// The device number of the first game controller, -1 when none is attached.
+int firstGamepad() {
+  for (int dev = 0; dev < kInputDevices; ++dev) {
+    unsigned type = 0;
+    if (GLinputDevEnum(dev, type) && type == kInputTypeGamepad) return dev;
+  }
+  return -1;
+}
+
 void assign(std::span<const Assign> row) {
   for (const Assign& a : row) GLinputSigDef(a.signal, a.first, a.second, kCtrlNone);
 }
@@ -197,7 +250,17 @@ void fA_ctrlkbd() {
   GLinputSigDef(2, key(0xC8), key(0xD0), kCtrlNone);
 }
 
-void fA_ctrlGamepad() { fA_ctrldef(); }
+void fA_ctrlGamepad() {
+  fA_ctrldef();
+  const int dev = firstGamepad();
+  if (dev < 0) {
+    D_safelog("controls: kein Gamepad angeschlossen, seine Signale bleiben ohne Quelle\n");
+    return;
+  }
+  const unsigned device = unsigned(dev + 1) << 24;
+  const auto source = [device](unsigned object) { return object == kCtrlNone ? kCtrlNone : device | object; };
+  for (const PadAssign& a : kPadRows) GLinputSigDef(a.signal, source(a.first), source(a.second), kCtrlNone);
+}
 void fA_ctrlJoy() { fA_ctrldef(); }
 
 void fB_selectInputDevice(TXslObject* options) {

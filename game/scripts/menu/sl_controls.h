@@ -24,7 +24,7 @@ void fA_def_mouse_assigns_bedienung();
 void fA_def_mouse_assigns_waffen();
 void fA_def_mouse_assigns_drohne();
 void fA_def_mouse_assigns_menue();
-// One device's whole set-up (gamepad and joystick have no default sources).
+// One device's whole set-up; the joystick has no default sources, the gamepad the first attached pad's.
 void fA_ctrlmouse();
 void fA_ctrlkbd();
 void fA_ctrlGamepad();

@@ -131,7 +131,7 @@ o_playerCamera* fB_playerCamera__666init(o_playerCamera* self, TXslObject* playe
   self->w19 = 0.13333f;
   self->w20 = 0.1f;
   self->w21 = kEyeDistance;
-  self->w22 = 500.0f;
+  self->w22 = kPlayerCameraFar;
   self->spieler = player;
   self->an = 1;
   self->neigung_max = 3.0f;

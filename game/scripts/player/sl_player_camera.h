@@ -39,10 +39,13 @@ inline constexpr SLslot<int()> slot_tracker_cam_checkForTarget{5};
 inline constexpr SLslot<void()> slot_tracker_cam_performTracking{6};
 inline constexpr int kTrackerCamSlots = 7;
 
-// The death view's and the camera key's distance, near and far plane.
+// The first-person view's far plane.
+inline constexpr float kPlayerCameraFar = 500.0f;
+// The death view's and the camera key's distance, near and far plane. The view from behind reaches as far as the
+// first-person one: a far plane of 40 cut it to a circle of 40 units, and a hall wider than that lost its walls.
 inline constexpr float kTrackerDistance = 5.0f;
 inline constexpr float kTrackerNear = 1.0f;
-inline constexpr float kTrackerFar = 40.0f;
+inline constexpr float kTrackerFar = kPlayerCameraFar;
 
 // The camera's angle words (pitch, yaw, roll) and position words.
 CXvec3& GLcameraAngles(o_camera* c);

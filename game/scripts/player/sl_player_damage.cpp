@@ -9,7 +9,9 @@
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_damage_rules.h"
+#include "game/scripts/player/sl_player_fire.h"
 #include "game/scripts/player/sl_player_goodies.h"
+#include "game/scripts/player/sl_player_keys.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
@@ -18,6 +20,7 @@
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
+#include "input/xinput.h"
 
 namespace sl_player_damage {
 namespace {
@@ -38,6 +41,7 @@ constexpr float kSpeechMaxWait = 0.4f;  // dropped unplayed when the queue is bu
 constexpr uint32_t kBlutWunde = GLcrc32("blut_wunde");
 constexpr float kUpperBodyPitchSpeed = 360;
 constexpr float kRemovingDelay = 0.4f;
+constexpr float kDeadTableAtLeast = 2.0f;  // a dead network player sees the frags table this long at least
 constexpr int kMovementWord = 42;  // the movement vector the motion pass applies (words 42-44)
 constexpr int kAnimTimeWord = 18, kAnimStartWord = 19, kAnimEndWord = 20;
 constexpr uint32_t kPlayerGore = 0x20000;
@@ -316,10 +320,22 @@ void revive(o_player_beine* self) {
   self->flags |= kPlayerOwnView;
 }
 
+// Escape or either fire signal this frame.
+bool goOnPressed() {
+  const float* in = GLinputGet();
+  return in[kSigMenu] != 0 || in[kSigFire] != 0 || in[kSigFire2] != 0;
+}
+
 void s1_player_beine_ai_dead(o_player_beine* self) {
   SL_call(self, slot_player_beine_blutlache);
   if (networkGame(self)) {
-    // The frags table and the respawn are the network game's; the host asks for the new player.
+    // The frags table shows for two seconds and then until the player goes on with Escape or fire; the time in
+    // the state counts, the legs' animation rests on the death sequence's last frame.
+    if (self->stateTime < kDeadTableAtLeast || !goOnPressed()) {
+      if (auto* show = SL_getfunction<void()>(std::string_view("show_net_status"))) show();
+      return;
+    }
+    // The respawn is the network game's; the host asks for the new player.
     o_levelNetwork* l = levelOf(self);
     if (!l->clientFlag) SL_call(l, slot_levelNetwork_starteDiesenSpielerNeu, static_cast<TXslObject*>(self));
     self->flags |= kPlayerNetDead;

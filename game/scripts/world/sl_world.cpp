@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/xcrc32.h"
+#include "core/xoptions.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
@@ -68,6 +69,11 @@ bool fireHeld() { return fB_sigquery(kWorldFireSignal) != 0; }
 }  // namespace
 
 void GLworldDefineControls(const o_options& o) {
+  // The host's --gamepad: the pad's set-up for this run; the saved bindings belong to the options' device.
+  if (GLoptionsGet("gamepad") == 1) {
+    if (auto* pad = SL_getfunction<void()>(std::string_view("ctrlGamepad"))) pad();
+    return;
+  }
   // The controls' set-ups are the menus' own; reached by name like every topic beside the world.
   if (auto* select = SL_getfunction<void(TXslObject*)>(std::string_view("selectInputDevice")))
     select(const_cast<o_options*>(&o));

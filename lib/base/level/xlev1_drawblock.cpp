@@ -767,6 +767,7 @@ void GLlev1DrawBlock(const CXmatTransform3& transform, const TXlev1Loaded& loade
 
 // 2^-40: below the rhw of any wall nearer than 10^11 units, even for sky vertices clipped at a 0.01 near plane.
 constexpr float kSkyRhwScale = 0x1p-40f;
+constexpr float kSkyDepth = 0.99999f;
 
 void GLlev1DrawSkyBlock(const CXmatTransform3& transform, const TXlev1Loaded& loaded, int block) {
   const CXlev1View& view = loaded.level;
@@ -809,7 +810,10 @@ void GLlev1DrawSkyBlock(const CXmatTransform3& transform, const TXlev1Loaded& lo
     if (andCode) continue;
     const auto attr = [](const TXlev1TexVertex& tv, int) { return Attr{0xFFFFFFFFu, 0, tv.u, tv.v, 0, 0}; };
     if (!buildPolygon(p, orCode ? kNeedsClip : kDrawn, kClipLerpUV | kClipLerpColor, attr, false, out)) continue;
-    for (int k = 0; k < out.n; ++k) out.v[k].sz = orCode ? 0.99999f : 0.999f;
+    // At the far end of the depth range, clipped or not: a camera maps its far plane to 1.0, and with the
+    // player's planes a room more than 160 units off lies deeper than 0.999 already, so a sky face wholly in view
+    // at 0.999 covered the far rooms (seen in narrow and split-screen views).
+    for (int k = 0; k < out.n; ++k) out.v[k].sz = kSkyDepth;
     if (byRhw)
       for (int k = 0; k < out.n; ++k) out.v[k].rhw *= kSkyRhwScale;
     GLrenderFunc.StateTexture(m->texture, 0);

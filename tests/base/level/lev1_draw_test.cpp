@@ -295,6 +295,42 @@ TEST_F(Lev1Draw, SkyIsDrawnLastCentredOnTheEyeAtTheFarEnd) {
   EXPECT_EQ(draw(level, kLev1DrawSkyOnly), 0);
 }
 
+// The depth of every vertex of the recorded one-texture draws after the sky's texture is set.
+std::vector<float> skyDepths() {
+  std::vector<float> out;
+  bool on = false;
+  for (const std::string& c : GLrenderRec().calls) {
+    if (c == "StateTexture 00010002 0") on = true;
+    if (!on || c.rfind("Draw ", 0) != 0) continue;
+    for (size_t at = c.find(" ("); at != std::string::npos; at = c.find(" (", at + 2)) {
+      float x = 0, y = 0, z = 0;
+      if (std::sscanf(c.c_str() + at, " (%g,%g,%g", &x, &y, &z) == 3) out.push_back(z);
+    }
+  }
+  return out;
+}
+
+// A sky face wholly in view (not clipped) must still lie behind the room's far wall: with the player camera's planes
+// (0.3 and 500) the wall 251 units ahead has a depth above 0.999.
+TEST_F(Lev1Draw, TheSkyLiesBehindFarWallsAlsoWhereItsFacesAreWhollyInView) {
+  tools::Lev1Builder b = tools::lev1OneRoom();
+  b.addEntity({.className = "sky",
+               .geometry = tools::lev1BoxPlanes({-100, -100, 400}, {100, 100, 600}),
+               .material = "metal",
+               .inward = true});
+  cdtest::Level level(b);
+  GLrenderInfo()->zBuffer = true;  // the rooms first, the sky over what lies behind them
+  eye_ = {128, -64, 5};
+  GLvectorCameraSetup(camera_, eye_, {0, 0, 0}, {0, 0, 64, 48}, 0.3f, 500);
+  transform_.init(CXmat4::_I, &camera_);
+  draw(level, 0);
+  const float wall = 1.0f / 251 * camera_[CXmatCamera::kDepthScale] + camera_[CXmatCamera::kDepthOffset];
+  EXPECT_GT(wall, 0.999f) << "the far wall is deep in the depth range";
+  const std::vector<float> sky = skyDepths();
+  ASSERT_FALSE(sky.empty());
+  for (const float z : sky) EXPECT_GT(z, wall) << "a sky in front of the wall would hide it";
+}
+
 TEST_F(Lev1Draw, WithoutDepthBufferTheSkyIsDrawnBeforeTheRooms) {
   cdtest::Level level(withSky());
   look({128, -64, 128}, {0.2f, 0.3f, 0});
