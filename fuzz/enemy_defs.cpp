@@ -1,9 +1,10 @@
 // Fuzz target: enemy definitions and the level values placed on them. The input is split at NUL bytes into two
 // ".enemy" texts and the level entity's "key=value;..." properties; the texts are read into the enemy bank as the
 // game reads them, every group is made through createEnemy and given the entity's overrides on a one-entity built
-// level (the hostage class takes its own keys: "typ", pose, crumbling, beam-out targets), an enemy generator is made
-// with the same properties, and the level is stepped. A fatal end (a bad file, an unknown class, a loop, an unknown
-// target) is an outcome; a hang, a crash or a sanitizer report is a find.
+// level (the hostage class takes its own keys: "typ", pose, crumbling, beam-out targets; the hunter its weapon
+// pairs), an enemy generator is made with the same properties, the three turrets read the same properties as their
+// level values (mount, angle, distances, fire rhythm, aim, view, speeds), and the level is stepped. A fatal end (a bad
+// file, an unknown class, a loop, an unknown target) is an outcome; a hang, a crash or a sanitizer report is a find.
 #include <unistd.h>
 
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include "data/xconfig.h"
 #include "debug/lib/libmain.h"
 #include "entity_fuzz_support.h"
+#include "game/scripts/enemies/sl_base_turret.h"
 #include "game/scripts/enemies/sl_enemy_factory.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game/scripts/world/sl_level.h"
@@ -69,6 +71,12 @@ void exercise() {
   }
   level->entity = 1;
   SL_newByName("func_enemygen", static_cast<TXslObject*>(level));
+  level->entity = 2;
+  for (const char* turret : {"e_turret1", "e_turret2", "e_turret3"}) {
+    r_vector at{12, -2, 12};
+    if (TXslObject* t = SL_newByName<r_vector&, int>(turret, at, int(0xA000FC71u)))
+      fC_readBaseTurretValueFromLoader(t, level);
+  }
   for (unsigned frame = 1; frame <= 6; ++frame) {
     clock->levelTime += 0.7f;
     GLslcppStepObjects(1000 + 700 * frame, 1, 6);
@@ -108,6 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           auto gen = propsOf(props);
           gen.emplace_back("origin", "4096 4096 256");
           b.addEntity({.className = "func_enemygen", .props = std::move(gen)});
+          auto turret = propsOf(props);
+          turret.emplace_back("origin", "384 384 64");
+          b.addEntity({.className = "e_turret2", .props = std::move(turret)});
           return b;
         },
         exercise);

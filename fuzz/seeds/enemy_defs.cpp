@@ -1,6 +1,7 @@
 // Seed corpus of the enemy definition fuzz target: the content's definitions, the tests' chains, loops, bad
-// classes and target lists, hunters with their weapon keys, each with level values and a generator's keys (parts
-// split at NUL bytes: two ".enemy" texts, then "key=value;..." of the level entity).
+// classes and target lists, hunters with their weapon keys, turrets' level values in range and out, each with level
+// values and a generator's keys (parts split at NUL bytes: two ".enemy" texts, then "key=value;..." of the level
+// entity).
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -49,6 +50,13 @@ int main(int argc, char** argv) {
       seed("hunter:\n class = \"hunter\"\n health = 60.0\n nearDist = 64.0\n", "",
            "#7120440B=3;waffe1=6;ammo1=3;waffe2=2;ammo2=20;waffe3=7;enemies=hunter"),
       seed("hunter:\n class = \"hunter\"\n", "", "#7120440B=-1;waffe1=99;ammo1=-5;waffe3=5;enemies=hunter"),
+      seed(content, "",
+           "position=3;angle=90;health=150;farDist=40;#B4DC92CA=2;#F872A5BD=3;#F7FDD39D=5;#AB07966C=4;"
+           "weaponSpeed=50;weaponDamage=7;#C048A984=2;viewHor=60;viewVert=0;#A72E2356=80;activateDist=100;"
+           "rotateSpeed=10;groesse=1;enemies=bishop"),
+      seed("", "",
+           "position=-7;angle=-2147483648;health=-41;farDist=-2147483647;#B4DC92CA=-1;#F872A5BD=2147483647;"
+           "#F7FDD39D=-5;#AB07966C=1000000;weaponSpeed=-35;viewHor=abc;viewVert=;rotateSpeed=0;activateDist=31"),
   };
   int n = 0;
   for (const std::string& s : seeds)

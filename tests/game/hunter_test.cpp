@@ -1,7 +1,11 @@
 // The hunter: equipping by type, the weapon choice by distance and what it carries, the weapon change making and
 // destroying the weapon object, pickups of ammunition, weapons and balls, the level's weapon keys, and the legs
 // taking their upper body and weapon with them.
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,23 +18,39 @@
 #include "game/scripts/shots/sl_shots_enemy.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "level_fx_fixture.h"
+#include "model/xspr3_anim.h"
+#include "quelm_paths.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
+#include "tools/lib/model/spr3_text.h"
 
 namespace hunter_test {
 
 constexpr uint32_t kHunterLegsModel = 0xA000FC46u;
+constexpr uint32_t kWalkingLegsModel = 0x00307F01u, kNoRunLegsModel = 0x00307F03u, kNoTrotLegsModel = 0x00307F05u;
 
-// Legs that note the goodie searches the hunter sends itself (kind 1: a weapon search).
+// Legs that note the goodie searches the hunter sends itself (kind 1: a weapon search), find the kinds a test
+// names 5 units ahead, and have room to jump when a test says so.
 struct o_huntertest_legs : o_e_hunter {};
 std::vector<int>& goodieSearches() {
   static std::vector<int> s;
   return s;
 }
-int fC_huntertest_legs_navFindPathGoodie(o_huntertest_legs*, int kind) {
-  goodieSearches().push_back(kind);
-  return 0;
+std::vector<int>& goodiesFound() {
+  static std::vector<int> s;
+  return s;
 }
+bool& roomToJump() {
+  static bool room = false;
+  return room;
+}
+int fC_huntertest_legs_navFindPathGoodie(o_huntertest_legs* self, int kind) {
+  goodieSearches().push_back(kind);
+  if (std::find(goodiesFound().begin(), goodiesFound().end(), kind) == goodiesFound().end()) return 0;
+  self->goodieGoal = self->position + CXvec3{0, 0, 5};
+  return 1;
+}
+int fB_huntertest_legs_canJump(o_huntertest_legs*) { return roomToJump() ? 1 : 0; }
 
 struct o_huntertest_target : o_person {};
 o_huntertest_target* hunterTargetInit(o_huntertest_target* self, r_vector& at) {
@@ -47,6 +67,7 @@ class Hunter : public LevelFx {
     if (!GLslcppClassFind(GLcrc32("huntertest_legs"))) {
       SLclass<o_huntertest_legs, o_e_hunter>("huntertest_legs", 3)
           .method<&fC_huntertest_legs_navFindPathGoodie>(slot_baseenemy_navFindPathGoodie)
+          .method<&fB_huntertest_legs_canJump>(slot_baseenemy_canJump)
           .add();
       SLclass<o_huntertest_target, o_person>("huntertest_target", 3).init<&hunterTargetInit>().add();
     }
@@ -57,17 +78,43 @@ class Hunter : public LevelFx {
     models_.spr3(kHunterLegsModel, figure);
     models_.spr3(kHunterLegsModel - 1, figure);
     for (const int w : kHunterWeaponNumbers) models_.spr3(GLhunterWeaponModel(w), figure);
+    // Legs with every sequence their walk and their getting up play, and two lacking the run or the trots.
+    const std::vector<uint32_t> walking = {kHunterRun,          kHunterTrot,    kHunterTrotRepulsor, kHunterWalk,
+                                           kHunterWalkRepulsor, kHunterStandup, kHunterJumps[0],     kHunterJumps[1],
+                                           0xC89AD6D7u,         0xAFA3C774u};
+    const auto without = [&](std::vector<uint32_t> gone) {
+      std::vector<uint32_t> kept;
+      for (const uint32_t id : walking)
+        if (std::find(gone.begin(), gone.end(), id) == gone.end()) kept.push_back(id);
+      return kept;
+    };
+    legsFigure(kWalkingLegsModel, walking, figure);
+    legsFigure(kNoRunLegsModel, without({kHunterRun}), figure);
+    legsFigure(kNoTrotLegsModel, without({kHunterRun, kHunterTrot, kHunterTrotRepulsor}), figure);
     goodieSearches().clear();
+    goodiesFound().clear();
+    roomToJump() = false;
     GLrandomSeed(60);
   }
   void TearDown() override {
     GLslcppDestroyAllObjects();
     LevelFx::TearDown();
   }
-  o_e_hunter* hunter(const char* cls = "huntertest_legs", CXvec3 at = {10, -0.5f, 10}) {
+  o_e_hunter* hunter(const char* cls = "huntertest_legs", CXvec3 at = {10, -0.5f, 10},
+                     uint32_t model = kHunterLegsModel) {
     r_vector p{at.x, at.y, at.z};
-    return static_cast<o_e_hunter*>(SL_newByName<r_vector&, int, int>(cls, p, int(kHunterLegsModel), 1));
+    return static_cast<o_e_hunter*>(SL_newByName<r_vector&, int, int>(cls, p, int(model), 1));
   }
+  // A legs figure with these sequences (half a second apart) and the plain upper body one id below.
+  void legsFigure(uint32_t id, const std::vector<uint32_t>& sequences, const tools::Bytes& upper) {
+    tools::Spr3Builder legs;
+    legs.box({-0.5f, -1.8f, -0.5f}, {0.5f, 0, 0.5f});
+    for (int i = 0; i <= int(sequences.size()) * 5; ++i) legs.frame({float(i) / 10.0f, {}});
+    for (size_t i = 0; i < sequences.size(); ++i) legs.sequence(sequences[i], float(i) / 2, float(i) / 2 + 0.4f, 0);
+    models_.spr3(id, legs.build());
+    models_.spr3(id - 1, upper);
+  }
+  o_e_hunter* walkingHunter() { return hunter("huntertest_legs", {10, -0.5f, 10}, kWalkingLegsModel); }
   static o_e_hunter_oben* oben(const o_e_hunter* h) { return static_cast<o_e_hunter_oben*>(h->oben.get()); }
   static o_base* weaponObject(const o_e_hunter* h) { return static_cast<o_base*>(oben(h)->waffe.get()); }
   // A living target `distance` units ahead of the hunter.
@@ -516,6 +563,286 @@ TEST_F(Hunter, TheLevelsWeaponPairsEquipItAndAMissingKeyRepeatsThePreviousPair) 
   EXPECT_EQ(oben(gap)->ammoA, 9);
   EXPECT_EQ(oben(gap)->ammoC, 9);
   EXPECT_EQ(oben(gap)->weapon, 12);
+}
+
+// ---------------------------------------------------------------- the legs' walk, think and attack
+
+TEST_F(Hunter, TheLegsRunUnarmedTrotArmedWalkWhenTheFigureHasNeitherAndNowAndThenJump) {
+  const struct {
+    const char* what;
+    uint32_t model;
+    int weapon;
+    std::vector<int> draws;
+    bool room;
+    uint32_t played;
+  } rows[] = {
+      {"unarmed: a run", kWalkingLegsModel, 0, {1}, false, kHunterRun},
+      {"armed: a trot", kWalkingLegsModel, 1, {1}, false, kHunterTrot},
+      {"the repulsor: its own trot", kWalkingLegsModel, 32, {1}, false, kHunterTrotRepulsor},
+      {"unarmed without a run: a trot", kNoRunLegsModel, 0, {1}, false, kHunterTrot},
+      {"armed without a trot: a walk", kNoTrotLegsModel, 2, {1}, false, kHunterWalk},
+      {"the repulsor without its trot: its walk", kNoTrotLegsModel, 32, {1}, false, kHunterWalkRepulsor},
+      {"one time in 15 with room: a jump", kWalkingLegsModel, 1, {0, 0}, true, kHunterJumps[0]},
+      {"the other jump", kWalkingLegsModel, 1, {0, 1}, true, kHunterJumps[1]},
+      {"no room: no jump", kWalkingLegsModel, 1, {0}, false, kHunterTrot},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    roomToJump() = r.room;
+    o_e_hunter* h = hunter("huntertest_legs", {10, -0.5f, 10}, r.model);
+    oben(h)->weapon = r.weapon;
+    h->flags |= kBaseSequenceEnded;
+    GLrandomPlayBack(r.draws);
+    SL_call(h, slot_baseenemy_doWalk, 0);
+    GLrandomPlayBack({});
+    EXPECT_EQ(uint32_t(h->currentAnim), r.played);
+    const bool jumped = r.played == kHunterJumps[0] || r.played == kHunterJumps[1];
+    EXPECT_EQ(bool(h->flags & kBaseenemyNoGravity), jumped) << "a jump carries it off the ground";
+    EXPECT_EQ(bool(oben(h)->action & kHunterActionJumping), jumped) << "the upper body holds still in a jump";
+    SL_die(h);
+  }
+}
+
+TEST_F(Hunter, NothingWalksWhileItsSequenceOrAStandUpRuns) {
+  o_e_hunter* h = walkingHunter();
+  h->currentAnim = 7;
+  h->flags &= ~kBaseSequenceEnded;
+  SL_call(h, slot_baseenemy_doWalk, 0);
+  EXPECT_EQ(h->currentAnim, 7) << "the sequence playing goes on";
+  h->flags |= kBaseSequenceEnded;
+  h->stance = -1;  // standing up
+  SL_call(h, slot_baseenemy_doWalk, 0);
+  EXPECT_EQ(h->currentAnim, 7);
+}
+
+TEST_F(Hunter, ItGoesForAmmunitionWhenTheFarWeaponIsDryForHealthWhenHurtAndMostlyForWeapons) {
+  const struct {
+    const char* what;
+    bool dry;
+    float health;
+    std::vector<int> found, draws, searched;
+    bool goes;
+  } rows[] = {
+      {"the far weapon dry: ammunition", true, 100, {2}, {}, {2}, true},
+      {"hurt: health", false, 40, {0}, {}, {0}, true},
+      {"dry, no ammunition about, hurt: health", true, 40, {0}, {}, {2, 0}, true},
+      {"four times in five: a weapon", false, 100, {1}, {1}, {1}, true},
+      {"the fifth time it does not look", false, 100, {1}, {0}, {}, false},
+      {"nothing found", false, 100, {}, {1}, {1}, false},
+      {"at 50 it is not hurt", false, 50, {0}, {0}, {}, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    goodieSearches().clear();
+    goodiesFound() = r.found;
+    o_e_hunter* h = hunter();
+    h->health = r.health;
+    if (r.dry) oben(h)->upperFlags |= kHunterNoFarAmmo;
+    std::vector<int> draws = r.draws;
+    draws.push_back(1);  // no dodge
+    GLrandomPlayBack(draws);
+    SL_call(h, slot_baseenemy_think);
+    GLrandomPlayBack({});
+    EXPECT_EQ(goodieSearches(), r.searched);
+    EXPECT_EQ(GLenemyInState(h, "directwalk_goodie"), r.goes);
+    if (r.goes) {
+      EXPECT_EQ(h->attackMode, 4);
+    }
+    SL_die(h);
+  }
+}
+
+TEST_F(Hunter, TheWalkToAGoodieLastsAFifthOfASecondAUnitAtLeastASecond) {
+  for (const float distance : {20.0f, 2.0f}) {
+    SCOPED_TRACE(distance);
+    o_e_hunter* h = hunter();
+    h->goodieGoal = h->position + CXvec3{0, 0, distance};
+    SL_stateset(h, GLcrc32("directwalk_goodie"));
+    step(100);
+    const float start = GLbaseenemyNow();
+    const float budget = std::max(1.0f, distance * 0.2f);
+    EXPECT_NEAR(h->goodieDeadline - start, budget, 1e-4f);
+    // It moves on 2 units a second (faster than the stuck check's unit a second).
+    while (GLbaseenemyNow() - start < budget - 0.15f) {
+      step(100);
+      h->position.z += 0.2f;
+      ASSERT_TRUE(GLenemyInState(h, "directwalk_goodie")) << "at " << GLbaseenemyNow() - start << " s";
+    }
+    for (int i = 0; i < 3; ++i) {
+      step(100);
+      h->position.z += 0.2f;
+    }
+    EXPECT_FALSE(GLenemyInState(h, "directwalk_goodie")) << "its time is up";
+    SL_die(h);
+  }
+}
+
+TEST_F(Hunter, StuckForASecondOnItsWayToAGoodieItJumpsAndWanders) {
+  roomToJump() = true;
+  o_e_hunter* h = walkingHunter();
+  h->goodieGoal = h->position + CXvec3{0, 0, 20};
+  SL_stateset(h, GLcrc32("directwalk_goodie"));
+  const CXvec3 at = h->position;
+  for (int i = 0; i < 9; ++i) {
+    step(100);
+    h->position = at;  // held where it stands
+  }
+  EXPECT_TRUE(GLenemyInState(h, "directwalk_goodie")) << "not yet a second";
+  h->flags |= kBaseSequenceEnded;
+  for (int i = 0; i < 3 && GLenemyInState(h, "directwalk_goodie"); ++i) {
+    step(100);
+    h->position = at;
+  }
+  EXPECT_TRUE(GLenemyInState(h, "wander"));
+  EXPECT_TRUE(h->currentAnim == int32_t(kHunterJumps[0]) || h->currentAnim == int32_t(kHunterJumps[1]))
+      << "it tries a jump";
+}
+
+TEST_F(Hunter, TheLegsKickWhatIsInReachAndCloseInOnWhatIsNotButNeverShoot) {
+  const struct {
+    const char* what;
+    float distance;
+    const char* state;
+    int attackMode;
+  } rows[] = {
+      {"within reach: a kick", 1.5f, "playanim", 2},
+      {"out of reach and in sight: straight at it", 8, "directwalk", 0},
+      {"far off, no way there: no shot from the legs", 30, "standing", 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_e_hunter* h = hunter();
+    fE_addWeapon(1, 20, 0, h);
+    h->nearDist = 2;
+    h->farDist = 1;
+    h->kickGate = 20;
+    h->nextDirectWalkTime = GLbaseenemyNow() - 1;
+    targetAt(h, r.distance);
+    SL_stateset(h, GLcrc32("standing"));
+    GLrandomPlayBack(std::vector<int>{1, 1, 1, 1});  // no dodge, no keeping off, no wandering
+    SL_call(h, slot_baseenemy_thinkAttack);
+    GLrandomPlayBack({});
+    EXPECT_TRUE(GLenemyInState(h, r.state));
+    EXPECT_EQ(h->attackMode, r.attackMode);
+    if (r.attackMode == 2) {
+      EXPECT_EQ(oben(h)->action, kHunterActionNear) << "the upper body kicks along";
+    }
+    SL_die(h);
+  }
+}
+
+TEST_F(Hunter, LyingItGetsUpOnlyUnseenAndBeyondItsWakeDistanceAndStandsUpFirst) {
+  const struct {
+    const char* what;
+    float distance;
+    bool drawn;
+    bool getsUp;
+  } rows[] = {
+      {"near", 5, false, false},
+      {"beyond, but seen", 15, true, false},
+      {"beyond and unseen", 15, false, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_e_hunter* h = walkingHunter();
+    h->wakeDistance = 10;
+    targetAt(h, r.distance);
+    SL_stateset(h, GLcrc32("lookdead"));
+    if (r.drawn) h->flags |= 0x80000u;
+    step(33);
+    EXPECT_EQ(GLenemyInState(h, "standing"), r.getsUp);
+    if (r.getsUp) {
+      step(33);
+      EXPECT_EQ(uint32_t(h->currentAnim), kHunterStandup) << "it stands up before it stands";
+      ASSERT_EQ(h->animQueue.size(), 1);
+      EXPECT_EQ(uint32_t(h->animQueue[0]), 0xC89AD6D7u);
+    }
+    SL_die(h);
+  }
+}
+
+// ---------------------------------------------------------------- the game's figures
+
+bool hunterFigureHas(int model, uint32_t sequence) {
+  float start = 0, end = 0;
+  unsigned flags = 0;
+  return GLspr3GetSequence(unsigned(model), sequence, start, end, flags);
+}
+
+// Each sequence the legs and the upper body start, by every path their code takes, is in content/models/hunter.txt.
+TEST_F(Hunter, EverySequenceTheHunterStartsIsInItsFigures) {
+  std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/content/models/hunter.txt", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str())) {
+    if (m.figure)
+      models_.spr3(m.id, m.data);
+    else
+      models_.obj3(m.id, m.data);
+  }
+  o_e_hunter* h = hunter("e_hunter");
+  o_e_hunter_oben* o = oben(h);
+  const auto expectIn = [&](const o_base* who, int32_t anim, const std::string& what) {
+    EXPECT_TRUE(hunterFigureHas(who->model, uint32_t(anim))) << what << ": " << std::hex << uint32_t(anim);
+  };
+  const auto legsPlayed = [&](const std::string& what) {
+    expectIn(h, h->currentAnim, what);
+    for (int i = 0; i < h->animQueue.size(); ++i) expectIn(h, h->animQueue[i], what + " (queued)");
+    h->animQueue.clear();
+  };
+  const r_vector sides[4] = {{0, 0, 5}, {0, 0, -5}, {5, 0, 0}, {-5, 0, 0}};
+  roomToJump() = true;
+  for (const int weapon : {0, 1, 2, 4, 8, 12, 16, 32}) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE("weapon " + std::to_string(weapon) + " seed " + std::to_string(seed));
+      GLrandomSeed(seed);
+      o->weapon = weapon;
+      h->stance = int32_t(seed % 2);  // every other time a stand-up is pending
+      SL_call(h, slot_baseenemy_playStandingAnimation);
+      legsPlayed("stand");
+      SL_call(h, slot_baseenemy_playIdleAnimation);
+      legsPlayed("idle");
+      SL_call(h, slot_baseenemy_playEscapeAnimation, 0);
+      legsPlayed("escape");
+      SL_call(h, slot_baseenemy_playNearAttackAnimation);
+      legsPlayed("kick");
+      SL_call(h, slot_baseenemy_playStandupAnimation);
+      legsPlayed("stand up");
+      SL_call(h, slot_baseenemy_playKilltargetAnimation);
+      legsPlayed("cheer");
+      for (r_vector side : sides) {
+        SL_call(h, slot_baseenemy_playHitAnimation, side, 10.0f);
+        legsPlayed("hit");
+        SL_call(h, slot_baseenemy_playDyingAnimation, side, 20.0f);
+        legsPlayed("fall");
+        SL_stateset(h, GLcrc32("standing"));
+      }
+      h->stance = 0;
+      h->flags |= kBaseSequenceEnded;
+      SL_call(h, slot_baseenemy_doWalk, 0);
+      legsPlayed("walk");
+      SL_call(o, slot_e_hunter_oben_playNearAttackAnimation);
+      expectIn(o, o->currentAnim, "the upper body's kick");
+      SL_call(o, slot_e_hunter_oben_playFarAttackAnimation);
+      expectIn(o, o->currentAnim, "the upper body's shot");
+      for (int i = 0; i < o->followAnims.size(); ++i) expectIn(o, o->followAnims[i], "the upper body's shot chain");
+      if (weapon) {
+        o->currentAnim = 0;
+        SL_call(o, SLslot<void()>{kHoPlayWegsteckenAnim});
+        expectIn(o, o->currentAnim, "holstering");
+        SL_call(o, SLslot<void()>{kHoPlayZiehenAnim});
+        expectIn(o, o->currentAnim, "drawing");
+      }
+      if (weapon && weapon != 4 && weapon != 32) {
+        SL_call(o, slot_e_hunter_oben_WaffeNachladen);
+        expectIn(o, o->currentAnim, "reloading");
+      }
+    }
+  }
+  // Deep in water: the swim, the hits there and the sinking falls.
+  for (const uint32_t id : {0x70DCC231u, 0x01A82F73u, 0x514C8EB0u, 0xB573390Cu, 0xE1788F4Cu, 0xD19ABC7Bu, 0xF0931674u,
+                            0xBB7883ADu, 0x40A71788u})
+    EXPECT_TRUE(hunterFigureHas(h->model, id)) << std::hex << id;
 }
 
 // ---------------------------------------------------------------- the end

@@ -2,18 +2,26 @@
 // gun's pitch limits, the shrinking aim error, and the damage that breaks it or shoots its cannon off.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "data/xbit.h"
 #include "game/scripts/enemies/sl_base_turret.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
+#include "game/scripts/shots/sl_explosion.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "level_fx_fixture.h"
+#include "model/xspr3_anim.h"
+#include "model/xspr3_format.h"
+#include "quelm_paths.h"
 #include "sound/xsound_record.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
+#include "tools/lib/model/spr3_text.h"
 
 namespace turret_test {
 
@@ -53,9 +61,9 @@ class Turret : public LevelFx {
     GLslcppDestroyAllObjects();
     LevelFx::TearDown();
   }
-  o_base_turret* turret(const char* kind = "e_turret1", CXvec3 at = {10, -0.5f, 10}) {
+  o_base_turret* turret(const char* kind = "e_turret1", CXvec3 at = {10, -0.5f, 10}, uint32_t model = kTurretModel) {
     r_vector p{at.x, at.y, at.z};
-    return static_cast<o_base_turret*>(SL_newByName<r_vector&, int>(kind, p, int(kTurretModel)));
+    return static_cast<o_base_turret*>(SL_newByName<r_vector&, int>(kind, p, int(model)));
   }
   o_person* target(CXvec3 at) {
     r_vector p{at.x, at.y, at.z};
@@ -263,12 +271,60 @@ TEST_F(Turret, FourCannonHitsShootTheCannonOffOnce) {
   SL_call(t, slot_base_inflictDamage, static_cast<TXslObject*>(p), 1.0f, 4);
   EXPECT_EQ(t->cannonHits, -100);
   EXPECT_EQ(t->farDist, -1.0f);
-  EXPECT_TRUE(t->w33[0] & 0x10) << "part 4, the cannon, gone";
+  EXPECT_TRUE(t->w40 & 0x10) << "the cannon's group 4 taken out of the drawing";
+  EXPECT_EQ(t->w33[0], 0) << "the word beside it stays as it was";
   EXPECT_EQ(turretSounds(), std::vector<uint32_t>{0x2000100Bu});
   EXPECT_EQ(SL_call(t, slot_base_turret_canShootPlayer), 0) << "no further shot";
   SL_call(t, slot_base_inflictDamage, static_cast<TXslObject*>(p), 1.0f, 4);
   EXPECT_EQ(turretSounds().size(), 1u) << "shot off once";
   EXPECT_FLOAT_EQ(t->health, 94) << "each hit still takes its damage";
+}
+
+// Broken, a kind leaves its own debris set, or the smaller set once its cannon is off; the cannon's own pieces fly
+// when it comes off.
+TEST_F(Turret, DestroyedItBreaksIntoItsDebrisOrTheSmallerSetWithoutItsCannon) {
+  loadOneRoom({});
+  SLregisterExplosion();
+  const struct {
+    const char* kind;
+    bool cannonOff;
+    std::vector<uint32_t> cannonPieces, debris;  // the models of the pieces, in order
+  } rows[] = {
+      {"e_turret1", false, {}, {0xA000E102u, 0xA000E103u, 0xA000E104u, 0xA000E105u}},
+      {"e_turret2", false, {}, {0xA000E112u, 0xA000E113u, 0xA000E114u, 0xA000E115u}},
+      {"e_turret3", false, {}, {0xA000E122u, 0xA000E123u, 0xA000E124u, 0xA000E125u}},
+      {"e_turret1", true, {0xA0002300u, 0xA0002301u, 0xA000E105u}, {0xA0002300u, 0xA0002301u}},
+      {"e_turret2",
+       true,
+       {0xA0002300u, 0xA0002301u, 0xA0002302u, 0xA000E115u},
+       {0xA0002300u, 0xA0002301u, 0xA0002302u}},
+      {"e_turret3",
+       true,
+       {0xA0002300u, 0xA0002301u, 0xA0002302u, 0xA0002303u, 0xA000E125u},
+       {0xA0002300u, 0xA0002301u, 0xA0002302u, 0xA0002303u}},
+  };
+  const auto newPieces = [&](size_t from) {
+    std::vector<uint32_t> models;
+    const std::vector<TXslObject*> pieces = objectsOf("broeselshot2");
+    for (size_t i = from; i < pieces.size(); ++i)
+      models.push_back(uint32_t(static_cast<o_baseshot*>(pieces[i])->model));
+    std::sort(models.begin(), models.end());
+    return models;
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.kind) + (r.cannonOff ? " without its cannon" : " whole"));
+    o_base_turret* t = turret(r.kind);
+    size_t before = objectsOf("broeselshot2").size();
+    if (r.cannonOff)
+      for (int i = 0; i < 4; ++i) SL_call(t, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 1.0f, 4);
+    EXPECT_EQ(newPieces(before), r.cannonPieces);
+    before = objectsOf("broeselshot2").size();
+    SL_call(t, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 200.0f, 0);
+    EXPECT_TRUE(t->stateCrc == GLcrc32("death"));
+    EXPECT_EQ(newPieces(before), r.debris);
+    for (TXslObject* piece : objectsOf("broeselshot2")) SL_die(piece);
+    SL_die(t);
+  }
 }
 
 // What the turret sees: either cone failing hides the player.
@@ -332,6 +388,52 @@ TEST_F(Turret, SeeingThePlayerWakesItAndFiresItsListsOnce) {
     for (int i = 0; i < 60; ++i) step();
   }
   EXPECT_EQ(trigtest::done(), std::vector<std::string>{"sight:3 by " + GLtrigName(p)}) << "once, with the player";
+}
+
+// The game's turret figures (content/models/turrets.txt), under their own and their smaller ids: each sequence a kind
+// fires has a shot mark, each barrel its muzzle point, and the gun is the group the hide mask takes out.
+TEST_F(Turret, EachTurretsFigureFiresFromEachBarrelAndCanLoseItsCannon) {
+  loadOneRoom({});
+  std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/content/models/turrets.txt", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str())) {
+    if (m.figure)
+      models_.spr3(m.id, m.data);
+    else
+      models_.obj3(m.id, m.data);
+  }
+  const struct {
+    const char* kind;
+    uint32_t model;
+    unsigned barrels;
+  } rows[] = {{"e_turret1", 0xA000FC70u, 1}, {"e_turret2", 0xA000FC71u, 2}, {"e_turret3", 0xA000FC72u, 3}};
+  for (const auto& r : rows) {
+    for (const uint32_t model : {r.model, r.model - 20}) {
+      SCOPED_TRACE(std::string(r.kind) + " " + std::to_string(model));
+      o_base_turret* t = turret(r.kind, {10, -0.5f, 10}, model);
+      for (unsigned seed = 1; seed <= 12; ++seed) {
+        GLrandomSeed(seed);
+        t->currentAnim = 0;
+        SL_call(t, slot_base_turret_playFarAttackAnimation);
+        float start = 0, end = 0;
+        unsigned flags = 0;
+        ASSERT_TRUE(GLspr3GetSequence(model, uint32_t(t->currentAnim), start, end, flags));
+        EXPECT_EQ(GLspr3CountShots(model, start, end), 1);
+      }
+      for (unsigned point = 0; point < 3; ++point)
+        EXPECT_EQ(GLspr3DoesCheckExist(model, 0, point), point < r.barrels) << "muzzle " << point;
+      const CXspr3View v = GLspr3GetSpr3(model);
+      bool cannonGroup = false;
+      for (uint32_t slot = 0; slot < v.meshCount(); ++slot) cannonGroup = cannonGroup || v.meshGroup(slot) == 4;
+      EXPECT_TRUE(cannonGroup);
+      SL_die(t);
+    }
+  }
+  for (const uint32_t piece : {0xA000E102u, 0xA000E105u, 0xA000E112u, 0xA000E115u, 0xA000E122u, 0xA000E125u}) {
+    unsigned kind = 0, cls = 0;
+    EXPECT_TRUE(GLbitGetType(piece, 0, &kind, &cls)) << "the debris " << std::hex << piece;
+  }
 }
 
 }  // namespace turret_test

@@ -416,7 +416,7 @@ void fE_turret_kind_inflictDamage(T* self, TXslObject* attacker, float damage, i
   SL_call(self, slot_base_turret_goreeffects_verletzung, kDebrisPiece, k.cannonCount, 4);
   GLsoundPlay(0x2000100Bu, self->position, CXvec3{0, 0, 0}, 5.0f, 150.0f, 0, 0, false);
   self->cannonHits = -100;
-  self->w33[0] |= int32_t(kCannonPartBit);  // the parts word: part 4, the cannon, is gone
+  self->w40 |= int32_t(kCannonPartBit);  // the drawing's hide mask: group 4, the cannon, is gone
   self->farDist = -1;
 }
 
@@ -428,9 +428,10 @@ void fB_turret_kind_destroyEnemy(T* self) {
   const TXturretKind& k = kindOf(self);
   const bool cannonOff = self->cannonHits < 0;
   r_vector angles = GLenemyR(self->angles);
+  // The effects register it as (model, position, angles, pieces); asked for by another signature it is not found.
   if (auto* dematerialize =
-          SL_getfunction<void(int, int, r_vector&, r_vector&)>(std::string_view("dematerializeObject")))
-    dematerialize(cannonOff ? kDebrisPiece : int(k.debris), cannonOff ? k.cannonCount : 4, at, angles);
+          SL_getfunction<void(int, r_vector&, r_vector&, int)>(std::string_view("dematerializeObject")))
+    dematerialize(cannonOff ? kDebrisPiece : int(k.debris), at, angles, cannonOff ? k.cannonCount : 4);
   setState(self, "death");
 }
 

@@ -310,6 +310,10 @@ o_baseenemy* fD_baseenemy__666init(o_baseenemy* self, r_vector& position, int mo
 float GLbaseenemyNow();
 float GLbaseenemyRand01();
 bool GLbaseenemyChance(int n);
+// A walker's sounds: the splash of wading (now and then while shallow water stands about it) and the footstep of
+// the floor it stands on (at each step of its walk), for the kinds that walk their own way.
+void GLbaseenemyWadingSplash(o_baseenemy* self);
+void GLbaseenemyFootstep(o_baseenemy* self);
 // Activation (trigger modes 0 and 37): from `start`, `deactivated` or `z_wait` to `standing`, once.
 void GLbaseenemyActivate(o_baseenemy* self);
 

@@ -327,7 +327,7 @@ void fE_e_boss_captn_turret_inflictDamage(T* self, TXslObject* attacker, float d
   if (!SL_resolve(me)) return;
   GLsoundPlay(kCannonSound, self->position, CXvec3{0, 0, 0}, 5.0f, 150.0f, 0, 0, false);
   self->cannonHits = -100;
-  self->w33[0] |= int32_t(kCannonPartBit);  // the parts word: part 4, the cannon, is gone
+  self->w40 |= int32_t(kCannonPartBit);  // the drawing's hide mask: group 4, the cannon, is gone
   self->farDist = -1;
 }
 

@@ -752,7 +752,7 @@ void fB_e_hunter_playStandingAnimation(Legs* self) {
   if (legsInWater(self, 0.3f))
     GLekindPlay(self, 0x70DCC231u);
   else
-    GLekindPlay(self, weaponInHand(self) == 32 ? 0xAFA3C774u : 0xC89AD6D7u);
+    SL_call(self, slot_e_hunter_standupAndPlay, int(weaponInHand(self) == 32 ? 0xAFA3C774u : 0xC89AD6D7u));
 }
 void fB_e_hunter_playIdleAnimation(Legs* self) {
   setAction(self, 0);
@@ -784,7 +784,12 @@ void fD_e_hunter_playDyingAnimation(Legs* self, r_vector& direction, float) {
     enterState(self, "versinken");
     return;
   }
-  if (!GLekindPlay(self, GLekindBySide(side, {0xC6E4F417u, 0xB1E3C481u, 0x2F875122u, 0x588061B4u})))
+  const uint32_t fall = GLekindBySide(side, {0xC6E4F417u, 0xB1E3C481u, 0x2F875122u, 0x588061B4u});
+  float start = 0, end = 0;
+  unsigned flags = 0;
+  if (GLenemyHasFigure(self->model) && GLspr3GetSequence(unsigned(self->model), fall, start, end, flags))
+    SL_call(self, slot_e_hunter_standupAndPlay, int(fall));
+  else
     self->flags |= kBaseHoldAtEnd | kBaseSequenceEnded;
 }
 void fB_e_hunter_playNearAttackAnimation(Legs* self) {
@@ -815,7 +820,11 @@ void s_e_hunter_lookdead(Legs* self) {
   setAction(self, kHunterActionLying);
   s_baseenemy_lookdead(self);
 }
-void s1_e_hunter_lookdead(Legs* self) { s1_baseenemy_lookdead(self); }
+// Getting up, a stand-up is pending: the next sequence of the legs plays it first.
+void s1_e_hunter_lookdead(Legs* self) {
+  s1_baseenemy_lookdead(self);
+  if (GLenemyInState(self, "standing")) self->stance = 1;
+}
 
 float fB_e_hunter_getShootWeaponSpeed(Legs*) { return 17; }
 
@@ -866,6 +875,202 @@ void fB_e_hunter_destroyEnemy(Legs* self) {
 }
 
 void fB_e_hunter_createShotFar(Legs*) {}
+
+// ---- the legs' own walk, think and attack: they move, dodge and kick; the upper body does the shooting
+
+bool hunterTargetLives(const Legs* self) { return GLenemyTargetLives(self); }
+bool hunterTargetWithin(const Legs* self, float dist) {
+  if (dist < 0 || !hunterTargetLives(self)) return false;
+  const CXvec3 d = GLenemyPos(self->target.get()) - self->position;
+  return d.x * d.x + d.y * d.y + d.z * d.z <= dist * dist;
+}
+bool hunterIsFlyer(const Legs* self) { return self->contentMask == 2; }
+
+// A jump when there is room ahead and the figure has one: it flies by its root motion and the upper body holds still.
+bool hunterJump(Legs* self) {
+  if (!SL_call(self, slot_baseenemy_canJump)) return false;
+  if (!GLekindPlay(self, kHunterJumps[GLbaseenemyChance(2) ? 0 : 1])) return false;
+  self->flags |= kBaseenemyNoGravity;
+  setAction(self, kHunterActionJumping);
+  return true;
+}
+
+// The stand-up first when one is pending (it got up from lying), then the sequence.
+void fC_e_hunter_standupAndPlay(Legs* self, int sequence) {
+  self->animQueue.clear();
+  if (self->stance <= 0) {
+    GLekindPlay(self, uint32_t(sequence));
+    return;
+  }
+  self->stance = 0;
+  SLlocalvec<int32_t> chain;
+  chain.push() = int32_t(kHunterStandup);
+  chain.push() = sequence;
+  SL_call(self, slot_baseenemy_setAnimSequence, static_cast<SLvec<int32_t>&>(chain), 2);
+}
+
+// Runs unarmed, trots armed (the repulsor its own way), walks when the figure has neither; now and then a jump.
+// Its steps sound as every walker's do.
+void fC_e_hunter_doWalk(Legs* self, int) {
+  if (self->stance != 0) return;
+  GLbaseenemyWadingSplash(self);
+  if (!GLekindAnimationEnded(self)) return;
+  GLbaseenemyFootstep(self);
+  self->w45 = 1.0f;
+  self->flags &= ~kBaseenemyNoGravity;
+  if (Oben* oben = obenOf(self)) oben->action &= ~kHunterActionJumping;  // a jump that was playing has ended
+  if (GLbaseenemyChance(15) && hunterJump(self)) return;
+  const int weapon = weaponInHand(self);
+  if (!weapon && GLekindPlay(self, kHunterRun)) return;
+  if (GLekindPlay(self, weapon == 32 ? kHunterTrotRepulsor : kHunterTrot)) return;
+  GLekindPlay(self, weapon == 32 ? kHunterWalkRepulsor : kHunterWalk);
+}
+
+// Turns the legs toward the goodie they are after at 180 degrees a second; 1 once facing it.
+int fB_e_hunter_turnTowardsTarget_goodie(Legs* self) {
+  const float heading = GLenemyHeading(self->position, self->goodieGoal);
+  self->angles.y = GLenemyTurnTowards(self->angles.y, heading, SL_curdeltatime * 180.0f);
+  return std::fabs(GLenemyWrap180(self->angles.y - heading)) < 0.01f ? 1 : 0;
+}
+
+// Straight to a goodie for as long as the way there should take; stuck for a second, it jumps and wanders.
+void s_e_hunter_directwalk_goodie(Legs* self) {
+  const CXvec3 d = self->goodieGoal - self->position;
+  self->goodieDeadline = GLbaseenemyNow() + std::max(1.0f, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) * 0.2f);
+  self->lastPosition = self->position;
+  self->stateTime = 0;
+}
+void hunterWander(Legs* self, float seconds) {
+  self->moving = 0;
+  self->stateTimer = seconds;
+  enterState(self, "wander");
+}
+void s1_e_hunter_directwalk_goodie(Legs* self) {
+  if (GLbaseenemyNow() >= self->goodieDeadline) {
+    hunterWander(self, 1);
+    SL_call(self, slot_baseenemy_think);
+    return;
+  }
+  SL_call(self, slot_e_hunter_turnTowardsTarget_goodie);
+  if (self->stateTime >= 1) {
+    const CXvec3 d = self->position - self->lastPosition;
+    if (d.x * d.x + d.y * d.y + d.z * d.z < 1) {
+      if (self->wassertiefe <= 0.3f) hunterJump(self);
+      hunterWander(self, 2 * GLbaseenemyRand01() + 1);
+      return;
+    }
+    self->lastPosition = self->position;
+    self->stateTime = 0;
+  }
+  self->moving = 1;
+  if (hunterIsFlyer(self))
+    SL_call(self, slot_baseenemy_doFly);
+  else
+    SL_call(self, slot_baseenemy_doMove, 0);
+}
+
+// Goodies first (ammunition when the far weapon is dry, health when hurt, weapons mostly), then a dodge; hostile,
+// the upper body and the legs' attack think; a follower keeps to its path; standing, it may wander.
+void fB_e_hunter_think(Legs* self) {
+  const float now = GLbaseenemyNow();
+  const Oben* oben = obenOf(self);
+  const auto goodie = [&](int kind) { return SL_call(self, slot_baseenemy_navFindPathGoodie, kind) != 0; };
+  if ((oben && (oben->upperFlags & kHunterNoFarAmmo) && goodie(2)) || (self->health < 50 && goodie(0)) ||
+      (!GLbaseenemyChance(5) && goodie(1))) {
+    self->attackMode = 4;
+    enterState(self, "directwalk_goodie");
+    return;
+  }
+  if (GLbaseenemyChance(10) && SL_call(self, slot_baseenemy_getOutOfShotLine)) {
+    enterState(self, "playanim");
+    return;
+  }
+  // The player it was angry at is dead, or it turned on someone else: one attacker less for him.
+  if (TXslObject* angry = self->angryAt.get();
+      angry && (fB_isDEAD(angry) || (self->target.get() && self->target.get() != angry)))
+    GLenemyCalm(self);
+  if (self->mood < 0) {
+    if (!hunterTargetLives(self)) {
+      SL_call(self, slot_baseenemy_checkNextTarget);
+      return;
+    }
+    if (self->path.size() == 0 || GLbaseenemyChance(10)) {
+      const uint32_t me = SL_handle(self);
+      if (Oben* o = obenOf(self)) SL_call(o, slot_e_hunter_oben_think);
+      if (SL_resolve(me)) SL_call(self, slot_baseenemy_thinkAttack);
+    }
+    return;
+  }
+  if (hunterTargetLives(self) && self->path.size() > 0) {
+    if (self->path.size() < 3 && SL_call(self, slot_baseenemy_startDirectWalk)) {
+      self->path.remove(0);
+      return;
+    }
+    r_vector at = GLenemyR(GLenemyPos(self->target.get()));
+    const int point = SL_call(self, slot_baseenemy_findNavPoint, at, float(SL_call(self, slot_baseenemy_navSearchRad)));
+    if (point == self->path[self->path.size() - 1].point) {
+      enterState(self, "walking");
+      self->nextThinkTime = now + GLbaseenemyRand01() + 1;
+      return;
+    }
+    if (SL_call(self, slot_baseenemy_navFindPath, at, 1)) {
+      self->attackMode = 5;
+      self->nextThinkTime = now + 2;
+      enterState(self, "walking");
+      return;
+    }
+  }
+  if (GLenemyInState(self, "standing") && GLbaseenemyChance(20)) {
+    hunterWander(self, 2 * GLbaseenemyRand01() + 3);
+    self->nextThinkTime = now + GLbaseenemyRand01();
+  }
+}
+
+bool hunterCannotAttack(const Legs* self) {
+  for (const char* s : {"dying", "death", "death_walking", "death_wander", "dead"})
+    if (GLenemyInState(self, s)) return true;
+  return false;
+}
+
+// Turn, dodge, keep its distance, kick, or close in; the legs never shoot.
+void fB_e_hunter_thinkAttack(Legs* self) {
+  if (hunterCannotAttack(self)) return;
+  const float now = GLbaseenemyNow();
+  self->attackMode = 0;
+  if (!GLenemyInState(self, "walking") && !SL_call(self, slot_baseenemy_turnTowardsTarget)) return;
+  if (GLbaseenemyChance(3) && SL_call(self, slot_baseenemy_getOutOfShotLine)) {
+    enterState(self, "playanim");
+    return;
+  }
+  if (GLbaseenemyChance(15) && hunterTargetWithin(self, self->nearDist) &&
+      SL_call(self, slot_baseenemy_navFindPathMinDist, std::max(self->farDist, self->throwDist))) {
+    self->attackMode = 4;
+    self->nextThinkTime = now + 4;
+    enterState(self, "walking");
+    return;
+  }
+  if (SL_call(self, slot_baseenemy_canKickPlayer)) {
+    self->attackMode = 2;
+    self->kickGate = 0;  // the first kick test after a near attack fails and re-arms
+    enterState(self, "playanim");
+    SL_call(self, slot_baseenemy_playNearAttackAnimation);
+    return;
+  }
+  if (hunterTargetLives(self) && !hunterTargetWithin(self, self->nearDist)) {
+    if (self->path.size() < 5 && SL_call(self, slot_baseenemy_startDirectWalk)) return;
+    r_vector at = GLenemyR(GLenemyPos(self->target.get()));
+    if (SL_call(self, slot_baseenemy_navFindPath, at, 1)) {
+      self->attackMode = 5;
+      self->nextThinkTime = now + 2;
+      enterState(self, "walking");
+      return;
+    }
+  }
+  if (GLbaseenemyChance(20)) {
+    self->nextThinkTime = now + GLbaseenemyRand01();
+    hunterWander(self, 2 * GLbaseenemyRand01() + 1);
+  }
+}
 
 }  // namespace
 
@@ -1003,9 +1208,15 @@ void SLregisterHunter() {
       .method<&fB_e_hunter_playStandupAnimation>(slot_baseenemy_playStandupAnimation)
       .method<&fB_e_hunter_playKilltargetAnimation>(slot_baseenemy_playKilltargetAnimation)
       .method<&fB_e_hunter_createShotNear>(slot_baseenemy_createShotNear)
+      .method<&fC_e_hunter_doWalk>(slot_baseenemy_doWalk)
+      .method<&fB_e_hunter_think>(slot_baseenemy_think)
+      .method<&fB_e_hunter_thinkAttack>(slot_baseenemy_thinkAttack)
+      .method<&fC_e_hunter_standupAndPlay>(slot_e_hunter_standupAndPlay)
+      .method<&fB_e_hunter_turnTowardsTarget_goodie>(slot_e_hunter_turnTowardsTarget_goodie)
       .state<&s_e_hunter_lookdead, &s1_e_hunter_lookdead>("lookdead")
+      .state<&s_e_hunter_directwalk_goodie, &s1_e_hunter_directwalk_goodie>("directwalk_goodie")
       .fields(&Legs::oben)
-      .slots(kBaseenemySlots)
+      .slots(kHunterLegsSlots + 1)
       .add();
   SL_addfunction<&fE_addWeapon>();
 }

@@ -9,10 +9,23 @@
 #include "game/scripts/world/sl_baseanim.h"
 
 struct o_e_hunter : o_baseenemy {
-  SLref<> oben;         // the upper body (also the base's first attached object)
-  int32_t pickupFlags;  // 1 goodies, 2 weapons, 4 ammunition
-  float goodieDeadline;
+  SLref<> oben;          // the upper body (also the base's first attached object)
+  int32_t pickupFlags;   // 1 goodies, 2 weapons, 4 ammunition
+  float goodieDeadline;  // the level time the walk to a goodie gives up at
 };
+
+// The legs' own slots after those of `baseenemy`, then their state `directwalk_goodie`.
+enum TXhunterLegsSlot : int {
+  kHlStandupAndPlay = kBaseenemySlots,
+  kHlTurnTowardsTargetGoodie,
+  kHunterLegsSlots,
+};
+inline constexpr SLslot<void(int)> slot_e_hunter_standupAndPlay{kHlStandupAndPlay};
+inline constexpr SLslot<int()> slot_e_hunter_turnTowardsTarget_goodie{kHlTurnTowardsTargetGoodie};
+// The legs' sequences the walk plays.
+inline constexpr uint32_t kHunterRun = 0x8DCA40F3u, kHunterTrot = 0xC89D04FEu, kHunterTrotRepulsor = 0x02F43899u,
+                          kHunterWalk = 0x158C1254u, kHunterWalkRepulsor = 0x0D0D67B3u, kHunterStandup = 0xEA5A434Eu;
+inline constexpr uint32_t kHunterJumps[2] = {0xF7E6A005u, 0x63F0AE3Bu};
 
 // The weapons as the level, the definitions and the upper body's `weapon` name them.
 inline constexpr int kHunterWeaponNumbers[] = {1, 2, 4, 8, 12, 16, 32};

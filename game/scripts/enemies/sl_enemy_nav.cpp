@@ -298,7 +298,7 @@ void fC_baseenemy_doWalk(o_baseenemy* self, int) {
   if ((self->spawnFlags & 4) || self->stance != 0) return;
   wadingSplash(self, self->wassertiefe);
   if (!animationEnded(self)) return;
-  SL_call(self, slot_baseenemy_doPlaySound, int(footstepSound(self)));
+  GLbaseenemyFootstep(self);
   self->w45 = 1.0f;
   self->flags &= ~kBaseFlying;
   if (GLbaseenemyChance(35) && self->wassertiefe < 0.1f && SL_call(self, slot_baseenemy_canJump) &&
@@ -492,6 +492,11 @@ int fB_baseenemy_turnTowardsTarget(o_baseenemy* self) {
 
 }  // namespace
 }  // namespace sl_enemy_nav
+
+void GLbaseenemyWadingSplash(o_baseenemy* self) { sl_enemy_nav::wadingSplash(self, self->wassertiefe); }
+void GLbaseenemyFootstep(o_baseenemy* self) {
+  SL_call(self, slot_baseenemy_doPlaySound, int(sl_enemy_nav::footstepSound(self)));
+}
 
 void GLbaseenemyAddNavigation(SLbaseenemyClass& c) {
   using namespace sl_enemy_nav;

@@ -236,6 +236,50 @@ TEST(Spr3Figure, SequencesBackToBackSampledWithAClosingFrame) {
 // A walk whose root moves 8 units a second loops on: across the loop its root goes on forward by the time passed,
 // never back to where the loop began, whether the walk is followed by another sequence or closes the figure's
 // period; and at the walk's end the next sequence's first frame is the one shown.
+// A part named with a variable turns by the caller's value (what it hangs carries along), and a mesh slot's group
+// is stored for the caller's hide mask.
+TEST_F(Spr3Text, APartTurnsByTheCallersVariableAndAMeshKeepsItsGroup) {
+  const std::vector<tools::ModelEntry> models = tools::spr3ParseDescription(R"(
+mesh 0x00307A01 block
+  material grey colour=0.5,0.5,0.5
+  lod inf
+    box -0.5 -0.5 -0.5 0.5 0.5 0.5 material=grey
+figure 0x00307A02 swivel
+  uses block
+  uses block group=4
+  variable 0x05069E98 op=0x12
+  part base - mesh=block
+  part head base mesh=block t=0,-1,0 var=0
+  check muzzle head key=0 radius=0.1 t=0,0,2
+  sequence stehen length=1.0
+)");
+  ASSERT_EQ(models.size(), 2u);
+  served().obj3(models[0].id, models[0].data);
+  served().spr3(models[1].id, models[1].data);
+  const CXspr3View v = GLspr3GetSpr3(models[1].id);
+  ASSERT_TRUE(v.valid());
+  EXPECT_TRUE(v.flags() & kSpr3FlagGroups);
+  EXPECT_EQ(v.meshGroup(0), 0u);
+  EXPECT_EQ(v.meshGroup(1), 4u);
+  const unsigned key = 0;  // check point 0
+  CXvec3 still{}, turned{};
+  CXmatTransform3 at;
+  at.init(CXmat4::T(CXvec3(0, 0, 0)), nullptr);
+  GLspr3CalcCheck(models[1].id, 0.0f, at, 1, &key, &still, 0, nullptr);
+  const TXspr3Var quarter{0x05069E98u, float(M_PI / 2)};
+  GLspr3CalcCheck(models[1].id, 0.0f, at, 1, &key, &turned, 1, &quarter);
+  EXPECT_NEAR(still.z, 2, 1e-4f) << "unturned, the muzzle lies ahead";
+  EXPECT_NEAR(still.x, 0, 1e-4f);
+  EXPECT_NEAR(std::fabs(turned.x), 2, 1e-4f) << "a quarter turn about y takes it to the side";
+  EXPECT_NEAR(turned.z, 0, 1e-4f);
+  EXPECT_NEAR(turned.y, -1, 1e-4f) << "the turn is about the head's own place";
+  EXPECT_THROW(tools::spr3ParseDescription(
+                   "mesh 0x00307A03 b\n  material m\n  lod inf\n    box 0 0 0 1 1 1 material=m\nfigure 0x00307A04 f\n"
+                   "  uses b\n  part p - mesh=b var=0\n  sequence s length=1\n"),
+               tools::Spr3TextError)
+      << "a variable the figure does not have";
+}
+
 TEST_F(Spr3Text, ALoopingWalksRootMotionGoesOnForwardAcrossTheLoop) {
   const struct {
     const char* what;

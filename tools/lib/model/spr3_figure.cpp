@@ -70,9 +70,10 @@ std::vector<Placed> timeline(const std::vector<Spr3SequenceDef>& sequences) {
 
 }  // namespace
 
-int Spr3Figure::mesh(uint32_t id, std::optional<std::array<CXvec3, 2>> box) {
+int Spr3Figure::mesh(uint32_t id, std::optional<std::array<CXvec3, 2>> box, std::optional<uint32_t> group) {
   meshes_.push_back(id);
   boxes_.push_back(box);
+  groups_.push_back(group);
   return int(meshes_.size() - 1);
 }
 Spr3Figure& Spr3Figure::part(Spr3FigurePart p) {
@@ -120,7 +121,9 @@ Spr3Builder Spr3Figure::builder() const {
     if (parts_[i].markerKind == kSpr3MarkCheck) used[i][6] = true;  // the radius
 
   Spr3Builder b;
-  for (size_t m = 0; m < meshes_.size(); ++m) b.mesh(meshes_[m], boxes_[m]);
+  for (size_t m = 0; m < meshes_.size(); ++m) b.mesh(meshes_[m], boxes_[m], groups_[m]);
+  for (const Spr3FigurePart& p : parts_)
+    if (p.variable >= int(vars_.size())) throw std::invalid_argument("figure: part '" + p.name + "' names no variable");
   for (const auto& [key, op] : vars_) b.variable(key, op);
   auto pose = [&](const Spr3SequenceDef* s, float local, float frameTime) {
     Spr3FrameSpec frame{frameTime, {}};
@@ -137,6 +140,7 @@ Spr3Builder Spr3Figure::builder() const {
       const int rotAxis[3] = {1, 0, 2};
       for (int c = 3; c < 6; ++c)
         if (used[i][size_t(c)]) ops.push_back(spr3Rotate(rotAxis[c - 3], v[c]));
+      if (p.variable >= 0) ops.push_back(spr3Variable(p.variable, 0));
       if (used[i][6]) {
         if (p.markerKind == kSpr3MarkCheck) {
           ops.push_back(spr3Scale(2, v[6]));

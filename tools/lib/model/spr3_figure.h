@@ -25,6 +25,7 @@ struct Spr3FigurePart {
   CXvec3 translate{0, 0, 0};
   CXvec3 rotate{0, 0, 0};  // radians about x, y, z
   float scale = 1.0f;      // check points: the radius
+  int variable = -1;       // a caller's variable (the figure's variable slot) turning the part after its own keys
 };
 
 struct Spr3Key {
@@ -58,7 +59,9 @@ struct Spr3SequenceDef {
 
 class Spr3Figure {
  public:
-  int mesh(uint32_t id, std::optional<std::array<CXvec3, 2>> box = std::nullopt);
+  // A mesh slot; `group` (0..15) puts it in a group a caller's hide mask can take out of the drawing.
+  int mesh(uint32_t id, std::optional<std::array<CXvec3, 2>> box = std::nullopt,
+           std::optional<uint32_t> group = std::nullopt);
   Spr3Figure& part(Spr3FigurePart part);
   Spr3Figure& variable(uint32_t key, uint8_t op);
   Spr3Figure& sequence(Spr3SequenceDef sequence);
@@ -74,6 +77,7 @@ class Spr3Figure {
  private:
   std::vector<uint32_t> meshes_;
   std::vector<std::optional<std::array<CXvec3, 2>>> boxes_;
+  std::vector<std::optional<uint32_t>> groups_;
   std::vector<Spr3FigurePart> parts_;
   std::vector<std::pair<uint32_t, uint8_t>> vars_;
   std::vector<Spr3SequenceDef> sequences_;

@@ -281,6 +281,7 @@ class Parser {
     if (const std::string* t = o.get("t")) p.translate = triple(*t);
     if (const std::string* r = o.get("r")) p.rotate = triple(*r) * float(M_PI / 180.0);
     if (const std::string* s = o.get("s")) p.scale = number(*s);
+    if (const std::string* v = o.get("var")) p.variable = integer(*v, 0, kSpr3MaxVariables - 1);
     if (kind >= 1) {
       const std::string* key = o.get("key");
       if (!key) throw Fail{"'" + w[0] + "' needs key=<n>"};
@@ -395,10 +396,12 @@ class Parser {
       need(w, 2);
       FigureState& f = figure(k);
       const auto it = meshBoxes_.find(w[1]);
+      std::optional<uint32_t> group;
+      if (const std::string* g = Options(w, 2).get("group")) group = uint32_t(integer(*g, 0, 15));
       if (it != meshBoxes_.end())
-        f.figure.mesh(it->second.first, it->second.second);
+        f.figure.mesh(it->second.first, it->second.second, group);
       else
-        f.figure.mesh(hex(w[1]));
+        f.figure.mesh(hex(w[1]), std::nullopt, group);
       slots_[w[1]] = f.slots++;
     } else if (k == "part" || k == "root" || k == "check" || k == "callback" || k == "merge") {
       figure(k);

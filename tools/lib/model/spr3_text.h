@@ -15,13 +15,15 @@
 //     collide <id> x y z <radius>
 //   figure <hex id> <name>
 //     rate <frames a second>
-//     uses <mesh name or hex id>          (the next mesh slot)
+//     uses <mesh name or hex id> [group=<0..15>]   (the next mesh slot; a group a hide mask can take out)
 //     part <name> <parent|-> mesh=<name or slot> [sub=<n>] [tex=<n>] [alpha=<n>] [t=x,y,z] [r=x,y,z] [s=<f>]
+//                                         [var=<n>]   (turned after its keys by the figure's variable n, counted
+//                                                      from 0 in the order the 'variable' lines give them)
 //     root <name> <parent|-> [t=x,y,z]
 //     check <name> <parent|-> key=<n> radius=<f> [t=x,y,z]
 //     callback <name> <parent|-> key=<n> [t=x,y,z]
 //     merge <name> <parent|-> key=<n> arg=<n> [t=x,y,z]
-//     variable <hex key> op=<hex>
+//     variable <hex key> op=<hex>         (op: 0x10 | axis << 1 turns about x, y or z by the caller's value)
 //     sequence <name|#key> [at=<seconds>] length=<seconds> [flags=<hex>]
 //                                         (a name's key is its CRC-32; '#' and eight hex digits give the key itself;
 //                                          at= places its start on the timeline, else it follows the one before;
