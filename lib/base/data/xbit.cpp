@@ -20,6 +20,7 @@
 #include "debug/lib/libmain.h"
 #include "platform/files.h"
 
+namespace xbit {
 namespace {
 
 using bitx::u32At;
@@ -171,14 +172,19 @@ void markChanged() {
 }
 
 }  // namespace
+}  // namespace xbit
 
 namespace bitx {
 
 bool listDue = false;
 
-void rebuildList() { buildEntryList(); }
+void rebuildList() {
+  using namespace xbit;
+  buildEntryList();
+}
 
 const MergedEntry* lookup(uint32_t id) {
+  using namespace xbit;
   ensureList();
   const auto it =
       std::lower_bound(entries.begin(), entries.end(), id, [](const MergedEntry& e, uint32_t v) { return e.id < v; });
@@ -186,11 +192,13 @@ const MergedEntry* lookup(uint32_t id) {
 }
 
 bool readStored(const MergedEntry& e, std::vector<unsigned char>& out, size_t limit) {
+  using namespace xbit;
   out.resize(std::min<size_t>(e.size, limit));
   return GLbitReadAt(files[e.file].fd, e.offset, out.data(), out.size());
 }
 
 void noteRead(const MergedEntry& e) {
+  using namespace xbit;
   if (masterWarning && !files[e.file].priority) {
     const char* name = GLbitSeek(e.id);
     if (std::FILE* log = std::fopen("master.log", "a")) {
@@ -202,12 +210,14 @@ void noteRead(const MergedEntry& e) {
 }
 
 void trackId(uint32_t id) {
+  using namespace xbit;
   if (tracking) trackedIds.insert(id);
 }
 
 }  // namespace bitx
 
 void GLbitFilePath(const char* pattern) {
+  using namespace xbit;
   if (!pattern) return;
   const bool priority = pattern[0] == '!';
   for (const platform::FoundFile& found : platform::findFiles(pattern + (priority ? 1 : 0))) {
@@ -237,17 +247,22 @@ void GLbitFilePath(const char* pattern) {
 }
 
 const char* GLbitFileEnum(int i) {
+  using namespace xbit;
   return i >= 0 && i < static_cast<int>(files.size()) ? files[i].path.c_str() : nullptr;
 }
 
 void GLbitFileRemove(int i) {
+  using namespace xbit;
   if (i < 0 || i >= static_cast<int>(files.size())) return;
   ::close(files[i].fd);
   files.erase(files.begin() + i);
   markChanged();
 }
 
-void GLbitForceUpdate() { markChanged(); }
+void GLbitForceUpdate() {
+  using namespace xbit;
+  markChanged();
+}
 
 bool GLbitExist(unsigned id, unsigned sub) {
   bitx::ensureList();
@@ -258,6 +273,7 @@ bool GLbitExist(unsigned id, unsigned sub) {
 }
 
 bool GLbitEnum(int i, unsigned& id) {
+  using namespace xbit;
   bitx::ensureList();
   if (i < 0 || i >= static_cast<int>(entries.size())) return false;
   id = entries[i].id;
@@ -265,6 +281,7 @@ bool GLbitEnum(int i, unsigned& id) {
 }
 
 int GLbitFind(unsigned id, unsigned* size) {
+  using namespace xbit;
   const bitx::MergedEntry* e = bitx::lookup(id);
   if (!e) return -1;
   const int fd = files[e->file].fd;
@@ -274,6 +291,7 @@ int GLbitFind(unsigned id, unsigned* size) {
 }
 
 bool GLbitSeek(const char* name, int mode, unsigned& id) {
+  using namespace xbit;
   if (!name) return false;
   loadAllNames();
   bool found = false;
@@ -289,6 +307,7 @@ bool GLbitSeek(const char* name, int mode, unsigned& id) {
 }
 
 const char* GLbitSeek(unsigned id) {
+  using namespace xbit;
   const bitx::MergedEntry* e = bitx::lookup(id);
   if (!e) return nullptr;
   OpenFile& f = files[e->file];
@@ -307,6 +326,7 @@ void GLbitLockEnd() {}
 void GLbitLockAdd(unsigned, unsigned, unsigned, unsigned) { bitx::ensureList(); }
 
 void GLbitDumpTracker() {
+  using namespace xbit;
   if (!tracking) return;
   std::FILE* f = std::fopen("bitused.txt", "w");
   if (!f) return;
@@ -316,6 +336,7 @@ void GLbitDumpTracker() {
 }
 
 bool GLbitEntryInfo(int i, TXbitEntryInfo& out) {
+  using namespace xbit;
   bitx::ensureList();
   if (i < 0 || i >= static_cast<int>(entries.size())) return false;
   const bitx::MergedEntry& e = entries[i];
@@ -323,14 +344,19 @@ bool GLbitEntryInfo(int i, TXbitEntryInfo& out) {
   return true;
 }
 
-bool GLbitFilePriority(int i) { return i >= 0 && i < static_cast<int>(files.size()) && files[i].priority; }
+bool GLbitFilePriority(int i) {
+  using namespace xbit;
+  return i >= 0 && i < static_cast<int>(files.size()) && files[i].priority;
+}
 
 bool GLbitFileDamaged(int i) {
+  using namespace xbit;
   bitx::ensureList();
   return i >= 0 && i < static_cast<int>(files.size()) && files[i].damaged;
 }
 
 void GLbitExit() {
+  using namespace xbit;
   for (OpenFile& f : files) ::close(f.fd);
   files.clear();
   entries.clear();

@@ -15,6 +15,7 @@
 
 bool GLbitNoError = false;
 
+namespace xbit_get {
 namespace {
 
 constexpr unsigned kHeaderSize = sizeof(TXbitEntryHdr);
@@ -222,10 +223,12 @@ bool widenImage(TXbitEntryHdr& hdr, unsigned char* payload, uint64_t texels, con
 }
 
 }  // namespace
+}  // namespace xbit_get
 
 namespace bitx {
 
 void* askGenerators(TXbitPar& par) {
+  using namespace xbit_get;
   for (int i = firstFunc + 1; i < static_cast<int>(generators.size()); ++i) {
     RunningGenerator running(i);
     if (void* r = generators[i].fn(&par)) return r;
@@ -234,6 +237,7 @@ void* askGenerators(TXbitPar& par) {
 }
 
 void resetAccess() {
+  using namespace xbit_get;
   generators.clear();
   firstFunc = -1;
   warning = false;
@@ -249,9 +253,13 @@ void resetAccess() {
 
 }  // namespace bitx
 
-void GLbitGetWarning(bool on) { warning = on; }
+void GLbitGetWarning(bool on) {
+  using namespace xbit_get;
+  warning = on;
+}
 
 void GLbitGenAdd(int priority, TXbitGenFunc fn) {
+  using namespace xbit_get;
   if (generators.size() >= static_cast<size_t>(kBitGenMax))
     D_crash("GLbitGenAdd: more than %i generators (priority %i)", kBitGenMax, priority);
   const auto at = std::find_if(generators.begin(), generators.end(),
@@ -260,12 +268,14 @@ void GLbitGenAdd(int priority, TXbitGenFunc fn) {
 }
 
 void GLbitGenRemove(int priority) {
+  using namespace xbit_get;
   const auto at = std::find_if(generators.begin(), generators.end(),
                                [priority](const Generator& g) { return g.priority == priority; });
   if (at != generators.end()) generators.erase(at);
 }
 
 void* GLbitGet(unsigned id, unsigned sub, unsigned kind, unsigned cls) {
+  using namespace xbit_get;
   bitx::ensureList();
   if (void* p = GLmemFindUse(id, sub)) return p;
   if (warning) {
@@ -296,6 +306,7 @@ void* GLbitGet(unsigned id, unsigned sub, unsigned kind, unsigned cls) {
 }
 
 void* GLbitMakeEntry(unsigned id, unsigned sub, const unsigned char* stored, size_t size, bool runAfterLoad) {
+  using namespace xbit_get;
   if (size < kStoredHeader) return damaged(id, sub);
   const unsigned method = stored[0], kind = stored[1], cls = stored[2], index = stored[3];
   const uint64_t unpacked = u32At(stored + 4), prefix = u16At(stored + 8);
@@ -396,12 +407,14 @@ bool GLbitGetType(unsigned id, unsigned sub, unsigned* kind, unsigned* cls) {
 }
 
 void GLbitSetFormat() {
+  using namespace xbit_get;
   if (format == kFormatNone) return;
   resetFormat();
   format = kFormatNone;
 }
 
 void GLbitSetFormat(unsigned lookupId) {
+  using namespace xbit_get;
   if (format == kFormatPalettised && clutId == lookupId && GLmemLength(clut)) return;
   resetFormat();
   format = kFormatNone;
@@ -415,6 +428,7 @@ void GLbitSetFormat(unsigned lookupId) {
 }
 
 void GLbitSetFormat(unsigned redMask, unsigned greenMask, unsigned blueMask) {
+  using namespace xbit_get;
   const std::array<unsigned, 3> masks{redMask, greenMask, blueMask};
   if (format == kFormatTrueColour && colourMask == masks) return;
   resetFormat();

@@ -6,6 +6,7 @@
 
 #include "data/xbit.h"
 
+namespace xbit_unpack {
 namespace {
 
 bool unpackRunLength(const unsigned char* in, size_t inSize, unsigned char* out, size_t outSize) {
@@ -150,6 +151,7 @@ bool unpackBackReference(const unsigned char* in, size_t inSize, unsigned char* 
 }
 
 }  // namespace
+}  // namespace xbit_unpack
 
 bool GLbitHasAvx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -157,14 +159,17 @@ bool GLbitHasAvx2() {
 }
 
 bool GLbitUnpackBackReferenceSse2(const unsigned char* in, size_t inSize, unsigned char* out, size_t outSize) {
+  using namespace xbit_unpack;
   return unpackBackReferenceWide(in, inSize, out, outSize);
 }
 
 bool GLbitUnpackBackReferenceAvx2(const unsigned char* in, size_t inSize, unsigned char* out, size_t outSize) {
+  using namespace xbit_unpack;
   return GLbitHasAvx2() && unpackBackReferenceAvx2(in, inSize, out, outSize);
 }
 
 bool GLbitUnpackBackReferenceExact(const unsigned char* in, size_t inSize, unsigned char* out, size_t outSize) {
+  using namespace xbit_unpack;
   size_t i = 0, o = 0;
   while (i < inSize)
     if (!backReferenceToken(in, inSize, i, out, outSize, o)) return false;
@@ -178,6 +183,7 @@ void GLbitScramble(unsigned char* data, size_t size) {
 }
 
 bool GLbitUnpack(unsigned method, unsigned char* in, size_t inSize, unsigned char* out, size_t outSize) {
+  using namespace xbit_unpack;
   switch (method) {
     case 0:
     case 4:

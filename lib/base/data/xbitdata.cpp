@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/little_endian.h"
 
+namespace xbitdata {
 namespace {
 
 constexpr size_t kLineMax = 400;
@@ -234,9 +235,11 @@ void* bitGenData(TXbitPar* par) {
 }
 
 }  // namespace
+}  // namespace xbitdata
 
 std::optional<uint32_t> GLbitGenDataMatch(std::string_view pattern, std::string_view name, uint32_t baseId,
                                           const std::vector<uint32_t>& weights) {
+  using namespace xbitdata;
   uint32_t id = baseId;
   size_t p = 0, n = 0, placeholder = 0;
   while (p < pattern.size()) {
@@ -275,6 +278,7 @@ std::optional<uint32_t> GLbitGenDataMatch(std::string_view pattern, std::string_
 }
 
 void GLbitGenAddData(const char* listFile) {
+  using namespace xbitdata;
   if (registered) GLbitGenRemoveData();
   list.clear();
   if (listFile)
@@ -288,6 +292,7 @@ void GLbitGenAddData(const char* listFile) {
 }
 
 void GLbitGenRemoveData() {
+  using namespace xbitdata;
   for (const TXbitGenData& part : list)
     if (void* p = GLmemFind(part.id, 0)) GLmemFree(p);
   if (registered) GLbitGenRemove(kBitGenDataPriority);
@@ -295,4 +300,7 @@ void GLbitGenRemoveData() {
   list.clear();
 }
 
-const std::vector<TXbitGenData>& GLbitGenDataList() { return list; }
+const std::vector<TXbitGenData>& GLbitGenDataList() {
+  using namespace xbitdata;
+  return list;
+}

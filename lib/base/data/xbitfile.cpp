@@ -10,9 +10,11 @@
 #include <limits>
 
 #include "data/xbit.h"
+#include "data/xbit_internal.h"
 #include "debug/lib/libmain.h"
 #include "platform/files.h"
 
+namespace xbitfile {
 namespace {
 
 constexpr uint64_t kHeaderSize = 22;
@@ -22,7 +24,7 @@ constexpr size_t kNameMax = sizeof(TXbitFileName::name) - 1;
 
 std::optional<unsigned> fixedStamp;
 
-uint32_t u32At(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+using bitx::u32At;
 
 void putU32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
@@ -51,15 +53,20 @@ uint64_t sizeOf(std::FILE* f) {
 }
 
 }  // namespace
+}  // namespace xbitfile
 
 unsigned GLbitFileStamp(int year, int month, int day, int hour, int minute, int second) {
   return unsigned(year - 1980) << 25 | unsigned(month - 1) << 21 | unsigned(day) << 16 | unsigned(hour) << 11 |
          unsigned(minute) << 5 | unsigned(second / 2);
 }
 
-void GLbitFileSetStamp(std::optional<unsigned> fixed) { fixedStamp = fixed; }
+void GLbitFileSetStamp(std::optional<unsigned> fixed) {
+  using namespace xbitfile;
+  fixedStamp = fixed;
+}
 
 unsigned GLbitFileStampNow() {
+  using namespace xbitfile;
   if (fixedStamp) return *fixedStamp;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -102,6 +109,7 @@ CXbitFile::~CXbitFile() {
 }
 
 bool CXbitFile::create(const std::string& path, uint32_t slots, uint32_t pageSize, uint32_t pages) {
+  using namespace xbitfile;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   std::vector<unsigned char> head(kHeaderSize + kRecordSize * slots + (uint64_t(pages) + 7) / 8, 0);
@@ -117,6 +125,7 @@ bool CXbitFile::create(const std::string& path, uint32_t slots, uint32_t pageSiz
 // Reads and checks the header, table, bitmap and name list; every count is
 // checked against the file before anything is allocated from it.
 bool CXbitFile::load() {
+  using namespace xbitfile;
   const uint64_t fileSize = sizeOf(file_);
   unsigned char head[kHeaderSize];
   if (!seekTo(file_, 0) || !readBytes(file_, head, 6)) return fail(kBitFileCannotRead), false;
@@ -157,6 +166,7 @@ bool CXbitFile::load() {
 }
 
 bool CXbitFile::loadNames() {
+  using namespace xbitfile;
   const TXbitFileEntry* list = entry(kBitNameListId);
   if (!list) return true;
   unsigned char countBytes[4];
@@ -229,6 +239,7 @@ const char* CXbitFile::name(unsigned id) const {
 }
 
 bool CXbitFile::place(unsigned id, const void* data, uint64_t len, unsigned stamp, uint8_t kind) {
+  using namespace xbitfile;
   const auto it =
       std::lower_bound(table_.begin(), table_.end(), id, [](const TXbitFileEntry& e, unsigned v) { return e.id < v; });
   const size_t index = size_t(it - table_.begin());
@@ -269,6 +280,7 @@ bool CXbitFile::place(unsigned id, const void* data, uint64_t len, unsigned stam
 }
 
 void CXbitFile::setName(unsigned id, const char* text) {
+  using namespace xbitfile;
   if (!text) return;
   auto it = std::find_if(names_.begin(), names_.end(), [id](const TXbitFileName& n) { return n.id == id; });
   if (it == names_.end()) it = names_.insert(names_.end(), TXbitFileName{id, {}});
@@ -291,6 +303,7 @@ int CXbitFile::write(unsigned id, const void* data, int len, const char* name, u
 }
 
 std::FILE* CXbitFile::find(const TXbitFileEntry* e, int* size, unsigned* stamp) {
+  using namespace xbitfile;
   if (!e || code_ != kBitFileOk || !file_) return nullptr;
   if (!seekTo(file_, dataStart_ + uint64_t(e->page) * pageSize_)) return fail(kBitFileCannotRead), nullptr;
   if (size) *size = int(e->size);
@@ -301,6 +314,7 @@ std::FILE* CXbitFile::find(const TXbitFileEntry* e, int* size, unsigned* stamp) 
 std::FILE* CXbitFile::find(unsigned id, int* size, unsigned* stamp) { return find(entry(id), size, stamp); }
 
 std::optional<std::vector<unsigned char>> CXbitFile::read(unsigned id, int* size) {
+  using namespace xbitfile;
   const TXbitFileEntry* e = entry(id);
   if (!find(e, nullptr, nullptr)) return std::nullopt;
   std::vector<unsigned char> out(e->size);
@@ -361,6 +375,7 @@ const char* CXbitFile::errText(int code) {
 // The name list, sorted by id, as entry 0xFFFFFFFF; the old list stays when the
 // new one finds no place.
 bool CXbitFile::writeNameList() {
+  using namespace xbitfile;
   if (names_.empty() && !entry(kBitNameListId)) return true;
   std::sort(names_.begin(), names_.end(), [](const TXbitFileName& a, const TXbitFileName& b) { return a.id < b.id; });
   std::vector<unsigned char> list(4 + kNameRecordSize * names_.size(), 0);
@@ -373,6 +388,7 @@ bool CXbitFile::writeNameList() {
 }
 
 bool CXbitFile::writeMeta() {
+  using namespace xbitfile;
   std::vector<unsigned char> meta(16 + kRecordSize * slots_, 0);
   putU32(&meta[0], slots_);
   putU32(&meta[4], uint32_t(table_.size()));
@@ -411,6 +427,7 @@ bool GLbitWrite(const char* path, unsigned id, const void* data, unsigned len, c
 
 // ---- packer
 
+namespace xbitfile {
 namespace {
 
 constexpr int kMaxRun = 66;
@@ -485,9 +502,11 @@ class PrefixChains {
 };
 
 }  // namespace
+}  // namespace xbitfile
 
 int GLcompressBackPack(int /*base*/, unsigned char* out, size_t outCapacity, int len, const unsigned char* in,
                        int window, void (*progress)(int)) {
+  using namespace xbitfile;
   if (len <= 0) return 0;
   if (outCapacity < GLcompressBackPackBound(size_t(len))) return -1;
   window = std::clamp(window, 0, kBackPackMaxWindow);

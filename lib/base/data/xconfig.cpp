@@ -22,6 +22,7 @@
 #include "debug/lib/libmain.h"
 #include "platform/files.h"
 
+namespace xconfig {
 namespace {
 
 // D_crash never returns; should a hook ever do so, no half-read bank goes on.
@@ -164,8 +165,10 @@ bool extEntryLess(const TXconfigExtEntry& a, const TXconfigExtEntry& b) {
 }
 
 }  // namespace
+}  // namespace xconfig
 
 TXconfigBank GLconfigParseFlat(std::string_view text, const char* fileName) {
+  using namespace xconfig;
   TXconfigBank bank;
   std::vector<TXconfigFileEntry> entries;
   std::map<std::pair<uint32_t, int32_t>, int> firstLine;
@@ -201,6 +204,7 @@ TXconfigBank GLconfigParseFlat(std::string_view text, const char* fileName) {
 }
 
 unsigned GLconfigFlatFind(const unsigned char* block, uint32_t nameCrc, int index) {
+  using namespace xconfig;
   if (!block) return 0;
   const unsigned char* payload = block + block[0];
   const size_t count = getU32(payload + 4);
@@ -229,6 +233,7 @@ struct CXconfigExtParser::Token {
   std::string_view text;
 };
 
+namespace xconfig {
 namespace {
 
 using ExtToken = CXconfigExtParser::Token;
@@ -269,6 +274,7 @@ bool allDigits(std::string_view text) {
 }
 
 }  // namespace
+}  // namespace xconfig
 
 uint32_t CXconfigExtParser::nameCrc(std::string_view name) {
   names_.emplace_back(name);
@@ -276,12 +282,14 @@ uint32_t CXconfigExtParser::nameCrc(std::string_view name) {
 }
 
 void CXconfigExtParser::addFile(std::string_view text, const char* fileName) {
+  using namespace xconfig;
   open_ = -1;
   forEachLine(text, fileName, [&](std::string_view line, int number) { addLine(line, fileName, number); });
   open_ = -1;
 }
 
 void CXconfigExtParser::addLine(std::string_view line, const char* fileName, int number) {
+  using namespace xconfig;
   const auto tokens = tokenize(line);
   if (!tokens) fatal("%s, Zeile %i: ungültiger Eintrag", fileName, number);
   if (tokens->empty()) return;
@@ -293,6 +301,7 @@ void CXconfigExtParser::addLine(std::string_view line, const char* fileName, int
 }
 
 void CXconfigExtParser::beginGroup(std::string_view name, const char* fileName, int line) {
+  using namespace xconfig;
   const uint32_t crc = nameCrc(name);
   if (groupIndex_.count(crc))
     fatal("%s, %i: Gruppe %.*s doppelt definiert", fileName, line, int(name.size()), name.data());
@@ -302,6 +311,7 @@ void CXconfigExtParser::beginGroup(std::string_view name, const char* fileName, 
 }
 
 void CXconfigExtParser::addEntry(const std::vector<Token>& t, const char* fileName, int line) {
+  using namespace xconfig;
   const auto invalid = [&] { fatal("%s, Zeile %i: ungültiger Eintrag", fileName, line); };
   const bool plain = t.size() == 3 && t[0].kind == 'w' && t[1].kind == '=';
   const bool indexed = t.size() == 6 && t[0].kind == 'w' && t[1].kind == '(' && t[2].kind == 'w' &&
@@ -344,6 +354,7 @@ void CXconfigExtParser::addEntry(const std::vector<Token>& t, const char* fileNa
 }
 
 TXconfigBank CXconfigExtParser::build() const {
+  using namespace xconfig;
   std::vector<const Group*> sorted;
   for (const Group& g : groups_) sorted.push_back(&g);
   std::sort(sorted.begin(), sorted.end(), [](const Group* a, const Group* b) { return a->crc < b->crc; });
@@ -391,6 +402,7 @@ TXconfigBank CXconfigExtParser::build() const {
 }
 
 const unsigned char* GLconfigExtGroup(const unsigned char* block, uint32_t groupCrc) {
+  using namespace xconfig;
   if (!block) return nullptr;
   const unsigned char* payload = block + block[0];
   size_t lo = 0, hi = getU32(payload + 4);
@@ -409,6 +421,7 @@ const unsigned char* GLconfigExtGroup(const unsigned char* block, uint32_t group
 }
 
 bool GLconfigExtEntry(const unsigned char* table, uint32_t nameCrc, int index, TXconfigExtEntry* out) {
+  using namespace xconfig;
   if (!table) return false;
   size_t lo = 0, hi = getU32(table);
   const TXconfigExtEntry key{nameCrc, index, 0, 0};
@@ -429,6 +442,7 @@ bool GLconfigExtEntry(const unsigned char* table, uint32_t nameCrc, int index, T
 }
 
 void GLconfigExtCheckRefs(const unsigned char* block, const std::function<const char*(uint32_t)>& nameOf) {
+  using namespace xconfig;
   const unsigned char* payload = block + block[0];
   const size_t groups = getU32(payload + 4);
   const auto name = [&](uint32_t crc) {
@@ -450,6 +464,7 @@ void GLconfigExtCheckRefs(const unsigned char* block, const std::function<const 
 
 // --- banks per id ---
 
+namespace xconfig {
 namespace {
 
 // The banks this module owns, by id; they are freed only here (exit or replacement). Each is registered in
@@ -530,8 +545,10 @@ Int truncated(float f) {
 }
 
 }  // namespace
+}  // namespace xconfig
 
 void GLconfigRead(unsigned id, const char* path) {
+  using namespace xconfig;
   const auto found = platform::resolveExisting(path ? path : "");
   if (!found) fatal("Config-Datei %s nicht gefunden", path ? path : "");
   const auto text = readConfigFile(*found);
@@ -539,9 +556,13 @@ void GLconfigRead(unsigned id, const char* path) {
   publishBank(id, GLconfigParseFlat(*text, path));
 }
 
-unsigned GLconfigGet(unsigned id, unsigned nameCrc, int index) { return GLconfigFlatFind(bankOf(id), nameCrc, index); }
+unsigned GLconfigGet(unsigned id, unsigned nameCrc, int index) {
+  using namespace xconfig;
+  return GLconfigFlatFind(bankOf(id), nameCrc, index);
+}
 
 void GLconfigExtRead(unsigned id, const char* pattern) {
+  using namespace xconfig;
   const auto files = platform::findFiles(pattern ? pattern : "");
   if (files.empty()) fatal("Keine passenden Dateien für %s gefunden", pattern ? pattern : "");
   CXconfigExtParser parser;
@@ -555,6 +576,7 @@ void GLconfigExtRead(unsigned id, const char* pattern) {
 }
 
 bool GLconfigExtFind(unsigned id, unsigned groupCrc, unsigned nameCrc, int index, unsigned* type) {
+  using namespace xconfig;
   if (nameCrc == 0) return groupTable(id, groupCrc) != nullptr;
   const auto entry = extEntry(id, groupCrc, nameCrc, index);
   if (entry && type) *type = entry->type;
@@ -562,6 +584,7 @@ bool GLconfigExtFind(unsigned id, unsigned groupCrc, unsigned nameCrc, int index
 }
 
 int GLconfigExtInt(unsigned id, unsigned groupCrc, unsigned nameCrc, int index) {
+  using namespace xconfig;
   const auto entry = extEntry(id, groupCrc, nameCrc, index);
   if (!entry) return 0;
   if (entry->type == kConfigInt) return int(entry->value);
@@ -569,6 +592,7 @@ int GLconfigExtInt(unsigned id, unsigned groupCrc, unsigned nameCrc, int index) 
 }
 
 unsigned GLconfigExtUnsigned(unsigned id, unsigned groupCrc, unsigned nameCrc, int index) {
+  using namespace xconfig;
   const auto entry = extEntry(id, groupCrc, nameCrc, index);
   if (!entry) return 0;
   if (entry->type == kConfigInt) return entry->value;
@@ -576,6 +600,7 @@ unsigned GLconfigExtUnsigned(unsigned id, unsigned groupCrc, unsigned nameCrc, i
 }
 
 float GLconfigExtFloat(unsigned id, unsigned groupCrc, unsigned nameCrc, int index) {
+  using namespace xconfig;
   const auto entry = extEntry(id, groupCrc, nameCrc, index);
   if (!entry) return 0;
   if (entry->type == kConfigFloat) return floatOf(entry->value);
@@ -583,6 +608,7 @@ float GLconfigExtFloat(unsigned id, unsigned groupCrc, unsigned nameCrc, int ind
 }
 
 const char* GLconfigExtString(unsigned id, unsigned groupCrc, unsigned nameCrc, int index) {
+  using namespace xconfig;
   const auto entry = extEntry(id, groupCrc, nameCrc, index);
   if (!entry || entry->type != kConfigString) return nullptr;
   const unsigned char* block = bankOf(id);
@@ -590,13 +616,18 @@ const char* GLconfigExtString(unsigned id, unsigned groupCrc, unsigned nameCrc, 
 }
 
 unsigned GLconfigExtRef(unsigned id, unsigned groupCrc, unsigned nameCrc, int index) {
+  using namespace xconfig;
   const auto entry = extEntry(id, groupCrc, nameCrc, index);
   return entry && entry->type == kConfigRef ? entry->value : 0;
 }
 
-const unsigned char* GLconfigBlock(unsigned id) { return bankOf(id); }
+const unsigned char* GLconfigBlock(unsigned id) {
+  using namespace xconfig;
+  return bankOf(id);
+}
 
 void configReadExit() {
+  using namespace xconfig;
   for (auto& [id, block] : banks) GLmemFree(block.data());
   banks.clear();
   lastGroup.valid = false;

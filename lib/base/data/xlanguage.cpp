@@ -9,6 +9,7 @@
 #include "debug/lib/libmain.h"
 #include "platform/user_language.h"
 
+namespace xlanguage {
 namespace {
 
 constexpr unsigned kLangOrder[] = {kLanguageEnglish, kLanguageGerman, kLanguageFrench, kLanguageDutch};
@@ -78,13 +79,16 @@ bool textEntryIntact(const unsigned char* payload, size_t size) {
 }
 
 }  // namespace
+}  // namespace xlanguage
 
 unsigned GLlanguageGet() {
+  using namespace xlanguage;
   ensureLanguage();
   return currentLang;
 }
 
 bool GLlanguageSet(unsigned langId) {
+  using namespace xlanguage;
   initialised = true;
   currentLang = langId;
   langIndex = 0;
@@ -96,9 +100,13 @@ bool GLlanguageSet(unsigned langId) {
   return false;
 }
 
-void GLlanguageReset() { initialised = false; }
+void GLlanguageReset() {
+  using namespace xlanguage;
+  initialised = false;
+}
 
 const char* GLlanguageString(int code) {
+  using namespace xlanguage;
   ensureLanguage();
   const unsigned block = unsigned(code) & 0xFFFF;
   const unsigned row = unsigned(code) >> 16;
@@ -115,6 +123,7 @@ const char* GLlanguageString(int code) {
 }
 
 const char* GLtextFind(const unsigned char* payload, size_t size, unsigned bitId, int key) {
+  using namespace xlanguage;
   if (!textEntryIntact(payload, size)) {
     D_crash("text %x damaged", bitId);
     return nullptr;
@@ -146,6 +155,7 @@ const char* GLtextFindChecked(const unsigned char* payload, size_t size, unsigne
   return text;
 }
 
+namespace xlanguage {
 namespace {
 
 // The payload of text entry bitId and its length; an entry shorter than its header is damaged.
@@ -162,14 +172,17 @@ const unsigned char* textPayload(unsigned bitId, size_t& size) {
 }
 
 }  // namespace
+}  // namespace xlanguage
 
 const char* GLtextGetUnsafe(unsigned bitId, int key) {
+  using namespace xlanguage;
   size_t size = 0;
   const unsigned char* payload = textPayload(bitId, size);
   return payload ? GLtextFind(payload, size, bitId, key) : nullptr;
 }
 
 const char* GLtextGet(unsigned bitId, int key) {
+  using namespace xlanguage;
   size_t size = 0;
   const unsigned char* payload = textPayload(bitId, size);
   if (!payload) D_crash("text %x/%i", bitId, key);

@@ -13,6 +13,7 @@
 
 bool GLqv7rForceDebugDll = false;
 
+namespace xqv7r_interface {
 namespace {
 
 std::vector<TXmvDllList> interfaces;
@@ -66,8 +67,10 @@ void listAll() {
 }
 
 }  // namespace
+}  // namespace xqv7r_interface
 
 const TXqv7rInterface* GLqv7rGetInterface(const char* name) {
+  using namespace xqv7r_interface;
   if (!name) return nullptr;
   listAll();
   const auto it = std::find_if(interfaces.begin(), interfaces.end(),
@@ -86,6 +89,7 @@ const TXqv7rInterface* GLqv7rGetInterface(const char* name) {
 }
 
 void GLqv7rReleaseInterface(const char* name) {
+  using namespace xqv7r_interface;
   if (!name) return;
   for (TXmvDllList& d : interfaces)
     if (equalNoCase(d.name, name) && d.useCount > 0) {
@@ -97,9 +101,13 @@ void GLqv7rReleaseInterface(const char* name) {
 void GLqv7rFlushInterfaces() {}
 
 void GLqv7rExitInterfaces() {
+  using namespace xqv7r_interface;
   libraries.clear();
   interfaces.clear();
   listed = false;
 }
 
-const std::vector<TXmvDllList>& GLqv7rInterfaceList() { return interfaces; }
+const std::vector<TXmvDllList>& GLqv7rInterfaceList() {
+  using namespace xqv7r_interface;
+  return interfaces;
+}

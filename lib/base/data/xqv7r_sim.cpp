@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/notifier.h"
 
+namespace xqv7r_sim {
 namespace {
 
 constexpr size_t kLineMax = 1000;
@@ -253,6 +254,7 @@ void registerGenerators() {
 }
 
 }  // namespace
+}  // namespace xqv7r_sim
 
 void TXqv7rRange::define(const char* text) {
   if (!text) return;
@@ -292,6 +294,7 @@ bool TXqv7rRange::in(unsigned id) const {
 }
 
 void GLqv7rSimAdd(const char* line) {
+  using namespace xqv7r_sim;
   if (!line) return;
   std::string_view l(line);
   if (const size_t c = l.find(';'); c != std::string_view::npos) l = l.substr(0, c);
@@ -321,6 +324,7 @@ void GLqv7rSimAdd(const char* line) {
 }
 
 void GLqv7rSimInit(const char* definitionFile, TXqv7rInfoCallback info, bool forceDebugDll) {
+  using namespace xqv7r_sim;
   GLqv7rForceDebugDll = forceDebugDll;
   infoFn = info ? info : eatInfo;
   entries.clear();
@@ -352,9 +356,13 @@ void GLqv7rSimInit(const char* definitionFile, TXqv7rInfoCallback info, bool for
   registerGenerators();
 }
 
-bool GLqv7rSimSeekEntry(const char* name, unsigned& id) { return seekFile(name, id); }
+bool GLqv7rSimSeekEntry(const char* name, unsigned& id) {
+  using namespace xqv7r_sim;
+  return seekFile(name, id);
+}
 
 const char* GLqv7rSimWriteRaw(bool print, void (*progress)(int, const char*), bool pack) {
+  using namespace xqv7r_sim;
   const bool saved = GLbitNoError;
   GLbitNoError = true;
   const char* result = nullptr;
@@ -390,6 +398,7 @@ const char* GLqv7rSimWriteRaw(bool print, void (*progress)(int, const char*), bo
 }
 
 void GLqv7rSimExit() {
+  using namespace xqv7r_sim;
   if (registered)
     for (int k = 0; k < 3; ++k) GLbitGenRemove(kQv7rSimPriority + k);
   registered = false;
@@ -402,11 +411,24 @@ void GLqv7rSimExit() {
   infoFn = eatInfo;
 }
 
-const std::vector<TXqv7rSimBlock>& GLqv7rSimBlocks() { return blocks; }
-const std::vector<TXqv7rSimEntry>& GLqv7rSimEntries() { return entries; }
-const std::vector<TXqv7rSimAutocreate>& GLqv7rSimAutocreates() { return autocreates; }
-const char* GLqv7rSimString(uint32_t offset) { return offset < pool.size() ? &pool[offset] : ""; }
+const std::vector<TXqv7rSimBlock>& GLqv7rSimBlocks() {
+  using namespace xqv7r_sim;
+  return blocks;
+}
+const std::vector<TXqv7rSimEntry>& GLqv7rSimEntries() {
+  using namespace xqv7r_sim;
+  return entries;
+}
+const std::vector<TXqv7rSimAutocreate>& GLqv7rSimAutocreates() {
+  using namespace xqv7r_sim;
+  return autocreates;
+}
+const char* GLqv7rSimString(uint32_t offset) {
+  using namespace xqv7r_sim;
+  return offset < pool.size() ? &pool[offset] : "";
+}
 
 std::vector<uint32_t> GLqv7rSimNumbers(const TXqv7rSimEntry& e) {
+  using namespace xqv7r_sim;
   return {numbers.begin() + e.numberAt, numbers.begin() + e.numberAt + e.numberCount};
 }

@@ -6,6 +6,7 @@
 #include "debug/lib/libmain.h"
 #include "level/xobjlist.h"
 
+namespace xforcefield {
 namespace {
 
 CXobjlist grid;
@@ -56,23 +57,28 @@ bool differs(const float* a, const float* b, int n) {
 }
 
 }  // namespace
+}  // namespace xforcefield
 
 void GLforcefieldInit(const CXvec3& min, const CXvec3& max) {
+  using namespace xforcefield;
   grid.init(min, max, kCells);
   freeAll();
 }
 
 void GLforcefieldExit() {
+  using namespace xforcefield;
   grid.exit();
   freeAll();
 }
 
 void GLforcefieldClear() {
+  using namespace xforcefield;
   grid.clear();
   freeAll();
 }
 
 int GLforcefieldAdd(const TXforcefield& field) {
+  using namespace xforcefield;
   for (int i = 0; i < kForcefieldSlots; ++i) {
     if (used[i]) continue;
     used[i] = true;
@@ -86,10 +92,12 @@ int GLforcefieldAdd(const TXforcefield& field) {
 }
 
 void GLforcefieldGet(int slot, TXforcefield& out) {
+  using namespace xforcefield;
   if (validSlot(slot)) out = fields[slot];
 }
 
 void GLforcefieldSet(int slot, const TXforcefield& field) {
+  using namespace xforcefield;
   if (!validSlot(slot)) return;
   const TXforcefield old = fields[slot];
   fields[slot] = field;
@@ -103,12 +111,14 @@ void GLforcefieldSet(int slot, const TXforcefield& field) {
 }
 
 void GLforcefieldRemove(int slot) {
+  using namespace xforcefield;
   if (!validSlot(slot)) return;
   grid.remove(&entries[slot]);
   used[slot] = false;
 }
 
 void GLforcefieldQuery(const CXvec3& p, CXvec3& force) {
+  using namespace xforcefield;
   forEachAt(p, [&](int i) {
     const TXforcefield& f = fields[i];
     if (!inside(f, p)) return;
@@ -125,9 +135,13 @@ void GLforcefieldQuery(const CXvec3& p, CXvec3& force) {
   });
 }
 
-bool GLforcefieldIn(int slot, const CXvec3& p) { return validSlot(slot) && inside(fields[slot], p); }
+bool GLforcefieldIn(int slot, const CXvec3& p) {
+  using namespace xforcefield;
+  return validSlot(slot) && inside(fields[slot], p);
+}
 
 int GLforcefieldFind(const CXvec3& p) {
+  using namespace xforcefield;
   int best = -1;
   float strongest = 0.0f;
   forEachAt(p, [&](int i) {

@@ -10,6 +10,7 @@
 #include "level/xlev1_cd_internal.h"
 #include "script/xsl_cpp.h"
 
+namespace xlev1_cd {
 namespace {
 
 constexpr int kSolidList = 10000;
@@ -81,10 +82,12 @@ void descend(const CXlev1View& level, const CXvec3& min, const CXvec3& max, Visi
 }
 
 }  // namespace
+}  // namespace xlev1_cd
 
 // ---------------------------------------------------------------- entities
 
 bool GLlev1EntityCD(const TXlev1Loaded& level, int entity, TXlev1EntityCD& out) {
+  using namespace xlev1_cd;
   const auto table = level.level.entityBlocks();
   if (!table.has(entity) || table[entity] < 0 || size_t(entity) >= level.infos.size()) return false;
   TXlev1EntityInfo* info = level.infos[size_t(entity)];
@@ -133,6 +136,7 @@ int GLlev1GetLeafIndex(const CXlev1View& level, const CXvec3& p, int hint) {
 }
 
 int GLlev1GetLeafIndex(const CXlev1View& level, const CXvec3& min, const CXvec3& max, int* out, int maxOut) {
+  using namespace xlev1_cd;
   int count = 0;
   descend(level, min, max, [&](int leaf) {
     if (count >= maxOut) {
@@ -146,6 +150,7 @@ int GLlev1GetLeafIndex(const CXlev1View& level, const CXvec3& min, const CXvec3&
 }
 
 int GLlev1GetSolidList(const CXlev1View& level, const CXvec3& min, const CXvec3& max, int* out, int maxOut) {
+  using namespace xlev1_cd;
   const auto solids = level.solids();
   if (solidId.size() < solids.size()) solidId.resize(solids.size(), 0);
   if (curSolid == 255) {
@@ -176,12 +181,14 @@ int GLlev1GetSolidList(const CXlev1View& level, const CXvec3& min, const CXvec3&
 // ---------------------------------------------------------------- one solid
 
 bool GLlev1CDpointInSolid(const TXlev1Border* planes, int count, const CXvec3& p) {
+  using namespace xlev1_cd;
   for (int i = 0; i < count; ++i)
     if (!(planeDist(planes[i], p) < 0.0f)) return false;
   return true;
 }
 
 bool GLlev1CDsphereInSolid(const TXlev1Border* planes, int count, const CXvec3&, const CXvec3& centre, float radius) {
+  using namespace xlev1_cd;
   for (int i = 0; i < count; ++i)
     if (!(planeDist(planes[i], centre) - radius < -0.001f)) return false;
   return true;
@@ -189,6 +196,7 @@ bool GLlev1CDsphereInSolid(const TXlev1Border* planes, int count, const CXvec3&,
 
 float GLlev1CDlineThroughSolid(const TXlev1Border* planes, int count, const CXvec3& start, const CXvec3& delta,
                                int* face, float* depth) {
+  using namespace xlev1_cd;
   float tEnter = 0.0f, tExit = 1.0f;
   int entryFace = -1, exitFace = -1;
   for (int n = 0; n < count; ++n) {
@@ -225,6 +233,7 @@ float GLlev1CDlineThroughSolid(const TXlev1Border* planes, int count, const CXve
 
 // ---------------------------------------------------------------- level
 
+namespace xlev1_cd {
 namespace {
 
 template <class Fn>
@@ -254,8 +263,10 @@ float entitySphere(const CXvec3& c, const CXvec3& radii, CXvec3& centre) {
 }
 
 }  // namespace
+}  // namespace xlev1_cd
 
 bool GLlev1CDpointInLevel(const TXlev1Loaded& level, const CXvec3& p, unsigned mask) {
+  using namespace xlev1_cd;
   bool hit = false;
   forEachEntity(level, [&](int, const TXlev1EntityCD& e) {
     if (hit || (p - e.centre).length2() - e.radius * e.radius > 0.0f) return;
@@ -277,6 +288,7 @@ bool GLlev1CDpointInLevel(const TXlev1Loaded& level, const CXvec3& p, unsigned m
 }
 
 int GLlev1CDsphereInLevel(const TXlev1Loaded& level, const CXvec3& centre, float radius, unsigned mask) {
+  using namespace xlev1_cd;
   const CXvec3 r{radius, radius, radius};
   int list[kSolidList];
   const int n = GLlev1GetSolidList(level.level, centre - r, centre + r, list, kSolidList);
@@ -295,6 +307,7 @@ int GLlev1CDsphereInLevel(const TXlev1Loaded& level, const CXvec3& centre, float
 }
 
 int GLlev1CDellipseInLevel(const TXlev1Loaded& level, const CXvec3& centre, const CXvec3& radii, unsigned mask) {
+  using namespace xlev1_cd;
   CXvec3 c[kLev1MaxSpheres], lo, hi;
   float r[kLev1MaxSpheres], enclosing;
   const int k = GLlev1EllipseSpheres(centre, radii, c, r);
@@ -319,6 +332,7 @@ int GLlev1CDellipseInLevel(const TXlev1Loaded& level, const CXvec3& centre, cons
   return hit;
 }
 
+namespace xlev1_cd {
 namespace {
 
 // The candidate's entity as it is now; false when it is gone or holds another geometry copy than when met.
@@ -328,6 +342,7 @@ bool candidateCD(const TXlev1Loaded& level, const TXlev1EntityCandidate& c, TXle
 }
 
 }  // namespace
+}  // namespace xlev1_cd
 
 void GLlev1CandidateKeep(TXlev1EntityCandidate* list, int& count, int capacity, const TXlev1EntityCandidate& c) {
   if (count < capacity) {
@@ -340,6 +355,7 @@ void GLlev1CandidateKeep(TXlev1EntityCandidate* list, int& count, int capacity, 
 
 int GLlev1CandidatePick(const TXlev1Loaded& level, TXlev1EntityCandidate* list, int count, bool (*filter)(void*),
                         TXlev1Border& plane) {
+  using namespace xlev1_cd;
   std::stable_sort(list, list + count, [](const TXlev1EntityCandidate& a, const TXlev1EntityCandidate& b) {
     return a.t < b.t || (a.t == b.t && a.entity < b.entity);
   });
@@ -356,6 +372,7 @@ int GLlev1CandidatePick(const TXlev1Loaded& level, TXlev1EntityCandidate* list, 
 
 float GLlev1CDlineThroughLevel(const TXlev1Loaded& level, const CXvec3& start, const CXvec3& delta, unsigned mask,
                                TXlev1Border* plane, int* entity, bool (*filter)(void*)) {
+  using namespace xlev1_cd;
   const CXvec3 end = start + delta;
   const CXvec3 lo{std::min(start.x, end.x), std::min(start.y, end.y), std::min(start.z, end.z)};
   const CXvec3 hi{std::max(start.x, end.x), std::max(start.y, end.y), std::max(start.z, end.z)};
@@ -403,6 +420,7 @@ float GLlev1CDlineThroughLevel(const TXlev1Loaded& level, const CXvec3& start, c
 
 float GLlev1CDplaneInSphere(const CXlev1View& level, const TXlev1Polygon& polygon, const CXvec3& centre, float radius,
                             float limit, unsigned mask) {
+  using namespace xlev1_cd;
   const TXlev1Border& pl = level.planes()[polygon.plane];
   if (pl.material < 0) return limit;
   {
@@ -444,6 +462,7 @@ float GLlev1CDplaneInSphere(const CXlev1View& level, const TXlev1Polygon& polygo
 }
 
 int GLlev1CDfindEntities(const TXlev1Loaded& level, const CXvec3& centre, float radius, int* out, int maxOut) {
+  using namespace xlev1_cd;
   int count = 0;
   forEachEntity(level, [&](int e, const TXlev1EntityCD& cd) {
     if (count >= maxOut || (centre - cd.centre).length2() > cd.radius * cd.radius + radius * radius) return;
@@ -461,6 +480,7 @@ int GLlev1CDfindEntities(const TXlev1Loaded& level, const CXvec3& centre, float 
 
 bool GLlev1CDplaneInBox(const CXlev1View& level, const TXlev1Polygon& polygon, const CXvec3& min, const CXvec3& max,
                         unsigned mask) {
+  using namespace xlev1_cd;
   const TXlev1Border& pl = level.planes()[polygon.plane];
   if (pl.material < 0) return false;
   {

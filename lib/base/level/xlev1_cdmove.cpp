@@ -6,6 +6,7 @@
 #include "level/xlev1_cd.h"
 #include "level/xlev1_cd_internal.h"
 
+namespace xlev1_cdmove {
 namespace {
 
 constexpr int kSolidList = 10000;
@@ -16,6 +17,7 @@ float planeDist(const TXlev1Border& b, const CXvec3& p) {
 }
 
 }  // namespace
+}  // namespace xlev1_cdmove
 
 int GLlev1EllipseSpheres(const CXvec3& c, const CXvec3& radii, CXvec3* centres, float* r) {
   const float d = radii.y - radii.x;
@@ -54,6 +56,7 @@ void GLlev1SpheresBound(const CXvec3& centre, const CXvec3* centres, const float
 
 float checkCollide(const TXlev1Border* planes, int count, const CXvec3&, const CXvec3* centres, const float* radii,
                    int spheres, const CXvec3& move, int* face) {
+  using namespace xlev1_cdmove;
   if (count <= 0) return 1.0f;
   float earliest = 1.0f;
   int earliestFace = -1;
@@ -89,6 +92,7 @@ float checkCollide(const TXlev1Border* planes, int count, const CXvec3&, const C
 
 float GLlev1CDellipseMove(const TXlev1Loaded& level, const CXvec3& centre, const CXvec3& radii, const CXvec3& move,
                           unsigned mask, CXgeoPlane* plane, int* entity, bool (*filter)(void*)) {
+  using namespace xlev1_cdmove;
   CXvec3 c[kLev1MaxSpheres], lo, hi;
   float r[kLev1MaxSpheres], enclosing;
   const int k = GLlev1EllipseSpheres(centre, radii, c, r);

@@ -10,6 +10,7 @@
 #include "debug/lib/libmain.h"
 #include "level/xlev1_entity.h"
 
+namespace xlev1_change {
 namespace {
 
 constexpr float kBorderNear = 0.01f;
@@ -126,6 +127,7 @@ void remapMirror(const CXlev1View& level, const std::vector<int>& polygons, cons
 }
 
 }  // namespace
+}  // namespace xlev1_change
 
 int GLlev1MaterialByKey(const CXlev1View& level, uint32_t key) {
   int found = -1;
@@ -136,6 +138,7 @@ int GLlev1MaterialByKey(const CXlev1View& level, uint32_t key) {
 }
 
 void GLlev1MoveTexture(const CXlev1View& level, int block, uint32_t key, const CXmat3& m) {
+  using namespace xlev1_change;
   if (!validBlock(level, block, "texture move")) return;
   const TXlev1Block& b = level.blocks()[block];
   std::vector<bool> done(level.texVertices().size(), false);
@@ -155,12 +158,14 @@ void GLlev1MoveTexture(const CXlev1View& level, int block, uint32_t key, const C
 }
 
 void GLlev1MoveRoomBorder(TXlev1Loaded& level, int block, const CXvec3& direction, const CXvec3& offset, uint32_t key) {
+  using namespace xlev1_change;
   if (!validBlock(level.level, block, "border move")) return;
   BorderMove move{level, offset, key, {}, {}};
   move.run(block, direction);
 }
 
 void GLlev1DestroyMirror(const CXlev1View& level, int solid, int face) {
+  using namespace xlev1_change;
   if (!level.solids().has(solid) || face < 0 || face >= level.solids()[solid].planeCount) {
     D_safelog("lev1: mirror: no face %i of solid %i\n", face, solid);
     return;
@@ -196,6 +201,7 @@ void GLlev1DestroyMirror(const CXlev1View& level, int solid, int face) {
 }
 
 void GLlev1BlockSetMaterial(TXlev1Loaded& level, int block, uint32_t key1, uint32_t key2) {
+  using namespace xlev1_change;
   const CXlev1View& v = level.level;
   if (!validBlock(v, block, "material swap")) return;
   const int from = GLlev1MaterialByKey(v, key1), to = GLlev1MaterialByKey(v, key2);

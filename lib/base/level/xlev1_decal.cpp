@@ -17,6 +17,7 @@
 TXlev1Decal GLlev1Decal[kLev1DecalSlots] = {};
 int GLlev1DecalLimit = 1000;
 
+namespace xlev1_decal {
 namespace {
 
 int cursor = 0;
@@ -68,10 +69,15 @@ CXvec3 tangent(CXvec3 a, const CXvec3& n, float size) {
 }
 
 }  // namespace
+}  // namespace xlev1_decal
 
-int GLlev1DecalCursor() { return cursor; }
+int GLlev1DecalCursor() {
+  using namespace xlev1_decal;
+  return cursor;
+}
 
 int GLlev1FindSolidFromPoint(const CXlev1View& level, const CXvec3& pos, int& face, CXvec3& hit) {
+  using namespace xlev1_decal;
   const int leaf = GLlev1FindLeaf(level, pos);
   if (leaf < 0) return -1;
   float best = 1e20f;
@@ -95,6 +101,7 @@ int GLlev1FindSolidFromPoint(const CXlev1View& level, const CXvec3& pos, int& fa
 
 int GLlev1DecalAdd(const CXlev1View& level, const CXvec3& pos, uint32_t texture, uint32_t colour, float size,
                    float angle, int lifetime, float fade, int slot) {
+  using namespace xlev1_decal;
   if (slot < -1 || slot >= kLev1DecalSlots) {
     D_safelog("lev1: decal slot %i refused\n", slot);
     return -1;
@@ -136,10 +143,12 @@ void GLlev1DecalStep(unsigned elapsed) {
 }
 
 void GLlev1DecalFlush() {
+  using namespace xlev1_decal;
   for (TXlev1Decal& d : GLlev1Decal) d = {};
   cursor = 0;
 }
 
+namespace xlev1_decal {
 namespace {
 
 // Fade by the fog of the decal's block: 0 clear, >= 1 wholly fogged.
@@ -185,8 +194,10 @@ void drawDecal(TXlev1Decal& d, const TXlev1BlockInfo& info, float f) {
 }
 
 }  // namespace
+}  // namespace xlev1_decal
 
 int GLlev1DrawDecals(const TXlev1Loaded& loaded, int count, const TXlev1BlockInfo* blocks) {
+  using namespace xlev1_decal;
   std::vector<TXlev1Decal*> sorted;
   for (TXlev1Decal& d : GLlev1Decal)
     if (d.texture && d.block >= 0) sorted.push_back(&d);

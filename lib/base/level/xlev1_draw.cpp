@@ -15,6 +15,7 @@
 #include "model/xclip.h"
 #include "render/xrender.h"
 
+namespace xlev1_draw {
 namespace {
 
 // A block waiting to be drawn.
@@ -349,16 +350,22 @@ const TXlev1FogDistance* waterFog(const CXlev1View& v, const CXvec3& eye) {
 }
 
 }  // namespace
+}  // namespace xlev1_draw
 
-const TXlev1FogDistance* GLlev1DrawFrameFog() { return frame.fog; }
+const TXlev1FogDistance* GLlev1DrawFrameFog() {
+  using namespace xlev1_draw;
+  return frame.fog;
+}
 
 TXlev1DrawReach GLlev1DrawReachOf(int n) {
+  using namespace xlev1_draw;
   if (n < 0 || size_t(n) >= frame.reach.size()) return {{0, 0, 0, 0}, -1};
   return frame.reach[size_t(n)];
 }
 
 int GLlev1Draw(const TXlev1Loaded& loaded, const CXmatTransform3& camera, const CXvec3& eye, TXlightSource** lights,
                int lightCount, TXlev1BlockInfo* infos, int capacity, unsigned flags) {
+  using namespace xlev1_draw;
   GLrenderFunc.StateFog(0);
   for (TXlev1EntityInfo* info : loaded.infos)
     if (info) info->flags &= ~kLev1EntityDrawnNow;

@@ -21,6 +21,7 @@ TXlev1RenderStat GLlev1RenderStat;
 TXlev1FogVolume GLlev1FogVolume[kLev1FogVolumes];
 int GLlev1NrFogVolume = 0;
 
+namespace xlev1_drawblock {
 namespace {
 
 constexpr unsigned kFvfTwoTextures = kFvfXyzRhw | kFvfDiffuse | (2u << kFvfTexCountShift);  // 0x244
@@ -361,8 +362,10 @@ void drawFan2(const PolyOut& out) {
 const uint8_t* cachedTexture(unsigned id) { return static_cast<const uint8_t*>(GLmemFind(id, 0)); }
 
 }  // namespace
+}  // namespace xlev1_drawblock
 
 uint32_t GLlev1TextureFlags(unsigned id) {
+  using namespace xlev1_drawblock;
   const uint8_t* e = cachedTexture(id);
   if (!e && GLbitExist(id, 0)) e = static_cast<const uint8_t*>(GLbitGet(id, 0, kTextureKind, kTextureClass));
   if (!e) return 0;
@@ -373,6 +376,7 @@ uint32_t GLlev1TextureFlags(unsigned id) {
   return f;
 }
 
+namespace xlev1_drawblock {
 namespace {
 
 unsigned calcMaterialTex(const TXlev1Material& m) { return GLspr3TexAnimFrame(m.texture, nullptr, nullptr); }
@@ -668,10 +672,15 @@ void statistics() {
 }
 
 }  // namespace
+}  // namespace xlev1_drawblock
 
-int GLlev1DrawBlockVariant() { return lastVariant; }
+int GLlev1DrawBlockVariant() {
+  using namespace xlev1_drawblock;
+  return lastVariant;
+}
 
 const TXclipVec* GLlev1BlockViewVertex(const CXlev1View& view, int block, int vertex) {
+  using namespace xlev1_drawblock;
   if (!cacheOwner.valid || cacheOwner.view != &view || cacheOwner.block != block) return nullptr;
   const TXlev1Block& b = view.blocks()[block];
   if (vertex < b.firstVertex || vertex >= b.firstVertex + b.vertexCount) return nullptr;
@@ -686,6 +695,7 @@ void GLlev1DrawBlock(const CXmatTransform3& transform, const TXlev1Loaded& loade
 void GLlev1DrawBlock(const CXmatTransform3& transform, const TXlev1Loaded& loaded, const CXlev1View& view, int block,
                      TXlightSource** lights, int lightCount, unsigned flags, const TXlev1FogDistance* fog,
                      unsigned groupMask) {
+  using namespace xlev1_drawblock;
   begin(transform, loaded, view, block);
   cur.groupMask = groupMask;
   cur.fog = fog;
@@ -770,6 +780,7 @@ constexpr float kSkyRhwScale = 0x1p-40f;
 constexpr float kSkyDepth = 0.99999f;
 
 void GLlev1DrawSkyBlock(const CXmatTransform3& transform, const TXlev1Loaded& loaded, int block) {
+  using namespace xlev1_drawblock;
   const CXlev1View& view = loaded.level;
   begin(transform, loaded, view, block);
   const auto verts = view.vertices().range(cur.rec->firstVertex, cur.rec->vertexCount);
@@ -823,6 +834,7 @@ void GLlev1DrawSkyBlock(const CXmatTransform3& transform, const TXlev1Loaded& lo
 }
 
 float GLlev1GetFogColor(const CXvec3& eye, const CXvec3& point, CXvec3& colour, const TXlev1FogDistance* fog) {
+  using namespace xlev1_drawblock;
   const CXvec3 ray = point - eye;
   const float len = ray.length();
   if (fog && len >= fogEnd(*fog)) {

@@ -12,6 +12,7 @@
 #include "math/xgeo.h"
 #include "script/xsl_cpp.h"
 
+namespace xlev1_entity {
 namespace {
 
 constexpr float kDegToRad = 0.017453292f;
@@ -260,10 +261,12 @@ void updateTree(TXlev1EntityInfo& e, const TXlev1Loaded& level, std::vector<cons
 }
 
 }  // namespace
+}  // namespace xlev1_entity
 
 // ---------------------------------------------------------------- the table
 
 uint32_t GLlev1GeometryAdd(TXlev1EntityInfo& info, const TXlev1Loaded& level, size_t bytes) {
+  using namespace xlev1_entity;
   if (copies.empty()) copies.push_back(std::make_unique<Copy>());  // index 0 stays unused: handle 0 is none
   size_t i = 1;
   while (i < copies.size() && copies[i]->used) ++i;
@@ -280,6 +283,7 @@ uint32_t GLlev1GeometryAdd(TXlev1EntityInfo& info, const TXlev1Loaded& level, si
 }
 
 void GLlev1GeometryRemove(TXlev1EntityInfo& info) {
+  using namespace xlev1_entity;
   if (Copy* c = ownedBy(info)) {
     c->used = false;
     c->info = nullptr;
@@ -290,17 +294,20 @@ void GLlev1GeometryRemove(TXlev1EntityInfo& info) {
 }
 
 const CXlev1View* GLlev1GeometryGet(const TXlev1EntityInfo& info) {
+  using namespace xlev1_entity;
   const Copy* c = ownedBy(info);
   return c ? &c->view : nullptr;
 }
 
 std::span<const int32_t> GLlev1GeometryBlocks(const TXlev1EntityInfo& info) {
+  using namespace xlev1_entity;
   const Copy* c = entryOf(info.blockList);
   if (!c || c->info != &info) return {};
   return {c->blocks + 1, size_t(c->blocks[0])};
 }
 
 void GLlev1GeometryDestroyLevel(const TXlev1Loaded& level) {
+  using namespace xlev1_entity;
   for (size_t i = 1; i < copies.size(); ++i) {
     Copy& c = *copies[i];
     if (!c.used || c.level != &level) continue;
@@ -313,12 +320,14 @@ void GLlev1GeometryDestroyLevel(const TXlev1Loaded& level) {
 }
 
 int GLlev1GeometryInUse() {
+  using namespace xlev1_entity;
   int n = 0;
   for (size_t i = 1; i < copies.size(); ++i) n += copies[i]->used ? 1 : 0;
   return n;
 }
 
 void GLlev1GeometryCopyMaterials(const TXlev1Loaded& level, int block) {
+  using namespace xlev1_entity;
   for (size_t i = 1; i < copies.size(); ++i) {
     Copy& c = *copies[i];
     if (!c.used || c.level != &level || c.sourceBlock != block) continue;
@@ -329,6 +338,7 @@ void GLlev1GeometryCopyMaterials(const TXlev1Loaded& level, int block) {
 }
 
 TXlev1EntityInfo* GLlev1EntityResolve(uint32_t handle) {
+  using namespace xlev1_entity;
   TXslObject* o = handle ? SL_resolve(handle) : nullptr;
   if (!o) return nullptr;
   const TXslClass* cls = GLslcppObjectClass(o);
@@ -339,6 +349,7 @@ TXlev1EntityInfo* GLlev1EntityResolve(uint32_t handle) {
 // ---------------------------------------------------------------- the record
 
 void TXlev1EntityInfo::create(const TXlev1Loaded& level, const CXlev1EntityView* entities, int slot) {
+  using namespace xlev1_entity;
   destroy();
   // The reference words go through the runtime so that a record inside a script object drops its back references.
   for (uint32_t* word : {&parent, &firstChild, &nextSibling, &owner, &nextSlave}) SL_objref_set(word, nullptr);
@@ -374,6 +385,7 @@ void TXlev1EntityInfo::destroy() {
 }
 
 void TXlev1EntityInfo::update(const TXlev1Loaded& level) {
+  using namespace xlev1_entity;
   std::vector<const TXlev1EntityInfo*> seen;
   updateTree(*this, level, seen);
 }
@@ -394,6 +406,7 @@ float TXlev1EntityInfo::getVecSize(const CXvec3& direction) const {
 }
 
 void TXlev1EntityInfo::setDirty() {
+  using namespace xlev1_entity;
   std::vector<const TXlev1EntityInfo*> seen;
   setDirtyTree(*this, seen);
 }

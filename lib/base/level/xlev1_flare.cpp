@@ -16,6 +16,7 @@
 #include "render/xbuf.h"
 #include "render/xrender.h"
 
+namespace xlev1_flare {
 namespace {
 
 // A flare that may be seen this frame.
@@ -150,6 +151,7 @@ void drawFlare(const Candidate& c) {
 }
 
 }  // namespace
+}  // namespace xlev1_flare
 
 float GLlev1FlareSize(const TXlev1Flare& f, float z) {
   if (z <= 1.0f) return f.size1;
@@ -158,6 +160,7 @@ float GLlev1FlareSize(const TXlev1Flare& f, float z) {
 }
 
 int GLlev1DrawLensflares(const TXlev1Loaded& loaded, const TXlev1BlockInfo* blocks, int count) {
+  using namespace xlev1_flare;
   std::vector<Candidate> cs;
   for (int b = 0; b < count; ++b) collect(loaded, blocks[b], cs);
   if (cs.empty()) return 0;
@@ -182,6 +185,7 @@ int GLlev1DrawLensflares(const TXlev1Loaded& loaded, const TXlev1BlockInfo* bloc
   return drawn;
 }
 
+namespace xlev1_flare {
 namespace {
 
 D3DTLVERTEX batch[kParticleBatch];
@@ -220,9 +224,11 @@ bool cut(float& a, float& b, float& ta, float& tb, float lo, float hi) {
 }
 
 }  // namespace
+}  // namespace xlev1_flare
 
 void GLparticleDraw(unsigned textureId, float size, unsigned colour, unsigned flags, const CXmatTransform3& placement,
                     int count, const float* particles, int stride) {
+  using namespace xlev1_flare;
   const bool ownColour = colour == 0xFFFFFFFFu, ownSize = size < 0.0f;
   const int record = 3 + int(ownColour) + int(ownSize);
   if (count <= 0 || !particles) return;

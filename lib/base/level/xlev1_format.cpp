@@ -11,6 +11,7 @@
 
 #include "debug/lib/libmain.h"
 
+namespace xlev1_format {
 namespace {
 
 constexpr const char* kSectionNames[kLev1SectionCount] = {"octree node",
@@ -296,8 +297,10 @@ class Validator {
 };
 
 }  // namespace
+}  // namespace xlev1_format
 
 const char* GLlev1SectionName(int section) {
+  using namespace xlev1_format;
   return section >= 0 && section < kLev1SectionCount ? kSectionNames[section] : "section";
 }
 
@@ -367,6 +370,7 @@ const char* CXlev1EntityView::value(const TXlev1Prop& prop) const {
 }
 
 void GLlev1Validate(uint32_t id, std::span<const uint8_t> level) {
+  using namespace xlev1_format;
   if (level.size() < sizeof(TXlev1))
     D_crash("Level #%08x: truncated entry (%zu bytes, the header needs %zu)", id, level.size(), sizeof(TXlev1));
   if (reinterpret_cast<uintptr_t>(level.data()) % 4) D_crash("Level #%08x: entry not 4-byte aligned", id);

@@ -6,6 +6,7 @@
 
 #include "debug/lib/libmain.h"
 
+namespace xlev1_lightmap {
 namespace {
 
 template <class T>
@@ -22,9 +23,11 @@ uint16_t encode(float c, bool half) {
 }
 
 }  // namespace
+}  // namespace xlev1_lightmap
 
 std::vector<uint8_t> GLlev1LightmapMake(uint32_t rawId, std::span<const uint8_t> raw, const TXlev1LightLayer* layers,
                                         uint32_t levelFlags) {
+  using namespace xlev1_lightmap;
   const CXlev1Bytes in(raw);
   if (raw.size() < 5)
     D_crash("Lightmap #%08x: raw entry shorter than its 5-byte header (%zu bytes)", rawId, raw.size());

@@ -7,10 +7,12 @@
 
 #include "debug/lib/libmain.h"
 
+namespace xlev1_load {
 namespace {
 bool waterActive = false;
 float waterHeight = 0.0f;
 }  // namespace
+}  // namespace xlev1_load
 
 bool TXlev1Loaded::addMovedBlock(int block) {
   for (int i = 0; i < movedCount; ++i)
@@ -75,6 +77,7 @@ int GLlev1SeekRoom(const CXlev1View& level, uint32_t key) {
 
 int GLlev1EntityCount(const CXlev1EntityView& entities) { return entities.count(); }
 
+namespace xlev1_load {
 namespace {
 template <class Match>
 int findProp(const CXlev1EntityView& entities, uint32_t key, int start, Match match) {
@@ -90,12 +93,15 @@ int findProp(const CXlev1EntityView& entities, uint32_t key, int start, Match ma
   return -1;
 }
 }  // namespace
+}  // namespace xlev1_load
 
 int GLlev1EntityFindProp(const CXlev1EntityView& entities, uint32_t key, int start) {
+  using namespace xlev1_load;
   return findProp(entities, key, start, [](const TXlev1Prop&) { return true; });
 }
 
 int GLlev1EntityFindProp(const CXlev1EntityView& entities, uint32_t key, const char* value, int start) {
+  using namespace xlev1_load;
   return findProp(entities, key, start,
                   [&](const TXlev1Prop& prop) { return strcasecmp(entities.value(prop), value ? value : "") == 0; });
 }
@@ -122,6 +128,15 @@ void GLlev1EntityGetMidPoint(const CXlev1View& level, int entity, CXvec3& out) {
   out = (lo + hi) * 0.5f;
 }
 
-void GLlev1GlobalWater(bool on) { waterActive = on; }
-void GLlev1GlobalWaterPos(float y) { waterHeight = y; }
-float GLlev1GlobalWaterGetPos() { return waterActive ? waterHeight : 1e20f; }
+void GLlev1GlobalWater(bool on) {
+  using namespace xlev1_load;
+  waterActive = on;
+}
+void GLlev1GlobalWaterPos(float y) {
+  using namespace xlev1_load;
+  waterHeight = y;
+}
+float GLlev1GlobalWaterGetPos() {
+  using namespace xlev1_load;
+  return waterActive ? waterHeight : 1e20f;
+}

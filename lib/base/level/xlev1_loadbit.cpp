@@ -13,6 +13,7 @@
 TXlev1Loaded* pLoaded = nullptr;
 unsigned GLlev1LoadedBit = 0;
 
+namespace xlev1_loadbit {
 namespace {
 
 constexpr uint8_t kLevelKind = kBitKindLevel, kLevelClass = kBitClassLevel;
@@ -36,6 +37,7 @@ void requireKind(unsigned id, const void* entry, uint8_t kind, uint8_t cls) {
 }
 
 }  // namespace
+}  // namespace xlev1_loadbit
 
 TXlev1Loaded::~TXlev1Loaded() {
   if (levelEntry || entityEntry || pLoaded == this) GLlev1Unload(*this);
@@ -51,6 +53,7 @@ void GLlev1Init() {
 
 // After-load pass: a level entry is validated before anyone reads it. The version is left to GLlev1Load.
 void* modifyLev1(TXbitPar* par) {
+  using namespace xlev1_loadbit;
   if (par->mode != kBitModeAfterLoad || !par->data) return nullptr;
   const auto* header = static_cast<const uint8_t*>(par->data);
   if (header[1] != kLevelKind || header[2] != kLevelClass) return nullptr;
@@ -59,6 +62,7 @@ void* modifyLev1(TXbitPar* par) {
 }
 
 void GLlev1Load(unsigned levelId, unsigned entityId, TXlev1Loaded& loaded) {
+  using namespace xlev1_loadbit;
   if (loaded.levelEntry || loaded.entityEntry || pLoaded == &loaded) GLlev1Unload(loaded);
   void* levelEntry = GLbitGet(levelId, 0, kLevelKind, kLevelClass);
   void* entityEntry = nullptr;
@@ -106,6 +110,7 @@ void GLlev1Unload(TXlev1Loaded& loaded) {
 }
 
 void* genLightmapTexture(TXbitPar* par) {
+  using namespace xlev1_loadbit;
   const unsigned id = par->id;
   if (par->sub != 0 || id < kLev1LightmapFirst || id > kLev1LightmapLast) return nullptr;
   if (par->mode != kBitModeExist && par->mode != kBitModeLoad && par->mode != kBitModeType) return nullptr;

@@ -9,6 +9,7 @@
 #include "core/xrandom.h"
 #include "math/xgeo.h"
 
+namespace xlev1_split {
 namespace {
 
 constexpr float kParallel = 1e-10f;
@@ -138,9 +139,11 @@ TXobj3Material fragmentMaterial(const CXlev1View& level, int32_t m) {
 }
 
 }  // namespace
+}  // namespace xlev1_split
 
 int GLlev1GenPolySplitter(const CXlev1View& level, int solid, const CXvec3& pos, const CXvec3& dir, bool remove, float,
                           int count, const TXlev1SplitCallback& callback) {
+  using namespace xlev1_split;
   if (!level.solids().has(solid)) return 0;
   const TXlev1Solid& s = level.solids()[solid];
   const auto planes = level.planes().range(s.firstPlane, s.planeCount);

@@ -12,6 +12,7 @@
 TXnavPoint GLnavPoint[kNavMaxPoints];
 TXnavEdge GLnavEdge[kNavMaxEdges];
 
+namespace xnav {
 namespace {
 
 constexpr int kCells = kNavCubeCells;
@@ -181,11 +182,19 @@ struct Open {
 };
 
 }  // namespace
+}  // namespace xnav
 
-int GLnavPointCount() { return s.nPoint; }
-int GLnavEdgeCount() { return s.nEdge; }
+int GLnavPointCount() {
+  using namespace xnav;
+  return s.nPoint;
+}
+int GLnavEdgeCount() {
+  using namespace xnav;
+  return s.nEdge;
+}
 
 void GLnavInit(const CXvec3& min, const CXvec3& max) {
+  using namespace xnav;
   s.rangeMin = min;
   s.rangeMax = max;
   s.rangeDelta = (max - min) / float(kCells);
@@ -194,13 +203,18 @@ void GLnavInit(const CXvec3& min, const CXvec3& max) {
 }
 
 void GLnavExit() {
+  using namespace xnav;
   resetGraph();
   s.gotInit = false;
 }
 
-void GLnavClear() { resetGraph(); }
+void GLnavClear() {
+  using namespace xnav;
+  resetGraph();
+}
 
 int GLnavAdd(const CXvec3& pos, unsigned key, int edgeCount, unsigned flags) {
+  using namespace xnav;
   if (edgeCount < 0 || s.nPoint >= kNavMaxPoints || edgeCount > kNavMaxEdges - s.nEdge) {
     D_safelog("nav: point refused (%i points, %i edges held, %i edges asked; at most %i points and %i edges)\n",
               s.nPoint, s.nEdge, edgeCount, kNavMaxPoints, kNavMaxEdges);
@@ -214,12 +228,14 @@ int GLnavAdd(const CXvec3& pos, unsigned key, int edgeCount, unsigned flags) {
 }
 
 int GLnavFind(unsigned key) {
+  using namespace xnav;
   for (int i = 0; i < s.nPoint; ++i)
     if (GLnavPoint[i].key == key) return i;
   return -1;
 }
 
 int GLnavFind(const CXvec3& pos, unsigned mask, unsigned value) {
+  using namespace xnav;
   if (!finite(pos) || !cubeReady()) return -1;
   bool outside = false;
   const int x = axisCell(pos.x, 0, outside), y = axisCell(pos.y, 1, outside), z = axisCell(pos.z, 2, outside);
@@ -237,6 +253,7 @@ int GLnavFind(const CXvec3& pos, unsigned mask, unsigned value) {
 }
 
 int GLnavFind(const CXvec3& pos, float radius, int max, int* out, unsigned mask, unsigned value) {
+  using namespace xnav;
   if (max <= 0 || !out || !finite(pos) || !std::isfinite(radius) || !cubeReady()) return 0;
   bool outside = false;
   int lo[3], hi[3];
@@ -272,6 +289,7 @@ int GLnavFind(const CXvec3& pos, float radius, int max, int* out, unsigned mask,
 }
 
 void GLnavEdgeFlag(const CXvec3& centre, const CXvec3& halfSize, const CXvec3& normal, unsigned keep, unsigned set) {
+  using namespace xnav;
   s.pointHelp.resize(size_t(kNavMaxPoints));
   const float offset = normal * centre;
   for (int i = 0; i < s.nPoint; ++i) {
@@ -296,11 +314,13 @@ void GLnavEdgeFlag(const CXvec3& centre, const CXvec3& halfSize, const CXvec3& n
 }
 
 void GLnavEdgeFlag(unsigned keep, unsigned set) {
+  using namespace xnav;
   for (int e = 0; e < s.nEdge; ++e) GLnavEdge[e].flags = (GLnavEdge[e].flags & keep) | set;
 }
 
 int GLnavPath(int start, int goalCount, const int* goals, float width, unsigned mask, unsigned value, float reserved,
               int maxPoints, TXnavPath* path, bool nearestIfNone) {
+  using namespace xnav;
   (void)reserved;
   if (!validPoint(start)) {
     D_safelog("nav: path from point %i refused, the graph holds %i points\n", start, s.nPoint);

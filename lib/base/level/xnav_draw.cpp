@@ -7,6 +7,7 @@
 #include "model/xclip.h"
 #include "render/xrender.h"
 
+namespace xnav_draw {
 namespace {
 
 constexpr uint32_t kColorFlip = 0x00FF00FFu;
@@ -63,8 +64,10 @@ void drawLine(const CXvec3& a, const CXvec3& b, const CXmatCamera& c, uint32_t c
 }
 
 }  // namespace
+}  // namespace xnav_draw
 
 void GLnavDraw(const CXmatTransform3& camera) {
+  using namespace xnav_draw;
   squareColor ^= kColorFlip;
   CXmatTransform3 t = camera;
   t.update(CXmatTransform3::kO2V);

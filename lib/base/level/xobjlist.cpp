@@ -10,6 +10,7 @@
 
 CXobjlist GLobjlist;
 
+namespace xobjlist {
 namespace {
 
 // Query counter shared by all grids: a record stamped with the current value was reported by this query.
@@ -89,15 +90,32 @@ float gLineReach = 0.0f;
 float dummyCheck(const CXvec3&, const CXvec3&, TXobjlistEntry*, void*) { return fLastHit; }
 
 }  // namespace
+}  // namespace xobjlist
 
-GLobjlistLineReach::GLobjlistLineReach(float reach) : saved_(gLineReach) { gLineReach = reach; }
-GLobjlistLineReach::~GLobjlistLineReach() { gLineReach = saved_; }
-float GLobjlistLineReach::current() { return gLineReach; }
+GLobjlistLineReach::GLobjlistLineReach(float reach) : saved_(xobjlist::gLineReach) {
+  using namespace xobjlist;
+  gLineReach = reach;
+}
+GLobjlistLineReach::~GLobjlistLineReach() {
+  using namespace xobjlist;
+  gLineReach = saved_;
+}
+float GLobjlistLineReach::current() {
+  using namespace xobjlist;
+  return gLineReach;
+}
 
-float CXobjlist::lastHit() { return fLastHit; }
-float CXobjlist::lineBest() { return fLineBest; }
+float CXobjlist::lastHit() {
+  using namespace xobjlist;
+  return fLastHit;
+}
+float CXobjlist::lineBest() {
+  using namespace xobjlist;
+  return fLineBest;
+}
 
 void CXobjlist::init(const CXvec3& lo, const CXvec3& hi, const int* cells) {
+  using namespace xobjlist;
   exit();
   min = lo;
   max = hi;
@@ -237,6 +255,7 @@ void CXobjlist::logLinkCount(const TXobjlistEntry* e) const {
 }
 
 void CXobjlist::insertObject(uint32_t r) {
+  using namespace xobjlist;
   Record& rec = records_[r];
   const TXobjlistEntry& e = *rec.entry;
   if (raster_.empty()) return;
@@ -297,6 +316,7 @@ uint32_t CXobjlist::find(const CXvec3& p) const {
 }
 
 bool CXobjlist::stampOnce(Record& rec) {
+  using namespace xobjlist;
   // Single-cell records are stamped too, so a report continued over several boxes never repeats them.
   if (rec.stamp == sequence) return false;
   rec.stamp = sequence;
@@ -304,6 +324,7 @@ bool CXobjlist::stampOnce(Record& rec) {
 }
 
 int CXobjlist::find(const CXvec3& lo, const CXvec3& hi, TXobjlistEntry** out, int n) {
+  using namespace xobjlist;
   if (n == 0 || raster_.empty()) return 0;
   if (n > 0) ++sequence;
   const int limit = n > 0 ? n : -n;
@@ -323,6 +344,7 @@ int CXobjlist::find(const CXvec3& lo, const CXvec3& hi, TXobjlistEntry** out, in
 }
 
 TXobjlistEntry* CXobjlist::CDbox(const CXvec3& lo, const CXvec3& hi) {
+  using namespace xobjlist;
   if (raster_.empty()) return nullptr;
   ++sequence;
   int c0[3], c1[3];
@@ -346,6 +368,7 @@ TXobjlistEntry* CXobjlist::CDbox(const CXvec3& lo, const CXvec3& hi) {
 }
 
 float CXobjlist::CDline(const CXvec3& start, const CXvec3& delta, Check check, TXobjlistEntry** hit, void* user) {
+  using namespace xobjlist;
   if (delta * delta < 1e-6f || raster_.empty()) return 1.0f;
   ++sequence;
   const float reach =
@@ -424,11 +447,13 @@ float CXobjlist::CDline(const CXvec3& start, const CXvec3& delta, Check check, T
 }
 
 float CXobjlist::CDline(const CXvec3& start, const CXvec3& delta, TXobjlistEntry** hit) {
+  using namespace xobjlist;
   return CDline(start, delta, dummyCheck, hit, nullptr);
 }
 
 float CXobjlist::CDboxMove(const CXvec3& lo, const CXvec3& hi, const CXvec3& delta, bool ahead, TXobjlistEntry** hit,
                            Filter filter) {
+  using namespace xobjlist;
   if (raster_.empty()) return 1.0f;
   CXvec3 sweptMin = lo, sweptMax = hi;
   for (int a = 0; a < 3; ++a) (delta[a] < 0.0f ? sweptMin[a] : sweptMax[a]) += delta[a];

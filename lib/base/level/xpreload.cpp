@@ -14,6 +14,7 @@
 #include "model/xspr3_format.h"
 #include "render/xrender.h"
 
+namespace xpreload {
 namespace {
 
 constexpr int kTexture = 4, kSample = 2, kFont = 8, kFigure = 7, kMesh = 9, kLevel = 10, kScene = 11;
@@ -100,31 +101,42 @@ std::map<int, TXpreloadWalker>& walkers() {
 }
 
 }  // namespace
+}  // namespace xpreload
 
 void GLpreloadClear() {
+  using namespace xpreload;
   list().clear();
   if (GLrenderFunc.Flush) GLrenderFunc.Flush();
   GLbitGetWarning(false);
 }
 
 void GLpreloadAdd(unsigned id) {
+  using namespace xpreload;
   if (find(id) >= 0) return;
   const size_t at = afterLast([](const TXpreloadEntry& e) { return e.type == kPreloadUnknown; });
   auto& l = list();
   l.insert(at ? l.begin() + std::ptrdiff_t(at) : l.end(), {id, kPreloadUnknown});
 }
 
-void GLpreloadAddTyped(unsigned id, int type) { addTyped(id, type, true); }
+void GLpreloadAddTyped(unsigned id, int type) {
+  using namespace xpreload;
+  addTyped(id, type, true);
+}
 
-int GLpreloadCount() { return int(list().size()); }
+int GLpreloadCount() {
+  using namespace xpreload;
+  return int(list().size());
+}
 
 bool GLpreloadEntry(int i, TXpreloadEntry& out) {
+  using namespace xpreload;
   if (i < 0 || i >= GLpreloadCount()) return false;
   out = list()[size_t(i)];
   return true;
 }
 
 bool GLpreloadNowSimple(int i) {
+  using namespace xpreload;
   const auto& l = list();
   for (size_t k = size_t(std::max(i, 0)); k < l.size(); ++k) {
     const int t = l[k].type;
@@ -134,6 +146,7 @@ bool GLpreloadNowSimple(int i) {
 }
 
 void GLpreload(int i) {
+  using namespace xpreload;
   if (GLoptionsEnvWord("nopreload")) return;
   if (i < 0 || i >= GLpreloadCount()) {
     D_safelog("GLpreload: Eintrag %i ausserhalb der Liste (%i)\n", i, GLpreloadCount());
@@ -159,11 +172,13 @@ void GLpreload(int i) {
 }
 
 void GLpreloadWalk(int type, unsigned id, const uint8_t* data, unsigned size) {
+  using namespace xpreload;
   const auto it = walkers().find(type);
   if (it != walkers().end()) it->second(id, data, size);
 }
 
 void GLpreloadSetWalker(int type, TXpreloadWalker walker) {
+  using namespace xpreload;
   if (walker)
     walkers()[type] = walker;
   else

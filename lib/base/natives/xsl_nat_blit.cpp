@@ -6,6 +6,7 @@
 #include "natives/xsl_natives.h"
 #include "render/xbuf.h"
 
+namespace xsl_nat_blit {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fD_blitsolid", SL_nativeArity(&fD_blitsolid)},         {"fD_blitsolidscr", SL_nativeArity(&fD_blitsolidscr)},
@@ -17,14 +18,21 @@ static_assert(SL_nativeNamesFit(kNames));
 
 constexpr CXrect kScreen{0, 0, 640, 480};
 }  // namespace
+}  // namespace xsl_nat_blit
 
 void fD_blitsolid(uint32_t id, int x, int y) { GLblitSolid(CXpoint{x, y}, id, 0); }
-void fD_blitsolidscr(uint32_t id, int x, int y) { GLblitSolid(kScreen, CXpoint{x, y}, id, 0); }
+void fD_blitsolidscr(uint32_t id, int x, int y) {
+  using namespace xsl_nat_blit;
+  GLblitSolid(kScreen, CXpoint{x, y}, id, 0);
+}
 void fH_blitsolidclip(uint32_t id, int x, int y, int left, int top, int right, int bottom) {
   GLblitSolid(CXrect{left, top, right, bottom}, CXpoint{x, y}, id, 0);
 }
 void fD_blittransp(uint32_t id, int x, int y) { GLblit(CXpoint{x, y}, id, 0); }
-void fD_blittranspscr(uint32_t id, int x, int y) { GLblit(kScreen, CXpoint{x, y}, id, 0); }
+void fD_blittranspscr(uint32_t id, int x, int y) {
+  using namespace xsl_nat_blit;
+  GLblit(kScreen, CXpoint{x, y}, id, 0);
+}
 void fH_blittranspclip(uint32_t id, int x, int y, int left, int top, int right, int bottom) {
   GLblit(CXrect{left, top, right, bottom}, CXpoint{x, y}, id, 0);
 }

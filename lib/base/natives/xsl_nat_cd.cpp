@@ -4,6 +4,7 @@
 #include "natives/xsl_natives.h"
 #include "sound/xcd.h"
 
+namespace xsl_nat_cd {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fA_cdinit", SL_nativeArity(&fA_cdinit)},
@@ -30,14 +31,22 @@ bool validTrack(const char* native, int track) {
   return false;
 }
 }  // namespace
+}  // namespace xsl_nat_cd
 
 int fA_cdinit() { return SL_flag(GLcdInit() || GLcdReinit()); }
 int fA_cdchanged() { return GLcdInit() ? SL_flag(GLcdChanged()) : 0; }
 int fA_cdtracks() { return GLcdInit() ? GLcdTracks() : 0; }
 int fA_cdlength() { return GLcdInit() ? GLcdLength() : 0; }
-int fB_cdtracklength(int track) { return validTrack("cdtracklength", track) ? GLcdLength(track) : 0; }
-int fB_cdaudiotrack(int track) { return validTrack("cdaudiotrack", track) ? SL_flag(GLcdIsAudio(track)) : 0; }
+int fB_cdtracklength(int track) {
+  using namespace xsl_nat_cd;
+  return validTrack("cdtracklength", track) ? GLcdLength(track) : 0;
+}
+int fB_cdaudiotrack(int track) {
+  using namespace xsl_nat_cd;
+  return validTrack("cdaudiotrack", track) ? SL_flag(GLcdIsAudio(track)) : 0;
+}
 void fB_cdplay(int track) {
+  using namespace xsl_nat_cd;
   if (validTrack("cdplay", track)) GLcdPlay(track);
 }
 void fA_cdstop() {

@@ -9,6 +9,7 @@
 #include "natives/xsl_natives.h"
 #include "script/xsl_config_records.h"
 
+namespace xsl_nat_config {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fA_configsavebegin", SL_nativeArity(&fA_configsavebegin)},
@@ -69,15 +70,27 @@ int take(void* out) {
   return 1;
 }
 }  // namespace
+}  // namespace xsl_nat_config
 
 void fA_configsavebegin() {
+  using namespace xsl_nat_config;
   gRec.pos = 0;
   gRec.overflow = false;
 }
-int fB_configsavefixed(int value) { return put(&value, 4); }
-int fB_configsaveflag(int value) { return put(&value, 4); }
-int fB_configsavefloat(float value) { return put(&value, 4); }
+int fB_configsavefixed(int value) {
+  using namespace xsl_nat_config;
+  return put(&value, 4);
+}
+int fB_configsaveflag(int value) {
+  using namespace xsl_nat_config;
+  return put(&value, 4);
+}
+int fB_configsavefloat(float value) {
+  using namespace xsl_nat_config;
+  return put(&value, 4);
+}
 int fB_configsavestring(TXslString& s) {
+  using namespace xsl_nat_config;
   unsigned char item[256];
   item[0] = s.length;
   std::memcpy(item + 1, s.text(), s.length);
@@ -85,6 +98,7 @@ int fB_configsavestring(TXslString& s) {
 }
 
 int fB_configsaveend(TXslString& name) {
+  using namespace xsl_nat_config;
   if (gRec.overflow) {
     D_safelog("Config %s: mehr als %zu Bytes, nicht gespeichert", TXslCText(name).text, kSlConfigSize);
     return 0;
@@ -93,6 +107,7 @@ int fB_configsaveend(TXslString& name) {
 }
 
 int fB_configsaveendafterimage(TXslString& name) {
+  using namespace xsl_nat_config;
   if (gRec.overflow) {
     D_safelog("Config %s: mehr als %zu Bytes, nicht gespeichert", TXslCText(name).text, kSlConfigSize);
     gPending.set = false;
@@ -105,6 +120,7 @@ int fB_configsaveendafterimage(TXslString& name) {
 }
 
 bool GLslConfigRecordsCommit(bool imageStored) {
+  using namespace xsl_nat_config;
   if (!gPending.set) return true;
   gPending.set = false;
   if (!imageStored) {
@@ -115,6 +131,7 @@ bool GLslConfigRecordsCommit(bool imageStored) {
 }
 
 int fB_configloadbegin(TXslString& name) {
+  using namespace xsl_nat_config;
   unsigned char data[kSlConfigSize];
   unsigned size = sizeof data, type = 0;
   gRec.pos = 0;
@@ -125,16 +142,27 @@ int fB_configloadbegin(TXslString& name) {
 }
 
 void GLslConfigRecordsSetData(const void* data, size_t size) {
+  using namespace xsl_nat_config;
   gRec.length = std::min(size, kSlConfigSize);
   std::memcpy(gRec.buffer, data, gRec.length);
   gRec.pos = 0;
 }
 
-int fB_configloadfixed(int& out) { return take(&out); }
-int fB_configloadflag(int& out) { return take(&out); }
-int fB_configloadfloat(float& out) { return take(&out); }
+int fB_configloadfixed(int& out) {
+  using namespace xsl_nat_config;
+  return take(&out);
+}
+int fB_configloadflag(int& out) {
+  using namespace xsl_nat_config;
+  return take(&out);
+}
+int fB_configloadfloat(float& out) {
+  using namespace xsl_nat_config;
+  return take(&out);
+}
 
 int fB_configloadstring(TXslString& s) {
+  using namespace xsl_nat_config;
   s.length = 0;
   if (gRec.pos >= gRec.length) return 0;
   const size_t stored = gRec.buffer[gRec.pos];
@@ -146,6 +174,12 @@ int fB_configloadstring(TXslString& s) {
   return available == stored ? 1 : 0;
 }
 
-int fB_configdelete(TXslString& name) { return SL_flag(GLregistryDelete(kKey, TXslCText(name))); }
+int fB_configdelete(TXslString& name) {
+  using namespace xsl_nat_config;
+  return SL_flag(GLregistryDelete(kKey, TXslCText(name)));
+}
 
-int fC_configenum(int index, TXslString& out) { return SL_textback(out, GLregistryEnum(kKey, index)); }
+int fC_configenum(int index, TXslString& out) {
+  using namespace xsl_nat_config;
+  return SL_textback(out, GLregistryEnum(kKey, index));
+}

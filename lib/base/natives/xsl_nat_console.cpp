@@ -4,6 +4,7 @@
 #include "natives/xsl_natives.h"
 #include "render/xconsole.h"
 
+namespace xsl_nat_console {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fD_consoleputs", SL_nativeArity(&fD_consoleputs)},
@@ -13,6 +14,7 @@ constexpr TXslNativeName kNames[] = {
 };
 static_assert(SL_nativeNamesFit(kNames));
 }  // namespace
+}  // namespace xsl_nat_console
 
 void fD_consoleputs(TXslString& text, int colourA, int colourB) { GLconsolePuts(TXslCText(text), colourA, colourB); }
 void fC_consolegoto(int column, int row) { GLconsoleGoto(column, row); }

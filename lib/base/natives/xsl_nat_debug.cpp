@@ -1,6 +1,7 @@
 // Natives: the script debugger and profiler browsing calls, which do nothing in the game.
 #include "natives/xsl_natives.h"
 
+namespace xsl_nat_debug {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fB_debugbrowsesync", SL_nativeArity(&fB_debugbrowsesync)},
@@ -17,6 +18,7 @@ constexpr TXslNativeName kNames[] = {
 };
 static_assert(SL_nativeNamesFit(kNames));
 }  // namespace
+}  // namespace xsl_nat_debug
 
 int fB_debugbrowsesync(int) { return 0; }
 int fA_debugbrowsecount() { return 0; }

@@ -9,6 +9,7 @@
 #include "level/xlev1_entity.h"
 #include "level/xlev1_load.h"
 
+namespace xsl_nat_entity {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fD_lev1entitystring", SL_nativeArity(&fD_lev1entitystring)},
@@ -37,8 +38,10 @@ TXlev1Loaded* levelWithEntity(int entity, const char* native) {
 }
 
 }  // namespace
+}  // namespace xsl_nat_entity
 
 const char* GLslEntityProperty(int entity, uint32_t key) {
+  using namespace xsl_nat_entity;
   TXlev1Loaded* l = levelWithEntity(entity, "entity property");
   if (!l || !l->entities.valid() || entity >= l->entities.count()) return nullptr;
   const TXlev1EntityRecord r = l->entities.record(entity);
@@ -81,14 +84,17 @@ int fD_lev1entityvector(int entity, uint32_t key, r_vector& out) {
 }
 
 float fC_entity_getvecsize(TXslObject* self, r_vector& direction) {
+  using namespace xsl_nat_entity;
   return infoOf(self)->getVecSize({direction.x, direction.y, direction.z});
 }
 
 void fB_entity_update(TXslObject* self) {
+  using namespace xsl_nat_entity;
   if (pLoaded) infoOf(self)->update(*pLoaded);
 }
 
 void fC_entity_setdescr(TXslObject* self, int index) {
+  using namespace xsl_nat_entity;
   TXlev1Loaded* l = levelWithEntity(index, "fC_entity_setdescr");
   if (!l) return;
   l->infos[size_t(index)] = infoOf(self);
@@ -96,6 +102,7 @@ void fC_entity_setdescr(TXslObject* self, int index) {
 }
 
 void fB_entity_removedescr(TXslObject* self) {
+  using namespace xsl_nat_entity;
   TXlev1EntityInfo* info = infoOf(self);
   info->destroy();
   if (!pLoaded) return;

@@ -7,6 +7,7 @@
 #include "natives/xsl_natives.h"
 #include "render/xfont.h"
 
+namespace xsl_nat_font {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fC_fontcreate", SL_nativeArity(&fC_fontcreate)},       {"fD_fontcreatepal", SL_nativeArity(&fD_fontcreatepal)},
@@ -30,11 +31,16 @@ CXfont* font(const char* native, int slot) {
   return f;
 }
 }  // namespace
+}  // namespace xsl_nat_font
 
-CXfont* GLslcppFontSlot(int slot) { return inRange(slot) ? gFonts[slot].get() : nullptr; }
+CXfont* GLslcppFontSlot(int slot) {
+  using namespace xsl_nat_font;
+  return inRange(slot) ? gFonts[slot].get() : nullptr;
+}
 
 void fC_fontcreate(int slot, uint32_t id) { fD_fontcreatepal(slot, id, 0); }
 void fD_fontcreatepal(int slot, uint32_t id, uint32_t palette) {
+  using namespace xsl_nat_font;
   if (!inRange(slot)) {
     D_safelog("fontcreate: font slot %i not in 0..%i\n", slot, kSlFontSlots - 1);
     return;
@@ -43,32 +49,40 @@ void fD_fontcreatepal(int slot, uint32_t id, uint32_t palette) {
   gFonts[slot] = std::make_unique<CXfont>(id, palette);
 }
 void fB_fontdestroy(int slot) {
+  using namespace xsl_nat_font;
   if (inRange(slot)) gFonts[slot].reset();
 }
 int fC_fontstrwidth(int slot, TXslString& text) {
+  using namespace xsl_nat_font;
   CXfont* f = font("fontstrwidth", slot);
   return f ? f->width(text.text(), text.length) : 0;
 }
 int fB_fontstrheight(int slot) {
+  using namespace xsl_nat_font;
   CXfont* f = font("fontstrheight", slot);
   return f ? f->lineHeight() : 0;
 }
 int fE_fontparaheight(int slot, TXslString& text, int width, int flags) {
+  using namespace xsl_nat_font;
   CXfont* f = font("fontparaheight", slot);
   return f ? f->height(text.text(), text.length, unsigned(width), flags) : 0;
 }
 int fE_fontputs(int slot, int x, int y, TXslString& text) {
+  using namespace xsl_nat_font;
   CXfont* f = font("fontputs", slot);
   return f ? f->puts(CXpoint{x, y}, text.text(), text.length) : 0;
 }
 int fI_fontputsclip(int slot, int x, int y, TXslString& text, int left, int top, int right, int bottom) {
+  using namespace xsl_nat_font;
   CXfont* f = font("fontputsclip", slot);
   return f ? f->puts(CXpoint{x, y}, text.text(), CXrect{left, top, right, bottom}, text.length) : 0;
 }
 void fD_fontcolor(int slot, int index, int colourSlot) {
+  using namespace xsl_nat_font;
   if (CXfont* f = font("fontcolor", slot)) f->color(uint8_t(index), colourSlot);
 }
 void fJ_fontcolor6(int slot, int i0, int i1, int i2, int i3, int i4, int i5, int n, int firstSlot) {
+  using namespace xsl_nat_font;
   CXfont* f = font("fontcolor6", slot);
   if (!f) return;
   if (n < 0 || n > 6) {
@@ -79,9 +93,11 @@ void fJ_fontcolor6(int slot, int i0, int i1, int i2, int i3, int i4, int i5, int
   f->color(indices, n, firstSlot);
 }
 void fC_fontfixed(int slot, int flag) {
+  using namespace xsl_nat_font;
   if (CXfont* f = font("fontfixed", slot)) f->fixedWidth = flag != 0;
 }
 void fG_fonttabs(int slot, int count, int t0, int t1, int t2, int t3) {
+  using namespace xsl_nat_font;
   CXfont* f = font("fonttabs", slot);
   if (!f) return;
   switch (count) {
@@ -100,6 +116,7 @@ void fG_fonttabs(int slot, int count, int t0, int t1, int t2, int t3) {
   }
 }
 int fG_fontputspara(int slot, int x, int y, TXslString& text, int width, int flags) {
+  using namespace xsl_nat_font;
   CXfont* f = font("fontputspara", slot);
   if (!f) return 0;
   CXrect box{x, y, x, y};

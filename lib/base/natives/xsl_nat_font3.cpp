@@ -9,6 +9,7 @@
 #include "model/xfont3.h"
 #include "natives/xsl_natives.h"
 
+namespace xsl_nat_font3 {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fD_font3strwidth", SL_nativeArity(&fD_font3strwidth)},     {"fB_font3height", SL_nativeArity(&fB_font3height)},
@@ -35,27 +36,35 @@ const CXfont3* font(uint32_t id) {
 std::string text(const TXslString& s) { return SL_strview(&s); }
 
 }  // namespace
+}  // namespace xsl_nat_font3
 
-void GLslcppSetFont3Backend(const TXslFont3Backend* backend) { gBackend = backend; }
+void GLslcppSetFont3Backend(const TXslFont3Backend* backend) {
+  using namespace xsl_nat_font3;
+  gBackend = backend;
+}
 
 float fD_font3strwidth(uint32_t id, TXslString& s, float spacing) {
+  using namespace xsl_nat_font3;
   if (gBackend) return gBackend->width(id, text(s).c_str(), spacing);
   const CXfont3* f = font(id);
   return f ? f->width(text(s).c_str(), spacing) : 0.0f;
 }
 
 float fB_font3height(uint32_t id) {
+  using namespace xsl_nat_font3;
   if (gBackend) return std::max(gBackend->height(id, 'A'), gBackend->height(id, 'y'));
   const CXfont3* f = font(id);
   return f ? std::max(f->height('A'), f->height('y')) : 0.0f;
 }
 
 float fF_font3paraheight(uint32_t id, TXslString& s, float width, int flags, float spacing) {
+  using namespace xsl_nat_font3;
   const CXfont3* f = gBackend ? nullptr : font(id);
   return f ? f->height(text(s).c_str(), width, unsigned(flags), spacing) : 0.0f;
 }
 
 float fD_font3puts(uint32_t id, TXslString& s, float spacing) {
+  using namespace xsl_nat_font3;
   if (gBackend) return gBackend->puts(id, GLslcppTransform(), text(s).c_str(), spacing);
   // Drawing needs the view the host gave the transform.
   const CXfont3* f = GLslcppTransform().camera ? font(id) : nullptr;
@@ -63,6 +72,7 @@ float fD_font3puts(uint32_t id, TXslString& s, float spacing) {
 }
 
 float fF_font3putspara(uint32_t id, float width, TXslString& s, int flags, float spacing) {
+  using namespace xsl_nat_font3;
   const CXfont3* f = gBackend || !GLslcppTransform().camera ? nullptr : font(id);
   return f ? f->puts(width, GLslcppTransform(), text(s).c_str(), unsigned(flags), spacing) : 0.0f;
 }

@@ -3,6 +3,7 @@
 #include "level/xforcefield.h"
 #include "natives/xsl_natives.h"
 
+namespace xsl_nat_forcefield {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fA_forcefieldadd", SL_nativeArity(&fA_forcefieldadd)},
@@ -21,21 +22,29 @@ bool slotOk(int slot, const char* native) {
 }
 CXvec3 vec(const r_vector& v) { return {v.x, v.y, v.z}; }
 }  // namespace
+}  // namespace xsl_nat_forcefield
 
 int fA_forcefieldadd() {
   static const TXforcefield kEmpty{};
   return GLforcefieldAdd(kEmpty);
 }
 void fC_forcefieldget(int slot, TXforcefield& field) {
+  using namespace xsl_nat_forcefield;
   if (slotOk(slot, "fC_forcefieldget")) GLforcefieldGet(slot, field);
 }
 void fC_forcefieldset(int slot, const TXforcefield& field) {
+  using namespace xsl_nat_forcefield;
   if (slotOk(slot, "fC_forcefieldset")) GLforcefieldSet(slot, field);
 }
 void fB_forcefieldremove(int slot) {
+  using namespace xsl_nat_forcefield;
   if (slotOk(slot, "fB_forcefieldremove")) GLforcefieldRemove(slot);
 }
 int fC_forcefieldin(int slot, r_vector& point) {
+  using namespace xsl_nat_forcefield;
   return slotOk(slot, "fC_forcefieldin") ? SL_flag(GLforcefieldIn(slot, vec(point))) : 0;
 }
-int fB_forcefieldfind(r_vector& point) { return GLforcefieldFind(vec(point)); }
+int fB_forcefieldfind(r_vector& point) {
+  using namespace xsl_nat_forcefield;
+  return GLforcefieldFind(vec(point));
+}

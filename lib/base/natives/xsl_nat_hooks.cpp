@@ -4,6 +4,7 @@
 #include "debug/lib/libmain.h"
 #include "sound/xsound_ambient.h"
 
+namespace xsl_nat_hooks {
 namespace {
 
 void logToEngine(uint32_t, const char* text) { D_safelog("%s", text); }
@@ -23,10 +24,17 @@ TXslHooks defaults() {
 TXslHooks current = defaults();
 
 }  // namespace
+}  // namespace xsl_nat_hooks
 
-TXslHooks& GLslHooks() { return current; }
+TXslHooks& GLslHooks() {
+  using namespace xsl_nat_hooks;
+  return current;
+}
 
-void GLslHooksReset() { current = defaults(); }
+void GLslHooksReset() {
+  using namespace xsl_nat_hooks;
+  current = defaults();
+}
 
 TXslHooks GLslHooksEmpty() {
   return {

@@ -3,6 +3,7 @@
 #include "input/xinput.h"
 #include "natives/xsl_natives.h"
 
+namespace xsl_nat_input {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fA_sigclear", SL_nativeArity(&fA_sigclear)},
@@ -46,9 +47,11 @@ bool devicePresent(int dev) {
 }
 constexpr unsigned kRelativeAxis = 8;  // kind bits of an object class
 }  // namespace
+}  // namespace xsl_nat_input
 
 void fA_sigclear() { GLinputSigClear(); }
 void fD_sigdef(int sig, TXslString& name, int mode) {
+  using namespace xsl_nat_input;
   if (validSignal("sigdef", sig)) GLinputSigDef(sig, TXslCText(name), mode);
 }
 // The assign forms pass -1 for a second source or a modifier ("flag") source they lack.
@@ -56,34 +59,44 @@ void fC_sigassign1(int sig, uint32_t src) { fE_sigassign2f(sig, src, kInputNone,
 void fD_sigassign1f(int sig, uint32_t src, uint32_t flag) { fE_sigassign2f(sig, src, kInputNone, flag); }
 void fD_sigassign2(int sig, uint32_t src1, uint32_t src2) { fE_sigassign2f(sig, src1, src2, kInputNone); }
 void fE_sigassign2f(int sig, uint32_t src1, uint32_t src2, uint32_t flag) {
+  using namespace xsl_nat_input;
   if (validSignal("sigassign", sig)) GLinputSigDef(sig, src1, src2, flag);
 }
 void fC_sigactive(int sig, int active) {
+  using namespace xsl_nat_input;
   if (validSignal("sigactive", sig)) GLinputSigActive(sig, active != 0);
 }
-float fB_sigquery(int sig) { return validSignal("sigquery", sig) ? GLinputGet()[sig] : 0.0f; }
+float fB_sigquery(int sig) {
+  using namespace xsl_nat_input;
+  return validSignal("sigquery", sig) ? GLinputGet()[sig] : 0.0f;
+}
 void fE_sigget(int sig, uint32_t& src1, uint32_t& src2, uint32_t& src3) {
+  using namespace xsl_nat_input;
   unsigned a = kInputNone, b = kInputNone, c = kInputNone;
   if (validSignal("sigget", sig)) GLinputSigGet(sig, a, b, c);
   src1 = a, src2 = b, src3 = c;
 }
 
 int fB_keydown(uint32_t key) {
+  using namespace xsl_nat_input;
   const int scan = scanOf(key);
   return scan < 0 ? 0 : SL_flag((GLinputKeyboard()[scan] & 0x80) != 0);
 }
 int fB_keypushed(uint32_t key) {
+  using namespace xsl_nat_input;
   const int scan = scanOf(key);
   return scan < 0 ? 0 : SL_flag(GLinputKeyboardDown()[scan] != 0);
 }
 
 uint32_t fA_keypushedlast() {
+  using namespace xsl_nat_input;
   // Byte 0 of the pushed-state bytes holds the scan code of the last key pushed in this update.
   const unsigned char last = GLinputKeyboardDown()[0];
   return last ? kKeyBase + last : 0;
 }
 
 int fB_siggetobj(uint32_t code) {
+  using namespace xsl_nat_input;
   if (code == kInputNone) return 0;  // an unbound source, as fE_sigget gives it out
   const int dev = int(code >> 24) - 1;
   if (!devicePresent(dev)) {
@@ -100,6 +113,7 @@ int fB_siggetobj(uint32_t code) {
 }
 
 int fF_inputobjenum(int dev, int index, TXslString& name, uint32_t& objectClass, uint32_t& code) {
+  using namespace xsl_nat_input;
   unsigned cls = 0, c = 0;
   const char* text = nullptr;
   if (devicePresent(dev))

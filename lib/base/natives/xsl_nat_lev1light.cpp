@@ -5,6 +5,7 @@
 #include "level/xlev1_load.h"
 #include "natives/xsl_natives.h"
 
+namespace xsl_nat_lev1light {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fC_lev1getlightcolor", SL_nativeArity(&fC_lev1getlightcolor)},
@@ -64,8 +65,10 @@ TXlev1FogVolume* volumeOf(int volume, const char* native) {
   return nullptr;
 }
 }  // namespace
+}  // namespace xsl_nat_lev1light
 
 void fC_lev1getlightcolor(int layer, r_vector& colour) {
+  using namespace xsl_nat_lev1light;
   TXlev1Loaded* l = level("fC_lev1getlightcolor");
   if (!l || !layerOk(layer, "fC_lev1getlightcolor")) return;
   const TXlev1LightLayer& c = l->layers[layer];
@@ -73,6 +76,7 @@ void fC_lev1getlightcolor(int layer, r_vector& colour) {
 }
 
 void fC_lev1setlightcolor(int layer, r_vector& colour) {
+  using namespace xsl_nat_lev1light;
   TXlev1Loaded* l = level("fC_lev1setlightcolor");
   if (l && layerOk(layer, "fC_lev1setlightcolor")) GLlev1LayerColourSet(*l, layer, colour.x, colour.y, colour.z);
 }
@@ -82,6 +86,7 @@ void fB_lev1globalwaterset(float y) { GLlev1GlobalWaterPos(y); }
 float fA_lev1globalwaterget() { return GLlev1GlobalWaterGetPos(); }
 
 int fC_lev1getblockcontent(int block, float y) {
+  using namespace xsl_nat_lev1light;
   TXlev1Loaded* l = level("fC_lev1getblockcontent");
   if (!l || block < 0) return 0;
   const int count = int(l->level.blocks().size());
@@ -92,6 +97,7 @@ int fC_lev1getblockcontent(int block, float y) {
 }
 
 int fD_lev1getdefaultsample(int block, int& param1, int& param2) {
+  using namespace xsl_nat_lev1light;
   const TXlev1Medium* m = classOfBlock(block, "fD_lev1getdefaultsample");
   if (!m) return 0;
   param1 = -m->fog.param1, param2 = -m->fog.param2;
@@ -99,11 +105,13 @@ int fD_lev1getdefaultsample(int block, int& param1, int& param2) {
 }
 
 int fB_lev1classrainget(int cls) {
+  using namespace xsl_nat_lev1light;
   const TXlev1Medium* m = classOf(cls, "fB_lev1classrainget");
   return m ? m->fog.rain : 0;
 }
 
 void fE_lev1classfogget(int cls, r_vector& colour, float& nearDistance, float& farDistance) {
+  using namespace xsl_nat_lev1light;
   const TXlev1Medium* m = classOf(cls, "fE_lev1classfogget");
   if (!m) return;
   colour = {m->fog.colour[0], m->fog.colour[1], m->fog.colour[2]};
@@ -111,6 +119,7 @@ void fE_lev1classfogget(int cls, r_vector& colour, float& nearDistance, float& f
 }
 
 void fE_lev1classfogset(int cls, r_vector& colour, float nearDistance, float farDistance) {
+  using namespace xsl_nat_lev1light;
   TXlev1Medium* m = classOf(cls, "fE_lev1classfogset");
   if (!m) return;
   m->fog.colour[0] = colour.x, m->fog.colour[1] = colour.y, m->fog.colour[2] = colour.z;
@@ -137,6 +146,7 @@ int fA_lev1volfogadd() {
 }
 
 void fB_lev1volfogdelete(int volume) {
+  using namespace xsl_nat_lev1light;
   TXlev1FogVolume* v = volumeOf(volume, "fB_lev1volfogdelete");
   if (!v) return;
   v->density = 0.0f;
@@ -144,6 +154,7 @@ void fB_lev1volfogdelete(int volume) {
 }
 
 void fF_lev1volfogget(int volume, r_vector& centre, float& radius, r_vector& colour, float& density) {
+  using namespace xsl_nat_lev1light;
   const TXlev1FogVolume* v = volumeOf(volume, "fF_lev1volfogget");
   if (!v) return;
   centre = {v->centre[0], v->centre[1], v->centre[2]};
@@ -153,6 +164,7 @@ void fF_lev1volfogget(int volume, r_vector& centre, float& radius, r_vector& col
 }
 
 void fF_lev1volfogset(int volume, r_vector& centre, float radius, r_vector& colour, float density) {
+  using namespace xsl_nat_lev1light;
   TXlev1FogVolume* v = volumeOf(volume, "fF_lev1volfogset");
   if (!v) return;
   *v = {{centre.x, centre.y, centre.z}, radius, {colour.x, colour.y, colour.z}, density};

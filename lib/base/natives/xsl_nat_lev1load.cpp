@@ -9,6 +9,7 @@
 #include "level/xobjlist.h"
 #include "natives/xsl_nat_hooks.h"
 
+namespace xsl_nat_lev1load {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fC_lev1load", SL_nativeArity(&fC_lev1load)},
@@ -35,8 +36,10 @@ void endServices() {
 }
 
 }  // namespace
+}  // namespace xsl_nat_lev1load
 
 void fC_lev1load(uint32_t id, uint32_t sub) {
+  using namespace xsl_nat_lev1load;
   if (mustUnload || loadedNow) {
     mustUnload = false;
     if (loadedNow) GLnavExit();
@@ -53,6 +56,7 @@ void fC_lev1load(uint32_t id, uint32_t sub) {
 }
 
 void fA_lev1unload() {
+  using namespace xsl_nat_lev1load;
   if (!loadedNow) return;
   GLnavExit();
   loadedNow = false;
@@ -61,6 +65,7 @@ void fA_lev1unload() {
 }
 
 void GLslLevelExit() {
+  using namespace xsl_nat_lev1load;
   if (loadedNow) {
     GLnavExit();
     loadedNow = false;
@@ -71,4 +76,7 @@ void GLslLevelExit() {
   endServices();
 }
 
-bool GLslLevelLoaded() { return loadedNow; }
+bool GLslLevelLoaded() {
+  using namespace xsl_nat_lev1load;
+  return loadedNow;
+}

@@ -8,6 +8,7 @@
 #include "level/xlev1_load.h"
 #include "natives/xsl_natives.h"
 
+namespace xsl_nat_level {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fD_lev1entitysetmaterial", SL_nativeArity(&fD_lev1entitysetmaterial)},
@@ -46,8 +47,10 @@ int moveTexture(int block, uint32_t key, const CXmat3& m, const char* native) {
 }
 
 }  // namespace
+}  // namespace xsl_nat_level
 
 int fD_lev1entitysetmaterial(int entity, uint32_t key1, uint32_t key2) {
+  using namespace xsl_nat_level;
   TXlev1Loaded* l = level("fD_lev1entitysetmaterial");
   if (!l) return 0;
   const auto table = l->level.entityBlocks();
@@ -60,6 +63,7 @@ int fD_lev1entitysetmaterial(int entity, uint32_t key1, uint32_t key2) {
 }
 
 int fE_lev1moveroomborder(int block, r_vector& direction, r_vector& offset, uint32_t key) {
+  using namespace xsl_nat_level;
   TXlev1Loaded* l = levelWithBlock(block, "fE_lev1moveroomborder");
   if (!l) return 0;
   GLlev1MoveRoomBorder(*l, block, vec(direction), vec(offset), key);
@@ -67,6 +71,7 @@ int fE_lev1moveroomborder(int block, r_vector& direction, r_vector& offset, uint
 }
 
 int fB_lev1destroymirror(r_vector& point) {
+  using namespace xsl_nat_level;
   TXlev1Loaded* l = level("fB_lev1destroymirror");
   if (!l) return 0;
   int face = -1;
@@ -81,14 +86,17 @@ int fB_lev1destroymirror(r_vector& point) {
 }
 
 int fE_lev1movetexturemove(int block, uint32_t key, float du, float dv) {
+  using namespace xsl_nat_level;
   return moveTexture(block, key, {1, 0, du, 0, 1, dv, 0, 0, 1}, "fE_lev1movetexturemove");
 }
 
 int fE_lev1movetexturescale(int block, uint32_t key, float su, float sv) {
+  using namespace xsl_nat_level;
   return moveTexture(block, key, {su, 0, 0, 0, sv, 0, 0, 0, 1}, "fE_lev1movetexturescale");
 }
 
 int fD_lev1movetexturerotate(int block, uint32_t key, float degrees) {
+  using namespace xsl_nat_level;
   const float c = std::cos(degrees * kDegToRad), s = std::sin(degrees * kDegToRad);
   return moveTexture(block, key, {c, -s, 0, s, c, 0, 0, 0, 1}, "fD_lev1movetexturerotate");
 }
@@ -97,6 +105,7 @@ void fA_lev1decalclear() { GLlev1DecalFlush(); }
 
 int fH_lev1decaladd(r_vector& pos, uint32_t texture, uint32_t colour, float size, float degrees, int lifetime,
                     float fade) {
+  using namespace xsl_nat_level;
   TXlev1Loaded* l = level("fH_lev1decaladd");
   if (!l) return -1;
   return GLlev1DecalAdd(l->level, vec(pos), texture, colour, size, degrees * kDegToRad, lifetime, fade, -1);

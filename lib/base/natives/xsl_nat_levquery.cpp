@@ -14,6 +14,7 @@
 #include "level/xlev1_load.h"
 #include "natives/xsl_natives.h"
 
+namespace xsl_nat_levquery {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fA_lev1entities", SL_nativeArity(&fA_lev1entities)},
@@ -89,18 +90,22 @@ bool solidCounts(const CXlev1View& v, const TXlev1Solid& s) {
 void planeOut(const CXvec3& n, float d, r_plane& out) { out = {n.x, n.y, n.z, d}; }
 
 }  // namespace
+}  // namespace xsl_nat_levquery
 
 int fA_lev1entities() {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = level("fA_lev1entities");
   return l && l->entities.valid() ? l->entities.count() : 0;
 }
 
 uint32_t fB_lev1entityclass(int entity) {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = levelWithEntity(entity, "fB_lev1entityclass");
   return l ? l->entities.record(entity).classKey : 0;
 }
 
 uint32_t fB_lev1entitygetdescr(int entity) {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = levelWithEntity(entity, "fB_lev1entitygetdescr");
   if (!l || size_t(entity) >= l->infos.size() || !l->infos[size_t(entity)]) return 0;
   const TXslObject* o = reinterpret_cast<const TXslObject*>(l->infos[size_t(entity)]);
@@ -108,27 +113,32 @@ uint32_t fB_lev1entitygetdescr(int entity) {
 }
 
 int fC_lev1entityfindprop(uint32_t key, int start) {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = level("fC_lev1entityfindprop");
   return l && l->entities.valid() ? GLlev1EntityFindProp(l->entities, key, start) : -1;
 }
 
 int fD_lev1entityfindpropvalue(uint32_t key, TXslString& value, int start) {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = level("fD_lev1entityfindpropvalue");
   return l && l->entities.valid() ? GLlev1EntityFindProp(l->entities, key, TXslCText(value), start) : -1;
 }
 
 int fB_lev1findblock(r_vector& point) {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = level("fB_lev1findblock");
   return l ? GLlev1FindBlock(*l, vec(point)) : -1;
 }
 
 int fD_lev1cdellipseinlevel(r_vector& centre, r_vector& radii, uint32_t mask) {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = level("fD_lev1cdellipseinlevel");
   return l ? GLlev1CDellipseInLevel(*l, vec(centre), vec(radii), mask) : -2;
 }
 
 int fH_lev1cdellipsemove(r_vector& centre, r_vector& radii, r_vector& move, uint32_t mask, r_plane& plane,
                          float& fraction, int& entity) {
+  using namespace xsl_nat_levquery;
   plane = {0, 0, 0, 0};
   fraction = 1;
   entity = -1;
@@ -142,6 +152,7 @@ int fH_lev1cdellipsemove(r_vector& centre, r_vector& radii, r_vector& move, uint
 }
 
 int fG_lev1cdline(r_vector& start, r_vector& delta, uint32_t mask, r_plane& plane, float& fraction, int& entity) {
+  using namespace xsl_nat_levquery;
   plane = {0, 0, 0, 0};
   fraction = 1;
   entity = -1;
@@ -155,11 +166,13 @@ int fG_lev1cdline(r_vector& start, r_vector& delta, uint32_t mask, r_plane& plan
 }
 
 int fC_lev1cdpointinlevel(r_vector& point, uint32_t mask) {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = level("fC_lev1cdpointinlevel");
   return l ? SL_flag(GLlev1CDpointInLevel(*l, vec(point), mask)) : 0;
 }
 
 int fC_lev1cdpointinentity(int entity, r_vector& point) {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = level("fC_lev1cdpointinentity");
   if (!l) return 0;
   TXlev1EntityCD cd{};
@@ -178,6 +191,7 @@ int fC_lev1cdpointinentity(int entity, r_vector& point) {
 }
 
 int fE_lev1findentities(r_vector& centre, float radius, std::span<uint32_t> refs, int n) {
+  using namespace xsl_nat_levquery;
   if (!clampCount(refs, n, "fE_lev1findentities")) return 0;
   for (int i = 0; i < n; ++i) SL_objref_set(&refs[size_t(i)], nullptr);
   const TXlev1Loaded* l = level("fE_lev1findentities");
@@ -192,6 +206,7 @@ int fE_lev1findentities(r_vector& centre, float radius, std::span<uint32_t> refs
 }
 
 int fC_lev1entitygetmidpoint(int entity, r_vector& out) {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = levelWithEntity(entity, "fC_lev1entitygetmidpoint");
   if (!l) return 0;
   CXvec3 mid{0, 0, 0};
@@ -201,11 +216,13 @@ int fC_lev1entitygetmidpoint(int entity, r_vector& out) {
 }
 
 int fB_lev1seekroom(uint32_t key) {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = level("fB_lev1seekroom");
   return l ? GLlev1SeekRoom(l->level, key) : -1;
 }
 
 int fB_lev1findmaterialfrompos(r_vector& point) {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = level("fB_lev1findmaterialfrompos");
   if (!l) return -1;
   int face = -1;
@@ -217,11 +234,13 @@ int fB_lev1findmaterialfrompos(r_vector& point) {
 }
 
 int fB_lev1findmaterial(uint32_t key) {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = level("fB_lev1findmaterial");
   return l ? GLlev1MaterialByKey(l->level, key) : -1;
 }
 
 int fC_lev1getmaterial(int material, r_lev1material& out) {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = levelWithMaterial(material, "fC_lev1getmaterial");
   if (!l) return 0;
   const TXlev1Material& m = l->level.materials()[material];
@@ -230,6 +249,7 @@ int fC_lev1getmaterial(int material, r_lev1material& out) {
 }
 
 int fC_lev1setmaterial(int material, r_lev1material& in) {
+  using namespace xsl_nat_levquery;
   const TXlev1Loaded* l = levelWithMaterial(material, "fC_lev1setmaterial");
   if (!l) return 0;
   TXlev1Material& m = l->level.materials()[material];
@@ -240,6 +260,7 @@ int fC_lev1setmaterial(int material, r_lev1material& in) {
 }
 
 int fE_lev1findsplitter(r_vector& centre, float radius, std::span<r_splitter> out, int n) {
+  using namespace xsl_nat_levquery;
   if (!clampCount(out, n, "fE_lev1findsplitter")) return 0;
   const TXlev1Loaded* l = level("fE_lev1findsplitter");
   if (!l) return 0;

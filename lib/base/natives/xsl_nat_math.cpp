@@ -4,6 +4,7 @@
 #include "core/xrandom.h"
 #include "natives/xsl_natives.h"
 
+namespace xsl_nat_math {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fB_random", SL_nativeArity(&fB_random)}, {"fC_fpow", SL_nativeArity(&fC_fpow)},
@@ -12,6 +13,7 @@ constexpr TXslNativeName kNames[] = {
 };
 static_assert(SL_nativeNamesFit(kNames));
 }  // namespace
+}  // namespace xsl_nat_math
 
 // 0 (and any n that would divide by zero) gives 0.
 int fB_random(int n) { return n == 0 ? 0 : GLrandom() % n; }

@@ -5,6 +5,7 @@
 #include "natives/xsl_natives.h"
 #include "sound/xmixer.h"
 
+namespace xsl_nat_mixer {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fB_mixergetdefault", SL_nativeArity(&fB_mixergetdefault)},
@@ -19,9 +20,17 @@ bool validLine(const char* native, int line) {
   return false;
 }
 }  // namespace
+}  // namespace xsl_nat_mixer
 
-int fB_mixergetdefault(int line) { return validLine("mixergetdefault", line) ? int(GLmixerGetDefault(line)) : 0; }
-int fB_mixerget(int line) { return validLine("mixerget", line) ? int(GLmixerGet(line)) : 0; }
+int fB_mixergetdefault(int line) {
+  using namespace xsl_nat_mixer;
+  return validLine("mixergetdefault", line) ? int(GLmixerGetDefault(line)) : 0;
+}
+int fB_mixerget(int line) {
+  using namespace xsl_nat_mixer;
+  return validLine("mixerget", line) ? int(GLmixerGet(line)) : 0;
+}
 void fC_mixerset(int line, int percent) {
+  using namespace xsl_nat_mixer;
   if (validLine("mixerset", line)) GLmixerSet(line, unsigned(std::clamp(percent, 0, 100)));
 }

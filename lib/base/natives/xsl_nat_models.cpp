@@ -14,6 +14,7 @@
 #include "natives/xsl_natives.h"
 #include "render/xrender.h"
 
+namespace xsl_nat_models {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fE_spr3getsize", SL_nativeArity(&fE_spr3getsize)},
@@ -91,8 +92,10 @@ void calcCheck(uint32_t id, float time, int n, const uint32_t* keys, r_vector* o
   for (int i = 0; i < n; ++i) out[i] = rvec(found[size_t(i)]);
 }
 }  // namespace
+}  // namespace xsl_nat_models
 
 void fE_spr3getsize(uint32_t id, float time, r_vector& min, r_vector& max) {
+  using namespace xsl_nat_models;
   if (!modelOk(id, "fE_spr3getsize")) return;
   CXvec3 a = vec(min), b = vec(max);
   GLspr3GetSize(id, time, a, b);
@@ -101,23 +104,27 @@ void fE_spr3getsize(uint32_t id, float time, r_vector& min, r_vector& max) {
 }
 
 int fD_spr3doescheckexist(uint32_t id, float time, uint32_t key) {
+  using namespace xsl_nat_models;
   if (!modelOk(id, "fD_spr3doescheckexist")) return 0;
   return SL_flag(GLspr3DoesCheckExist(id, time, key));
 }
 
 void fF_spr3calccheck(uint32_t id, float time, int n, const uint32_t* keys, r_vector* out) {
+  using namespace xsl_nat_models;
   if (!modelOk(id, "fF_spr3calccheck") || !countOk(n, "fF_spr3calccheck", "count")) return;
   calcCheck(id, time, n, keys, out, 0, nullptr);
 }
 
 void fH_spr3calccheckvar(uint32_t id, float time, int n, const uint32_t* keys, r_vector* out, int varCount,
                          const TXspr3Var* vars) {
+  using namespace xsl_nat_models;
   const char* name = "fH_spr3calccheckvar";
   if (!modelOk(id, name) || !countOk(n, name, "count") || !countOk(varCount, name, "variable count")) return;
   calcCheck(id, time, n, keys, out, varCount, vars);
 }
 
 int fG_spr3getmovevector(uint32_t id, float ta, float tb, float rangeStart, float rangeEnd, r_vector& out) {
+  using namespace xsl_nat_models;
   if (!modelOk(id, "fG_spr3getmovevector")) return 0;
   CXvec3 v = vec(out);
   const bool ok = GLspr3GetMoveVector(id, ta, tb, rangeStart, rangeEnd, v);
@@ -126,16 +133,19 @@ int fG_spr3getmovevector(uint32_t id, float ta, float tb, float rangeStart, floa
 }
 
 uint32_t fF_spr3cdlinesprite(uint32_t id, float time, r_vector& start, r_vector& end, float& distance) {
+  using namespace xsl_nat_models;
   if (!modelOk(id, "fF_spr3cdlinesprite")) return kSpr3NoHit;
   return GLspr3CDlineSprite(id, time, GLslcppTransform(), vec(start), vec(end), 0, nullptr, nullptr, &distance);
 }
 
 uint32_t fE_spr3cdlinespritemat(uint32_t id, float time, r_vector& start, r_vector& end) {
+  using namespace xsl_nat_models;
   if (!modelOk(id, "fE_spr3cdlinespritemat")) return 0;
   return GLspr3CDlineSpriteMaterial(id, time, GLslcppTransform(), vec(start), vec(end), 0, nullptr);
 }
 
 int fF_spr3getsequence(uint32_t id, uint32_t key, float& start, float& end, uint32_t& flags) {
+  using namespace xsl_nat_models;
   if (!modelOk(id, "fF_spr3getsequence")) return 0;
   unsigned f = flags;
   const bool ok = GLspr3GetSequence(id, key, start, end, f);
@@ -144,16 +154,24 @@ int fF_spr3getsequence(uint32_t id, uint32_t key, float& start, float& end, uint
 }
 
 int fD_spr3countshots(uint32_t id, float t0, float t1) {
+  using namespace xsl_nat_models;
   if (!modelOk(id, "fD_spr3countshots")) return 0;
   return GLspr3CountShots(id, t0, t1);
 }
 
 // Entries that are absent or of another kind answer 0 without a log line: scripts ask these of any id.
-int fB_spr3getpics(uint32_t id) { return isSpr3(id) ? int(GLspr3GetSpr3(id).frameCount()) : 0; }
+int fB_spr3getpics(uint32_t id) {
+  using namespace xsl_nat_models;
+  return isSpr3(id) ? int(GLspr3GetSpr3(id).frameCount()) : 0;
+}
 
-float fB_spr3getduration(uint32_t id) { return isSpr3(id) ? GLspr3GetSpr3(id).duration() : 0.0f; }
+float fB_spr3getduration(uint32_t id) {
+  using namespace xsl_nat_models;
+  return isSpr3(id) ? GLspr3GetSpr3(id).duration() : 0.0f;
+}
 
 int fD_spr3getboundingbox(uint32_t id, r_vector& min, r_vector& max) {
+  using namespace xsl_nat_models;
   CXvec3 lo, hi;
   if (!GLspr3GetModelBox(id, lo, hi)) {
     D_safelog("fD_spr3getboundingbox: #%08x is no model\n", id);
@@ -167,6 +185,7 @@ int fD_spr3getboundingbox(uint32_t id, r_vector& min, r_vector& max) {
 // An animated model's meshes are preloaded one level deep: a mesh table naming an animated model (itself, say)
 // cannot loop.
 int fB_spr3preload(uint32_t id) {
+  using namespace xsl_nat_models;
   if (isObj3(id)) return preloadMesh(id);
   if (!isSpr3(id)) return 0;
   const CXspr3View v = GLspr3GetSpr3(id);
@@ -176,6 +195,7 @@ int fB_spr3preload(uint32_t id) {
   return int(meshes);
 }
 
+namespace xsl_nat_models {
 namespace {
 bool texAnimSlot(int slot, const char* native) {
   if (slot >= 0 && slot < kSpr3GlobalTexAnimSlots) return true;
@@ -183,20 +203,24 @@ bool texAnimSlot(int slot, const char* native) {
   return false;
 }
 }  // namespace
+}  // namespace xsl_nat_models
 
 int fC_spr3getglobaltexanim(int slot, TXspr3GlobalTexAnim& out) {
+  using namespace xsl_nat_models;
   if (!texAnimSlot(slot, "fC_spr3getglobaltexanim")) return 0;
   out = GLspr3GlobalTexAnim[slot];
   return 1;
 }
 
 int fC_spr3setglobaltexanim(int slot, const TXspr3GlobalTexAnim& in) {
+  using namespace xsl_nat_models;
   if (!texAnimSlot(slot, "fC_spr3setglobaltexanim")) return 0;
   GLspr3GlobalTexAnim[slot] = in;
   return 1;
 }
 
 int fD_spr3getmaterialdata(uint32_t id, uint32_t key, TXobj3MaterialExt& out) {
+  using namespace xsl_nat_models;
   out = {};
   if (!isSpr3(id) && !isObj3(id)) {
     D_safelog("fD_spr3getmaterialdata: #%08x is no model\n", id);

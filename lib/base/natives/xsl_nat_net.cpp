@@ -12,6 +12,7 @@ int GLslcppNettarget = -1;
 int GLslcppNettype = -1;
 bool GLslcppNetbad = false;
 
+namespace xsl_nat_net {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fC_netconnectionenum", SL_nativeArity(&fC_netconnectionenum)},
@@ -77,6 +78,7 @@ void sendPendingItem() {
     GLnetSendStream(uint8_t(GLslcppNettype), GLslcppNetsize, GLslcppNetbuf);
 }
 }  // namespace
+}  // namespace xsl_nat_net
 
 int fC_netconnectionenum(int index, TXslString& out) { return SL_textback(out, GLnetEnum(index)); }
 int fD_netservercreate(int connection, int maxPlayers, TXslString& sessionName) {
@@ -100,21 +102,31 @@ void fA_netstop() { GLnetStop(); }
 int fA_netownid() { return int(GLnetOwnId()); }
 
 void fC_netsendbegin(int target, int type) {
+  using namespace xsl_nat_net;
   GLslcppNettarget = target;
   startBuilding(type);
 }
-void fB_netsendfixed(int value) { appendWord(uint32_t(value)); }
-void fB_netsendfloat(float value) { appendFloat(value); }
+void fB_netsendfixed(int value) {
+  using namespace xsl_nat_net;
+  appendWord(uint32_t(value));
+}
+void fB_netsendfloat(float value) {
+  using namespace xsl_nat_net;
+  appendFloat(value);
+}
 void fB_netsendflag(int flag) {
+  using namespace xsl_nat_net;
   const uint8_t b = uint8_t(flag);
   append(&b, 1);
 }
 void fB_netsendstring(TXslString& text) {
+  using namespace xsl_nat_net;
   append(text.text(), text.length);
   const uint8_t zero = 0;
   append(&zero, 1);
 }
 void fB_netsendvector(r_vector& v) {
+  using namespace xsl_nat_net;
   appendFloat(v.x);
   appendFloat(v.y);
   appendFloat(v.z);
@@ -132,14 +144,17 @@ void fA_netsend() {
 void fB_netchangename(TXslString& name) { GLnetChangeName(TXslCText(name)); }
 
 void fB_netstreamstart(int target) {
+  using namespace xsl_nat_net;
   GLnetSendStreamStart(unsigned(target));
   startBuilding(-1);
 }
 void fB_netstreambegin(int type) {
+  using namespace xsl_nat_net;
   sendPendingItem();
   startBuilding(type);
 }
 void fA_netstreamend() {
+  using namespace xsl_nat_net;
   sendPendingItem();
   GLnetSendStreamEnd();
   startBuilding(-1);

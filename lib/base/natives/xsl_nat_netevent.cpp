@@ -8,6 +8,7 @@
 #include "debug/lib/libmain.h"
 #include "network/xnetwork.h"
 
+namespace xsl_nat_netevent {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fC_netevent_register", SL_nativeArity(&fC_netevent_register)},
@@ -58,8 +59,10 @@ uint32_t word(const uint8_t* p) {
 }
 
 }  // namespace
+}  // namespace xsl_nat_netevent
 
 void fC_netevent_register(TXslObject* self, int) {
+  using namespace xsl_nat_netevent;
   const int type = checkedType(self, "fC_netevent_register");
   if (type < 0) return;
   events[type] = SL_handle(self);
@@ -69,16 +72,19 @@ void fC_netevent_register(TXslObject* self, int) {
 }
 
 void fB_netevent_unregister(TXslObject* self) {
+  using namespace xsl_nat_netevent;
   const int type = checkedType(self, "fB_netevent_unregister");
   if (type >= 0 && events[type] == SL_handle(self)) events[type] = 0;
 }
 
 void fC_netevent_getfixed(TXslObject*, int& out) {
+  using namespace xsl_nat_netevent;
   const uint8_t* p = take(4);
   out = p ? int32_t(word(p)) : 0;
 }
 
 void fC_netevent_getfloat(TXslObject*, float& out) {
+  using namespace xsl_nat_netevent;
   const uint8_t* p = take(4);
   if (!p) {
     out = 0;
@@ -89,11 +95,13 @@ void fC_netevent_getfloat(TXslObject*, float& out) {
 }
 
 void fC_netevent_getflag(TXslObject*, int& out) {
+  using namespace xsl_nat_netevent;
   const uint8_t* p = take(1);
   out = p ? int(int8_t(p[0])) : 0;
 }
 
 int fC_netevent_getstring(TXslObject*, TXslString& out) {
+  using namespace xsl_nat_netevent;
   const uint8_t* start = received + readPos;
   const int left = receivedSize - readPos;
   const void* end = std::memchr(start, 0, size_t(left));
@@ -104,6 +112,7 @@ int fC_netevent_getstring(TXslObject*, TXslString& out) {
 }
 
 int GLslNetEventDispatch(unsigned from, int type, int length, const void* data) {
+  using namespace xsl_nat_netevent;
   if (type < 0 || type >= kSlNetEventTypes) return 0;
   TXslObject* handler = SL_resolve(events[type]);
   if (!handler) handler = SL_resolve(events[kSlNetEventDefault]);
@@ -119,12 +128,17 @@ int GLslNetEventDispatch(unsigned from, int type, int length, const void* data) 
   return result;
 }
 
-bool GLslNetEventActive() { return inEvent; }
+bool GLslNetEventActive() {
+  using namespace xsl_nat_netevent;
+  return inEvent;
+}
 
 std::span<const uint8_t> GLslNetEventMessage() {
+  using namespace xsl_nat_netevent;
   return inEvent ? std::span<const uint8_t>(received, size_t(receivedSize)) : std::span<const uint8_t>();
 }
 
 void GLslNetEventClear() {
+  using namespace xsl_nat_netevent;
   for (uint32_t& e : events) e = 0;
 }

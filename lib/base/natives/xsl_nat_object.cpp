@@ -1,6 +1,7 @@
 // Natives: objects by handle (enumeration, class test, death, flags, priority, state records).
 #include "natives/xsl_natives.h"
 
+namespace xsl_nat_object {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fB_objectenum", SL_nativeArity(&fB_objectenum)},
@@ -29,6 +30,7 @@ bool stateOfClass(const TXslClass& c, uint32_t index) {
   return false;
 }
 }  // namespace
+}  // namespace xsl_nat_object
 
 uint32_t fB_objectenum(int index) { return SL_handle(GLslcppEnumObject(index)); }
 
@@ -49,6 +51,7 @@ void fC_objectstateget(uint32_t object, r_objectstate& state) {
 
 // An index that is no state of the object's class changes nothing.
 void fC_objectstateset(uint32_t object, const r_objectstate& state) {
+  using namespace xsl_nat_object;
   TXslObject* o = SL_object(object);
   if (!stateOfClass(*GLslcppObjectClass(o), state.state)) return;
   o->state = state.state;

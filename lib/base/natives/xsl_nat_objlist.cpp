@@ -6,6 +6,7 @@
 #include "level/xobjlist.h"
 #include "natives/xsl_natives.h"
 
+namespace xsl_nat_objlist {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fC_objlistinsert", SL_nativeArity(&fC_objlistinsert)},
@@ -97,39 +98,48 @@ bool contains(const TXobjlistEntry& e, const CXvec3& p) {
   return e.min.x <= p.x && p.x <= e.max.x && e.min.y <= p.y && p.y <= e.max.y && e.min.z <= p.z && p.z <= e.max.z;
 }
 }  // namespace
+}  // namespace xsl_nat_objlist
 
 void fC_objlistinsert(uint32_t object, int single) {
+  using namespace xsl_nat_objlist;
   if (TXobjlistEntry* e = entryOf(object, "fC_objlistinsert"); e && gridUp("fC_objlistinsert"))
     GLobjlist.insert(e, single != 0);
 }
 
 void fB_objlistremove(uint32_t object) {
+  using namespace xsl_nat_objlist;
   if (TXobjlistEntry* e = entryOf(object, "fB_objlistremove")) GLobjlist.remove(e);
 }
 
 int fB_objlistispoint(uint32_t object) {
+  using namespace xsl_nat_objlist;
   const TXobjlistEntry* e = entryOf(object, "fB_objlistispoint");
   return e ? SL_flag(GLobjlist.isSingle(e)) : 0;
 }
 
 void fD_objlistresize(uint32_t object, r_vector& min, r_vector& max) {
+  using namespace xsl_nat_objlist;
   if (TXobjlistEntry* e = entryOf(object, "fD_objlistresize")) GLobjlist.resize(e, vec(min), vec(max));
 }
 
 void fC_objlistmove(uint32_t object, r_vector& delta) {
+  using namespace xsl_nat_objlist;
   if (TXobjlistEntry* e = entryOf(object, "fC_objlistmove")) GLobjlist.move(e, vec(delta));
 }
 
 uint32_t fC_objlistcdbox(r_vector& min, r_vector& max) {
+  using namespace xsl_nat_objlist;
   if (!gridUp("fC_objlistcdbox")) return 0;
   return SL_handle(ownerOf(GLobjlist.CDbox(vec(min), vec(max))));
 }
 
 int fE_objlistfindarea(r_vector& min, r_vector& max, uint32_t* refs, int n) {
+  using namespace xsl_nat_objlist;
   return findBox(vec(min), vec(max), refs, n, "fE_objlistfindarea");
 }
 
 int fD_objlistfind(uint32_t object, uint32_t* refs, int n) {
+  using namespace xsl_nat_objlist;
   const TXobjlistEntry* e = entryOf(object, "fD_objlistfind");
   if (!e) return 0;
   const CXvec3 min = e->min, max = e->max;  // the slots filled may lie in the object itself
@@ -137,6 +147,7 @@ int fD_objlistfind(uint32_t object, uint32_t* refs, int n) {
 }
 
 int fD_objlistfindpoint(r_vector& point, uint32_t* refs, int n) {
+  using namespace xsl_nat_objlist;
   if (!startRefs(refs, n, "fD_objlistfindpoint")) return 0;
   const CXvec3 p = vec(point);
   int stored = 0;

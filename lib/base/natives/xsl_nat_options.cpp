@@ -6,6 +6,7 @@
 #include "data/xlanguage.h"
 #include "natives/xsl_natives.h"
 
+namespace xsl_nat_options {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fB_optionsget", SL_nativeArity(&fB_optionsget)},
@@ -31,6 +32,7 @@ const char* entryText(uint32_t entry, int key) {
 }
 TXslTextSource gTextSource = &entryText;
 }  // namespace
+}  // namespace xsl_nat_options
 
 int fB_optionsget(TXslString& name) { return GLoptionsGet(TXslCText(name)); }
 void fC_optionsset(TXslString& name, int value) { GLoptionsSet(TXslCText(name), value); }
@@ -59,5 +61,11 @@ uint32_t fE_config2getref(uint32_t bank, uint32_t groupCrc, uint32_t nameCrc, in
   return GLconfigExtRef(bank, groupCrc, nameCrc, index);
 }
 
-int fD_textget(TXslString& out, uint32_t entry, int key) { return SL_textback(out, gTextSource(entry, key)); }
-void GLslSetTextSource(TXslTextSource source) { gTextSource = source ? source : &entryText; }
+int fD_textget(TXslString& out, uint32_t entry, int key) {
+  using namespace xsl_nat_options;
+  return SL_textback(out, gTextSource(entry, key));
+}
+void GLslSetTextSource(TXslTextSource source) {
+  using namespace xsl_nat_options;
+  gTextSource = source ? source : &entryText;
+}

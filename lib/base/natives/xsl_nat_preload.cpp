@@ -2,6 +2,7 @@
 #include "level/xpreload.h"
 #include "natives/xsl_natives.h"
 
+namespace xsl_nat_preload {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fA_preloadclear", SL_nativeArity(&fA_preloadclear)},
@@ -12,6 +13,7 @@ constexpr TXslNativeName kNames[] = {
 };
 static_assert(SL_nativeNamesFit(kNames));
 }  // namespace
+}  // namespace xsl_nat_preload
 
 void fA_preloadclear() { GLpreloadClear(); }
 void fB_preloadadd(uint32_t id) { GLpreloadAdd(id); }

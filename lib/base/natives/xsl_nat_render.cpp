@@ -2,6 +2,7 @@
 #include "natives/xsl_natives.h"
 #include "render/xrender.h"
 
+namespace xsl_nat_render {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fA_renderheight", SL_nativeArity(&fA_renderheight)},
@@ -17,6 +18,7 @@ constexpr TXslNativeName kNames[] = {
 };
 static_assert(SL_nativeNamesFit(kNames));
 }  // namespace
+}  // namespace xsl_nat_render
 
 int fA_renderheight() {
   unsigned width = 0, height = 0;

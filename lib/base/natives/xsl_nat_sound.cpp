@@ -6,6 +6,7 @@
 #include "sound/xsound_a3d.h"
 #include "sound/xsound_ambient.h"
 
+namespace xsl_nat_sound {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fA_soundavailable", SL_nativeArity(&fA_soundavailable)},
@@ -61,9 +62,11 @@ bool validHandle(const char* native, int handle) {
   return false;
 }
 }  // namespace
+}  // namespace xsl_nat_sound
 
 int fA_soundavailable() { return SL_flag(GLsoundAvailable()); }
 void fE_soundlistener(r_vector& pos, r_vector& vel, r_vector& front, r_vector& up) {
+  using namespace xsl_nat_sound;
   GLsoundListener(vec(pos), vec(vel), vec(front), vec(up));
 }
 void fD_soundoptionget(float& a, float& b, float& c) { GLsoundListenerOptGet(&a, &b, &c); }
@@ -77,11 +80,13 @@ void fD_soundplayvolnoglobal(uint32_t id, int vol, int pan) { GLsoundPlay(id, vo
 void fC_soundplayfreq(uint32_t id, int freq) { GLsoundPlay(id, 0, 0, freq, true); }
 void fE_soundplayx(uint32_t id, int vol, int pan, int freq) { GLsoundPlay(id, vol, pan, freq, true); }
 void fF_soundplay3d(uint32_t id, r_vector& pos, r_vector& vel, float minDistance, float maxDistance) {
+  using namespace xsl_nat_sound;
   GLsoundPlay(id, vec(pos), vec(vel), orDefault(minDistance, kMinDistance), orDefault(maxDistance, kMaxDistance), 0, 0,
               true);
 }
 void fH_soundplay3dx(uint32_t id, r_vector& pos, r_vector& vel, float minDistance, float maxDistance, int vol,
                      int freq) {
+  using namespace xsl_nat_sound;
   GLsoundPlay(id, vec(pos), vec(vel), orDefault(minDistance, kMinDistance), orDefault(maxDistance, kMaxDistance), vol,
               freq, true);
 }
@@ -92,35 +97,46 @@ void fB_soundmaxrepeat(int n) { GLsoundMaxRepeat(n); }
 
 void fD_soundalloc(int& handle, int a, int b) { GLsoundAlloc(&handle, a != 0, b != 0, true); }
 void fC_soundsample(int handle, uint32_t id) {
+  using namespace xsl_nat_sound;
   if (validHandle("soundsample", handle)) GLsoundSample(handle, id, true);
 }
 void fC_soundsamplequeue(int handle, uint32_t id) {
+  using namespace xsl_nat_sound;
   if (validHandle("soundsamplequeue", handle)) GLsoundSample(handle, id, false);
 }
 void fD_soundvol(int handle, int vol, int pan) {
+  using namespace xsl_nat_sound;
   if (validHandle("soundvol", handle)) GLsoundVol(handle, vol, pan);
 }
 void fC_soundspeed(int handle, float speed) {
+  using namespace xsl_nat_sound;
   if (validHandle("soundspeed", handle)) GLsoundSpeed(handle, speed);
 }
 void fD_soundposition(int handle, r_vector& pos, r_vector& vel) {
+  using namespace xsl_nat_sound;
   if (validHandle("soundposition", handle)) GLsoundPosition(handle, vec(pos), vec(vel));
 }
 void fB_soundfree(int handle) {
+  using namespace xsl_nat_sound;
   if (validHandle("soundfree", handle)) GLsoundFree(handle);
 }
 void fB_soundrelease(int handle) {
+  using namespace xsl_nat_sound;
   if (validHandle("soundrelease", handle)) GLsoundRelease(handle);
 }
 void fA_soundclear() { GLsoundClear(); }
 
 void fA_soundambientclear() { GLsoundAmbientClear(); }
 int fG_soundambientadd(uint32_t id, r_vector& pos, int flag, float minDistance, float maxDistance, int vol) {
+  using namespace xsl_nat_sound;
   const int volume = (vol & ~1) | (flag & 1);
   return GLsoundAmbientAdd(id, vec(pos), flag != 0, orDefault(minDistance, kMinDistance),
                            orDefault(maxDistance, kMaxDistance), volume);
 }
-void fD_soundambientpos(int handle, r_vector& pos, r_vector& vel) { GLsoundAmbientPos(handle, vec(pos), vec(vel)); }
+void fD_soundambientpos(int handle, r_vector& pos, r_vector& vel) {
+  using namespace xsl_nat_sound;
+  GLsoundAmbientPos(handle, vec(pos), vec(vel));
+}
 void fC_soundambientvolume(int handle, int vol) { GLsoundAmbientVolume(handle, vol); }
 void fC_soundambientbit(int handle, uint32_t id) { GLsoundAmbientBit(handle, id, true); }
 void fC_soundambientbitqueue(int handle, uint32_t id) { GLsoundAmbientBit(handle, id, false); }

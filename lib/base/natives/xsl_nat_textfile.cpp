@@ -7,6 +7,7 @@
 #include "natives/xsl_natives.h"
 #include "platform/files.h"
 
+namespace xsl_nat_textfile {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fC_textfileopen", SL_nativeArity(&fC_textfileopen)},
@@ -20,8 +21,10 @@ std::FILE* gFiles[kSlTextFiles] = {};
 
 std::FILE* fileOf(int handle) { return handle >= 1 && handle <= kSlTextFiles ? gFiles[handle - 1] : nullptr; }
 }  // namespace
+}  // namespace xsl_nat_textfile
 
 int fC_textfileopen(TXslString& path, int mode) {
+  using namespace xsl_nat_textfile;
   const TXslCText game(path);
   int slot = 0;
   while (slot < kSlTextFiles && gFiles[slot]) ++slot;
@@ -41,6 +44,7 @@ int fC_textfileopen(TXslString& path, int mode) {
 }
 
 void fB_textfileclose(int handle) {
+  using namespace xsl_nat_textfile;
   if (std::FILE* f = fileOf(handle)) {
     std::fclose(f);
     gFiles[handle - 1] = nullptr;
@@ -48,6 +52,7 @@ void fB_textfileclose(int handle) {
 }
 
 int fC_textfileread(int handle, TXslString& line) {
+  using namespace xsl_nat_textfile;
   line.length = 0;
   std::FILE* f = fileOf(handle);
   if (!f) return 0;
@@ -69,6 +74,7 @@ int fC_textfileread(int handle, TXslString& line) {
 }
 
 int fC_textfilewrite(int handle, TXslString& text) {
+  using namespace xsl_nat_textfile;
   std::FILE* f = fileOf(handle);
   if (!f) return 0;
   return std::fwrite(text.text(), 1, text.length, f) == text.length ? 1 : 0;

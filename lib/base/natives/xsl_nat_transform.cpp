@@ -5,6 +5,7 @@
 #include "math/xvector.h"
 #include "natives/xsl_natives.h"
 
+namespace xsl_nat_transform {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fA_vecmatinit", SL_nativeArity(&fA_vecmatinit)},         {"fB_vecmatrotx", SL_nativeArity(&fB_vecmatrotx)},
@@ -47,27 +48,53 @@ void turn(int i, int j, float degrees) {
   setCol(j, mix(c, cj, -s, ci));
 }
 }  // namespace
+}  // namespace xsl_nat_transform
 
-CXmatTransform3& GLslcppTransform() { return script(); }
+CXmatTransform3& GLslcppTransform() {
+  using namespace xsl_nat_transform;
+  return script();
+}
 
 void fA_vecmatinit() {
+  using namespace xsl_nat_transform;
   script().O2W = CXmat4::_I;
   script().flags = 0;
 }
-void fB_vecmatrotx(float degrees) { turn(1, 2, degrees); }
-void fB_vecmatroty(float degrees) { turn(2, 0, degrees); }
-void fB_vecmatrotz(float degrees) { turn(0, 1, degrees); }
+void fB_vecmatrotx(float degrees) {
+  using namespace xsl_nat_transform;
+  turn(1, 2, degrees);
+}
+void fB_vecmatroty(float degrees) {
+  using namespace xsl_nat_transform;
+  turn(2, 0, degrees);
+}
+void fB_vecmatrotz(float degrees) {
+  using namespace xsl_nat_transform;
+  turn(0, 1, degrees);
+}
 void fB_vecmatmove(r_vector& v) {
+  using namespace xsl_nat_transform;
   Col t = col(3);
   for (int i = 0; i < 3; ++i) t = mix(1, t, (&v.x)[i], col(i));
   setCol(3, t);
 }
 void fB_vecmatscale(float k) {
+  using namespace xsl_nat_transform;
   for (int i = 0; i < 3; ++i) setCol(i, mix(k, col(i), 0, col(i)));
 }
 void fB_vecmatscalexyz(r_vector& v) {
+  using namespace xsl_nat_transform;
   for (int i = 0; i < 3; ++i) setCol(i, mix((&v.x)[i], col(i), 0, col(i)));
 }
-void fC_vecmatshearx(float a, float b) { setCol(0, mix(1, col(0), 1, mix(a, col(1), b, col(2)))); }
-void fC_vecmatsheary(float a, float b) { setCol(1, mix(1, col(1), 1, mix(a, col(2), b, col(0)))); }
-void fC_vecmatshearz(float a, float b) { setCol(2, mix(1, col(2), 1, mix(a, col(0), b, col(1)))); }
+void fC_vecmatshearx(float a, float b) {
+  using namespace xsl_nat_transform;
+  setCol(0, mix(1, col(0), 1, mix(a, col(1), b, col(2))));
+}
+void fC_vecmatsheary(float a, float b) {
+  using namespace xsl_nat_transform;
+  setCol(1, mix(1, col(1), 1, mix(a, col(2), b, col(0))));
+}
+void fC_vecmatshearz(float a, float b) {
+  using namespace xsl_nat_transform;
+  setCol(2, mix(1, col(2), 1, mix(a, col(0), b, col(1))));
+}

@@ -3,6 +3,7 @@
 
 #include "natives/xsl_natives.h"
 
+namespace xsl_nat_vector {
 namespace {
 constexpr TXslNativeName kNames[] = {
     {"fC_vecrotx", SL_nativeArity(&fC_vecrotx)},   {"fC_vecroty", SL_nativeArity(&fC_vecroty)},
@@ -19,11 +20,21 @@ void turn(float& a, float& b, float degrees) {
   b = nb;
 }
 }  // namespace
+}  // namespace xsl_nat_vector
 
-void fC_vecrotx(r_vector& v, float degrees) { turn(v.y, v.z, degrees); }
+void fC_vecrotx(r_vector& v, float degrees) {
+  using namespace xsl_nat_vector;
+  turn(v.y, v.z, degrees);
+}
 // About y the pair is (x, z) turned the other way: (c x + s z, -s x + c z).
-void fC_vecroty(r_vector& v, float degrees) { turn(v.x, v.z, -degrees); }
-void fC_vecrotz(r_vector& v, float degrees) { turn(v.x, v.y, degrees); }
+void fC_vecroty(r_vector& v, float degrees) {
+  using namespace xsl_nat_vector;
+  turn(v.x, v.z, -degrees);
+}
+void fC_vecrotz(r_vector& v, float degrees) {
+  using namespace xsl_nat_vector;
+  turn(v.x, v.y, degrees);
+}
 float fB_veclen(r_vector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // A cheap angle in degrees, 45 x t with t piecewise linear per octant; (0, 0) gives 0.

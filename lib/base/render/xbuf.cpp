@@ -16,6 +16,7 @@
 #include "render/xbuf_palrows.h"
 #include "render/xrender_entries.h"
 
+namespace xbuf {
 namespace {
 
 constexpr int kLockRetries = 4;
@@ -386,6 +387,7 @@ void entryBlit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, unsigned 
 const CXrect kEverywhere{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
 
 }  // namespace
+}  // namespace xbuf
 
 platform::PixelFormat GLbufFormat(const TXdxhelpColor& c) {
   if (c.palettised()) return platform::PixelFormat::indexed8();
@@ -463,6 +465,7 @@ bool CXbuf::lock() { return lockAt(nullptr); }
 bool CXbuf::lock(const CXrect& region) { return lockAt(&region); }
 
 bool CXbuf::lockAt(const CXrect* region) {
+  using namespace xbuf;
   data = nullptr;
   if (!live()) return false;
   bool restored = false;
@@ -498,6 +501,7 @@ void CXbuf::blit(const CXpoint& dst, CXbuf& src, const CXrect& r, bool transpare
 }
 
 void CXbuf::fillAt(const platform::SurfaceRect* rect, unsigned colour) {
+  using namespace xbuf;
   if (!live()) return;
   for (int i = 0; i < kLockRetries; ++i) {
     if (surface->fill(rect, colour) != platform::SurfaceResult::lost) return;
@@ -514,66 +518,88 @@ void CXbuf::fill(const CXrect& r, unsigned colour) {
 void CXbuf::fill(unsigned colour) { fillAt(nullptr, colour); }
 
 void GLblitSolid(const CXbuf& buf, const CXpoint& p, const void* data, int rowBytes, int rows, int step) {
+  using namespace xbuf;
   rawBlit(buf, kEverywhere, p, data, rowBytes, rows, step, RowKind::solid, 0);
 }
 void GLblitSolid(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int rowBytes, int rows,
                  int step) {
+  using namespace xbuf;
   rawBlit(buf, clip, p, data, rowBytes, rows, step, RowKind::solid, 0);
 }
 void GLblitSolid(const CXbuf& buf, const CXpoint& p, const void* data, int width, int rows, int step,
                  unsigned palette) {
+  using namespace xbuf;
   palBlit(buf, kEverywhere, p, data, width, rows, step, palette, false);
 }
 void GLblitSolid(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int width, int rows,
                  int step, unsigned palette) {
+  using namespace xbuf;
   palBlit(buf, clip, p, data, width, rows, step, palette, false);
 }
 void GLblit(const CXbuf& buf, const CXpoint& p, const void* data, int rowBytes, int rows, int step, unsigned key) {
+  using namespace xbuf;
   rawBlit(buf, kEverywhere, p, data, rowBytes, rows, step, RowKind::keyed, key);
 }
 void GLblit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int rowBytes, int rows, int step,
             unsigned key) {
+  using namespace xbuf;
   rawBlit(buf, clip, p, data, rowBytes, rows, step, RowKind::keyed, key);
 }
 void GLblitPal(const CXbuf& buf, const CXpoint& p, const void* data, int width, int rows, int step, unsigned palette) {
+  using namespace xbuf;
   palBlit(buf, kEverywhere, p, data, width, rows, step, palette, true);
 }
 void GLblitPal(const CXbuf& buf, const CXrect& clip, const CXpoint& p, const void* data, int width, int rows, int step,
                unsigned palette) {
+  using namespace xbuf;
   palBlit(buf, clip, p, data, width, rows, step, palette, true);
 }
 void GLblit(const CXbuf& buf, const CXpoint& p, std::span<const unsigned char> data, int rows) {
+  using namespace xbuf;
   runLengthBlit(buf, kEverywhere, p, data, rows);
 }
 void GLblit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, std::span<const unsigned char> data, int rows) {
+  using namespace xbuf;
   runLengthBlit(buf, clip, p, data, rows);
 }
 void GLblitSolid(const CXbuf& buf, const CXpoint& p, unsigned bitId, unsigned key) {
+  using namespace xbuf;
   entryBlit(buf, kEverywhere, p, bitId, key, false);
 }
 void GLblitSolid(const CXbuf& buf, const CXrect& clip, const CXpoint& p, unsigned bitId, unsigned key) {
+  using namespace xbuf;
   entryBlit(buf, clip, p, bitId, key, false);
 }
 void GLblit(const CXbuf& buf, const CXpoint& p, unsigned bitId, unsigned key) {
+  using namespace xbuf;
   entryBlit(buf, kEverywhere, p, bitId, key, true);
 }
 void GLblit(const CXbuf& buf, const CXrect& clip, const CXpoint& p, unsigned bitId, unsigned key) {
+  using namespace xbuf;
   entryBlit(buf, clip, p, bitId, key, true);
 }
 void GLblitSolid(const CXpoint& p, unsigned bitId, unsigned key) {
+  using namespace xbuf;
   if (gBlitBuf) GLblitSolid(*gBlitBuf, p, bitId, key);
 }
 void GLblitSolid(const CXrect& clip, const CXpoint& p, unsigned bitId, unsigned key) {
+  using namespace xbuf;
   if (gBlitBuf) GLblitSolid(*gBlitBuf, clip, p, bitId, key);
 }
 void GLblit(const CXpoint& p, unsigned bitId, unsigned key) {
+  using namespace xbuf;
   if (gBlitBuf) GLblit(*gBlitBuf, p, bitId, key);
 }
 void GLblit(const CXrect& clip, const CXpoint& p, unsigned bitId, unsigned key) {
+  using namespace xbuf;
   if (gBlitBuf) GLblit(*gBlitBuf, clip, p, bitId, key);
 }
-void GLblitBuf(const CXbuf* buf) { gBlitBuf = buf; }
+void GLblitBuf(const CXbuf* buf) {
+  using namespace xbuf;
+  gBlitBuf = buf;
+}
 
+namespace xbuf {
 namespace {
 
 const TXblitPalette& palRecord(const TXdxhelpColor& color, unsigned palette) {
@@ -590,23 +616,28 @@ const TXblitPalette& palRecord(const TXdxhelpColor& color, unsigned palette) {
 }
 
 }  // namespace
+}  // namespace xbuf
 
 const std::array<uint32_t, 256>& GLblitGetPal(const TXdxhelpColor& color, unsigned palette) {
+  using namespace xbuf;
   return palRecord(color, palette).colors;
 }
 
 void GLblitPalRowPlain(unsigned char* d, const unsigned char* s, int n, int bytes, const std::array<uint32_t, 256>& pal,
                        bool key0) {
+  using namespace xbuf;
   for (int i = 0; i < n; ++i)
     if (!key0 || s[i] != 0) storePixel(d + size_t(i) * size_t(bytes), pal[s[i]], bytes);
 }
 
 void GLblitPalRowSse2(unsigned char* d, const unsigned char* s, int n, int bytes, const std::array<uint32_t, 256>& pal,
                       bool key0) {
+  using namespace xbuf;
   palRow(d, s, n, bytes, pal, key0);
 }
 
 void GLblitFlushPalettes() {
+  using namespace xbuf;
   palettes().clear();
   while (!converted().empty()) dropConverted(converted().begin());
 }

@@ -9,6 +9,7 @@
 
 #include "render/xbuf.h"
 
+namespace xbuf_palrows {
 namespace {
 
 // The palette's colours as byte planes, each four registers of 64 bytes: plane b holds byte b of every colour.
@@ -87,6 +88,7 @@ template <int Bytes, bool Key0>
 }
 
 }  // namespace
+}  // namespace xbuf_palrows
 
 bool GLblitHasAvx512() {
   static const bool has =
@@ -103,6 +105,7 @@ TXblitPalPlanes GLblitPalPlanes(const std::array<uint32_t, 256>& pal) {
 
 void GLblitPalRowsAvx512(unsigned char* d, size_t pitch, const unsigned char* s, size_t step, int n, int count,
                          int bytes, const TXblitPalPlanes& planes, bool key0) {
+  using namespace xbuf_palrows;
   if (n <= 0 || count <= 0) return;
   if (bytes == 2)
     return key0 ? rows<2, true>(d, pitch, s, step, n, count, planes)

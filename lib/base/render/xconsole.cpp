@@ -16,6 +16,7 @@
 #include "render/xbuf_color.h"
 #include "render/xfont.h"
 
+namespace xconsole {
 namespace {
 
 constexpr int kCells = kConsoleColumns * kConsoleRows;
@@ -175,8 +176,10 @@ class LineReader final : public platform::InputEventSink {
 };
 
 }  // namespace
+}  // namespace xconsole
 
 void GLconsoleInit(std::shared_ptr<platform::Surface> surface) {
+  using namespace xconsole;
   GLconsoleExit();
   Console& c = con();
   c.surface = std::move(surface);
@@ -185,12 +188,14 @@ void GLconsoleInit(std::shared_ptr<platform::Surface> surface) {
 }
 
 void GLconsoleExit() {
+  using namespace xconsole;
   GLconsoleHide();
   con().saved.reset();
   con().surface.reset();
 }
 
 void GLconsoleView() {
+  using namespace xconsole;
   Console& c = con();
   if (!c.surface || c.screen) return;
   c.screen = std::make_unique<CXbuf>(c.surface);
@@ -202,6 +207,7 @@ void GLconsoleView() {
 }
 
 void GLconsoleHide() {
+  using namespace xconsole;
   Console& c = con();
   if (!c.screen) return;
   {
@@ -212,6 +218,7 @@ void GLconsoleHide() {
 }
 
 void GLconsolePuts(const char* text, int colourA, int colourB) {
+  using namespace xconsole;
   if (!text) return;
   Console& c = con();
   const auto colour = static_cast<unsigned char>((colourA & 15) << 4 | (colourB & 15));
@@ -247,6 +254,7 @@ void GLconsolePuts(const char* text, int colourA, int colourB) {
 }
 
 void GLconsolePrintf(const char* fmt, ...) {
+  using namespace xconsole;
   char text[kPrintfMax + 1];
   va_list args;
   va_start(args, fmt);
@@ -256,11 +264,13 @@ void GLconsolePrintf(const char* fmt, ...) {
 }
 
 void GLconsoleGoto(int column, int row) {
+  using namespace xconsole;
   con().column = std::max(column, 0);
   con().row = std::max(row, 0);
 }
 
 void GLconsoleCls() {
+  using namespace xconsole;
   Console& c = con();
   if (c.screen) {
     ScreenLock lock;
@@ -271,6 +281,7 @@ void GLconsoleCls() {
 }
 
 bool GLconsoleInput(HWND, const char* prompt, char* buffer, int length) {
+  using namespace xconsole;
   if (!buffer || length <= 0) return false;
   buffer[0] = 0;
   const bool wasShown = con().screen != nullptr;
@@ -292,16 +303,29 @@ bool GLconsoleInput(HWND, const char* prompt, char* buffer, int length) {
   return reader.done() && reader.accepted();
 }
 
+namespace xconsole {
 namespace {
 bool inside(int column, int row) { return column >= 0 && column < kConsoleColumns && row >= 0 && row < kConsoleRows; }
 }  // namespace
+}  // namespace xconsole
 
 unsigned char GLconsoleChar(int column, int row) {
+  using namespace xconsole;
   return inside(column, row) ? con().chars[size_t(row * kConsoleColumns + column)] : 0;
 }
 unsigned char GLconsoleColour(int column, int row) {
+  using namespace xconsole;
   return inside(column, row) ? con().colours[size_t(row * kConsoleColumns + column)] : 0;
 }
-int GLconsoleColumn() { return con().column; }
-int GLconsoleRow() { return con().row; }
-bool GLconsoleShown() { return con().screen != nullptr; }
+int GLconsoleColumn() {
+  using namespace xconsole;
+  return con().column;
+}
+int GLconsoleRow() {
+  using namespace xconsole;
+  return con().row;
+}
+bool GLconsoleShown() {
+  using namespace xconsole;
+  return con().screen != nullptr;
+}

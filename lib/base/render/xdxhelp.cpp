@@ -3,6 +3,7 @@
 
 #include <bit>
 
+namespace xdxhelp {
 namespace {
 
 constexpr std::array<unsigned char, 64> makeFvfCount() {
@@ -25,10 +26,12 @@ uint32_t readU32(std::span<const unsigned char> p, size_t o) {
 }
 
 }  // namespace
+}  // namespace xdxhelp
 
-const std::array<unsigned char, 64> GLdxhelpFVFcount = makeFvfCount();
+const std::array<unsigned char, 64> GLdxhelpFVFcount = xdxhelp::makeFvfCount();
 
 void GLdxhelpConvertMask(unsigned mask, int& shift, int& bits) {
+  using namespace xdxhelp;
   if (mask == 0) {
     shift = bits = 0;
     return;
@@ -77,6 +80,7 @@ void TXdxhelpPalette::loadPal(std::span<const unsigned char> rgb) {
 }
 
 bool TXdxhelpTexHdr::read(std::span<const unsigned char> p) {
+  using namespace xdxhelp;
   if (p.size() < 14) return false;
   width = readU16(p, 0);
   height = readU16(p, 2);

@@ -14,6 +14,7 @@
 
 HWND GLassertDD = nullptr;
 
+namespace xdxhelp_gpu {
 namespace {
 
 unsigned gVersionOverride = 0;
@@ -203,6 +204,7 @@ platform::GpuTexture createTexture(platform::Gpu& gpu, int maxTexture, unsigned 
 }
 
 }  // namespace
+}  // namespace xdxhelp_gpu
 
 unsigned GLdxhelpTexelBytes(uint32_t flags) {
   if (flags & kTexFlag8888) return 4;
@@ -210,10 +212,17 @@ unsigned GLdxhelpTexelBytes(uint32_t flags) {
   return 1;
 }
 
-unsigned GLdxhelpGetVersion() { return gVersionOverride ? gVersionOverride : 0x600; }
-void GLdxhelpSetVersion(unsigned version) { gVersionOverride = version; }
+unsigned GLdxhelpGetVersion() {
+  using namespace xdxhelp_gpu;
+  return gVersionOverride ? gVersionOverride : 0x600;
+}
+void GLdxhelpSetVersion(unsigned version) {
+  using namespace xdxhelp_gpu;
+  gVersionOverride = version;
+}
 
 void GLxassertDD(HWND hwnd) {
+  using namespace xdxhelp_gpu;
   static bool init = false;
   GLassertDD = hwnd;
   if (!init) {
@@ -345,6 +354,7 @@ platform::GpuTexture GLdxhelpCreateTexture(platform::Gpu& gpu, int maxTexture, u
                                            const platform::GpuTextureFormat& format, const TXdxhelpPalette& pal,
                                            std::span<const unsigned char> entry, int& firstLevel, int from, int to,
                                            bool* outOfMemory) {
+  using namespace xdxhelp_gpu;
   const PalCtx ctx{&pal};
   return createTexture(gpu, maxTexture, texCaps, format, entry, firstLevel, from, to, fillPalettised, &ctx,
                        outOfMemory);
@@ -354,11 +364,13 @@ platform::GpuTexture GLdxhelpCreateTexture(platform::Gpu& gpu, int maxTexture, u
                                            const platform::GpuTextureFormat& format,
                                            std::span<const unsigned char> entry, int& firstLevel, int from, int to,
                                            bool* outOfMemory) {
+  using namespace xdxhelp_gpu;
   return createTexture(gpu, maxTexture, texCaps, format, entry, firstLevel, from, to, fillDirect, nullptr, outOfMemory);
 }
 
 void GLdxhelpConvertDirect(uint32_t srcFlags, const unsigned char* src, unsigned sw, unsigned sh,
                            const platform::GpuTextureFormat& f, unsigned char* dst, unsigned w, unsigned h) {
+  using namespace xdxhelp_gpu;
   const Masks m = sourceMasks(srcFlags);
   const unsigned sb = GLdxhelpTexelBytes(srcFlags), db = unsigned(f.bits + 7) / 8;
   const bool same = m.a == f.alpha && m.r == f.red && m.g == f.green && m.b == f.blue && sb == db;
@@ -373,6 +385,7 @@ void GLdxhelpConvertDirect(uint32_t srcFlags, const unsigned char* src, unsigned
 
 void TXdxhelpPalette::upload(unsigned dstPitch, void* dst, unsigned sw, unsigned sh, unsigned dw, unsigned dh,
                              unsigned srcPitch, const unsigned char* src) const {
+  using namespace xdxhelp_gpu;
   const int bytes = color.bpp == 2 ? 2 : 4;
   auto* out = static_cast<unsigned char*>(dst);
   walk(sw, sh, dw, dh, [&](unsigned x, unsigned y, unsigned sx, unsigned sy) {
@@ -383,6 +396,7 @@ void TXdxhelpPalette::upload(unsigned dstPitch, void* dst, unsigned sw, unsigned
 // Index 0 (colour 0) gets the texel's alpha like every other index.
 void TXdxhelpPalette::uploadATXR(unsigned dstPitch, void* dst, unsigned sw, unsigned sh, unsigned dw, unsigned dh,
                                  unsigned srcPitch, const unsigned char* src) const {
+  using namespace xdxhelp_gpu;
   const int bytes = color.bpp == 2 ? 2 : 4;
   const uint32_t alphaBits = (255u >> color.aLoss) << color.aShift;
   auto* out = static_cast<unsigned char*>(dst);

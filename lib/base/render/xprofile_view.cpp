@@ -11,6 +11,7 @@
 #include "render/xbuf_color.h"
 #include "render/xfont.h"
 
+namespace xprofile_view {
 namespace {
 
 bool lessByName(const CXprofileBar* a, const CXprofileBar* b) {
@@ -24,8 +25,10 @@ bool lessByName(const CXprofileBar* a, const CXprofileBar* b) {
 }
 
 }  // namespace
+}  // namespace xprofile_view
 
 void GLprofileBarViewAll(CXbuf& buf) {
+  using namespace xprofile_view;
   std::vector<const CXprofileBar*> bars;
   int width = 0;
   for (const CXprofileBar* b = GLprofileBarFirst(); b; b = GLprofileBarNext(b)) {

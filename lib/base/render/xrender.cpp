@@ -40,6 +40,7 @@ void addMode(tRenderer& r, unsigned width, unsigned height, unsigned depths) {
 }
 }  // namespace XRender
 
+namespace xrender {
 namespace {
 
 struct Enumerator {
@@ -200,8 +201,10 @@ bool equalNoCase(const char* a, const char* b) {
 }
 
 }  // namespace
+}  // namespace xrender
 
 void GLrenderAddEnumerator(int order, unsigned flagMask, TXrenderEnumerator fn) {
+  using namespace xrender;
   auto& e = enumerators();
   GLrenderRemoveEnumerator(fn);
   const auto at = std::find_if(e.begin(), e.end(), [&](const Enumerator& x) { return x.order > order; });
@@ -209,18 +212,24 @@ void GLrenderAddEnumerator(int order, unsigned flagMask, TXrenderEnumerator fn) 
 }
 
 void GLrenderRemoveEnumerator(TXrenderEnumerator fn) {
+  using namespace xrender;
   std::erase_if(enumerators(), [&](const Enumerator& x) { return x.fn == fn; });
 }
 
 void GLrenderInit(unsigned flags) {
+  using namespace xrender;
   XRender::nrRend = 0;
   for (const auto& e : enumerators())
     if (e.flagMask == 0 || (flags & e.flagMask)) e.fn(flags);
 }
 
-TXrenderInfo* GLrenderEnum(int driver) { return validDriver(driver) ? &XRender::rend[driver].info : nullptr; }
+TXrenderInfo* GLrenderEnum(int driver) {
+  using namespace xrender;
+  return validDriver(driver) ? &XRender::rend[driver].info : nullptr;
+}
 
 int GLrenderFind(const char* name) {
+  using namespace xrender;
   if (!name) return -1;
   for (int i = 0; i < XRender::nrRend; ++i)
     if (equalNoCase(XRender::rend[i].name, name)) return i;
@@ -228,6 +237,7 @@ int GLrenderFind(const char* name) {
 }
 
 bool GLrenderEnum(int driver, int mode, unsigned& width, unsigned& height) {
+  using namespace xrender;
   if (!validDriver(driver)) return false;
   const auto& modes = XRender::rend[driver].modes;
   if (mode < 0 || size_t(mode) >= modes.size()) return false;
@@ -237,6 +247,7 @@ bool GLrenderEnum(int driver, int mode, unsigned& width, unsigned& height) {
 }
 
 int GLrenderFind(int driver, unsigned width, unsigned height) {
+  using namespace xrender;
   if (!validDriver(driver)) return -1;
   const auto& modes = XRender::rend[driver].modes;
   for (size_t i = 0; i < modes.size(); ++i)
@@ -245,6 +256,7 @@ int GLrenderFind(int driver, unsigned width, unsigned height) {
 }
 
 bool GLrenderInit(HWND hwnd, int driver, int mode, int flags) {
+  using namespace xrender;
   if (!validDriver(driver)) {
     D_safelog("render: kein Treiber %i\n", driver);
     return false;
@@ -267,6 +279,7 @@ bool GLrenderInit(HWND hwnd, int driver, int mode, int flags) {
 }
 
 bool GLrenderInitWindow(HWND hwnd, int driver, unsigned width, unsigned height, int flags) {
+  using namespace xrender;
   if (!validDriver(driver)) {
     D_safelog("render: kein Treiber %i\n", driver);
     return false;
@@ -277,13 +290,20 @@ bool GLrenderInitWindow(HWND hwnd, int driver, unsigned width, unsigned height, 
   return true;
 }
 
-void GLrenderEmptySlotsFatal(bool on) { emptySlotsFatal = on; }
+void GLrenderEmptySlotsFatal(bool on) {
+  using namespace xrender;
+  emptySlotsFatal = on;
+}
 
 void GLrenderExit() {
+  using namespace xrender;
   if (GLrenderFunc.Exit) GLrenderFunc.Exit();
   pFreezeBuf.reset();
 }
 
 TXrenderInfo* GLrenderInfo() { return &XRender::info; }
 
-CXbuf* GLrenderFreezeBuffer() { return pFreezeBuf.get(); }
+CXbuf* GLrenderFreezeBuffer() {
+  using namespace xrender;
+  return pFreezeBuf.get();
+}

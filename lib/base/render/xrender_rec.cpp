@@ -10,6 +10,7 @@
 #include "render/xrender.h"
 #include "render/xscrdump.h"
 
+namespace xrender_rec {
 namespace {
 
 TXrenderRec& rec() {
@@ -306,6 +307,7 @@ void enumerate(unsigned) {
 }
 
 }  // namespace
+}  // namespace xrender_rec
 
 std::vector<std::string> TXrenderRec::callsNamed(const std::string& prefix) const {
   std::vector<std::string> out;
@@ -314,13 +316,26 @@ std::vector<std::string> TXrenderRec::callsNamed(const std::string& prefix) cons
   return out;
 }
 
-TXrenderRec& GLrenderRec() { return rec(); }
+TXrenderRec& GLrenderRec() {
+  using namespace xrender_rec;
+  return rec();
+}
 
-void GLrenderRecRegister() { GLrenderAddEnumerator(1000, 0, enumerate); }
-void GLrenderRecUnregister() { GLrenderRemoveEnumerator(enumerate); }
-void GLrenderRecReset() { rec() = TXrenderRec{}; }
+void GLrenderRecRegister() {
+  using namespace xrender_rec;
+  GLrenderAddEnumerator(1000, 0, enumerate);
+}
+void GLrenderRecUnregister() {
+  using namespace xrender_rec;
+  GLrenderRemoveEnumerator(enumerate);
+}
+void GLrenderRecReset() {
+  using namespace xrender_rec;
+  rec() = TXrenderRec{};
+}
 
 TXrenderFunc GLrenderRecTable() {
+  using namespace xrender_rec;
   TXrenderFunc f{};
   f.Init = recInit, f.InitWindow = recInitWindow, f.Size = recSize, f.ReInit = recReInit, f.Exit = recExit;
   f.Dump = recDump, f.Clear = recClear, f.ZIsNormal = recZIsNormal, f.Swap = recSwap, f.Begin = recBegin;

@@ -10,6 +10,7 @@
 #include "platform/avi.h"
 #include "platform/files.h"
 
+namespace xscrdump {
 namespace {
 
 struct FileCloser {
@@ -102,6 +103,7 @@ void buildTables(const TXdxhelpColor& colour) {
 }
 
 }  // namespace
+}  // namespace xscrdump
 
 std::string GLscrdumpGenName(const char* prefix, const char* suffix) {
   char buf[512];
@@ -139,6 +141,7 @@ void GLscrdumpEncodeRow(const unsigned char* row, unsigned count, unsigned size,
 
 bool GLscrdumpDumpTGA(const void* pixels, unsigned width, unsigned height, unsigned pitch, const TXdxhelpColor& c,
                       const char* name) {
+  using namespace xscrdump;
   const int bytes = c.bpp;
   if (bytes < 2 || bytes > 4 || width > 0xFFFF || height > 0xFFFF) {
     D_safelog("scrdump: %i Bytes pro Pixel werden nicht geschrieben\n", bytes);
@@ -162,6 +165,7 @@ bool GLscrdumpDumpTGA(const void* pixels, unsigned width, unsigned height, unsig
 
 bool GLscrdumpDumpTGA(const void* pixels, unsigned width, unsigned height, unsigned pitch,
                       const unsigned char* rgbPalette, const char* name) {
+  using namespace xscrdump;
   if (width > 0xFFFF || height > 0xFFFF) return false;
   std::vector<unsigned char> out = tgaHeader(true, width, height);
   for (int i = 0; i < 256; ++i) {
@@ -175,6 +179,7 @@ bool GLscrdumpDumpTGA(const void* pixels, unsigned width, unsigned height, unsig
 }
 
 bool GLscrdumpAVIBegin(unsigned width, unsigned height, int rate, const char* name) {
+  using namespace xscrdump;
   GLscrdumpAVIClose();
   Capture& c = cap();
   c.w = width, c.h = height, c.rate = rate, c.nImage = 0;
@@ -187,9 +192,13 @@ bool GLscrdumpAVIBegin(unsigned width, unsigned height, int rate, const char* na
   return true;
 }
 
-bool GLscrdumpAVIActive() { return cap().avi.isOpen(); }
+bool GLscrdumpAVIActive() {
+  using namespace xscrdump;
+  return cap().avi.isOpen();
+}
 
 void GLscrdumpAVIAdd(const void* pixels, unsigned pitch, const TXdxhelpColor& colour) {
+  using namespace xscrdump;
   Capture& c = cap();
   if (!c.avi.isOpen()) return;
   if (c.nImage == 0) buildTables(colour);
@@ -225,6 +234,7 @@ void GLscrdumpAVIAdd(const void* pixels, unsigned pitch, const TXdxhelpColor& co
 }
 
 void GLscrdumpAVIClose() {
+  using namespace xscrdump;
   Capture& c = cap();
   const bool wasOpen = c.avi.isOpen();
   c.avi.close();
@@ -234,6 +244,12 @@ void GLscrdumpAVIClose() {
   if (wasOpen) D_removecrash(closeOnCrash);
 }
 
-void GLscrdumpAVISetLimit(uint64_t bytes) { cap().limit = bytes; }
+void GLscrdumpAVISetLimit(uint64_t bytes) {
+  using namespace xscrdump;
+  cap().limit = bytes;
+}
 
-std::string GLscrdumpAVIFile() { return cap().file; }
+std::string GLscrdumpAVIFile() {
+  using namespace xscrdump;
+  return cap().file;
+}

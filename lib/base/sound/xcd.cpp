@@ -7,6 +7,7 @@
 #include "debug/lib/libmain.h"
 #include "platform/cdaudio.h"
 
+namespace xcd {
 namespace {
 
 using platform::CdMode;
@@ -31,8 +32,10 @@ int tracksPresent() {
 void closeAtExit() { GLcdClose(); }
 
 }  // namespace
+}  // namespace xcd
 
 bool GLcdInit() {
+  using namespace xcd;
   if (state.initTried) return state.opened;
   state.initTried = true;
   if (openDrive()) {
@@ -44,17 +47,20 @@ bool GLcdInit() {
 }
 
 bool GLcdReinit() {
+  using namespace xcd;
   state.opened = openDrive();
   return state.opened;
 }
 
 void GLcdClose() {
+  using namespace xcd;
   if (state.opened) drive().close();
   state.opened = false;
   state.playing = state.paused = false;
 }
 
 bool GLcdChanged() {
+  using namespace xcd;
   if (!state.opened) return true;
   const auto mode = drive().mode();
   if (!mode) return true;
@@ -62,15 +68,28 @@ bool GLcdChanged() {
   return *mode != CdMode::playing;
 }
 
-int GLcdTracks() { return state.opened ? tracksPresent() : 0; }
+int GLcdTracks() {
+  using namespace xcd;
+  return state.opened ? tracksPresent() : 0;
+}
 
-int GLcdLength() { return state.opened ? int(drive().length().value_or(0)) : 0; }
+int GLcdLength() {
+  using namespace xcd;
+  return state.opened ? int(drive().length().value_or(0)) : 0;
+}
 
-int GLcdLength(int track) { return state.opened ? int(drive().trackLength(track).value_or(0)) : 0; }
+int GLcdLength(int track) {
+  using namespace xcd;
+  return state.opened ? int(drive().trackLength(track).value_or(0)) : 0;
+}
 
-bool GLcdIsAudio(int track) { return state.opened && drive().isAudio(track).value_or(false); }
+bool GLcdIsAudio(int track) {
+  using namespace xcd;
+  return state.opened && drive().isAudio(track).value_or(false);
+}
 
 void GLcdPlay(int track) {
+  using namespace xcd;
   if (!state.opened) return;
   if (state.playing && drive().currentTrack() == track) return;
   const int n = tracksPresent();
@@ -86,11 +105,13 @@ void GLcdPlay(int track) {
 }
 
 void GLcdStop() {
+  using namespace xcd;
   state.playing = state.paused = false;
   if (state.opened) drive().stop();
 }
 
 void GLcdPause() {
+  using namespace xcd;
   if (state.paused || !state.playing || !state.opened) return;
   const auto position = drive().position();
   if (!position) return;
@@ -101,6 +122,7 @@ void GLcdPause() {
 }
 
 void GLcdResume() {
+  using namespace xcd;
   if (!state.paused || !state.opened) return;
   const int n = tracksPresent();
   const auto to = state.track < n ? std::optional(CdTmsf::start(state.track + 1)) : std::nullopt;
@@ -110,13 +132,18 @@ void GLcdResume() {
 }
 
 void GLcdOpen(bool open) {
+  using namespace xcd;
   if (open) state.playing = state.paused = false;
   if (state.opened) drive().door(open);
 }
 
-TXcdState GLcdState() { return state; }
+TXcdState GLcdState() {
+  using namespace xcd;
+  return state;
+}
 
 void GLcdShutdown() {
+  using namespace xcd;
   GLcdClose();
   state = {};
 }

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+namespace xcompress_adpcm {
 namespace {
 
 constexpr std::array<int, 89> stepsizeTable = {
@@ -27,8 +28,10 @@ int clampSample(int v) { return std::clamp(v, -32768, 32767); }
 int clampIndex(int i) { return std::clamp(i, 0, 88); }
 
 }  // namespace
+}  // namespace xcompress_adpcm
 
 unsigned GLcompressADPCMEncodeStep(TXadpcmState& state, int sample) {
+  using namespace xcompress_adpcm;
   const int step = stepsizeTable[state.index];
   int diff = sample - state.predicted;
   unsigned code = 0;
@@ -57,6 +60,7 @@ unsigned GLcompressADPCMEncodeStep(TXadpcmState& state, int sample) {
 }
 
 int GLcompressADPCMDecodeStep(TXadpcmState& state, unsigned code) {
+  using namespace xcompress_adpcm;
   code &= 15;
   const int step = stepsizeTable[state.index];
   int delta = step >> 3;
@@ -68,6 +72,7 @@ int GLcompressADPCMDecodeStep(TXadpcmState& state, unsigned code) {
   return state.predicted;
 }
 
+namespace xcompress_adpcm {
 namespace {
 
 // Shared by both encoders: `at(i)` gives input sample i as a 16-bit value.
@@ -172,12 +177,15 @@ void decode(const unsigned char* in, int n, Out* out, Convert convert) {
 }
 
 }  // namespace
+}  // namespace xcompress_adpcm
 
 int GLcompressADPCM16to4bitMono(const short* in, int n, unsigned char* out) {
+  using namespace xcompress_adpcm;
   return encode(n, out, [in](int i) { return int(in[i]); });
 }
 
 int GLcompressADPCM8to4bitMono(const signed char* in, int n, unsigned char* out) {
+  using namespace xcompress_adpcm;
   return encode(n, out, [in](int i) { return int(in[i]) * 256; });
 }
 
@@ -186,10 +194,12 @@ void GLcompressADPCM4to16bitMono(const unsigned char* in, int n, short* out) {
 }
 
 void GLcompressADPCM4to16bitMonoPlain(const unsigned char* in, int n, short* out) {
+  using namespace xcompress_adpcm;
   decode(in, n, out, [](int v) { return static_cast<short>(v); });
 }
 
 void GLcompressADPCM4to16bitMonoSaturating(const unsigned char* in, int n, short* out) {
+  using namespace xcompress_adpcm;
 #if defined(__SSE2__)
   decodeSaturating(in, n, out);
 #else
@@ -198,6 +208,7 @@ void GLcompressADPCM4to16bitMonoSaturating(const unsigned char* in, int n, short
 }
 
 void GLcompressADPCM4to8bitMono(const unsigned char* in, int n, signed char* out) {
+  using namespace xcompress_adpcm;
   // Integer division truncates toward zero, as the 8-bit output must.
   decode(in, n, out, [](int v) { return static_cast<signed char>(v / 256); });
 }

@@ -7,6 +7,7 @@
 
 #include "platform/mixer.h"
 
+namespace xmixer {
 namespace {
 
 using platform::MixerControl;
@@ -44,8 +45,10 @@ std::optional<MixerLine> chooseDestination(const std::vector<MixerLine>& lines) 
 }
 
 }  // namespace
+}  // namespace xmixer
 
 void GLmixerInit() {
+  using namespace xmixer;
   state = {};
   state.initialised = true;
   platform::Mixer& mixer = platform::mixer();
@@ -62,9 +65,13 @@ void GLmixerInit() {
   for (int i = 0; i < kMixerLines; ++i) state.defaults[i] = GLmixerGet(i);
 }
 
-unsigned GLmixerGetDefault(int i) { return i >= 0 && i < kMixerLines ? state.defaults[i] : 0; }
+unsigned GLmixerGetDefault(int i) {
+  using namespace xmixer;
+  return i >= 0 && i < kMixerLines ? state.defaults[i] : 0;
+}
 
 unsigned GLmixerGet(int i) {
+  using namespace xmixer;
   const MixerControl* c = controlOf(i);
   if (!c) return 0;
   const auto value = platform::mixer().get(c->id);
@@ -87,6 +94,7 @@ unsigned GLmixerGet(int i) {
 }
 
 void GLmixerSet(int i, unsigned percent) {
+  using namespace xmixer;
   const MixerControl* c = controlOf(i);
   if (!c) return;
   const unsigned p = std::min(percent, 100u);
@@ -101,4 +109,7 @@ void GLmixerSet(int i, unsigned percent) {
   platform::mixer().set(c->id, value);
 }
 
-void GLmixerShutdown() { state = {}; }
+void GLmixerShutdown() {
+  using namespace xmixer;
+  state = {};
+}

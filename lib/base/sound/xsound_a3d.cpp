@@ -24,6 +24,7 @@
 #include "sound/xcompress_adpcm.h"
 #include "sound/xsound_record.h"
 
+namespace xsound_a3d {
 namespace {
 
 using platform::AudioId;
@@ -494,9 +495,11 @@ void logCaps(const char* label, const platform::AudioCaps& c) {
 }
 
 }  // namespace
+}  // namespace xsound_a3d
 
 // ---- lock ----
 
+namespace xsound_a3d {
 namespace {
 
 // Waits for the lock by polling try_lock: the library's timed wait (pthread_mutex_clocklock) is not seen by
@@ -513,16 +516,23 @@ bool lockWithin(std::chrono::milliseconds timeout) {
 }
 
 }  // namespace
+}  // namespace xsound_a3d
 
-CXsoundMutex::CXsoundMutex(int site) : owns_(lockWithin(std::chrono::milliseconds(lockTimeoutMs.load()))) {
+CXsoundMutex::CXsoundMutex(int site)
+    : owns_(xsound_a3d::lockWithin(std::chrono::milliseconds(xsound_a3d::lockTimeoutMs.load()))) {
+  using namespace xsound_a3d;
   if (!owns_) D_safelog("xsound: timeout (#%i)\n", site);
 }
 
 CXsoundMutex::~CXsoundMutex() {
+  using namespace xsound_a3d;
   if (owns_) soundMutex().unlock();
 }
 
-void GLsoundLockTimeout(int ms) { lockTimeoutMs = ms; }
+void GLsoundLockTimeout(int ms) {
+  using namespace xsound_a3d;
+  lockTimeoutMs = ms;
+}
 
 // ---- samples ----
 
@@ -564,13 +574,23 @@ std::span<const uint8_t> GLsoundSamplePayload(const void* entry, size_t entryByt
   if (hdr->kind != kBitKindSample || hdr->cls != kBitClassSample) return {};
   return {p + p[0], entryBytes - p[0]};
 }
-void GLsoundSetAmbientHook(TXsoundAmbientHook hook) { state().ambientHook = hook; }
-TXsoundDampFunc GLsoundDampFunc() { return running() ? state().dampFunc : nullptr; }
-void GLsoundThreadEnable(bool enable) { state().threadEnabled = enable; }
+void GLsoundSetAmbientHook(TXsoundAmbientHook hook) {
+  using namespace xsound_a3d;
+  state().ambientHook = hook;
+}
+TXsoundDampFunc GLsoundDampFunc() {
+  using namespace xsound_a3d;
+  return running() ? state().dampFunc : nullptr;
+}
+void GLsoundThreadEnable(bool enable) {
+  using namespace xsound_a3d;
+  state().threadEnabled = enable;
+}
 
 // ---- start and stop ----
 
 bool GLsoundInit(void*, TXsoundDampFunc damp) {
+  using namespace xsound_a3d;
   SoundState& s = state();
   if (running()) return true;
   if (GLoptionsEnvWord("nosound")) return false;
@@ -612,6 +632,7 @@ bool GLsoundInit(void*, TXsoundDampFunc damp) {
 }
 
 void GLsoundExit() {
+  using namespace xsound_a3d;
   SoundState& s = state();
   if (!running()) return;
   // The stop request needs no lock, so the join below cannot hang on it.
@@ -636,11 +657,15 @@ void GLsoundExit() {
   s.audio = nullptr;
 }
 
-bool GLsoundAvailable() { return running(); }
+bool GLsoundAvailable() {
+  using namespace xsound_a3d;
+  return running();
+}
 
 // ---- per frame and the thread ----
 
 void GLsoundChannelPass(uint32_t now) {
+  using namespace xsound_a3d;
   CXsoundMutex lock(kSiteThread);
   if (!lock.owns() || !running()) return;
   SoundState& s = state();
@@ -662,6 +687,7 @@ void GLsoundChannelPass(uint32_t now) {
 }
 
 void GLsoundThreadCycle(uint32_t now) {
+  using namespace xsound_a3d;
   CXsoundMutex lock(kSiteThread);
   if (!lock.owns() || !running()) return;
   SoundState& s = state();
@@ -677,6 +703,7 @@ void GLsoundThreadCycle(uint32_t now) {
 }
 
 void GLsoundStep() {
+  using namespace xsound_a3d;
   SoundState& s = state();
   if (!running()) return;
   if (s.ambientHook) s.ambientHook(s.posListener);
@@ -708,6 +735,7 @@ void GLsoundStep() {
 // ---- listener and global volume ----
 
 void GLsoundListener(const CXvec3& pos, const CXvec3& vel, const CXvec3& front, const CXvec3& up) {
+  using namespace xsound_a3d;
   if (!running()) return;
   CXsoundMutex lock(kSiteListener);
   if (!lock.owns()) return;
@@ -727,6 +755,7 @@ void GLsoundStreamStop() {}
 int GLsoundStreamState() { return -1; }
 
 void GLsoundGlobalVolume(float dB) {
+  using namespace xsound_a3d;
   SoundState& s = state();
   if (!running() || dB == s.globalDamp) return;
   CXsoundMutex lock(kSiteGlobalVolume);
@@ -740,13 +769,19 @@ void GLsoundGlobalVolume(float dB) {
 
 // ---- one-shots ----
 
+namespace xsound_a3d {
 namespace {
 TXsoundPlayRecorder gPlayRecorder = nullptr;
 }  // namespace
+}  // namespace xsound_a3d
 
-void GLsoundSetPlayRecorder(TXsoundPlayRecorder recorder) { gPlayRecorder = recorder; }
+void GLsoundSetPlayRecorder(TXsoundPlayRecorder recorder) {
+  using namespace xsound_a3d;
+  gPlayRecorder = recorder;
+}
 
 void GLsoundPlay(unsigned id, int vol, int pan, int freq, bool global) {
+  using namespace xsound_a3d;
   if (gPlayRecorder) gPlayRecorder(id, nullptr);
   if (!running() || vol < -10000) return;
   play2d(id, std::min(vol, 0), std::clamp(pan, -10000, 10000), freq, global);
@@ -754,6 +789,7 @@ void GLsoundPlay(unsigned id, int vol, int pan, int freq, bool global) {
 
 void GLsoundPlay(unsigned id, const CXvec3& pos, const CXvec3&, float minDistance, float maxDistance, int vol, int freq,
                  bool global) {
+  using namespace xsound_a3d;
   if (gPlayRecorder) gPlayRecorder(id, &pos);
   if (!running()) return;
   CXsoundMutex lock(kSitePlay3d);
@@ -779,6 +815,7 @@ void GLsoundPlay(unsigned id, const CXvec3& pos, const CXvec3&, float minDistanc
 bool GLsoundIsPlaying(unsigned id) { return GLsoundIsPlaying(id, 80); }
 
 bool GLsoundIsPlaying(unsigned id, int percent) {
+  using namespace xsound_a3d;
   if (!running()) return false;
   CXsoundMutex lock(kSiteIsPlaying);
   if (!lock.owns()) return false;
@@ -793,6 +830,7 @@ bool GLsoundIsPlaying(unsigned id, int percent) {
 }
 
 void GLsoundStop(unsigned id) {
+  using namespace xsound_a3d;
   if (!running()) return;
   CXsoundMutex lock(kSiteStop);
   if (!lock.owns()) return;
@@ -804,6 +842,7 @@ void GLsoundStop(unsigned id) {
 }
 
 void GLsoundClear() {
+  using namespace xsound_a3d;
   if (!running()) return;
   CXsoundMutex lock(kSiteClear);
   if (!lock.owns()) return;
@@ -816,6 +855,7 @@ void GLsoundClear() {
 
 // ---- channels ----
 
+namespace xsound_a3d {
 namespace {
 
 // Takes the channel with the lowest weight below 0: free or silent ones first, else the most attenuated.
@@ -856,8 +896,10 @@ TXsoundRepeat* takeChannel(int* handle, int site) {
 }
 
 }  // namespace
+}  // namespace xsound_a3d
 
 void GLsoundAlloc(int* handle, bool, bool, bool global) {
+  using namespace xsound_a3d;
   if (TXsoundRepeat* c = takeChannel(handle, kSiteAllocFlat)) {
     c->flat = true;
     c->global = global;
@@ -865,6 +907,7 @@ void GLsoundAlloc(int* handle, bool, bool, bool global) {
 }
 
 void GLsoundAlloc(int* handle, float minDistance, float maxDistance, bool, bool damped, bool global) {
+  using namespace xsound_a3d;
   if (TXsoundRepeat* c = takeChannel(handle, kSiteAlloc3d)) {
     c->minDistance = minDistance;
     c->maxDistance = maxDistance;
@@ -875,6 +918,7 @@ void GLsoundAlloc(int* handle, float minDistance, float maxDistance, bool, bool 
 }
 
 void GLsoundSample(int h, unsigned id, bool now) {
+  using namespace xsound_a3d;
   TXsoundRepeat* c = channel(h);
   if (!c) return;
   CXsoundMutex lock(kSiteSample);
@@ -884,6 +928,7 @@ void GLsoundSample(int h, unsigned id, bool now) {
 }
 
 void GLsoundQueue(int h, unsigned id, int loops) {
+  using namespace xsound_a3d;
   TXsoundRepeat* c = channel(h);
   if (!c) return;
   CXsoundMutex lock(kSiteSample);
@@ -891,6 +936,7 @@ void GLsoundQueue(int h, unsigned id, int loops) {
 }
 
 void GLsoundVol(int h, int vol, int pan) {
+  using namespace xsound_a3d;
   TXsoundRepeat* c = channel(h);
   if (!c) return;
   vol = std::clamp(vol, -10000, 0);
@@ -900,6 +946,7 @@ void GLsoundVol(int h, int vol, int pan) {
 }
 
 void GLsoundSpeed(int h, float speed) {
+  using namespace xsound_a3d;
   TXsoundRepeat* c = channel(h);
   if (!c) return;
   // A pitch divides the service times: zero, negative, NaN or infinite would stall or wreck the schedule.
@@ -912,6 +959,7 @@ void GLsoundSpeed(int h, float speed) {
 }
 
 void GLsoundPosition(int h, const CXvec3& pos, const CXvec3& vel) {
+  using namespace xsound_a3d;
   TXsoundRepeat* c = channel(h);
   if (!c) return;
   CXsoundMutex lock(kSitePosition);
@@ -919,6 +967,7 @@ void GLsoundPosition(int h, const CXvec3& pos, const CXvec3& vel) {
 }
 
 void GLsoundFree(int h) {
+  using namespace xsound_a3d;
   TXsoundRepeat* c = channel(h);
   if (!c) return;
   dropOwner(*c);
@@ -929,6 +978,7 @@ void GLsoundFree(int h) {
 }
 
 void GLsoundRelease(int h) {
+  using namespace xsound_a3d;
   TXsoundRepeat* c = channel(h);
   if (!c) return;
   dropOwner(*c);
@@ -941,6 +991,7 @@ void GLsoundRelease(int h) {
 // ---- inspection ----
 
 TXsoundChannelInfo GLsoundChannelInfo(int h) {
+  using namespace xsound_a3d;
   TXsoundChannelInfo info;
   if (!validHandle(h)) return info;
   CXsoundMutex lock(kSiteThread);
@@ -963,6 +1014,7 @@ TXsoundChannelInfo GLsoundChannelInfo(int h) {
 }
 
 TXsoundStats GLsoundStats() {
+  using namespace xsound_a3d;
   TXsoundStats stats;
   CXsoundMutex lock(kSiteThread);
   if (!lock.owns()) return stats;

@@ -7,6 +7,7 @@
 #include "debug/lib/libmain.h"
 #include "sound/xsound_a3d.h"
 
+namespace xsound_ambient {
 namespace {
 
 struct TXambientCandidate {
@@ -139,8 +140,10 @@ void drive(TXsoundAmbient& a) {
 }
 
 }  // namespace
+}  // namespace xsound_ambient
 
 void GLsoundAmbientInit(const CXvec3& min, const CXvec3& max, int n) {
+  using namespace xsound_ambient;
   AmbientState& s = state();
   releaseChannels();
   s.grid.init(min, max, kCells);
@@ -151,6 +154,7 @@ void GLsoundAmbientInit(const CXvec3& min, const CXvec3& max, int n) {
 }
 
 void GLsoundAmbientExit() {
+  using namespace xsound_ambient;
   AmbientState& s = state();
   GLsoundSetAmbientHook(nullptr);
   s.grid.exit();
@@ -160,12 +164,14 @@ void GLsoundAmbientExit() {
 }
 
 void GLsoundAmbientClear() {
+  using namespace xsound_ambient;
   state().grid.clear();
   releaseChannels();
   clearRecords();
 }
 
 int GLsoundAmbientAdd(uint32_t id, const CXvec3& pos, bool, float minDistance, float maxDistance, int vol) {
+  using namespace xsound_ambient;
   AmbientState& s = state();
   for (int i = 0; i < kSoundAmbientRecords; ++i) {
     TXsoundAmbient& a = s.amb[i];
@@ -188,6 +194,7 @@ int GLsoundAmbientAdd(uint32_t id, const CXvec3& pos, bool, float minDistance, f
 }
 
 void GLsoundAmbientPos(int h, const CXvec3& pos, const CXvec3& vel) {
+  using namespace xsound_ambient;
   TXsoundAmbient* a = record(h);
   if (!a) return;
   a->velocity = vel;
@@ -199,14 +206,17 @@ void GLsoundAmbientPos(int h, const CXvec3& pos, const CXvec3& vel) {
 }
 
 void GLsoundAmbientVolume(int h, int vol) {
+  using namespace xsound_ambient;
   if (TXsoundAmbient* a = record(h)) a->volume = vol;
 }
 
 void GLsoundAmbientFreq(int h, float speed) {
+  using namespace xsound_ambient;
   if (TXsoundAmbient* a = record(h)) a->speed = speed;
 }
 
 void GLsoundAmbientBit(int h, uint32_t id, bool now) {
+  using namespace xsound_ambient;
   TXsoundAmbient* a = record(h);
   if (!a) return;
   uint32_t& sample = now ? a->switchSample : a->loopSample;
@@ -216,6 +226,7 @@ void GLsoundAmbientBit(int h, uint32_t id, bool now) {
 }
 
 void GLsoundAmbientRemove(int h) {
+  using namespace xsound_ambient;
   TXsoundAmbient* a = record(h);
   if (!a) return;
   state().grid.remove(&a->entry);
@@ -225,6 +236,7 @@ void GLsoundAmbientRemove(int h) {
 }
 
 void GLsoundAmbientUpdate(const CXvec3& listener) {
+  using namespace xsound_ambient;
   AmbientState& s = state();
   if (s.maxSources == 0 || !s.doUpdate) return;
   TXambientCandidate list[kSoundChannels];
@@ -238,12 +250,22 @@ void GLsoundAmbientUpdate(const CXvec3& listener) {
   for (int i = 0; i < count; ++i) drive(s.amb[list[i].record]);
 }
 
-void GLsoundAmbientUpdate(bool enable) { state().doUpdate = enable; }
-bool GLsoundAmbientUpdating() { return state().doUpdate; }
+void GLsoundAmbientUpdate(bool enable) {
+  using namespace xsound_ambient;
+  state().doUpdate = enable;
+}
+bool GLsoundAmbientUpdating() {
+  using namespace xsound_ambient;
+  return state().doUpdate;
+}
 
 TXsoundAmbient GLsoundAmbientInfo(int h) {
+  using namespace xsound_ambient;
   if (h < 0 || h >= kSoundAmbientRecords) return {};
   return state().amb[h];
 }
 
-int GLsoundAmbientMaxSources() { return state().maxSources; }
+int GLsoundAmbientMaxSources() {
+  using namespace xsound_ambient;
+  return state().maxSources;
+}

@@ -7,6 +7,7 @@
 #include "tools/lib/cutscene/cut1_text.h"
 
 namespace tools {
+namespace bitmake_cutscene {
 namespace {
 
 MadePayload makeCutscene(const MakerInput& in) {
@@ -31,7 +32,11 @@ constexpr MakerEntry kCutsceneMakers[] = {
 };
 
 }  // namespace
+}  // namespace bitmake_cutscene
 
-std::span<const MakerEntry> cutsceneMakers() { return kCutsceneMakers; }
+std::span<const MakerEntry> cutsceneMakers() {
+  using namespace bitmake_cutscene;
+  return kCutsceneMakers;
+}
 
 }  // namespace tools

@@ -13,6 +13,7 @@
 #include "tools/lib/render/tga.h"
 
 namespace tools {
+namespace bitmake_font {
 namespace {
 
 [[noreturn]] void bad(const std::string& what, const std::string& why) { throw std::runtime_error(what + ": " + why); }
@@ -94,12 +95,20 @@ unsigned char nearest(uint32_t rgb, const Bytes& palette) {
 }
 
 }  // namespace
+}  // namespace bitmake_font
 
-std::span<const MakerEntry> fontMakers() { return kFontMakers; }
+std::span<const MakerEntry> fontMakers() {
+  using namespace bitmake_font;
+  return kFontMakers;
+}
 
-bool isColourPicture(const std::string& path) { return endsWith(path, ".tga") || endsWith(path, ".ppm"); }
+bool isColourPicture(const std::string& path) {
+  using namespace bitmake_font;
+  return endsWith(path, ".tga") || endsWith(path, ".ppm");
+}
 
 Picture colourIndices(const std::string& path, const std::string& palettePath) {
+  using namespace bitmake_font;
   Picture out;
   std::vector<uint32_t> colours;
   if (endsWith(path, ".tga")) {

@@ -8,6 +8,7 @@
 #include "tools/lib/level/lev1_bit.h"
 
 namespace tools {
+namespace bitmake_level {
 namespace {
 
 MadePayload makeLevel(const MakerInput& in) {
@@ -30,7 +31,11 @@ constexpr MakerEntry kLevelMakers[] = {
 };
 
 }  // namespace
+}  // namespace bitmake_level
 
-std::span<const MakerEntry> levelMakers() { return kLevelMakers; }
+std::span<const MakerEntry> levelMakers() {
+  using namespace bitmake_level;
+  return kLevelMakers;
+}
 
 }  // namespace tools

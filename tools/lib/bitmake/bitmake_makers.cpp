@@ -15,6 +15,7 @@
 #include "tools/lib/text/number_text.h"
 
 namespace tools {
+namespace bitmake_makers {
 namespace {
 
 [[noreturn]] void bad(const std::string& what, const std::string& why) { throw std::runtime_error(what + ": " + why); }
@@ -279,6 +280,7 @@ constexpr MakerEntry kBaseMakers[] = {
 };
 
 }  // namespace
+}  // namespace bitmake_makers
 
 const std::string& MakerInput::path(size_t i) const {
   if (i >= sources.size()) throw std::runtime_error("source " + std::to_string(i + 1) + " missing");
@@ -306,7 +308,10 @@ void MakerInput::requireAllOptionsRead() const {
     if (!read_.contains(key)) throw std::runtime_error("unknown option '" + key + "'");
 }
 
-std::span<const MakerEntry> baseMakers() { return kBaseMakers; }
+std::span<const MakerEntry> baseMakers() {
+  using namespace bitmake_makers;
+  return kBaseMakers;
+}
 
 MadePayload payloadOf(const Bytes& stored) {
   if (stored.size() < 10) throw std::runtime_error("stored entry too short");

@@ -12,6 +12,7 @@
 #include "tools/lib/text/number_text.h"
 
 namespace tools {
+namespace bitmake_manifest {
 namespace {
 
 std::vector<std::string> words(std::string_view line) {
@@ -53,8 +54,10 @@ std::string resolve(const std::string& source, const std::vector<std::string>& d
 }
 
 }  // namespace
+}  // namespace bitmake_manifest
 
 std::vector<ManifestEntry> parseManifest(std::string_view text, const std::string& what) {
+  using namespace bitmake_manifest;
   std::vector<ManifestEntry> out;
   std::set<uint32_t> ids;
   int lineNumber = 0;
@@ -124,6 +127,7 @@ Bytes storePayload(const MadePayload& made, const ManifestEntry& entry, int wind
 
 std::vector<BitEntry> buildEntries(const std::vector<ManifestEntry>& manifest, const BuildOptions& options,
                                    const std::string& what) {
+  using namespace bitmake_manifest;
   std::vector<BitEntry> out;
   std::set<uint32_t> ids;
   for (const ManifestEntry& e : manifest) ids.insert(e.id);

@@ -9,6 +9,7 @@
 #include "tools/lib/model/spr3_text.h"
 
 namespace tools {
+namespace bitmake_model {
 namespace {
 
 MadePayload makeModel(const MakerInput& in) {
@@ -48,7 +49,11 @@ constexpr MakerEntry kModelMakers[] = {
 };
 
 }  // namespace
+}  // namespace bitmake_model
 
-std::span<const MakerEntry> modelMakers() { return kModelMakers; }
+std::span<const MakerEntry> modelMakers() {
+  using namespace bitmake_model;
+  return kModelMakers;
+}
 
 }  // namespace tools

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 namespace tools {
+namespace bitmake_sources {
 namespace {
 
 [[noreturn]] void bad(const std::string& what, const std::string& why) { throw std::runtime_error(what + ": " + why); }
@@ -68,8 +69,10 @@ void put32(Bytes& out, uint32_t v) {
 }
 
 }  // namespace
+}  // namespace bitmake_sources
 
 Picture parsePicture(const Bytes& file, const std::string& what) {
+  using namespace bitmake_sources;
   if (file.size() < 2 || file[0] != 'P' || !std::strchr("2356", file[1])) bad(what, "not a P2, P3, P5 or P6 file");
   const char type = char(file[1]);
   Picture p;
@@ -95,6 +98,7 @@ Picture parsePicture(const Bytes& file, const std::string& what) {
 }
 
 Sound parseWav(const Bytes& file, const std::string& what) {
+  using namespace bitmake_sources;
   if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
     bad(what, "not a RIFF WAVE file");
   Sound s;
@@ -127,6 +131,7 @@ Sound parseWav(const Bytes& file, const std::string& what) {
 }
 
 Bytes makeWav(const Sound& sound) {
+  using namespace bitmake_sources;
   Bytes data;
   for (const int16_t v : sound.samples) {
     if (sound.bits == 8)

@@ -8,6 +8,7 @@
 #include "tools/lib/text/text_entry.h"
 
 namespace tools {
+namespace bitmake_text {
 namespace {
 
 MadePayload makeText(const MakerInput& in) {
@@ -31,7 +32,11 @@ constexpr MakerEntry kTextMakers[] = {
 };
 
 }  // namespace
+}  // namespace bitmake_text
 
-std::span<const MakerEntry> textMakers() { return kTextMakers; }
+std::span<const MakerEntry> textMakers() {
+  using namespace bitmake_text;
+  return kTextMakers;
+}
 
 }  // namespace tools

@@ -6,6 +6,7 @@
 #include "tools/lib/level/lev1_text.h"
 
 namespace tools {
+namespace lev1_bit {
 namespace {
 
 // Run-length packed where that is smaller (noisy lightmaps are not), else stored.
@@ -16,9 +17,11 @@ Bytes stored(uint8_t kind, uint8_t cls, const Bytes& data) {
 }
 
 }  // namespace
+}  // namespace lev1_bit
 
 std::vector<BitEntry> lev1BitEntries(const Lev1Output& level, uint32_t levelId, uint32_t stamp,
                                      const std::string& source) {
+  using namespace lev1_bit;
   std::vector<BitEntry> entries;
   entries.push_back({levelId, stamp, stored(10, 18, level.level), source});
   entries.push_back({levelId + kLev1EntityIdOffset, stamp, stored(1, 18, level.entities), source});

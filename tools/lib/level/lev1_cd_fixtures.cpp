@@ -7,6 +7,7 @@
 
 namespace tools {
 
+namespace lev1_cd_fixtures {
 namespace {
 
 void addKindsMaterials(Lev1Builder& b) {
@@ -17,8 +18,10 @@ void addKindsMaterials(Lev1Builder& b) {
 }
 
 }  // namespace
+}  // namespace lev1_cd_fixtures
 
 Lev1Builder lev1CollisionKinds() {
+  using namespace lev1_cd_fixtures;
   Lev1Builder b;
   addKindsMaterials(b);
   b.addRoom({.name = "kinds", .planes = lev1BoxPlanes({0, -8, 0}, {16, 0, 16}), .wall = 0.5f, .material = "stone"});
@@ -33,6 +36,7 @@ Lev1Builder lev1CollisionKinds() {
 }
 
 Lev1Builder lev1RandomLevel(uint32_t seed) {
+  using namespace lev1_cd_fixtures;
   std::mt19937 rng(seed);
   auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
   Lev1Builder b;

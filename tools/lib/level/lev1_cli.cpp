@@ -27,6 +27,7 @@
 #include "tools/lib/text/number_text.h"
 
 namespace tools {
+namespace lev1_cli {
 namespace {
 
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -53,8 +54,10 @@ std::string stem(const std::string& path) {
 }
 
 }  // namespace
+}  // namespace lev1_cli
 
 int lvlcMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  using namespace lev1_cli;
   if (args.size() != 2) {
     err << "usage: lvlc <description.txt> <output.bit>\n";
     return 2;
@@ -82,6 +85,7 @@ int lvlcMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
   return 0;
 }
 
+namespace lev1_cli {
 namespace {
 
 struct InfoOptions {
@@ -190,8 +194,10 @@ bool isContainer(const std::string& path) {
 }
 
 }  // namespace
+}  // namespace lev1_cli
 
 uint32_t lev1LoadContainer(const std::string& path, uint32_t levelId, TXlev1Loaded& loaded) {
+  using namespace lev1_cli;
   GLbitFilePath(path.c_str());
   if (!GLbitFileEnum(0)) throw FatalError("cannot open " + path + " as a BIT container");
   if (!levelId) {
@@ -206,6 +212,7 @@ uint32_t lev1LoadContainer(const std::string& path, uint32_t levelId, TXlev1Load
 }
 
 int lvlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  using namespace lev1_cli;
   InfoOptions o;
   bool usage = false;
   for (size_t i = 0; i < args.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "level/xlev1_format.h"
 
 namespace tools {
+namespace lev1_fixtures {
 namespace {
 
 constexpr float kSize = 256, kHeight = 128;
@@ -24,8 +25,10 @@ void addRoom(Lev1Builder& b, int x, int z) {
 }
 
 }  // namespace
+}  // namespace lev1_fixtures
 
 Lev1Builder lev1OneRoom() {
+  using namespace lev1_fixtures;
   Lev1Builder b;
   addBasics(b);
   addRoom(b, 0, 0);
@@ -35,6 +38,7 @@ Lev1Builder lev1OneRoom() {
 }
 
 Lev1Builder lev1ThreeInARow() {
+  using namespace lev1_fixtures;
   Lev1Builder b;
   addBasics(b);
   for (int x = 0; x < 3; ++x) addRoom(b, x, 0);
@@ -56,6 +60,7 @@ Lev1Builder lev1ThreeInARow() {
 }
 
 Lev1Builder lev1LShape() {
+  using namespace lev1_fixtures;
   Lev1Builder b;
   addBasics(b);
   addRoom(b, 0, 0);
@@ -67,6 +72,7 @@ Lev1Builder lev1LShape() {
 }
 
 Lev1Builder lev1WithDoor() {
+  using namespace lev1_fixtures;
   Lev1Builder b;
   addBasics(b);
   addRoom(b, 0, 0);
@@ -89,6 +95,7 @@ Lev1Builder lev1DoorWithChild() {
 }
 
 Lev1Builder lev1Pane() {
+  using namespace lev1_fixtures;
   Lev1Builder b;
   addBasics(b);
   b.addMaterial({.name = "pane", .texture = 0x00010005, .flags = kLev1MatBreakable});
@@ -98,6 +105,7 @@ Lev1Builder lev1Pane() {
 }
 
 Lev1Builder lev1ThinRooms() {
+  using namespace lev1_fixtures;
   Lev1Builder b;
   addBasics(b);
   b.addMaterial({.name = "wall", .texture = 0x00010006});
@@ -113,6 +121,7 @@ Lev1Builder lev1ThinRooms() {
 }
 
 Lev1Builder lev1WithMirror() {
+  using namespace lev1_fixtures;
   Lev1Builder b;
   addBasics(b);
   b.addMaterial({.name = "broken", .texture = 0x00010004});
@@ -123,6 +132,7 @@ Lev1Builder lev1WithMirror() {
 }
 
 Lev1Builder lev1Grid(int nx, int nz) {
+  using namespace lev1_fixtures;
   Lev1Builder b;
   addBasics(b);
   for (int z = 0; z < nz; ++z)

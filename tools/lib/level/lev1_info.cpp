@@ -11,6 +11,7 @@
 #include "tools/lib/level/lev1_builder.h"
 
 namespace tools {
+namespace lev1_info {
 namespace {
 
 void add(std::string& out, const char* fmt, ...) {
@@ -25,8 +26,10 @@ CXvec3 normal(const TXlev1Border& b) { return {b.normal[0], b.normal[1], b.norma
 float dist(const TXlev1Border& b, const CXvec3& p) { return normal(b) * p + b.d; }
 
 }  // namespace
+}  // namespace lev1_info
 
 std::string lev1Describe(const CXlev1View& level, const CXlev1EntityView& entities) {
+  using namespace lev1_info;
   std::string out;
   const TXlev1& h = level.header();
   add(out, "version %u, flags 0x%x\n", h.version, h.flags);
@@ -81,6 +84,7 @@ std::string lev1Describe(const CXlev1View& level, const CXlev1EntityView& entiti
 }
 
 std::vector<std::string> lev1Check(const CXlev1View& level) {
+  using namespace lev1_info;
   std::vector<std::string> problems;
   auto problem = [&](const char* fmt, auto... args) {
     char line[256];

@@ -20,6 +20,7 @@
 #include "tools/lib/text/number_text.h"
 
 namespace tools {
+namespace lev1_probe {
 namespace {
 
 bool number(const std::string& s, float& v) {
@@ -78,8 +79,10 @@ int navCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 }
 
 }  // namespace
+}  // namespace lev1_probe
 
 int lvlprobeMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  using namespace lev1_probe;
   const auto usage = [&] {
     err << "usage: lvlprobe <level.bit> leaf x y z | solids x0 y0 z0 x1 y1 z1 | line sx sy sz dx dy dz [mask] |"
            " ellipse cx cy cz rx ry rz mx my mz [mask] | face x y z | split sx sy sz dx dy dz count [seed] | nav ...\n";

@@ -8,6 +8,7 @@
 #include "level/xlev1_entity.h"
 
 namespace tools {
+namespace lev1_scene {
 namespace {
 
 constexpr float kSize = 256, kHeight = 128, kDoorHeight = 96;
@@ -15,8 +16,10 @@ constexpr float kSize = 256, kHeight = 128, kDoorHeight = 96;
 std::string name(int x, int z) { return "g" + std::to_string(x) + "_" + std::to_string(z); }
 
 }  // namespace
+}  // namespace lev1_scene
 
 Lev1Builder lev1DoorGrid(int nx, int nz, bool lightmaps) {
+  using namespace lev1_scene;
   Lev1Builder b;
   b.addMaterial({.name = "stone", .texture = kDoorGridStone});
   b.addMaterial({.name = "metal", .texture = kDoorGridMetal});
@@ -77,6 +80,7 @@ Lev1Scene::Lev1Scene(int nx, int nz, bool lightmaps, uint32_t levelId)
 }
 
 void Lev1Scene::addDoorsAndLights() {
+  using namespace lev1_scene;
   for (int e = 0; e < loaded_.entities.count(); ++e) {
     const bool shut = e % 3 == 0;
     doors_.push_back(makeEntityInfo(loaded_, e, {.flags = shut ? kLev1EntityPortalsClosed : 0u}));
@@ -102,6 +106,7 @@ void Lev1Scene::addDoorsAndLights() {
 
 void Lev1Scene::camera(int k, int n, float width, float height, CXmatCamera& camera, CXmatTransform3& transform,
                        CXvec3& eye) const {
+  using namespace lev1_scene;
   const float t = float(k) / float(n > 0 ? n : 1);
   const int rx = int(t * float(nx_ - 1) + 0.5f), rz = int((1.0f - t) * float(nz_ - 1) * 0.5f + 0.5f);
   eye = {float(rx) * kSize + 40 + 176 * t, -64, float(rz) * kSize + 60 + 120 * (1 - t)};

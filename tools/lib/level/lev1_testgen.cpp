@@ -11,6 +11,7 @@
 #include "level/xlev1_format.h"
 
 namespace tools {
+namespace lev1_testgen {
 namespace {
 
 struct Served {
@@ -49,8 +50,10 @@ void* serve(TXbitPar* par) {
 }
 
 }  // namespace
+}  // namespace lev1_testgen
 
 Lev1TestEntries::Lev1TestEntries(uint32_t levelId, const Lev1Output& level) {
+  using namespace lev1_testgen;
   // Registered afresh each time: a shutdown of the BIT module in between drops every generator.
   ++liveObjects;
   GLbitGenRemove(kLev1TestGeneratorPriority);
@@ -61,6 +64,7 @@ Lev1TestEntries::Lev1TestEntries(uint32_t levelId, const Lev1Output& level) {
 }
 
 Lev1TestEntries& Lev1TestEntries::add(uint32_t id, uint8_t kind, uint8_t cls, std::vector<uint8_t> payload) {
+  using namespace lev1_testgen;
   Served& s = served()[id];
   s.kind = kind;
   s.cls = cls;
@@ -73,6 +77,7 @@ Lev1TestEntries& Lev1TestEntries::add(uint32_t id, uint8_t kind, uint8_t cls, st
 }
 
 Lev1TestEntries::~Lev1TestEntries() {
+  using namespace lev1_testgen;
   for (const uint32_t id : ids_) {
     const auto it = served().find(id);
     if (it != served().end() && --it->second.owners == 0) served().erase(it);

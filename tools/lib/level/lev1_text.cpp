@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace tools {
+namespace lev1_text {
 namespace {
 
 constexpr float kUnit = 32.0f;
@@ -354,10 +355,15 @@ struct Parser {
 };
 
 }  // namespace
+}  // namespace lev1_text
 
-CXvec3 lev1EditorPoint(float a, float b, float c) { return {a / kUnit, -c / kUnit, b / kUnit}; }
+CXvec3 lev1EditorPoint(float a, float b, float c) {
+  using namespace lev1_text;
+  return {a / kUnit, -c / kUnit, b / kUnit};
+}
 
 Lev1Builder lev1ParseDescription(std::string_view text) {
+  using namespace lev1_text;
   Parser p;
   int number = 0;
   while (!text.empty()) {

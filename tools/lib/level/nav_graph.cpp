@@ -8,6 +8,7 @@
 #include "level/xnav.h"
 
 namespace tools {
+namespace nav_graph {
 namespace {
 
 class Dice {
@@ -76,8 +77,10 @@ void freeGraph(NavGraph& g, Dice& dice, const NavGraphOptions& o) {
 }
 
 }  // namespace
+}  // namespace nav_graph
 
 NavGraph randomNavGraph(uint32_t seed, const NavGraphOptions& options) {
+  using namespace nav_graph;
   NavGraph g;
   Dice dice(seed);
   if (options.lattice)

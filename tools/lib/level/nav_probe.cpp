@@ -12,6 +12,7 @@
 #include "tools/lib/text/number_text.h"
 
 namespace tools {
+namespace nav_probe {
 namespace {
 
 std::string fmt(float v) {
@@ -99,8 +100,10 @@ void path(int start, int goal, const PathOptions& o, std::ostream& out) {
 }
 
 }  // namespace
+}  // namespace nav_probe
 
 int navProbe(const CXlev1View& level, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  using namespace nav_probe;
   const auto usage = [&] {
     err << "usage: lvlprobe <level.bit> nav | nav path A B [--width W --mask M --value V --max N --nearest] |"
            " nav near x y z [R]\n";

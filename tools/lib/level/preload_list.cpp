@@ -17,6 +17,7 @@
 #include "tools/lib/text/number_text.h"
 
 namespace tools {
+namespace preload_list {
 namespace {
 
 constexpr unsigned kLevelKind = 10;
@@ -120,8 +121,10 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace
+}  // namespace preload_list
 
 int preloadlistMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  using namespace preload_list;
   Options o;
   if (!parse(args, o, err)) return 2;
   ThrowOnFatal fatal;

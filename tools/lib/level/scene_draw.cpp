@@ -25,6 +25,7 @@
 #include "tools/lib/text/number_text.h"
 
 namespace tools {
+namespace scene_draw {
 namespace {
 
 bool triple(const std::string& text, CXvec3& v) {
@@ -200,8 +201,10 @@ void report(const TXlev1Loaded& level, const Options& o, std::ostream& out) {
 }
 
 }  // namespace
+}  // namespace scene_draw
 
 int scenedrawMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  using namespace scene_draw;
   Options o;
   if (!parse(args, o)) {
     err << "usage: scenedraw <level.bit> [--level ID] [--eye X,Y,Z] [--angles A,B,C] [--log] [--driver KRZ|KRX "

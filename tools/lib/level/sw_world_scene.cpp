@@ -13,6 +13,7 @@
 #include "tools/lib/render/font_entries.h"
 
 namespace tools {
+namespace sw_world_scene {
 namespace {
 
 constexpr uint8_t kColourTable = 3;
@@ -31,8 +32,10 @@ Bytes patternTexture(uint16_t size, uint32_t flags, Pick pick) {
 }
 
 }  // namespace
+}  // namespace sw_world_scene
 
 std::vector<std::pair<uint32_t, Bytes>> swWorldStoredEntries() {
+  using namespace sw_world_scene;
   std::vector<std::pair<uint32_t, Bytes>> e;
   e.emplace_back(GLdxhelpPaletteId(kColourTable), buildColourTable(testPalette()));
   e.emplace_back(kSwWorldLookup, buildColourLookup(testPalette(), std::vector<Bytes>(kColourTable + 1, testPalette())));
@@ -67,6 +70,7 @@ SwWorldEntries::SwWorldEntries() {
 }
 
 SwWorldScene::SwWorldScene(int nx, int nz, bool lightmaps) : level_(nx, nz, lightmaps, kSwWorldLevel), infos_(1024) {
+  using namespace sw_world_scene;
   GLspr3Init();
   for (int z = 0; z < nz; ++z)
     for (int x = 0; x < nx; ++x) {
@@ -112,6 +116,7 @@ SwWorldFrame SwWorldScene::drawFrame(const CXvec3& eye, const CXvec3& angles, fl
 }
 
 SwWorldFrame SwWorldScene::draw(const CXmatTransform3& camera, const CXvec3& eye) {
+  using namespace sw_world_scene;
   SwWorldFrame f;
   GLrenderFunc.Begin();
   GLrenderFunc.Clear(false);
