@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/Gamemain_input.h"
+#include "platform/input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -101,10 +101,12 @@ struct Options {
         values[w[i].substr(0, eq)] = w[i].substr(eq + 1);
     }
   }
-  const std::string* get(const std::string& k) const {
+  // Points into the options: never ask a temporary.
+  const std::string* get(const std::string& k) const& {
     const auto it = values.find(k);
     return it == values.end() ? nullptr : &it->second;
   }
+  const std::string* get(const std::string& k) const&& = delete;
   bool has(const std::string& f) const { return std::find(flags.begin(), flags.end(), f) != flags.end(); }
 };
 
@@ -397,7 +399,8 @@ class Parser {
       FigureState& f = figure(k);
       const auto it = meshBoxes_.find(w[1]);
       std::optional<uint32_t> group;
-      if (const std::string* g = Options(w, 2).get("group")) group = uint32_t(integer(*g, 0, 15));
+      const Options options(w, 2);
+      if (const std::string* g = options.get("group")) group = uint32_t(integer(*g, 0, 15));
       if (it != meshBoxes_.end())
         f.figure.mesh(it->second.first, it->second.second, group);
       else
@@ -409,7 +412,8 @@ class Parser {
       figure_->figure.part(figurePart(w, kind));
     } else if (k == "variable") {
       need(w, 2);
-      const std::string* op = Options(w, 2).get("op");
+      const Options options(w, 2);
+      const std::string* op = options.get("op");
       if (!op) throw Fail{"'variable' needs op=<hex>"};
       figure(k).figure.variable(hex(w[1]), uint8_t(hex(*op)));
     } else if (k == "sequence") {
