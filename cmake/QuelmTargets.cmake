@@ -136,8 +136,8 @@ function(quelm_test_unity target)
   endif()
 endfunction()
 
-# The game library compiles in unity batches too (QUELM_LIBRARY_UNITY_BATCH sources, each batch within one folder):
-# a script source is mostly the engine's and the script kit's headers, and a batch of 6 compiles in half the time
+# The game, engine and tools libraries compile in unity batches too (QUELM_LIBRARY_UNITY_BATCH sources, each batch
+# within one folder): a script source is mostly the engine's and the script kit's headers, and a batch of 6 compiles in half the time
 # of its files one by one. File-local names must then differ among a folder's files, or live in a namespace named
 # after the file around the anonymous one (`namespace sl_fog { namespace { ... } }`, the file's functions outside it
 # saying `using namespace sl_fog;` where they use them), as the script sources with common helper names do.

@@ -27,6 +27,7 @@
 #include "level_fx_fixture.h"
 #include "platform/clock.h"
 #include "quelm_paths.h"
+#include "support/model_text.h"
 #include "tools/lib/model/spr3_testgen.h"
 #include "tools/lib/model/spr3_text.h"
 
@@ -57,15 +58,7 @@ class Bosses : public LevelFx {
           .init<&bossTargetInit>()
           .method<&bossTargetHurt>(slot_base_inflictDamage)
           .add();
-    std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/content/models/bosses.txt", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str())) {
-      if (m.figure)
-        models_.spr3(m.id, m.data);
-      else
-        models_.obj3(m.id, m.data);
-    }
+    testsupport::serveModelText(models_, std::string(QUELM_SOURCE_DIR) + "/content/models/bosses.txt");
     loadOneRoom({});
     GLrandomSeed(64);
   }

@@ -19,13 +19,14 @@
 #include "game/scripts/shots/sl_explosion.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
-#include "game/scripts/shots/sl_shots_enemy.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
+#include "game/scripts/shots/sl_shots_enemy.h"
 #include "game/scripts/stubs/stubs.h"
 #include "level_fx_fixture.h"
 #include "model/xspr3_anim.h"
 #include "natives/xsl_nat_hooks.h"
 #include "quelm_paths.h"
+#include "support/model_text.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
 #include "tools/lib/model/spr3_text.h"
@@ -702,15 +703,7 @@ TEST_F(EnemyKinds, ANastyFightingOnWhileDyingCrawlsOnTheSideItFellTo) {
 
 // The game's figures of the kinds (content/models/enemy_kinds.txt), under their plain and armoured ids.
 void serveKindFigures(tools::Spr3TestEntries& models) {
-  std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/content/models/enemy_kinds.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str())) {
-    if (m.figure)
-      models.spr3(m.id, m.data);
-    else
-      models.obj3(m.id, m.data);
-  }
+  testsupport::serveModelText(models, std::string(QUELM_SOURCE_DIR) + "/content/models/enemy_kinds.txt");
 }
 
 bool figureHas(int model, int32_t sequence) {

@@ -20,6 +20,7 @@
 #include "level_fx_fixture.h"
 #include "model/xspr3_anim.h"
 #include "quelm_paths.h"
+#include "support/model_text.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
 #include "tools/lib/model/spr3_text.h"
@@ -771,15 +772,7 @@ bool hunterFigureHas(int model, uint32_t sequence) {
 
 // Each sequence the legs and the upper body start, by every path their code takes, is in content/models/hunter.txt.
 TEST_F(Hunter, EverySequenceTheHunterStartsIsInItsFigures) {
-  std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/content/models/hunter.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str())) {
-    if (m.figure)
-      models_.spr3(m.id, m.data);
-    else
-      models_.obj3(m.id, m.data);
-  }
+  testsupport::serveModelText(models_, std::string(QUELM_SOURCE_DIR) + "/content/models/hunter.txt");
   o_e_hunter* h = hunter("e_hunter");
   o_e_hunter_oben* o = oben(h);
   const auto expectIn = [&](const o_base* who, int32_t anim, const std::string& what) {

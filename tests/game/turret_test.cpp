@@ -19,6 +19,7 @@
 #include "model/xspr3_format.h"
 #include "quelm_paths.h"
 #include "sound/xsound_record.h"
+#include "support/model_text.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
 #include "tools/lib/model/spr3_text.h"
@@ -394,15 +395,7 @@ TEST_F(Turret, SeeingThePlayerWakesItAndFiresItsListsOnce) {
 // fires has a shot mark, each barrel its muzzle point, and the gun is the group the hide mask takes out.
 TEST_F(Turret, EachTurretsFigureFiresFromEachBarrelAndCanLoseItsCannon) {
   loadOneRoom({});
-  std::ifstream in(std::string(QUELM_SOURCE_DIR) + "/content/models/turrets.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str())) {
-    if (m.figure)
-      models_.spr3(m.id, m.data);
-    else
-      models_.obj3(m.id, m.data);
-  }
+  testsupport::serveModelText(models_, std::string(QUELM_SOURCE_DIR) + "/content/models/turrets.txt");
   const struct {
     const char* kind;
     uint32_t model;
