@@ -106,7 +106,8 @@ float slab(const TXobjlistEntry& e, const CXvec3& s, const CXvec3& d) {
   return t0;
 }
 
-void BM_CDline30(benchmark::State& state) {
+// Lines 30 units long through the grid against the plain loop over every entry's box.
+void lineRatio(benchmark::State& state) {
   World& w = world();
   ratio(
       state, [&](const CXvec3& p, const CXvec3& d) { return w.grid.CDline(p, d * 30, nullptr); },
@@ -116,20 +117,15 @@ void BM_CDline30(benchmark::State& state) {
         return best;
       });
 }
+
+void BM_CDline30(benchmark::State& state) { lineRatio(state); }
 BENCHMARK(BM_CDline30)->Iterations(20);
 
 // The same lines searched with the traces' reach of one unit around each box (a figure's check spheres stand out of
 // its box), against the same plain loop.
 void BM_CDline30Reach1(benchmark::State& state) {
-  World& w = world();
   const GLobjlistLineReach reach(1.0f);
-  ratio(
-      state, [&](const CXvec3& p, const CXvec3& d) { return w.grid.CDline(p, d * 30, nullptr); },
-      [&](const CXvec3& p, const CXvec3& d) {
-        float best = 1;
-        for (const auto& e : w.entries) best = std::min(best, slab(e, p, d * 30));
-        return best;
-      });
+  lineRatio(state);
 }
 BENCHMARK(BM_CDline30Reach1)->Iterations(20);
 
