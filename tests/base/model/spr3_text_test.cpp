@@ -192,7 +192,8 @@ TEST(Spr3TextErrors, NameTheirLine) {
   }
 }
 
-TEST(Spr3Figure, SequencesBackToBackSampledWithAClosingFrame) {
+// A figure of one mesh at 4 frames a second with a part "body" and the root marker "root".
+tools::Spr3Figure bodyAndRootFigure() {
   tools::Spr3Figure f;
   f.mesh(0x10);
   f.rate(4);
@@ -201,6 +202,11 @@ TEST(Spr3Figure, SequencesBackToBackSampledWithAClosingFrame) {
   root.name = "root";
   root.markerKind = kSpr3MarkRoot;
   f.part(body).part(root);
+  return f;
+}
+
+TEST(Spr3Figure, SequencesBackToBackSampledWithAClosingFrame) {
+  tools::Spr3Figure f = bodyAndRootFigure();
   tools::Spr3SequenceDef a, b;
   a.name = "a";
   a.length = 1.0f;
@@ -286,14 +292,7 @@ TEST_F(Spr3Text, ALoopingWalksRootMotionGoesOnForwardAcrossTheLoop) {
     bool walkFirst;
   } cases[] = {{"walk before a stand", true}, {"walk closing the period", false}};
   for (const auto& c : cases) {
-    tools::Spr3Figure f;
-    f.mesh(0x10);
-    f.rate(4);
-    tools::Spr3FigurePart body, root;
-    body.name = "body";
-    root.name = "root";
-    root.markerKind = kSpr3MarkRoot;
-    f.part(body).part(root);
+    tools::Spr3Figure f = bodyAndRootFigure();
     tools::Spr3SequenceDef walk, stand;
     walk.name = "walk";
     walk.length = 1.0f;
