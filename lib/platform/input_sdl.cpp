@@ -40,11 +40,11 @@ struct SdlDeviceState {
     return nullptr;
   }
 
-  void push(uint32_t offset, uint32_t data) {
+  void push(uint32_t offset, uint32_t data, uint32_t timeMs = clock().milliseconds()) {
     if (!acquired || removed) return;
     const InputObject* button = objectAt(offset);
     if (button && offset < 256 && button->kind == InputObjectKind::pushButton) keys[offset] = data & kDataDown;
-    const InputEvent event{offset, data, clock().milliseconds()};
+    const InputEvent event{offset, data, timeMs};
     if (buffer.size() < kInputBufferSize) {
       buffer.push_back(event);
       return;
@@ -61,6 +61,33 @@ struct SdlDeviceState {
 };
 
 namespace {
+
+// Events the program put into SDL's queue itself (scripted runs) carry this mark in a field SDL leaves alone: the
+// mouse id, or the key's unused word.
+constexpr uint32_t kPushedMark = 0x51E1D0F7;
+
+bool pushedByProgram(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return e.key.keysym.unused == kPushedMark;
+    case SDL_MOUSEMOTION:
+      return e.motion.which == kPushedMark;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return e.button.which == kPushedMark;
+    default:
+      return false;
+  }
+}
+
+// A player's event happens when it comes in. A pushed one is stamped a minute back, which the input update takes as
+// the moment of its previous update, as the scripted devices of headless runs are: a key pushed on a frame counts
+// as held for that whole frame, however long the frame took.
+uint32_t stampOf(const SDL_Event& e) {
+  constexpr uint32_t kPushedBeforeMs = 60000;
+  return clock().milliseconds() - (pushedByProgram(e) ? kPushedBeforeMs : 0);
+}
 
 struct ScanCode {
   SDL_Scancode scancode;
@@ -445,12 +472,12 @@ bool SdlInput::inputEvent(const PumpEvent& event) {
       if (e.key.repeat) return true;
       const uint8_t code = keyCodeOfScancode(e.key.keysym.scancode);
       if (!code || !keyboard_->acquired) return true;
-      keyboard_->push(code, e.type == SDL_KEYDOWN ? kDataDown : 0);
+      keyboard_->push(code, e.type == SDL_KEYDOWN ? kDataDown : 0, stampOf(e));
       return true;
     }
     case SDL_MOUSEMOTION:
-      if (e.motion.xrel) mouse_->push(kMouseX, static_cast<uint32_t>(e.motion.xrel));
-      if (e.motion.yrel) mouse_->push(kMouseY, static_cast<uint32_t>(e.motion.yrel));
+      if (e.motion.xrel) mouse_->push(kMouseX, static_cast<uint32_t>(e.motion.xrel), stampOf(e));
+      if (e.motion.yrel) mouse_->push(kMouseY, static_cast<uint32_t>(e.motion.yrel), stampOf(e));
       return true;
     case SDL_MOUSEWHEEL: {
       const int32_t notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
@@ -460,7 +487,7 @@ bool SdlInput::inputEvent(const PumpEvent& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const int index = mouseButtonIndex(e.button.button);
-      if (index >= 0) mouse_->push(kMouseButton0 + index, e.type == SDL_MOUSEBUTTONDOWN ? kDataDown : 0);
+      if (index >= 0) mouse_->push(kMouseButton0 + index, e.type == SDL_MOUSEBUTTONDOWN ? kDataDown : 0, stampOf(e));
       return true;
     }
     case SDL_JOYAXISMOTION:
@@ -507,6 +534,7 @@ bool pushSdlKey(uint8_t code, bool down) {
       e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
       e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
       e.key.keysym.scancode = k.scancode;
+      e.key.keysym.unused = kPushedMark;
       e.key.timestamp = SDL_GetTicks();
       return SDL_PushEvent(&e) == 1;
     }
@@ -518,6 +546,7 @@ bool pushSdlMouseMove(int dx, int dy) {
   e.type = SDL_MOUSEMOTION;
   e.motion.xrel = dx;
   e.motion.yrel = dy;
+  e.motion.which = kPushedMark;
   e.motion.timestamp = SDL_GetTicks();
   return SDL_PushEvent(&e) == 1;
 }
@@ -529,6 +558,7 @@ bool pushSdlMouseButton(int index, bool down) {
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.button = kButtons[index];
   e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.which = kPushedMark;
   e.button.timestamp = SDL_GetTicks();
   return SDL_PushEvent(&e) == 1;
 }

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
+#include "core/xtime.h"
 #include "game/scripts/menu/sl_controls.h"
 #include "input/xinput.h"
 #include "platform/clock.h"
@@ -142,6 +144,36 @@ TEST_F(ControlsOnSdl, AVirtualControllerThroughTheGamepadSetUp) {
   EXPECT_EQ(signal(kTurn), 0);
   GLinputInit(nullptr, nullptr);
   SDL_JoystickDetachVirtual(index);
+}
+
+// A scripted run pushes its keys on fixed-step frames; how long the program then takes before the input update
+// (a loaded machine) must not change what the keys do, or its frames differ from run to run. The keyboard set-up
+// turns by the arrow keys, by the share of the frame they were held.
+TEST_F(ControlsOnSdl, PushedKeysActTheSameHoweverLongTheFrameTakes) {
+  GLinputInit(nullptr, window);
+  fA_ctrlkbd();
+  GLtimeDelta(33);
+  auto turnWithDelay = [&](uint32_t delayMs) {
+    std::vector<float> turn;
+    for (int frame = 0; frame < 6; ++frame) {
+      if (frame == 1) platform::pushSdlKey(0xCD, true);  // right arrow
+      if (frame == 4) platform::pushSdlKey(0xCD, false);
+      platform::pumpEvents();
+      clock.advance(delayMs);
+      GLtimeStep();
+      GLinputUpdate();
+      turn.push_back(signal(kTurn));
+    }
+    return turn;
+  };
+  const std::vector<float> quick = turnWithDelay(1);
+  EXPECT_EQ(std::vector<float>(quick.begin(), quick.begin() + 4), (std::vector<float>{0, 1, 1, 1}))
+      << "held for the whole frames it was down in";
+  EXPECT_LT(quick[4], 0.1f) << "let go at the start of its frame";
+  EXPECT_EQ(quick[5], 0);
+  EXPECT_EQ(turnWithDelay(25), quick);
+  EXPECT_EQ(turnWithDelay(200), quick);
+  GLtimeDelta(0);
 }
 
 }  // namespace
