@@ -334,6 +334,15 @@ TEST_F(SightRays, AKeysRayReplacesItsOlderOneAndNoneIsDrawnForAPointOrWithTheSwi
   EXPECT_NEAR(r->scale.z, 4.0f, 1e-5);
   EXPECT_FLOAT_EQ(r->scale.x, 0.15f);
   EXPECT_NEAR(static_cast<o_tl_debug*>(rays[1])->angles.y, 0.0f, 1e-4);
+  // Two rays of one key side by side (as a saved game may bring them back): moving the key's ray takes both.
+  SL_new<o_tl_debug, r_vector&, r_vector&, int>(eye, right, 5);
+  SL_new<o_tl_debug, r_vector&, r_vector&, int>(eye, ahead, 5);
+  fD_erzeugeSichtstrahl(eye, right, 5);
+  int keyFive = 0;
+  for (const TXslObject* o : objectsOf("tl_debug")) keyFive += static_cast<const o_tl_debug*>(o)->schluessel == 5;
+  EXPECT_EQ(keyFive, 1) << "one ray a key";
+  for (TXslObject* o : objectsOf("tl_debug"))
+    if (static_cast<o_tl_debug*>(o)->schluessel == 5) SL_die(o);
   fD_erzeugeSichtstrahl(eye, eye, 3);
   ASSERT_EQ(objectsOf("tl_debug").size(), 1u) << "from = to: the old ray goes, no new one";
   world_->sightRays = 0;

@@ -38,8 +38,13 @@ void fB_tl_debug_touchedLevel(o_tl_debug*) {}
 
 void GLsightRayShow(r_vector& from, r_vector& to, int key) {
   if (!raysOn()) return;
-  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
-    if (GLslcppObjectIsA(o, "tl_debug") && static_cast<o_tl_debug*>(o)->schluessel == key) SL_die(o);
+  // A destroyed object leaves the list at once: the next one takes its index.
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i);) {
+    if (GLslcppObjectIsA(o, "tl_debug") && static_cast<o_tl_debug*>(o)->schluessel == key)
+      SL_die(o);
+    else
+      ++i;
+  }
   if (from.x == to.x && from.y == to.y && from.z == to.z) return;
   SL_new<o_tl_debug, r_vector&, r_vector&, int>(from, to, key);
 }
