@@ -377,16 +377,38 @@ TEST_F(EnemyNav, KeepingDistanceFindsThePointAtTheAskedDistanceNotItsSquareRoot)
   }
 }
 
-TEST_F(EnemyNav, AHidingPlaceIsTheNearestOneThePlayerCannotSee) {
-  const int open = point({14, -1, 20}, 0x40);
-  const int hidden = point({23, -1, 20}, 0x40);  // behind the pillar from the player
+// A hiding place is the nearest hiding point the player cannot see; when he sees them all, one drawn at random;
+// none within 10: no way.
+TEST_F(EnemyNav, AHidingPlaceIsTheNearestOneThePlayerCannotSeeElseADrawnOneTable) {
+  const int open = point({14, -1, 20}, 0x40);    // nearer the enemy
+  const int hidden = point({23, -1, 20}, 0x40);  // behind the pillar from the player at (12, 20)
   const int plain = point({16, -1, 22});
+  const int far = point({16, -1, 34});
   link(open, plain);
   link(plain, hidden);
-  player({12, -0.5f, 20}, 90);
-  o_baseenemy* e = enemy({16, -0.5f, 21}, 90);
-  ASSERT_TRUE(SL_call(e, slot_baseenemy_navFindPathHide));
-  EXPECT_EQ(e->path[e->path.size() - 1].point, hidden);
+  link(plain, far);
+  const struct {
+    const char* what;
+    CXvec3 player, enemy;
+    int draw;  // -1: nothing drawn
+    int found, goal;
+  } rows[] = {
+      {"the nearest one he cannot see", {12, -0.5f, 20}, {16, -0.5f, 21}, -1, 1, hidden},
+      {"he sees both: the first drawn", {24, -0.5f, 25}, {16, -0.5f, 21}, 0, 1, open},
+      {"he sees both: the second drawn", {24, -0.5f, 25}, {16, -0.5f, 21}, 1, 1, hidden},
+      {"no hiding point within 10", {12, -0.5f, 20}, {16, -0.5f, 34}, -1, 0, -1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_person* p = player(r.player, 90);
+    o_baseenemy* e = enemy(r.enemy, 90);
+    const int draw[] = {r.draw};
+    if (r.draw >= 0) GLrandomPlayBack(draw);
+    EXPECT_EQ(SL_call(e, slot_baseenemy_navFindPathHide), r.found);
+    EXPECT_EQ(e->path.size() > 0 ? e->path[e->path.size() - 1].point : -1, r.goal);
+    SL_die(e);
+    SL_die(p);
+  }
 }
 
 // The way behind the player: the nearest point within 8 on his back side is the goal, and edges crossing his front
