@@ -7,6 +7,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "game/moves.h"
 #include "game/physics.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
@@ -17,6 +18,7 @@
 #include "level/xlev1_decal.h"
 #include "level_fx_fixture.h"
 #include "natives/xsl_natives.h"
+#include "platform/clock.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
 #include "tools/lib/model/spr3_text.h"
@@ -645,6 +647,51 @@ TEST_F(EnemyFight, AKillInsideTheShotTouchLeavesNothingReadingTheEnemy) {
   trigtest::action() = nullptr;
   SL_collect();
   EXPECT_EQ(SL_resolve(handle), nullptr);
+}
+
+// Two shots of one volley meet the enemy in the same motion pass; the first one's threshold list removes it there
+// and then. The second shot and the rest of the frame must not read it (its memory goes back at the frame's end,
+// poisoned under the address sanitizer).
+TEST_F(EnemyFight, AKillInsideTheMotionPassLeavesNothingReadingTheEnemy) {
+  platform::ManualClock engineClock{now_};
+  platform::ScopedBackend<platform::Clock> seam{platform::clockSeam(), engineClock};
+  const auto frame = [&] {
+    engineClock.advance(33);
+    clock_->levelTime += 0.033f;
+    now_ += 33;
+    calcMoves(0);
+    SL_collect();
+  };
+  for (const tools::ModelEntry& m : tools::spr3ParseDescription(kComradeText))
+    m.figure ? models_.spr3(m.id, m.data) : models_.obj3(m.id, m.data);
+  o_fighttest_kind* e = kind({100, -8, 100}, kComradeFigure);  // its hit sphere meets the shots
+  const uint32_t handle = SL_handle(e);
+  o_person* shooter = target({90, -8, 100});
+  frame();  // the motion pass files it in the object grid
+  ASSERT_EQ(SL_resolve(handle), e);
+  int kills = 0;
+  trigtest::action() = [&](TXslObject*, TXslObject*, int) {
+    if (TXslObject* o = SL_resolve(handle)) {
+      ++kills;
+      SL_die(o);
+    }
+  };
+  addTarget(e->thresholdTargets[0], trigtest::makeObject("killer"), 3);
+  e->healthThreshold[0] = e->health - 1;
+  for (float x : {98.5f, 98.0f}) {
+    r_vector at{x, -9.1f, 100};
+    auto* shot = static_cast<o_quelm_shot*>(
+        SL_newByName("quelm_shot", int(kPersonDirectHitShotModel), at, static_cast<TXslObject*>(shooter)));
+    shot->damage = 10;
+    GLshotVelocity(shot) = {60, 0, 0};  // two units a frame: both reach it in the next pass
+  }
+  e = nullptr;  // only by handle from here on
+  frame();      // made in this frame, they fly from the next
+  frame();
+  trigtest::action() = nullptr;
+  EXPECT_EQ(kills, 1);
+  EXPECT_EQ(SL_resolve(handle), nullptr);
+  for (int i = 0; i < 30; ++i) frame();
 }
 
 TEST_F(EnemyFight, ReprogrammingEndsForAnyMoodAndGivesTargetMoodAndFriendlyFireBack) {
