@@ -1,11 +1,13 @@
 // The base enemy's attacks, damage and death: the aim arithmetic, shots released at armed frames, the damage
 // table with its thresholds, falls and crumbles, friendly fire, the kick gate, mood lists, lying as if dead,
 // dying with its goodies, and the drone's reprogramming that gives everything back when it ends.
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "game/moves.h"
 #include "game/physics.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
@@ -13,8 +15,10 @@
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/stubs/stubs.h"
+#include "level/xlev1_decal.h"
 #include "level_fx_fixture.h"
 #include "natives/xsl_natives.h"
+#include "platform/clock.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
 #include "tools/lib/model/spr3_text.h"
@@ -83,7 +87,7 @@ class EnemyFight : public LevelFx {
       for (float t : {1.2f, 1.4f, 1.6f}) m.shot(t);
       models_.spr3(id, m.build());
     }
-    loadOneRoom({});
+    loadLevel(room(), {});
     fightCalls().clear();
     fightSpeech().clear();
     savedSpeech_ = SL_getfunction<TXenemySpeechFn>(std::string_view("enemySpeech"));
@@ -95,6 +99,7 @@ class EnemyFight : public LevelFx {
     GLslcppDestroyAllObjects();
     LevelFx::TearDown();
   }
+  virtual tools::Lev1Builder room() const { return tools::lev1OneRoom(); }
   o_fighttest_kind* kind(CXvec3 at = {100, -1, 100}, uint32_t model = kFightModel) {
     r_vector p{at.x, at.y, at.z};
     auto* e = static_cast<o_fighttest_kind*>(SL_newByName<r_vector&, int>("fighttest_kind", p, int(model)));
@@ -462,6 +467,47 @@ TEST_F(EnemyFight, AThrowsElevationByDistanceWithinItsRangeTable) {
   }
 }
 
+// The room with two stone shelves over its floor (at y -8): one 1.5 above it over z 90..110, one 4 above it over
+// z 130..150.
+class EnemyThrowUnderShelves : public EnemyFight {
+ protected:
+  static constexpr float kFloor = -8;
+  tools::Lev1Builder room() const override {
+    tools::Lev1Builder b = tools::lev1OneRoom();
+    for (const auto& [z, above] : {std::pair{90.0f, 1.5f}, std::pair{130.0f, 4.0f}})
+      b.addSolid({.room = "room0_0",
+                  .planes = tools::lev1BoxPlanes({80, kFloor - above - 1, z}, {130, kFloor - above, z + 20}),
+                  .material = "stone"});
+    return b;
+  }
+};
+
+// Under a low shelf the trial throw meets the shelf's underside at once and would land within sqrt(3) of the
+// thrower: no throw. A flat throw under the same shelf flies on below it, and a higher shelf lets the steep one go.
+TEST_F(EnemyThrowUnderShelves, ATrialThrowThatWouldLandOnTheThrowerGivesNoThrowTable) {
+  const struct {
+    const char* what;
+    float z;  // under the low shelf (100) or the high one (140)
+    float targetX;
+    float elevation;  // 0: no throw
+  } rows[] = {
+      {"a steep throw under a shelf 1.5 up", 100, 10, 0},
+      {"a flat throw under a shelf 1.5 up", 100, 6, 1.08f},
+      {"a steep throw under a shelf 4 up", 140, 10, 15.24f},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_fighttest_kind* e = kind({100, kFloor, r.z});
+    o_person* t = target({100 + r.targetX, kFloor, r.z});
+    e->target = t;
+    e->throwDist = 3;
+    e->angles.y = 90;
+    EXPECT_NEAR(SL_call(e, slot_baseenemy_canThrowAtPlayer), r.elevation, 0.05f);
+    SL_die(t);
+    SL_die(e);
+  }
+}
+
 // Touching an item, an enemy takes it only when its pickup mask has the item's class: health balls (1) heal it,
 // weapons (2) and ammunition (4) go to the goodies it drops; a taken item goes.
 TEST_F(EnemyFight, AnEnemyTakesTheItemsItsPickupMaskNamesTable) {
@@ -528,6 +574,11 @@ TEST_F(EnemyFight, TheDeadDropTheirGoodiesAtTheBoxTopAndDeathRemovesTheBody) {
   step();
   EXPECT_EQ(e->goodies.size(), 0) << "dropped on entering";
   EXPECT_EQ(objectsOf("item").size(), 2u);
+  for (TXslObject* item : objectsOf("item")) {
+    const CXvec3 at = static_cast<o_base*>(item)->position;
+    EXPECT_FLOAT_EQ(at.y, e->entry.min.y) << "at the top of its box";
+    EXPECT_TRUE(at.x >= e->entry.min.x && at.x <= e->entry.max.x && at.z >= e->entry.min.z && at.z <= e->entry.max.z);
+  }
   for (int i = 0; i < 30; ++i) step();
   EXPECT_TRUE(e->stateCrc == GLcrc32("dead")) << "the corpse stays";
   EXPECT_TRUE(e->flags & 0x40) << "lying still after 2 s";
@@ -536,6 +587,47 @@ TEST_F(EnemyFight, TheDeadDropTheirGoodiesAtTheBoxTopAndDeathRemovesTheBody) {
   SL_stateset(gone, GLcrc32("death"));
   step();
   EXPECT_EQ(SL_resolve(handle), nullptr);
+}
+
+// A corpse that bleeds lays a pool under its stump that grows with the time it lies (short-lived marks of its
+// size), then, after the first second, one last pool of full size that never fades; the pool and the corpse stay.
+TEST_F(EnemyFight, ABleedingCorpsesPoolGrowsForASecondThenStaysWithTheCorpse) {
+  const auto pools = [] {
+    std::vector<std::pair<float, int32_t>> found;  // size and life of each pool laid
+    for (const TXlev1Decal& d : GLlev1Decal)
+      if (d.texture == 0x100A0313u) {
+        const CXvec3 side = d.corner[1] - d.corner[0];
+        found.emplace_back(std::sqrt(side * side) / 2, d.life);
+      }
+    return found;
+  };
+  GLlev1DecalFlush();
+  o_fighttest_kind* e = kind({100, -8, 100});  // on the floor
+  const uint32_t handle = SL_handle(e);
+  e->bleedPart = 1;
+  e->decalVariant = 1;
+  SL_stateset(e, GLcrc32("dead"));
+  std::vector<float> growing;
+  for (int frame = 0; frame < 15; ++frame) {
+    step();
+    for (const auto& [size, life] : pools())
+      if (life == 128 && (growing.empty() || size > growing.back() + 1e-4f)) growing.push_back(size);
+  }
+  ASSERT_GE(growing.size(), 5u) << "a pool a frame, each larger";
+  EXPECT_LT(growing.back(), 1.0f);
+  int lasting = 0;
+  for (const auto& [size, life] : pools())
+    if (life == 0x7FFFFFFF) {
+      ++lasting;
+      EXPECT_NEAR(size, 1.0f, 1e-3f);
+    }
+  EXPECT_EQ(lasting, 1) << "one pool that stays";
+  EXPECT_EQ(e->bleedPart, 0) << "it has stopped bleeding";
+  const size_t laid = pools().size();
+  for (int frame = 0; frame < 30; ++frame) step();
+  EXPECT_EQ(pools().size(), laid) << "nothing more after the first second";
+  EXPECT_EQ(SL_resolve(handle), e) << "the corpse stays";
+  EXPECT_TRUE(e->stateCrc == GLcrc32("dead"));
 }
 
 TEST_F(EnemyFight, AKillInsideTheShotTouchLeavesNothingReadingTheEnemy) {
@@ -555,6 +647,51 @@ TEST_F(EnemyFight, AKillInsideTheShotTouchLeavesNothingReadingTheEnemy) {
   trigtest::action() = nullptr;
   SL_collect();
   EXPECT_EQ(SL_resolve(handle), nullptr);
+}
+
+// Two shots of one volley meet the enemy in the same motion pass; the first one's threshold list removes it there
+// and then. The second shot and the rest of the frame must not read it (its memory goes back at the frame's end,
+// poisoned under the address sanitizer).
+TEST_F(EnemyFight, AKillInsideTheMotionPassLeavesNothingReadingTheEnemy) {
+  platform::ManualClock engineClock{now_};
+  platform::ScopedBackend<platform::Clock> seam{platform::clockSeam(), engineClock};
+  const auto frame = [&] {
+    engineClock.advance(33);
+    clock_->levelTime += 0.033f;
+    now_ += 33;
+    calcMoves(0);
+    SL_collect();
+  };
+  for (const tools::ModelEntry& m : tools::spr3ParseDescription(kComradeText))
+    m.figure ? models_.spr3(m.id, m.data) : models_.obj3(m.id, m.data);
+  o_fighttest_kind* e = kind({100, -8, 100}, kComradeFigure);  // its hit sphere meets the shots
+  const uint32_t handle = SL_handle(e);
+  o_person* shooter = target({90, -8, 100});
+  frame();  // the motion pass files it in the object grid
+  ASSERT_EQ(SL_resolve(handle), e);
+  int kills = 0;
+  trigtest::action() = [&](TXslObject*, TXslObject*, int) {
+    if (TXslObject* o = SL_resolve(handle)) {
+      ++kills;
+      SL_die(o);
+    }
+  };
+  addTarget(e->thresholdTargets[0], trigtest::makeObject("killer"), 3);
+  e->healthThreshold[0] = e->health - 1;
+  for (float x : {98.5f, 98.0f}) {
+    r_vector at{x, -9.1f, 100};
+    auto* shot = static_cast<o_quelm_shot*>(
+        SL_newByName("quelm_shot", int(kPersonDirectHitShotModel), at, static_cast<TXslObject*>(shooter)));
+    shot->damage = 10;
+    GLshotVelocity(shot) = {60, 0, 0};  // two units a frame: both reach it in the next pass
+  }
+  e = nullptr;  // only by handle from here on
+  frame();      // made in this frame, they fly from the next
+  frame();
+  trigtest::action() = nullptr;
+  EXPECT_EQ(kills, 1);
+  EXPECT_EQ(SL_resolve(handle), nullptr);
+  for (int i = 0; i < 30; ++i) frame();
 }
 
 TEST_F(EnemyFight, ReprogrammingEndsForAnyMoodAndGivesTargetMoodAndFriendlyFireBack) {

@@ -1,6 +1,7 @@
 // The base enemy's way-finding and perception on a built level: free ways by offset (drops, water, walls, flight),
 // nav points ahead, following a path, the distance-keeping search, hiding places, and what the enemy sees.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,120 @@ TEST_F(EnemyNav, AWalkOverFourPointsReachesThemInOrderAndFiresTheNavTargetOnce) 
   EXPECT_EQ(SL_call(e, slot_baseenemy_navWalk), 0) << "told to stay in place";
 }
 
+// On a path, a flyer that sees its target turns to the target and keeps the path for later; one that does not see
+// it, or any walker, turns to the path's next point and drops the point on reaching it.
+TEST_F(EnemyNav, AFlyerOnAPathHeadsForATargetItSeesElseAlongThePathTable) {
+  constexpr int32_t kWalker = 1, kFlyer = 2;
+  const int next = point({10, -1, 30});  // straight ahead of the enemy (heading 0)
+  const struct {
+    const char* what;
+    int32_t contentMask;
+    float activateDist;
+    float heading;  // where it turns: 90 the target, 0 the path's point
+  } rows[] = {
+      {"a flyer that sees its target", kFlyer, 30, 90},
+      {"a flyer whose target is beyond its sight", kFlyer, 5, 0},
+      {"a walker that sees its target keeps to the path", kWalker, 30, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_person* p = player({25, -0.5f, 10});  // due east of the enemy, in its sight from the point too
+    o_baseenemy* e = enemy({10, -0.5f, 10}, 45);
+    e->contentMask = r.contentMask;
+    e->viewConeH = e->viewConeV = -1;
+    e->activateDist = r.activateDist;
+    e->target = p;
+    e->path.grow(1);
+    e->path[0] = {next, -1};
+    SL_curdeltatime = 0.1f;
+    for (int frame = 0; frame < 10; ++frame) ASSERT_EQ(SL_call(e, slot_baseenemy_navWalk), 1);
+    EXPECT_NEAR(GLenemyWrap180(e->angles.y - r.heading), 0, 0.01f);
+    ASSERT_EQ(e->path.size(), 1) << "not there yet";
+    // Carried onto the point: the walker and the flyer that does not see its target are there; the flyer that
+    // sees it is on its way to the target, not to the point.
+    e->position = {10, -0.5f, 30};
+    SL_call(e, slot_baseenemy_navWalk);
+    EXPECT_EQ(e->path.size(), r.heading == 90 ? 1 : 0);
+    SL_die(e);
+    SL_die(p);
+  }
+}
+
+// A walk to a goal the graph cannot reach ends at the reachable point nearest the goal for the think step, the
+// orders and a help call; a search for items takes only a goal it can reach and leaves the path as it was.
+TEST_F(EnemyNav, AnUnreachableGoalGivesTheNearestPointExceptToAnItemSearchTable) {
+  SLregisterItemClasses();
+  const int a0 = point({10, -1, 30}), a1 = point({14, -1, 30}), a2 = point({18, -1, 30});
+  const int island = point({26, -1, 30});  // linked to nothing
+  link(a0, a1);
+  link(a1, a2);
+  using Setup = std::function<int(o_baseenemy*, o_person*)>;  // the call's result
+  const auto order = [](int mode) {
+    return [mode](o_baseenemy* e, o_person* p) {
+      SL_call(e, slot_basetrigger_doTrigger, static_cast<TXslObject*>(p), mode);
+      return int(e->stateCrc == GLcrc32("walking"));
+    };
+  };
+  const struct {
+    const char* what;
+    Setup call;
+    int found, goal;
+  } rows[] = {
+      {"think, hostile",
+       [](o_baseenemy* e, o_person* p) {
+         e->mood = -1;
+         e->target = p;
+         e->path.clear();
+         SL_stateset(e, GLcrc32("walking"));  // on its way: no turn first
+         SL_call(e, slot_baseenemy_think);
+         return int(e->attackMode == 5);
+       },
+       1, a2},
+      {"think, with a way to somewhere else",
+       [](o_baseenemy* e, o_person* p) {
+         e->target = p;
+         SL_call(e, slot_baseenemy_think);
+         return int(e->attackMode == 5);
+       },
+       1, a2},
+      {"order 23: to the target", order(23), 1, a2},
+      {"order 26: to its first nav target", order(26), 1, a2},
+      {"called by an enemy at the goal",
+       [this](o_baseenemy* e, o_person* p) {
+         o_baseenemy* caller = enemy({26, -0.5f, 30});
+         caller->target = p;
+         SL_call(e, slot_baseenemy_calledBy, static_cast<TXslObject*>(caller));
+         return int(e->stateCrc == GLcrc32("walking"));
+       },
+       1, a2},
+      {"a goodie search",
+       [](o_baseenemy* e, o_person*) {
+         r_vector at{26, -0.5f, 30.5f};
+         TXslObject* ball = nullptr;
+         int type = 1;
+         while (type <= 47 && !(GLgoodieType(type) && std::string(GLgoodieType(type)->className) == "a_plasma_ball_10"))
+           ++type;
+         fD_createItem_goodie(at, type, ball);
+         return SL_call(e, slot_baseenemy_navFindPathGoodie, 0);
+       },
+       0, a0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_person* p = player({28, -0.5f, 30}, 90);     // beyond a direct walk, looking away
+    o_baseenemy* e = enemy({17, -0.5f, 30}, 270);  // facing the way's start (14), its back to the island
+    e->farDist = e->throwDist = -1;
+    e->nearDist = 2;
+    e->navTargetPoint[0] = island;
+    e->path.grow(1);
+    e->path[0] = {a0, -1};  // an older way, kept when no new one is found
+    EXPECT_EQ(r.call(e, p), r.found);
+    EXPECT_EQ(e->path.size() > 0 ? e->path[e->path.size() - 1].point : -1, r.goal);
+    for (const char* made : {"baseenemy", "navtest_player", "item"})
+      for (TXslObject* o : objectsOf(made)) SL_die(o);
+  }
+}
+
 TEST_F(EnemyNav, KeepingDistanceFindsThePointAtTheAskedDistanceNotItsSquareRoot) {
   const struct { float value, expectedX; } rows[] = {{6, 16}, {2, 12}, {8, 18}};
   int points[5];
@@ -262,16 +377,38 @@ TEST_F(EnemyNav, KeepingDistanceFindsThePointAtTheAskedDistanceNotItsSquareRoot)
   }
 }
 
-TEST_F(EnemyNav, AHidingPlaceIsTheNearestOneThePlayerCannotSee) {
-  const int open = point({14, -1, 20}, 0x40);
-  const int hidden = point({23, -1, 20}, 0x40);  // behind the pillar from the player
+// A hiding place is the nearest hiding point the player cannot see; when he sees them all, one drawn at random;
+// none within 10: no way.
+TEST_F(EnemyNav, AHidingPlaceIsTheNearestOneThePlayerCannotSeeElseADrawnOneTable) {
+  const int open = point({14, -1, 20}, 0x40);    // nearer the enemy
+  const int hidden = point({23, -1, 20}, 0x40);  // behind the pillar from the player at (12, 20)
   const int plain = point({16, -1, 22});
+  const int far = point({16, -1, 34});
   link(open, plain);
   link(plain, hidden);
-  player({12, -0.5f, 20}, 90);
-  o_baseenemy* e = enemy({16, -0.5f, 21}, 90);
-  ASSERT_TRUE(SL_call(e, slot_baseenemy_navFindPathHide));
-  EXPECT_EQ(e->path[e->path.size() - 1].point, hidden);
+  link(plain, far);
+  const struct {
+    const char* what;
+    CXvec3 player, enemy;
+    int draw;  // -1: nothing drawn
+    int found, goal;
+  } rows[] = {
+      {"the nearest one he cannot see", {12, -0.5f, 20}, {16, -0.5f, 21}, -1, 1, hidden},
+      {"he sees both: the first drawn", {24, -0.5f, 25}, {16, -0.5f, 21}, 0, 1, open},
+      {"he sees both: the second drawn", {24, -0.5f, 25}, {16, -0.5f, 21}, 1, 1, hidden},
+      {"no hiding point within 10", {12, -0.5f, 20}, {16, -0.5f, 34}, -1, 0, -1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    o_person* p = player(r.player, 90);
+    o_baseenemy* e = enemy(r.enemy, 90);
+    const int draw[] = {r.draw};
+    if (r.draw >= 0) GLrandomPlayBack(draw);
+    EXPECT_EQ(SL_call(e, slot_baseenemy_navFindPathHide), r.found);
+    EXPECT_EQ(e->path.size() > 0 ? e->path[e->path.size() - 1].point : -1, r.goal);
+    SL_die(e);
+    SL_die(p);
+  }
 }
 
 // The way behind the player: the nearest point within 8 on his back side is the goal, and edges crossing his front

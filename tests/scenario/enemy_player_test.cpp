@@ -4,6 +4,7 @@
 // however often it sees him, and once off when it drops him, dies, crumbles or goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -230,6 +231,35 @@ TEST(EnemyAgainstThePlayer, ADormantKindWakesFollowsThePathKicksAndDiesByTheBlas
   const CXvec3 at = static_cast<o_base*>(items[0])->position;
   EXPECT_LT(std::hypot(at.x - e->position.x, at.z - e->position.z), 4.0f) << "beside the body";
   EXPECT_NEAR(at.y, kFloor, 0.6f) << "lying on the floor";
+}
+
+// An enemy told to stay (spawn flag 4) never leaves its place, neither along a path nor straight at him, but turns to
+// the player who walks up to it and kicks him.
+TEST(EnemyAgainstThePlayer, AnEnemyToldToStayTurnsAndKicksButNeverLeavesItsPlace) {
+  TwoRooms r;
+  ASSERT_NE(r.p, nullptr);
+  o_e2etest_kind* e = r.kind({25, kFloor, 24}, 180);  // beside his way east, facing away from it
+  e->spawnFlags = 4;
+  r.frames(45);
+  const CXvec3 place = e->position;
+  SL_call(e, slot_basetrigger_doTrigger, static_cast<TXslObject*>(r.p), 0);
+  e->target = r.p;
+  float furthest = 0;
+  const auto watch = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      r.frames(1);
+      furthest = std::max(furthest, std::hypot(e->position.x - place.x, e->position.z - place.z));
+    }
+  };
+  watch(90);
+  EXPECT_FALSE(e->stateCrc == GLcrc32("deactivated")) << "awake";
+  const int health = r.pools();
+  r.key(playerworld::kForward, true);
+  for (int i = 0; i < 200 && r.p->position.x < 23; ++i) watch(1);
+  r.key(playerworld::kForward, false);
+  for (int i = 0; i < 300 && r.pools() >= health; ++i) watch(1);
+  EXPECT_LE(r.pools(), health - int(kKickDamage)) << "it kicked him";
+  EXPECT_LT(furthest, 0.3f) << "it stayed where it stood";
 }
 
 // The attacker count: seen ten times it counts once; dropping the player, dying, crumbling and going each count it

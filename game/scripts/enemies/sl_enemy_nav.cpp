@@ -437,6 +437,7 @@ int fB_baseenemy_navWalk(o_baseenemy* self) {
   int arrived = 0;
   if (isFlyer(self)) {
     if (SL_call(self, slot_baseenemy_canSeePlayerOrDrone) && self->target.get()) {
+      // Reaching the target is not reaching the point: the node and its targets wait for the point itself.
       r_vector at = GLenemyR(GLenemyPos(self->target.get()));
       SL_call(self, SLslot<int(r_vector&)>{kBeFlyToPos}, at);
     } else {
