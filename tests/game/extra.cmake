@@ -92,7 +92,7 @@ set_tests_properties(game.quelm.HeadlessWalkThroughThePickupRoomTakesTheBlasterA
 set(quelm_pickup_launcher_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-pickup-launcher.input)
 file(WRITE ${quelm_pickup_launcher_file} "10 down 200\n245 up 200\n250 mouse -40 0\n251 mouse -40 0\n252 mouse -40 0\n"
      "253 mouse -40 0\n254 mouse -40 0\n255 mouse -40 0\n256 mouse -40 0\n257 mouse -23 0\n265 down 200\n"
-     "660 up 200\n700 down 200\n726 up 200\n730 down 203\n760 up 203\n764 down 200\n781 up 200\n785 down 9\n"
+     "640 up 200\n700 down 200\n726 up 200\n730 down 203\n760 up 203\n764 down 200\n781 up 200\n785 down 9\n"
      "787 up 9\n800 down 10\n802 up 10\n830 button 0 down\n860 button 0 up\n")
 add_test(NAME game.quelm.HeadlessPickupRoomLauncherTakesBothGrenadesAndFiresOne
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/exit_line_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-pickup-launcher
