@@ -86,14 +86,15 @@ add_test(NAME game.quelm.HeadlessWalkThroughThePickupRoomTakesTheBlasterAndFires
                  "cells ([1-9]|[1-9][0-9]) .*weapons ([0-9]+,)*3(,[0-9]+)*$"
                  $<TARGET_FILE:quelm> --headless --step 33 --frames 800 --log --level 16 --input ${quelm_pickups_file})
 set_tests_properties(game.quelm.HeadlessWalkThroughThePickupRoomTakesTheBlasterAndFiresIt PROPERTIES TIMEOUT 180)
-# The launcher in the pickup room: on the same way in, the player walks on west over the launcher, steps south over
-# the first grenade and west over the second, takes the launcher (key 8), steps its choice on to the grenades (key 9)
-# and fires one. The run ends with 0; the last line shows the launcher owned and one grenade of the two left.
+# The launcher in the pickup room: on the same way in, the player walks on west over the launcher up to the room's
+# west wall (which stops him wherever the hall's walkers held him up on the way), steps south and walks backwards
+# east over both grenades, takes the launcher (key 8), steps its choice on to the grenades (key 9) and fires one. The
+# run ends with 0; the last line shows the launcher owned and one grenade of the two left.
 set(quelm_pickup_launcher_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-pickup-launcher.input)
 file(WRITE ${quelm_pickup_launcher_file} "10 down 200\n245 up 200\n250 mouse -40 0\n251 mouse -40 0\n252 mouse -40 0\n"
      "253 mouse -40 0\n254 mouse -40 0\n255 mouse -40 0\n256 mouse -40 0\n257 mouse -23 0\n265 down 200\n"
-     "660 up 200\n700 down 200\n726 up 200\n730 down 203\n760 up 203\n764 down 200\n781 up 200\n785 down 9\n"
-     "787 up 9\n800 down 10\n802 up 10\n830 button 0 down\n860 button 0 up\n")
+     "720 up 200\n725 down 203\n755 up 203\n760 down 208\n800 up 208\n805 down 9\n807 up 9\n820 down 10\n"
+     "822 up 10\n850 button 0 down\n880 button 0 up\n")
 add_test(NAME game.quelm.HeadlessPickupRoomLauncherTakesBothGrenadesAndFiresOne
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/exit_line_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-pickup-launcher
                  "rounds 0,0,0,0,0,1,0,0 weapons ([0-9]+,)*7$"

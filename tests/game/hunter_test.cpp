@@ -361,6 +361,12 @@ TEST_F(Hunter, AChangeOfWeaponIsWorthTryingOnlyWithMoreThanOnePlainWeaponOrTwoLa
 
 // ---------------------------------------------------------------- firing
 
+bool hunterFigureHas(int model, uint32_t sequence) {
+  float start = 0, end = 0;
+  unsigned flags = 0;
+  return GLspr3GetSequence(unsigned(model), sequence, start, end, flags);
+}
+
 o_e_hunter_waffe* waffe(const o_e_hunter* h) {
   return static_cast<o_e_hunter_waffe*>(static_cast<o_e_hunter_oben*>(h->oben.get())->waffe.get());
 }
@@ -392,6 +398,64 @@ TEST_F(Hunter, EachShotTakesOneUnitMakesTheWeaponsShotAndWaitsItsPause) {
     o->*r.ammo = 5;
     EXPECT_EQ(SL_call(waffe(h), slot_e_hunter_waffe_erzeugeSchuss), 0) << "within the pause";
     EXPECT_EQ(o->*r.ammo, 5);
+  }
+}
+
+// With the game's held-weapon figures each plain weapon fires on its own sequence (the scatter gun on its second
+// one) and the shot leaves when the weapon's animation passes the sequence's firing mark while the upper body
+// shoots, once, not when the trigger is pulled.
+TEST_F(Hunter, TheHeldWeaponFiguresFireTheShotAtTheirFiringMarkOnce) {
+  testsupport::serveModelText(models_, std::string(QUELM_SOURCE_DIR) + "/content/models/weapons.txt");
+  const struct {
+    int type;
+    const char* shot;
+    uint32_t sequence;
+  } rows[] = {
+      {1, "shot_bishop_gelb", 0xAC918D1Au}, {2, "hunter_part_shot", 0x34A608CDu},  {3, "shot_crawler", 0xAC918D1Au},
+      {4, "hunter_part_shot", 0xAC918D1Au}, {5, "shot_hunter_laser", 0xAC918D1Au},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.type);
+    o_e_hunter* h = hunter();
+    targetAt(h, 10);
+    fE_addWeapon(r.type, 5, 0, h);
+    oben(h)->action = kHunterActionShooting;
+    const size_t before = objectsOf(r.shot).size();
+    float start = 0, end = 0;
+    unsigned flags = 0;
+    const unsigned model = unsigned(waffe(h)->model);
+    ASSERT_TRUE(GLspr3GetSequence(model, r.sequence, start, end, flags));
+    EXPECT_EQ(GLspr3CountShots(model, start, end), 1);
+    ASSERT_EQ(SL_call(waffe(h), slot_e_hunter_waffe_erzeugeSchuss), 1);
+    EXPECT_EQ(objectsOf(r.shot).size(), before) << "the shot waits for the mark";
+    oben(h)->action = 0;
+    SL_call(waffe(h), slot_base_animate, start, end);
+    EXPECT_EQ(objectsOf(r.shot).size(), before) << "only while the upper body shoots";
+    oben(h)->action = kHunterActionShooting;
+    SL_call(waffe(h), slot_base_animate, start, start + 0.05f);
+    EXPECT_EQ(objectsOf(r.shot).size(), before) << "before the mark";
+    SL_call(waffe(h), slot_base_animate, start + 0.05f, end);
+    EXPECT_EQ(objectsOf(r.shot).size(), before + 1);
+    GLslcppDestroyAllObjects();
+  }
+}
+
+// The sequences the weapon object plays besides firing, and the muzzle its shots leave from, in every held-weapon
+// figure that needs them: idle, the reload of the weapons that reload, the repulsor's charge and strike.
+TEST_F(Hunter, TheHeldWeaponFiguresHoldTheHuntersIdleReloadChargeAndStrike) {
+  testsupport::serveModelText(models_, std::string(QUELM_SOURCE_DIR) + "/content/models/weapons.txt");
+  constexpr uint32_t kIdle = 0x0DD97DEBu, kReload = 0x12168F99u, kCharge = 0x3B98D6ECu, kStrike = 0xF6C05108u;
+  for (const int weapon : kHunterWeaponNumbers) {
+    SCOPED_TRACE(weapon);
+    const int model = int(GLhunterWeaponModel(weapon));
+    EXPECT_TRUE(hunterFigureHas(model, kIdle));
+    if (weapon == 32) {
+      EXPECT_TRUE(hunterFigureHas(model, kCharge));
+      EXPECT_TRUE(hunterFigureHas(model, kStrike));
+    } else if (weapon != 4 && weapon != 12) {
+      EXPECT_TRUE(hunterFigureHas(model, kReload));
+    }
+    EXPECT_TRUE(GLspr3DoesCheckExist(unsigned(model), 0.0f, 1)) << "the muzzle";
   }
 }
 
@@ -763,12 +827,6 @@ TEST_F(Hunter, LyingItGetsUpOnlyUnseenAndBeyondItsWakeDistanceAndStandsUpFirst) 
 }
 
 // ---------------------------------------------------------------- the game's figures
-
-bool hunterFigureHas(int model, uint32_t sequence) {
-  float start = 0, end = 0;
-  unsigned flags = 0;
-  return GLspr3GetSequence(unsigned(model), sequence, start, end, flags);
-}
 
 // Each sequence the legs and the upper body start, by every path their code takes, is in content/models/hunter.txt.
 TEST_F(Hunter, EverySequenceTheHunterStartsIsInItsFigures) {

@@ -13,6 +13,7 @@
 #include "game/scripts/enemies/sl_base_turret.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/shots/sl_explosion.h"
+#include "game/scripts/shots/sl_shots_enemy.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "level_fx_fixture.h"
 #include "model/xspr3_anim.h"
@@ -391,6 +392,32 @@ TEST_F(Turret, SeeingThePlayerWakesItAndFiresItsListsOnce) {
   EXPECT_EQ(trigtest::done(), std::vector<std::string>{"sight:3 by " + GLtrigName(p)}) << "once, with the player";
 }
 
+// A turret on any mount fires from its figure's muzzle on the open side of the mount: under a ceiling, beside a
+// wall. Before, every shot left from the upright eye offset, inside the ceiling or wall a hanging turret is fixed to.
+TEST_F(Turret, EachMountFiresFromTheMuzzleOnTheOpenSideOfItsMount) {
+  loadOneRoom({});
+  SLregisterShotsEnemy();
+  testsupport::serveModelText(models_, std::string(QUELM_SOURCE_DIR) + "/content/models/turrets.txt");
+  const struct {
+    int mount;
+    CXvec3 open;  // the way from the mount into the room
+  } rows[] = {{0, {0, -1, 0}}, {1, {0, 1, 0}}, {2, {0, 0, 1}}, {3, {0, 0, -1}}, {4, {1, 0, 0}}, {5, {-1, 0, 0}}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.mount);
+    o_base_turret* t = turret("e_turret1", {10, -0.5f, 10}, 0xA000FC70u);
+    t->mount = r.mount;
+    step();  // start: the mount's turn and shift
+    t->currentAnim = int32_t(GLcrc32("schuss"));
+    SL_call(t, slot_base_turret_createShotFar);
+    const std::vector<TXslObject*> shots = objectsOf("shot_bishop_gelb");
+    ASSERT_EQ(shots.size(), 1u);
+    const CXvec3 away = static_cast<const o_baseshot*>(shots[0])->position - t->position;
+    EXPECT_GT(away * r.open, 0.5f) << "the muzzle stands out of the mount";
+    EXPECT_LT(std::sqrt(away * away), 2.0f) << "on the figure";
+    GLslcppDestroyAllObjects();
+  }
+}
+
 // The game's turret figures (content/models/turrets.txt), under their own and their smaller ids: each sequence a kind
 // fires has a shot mark, each barrel its muzzle point, and the gun is the group the hide mask takes out.
 TEST_F(Turret, EachTurretsFigureFiresFromEachBarrelAndCanLoseItsCannon) {
@@ -423,6 +450,14 @@ TEST_F(Turret, EachTurretsFigureFiresFromEachBarrelAndCanLoseItsCannon) {
       SL_die(t);
     }
   }
+  // The captain's turret (content/models/bosses.txt) loses its two barrels the same way.
+  testsupport::serveModelText(models_, std::string(QUELM_SOURCE_DIR) + "/content/models/bosses.txt");
+  const CXspr3View captain = GLspr3GetSpr3(0xA000C901u);
+  unsigned cannonSlots = 0, otherSlots = 0;
+  for (uint32_t slot = 0; slot < captain.meshCount(); ++slot)
+    ++(captain.meshGroup(slot) == 4 ? cannonSlots : otherSlots);
+  EXPECT_GT(cannonSlots, 0u) << "the captain's turret has barrels in the hide mask's group";
+  EXPECT_GT(otherSlots, 0u) << "and a body that stays";
   for (const uint32_t piece : {0xA000E102u, 0xA000E105u, 0xA000E112u, 0xA000E115u, 0xA000E122u, 0xA000E125u}) {
     unsigned kind = 0, cls = 0;
     EXPECT_TRUE(GLbitGetType(piece, 0, &kind, &cls)) << "the debris " << std::hex << piece;

@@ -87,9 +87,9 @@ TEST(LevelPreload, EachEntityAddsWhatItsClassAndPropertiesChooseAndOnlyWhatACont
       {entity("explobox", {{"type", "0"}}), {0xA000FCBF}},
       {entity("explobox", {{"type", "1"}}), {0xA000FCC4}},
       {entity("explobox", {{"type", "2"}}), {}},
-      {entity("e_turret1", {{"groesse", "1"}}), {0xA000FC50}},
+      {entity("e_turret1", {{"groesse", "1"}}), {0xA000FC5C}},
       {entity("e_turret2"), {0xA000FC71}},
-      {entity("e_turret3", {{"groesse", "2"}}), {0xA000FC52}},
+      {entity("e_turret3", {{"groesse", "2"}}), {0xA000FC5E}},
       {entity("func_ambient", {{"sample", "100"}}), {}},
       {entity("func_ambient", {{"sample", "300"}}), {0x2000012C}},
       {entity("func_info", {{"sample", "0"}}), {}},
@@ -118,6 +118,32 @@ TEST(LevelPreload, EachEntityAddsWhatItsClassAndPropertiesChooseAndOnlyWhatACont
     fC_preloadEntityBit(fB_lev1entityclass(int(i)), int(i));
     EXPECT_EQ(hex(listIds()), hex(cases[i].ids));
   }
+}
+
+// A turret's entity preloads the very figure the entity switch then makes the turret with, small ("groesse") or not:
+// a preloaded figure the turret never uses, and a used one never loaded, were the fault.
+TEST(LevelPreload, ATurretPreloadsTheFigureTheEntitySwitchMakesItWith) {
+  tools::Lev1Builder b = room();
+  const std::vector<std::pair<std::string, std::string>> placements[] = {{{"origin", "64 96 -32"}, {"groesse", "1"}},
+                                                                         {{"origin", "64 96 -32"}},
+                                                                         {{"origin", "64 96 -32"}, {"groesse", "2"}}};
+  const char* classes[] = {"e_turret1", "e_turret2", "e_turret3"};
+  for (int i = 0; i < 3; ++i) b.addEntity(entity(classes[i], placements[i]));
+  LevelLoadHost f(b);
+  for (uint32_t id : {0xA000FC5Cu, 0xA000FC5Du, 0xA000FC5Eu, 0xA000FC70u, 0xA000FC71u, 0xA000FC72u})
+    serveData(f.entries, id);
+  ASSERT_TRUE(f.runUntilGame(60));
+  std::vector<uint32_t> made;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "base_turret")) made.push_back(uint32_t(static_cast<const o_base*>(o)->model));
+  std::vector<uint32_t> preloaded;
+  for (int i = 0; i < 3; ++i) {
+    GLpreloadClear();
+    fC_preloadEntityBit(fB_lev1entityclass(i), i);
+    for (uint32_t id : listIds()) preloaded.push_back(id);
+  }
+  EXPECT_EQ(hex(preloaded), hex({0xA000FC5Cu, 0xA000FC71u, 0xA000FC5Eu}));
+  EXPECT_EQ(hex(made), hex(preloaded));
 }
 
 // The list the world builds before a level (testVersion 0) for the scenario's level: the level, the fixed

@@ -60,8 +60,23 @@ CXvec3 mountToWorld(const T* self, const CXvec3& v) {
 
 float& joint(T* self, int i) { return self->vars[SL_index(i, self->vars.size())].value; }
 
-// The eye: the model's sight point when it has one, else the person's eye point.
-CXvec3 eyePoint(const T* self) { return self->position + self->augen; }
+// A point of the figure in the world: its check point at the animation time with the joints' angles, else (no
+// figure or no such point) the person's eye point, turned by the mount. A ceiling or wall turret looks and fires from
+// below or beside its mount, not from inside the ceiling or wall it hangs on.
+CXvec3 figurePoint(const T* self, unsigned point) {
+  CXvec3 offset = self->augen;
+  const float time = GLwordFloat(const_cast<T*>(self), 18);
+  if (GLenemyHasFigure(self->model) && GLspr3DoesCheckExist(unsigned(self->model), time, point)) {
+    CXmatTransform3 t;
+    t.init(CXmat4::_I, nullptr);
+    GLspr3CalcCheck(unsigned(self->model), time, t, 1, &point, &offset, int(self->vars.size()),
+                    reinterpret_cast<const TXspr3Var*>(self->vars.data()));
+  }
+  return self->position + mountToWorld(self, offset);
+}
+
+// The eye: check point 0, the first muzzle.
+CXvec3 eyePoint(const T* self) { return figurePoint(self, 0); }
 
 // ---------------------------------------------------------------- construction
 
@@ -389,8 +404,7 @@ void fB_turret_kind_createShotFar(T* self) {
   const TXturretKind& k = kindOf(self);
   const uint32_t me = SL_handle(self);
   for (int i = 0; i < n && SL_resolve(me); ++i) {
-    // The model's muzzle points are not asked for: every barrel fires from the eye point.
-    r_vector at = GLenemyR(eyePoint(self));
+    r_vector at = GLenemyR(figurePoint(self, unsigned(muzzles[i])));
     r_vector angles{0, 0, 0};
     SL_call(self, slot_base_turret_getTargetAngle, at, angles);
     SL_newByName<r_vector&, r_vector&, TXslObject*, int>("shot_bishop_gelb", at, angles, static_cast<TXslObject*>(self),

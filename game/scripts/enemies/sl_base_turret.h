@@ -36,6 +36,10 @@ struct o_base_turret : o_person {
   int32_t armourClass;  // what the shots that hit it are asked their damage for
   float shotsAimedF;    // the aim helper's counter (a float), kept beside the whole number the record shows
 };
+// The figure the level's turret of a kind (1 to 3) is made with: its "groesse" takes the smaller figure, stored 20
+// below the larger one. The entity switch makes the turret with it and the preload loads the same one.
+constexpr uint32_t GLturretModel(int kind, bool small) { return 0xA000FC6Fu + uint32_t(kind) - (small ? 20u : 0u); }
+
 static_assert(offsetof(o_base_turret, mount) == 79 * 4 && offsetof(o_base_turret, target) == 88 * 4 &&
               offsetof(o_base_turret, primaryTargets) == 91 * 4 && offsetof(o_base_turret, shotInterval) == 96 * 4);
 

@@ -585,6 +585,15 @@ int fB_e_hunter_waffe_erzeugeSchuss(Waffe* self) {
   return 1;
 }
 
+// While the upper body shoots, each shot mark the weapon's sequence passes in this step fires one shot.
+void fD_e_hunter_waffe_animate(Waffe* self, float from, float to) {
+  const Oben* o = obenOfWaffe(self);
+  if (!o || o->action != kHunterActionShooting || !GLenemyHasFigure(self->model)) return;
+  const int n = GLspr3CountShots(unsigned(self->model), from, to);
+  const uint32_t me = SL_handle(self);
+  for (int i = 0; i < n && SL_resolve(me); ++i) SL_call(self, slot_e_hunter_waffe_createShotFar);
+}
+
 void fB_e_hunter_waffe_waffeNachladen(Waffe* self) {
   const Oben* o = obenOfWaffe(self);
   if (o && o->action == kHunterActionReloading && o->weapon != 4 && o->weapon != 12) hunterPlay(self, kWaffeReload);
@@ -1136,6 +1145,7 @@ void SLregisterHunter() {
       .init<&fE_e_hunter_waffe__666init>()
       .exit<&fB_e_hunter_waffe__666exit>()
       .method<&fB_e_hunter_waffe_createShotFar>(slot_baseanim_createCurrentShot)
+      .method<&fD_e_hunter_waffe_animate>(slot_base_animate)
       .method<&fD_e_hunter_waffe_debug>(SLslot<void(int, TXslString&)>{kHwDebug})
       .method<&fC_e_hunter_waffe_getShotPosition>(SLslot<void(r_vector&)>{kHwGetShotPosition})
       .method<&fD_e_hunter_waffe_getTargetAngle>(SLslot<void(r_vector&, r_vector&)>{kHwGetTargetAngle})

@@ -6,6 +6,7 @@
 #include "core/xcrc32.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/enemies/sl_base_turret.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_weapon_items.h"
@@ -139,14 +140,13 @@ void createEnemy(o_levelTest* self, const TXenemyClass& e) {
 
 struct TXturretClass {
   const char* className;
-  int model;
+  int kind;
 };
-constexpr TXturretClass kTurrets[] = {
-    {"e_turret1", int(0xA000FC70u)}, {"e_turret2", int(0xA000FC71u)}, {"e_turret3", int(0xA000FC72u)}};
+constexpr TXturretClass kTurrets[] = {{"e_turret1", 1}, {"e_turret2", 2}, {"e_turret3", 3}};
 
 void createTurret(o_levelTest* self, const TXturretClass& t) {
   r_vector at = origin(self);
-  const int model = fixedProp(self, "groesse") ? t.model - 20 : t.model;
+  const int model = int(GLturretModel(t.kind, fixedProp(self, "groesse") != 0));
   TXslObject* turret = SL_newByName<r_vector&, int>(t.className, at, model);
   auto* read = scriptFunction<void(TXslObject*, TXslObject*)>("readBaseTurretValueFromLoader");
   if (turret && read) read(turret, asObject(self));

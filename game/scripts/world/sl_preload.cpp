@@ -11,6 +11,7 @@
 #include "core/xcrc32.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/enemies/sl_base_turret.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
@@ -132,9 +133,9 @@ void fC_preloadEntityBit(uint32_t classKey, int entity) {
     return;
   }
   if (is(classKey, "explobox")) return addByIndex(fixed(entity, "type"), {0xA000FCBFu, 0xA000FCC4u});
-  if (is(classKey, "e_turret1")) return add(fixed(entity, "groesse") ? 0xA000FC50u : 0xA000FC70u);
-  if (is(classKey, "e_turret2")) return add(fixed(entity, "groesse") ? 0xA000FC51u : 0xA000FC71u);
-  if (is(classKey, "e_turret3")) return add(fixed(entity, "groesse") ? 0xA000FC52u : 0xA000FC72u);
+  if (is(classKey, "e_turret1")) return add(GLturretModel(1, fixed(entity, "groesse") != 0));
+  if (is(classKey, "e_turret2")) return add(GLturretModel(2, fixed(entity, "groesse") != 0));
+  if (is(classKey, "e_turret3")) return add(GLturretModel(3, fixed(entity, "groesse") != 0));
   if (is(classKey, "func_ambient") || is(classKey, "func_info")) return addSample(fixed(entity, "sample"));
   if (is(classKey, "func_rotation") || is(classKey, "func_shaker")) return addSample(fixed(entity, "sounds"));
   if (is(classKey, "func_effect")) {
