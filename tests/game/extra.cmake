@@ -457,3 +457,41 @@ add_test(NAME game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_hostile_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-hostile
                  $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> $<TARGET_FILE:net_peer> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
 set_tests_properties(game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+# The screen texts on the real screen: a hall of their own (game/levels/hud_screens.txt, built into the run's home)
+# where the player walks east onto a plate that types the level's goal line and starts a 20-second countdown at the
+# top. Frame 75 (the line typed, the countdown at 019) from the program on KRZ under SDL's dummy video driver and on
+# OpenGL under Xvfb against their goldens; and the X screen captured from outside (import) while the game runs paced,
+# against its golden (one second of the countdown beside the typed line).
+set(quelm_hud_screens_level ${CMAKE_CURRENT_SOURCE_DIR}/game/levels/hud_screens.txt)
+set(quelm_hud_screens_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-hud-screens.input)
+file(WRITE ${quelm_hud_screens_file} "# the window gains the focus, then the player walks east onto the plate\n1 mouse 1 0\n"
+     "10 down 200\n45 up 200\n")
+set(quelm_hud_screens_args "--window=640x480 --level 0x7470 --step 33 --input ${quelm_hud_screens_file}")
+function(quelm_hud_screens_shot name driver golden check)
+  cmake_parse_arguments(arg "" "" "LAUNCHER;ENV;PROPERTIES" ${ARGN})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/shots/${name})
+  add_test(NAME ${name}
+           COMMAND ${arg_LAUNCHER} sh -c "rm -rf ${dir} && mkdir -p ${dir}/home && cd ${dir} \
+&& $<TARGET_FILE:lvlc> ${quelm_hud_screens_level} 'home/!hud_screens.bit' >/dev/null \
+&& $<TARGET_FILE:quelm> --driver ${driver} ${quelm_hud_screens_args} --frames 75 --home ${dir}/home --screenshot shot.tga \
+&& $<TARGET_FILE:tgadiff> ${check} shot.tga ${quelm_golden}/${golden}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${dir}/config;${arg_ENV}" ${arg_PROPERTIES})
+endfunction()
+quelm_hud_screens_shot(game.quelm.TheGoalLineAndTheCountdownShowOnTheScreen KRZ quelm_hud_goal_krz_640x480.tga
+                       "-t 2" ENV "SDL_VIDEODRIVER=dummy")
+if(XVFB_RUN)
+  quelm_hud_screens_shot(gl.quelm.TheGoalLineAndTheCountdownShowOnTheScreen display/OpenGL
+                         quelm_hud_goal_gl_640x480.tga "-t 2 -f 0.005"
+                         LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24" ENV ${quelm_gl_env} PROPERTIES ${quelm_gl_props})
+endif()
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  add_test(NAME gl.quelm.TheGoalLineAndTheCountdownOnTheXScreenMatchTheGolden
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hud_check.sh
+                   $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${quelm_hud_screens_level}
+                   ${quelm_golden}/quelm_hud_countdown_krz_xscreen_640x480.tga
+                   $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --level 0x7470 --step 33
+                   --input ${quelm_hud_screens_file} --frames 100000)
+  set_tests_properties(gl.quelm.TheGoalLineAndTheCountdownOnTheXScreenMatchTheGolden PROPERTIES TIMEOUT 120
+                       LABELS gl RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+endif()
