@@ -10,6 +10,7 @@
 #include "core/xtime.h"
 #include "game/Gamemain.h"
 #include "game/logwindow.h"
+#include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/root/sl_root.h"
 #include "level/xlev1_decal.h"
 #include "model/xspr3_texanim.h"
@@ -154,6 +155,8 @@ void drawCurrentScene(unsigned subTick) {
     base.aspect = float(v.width) / float(v.height);
     GLhostHooks().drawCamView(SL_handle(cameras[size_t(k)]), k == 0, subTick);
   }
+  // The screen texts stepped in the views (goal lines, subtitles, countdown, status log) wrote nothing yet.
+  GLhudWriteKeptText();
 
   // The banner counts game time from the first frame drawn, so fixed-step runs repeat.
   if (!s.started) {

@@ -396,15 +396,40 @@ foreach(page create join options charakter)
                          LABELS gl RESOURCE_LOCK gl ENVIRONMENT "${env}")
   endif()
 endforeach()
-# The quick menu held open on level 16 (as above) as a player sees it: the X screen captured with import.
+# The quick menu with its texts as a player sees it, captured from the X screen with import on KRZ and on OpenGL: a
+# copy of the demo level (under a level id of its own, compiled into a home the checks copy) with the player start on
+# the wing's entrance plate, whose info line writes three message lines, and the key dropped onto the start, so it is
+# picked up: its picture in the left panel and in the first inventory field. M held from frame 60 and the cursor
+# moved over the third weapon field: "WAFFE: BLASTER" as the fourth line. The message lines and the left panel are
+# also compared on their own (the text rectangles), so a line missing or garbled fails.
+set(quelm_qm_dir ${CMAKE_CURRENT_BINARY_DIR}/shots/quickmenu_text)
+set(quelm_qm_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-quickmenu-text.input)
+file(WRITE ${quelm_qm_file} "# the window gains the focus\n1 mouse 1 0\n# M held, the cursor over the third weapon field\n"
+     "60 down 50\n70 mouse -10 -16\n")
+add_test(NAME game.quelm.QuickMenuTextLevelCompiles
+         COMMAND sh -c "rm -rf ${quelm_qm_dir} && mkdir -p ${quelm_qm_dir}/home && cd ${quelm_qm_dir} \
+&& sed -e 's/^level 0x00000010/level 0x00007468/' -e '/^entity start /,/angle/s/origin .*/origin 32896 256 96/' \
+-e '/^entity start /,/angle/s/angle .*/angle 0/' -e '/^entity key1 /,/typ/s/origin .*/origin 32896 256 128/' \
+${CMAKE_SOURCE_DIR}/content/levels/sample.txt > quickmenu.txt && $<TARGET_FILE:lvlc> quickmenu.txt 'home/!quickmenu.bit'")
+set_tests_properties(game.quelm.QuickMenuTextLevelCompiles PROPERTIES TIMEOUT 120 FIXTURES_SETUP quelm_qm_level)
 if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
-  add_test(NAME gl.quelm.QuickMenuOnTheXScreenMatchesTheGolden
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_menu_check.sh
-                   $<TARGET_FILE:tgadiff> ${quelm_golden}/quelm_hud_krz_xscreen_640x480.tga
-                   $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 100000 --level 16
-                   --input ${quelm_quickmenu_file})
-  set_tests_properties(gl.quelm.QuickMenuOnTheXScreenMatchesTheGolden PROPERTIES TIMEOUT 120 LABELS gl
-                       RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+  foreach(driver KRZ)
+    set(arg_driver ${driver})
+    set(golden_driver krz)
+    if(driver STREQUAL "OpenGL")
+      set(arg_driver display/OpenGL)
+      set(golden_driver gl)
+    endif()
+    add_test(NAME gl.quelm.QuickMenuTextsOnTheXScreenMatchTheGolden.${driver}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_quickmenu_check.sh
+                     $<TARGET_FILE:tgadiff> ${quelm_golden}/quelm_hud_qm_xscreen_${golden_driver}_640x480.tga
+                     ${quelm_qm_dir}/home $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --step 33
+                     --frames 100000 --level 0x7468 --input ${quelm_qm_file})
+    # The message frame's lines (x 190..435, y 408..470) and the left panel (x 8..80, y 328..400).
+    set_tests_properties(gl.quelm.QuickMenuTextsOnTheXScreenMatchTheGolden.${driver} PROPERTIES TIMEOUT 180 LABELS gl
+                         RESOURCE_LOCK gl FIXTURES_REQUIRED quelm_qm_level
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;XSCREEN_TEXT=190,408,246,62 8,328,72,72;${quelm_gl_env}")
+  endforeach()
 endif()
 set(quelm_menu_quit_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit.input)
 file(WRITE ${quelm_menu_quit_file} "# Esc chooses QUIT on the main page, Enter says yes\n60 down 1\n62 up 1\n110 down 28\n112 up 28\n")
@@ -433,3 +458,41 @@ add_test(NAME game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_hostile_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-hostile
                  $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> $<TARGET_FILE:net_peer> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
 set_tests_properties(game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+# The screen texts on the real screen: a hall of their own (game/levels/hud_screens.txt, built into the run's home)
+# where the player walks east onto a plate that types the level's goal line and starts a 20-second countdown at the
+# top. Frame 75 (the line typed, the countdown at 019) from the program on KRZ under SDL's dummy video driver and on
+# OpenGL under Xvfb against their goldens; and the X screen captured from outside (import) while the game runs paced,
+# against its golden (one second of the countdown beside the typed line).
+set(quelm_hud_screens_level ${CMAKE_CURRENT_SOURCE_DIR}/game/levels/hud_screens.txt)
+set(quelm_hud_screens_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-hud-screens.input)
+file(WRITE ${quelm_hud_screens_file} "# the window gains the focus, then the player walks east onto the plate\n1 mouse 1 0\n"
+     "10 down 200\n45 up 200\n")
+set(quelm_hud_screens_args "--window=640x480 --level 0x7470 --step 33 --input ${quelm_hud_screens_file}")
+function(quelm_hud_screens_shot name driver golden check)
+  cmake_parse_arguments(arg "" "" "LAUNCHER;ENV;PROPERTIES" ${ARGN})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/shots/${name})
+  add_test(NAME ${name}
+           COMMAND ${arg_LAUNCHER} sh -c "rm -rf ${dir} && mkdir -p ${dir}/home && cd ${dir} \
+&& $<TARGET_FILE:lvlc> ${quelm_hud_screens_level} 'home/!hud_screens.bit' >/dev/null \
+&& $<TARGET_FILE:quelm> --driver ${driver} ${quelm_hud_screens_args} --frames 75 --home ${dir}/home --screenshot shot.tga \
+&& $<TARGET_FILE:tgadiff> ${check} shot.tga ${quelm_golden}/${golden}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${dir}/config;${arg_ENV}" ${arg_PROPERTIES})
+endfunction()
+quelm_hud_screens_shot(game.quelm.TheGoalLineAndTheCountdownShowOnTheScreen KRZ quelm_hud_goal_krz_640x480.tga
+                       "-t 2" ENV "SDL_VIDEODRIVER=dummy")
+if(XVFB_RUN)
+  quelm_hud_screens_shot(gl.quelm.TheGoalLineAndTheCountdownShowOnTheScreen display/OpenGL
+                         quelm_hud_goal_gl_640x480.tga "-t 2 -f 0.005"
+                         LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24" ENV ${quelm_gl_env} PROPERTIES ${quelm_gl_props})
+endif()
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  add_test(NAME gl.quelm.TheGoalLineAndTheCountdownOnTheXScreenMatchTheGolden
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hud_check.sh
+                   $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${quelm_hud_screens_level}
+                   ${quelm_golden}/quelm_hud_countdown_krz_xscreen_640x480.tga
+                   $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --level 0x7470 --step 33
+                   --input ${quelm_hud_screens_file} --frames 100000)
+  set_tests_properties(gl.quelm.TheGoalLineAndTheCountdownOnTheXScreenMatchTheGolden PROPERTIES TIMEOUT 120
+                       LABELS gl RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+endif()

@@ -370,6 +370,8 @@ TEST_F(QuickMenu, ElevenMessagesKeepTheLastTenAndTheOutputPrintsTheLastFour) {
   ASSERT_NE(panel, nullptr) << "a message opens the message panel";
   TXslObject* out = panel->ausgabe.get();
   ASSERT_NE(out, nullptr);
+  // Stepped in the camera's pass: the 2D pass runs only during the version banner's first ten seconds.
+  EXPECT_EQ(GLslcppObjectClass(out)->priority, 8);
   now_ += 10;
   GLslcppStepObject(out, now_);
   EXPECT_EQ(printed(),

@@ -290,7 +290,8 @@ TEST_F(FontReadBack, FontsFromAGlyphSourceAndTheScaled4x8Glyphs) {
   dir.write("small.glyphs", "# test glyphs\nglyph 41 3\n1..\n.2.\nglyph 33 2\n11\n11\n");
   serve(
       "0x50 - - - auto - font small.glyphs height=2\n"
-      "0x51 - - - auto - font 4x8 kind=8 scale=2 palette=3 flags=1\n");
+      "0x51 - - - auto - font 4x8 kind=8 scale=2 palette=3 flags=1\n"
+      "0x52 - - - auto - font small.glyphs height=2 ink=2\n");
   CXfont small(0x50, 3), big(0x51, 3);
   EXPECT_EQ(small.lineHeight(), 2);
   EXPECT_EQ(small.width("I"), 3);
@@ -306,6 +307,13 @@ TEST_F(FontReadBack, FontsFromAGlyphSourceAndTheScaled4x8Glyphs) {
   small.puts(buf, CXpoint{0, 0}, "I");
   EXPECT_EQ(Bytes(px.begin(), px.begin() + 4), (Bytes{7, 0, 0, 0}));
   EXPECT_EQ(Bytes(px.begin() + 16, px.begin() + 20), (Bytes{0, 9, 0, 0}));
+  // ink=N puts every set pixel of a glyph source in slot N.
+  CXfont inked(0x52, 3);
+  inked.color(9, 2);
+  std::fill(px.begin(), px.end(), 0);
+  inked.puts(buf, CXpoint{0, 0}, "I");
+  EXPECT_EQ(Bytes(px.begin(), px.begin() + 4), (Bytes{9, 0, 0, 0}));
+  EXPECT_EQ(Bytes(px.begin() + 16, px.begin() + 20), (Bytes{0, 9, 0, 0}));
 
   const struct {
     const char* line;
@@ -315,6 +323,7 @@ TEST_F(FontReadBack, FontsFromAGlyphSourceAndTheScaled4x8Glyphs) {
       {"1 - - - 0 - font small.glyphs height=1 kind=4", "kind must be 1 or 8"},
       {"1 - - - 0 - font 4x8 scale=9", "4x8: scale must be 1-8"},
       {"1 - - - 0 - font missing.glyphs height=8", "missing.glyphs: not found"},
+      {"1 - - - 0 - font small.glyphs height=2 ink=256", "small.glyphs: ink must be 1-255"},
   };
   for (const auto& c : cases) EXPECT_NE(errorOf(c.line).find(c.error), std::string::npos) << c.line;
   dir.write("bad.glyphs", "glyph 200 3\n");

@@ -442,7 +442,7 @@ void SLregisterQmenuPanels() {
       .exit<&fB_qmenu_item_meldung__666exit>()
       .fields(&o_qmenu_item_meldung::ausgabe)
       .add();
-  SLclass<o_qmenu_text_meldungen_ausgabe, o_base_nocam>("qmenu_text_meldungen_ausgabe", kHudTextPriority)
+  SLclass<o_qmenu_text_meldungen_ausgabe, o_base_nocam>("qmenu_text_meldungen_ausgabe", kTextScreenPriority)
       .init<&fB_qmenu_text_meldungen_ausgabe__666init>()
       .state<nullptr, &s1_qmenu_text_meldungen_ausgabe_start>("start")
       .fields(&o_qmenu_text_meldungen_ausgabe::besitzer)

@@ -85,6 +85,16 @@ TEST(Lev1Text, PropertiesAreStoredVerbatimAndDoorsByLabel) {
   for (const TXlev1Portal& p : level.view.portals()) EXPECT_EQ(p.door, 0);
 }
 
+// The game reads its texts as Windows-1252 (the font's glyphs, upper-casing): a UTF-8 umlaut in the description
+// becomes its one byte, not two that show as blanks.
+TEST(Lev1Text, PropertyTextsAreStoredAsWindows1252) {
+  const std::string text = std::string(kTwoRooms) + "entity info func_info\n  text T\xc3\xbcr \xe2\x82\xac\n";
+  TextLevel level(text);
+  const CXlev1EntityView e(level.out.entities);
+  ASSERT_EQ(e.count(), 3);
+  EXPECT_STREQ(e.value(e.prop(e.record(2), 0)), "T\xfcr \x80");
+}
+
 TEST(Lev1Text, BadLinesNameTheirLine) {
   const struct {
     const char* text;
@@ -105,6 +115,8 @@ TEST(Lev1Text, BadLinesNameTheirLine) {
       {"visgroup a b", "line 1: missing mask="},
       {"visgroup a b mask=q", "line 1: not a hexadecimal number: 'q'"},
       {"visgroup a", "line 1: missing value after 'a'"},
+      {"entity x func_info\n  text \xc5\x82", "line 2: a character outside Windows-1252 in 'text'"},
+      {"entity x func_info\n  text \xc3", "line 2: a character outside Windows-1252 in 'text'"},
   };
   for (const auto& c : cases) {
     try {

@@ -23,7 +23,8 @@ bool endsWith(std::string path, std::string_view suffix) {
   return path.ends_with(suffix);
 }
 
-// Source "4x8": the 4x8 glyphs scaled by `scale` in slot `ink`; else a text glyph source of `height` rows.
+// Source "4x8": the 4x8 glyphs scaled by `scale` in slot `ink`; else a text glyph source of `height` rows (with
+// `ink`, every set pixel in that slot).
 MadePayload makeFont(const MakerInput& in) {
   if (in.sources.size() != 1) throw std::runtime_error("one source expected");
   const std::string& word = in.words[0];
@@ -46,6 +47,13 @@ MadePayload makeFont(const MakerInput& in) {
     std::string error;
     glyphs = glyphsFromText(std::string(file.begin(), file.end()), height, error);
     if (!error.empty()) bad(path, error);
+    // ink=N paints every set pixel in slot N, as the 4x8 glyphs are (a source's digits name slots 1-9 only).
+    if (const unsigned ink = in.number("ink", 0); ink != 0) {
+      if (ink > 255) bad(path, "ink must be 1-255");
+      for (GlyphBitmap& g : glyphs)
+        for (unsigned char& px : g.pixels)
+          if (px != 0) px = static_cast<unsigned char>(ink);
+    }
   }
   MadePayload out;
   if (kind == 1) {

@@ -6,8 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/text_1252.h"
 
 namespace tools {
 namespace lev1_text {
@@ -308,7 +311,10 @@ struct Parser {
       const size_t v = line.find_first_not_of(" \t", keyEnd);
       if (v != std::string_view::npos) value = std::string(line.substr(v));
     }
-    entities[size_t(currentEntity)].props.emplace_back(key, value);
+    // The game's texts are Windows-1252 (its font and upper-casing read them so); the description is UTF-8.
+    std::optional<std::string> ansi = platform::utf8ToWindows1252Strict(value);
+    if (!ansi) r.fail("a character outside Windows-1252 in '" + key + "'");
+    entities[size_t(currentEntity)].props.emplace_back(key, *ansi);
   }
 
   void line(int number, std::string_view text) {

@@ -1,0 +1,74 @@
+// Screen texts put during a camera's view (goal lines, subtitles, the countdown, the status log step there) reach
+// the frame: the font has no frame to write into while the 3D scene is drawn, so the HUD's text output keeps the
+// lines and the display writes them once the views are drawn, also long after the 2D pass has stopped running.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/xcrc32.h"
+#include "data/xbit.h"
+#include "game/Display.h"
+#include "game/scripts/menu/sl_hud_text.h"
+#include "game/scripts/root/sl_root.h"
+#include "game/sl_func/sl_func.h"
+#include "support/HostHarness.h"
+#include "tools/lib/level/lev1_builder.h"
+#include "tools/lib/level/lev1_testgen.h"
+
+namespace hud_screen_text_test {
+
+bool levelShown() { return true; }
+
+// The pixels of the back buffer's rectangle that are not black.
+int litPixels(testsupport::HostHarness& h, int x0, int y0, int w, int hgt) {
+  platform::Surface& back = *h.renderer().back;
+  unsigned char* px = nullptr;
+  unsigned pitch = 0;
+  back.lock(px, pitch);
+  const int bytes = int(back.format().bytes());
+  int lit = 0;
+  for (int y = y0; y < y0 + hgt; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      bool on = false;
+      for (int b = 0; b < bytes; ++b) on |= px[size_t(y) * pitch + size_t(x * bytes + b)] != 0;
+      lit += on;
+    }
+  back.unlock();
+  return lit;
+}
+
+TEST(ScreenText, ALinePutDuringAViewIsWrittenIntoTheFrameOnceTheViewsAreDrawn) {
+  testsupport::HostHarness h;
+  // A white colour table, which the game font draws through, served beside a room nobody loads.
+  tools::Lev1Builder room;
+  room.addMaterial({.name = "stone", .texture = 0x00010001});
+  room.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {256, 0, 256}), .material = "stone"});
+  tools::Lev1TestEntries served(0x7471, room.build());
+  served.add(kBitColourTableId, 1, 0, std::vector<uint8_t>(768, 255));
+  GLhostHooks().levelLoaded = &levelShown;
+  h.advanceMs = 100;
+  const auto playing = [] { return fA_getworldobject() && fA_getworldobject()->stateCrc == GLcrc32("game"); };
+  for (int i = 0; i < 100 && !playing(); ++i) h.pass();
+  ASSERT_TRUE(playing());
+  // Past the banner with the level drawn: the 2D pass no longer runs.
+  h.clock().advance(kBannerMs);
+  h.pass();
+  SL_new<o_camera>();
+  static bool put = false;
+  // The camera's view puts the line as a goal screen stepped there does.
+  GLhostHooks().drawCamView = [](uint32_t, bool, unsigned) {
+    if (!put) return;
+    GLhudGridScale();
+    GLhudTextOut().puts(3, 100, 200, *SL_strtemp("ZIEL 019", 8));
+  };
+  h.pass();
+  EXPECT_EQ(litPixels(h, 100, 200, 40, 8), 0) << "no text yet";
+  put = true;
+  h.pass();
+  EXPECT_GT(litPixels(h, 100, 200, 40, 8), 20) << "the line reached the frame";
+  EXPECT_EQ(litPixels(h, 0, 0, 640, 190), 0) << "nothing elsewhere";
+  EXPECT_EQ(GLhudKeptTextCount(), 0u) << "written once, not kept for the next frame";
+}
+
+}  // namespace hud_screen_text_test

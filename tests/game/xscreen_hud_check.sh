@@ -1,0 +1,70 @@
+#!/bin/sh
+# Screen texts as a player sees them, captured from outside: builds the given level text into the run's home, runs
+# the game on it under the X server it is started in (xvfb-run, a screen of the window's size) and captures the
+# whole X screen with ImageMagick's import, again and again, until a capture matches the golden through tgadiff.
+# The texts change with game time (a line types itself, a countdown counts down) and a capture's moment is not a
+# frame, so the game runs paced (a step lasts at least its 33 ms) and every capture of the first 30 seconds is a
+# candidate: the golden shows one second of the countdown, which lasts at least a second of wall time. With
+# UPDATE_GOLDENS=1 the capture at UPDATE_AFTER seconds (default 4) after the window showed becomes the golden.
+# XSCREEN_DIFF replaces the comparison's tolerances ("-t 2 -f 0.00001"). Then ends the game it started.
+# usage: xscreen_hud_check.sh <tgadiff> <lvlc> <level.txt> <golden.tga> <quelm> <quelm arguments...>
+set -u
+tgadiff=$1
+lvlc=$2
+level=$3
+golden=$4
+quelm=$5
+shift 5
+dir=$(mktemp -d)
+pid=
+finish() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  rm -rf "$dir"
+}
+trap finish EXIT
+export XDG_CONFIG_HOME="$dir/config"
+mkdir -p "$dir/home" "$dir/config"
+cd "$dir" || exit 2
+"$lvlc" "$level" "home/!level.bit" >/dev/null || exit 2
+"$quelm" --home "$dir/home" --pace "$@" >"$dir/quelm.log" 2>&1 &
+pid=$!
+
+# Up to 60 s (a loaded machine) until the window is viewable.
+tries=0
+while :; do
+  tries=$((tries + 1))
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "xscreen_hud_check: the game ended before its window showed on the screen" >&2
+    cat "$dir/quelm.log" >&2
+    pid=
+    exit 1
+  fi
+  state=$(xwininfo -name Quelm 2>/dev/null | sed -n 's/^ *Map State: *//p')
+  [ "$state" = "IsViewable" ] && break
+  if [ $tries -ge 240 ]; then
+    echo "xscreen_hud_check: the Quelm window never became viewable" >&2
+    exit 1
+  fi
+  sleep 0.25
+done
+if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
+  sleep "${UPDATE_AFTER:-4}"
+  import -window root "$dir/screen.png" && /usr/bin/convert "$dir/screen.png" -type TrueColor -compress none "$golden" &&
+    echo "xscreen_hud_check: golden written" && exit 0
+  exit 2
+fi
+start=$(date +%s)
+capture=0
+while [ $(($(date +%s) - start)) -lt 30 ]; do
+  capture=$((capture + 1))
+  import -window root "$dir/screen.png" 2>/dev/null || continue
+  /usr/bin/convert "$dir/screen.png" -type TrueColor -compress none "$dir/screen.tga" || exit 2
+  # shellcheck disable=SC2086
+  if "$tgadiff" ${XSCREEN_DIFF:--t 2 -f 0.00001} "$dir/screen.tga" "$golden" >/dev/null 2>&1; then
+    echo "xscreen_hud_check: capture $capture matches the golden"
+    exit 0
+  fi
+done
+echo "xscreen_hud_check: none of $capture captures matched the golden; the last:" >&2
+"$tgadiff" ${XSCREEN_DIFF:--t 2 -f 0.00001} "$dir/screen.tga" "$golden" >&2
+exit 1
