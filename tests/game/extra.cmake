@@ -405,13 +405,14 @@ file(WRITE ${quelm_menu_colours_file} "${quelm_menu_mp_keys}${quelm_menu_page_ch
 272 up 28\n280 down 208\n282 up 208\n284 mouse -10 0\n290 down 28\n292 up 28\n")
 # The join page with six sessions: six programs host ALPHA .. FOXTROT on loopback; the game (paced, so the hosts'
 # answers are in before the frame is held) shows the first five with the down arrow at frame 300, and after a click
-# on that arrow (the mouse moved 6.9 units right) the second to the sixth with the up arrow at frame 330.
+# on that arrow the second to the sixth with the up arrow at frame 330.
 set(quelm_menu_join6_offered ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-join6-offered.input)
 set(quelm_menu_join6_scrolled ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-join6-scrolled.input)
 file(WRITE ${quelm_menu_join6_offered} "${quelm_menu_mp_keys}${quelm_menu_page_join}")
 file(WRITE ${quelm_menu_join6_scrolled} "${quelm_menu_mp_keys}${quelm_menu_page_join}\
+# the mouse onto the down arrow (6.9 units right, 3.4 down), then a click
 260 mouse 33 0\n261 mouse 33 0\n262 mouse 33 0\n263 mouse 33 0\n264 mouse 33 0\n265 mouse 33 0\n266 mouse 30 0\n\
-290 button 0 down\n292 button 0 up\n")
+267 mouse 0 33\n268 mouse 0 33\n269 mouse 0 33\n270 mouse 0 13\n290 button 0 down\n292 button 0 up\n")
 if(XVFB_RUN AND QUELM_IMPORT)
   add_test(NAME gl.quelm.CharakterPreviewWearsTheChosenColoursOnTheXScreen
            COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hold_check.sh

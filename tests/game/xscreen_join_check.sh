@@ -50,8 +50,11 @@ for name in $names; do
   hosts="$hosts${hosts:+,}127.0.0.1:$port"
 done
 export QUELM_NET_HOSTS="$hosts"
-# The game's DIRECT connection (the second) finds the six hosts in the order QUELM_NET_HOSTS names them.
-export XSCREEN_OPTIONS="net_connection 1"
+# The shipped options with the DIRECT connection (the second), which finds the six hosts in the order
+# QUELM_NET_HOSTS names them.
+XSCREEN_OPTIONS="$(cat "$(dirname "$quelm")/options.txt")
+net_connection 1"
+export XSCREEN_OPTIONS
 status=0
 XSCREEN_SHOT="$dir/offered.tga" sh "$here/xscreen_hold_check.sh" "$tgadiff" "$offered" "$quelm" "$@" \
   --frames "$frames_offered" --input "$input_offered" || status=1
