@@ -29,7 +29,7 @@ pid=$!
 
 # The game says when its last frame stands; the limit is only a safety net for a hung run.
 tries=0
-until grep -q '^quelm: holding frame' "$dir/quelm.log"; do
+until grep -qs '^quelm: holding frame' "$dir/quelm.log"; do
   tries=$((tries + 1))
   if ! kill -0 "$pid" 2>/dev/null; then
     echo "xscreen_hold_check: the game ended before it held its last frame" >&2

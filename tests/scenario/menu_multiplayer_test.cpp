@@ -507,6 +507,27 @@ TEST(MpJoinPage, AChosenSessionIsJoinedAndTheWorldStartsAsAClient) {
   EXPECT_NE(net.game.ownId(), kNetNoPlayer) << "in the session";
 }
 
+TEST(MpJoinPage, ARefusedJoinLeadsBackToTheMultiplayerPage) {
+  MpFabric net;
+  net.host("arena one");
+  net.fabric.setJoinMode(platform::NetFabric::JoinMode::refuse);
+  MpMenu m;
+  m.openMultiplayer();
+  m.openSubPage(2, "multiJoinMenu3d");
+  m.run(10);
+  m.keys({kMpDown, kMpDown, kMpDown, kMpDown, kMpDown, kMpDown});  // JOIN
+  m.keys({kMpUp, kMpUp, kMpUp, kMpUp, kMpUp, kMpEnter});           // the first session
+  ASSERT_EQ(m.page<o_multiJoinMenu3d>("multiJoinMenu3d")->selectedLine, kMpJoinFirstRow);
+  m.keys({kMpDown, kMpDown, kMpDown, kMpDown, kMpDown, kMpEnter});  // JOIN: the host refuses (result 2)
+  ASSERT_TRUE(m.onPage("multiplayerMenu3d"));
+  EXPECT_EQ(mpFirst("multiJoinMenu3d"), nullptr);
+  EXPECT_NE(mpFirst("menu_camera"), nullptr) << "still in the menu";
+  EXPECT_EQ(m.options()->netClient, 0);
+  EXPECT_EQ(mpCount("neteventInit"), 0);
+  EXPECT_FALSE(m.worldIn("client_start_game"));
+  EXPECT_EQ(net.game.ownId(), kNetNoPlayer) << "in no session";
+}
+
 TEST(MpJoinPage, AFailedClientShowsTheErrorUntilBackIsChosen) {
   MpFabric net;
   MpMenu m;
