@@ -16,6 +16,7 @@
 #include "game/Gamemain_paths.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
+#include "platform/events.h"
 #include "platform/input_sdl.h"
 #include "platform/net.h"
 #include "platform/net_enet.h"
@@ -36,6 +37,21 @@ void writeScreenshot() {
                  error.empty() ? "" : ": ", error.c_str());
     screenshotFailed = true;
   }
+}
+
+// --hold: the window shows the last frame until the program is ended (a signal, or the window closed), so that a
+// check outside can capture the screen at a known frame. The line on stdout says the frame stands.
+void holdLastFrame() {
+  const TXhostState& h = GLhost();
+  if (!h.options.hold || !h.hWnd) return;
+  std::printf("quelm: holding frame %d\n", h.nFrameCounter);
+  std::fflush(stdout);
+  while (!platform::takeQuitRequest()) platform::waitEvents(100);
+}
+
+void lastFrame() {
+  writeScreenshot();
+  holdLastFrame();
 }
 
 // A windowed run's --input: its keyboard and mouse lines go into the window system's event queue, as a player's
@@ -109,6 +125,6 @@ int main(int argc, char** argv) {
   }
   installNetLayer(options);
   GLhostRegister(options.headless);
-  const int code = GLhostRun(options, &writeScreenshot);
+  const int code = GLhostRun(options, &lastFrame);
   return code == 0 && screenshotFailed ? kHostExitNoScreenshot : code;
 }

@@ -32,6 +32,7 @@ struct TXhostOptions {
   int netPort = -1;            // --net-port P: the host's port (0: any free one; -1: the game port)
   bool pace = false;           // --pace: with --step, a frame lasts at least its step of real time
   std::string netReport;       // --net-report FILE: the network game's table and players, written each frame
+  bool hold = false;           // --hold: with --frames, the window keeps the last frame until the program is ended
 };
 
 // Exit codes: a command line or a named driver, mode or level the game cannot use (2 for usage errors, as the

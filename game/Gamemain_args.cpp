@@ -36,7 +36,7 @@ const char* GLhostUsage() {
   return "usage: quelm [--window[=WxH]] [--driver NAME --mode WxH] [--step MS] [--frames N] [--screenshot FILE]\n"
          "             [--headless] [--input FILE] [--log] [--data DIR] [--home DIR] [--level N]\n"
          "             [--timedemo N] [--flythrough] [--gamepad] [-h|--help] [lwo] [*]\n"
-         "             [--net-host NAME [--net-port P] | --net-join NAME] [--pace] [--net-report FILE]\n"
+         "             [--net-host NAME [--net-port P] | --net-join NAME] [--pace] [--net-report FILE] [--hold]\n"
          "  --driver: display/OpenGL, KRZ or KRX; --level: a BIT id, 0x3000 or 12288\n";
 }
 
@@ -105,6 +105,8 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
       ok = parseNumber(value, o.netPort, 0) && o.netPort <= 65535;
     } else if (a == "--pace") {
       o.pace = true;
+    } else if (a == "--hold") {
+      o.hold = true;
     } else if (a == "--net-report") {
       o.netReport = value;
     } else if (a == "--last") {
@@ -126,6 +128,10 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
   }
   if (!o.netHost.empty() && !o.netJoin.empty()) {
     error = "--net-host and --net-join exclude each other";
+    return false;
+  }
+  if (o.hold && (o.frames < 0 || o.headless)) {
+    error = "--hold needs --frames N and a window";
     return false;
   }
   if (!o.driver.empty() && o.modeWidth == 0 && !o.window) {

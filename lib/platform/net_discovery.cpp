@@ -196,7 +196,16 @@ void DiscoverySearch::take(std::span<const uint8_t> datagram, const NetAddress& 
     return;
   }
   if (found_.size() >= settings_.sessionsMax) return;
-  found_.push_back({*r, from, nowMs});
+  // A session of a host the list names goes behind those of the hosts named before it, so the sessions of named
+  // hosts stand in the list's order however their replies arrive; any other reply goes to the end.
+  const size_t rank = targetRank(from);
+  const auto place =
+      std::find_if(found_.begin(), found_.end(), [&](const FoundSession& f) { return targetRank(f.address) > rank; });
+  found_.insert(place, {*r, from, nowMs});
+}
+
+size_t DiscoverySearch::targetRank(const NetAddress& from) const {
+  return size_t(std::find(targets_.begin(), targets_.end(), from) - targets_.begin());
 }
 
 std::vector<NetAddress> netBroadcastTargets(uint16_t port) {

@@ -85,6 +85,7 @@ class DiscoverySearch {
   void update(uint32_t nowMs);
   // A datagram as received from `from` (the socket's reader and tests).
   void take(std::span<const uint8_t> datagram, const NetAddress& from, uint32_t nowMs);
+  // The sessions found: those of the targets in the targets' order, then the others in the order they answered.
   const std::vector<FoundSession>& found() const { return found_; }
   const std::vector<uint32_t>& nonces() const { return nonces_; }
   std::vector<std::string> takeNotes() { return std::exchange(notes_, {}); }
@@ -92,6 +93,8 @@ class DiscoverySearch {
  private:
   void sendQuery(uint32_t nowMs);
   void readReplies(uint32_t nowMs);
+  // The place of the address among the targets (their count when it is none of them).
+  size_t targetRank(const NetAddress& from) const;
 
   NetGuid application_;
   std::vector<NetAddress> targets_;

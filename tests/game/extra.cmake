@@ -396,6 +396,42 @@ foreach(page create join options charakter)
                          LABELS gl RESOURCE_LOCK gl ENVIRONMENT "${env}")
   endif()
 endforeach()
+# The character page after three colour choices (the mouse sets each slider, Enter takes it), held at frame 330 and
+# captured from the X screen: the preview wears the chosen trousers, boots and shirt (red, olive, blue) and the three
+# knobs stand where they were set. The held frame is the same on any machine, so the turning preview is compared too.
+set(quelm_menu_colours_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-charakter-colours.input)
+file(WRITE ${quelm_menu_colours_file} "${quelm_menu_mp_keys}${quelm_menu_page_charakter}\
+# COLOR 1 one unit left of the middle, COLOR 2 0.6 right of it, COLOR 3 0.3 right of it
+240 mouse -33 0\n250 down 28\n252 up 28\n260 down 208\n262 up 208\n264 mouse 33 0\n265 mouse 20 0\n270 down 28\n\
+272 up 28\n280 down 208\n282 up 208\n284 mouse -10 0\n290 down 28\n292 up 28\n")
+# The join page with six sessions: six programs host ALPHA .. FOXTROT on loopback; the game (paced, so the hosts'
+# answers are in before the frame is held) shows the first five with the down arrow at frame 300, and after a click
+# on that arrow the second to the sixth with the up arrow at frame 330.
+set(quelm_menu_join6_offered ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-join6-offered.input)
+set(quelm_menu_join6_scrolled ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-join6-scrolled.input)
+file(WRITE ${quelm_menu_join6_offered} "${quelm_menu_mp_keys}${quelm_menu_page_join}")
+file(WRITE ${quelm_menu_join6_scrolled} "${quelm_menu_mp_keys}${quelm_menu_page_join}\
+# the mouse onto the down arrow (6.9 units right, 3.4 down), then a click
+260 mouse 33 0\n261 mouse 33 0\n262 mouse 33 0\n263 mouse 33 0\n264 mouse 33 0\n265 mouse 33 0\n266 mouse 30 0\n\
+267 mouse 0 33\n268 mouse 0 33\n269 mouse 0 33\n270 mouse 0 13\n290 button 0 down\n292 button 0 up\n")
+if(XVFB_RUN AND QUELM_IMPORT)
+  add_test(NAME gl.quelm.CharakterPreviewWearsTheChosenColoursOnTheXScreen
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hold_check.sh
+                   $<TARGET_FILE:tgadiff> ${quelm_golden}/quelm_menu_krz_xscreen_charakter_colours_640x480.tga
+                   $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 330
+                   --input ${quelm_menu_colours_file})
+  set_tests_properties(gl.quelm.CharakterPreviewWearsTheChosenColoursOnTheXScreen PROPERTIES TIMEOUT 120 LABELS gl
+                       RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+  add_test(NAME gl.quelm.JoinPageWithSixSessionsOffersTheArrowsOnTheXScreen
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_join_check.sh
+                   ${CMAKE_CURRENT_BINARY_DIR}/quelm-join6 $<TARGET_FILE:tgadiff> $<TARGET_FILE:bitmake>
+                   ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e $<TARGET_FILE:quelm>
+                   ${quelm_golden}/quelm_menu_krz_xscreen_join6_offered_640x480.tga ${quelm_menu_join6_offered} 300
+                   ${quelm_golden}/quelm_menu_krz_xscreen_join6_scrolled_640x480.tga ${quelm_menu_join6_scrolled} 330
+                   --driver KRZ --window=640x480 --step 33 --pace)
+  set_tests_properties(gl.quelm.JoinPageWithSixSessionsOffersTheArrowsOnTheXScreen PROPERTIES TIMEOUT 300 LABELS gl
+                       RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+endif()
 # The quick menu with its texts as a player sees it, captured from the X screen with import on KRZ and on OpenGL: a
 # copy of the demo level (under a level id of its own, compiled into a home the checks copy) with the player start on
 # the wing's entrance plate, whose info line writes three message lines, and the key dropped onto the start, so it is

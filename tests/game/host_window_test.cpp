@@ -210,6 +210,9 @@ TEST(HostCommandLine, OptionsAndTheGameLine) {
   EXPECT_EQ(o.frames, 60);
   EXPECT_TRUE(o.log);
   EXPECT_EQ(o.gameLine, "lwo *");
+  EXPECT_FALSE(o.hold);
+  ASSERT_TRUE(GLhostParseArgs({"--window", "--frames", "60", "--hold"}, o, error)) << error;
+  EXPECT_TRUE(o.hold) << "the last frame stays on the screen";
 }
 
 TEST(HostCommandLine, LevelIdsAreReadAsTheReadmeWritesThem) {
@@ -257,6 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--frames", "-3"}, std::vector<std::string>{"--window=12"},
                       std::vector<std::string>{"--driver", "REC"}, std::vector<std::string>{"--mode", "0x480"},
                       std::vector<std::string>{"--level", "0x"}, std::vector<std::string>{"--level", "0x3000g"},
-                      std::vector<std::string>{"--level", "0xFFFFFFFF"}));
+                      std::vector<std::string>{"--level", "0xFFFFFFFF"}, std::vector<std::string>{"--hold"},
+                      std::vector<std::string>{"--headless", "--frames", "9", "--hold"}));
 
 }  // namespace

@@ -118,6 +118,35 @@ TEST_F(DiscoverySearcher, KeepsRepliesToItsOwnQueriesOncePerSession) {
   EXPECT_EQ(search.found().size(), 32u);
 }
 
+TEST_F(DiscoverySearcher, SessionsOfNamedHostsStandInTheListsOrderHoweverTheyAnswer) {
+  // Six named hosts answer last to first, one twice; a host the list does not name answers between them.
+  std::vector<NetAddress> hosts;
+  for (uint16_t i = 0; i < 6; ++i) hosts.push_back({kNetLocalhost, uint16_t(5000 + i)});
+  DiscoverySearch search(kApp, hosts, false);
+  search.update(1000);
+  const uint32_t nonce = search.nonces()[0];
+  const auto answer = [&](int host, uint8_t id, uint32_t at) {
+    const NetAddress from = host < 0 ? NetAddress{kNetLocalhost, 4000} : hosts[size_t(host)];
+    search.take(wireEncodeReply({kApp, nonce, instance(id), 1, 8, "S" + std::to_string(id)}), from, at);
+  };
+  for (int host = 5; host >= 3; --host) answer(host, uint8_t(10 + host), 1000);
+  answer(-1, 99, 1001);
+  for (int host = 2; host >= 0; --host) answer(host, uint8_t(10 + host), 1002);
+  answer(4, 14, 1003);
+  std::vector<std::string> names;
+  for (const FoundSession& f : search.found()) names.push_back(f.reply.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"S10", "S11", "S12", "S13", "S14", "S15", "S99"}));
+  // A session forgotten and found again goes back to its host's place.
+  search.update(4002);
+  for (const int host : {4, 1, 0}) answer(host, uint8_t(10 + host), 4002);
+  search.update(4600);
+  ASSERT_EQ(search.found().size(), 3u) << "four silent too long";
+  answer(2, 12, 4600);
+  names.clear();
+  for (const FoundSession& f : search.found()) names.push_back(f.reply.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"S10", "S11", "S12", "S14"}));
+}
+
 TEST_F(DiscoverySearcher, ResendsAtMostOnceASecondAndForgetsSilentSessions) {
   DiscoverySearch search(kApp, {{kNetLocalhost, 9}}, false);
   search.update(1000);

@@ -26,6 +26,7 @@
 #include "game/scripts/menu/sl_mp_charakter.h"
 #include "game/scripts/menu/sl_mp_pages.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_player_remote.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
@@ -107,10 +108,14 @@ class MpMenu {
     h.advanceMs = 33;
     h.dir().write("options.txt", options);
     for (uint32_t id : levels) served_.push_back(std::make_unique<tools::Lev1TestEntries>(id, mpStoneRoom()));
-    std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / "content/menu/box.txt", std::ios::binary);
-    std::stringstream box;
-    box << in.rdbuf();
-    for (const tools::ModelEntry& m : tools::spr3ParseDescription(box.str()))
+    serveModels("content/menu/box.txt");
+  }
+  // Serves the models of a content figure text beside the levels.
+  void serveModels(const char* sourceFile) {
+    std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / sourceFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str()))
       served_.front()->add(m.id, uint8_t(m.figure ? kSpr3Kind : kObj3Kind), uint8_t(m.figure ? kSpr3Class : kObj3Class),
                            m.data);
   }
@@ -502,6 +507,27 @@ TEST(MpJoinPage, AChosenSessionIsJoinedAndTheWorldStartsAsAClient) {
   EXPECT_NE(net.game.ownId(), kNetNoPlayer) << "in the session";
 }
 
+TEST(MpJoinPage, ARefusedJoinLeadsBackToTheMultiplayerPage) {
+  MpFabric net;
+  net.host("arena one");
+  net.fabric.setJoinMode(platform::NetFabric::JoinMode::refuse);
+  MpMenu m;
+  m.openMultiplayer();
+  m.openSubPage(2, "multiJoinMenu3d");
+  m.run(10);
+  m.keys({kMpDown, kMpDown, kMpDown, kMpDown, kMpDown, kMpDown});  // JOIN
+  m.keys({kMpUp, kMpUp, kMpUp, kMpUp, kMpUp, kMpEnter});           // the first session
+  ASSERT_EQ(m.page<o_multiJoinMenu3d>("multiJoinMenu3d")->selectedLine, kMpJoinFirstRow);
+  m.keys({kMpDown, kMpDown, kMpDown, kMpDown, kMpDown, kMpEnter});  // JOIN: the host refuses (result 2)
+  ASSERT_TRUE(m.onPage("multiplayerMenu3d"));
+  EXPECT_EQ(mpFirst("multiJoinMenu3d"), nullptr);
+  EXPECT_NE(mpFirst("menu_camera"), nullptr) << "still in the menu";
+  EXPECT_EQ(m.options()->netClient, 0);
+  EXPECT_EQ(mpCount("neteventInit"), 0);
+  EXPECT_FALSE(m.worldIn("client_start_game"));
+  EXPECT_EQ(net.game.ownId(), kNetNoPlayer) << "in no session";
+}
+
 TEST(MpJoinPage, AFailedClientShowsTheErrorUntilBackIsChosen) {
   MpFabric net;
   MpMenu m;
@@ -600,6 +626,79 @@ TEST(MpCharakterPage, PersonCyclesAndColourRowsSetColourAndSlider) {
   EXPECT_EQ(p->result, 0) << "the name row answers nothing";
   SL_call(p, slot_multiCharakterMenu3d_defzeile_angeklickt, kMpRowBack);
   EXPECT_EQ(p->result, kMpRowBack);
+}
+
+// The named colour material's record of a preview part, or null.
+const TXobj3MaterialExt* previewRecord(const o_mpPreviewPart* part, int key) {
+  for (int i = 0; i < part->materials.size(); ++i)
+    if (part->materials[i].material.key == kNetColourMaterials[size_t(key - 1)]) return &part->materials[i];
+  return nullptr;
+}
+
+// The preview wears a colour as a network player's figure does: ambient and diffuse light of the named material
+// take the colour as the network sends it (0xRRGGBB), everything else is the figure's own material.
+void expectWorn(const o_mpPreviewPart* part, int key, const r_vector& colour, const std::string& what) {
+  const TXobj3MaterialExt* r = previewRecord(part, key);
+  ASSERT_NE(r, nullptr) << what;
+  TXobj3MaterialExt own{};
+  fD_spr3getmaterialdata(uint32_t(part->model), kNetColourMaterials[size_t(key - 1)], own);
+  const int rgb = GLmpPackedColour(colour);
+  const float want[3] = {float(rgb >> 16) / 255, float((rgb >> 8) & 0xFF) / 255, float(rgb & 0xFF) / 255};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(r->material.light[3 + k], want[k]) << what << " ambient " << k;
+    EXPECT_FLOAT_EQ(r->material.light[6 + k], want[k]) << what << " diffuse " << k;
+    EXPECT_FLOAT_EQ(r->material.light[k], own.material.light[k]) << what << " the figure's own base colour";
+    EXPECT_FLOAT_EQ(r->material.light[9 + k], own.material.light[9 + k]) << what << " the figure's own specular";
+  }
+  EXPECT_EQ(r->material.texture, own.material.texture) << what;
+  EXPECT_EQ(r->material.texType, own.material.texType) << what;
+}
+
+TEST(MpCharakterPage, ThePreviewWearsTheChosenColoursAsANetworkFigureDoes) {
+  MpFabric net;
+  MpMenu m;
+  m.serveModels("content/models/net_persons.txt");
+  m.openMultiplayer();
+  m.options()->net_person = 0;
+  m.options()->color1 = {0.5f, 0.1f, 0.1f};
+  m.options()->color2 = {0.1f, 0.5f, 0.1f};
+  m.options()->color3 = {0.1f, 0.1f, 0.5f};
+  m.openSubPage(4, "multiCharakterMenu3d");
+  auto* p = m.page<o_multiCharakterMenu3d>("multiCharakterMenu3d");
+  o_multiCharakter* body = p->body.get();
+  o_multiCharakterOben* upper = p->upperBody.get();
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(upper, nullptr);
+  ASSERT_EQ(uint32_t(body->model), 0xA000CC01u);
+  ASSERT_EQ(uint32_t(upper->model), 0xA000CC00u);
+  // The stored colours are worn from the start: trousers and boots on the body, the shirt on the upper body.
+  expectWorn(body, 1, m.options()->color1, "stored trousers");
+  expectWorn(body, 2, m.options()->color2, "stored boots");
+  expectWorn(upper, 3, m.options()->color3, "stored shirt");
+  TXobj3MaterialExt own{};
+  ASSERT_TRUE(fD_spr3getmaterialdata(0xA000CC01u, kNetColourMaterials[0], own)) << "the body has trousers";
+  EXPECT_NE(previewRecord(body, 1)->material.light[3], own.material.light[3]) << "a colour unlike the figure's own";
+
+  // A click on each colour row paints the part that wears it, as often as it is clicked, in three records.
+  for (int click = 0; click < 2; ++click)
+    for (int row = 1; row <= 3; ++row) {
+      p->cursorX = -1.0f + 0.6f * float(row) + 0.1f * float(click);
+      SL_call(p, slot_multiCharakterMenu3d_defzeile_angeklickt, row);
+      const r_vector chosen = row == 1 ? m.options()->color1 : row == 2 ? m.options()->color2 : m.options()->color3;
+      expectWorn(row == 3 ? static_cast<o_mpPreviewPart*>(upper) : body, row, chosen, "row " + std::to_string(row));
+    }
+  EXPECT_EQ(body->materials.size(), 3);
+  EXPECT_EQ(upper->materials.size(), 3);
+
+  // Another person wears the same colours over its own figure's materials.
+  SL_call(p, slot_multiCharakterMenu3d_defzeile_angeklickt, kMpRowPerson);
+  m.run(2);
+  ASSERT_EQ(uint32_t(body->model), 0xA000CB81u);
+  ASSERT_EQ(uint32_t(upper->model), 0xA000CB80u);
+  expectWorn(body, 1, m.options()->color1, "the second person's trousers");
+  expectWorn(body, 2, m.options()->color2, "the second person's boots");
+  expectWorn(upper, 3, m.options()->color3, "the second person's shirt");
+  EXPECT_EQ(body->materials.size(), 3);
 }
 
 TEST(MpCharakterPage, SliderColourAtTheSectorEdges) {

@@ -696,10 +696,11 @@ void s1_menu3d_multi_joinAGameInit2(o_menu3d* self) {
   if (fA_isXStatusAllowed()) fB_xstatus(*line.s());
   fA_statusobjekt_verschieben();
   o_options* o = optionsOf(self);
-  if (!o) go(self, "twoPlayersInit");
+  if (!o) leaveJoinPage(self);
   o->net_team = 0;
   const int result = GLnetClientStart(o->netChosenSession);
-  if (result == 2) go(self, "twoPlayersInit");
+  // A refused join goes back as BACK does: the multiplayer page opens only after the box's turn.
+  if (result == 2) leaveJoinPage(self);
   o->netClientStartResult = result;
   o->netGame = 0;
   o->netClient = 1;

@@ -12,6 +12,7 @@
 #include "game/scripts/menu/sl_keyconfig.h"
 #include "game/scripts/menu/sl_menu_scene.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_player_remote.h"
 #include "game/sl_func/sl_func.h"
 #include "platform/text_1252.h"
 
@@ -29,6 +30,9 @@ constexpr float kUpperMountHeight = 0.95f + 0.16f;
 constexpr float kKnobSpeed = 10.0f;
 // The sliders stand behind the cursor's plane, each on the height of its colour's table row.
 constexpr float kSliderDepth = 10.0f;
+// Where a material's ambient and diffuse triples begin in its light words, and the mark of a record in use.
+constexpr int kPreviewAmbient = 3, kPreviewDiffuse = 6;
+constexpr uint32_t kPreviewRecordDrawn = 0x400000;
 
 struct TXperson {
   const char* shownAs;
@@ -45,6 +49,9 @@ o_options* charOptions(o_menu_parent3d* self) {
 
 void baseNocamInit(TXslObject* self) {
   reinterpret_cast<TXslObject* (*)(TXslObject*)>(GLslcppClass(SLclassIndex<o_base_nocam>)->slots[1].fn)(self);
+}
+void previewPartInit(o_mpPreviewPart* self) {
+  reinterpret_cast<TXslObject* (*)(TXslObject*)>(GLslcppClass(SLclassIndex<o_base_nocam_material>)->slots[1].fn)(self);
 }
 
 // ---------------------------------------------------------------- slider
@@ -90,6 +97,7 @@ void s1_anzeige_balken_start(o_anzeige_balken* self) {
   SL_exit();
 }
 void fB_mpModel_initAfterLoad(o_mpDecor*) {}
+void fB_previewPart_initAfterLoad(o_mpPreviewPart*) {}
 
 // ---------------------------------------------------------------- preview
 
@@ -97,7 +105,7 @@ void fB_mpModel_initAfterLoad(o_mpDecor*) {}
 void setDrawnTime(o_base_nocam* o, float t) { o->w8 = std::bit_cast<int32_t>(t); }
 
 o_multiCharakterOben* fC_multiCharakterOben__666init(o_multiCharakterOben* self, TXslObject* page, int person) {
-  baseNocamInit(self);
+  previewPartInit(self);
   self->page = page;
   self->person = person;
   self->model = GLmenuModel(GLmpPersonUpper(person));
@@ -107,7 +115,19 @@ o_multiCharakterOben* fC_multiCharakterOben__666init(o_multiCharakterOben* self,
 }
 template <class P>
 void setcolor(P* self, int key, r_vector& colour) {
-  if (key >= 1 && key <= 3) self->colours[key - 1] = colour;
+  if (key < 1 || key > 3) return;
+  self->colours[key - 1] = colour;
+  GLmpPaintColour(self->materials, self->model, key, colour);
+}
+// A part that changes its model takes its colour records afresh from the new one (each person's figure has its own
+// textures and flags under the same names).
+template <class P>
+void changeModel(P* self, uint32_t model) {
+  const int32_t m = GLmenuModel(model);
+  if (m == self->model) return;
+  self->model = m;
+  self->materials.clear();
+  for (int key = 1; key <= 3; ++key) GLmpPaintColour(self->materials, self->model, key, self->colours[key - 1]);
 }
 void s1_multiCharakterOben_start(o_multiCharakterOben* self) {
   if (self->page) return;
@@ -116,7 +136,7 @@ void s1_multiCharakterOben_start(o_multiCharakterOben* self) {
 }
 
 o_multiCharakter* fC_multiCharakter__666init(o_multiCharakter* self, TXslObject* page, int person) {
-  baseNocamInit(self);
+  previewPartInit(self);
   self->page = page;
   self->person = person;
   self->model = GLmenuModel(GLmpPersonBody(person));
@@ -138,7 +158,7 @@ void s1_multiCharakter_start(o_multiCharakter* self) {
   const float time = self->frame / kFigureFramesPerSecond;
   setDrawnTime(self, time);
   if (o_multiCharakterOben* u = self->upper) {
-    u->model = GLmenuModel(GLmpPersonUpper(u->person));
+    changeModel(u, GLmpPersonUpper(u->person));
     u->angles = self->angles;
     // Camera-relative models have no merged objects, so the upper body is placed on the hips by hand.
     u->position = self->position;
@@ -170,9 +190,12 @@ void applyPerson(o_multiCharakterMenu3d* self) {
   const int person = GLmpPerson(o ? o->net_person : 0);
   if (o_multiCharakter* b = self->body) {
     b->person = person;
-    b->model = GLmenuModel(GLmpPersonBody(person));
+    changeModel(b, GLmpPersonBody(person));
   }
-  if (o_multiCharakterOben* u = self->upperBody) u->person = person;
+  if (o_multiCharakterOben* u = self->upperBody) {
+    u->person = person;
+    changeModel(u, GLmpPersonUpper(person));
+  }
   applyColours(self);
 }
 
@@ -311,6 +334,31 @@ uint32_t GLmpPersonUpper(int person) {
   return kPersons[GLmpPerson(person)].upper;
 }
 
+int GLmpPackedColour(const r_vector& colour) {
+  const auto channel = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return channel(colour.x) << 16 | channel(colour.y) << 8 | channel(colour.z);
+}
+
+void GLmpPaintColour(SLvec<TXobj3MaterialExt>& materials, int model, int key, const r_vector& colour) {
+  using namespace sl_mp_charakter;
+  if (key < 1 || key > 3) return;
+  const uint32_t name = kNetColourMaterials[size_t(key - 1)];
+  TXobj3MaterialExt* record = nullptr;
+  for (int i = 0; i < materials.size(); ++i)
+    if (materials[i].material.key == name) record = &materials[i];
+  if (!record) {
+    record = &materials.push();
+    *record = {};
+    if (model != 0) fD_spr3getmaterialdata(uint32_t(model), name, *record);
+    record->material.key = name;
+    record->material.flags |= kPreviewRecordDrawn;
+  }
+  const int rgb = GLmpPackedColour(colour);
+  const float channels[3] = {float((rgb >> 16) & 0xFF) / 255, float((rgb >> 8) & 0xFF) / 255, float(rgb & 0xFF) / 255};
+  for (int k = 0; k < 3; ++k)
+    record->material.light[kPreviewAmbient + k] = record->material.light[kPreviewDiffuse + k] = channels[k];
+}
+
 r_vector GLmpSliderColour(float value, float range) {
   const float s = value / range * 6.0f;
   const int sector = int(s);
@@ -355,21 +403,21 @@ void SLregisterMpCharakter() {
       .fields(&o_anzeige_balken::page, &o_anzeige_balken::knob)
       .slots(6)
       .add();
-  SLclass<o_multiCharakterOben, o_base_nocam>("multiCharakterOben", 1)
+  SLclass<o_multiCharakterOben, o_base_nocam_material>("multiCharakterOben", 1)
       .init<&fC_multiCharakterOben__666init>()
       .state<nullptr, &s1_multiCharakterOben_start>("start")
-      .method<&fB_mpModel_initAfterLoad>(slot_initAfterLoad)
+      .method<&fB_previewPart_initAfterLoad>(slot_initAfterLoad)
       .method<&setcolor<o_multiCharakterOben>>(slot_multiCharakter_setcolor)
       .fields(&o_multiCharakterOben::page)
-      .slots(6)
+      .slots(11)
       .add();
-  SLclass<o_multiCharakter, o_base_nocam>("multiCharakter", 1)
+  SLclass<o_multiCharakter, o_base_nocam_material>("multiCharakter", 1)
       .init<&fC_multiCharakter__666init>()
       .state<nullptr, &s1_multiCharakter_start>("start")
-      .method<&fB_mpModel_initAfterLoad>(slot_initAfterLoad)
+      .method<&fB_previewPart_initAfterLoad>(slot_initAfterLoad)
       .method<&setcolor<o_multiCharakter>>(slot_multiCharakter_setcolor)
       .fields(&o_multiCharakter::page, &o_multiCharakter::upper)
-      .slots(6)
+      .slots(11)
       .add();
   SLclass<o_multiCharakterMenu3d, o_menu_parent3d>("multiCharakterMenu3d", 1)
       .init<&fB_multiCharakterMenu3d__666init>()

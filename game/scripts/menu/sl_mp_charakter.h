@@ -18,18 +18,23 @@ struct o_anzeige_balken : o_mpDecor {
 };
 inline constexpr SLslot<void(float)> slot_anzeige_wert_updaten{5};
 
-// The preview of the person: the body turns and loops its frames, the upper body follows it.
-struct o_multiCharakterOben : o_mpDecor {
+// The preview of the person: the body turns and loops its frames, the upper body follows it. Both parts wear
+// the chosen colours in their own material records, as a network player's figure does.
+struct o_mpPreviewPart : o_base_nocam_material {
+  SLref<> page;
+};
+struct o_multiCharakterOben : o_mpPreviewPart {
   int32_t person;
   SLarr<r_vector, 3> colours;
 };
-struct o_multiCharakter : o_mpDecor {
+struct o_multiCharakter : o_mpPreviewPart {
   SLref<o_multiCharakterOben> upper;
   int32_t person;
   float frame;  // 80..99, 30 a second
   SLarr<r_vector, 3> colours;
 };
-inline constexpr SLslot<void(int, r_vector&)> slot_multiCharakter_setcolor{5};
+// (colour 1..3, colour): stores it and paints the part's material for it; after the slots of base_nocam_material.
+inline constexpr SLslot<void(int, r_vector&)> slot_multiCharakter_setcolor{10};
 
 inline constexpr int kMpClientNameMax = 16;
 struct o_multiCharakterMenu3d : o_menu_parent3d {
@@ -53,6 +58,12 @@ inline constexpr SLslot<int()> slot_multiCharakterMenu3d_nummer_der_defzeile_erm
 int GLmpPerson(int stored);
 uint32_t GLmpPersonBody(int person);
 uint32_t GLmpPersonUpper(int person);
+// A colour as the network game sends it: 0xRRGGBB, each channel clamped to 0..1 and rounded.
+int GLmpPackedColour(const r_vector& colour);
+// Paints colour 1..3 into a figure's material records as a network player's figure wears it: the record of the
+// colour's named material (copied from the model when there is none yet) takes the packed colour as its ambient
+// and diffuse light.
+void GLmpPaintColour(SLvec<TXobj3MaterialExt>& materials, int model, int key, const r_vector& colour);
 // The colour of a slider value over its range: six sectors of hue, a grey in the last, 0.1 added to each.
 r_vector GLmpSliderColour(float value, float range);
 

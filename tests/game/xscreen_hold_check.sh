@@ -1,0 +1,59 @@
+#!/bin/sh
+# A frame of the game as a player sees it, captured from outside at a known frame: runs the game under the X server
+# it is started in (xvfb-run, a screen of the window's size) with --frames N --hold, waits until the game says that
+# it holds frame N on the screen, captures the whole X screen with ImageMagick's import and compares it with the
+# golden through tgadiff. The frame is the same however fast or slow the machine runs, so moving parts need no mask
+# and the comparison is tight. With UPDATE_GOLDENS=1 the capture becomes the golden. Then ends the game it started.
+# XSCREEN_DIFF replaces the comparison's tolerances ("-t 2 -f 0.002"); XSCREEN_OPTIONS, when set, is written into
+# the game's home as its options.txt; XSCREEN_SHOT, when set, names a file that keeps the capture.
+# usage: xscreen_hold_check.sh <tgadiff> <golden.tga> <quelm> <quelm arguments, --frames N among them...>
+set -u
+tgadiff=$1
+golden=$2
+quelm=$3
+shift 3
+dir=$(mktemp -d)
+pid=
+finish() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  rm -rf "$dir"
+}
+trap finish EXIT
+mkdir -p "$dir/home" "$dir/config"
+[ -n "${XSCREEN_OPTIONS:-}" ] && printf '%s\n' "$XSCREEN_OPTIONS" >"$dir/home/options.txt"
+(
+  export XDG_CONFIG_HOME="$dir/config"
+  cd "$dir" && exec "$quelm" --home "$dir/home" "$@" --hold
+) >"$dir/quelm.log" 2>&1 &
+pid=$!
+
+# The game says when its last frame stands; the limit is only a safety net for a hung run.
+tries=0
+until grep -qs '^quelm: holding frame' "$dir/quelm.log"; do
+  tries=$((tries + 1))
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "xscreen_hold_check: the game ended before it held its last frame" >&2
+    cat "$dir/quelm.log" >&2
+    pid=
+    exit 1
+  fi
+  if [ $tries -ge 3000 ]; then
+    echo "xscreen_hold_check: the game never held its last frame" >&2
+    tail -20 "$dir/quelm.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+import -window root "$dir/screen.png" || exit 2
+/usr/bin/convert "$dir/screen.png" -type TrueColor -compress none "$dir/screen.tga" || exit 2
+[ -n "${XSCREEN_SHOT:-}" ] && cp "$dir/screen.tga" "$XSCREEN_SHOT"
+if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
+  cp "$dir/screen.tga" "$golden" && echo "xscreen_hold_check: golden written" && exit 0
+fi
+# shellcheck disable=SC2086
+if "$tgadiff" ${XSCREEN_DIFF:--t 2 -f 0.002} "$dir/screen.tga" "$golden"; then
+  echo "xscreen_hold_check: the capture matches $(basename "$golden")"
+  exit 0
+fi
+echo "xscreen_hold_check: the capture differs from $(basename "$golden")" >&2
+exit 1
