@@ -10,6 +10,7 @@
 
 #include "sound/xcompress_adpcm.h"
 
+namespace bench_adpcm {
 namespace {
 
 constexpr int kCodeBytes = 1 << 20;  // 1 MiB of codes: 2 Mi samples, 4 MiB decoded
@@ -74,3 +75,4 @@ void BM_adpcmDecode16RandomCodes(benchmark::State& state) { decode16(state, rand
 BENCHMARK(BM_adpcmDecode16RandomCodes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_adpcm

@@ -13,6 +13,7 @@
 #include "sound/xsound_a3d.h"
 #include "sound/xsound_ambient.h"
 
+namespace bench_ambient {
 namespace {
 
 const CXvec3 kMin{0, 0, 0}, kMax{256, 64, 256};
@@ -75,3 +76,4 @@ void BM_ambientUpdate(benchmark::State& state) {
 BENCHMARK(BM_ambientUpdate)->Iterations(20);
 
 }  // namespace
+}  // namespace bench_ambient

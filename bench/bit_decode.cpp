@@ -9,6 +9,7 @@
 #include "data/xbit.h"
 #include "tools/lib/bit/bit_entries.h"
 
+namespace bench_bit_decode {
 namespace {
 
 constexpr size_t kSize = 1 << 20;
@@ -123,3 +124,4 @@ void BM_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_bit_decode

@@ -18,6 +18,7 @@
 #include "tools/lib/bit/bit_entries.h"
 #include "tools/lib/bit/bit_writer.h"
 
+namespace bench_bit_get {
 namespace {
 
 constexpr int kEntries = 10000;
@@ -102,3 +103,4 @@ void BM_UnorderedMapFind(benchmark::State& state) {
 BENCHMARK(BM_UnorderedMapFind)->ArgName("random_ids")->Arg(0)->Arg(1);
 
 }  // namespace
+}  // namespace bench_bit_get

@@ -9,6 +9,7 @@
 #include "data/xbitfile.h"
 #include "tools/lib/bit/bit_entries.h"
 
+namespace bench_bit_pack {
 namespace {
 
 constexpr size_t kSize = 1 << 20;
@@ -71,3 +72,4 @@ void BM_BackPack(benchmark::State& state) {
 BENCHMARK(BM_BackPack)->Arg(65535)->Arg(tools::kDefaultPackWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_bit_pack

@@ -20,6 +20,7 @@
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
 
+namespace bench_blasts {
 namespace {
 
 constexpr uint32_t kLevel = 0x00008300;
@@ -107,3 +108,4 @@ void BM_cratesAtRest(benchmark::State& state) {
 BENCHMARK(BM_cratesAtRest)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_blasts

@@ -15,6 +15,7 @@
 #include "tools/lib/render/font_entries.h"
 #include "tools/lib/render/render_testgen.h"
 
+namespace bench_blit {
 namespace {
 
 constexpr int kSide = 256;
@@ -188,3 +189,4 @@ BENCHMARK(BM_EntrySpritesPalettised16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FontPutsPerGlyph);
 
 }  // namespace
+}  // namespace bench_blit

@@ -6,6 +6,7 @@
 
 #include "model/xclip.h"
 
+namespace bench_clip {
 namespace {
 
 struct Triangle {
@@ -45,3 +46,4 @@ void BM_CopyTriangle(benchmark::State& state) {
 BENCHMARK(BM_CopyTriangle);
 
 }  // namespace
+}  // namespace bench_clip

@@ -6,6 +6,7 @@
 #include "core/xcrc32.h"
 #include "data/xconfig.h"
 
+namespace bench_config {
 namespace {
 
 // 100 groups of 10 entries of every type, as a large set of enemy definitions would hold.
@@ -48,3 +49,4 @@ void BM_configLookupGrouped(benchmark::State& state) {
 BENCHMARK(BM_configLookupGrouped);
 
 }  // namespace
+}  // namespace bench_config

@@ -21,6 +21,7 @@
 #include "tools/lib/level/lev1_motion_fixtures.h"
 #include "tools/lib/level/lev1_testgen.h"
 
+namespace bench_devices {
 namespace {
 
 constexpr uint32_t kLevel = 0x00007400;
@@ -141,3 +142,4 @@ void BM_FrameOfDoorsAndLifts(benchmark::State& state) {
 BENCHMARK(BM_FrameOfDoorsAndLifts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_devices

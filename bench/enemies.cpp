@@ -32,6 +32,7 @@
 #include "tools/lib/model/spr3_figure.h"
 #include "tools/lib/model/spr3_testgen.h"
 
+namespace bench_enemies {
 namespace {
 
 constexpr uint32_t kLevel = 0x00008100;
@@ -284,3 +285,4 @@ void BM_huntersAndTurretsChasing(benchmark::State& state) {
 BENCHMARK(BM_huntersAndTurretsChasing)->Iterations(60);
 
 }  // namespace
+}  // namespace bench_enemies

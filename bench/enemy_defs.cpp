@@ -18,6 +18,7 @@
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
 
+namespace bench_enemy_defs {
 namespace {
 
 constexpr uint32_t kBenchLevel = 0x00007E55;
@@ -87,3 +88,4 @@ void BM_EnemyFromAThreeDeepDefinitionWithLevelOverrides(benchmark::State& state)
 BENCHMARK(BM_EnemyFromAThreeDeepDefinitionWithLevelOverrides)->UseManualTime();
 
 }  // namespace
+}  // namespace bench_enemy_defs

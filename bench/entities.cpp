@@ -22,6 +22,7 @@
 #include "tools/lib/level/lev1_fixtures.h"
 #include "tools/lib/level/lev1_testgen.h"
 
+namespace bench_entities {
 namespace {
 
 constexpr uint32_t kLevel = 0x00007300;
@@ -168,3 +169,4 @@ void BM_FlickeringLightsAgainstIdleObjects(benchmark::State& state) {
 BENCHMARK(BM_FlickeringLightsAgainstIdleObjects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_entities

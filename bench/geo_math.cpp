@@ -9,6 +9,7 @@
 #include "math/xgeo.h"
 #include "math/xvector.h"
 
+namespace bench_geo_math {
 namespace {
 
 CXmat4 someAffine() {
@@ -137,3 +138,4 @@ void BM_planeCalcTri(benchmark::State& state) {
 BENCHMARK(BM_planeCalcTri);
 
 }  // namespace
+}  // namespace bench_geo_math

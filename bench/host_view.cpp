@@ -26,6 +26,7 @@
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
 
+namespace bench_host_view {
 namespace {
 
 constexpr uint32_t kLevel = 0x00008100;
@@ -141,3 +142,4 @@ void BM_findLight(benchmark::State& state) {
 BENCHMARK(BM_findLight);
 
 }  // namespace
+}  // namespace bench_host_view

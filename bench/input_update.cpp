@@ -9,6 +9,7 @@
 #include "platform/input_keys.h"
 #include "platform/input_scripted.h"
 
+namespace bench_input_update {
 namespace {
 
 struct Setup {
@@ -82,3 +83,4 @@ void BM_inputDispatchRebuild(benchmark::State& state) {
 BENCHMARK(BM_inputDispatchRebuild);
 
 }  // namespace
+}  // namespace bench_input_update

@@ -10,6 +10,7 @@
 #include "game_bench_world.h"
 #include "inloop_baseline.h"
 
+namespace bench_items {
 namespace {
 
 constexpr int kItems = 1000;
@@ -51,3 +52,4 @@ void BM_StepOfRestingItems(benchmark::State& state) {
 BENCHMARK(BM_StepOfRestingItems)->UseManualTime();
 
 }  // namespace
+}  // namespace bench_items

@@ -11,6 +11,7 @@
 #include "level/xlev1_load.h"
 #include "tools/lib/level/lev1_fixtures.h"
 
+namespace bench_lev1 {
 namespace {
 
 struct Level {
@@ -111,3 +112,4 @@ void BM_memcpy4096Rooms(benchmark::State& state) {
 BENCHMARK(BM_memcpy4096Rooms)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_lev1

@@ -17,6 +17,7 @@
 #include "render/xrender_rec.h"
 #include "tools/lib/level/lev1_scene.h"
 
+namespace bench_lev1_draw {
 namespace {
 
 constexpr int kPositions = 64;
@@ -130,3 +131,4 @@ void BM_particleDrawPerParticle(benchmark::State& state) {
 BENCHMARK(BM_particleDrawPerParticle);
 
 }  // namespace
+}  // namespace bench_lev1_draw

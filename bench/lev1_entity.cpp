@@ -10,6 +10,7 @@
 #include "level/xlev1_entity.h"
 #include "tools/lib/level/lev1_fixtures.h"
 
+namespace bench_lev1_entity {
 namespace {
 
 constexpr int kSides = 50;  // a 50-sided prism with chamfered ends: 200 vertices
@@ -82,3 +83,4 @@ void BM_entityUpdatePerVertex(benchmark::State& state) {
 BENCHMARK(BM_entityUpdatePerVertex)->Iterations(20);
 
 }  // namespace
+}  // namespace bench_lev1_entity

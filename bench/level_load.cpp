@@ -28,6 +28,7 @@ struct o_loadBenchClass : o_loadsaveobject {
   r_vector origin;
 };
 
+namespace bench_level_load {
 namespace {
 
 void quiet(const char*, ...) {}
@@ -81,6 +82,33 @@ void registerBenchClasses() {
     SL_setfunction(std::string_view("readBaseTurretValueFromLoader"), &readTurret);
 }
 
+// The enemy and turret factories stand in while the level loads, also where the game's own are linked (they would
+// need the game's enemy definitions): making an enemy is timed by the enemy definitions' benchmark. The program's
+// own functions are back afterwards, for the benchmarks after this one.
+class FactoryStandIns {
+ public:
+  FactoryStandIns()
+      : create_(SL_getfunction<TXslObject*(r_vector&, float, uint32_t)>(std::string_view("createEnemy"))),
+        modify_(SL_getfunction<void(TXslObject*, TXslObject*)>(std::string_view("modifyEnemy"))),
+        turret_(SL_getfunction<void(TXslObject*, TXslObject*)>(std::string_view("readBaseTurretValueFromLoader"))) {
+    SL_setfunction(std::string_view("createEnemy"), &createEnemy);
+    SL_setfunction(std::string_view("modifyEnemy"), &modifyEnemy);
+    SL_setfunction(std::string_view("readBaseTurretValueFromLoader"), &readTurret);
+  }
+  ~FactoryStandIns() {
+    if (create_) SL_setfunction(std::string_view("createEnemy"), create_);
+    if (modify_) SL_setfunction(std::string_view("modifyEnemy"), modify_);
+    if (turret_) SL_setfunction(std::string_view("readBaseTurretValueFromLoader"), turret_);
+  }
+  FactoryStandIns(const FactoryStandIns&) = delete;
+  FactoryStandIns& operator=(const FactoryStandIns&) = delete;
+
+ private:
+  TXslObject* (*create_)(r_vector&, float, uint32_t);
+  void (*modify_)(TXslObject*, TXslObject*);
+  void (*turret_)(TXslObject*, TXslObject*);
+};
+
 using Props = std::vector<std::pair<std::string, std::string>>;
 
 tools::Lev1Builder mixLevel() {
@@ -100,7 +128,7 @@ tools::Lev1Builder mixLevel() {
       {"monster_kxx_qualle", {{"angle", "-1"}}},
       {"func_goal", {{"target", "goal"}}},
       {"func_ambient", {{"sample", "300"}}},
-      {"func_enemygen", {{"count", "4"}}},
+      {"func_enemygen", {{"count", "4"}, {"enemies", "banzai"}}},
       {"trigger_and", {{"targetname", "t"}}},
       {"trigger_delay", {{"delay", "3"}}},
       {"func_info", {{"sample", "300"}}},
@@ -145,6 +173,7 @@ void BM_LevelLoad(benchmark::State& state) {
   static const bool added = (GLslcppAddClassRegistrar(&registerBenchClasses), true);
   (void)added;
   GLslcppInit();
+  const FactoryStandIns standIns;
   tools::Lev1TestEntries served(kLevel, mixLevel().build());
   double loadSeconds = 0, readSeconds = 0;
   for (auto _ : state) {
@@ -171,3 +200,4 @@ void BM_LevelLoad(benchmark::State& state) {
 BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_level_load

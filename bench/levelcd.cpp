@@ -13,6 +13,7 @@
 #include "tools/lib/level/lev1_cd_fixtures.h"
 #include "tools/lib/level/lev1_fixtures.h"
 
+namespace bench_levelcd {
 namespace {
 
 constexpr unsigned kAll = ~0u;
@@ -146,3 +147,4 @@ void BM_solidListBodyBox(benchmark::State& state) {
 BENCHMARK(BM_solidListBodyBox)->Iterations(10);
 
 }  // namespace
+}  // namespace bench_levelcd

@@ -27,6 +27,7 @@
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
 
+namespace bench_motion {
 namespace {
 
 constexpr uint32_t kLevel = 0x00008000;
@@ -165,3 +166,4 @@ void BM_liftCarrying20(benchmark::State& state) {
 BENCHMARK(BM_liftCarrying20)->Iterations(50);
 
 }  // namespace
+}  // namespace bench_motion

@@ -14,6 +14,7 @@
 #include "level/xnav.h"
 #include "tools/lib/level/nav_graph.h"
 
+namespace bench_nav {
 namespace {
 
 // 40 x 25 points, about 3,500 edges: the 1000-point lattice that fits the edge limit.
@@ -135,3 +136,4 @@ void BM_cubeRebuild(benchmark::State& state) {
 BENCHMARK(BM_cubeRebuild)->Iterations(50);
 
 }  // namespace
+}  // namespace bench_nav

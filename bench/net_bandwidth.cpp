@@ -13,6 +13,7 @@
 #include "network/xnetwork.h"
 #include "platform/net_enet.h"
 
+namespace bench_net_bandwidth {
 namespace {
 
 constexpr int kClients = 7;
@@ -136,3 +137,4 @@ void BM_netBandwidthHostAndSevenClients(benchmark::State& state) {
 BENCHMARK(BM_netBandwidthHostAndSevenClients)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_net_bandwidth

@@ -8,6 +8,7 @@
 #include "network/xnetwork.h"
 #include "platform/net_loopback.h"
 
+namespace bench_net_fabric {
 namespace {
 
 int handled = 0;
@@ -82,3 +83,4 @@ void BM_netMemcpy(benchmark::State& state) {
 BENCHMARK(BM_netMemcpy)->Arg(32)->Arg(1024);
 
 }  // namespace
+}  // namespace bench_net_fabric

@@ -23,6 +23,7 @@
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
 
+namespace bench_net_game {
 namespace {
 
 constexpr int kStepMs = 5;
@@ -180,3 +181,4 @@ void BM_netGameServerWorldWithPeers(benchmark::State& state) {
 BENCHMARK(BM_netGameServerWorldWithPeers)->Arg(1)->Arg(3)->Arg(7)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_net_game

@@ -11,6 +11,7 @@
 #include "level/xobjlist_reach.h"
 #include "per_item_timing.h"
 
+namespace bench_objgrid {
 namespace {
 
 struct World {
@@ -158,3 +159,4 @@ void BM_CDboxMove1(benchmark::State& state) {
 BENCHMARK(BM_CDboxMove1)->Iterations(20);
 
 }  // namespace
+}  // namespace bench_objgrid

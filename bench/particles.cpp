@@ -25,6 +25,7 @@
 #include "tools/lib/level/lev1_fixtures.h"
 #include "tools/lib/level/lev1_testgen.h"
 
+namespace bench_particles {
 namespace {
 
 constexpr uint32_t kLevel = 0x00008200;
@@ -149,3 +150,4 @@ void BM_particlePassOfTheView(benchmark::State& state) {
 BENCHMARK(BM_particlePassOfTheView)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace bench_particles

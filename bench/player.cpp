@@ -23,6 +23,7 @@
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
 
+namespace bench_player {
 namespace {
 
 constexpr uint32_t kLevel = 0x00008400;
@@ -138,3 +139,4 @@ void BM_WalkingPlayerFrameToABareBodysMotionPass(benchmark::State& state) {
 BENCHMARK(BM_WalkingPlayerFrameToABareBodysMotionPass)->UseManualTime()->Iterations(3000);
 
 }  // namespace
+}  // namespace bench_player

@@ -28,6 +28,7 @@
 #include "tools/lib/model/spr3_testgen.h"
 #include "tools/lib/model/spr3_text.h"
 
+namespace bench_player_shots {
 namespace {
 
 constexpr uint32_t kLevel = 0x00008300;
@@ -189,3 +190,4 @@ void BM_playerShotsFrame(benchmark::State& state) {
 BENCHMARK(BM_playerShotsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 }  // namespace
+}  // namespace bench_player_shots

@@ -10,6 +10,7 @@
 #include "inloop_baseline.h"
 #include "platform/surface.h"
 
+namespace bench_present {
 namespace {
 
 using platform::PixelFormat;
@@ -105,3 +106,4 @@ BENCHMARK(BM_PresentConvert)->Apply(sizesAndFormats)->UseManualTime()->Unit(benc
 BENCHMARK(BM_PresentConvertAndUpload)->Apply(sizesAndFormats)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_present

@@ -7,6 +7,7 @@
 #include "core/xprofile_stat.h"
 #include "platform/environment.h"
 
+namespace bench_profstat {
 namespace {
 
 constexpr int kKeys = 10000;
@@ -37,3 +38,4 @@ void BM_UnorderedMapIncrement(benchmark::State& state) {
 BENCHMARK(BM_UnorderedMapIncrement);
 
 }  // namespace
+}  // namespace bench_profstat

@@ -17,6 +17,7 @@
 #include "inloop_baseline.h"
 #include "model/xspr3_line.h"
 
+namespace bench_quickmenu {
 namespace {
 
 // The HUD container the content build puts beside the program (the benchmark lives one folder below it).
@@ -92,3 +93,4 @@ void BM_OpenQuickMenuFrameToItsBareLineTests(benchmark::State& state) {
 BENCHMARK(BM_OpenQuickMenuFrameToItsBareLineTests)->UseManualTime();
 
 }  // namespace
+}  // namespace bench_quickmenu

@@ -14,6 +14,7 @@
 #include "render/opengl/xrender_ogl.h"
 #include "tools/lib/bit/engine_session.h"
 
+namespace bench_render_ogl {
 namespace {
 
 constexpr int kTriangles = 10000;
@@ -105,3 +106,4 @@ void BM_EndSortsTransparentPolygons(benchmark::State& state) {
 BENCHMARK(BM_EndSortsTransparentPolygons);
 
 }  // namespace
+}  // namespace bench_render_ogl

@@ -19,6 +19,7 @@
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
 
+namespace bench_shots_flight {
 namespace {
 
 constexpr uint32_t kLevel = 0x00008400;
@@ -121,3 +122,4 @@ void BM_guidedRocketsInFlight(benchmark::State& state) {
 BENCHMARK(BM_guidedRocketsInFlight)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_shots_flight

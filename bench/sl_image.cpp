@@ -10,6 +10,7 @@
 #include "core/xrandom.h"
 #include "script/xsl_kit.h"
 
+namespace bench_sl_image {
 namespace {
 
 struct o_benchimage : o_loadsaveobject {
@@ -132,3 +133,4 @@ void BM_ImageMemcpy(benchmark::State& state) {
 BENCHMARK(BM_ImageMemcpy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_sl_image

@@ -6,6 +6,7 @@
 
 #include "script/xsl_kit.h"
 
+namespace bench_sl_runtime {
 namespace {
 
 struct o_benchobj : o_loadsaveobject {
@@ -100,3 +101,4 @@ void BM_ObjrefClearOldestOnBusyTarget(benchmark::State& state) {
 BENCHMARK(BM_ObjrefClearOldestOnBusyTarget);
 
 }  // namespace
+}  // namespace bench_sl_runtime

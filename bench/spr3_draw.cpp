@@ -16,6 +16,7 @@
 #include "tools/lib/model/spr3_scene.h"
 #include "tools/lib/model/spr3_testgen.h"
 
+namespace bench_spr3_draw {
 namespace {
 
 constexpr int kPathFrames = 64;
@@ -109,3 +110,4 @@ void BM_TransformFrameVertices(benchmark::State& state) {
 BENCHMARK(BM_TransformFrameVertices)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_spr3_draw

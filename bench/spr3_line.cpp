@@ -12,6 +12,7 @@
 #include "tools/lib/model/spr3_fixtures.h"
 #include "tools/lib/model/spr3_testgen.h"
 
+namespace bench_spr3_line {
 namespace {
 
 constexpr uint32_t kSphere = tools::kSampleSphereId;
@@ -104,3 +105,4 @@ void BM_SpriteCheck(benchmark::State& state) {
 BENCHMARK(BM_SpriteCheck);
 
 }  // namespace
+}  // namespace bench_spr3_line

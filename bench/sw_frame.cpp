@@ -11,6 +11,7 @@
 #include "inloop_baseline.h"
 #include "render/soft/xrender_soft.h"
 
+namespace bench_sw_frame {
 namespace {
 
 using namespace XSoft;
@@ -96,3 +97,4 @@ void BM_SpanFrame(benchmark::State& state) {
 BENCHMARK(BM_SpanFrame)->Args({640, 480})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_sw_frame

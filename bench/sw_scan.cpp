@@ -10,6 +10,7 @@
 #include "inloop_baseline.h"
 #include "render/soft/xrender_soft.h"
 
+namespace bench_sw_scan {
 namespace {
 
 using namespace XSoft;
@@ -92,3 +93,4 @@ BENCHMARK(BM_Scan3AffineWrap)->UseManualTime();
 BENCHMARK(BM_Scan4PerspectiveWrap)->UseManualTime();
 
 }  // namespace
+}  // namespace bench_sw_scan

@@ -21,6 +21,7 @@
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/level/sw_world_scene.h"
 
+namespace bench_sw_world {
 namespace {
 
 constexpr int kPositions = 64;
@@ -102,3 +103,4 @@ BENCHMARK(BM_WorldFrame)
     ->Iterations(2);
 
 }  // namespace
+}  // namespace bench_sw_world

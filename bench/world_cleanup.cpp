@@ -10,6 +10,7 @@
 #include "game/scripts/world/sl_initexit.h"
 #include "game/scripts/world/sl_world.h"
 
+namespace bench_world_cleanup {
 namespace {
 
 void quiet(const char*, ...) {}
@@ -75,3 +76,4 @@ void BM_WorldCleanup(benchmark::State& state) {
 BENCHMARK(BM_WorldCleanup)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace bench_world_cleanup

@@ -22,6 +22,9 @@ struct SetupVariables {
   std::array<std::string, 26> texts;
   std::array<int32_t, 26> numbers{};
 
+  static bool isTextName(char letter) { return letter >= 'A' && letter <= 'Z'; }
+  static bool isNumberName(char letter) { return letter >= 'a' && letter <= 'z'; }
+
   std::string& text(char letter) { return texts[size_t(letter - 'A')]; }
   const std::string& text(char letter) const { return texts[size_t(letter - 'A')]; }
   int32_t& number(char letter) { return numbers[size_t(letter - 'a')]; }

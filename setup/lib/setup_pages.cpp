@@ -25,9 +25,6 @@ constexpr int kRequiredMajor = 132;
 constexpr int kRequiredMinor = 133;
 constexpr int kBrowseButton = 1004;
 
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-
 // A decimal number at the start of text (sign allowed); 0 when there is none.
 int32_t leadingNumber(std::string_view text) {
   int32_t value = 0;
@@ -49,7 +46,7 @@ std::vector<DialogLine::Entry> parseTable(std::string_view table, bool texts, co
     entry.control = leadingNumber(item);
     const std::string_view value = equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1);
     const char first = value.empty() ? 0 : value.front();
-    if (texts ? isUpper(first) : isLower(first))
+    if (texts ? SetupVariables::isTextName(first) : SetupVariables::isNumberName(first))
       entry.variable = first;
     else
       entry.value = leadingNumber(value);

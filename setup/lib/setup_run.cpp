@@ -12,9 +12,6 @@
 namespace setup {
 namespace {
 
-bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-
 // e<V>=<expression>: evaluated into a temporary first, so the expression reads the variable's old value.
 void assignVariable(Installer& installer, const ScriptLine& line) {
   const std::string_view argument = line.argument;
@@ -24,10 +21,10 @@ void assignVariable(Installer& installer, const ScriptLine& line) {
   const ExpressionScope scope{installer.variables, installer.baseFolder};
   std::string text;
   int32_t number = 0;
-  EvalExpression(expression, scope, isUpper(name) ? &text : nullptr, number);
-  if (isUpper(name))
+  EvalExpression(expression, scope, SetupVariables::isTextName(name) ? &text : nullptr, number);
+  if (SetupVariables::isTextName(name))
     installer.variables.text(name) = std::move(text);
-  else if (isLower(name))
+  else if (SetupVariables::isNumberName(name))
     installer.variables.number(name) = number;
 }
 
