@@ -449,7 +449,7 @@ add_test(NAME game.quelm.QuickMenuTextLevelCompiles
 ${CMAKE_SOURCE_DIR}/content/levels/sample.txt > quickmenu.txt && $<TARGET_FILE:lvlc> quickmenu.txt 'home/!quickmenu.bit'")
 set_tests_properties(game.quelm.QuickMenuTextLevelCompiles PROPERTIES TIMEOUT 120 FIXTURES_SETUP quelm_qm_level)
 if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
-  foreach(driver KRZ)
+  foreach(driver KRZ OpenGL)
     set(arg_driver ${driver})
     set(golden_driver krz)
     if(driver STREQUAL "OpenGL")
@@ -461,10 +461,11 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
                      $<TARGET_FILE:tgadiff> ${quelm_golden}/quelm_hud_qm_xscreen_${golden_driver}_640x480.tga
                      ${quelm_qm_dir}/home $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --step 33
                      --frames 100000 --level 0x7468 --input ${quelm_qm_file})
-    # The message frame's lines (x 190..435, y 408..470) and the left panel (x 8..80, y 328..400).
+    # The message frame's lines (x 190..435, y 408..470) and the left panel (x 8..80, y 328..400) strictly; the whole
+    # screen within 1 % (the version banner shows for the first ten seconds of game time, which a slow run is still in).
     set_tests_properties(gl.quelm.QuickMenuTextsOnTheXScreenMatchTheGolden.${driver} PROPERTIES TIMEOUT 180 LABELS gl
                          RESOURCE_LOCK gl FIXTURES_REQUIRED quelm_qm_level
-                         ENVIRONMENT "ALSOFT_DRIVERS=null;XSCREEN_TEXT=190,408,246,62 8,328,72,72;${quelm_gl_env}")
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;XSCREEN_DIFF=-t 2 -f 0.01;XSCREEN_TEXT=190,408,246,62 8,328,72,72;${quelm_gl_env}")
   endforeach()
 endif()
 set(quelm_menu_quit_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit.input)
