@@ -372,8 +372,8 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
 endif()
 # The multiplayer pages as a player sees them, reached by keys from the main menu (a page every 60 frames, the
 # box's turn done): CREATE GAME with the name's frame, JOIN GAME with its list, NETWORK OPTIONS with the options'
-# frame and CHARAKTER with its table, sliders and preview, each captured from the X screen against its golden. The
-# menu light's pulse tints every line, so colours compare within 80; the turning preview is greyed out.
+# frame and CHARAKTER with its table, sliders and preview, each held at frame 320 and captured from the X screen
+# against its golden (the menu light's pulse and the turning preview included).
 set(quelm_menu_mp_keys "# the window gains the focus, then MULTIPLAYER from the main page\n30 mouse 0 0\n80 down 208\n82 up 208\n90 down 28\n92 up 28\n")
 set(quelm_menu_page_create "150 down 28\n152 up 28\n")
 set(quelm_menu_page_join "150 down 208\n152 up 208\n160 down 28\n162 up 28\n")
@@ -383,17 +383,13 @@ set(quelm_menu_page_charakter
 foreach(page create join options charakter)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-${page}.input)
   file(WRITE ${file} "${quelm_menu_mp_keys}${quelm_menu_page_${page}}")
-  if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  if(XVFB_RUN AND QUELM_IMPORT)
     add_test(NAME gl.quelm.MultiplayerPageOnTheXScreenMatchesTheGolden.${page}
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_menu_check.sh
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hold_check.sh
                      $<TARGET_FILE:tgadiff> ${quelm_golden}/quelm_menu_krz_xscreen_${page}_640x480.tga
-                     $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 100000 --input ${file})
-    set(env "ALSOFT_DRIVERS=null;XSCREEN_DIFF=-t 80 -f 0.003;${quelm_gl_env}")
-    if(page STREQUAL "charakter")
-      list(APPEND env "XSCREEN_MASK=420,100,160,280")
-    endif()
+                     $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 320 --input ${file})
     set_tests_properties(gl.quelm.MultiplayerPageOnTheXScreenMatchesTheGolden.${page} PROPERTIES TIMEOUT 120
-                         LABELS gl RESOURCE_LOCK gl ENVIRONMENT "${env}")
+                         LABELS gl RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
   endif()
 endforeach()
 # The character page after three colour choices (the mouse sets each slider, Enter takes it), held at frame 330 and
