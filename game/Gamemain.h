@@ -33,6 +33,8 @@ struct TXhostOptions {
   bool pace = false;           // --pace: with --step, a frame lasts at least its step of real time
   std::string netReport;       // --net-report FILE: the network game's table and players, written each frame
   bool hold = false;           // --hold: with --frames, the window keeps the last frame until the program is ended
+  int netPlayers = 0;          // --net-players N[@F]: a host's frame count (input, --frames) stops at frame F (0)
+  int netPlayersFrame = 0;     // until N players are in the game
 };
 
 // Exit codes: a command line or a named driver, mode or level the game cannot use (2 for usage errors, as the
@@ -111,13 +113,17 @@ int GLhostRun(const TXhostOptions& options, void (*beforeShutdown)());
 // ---- network play from the command line (Gamemain_net.cpp)
 
 // Once the world exists, each pass: hosts or joins as asked; -1 to go on with the frame, kHostNetSearching while
-// a join searches (no frame), else the exit code (a join that found no session in 10 s: 1, said on stderr).
+// a join searches (no frame), else the exit code (a join that found no session in 10 s: 1, said on stderr; a
+// join whose game has ended: 0, said on stdout).
 inline constexpr int kHostNetSearching = -2;
 // How the host learns the port it listens on (the program's ENet layer; none: 0).
 void GLhostSetNetPortView(unsigned (*boundPort)());
 int GLhostNetStep();
 // After a frame: writes the --net-report file while a network level exists.
 void GLhostNetReport();
+// Whether the frame just run counts (input by frame, --frames): not while a host with --net-players waits at its
+// frame for its players; from the frame all are in on, every frame counts.
+bool GLhostNetFrameCounts(int frame);
 // --pace: waits until the pass that started at `startMs` (steady milliseconds) has lasted its step.
 void GLhostPace(uint64_t startMs);
 uint64_t GLhostSteadyMs();

@@ -36,7 +36,8 @@ const char* GLhostUsage() {
   return "usage: quelm [--window[=WxH]] [--driver NAME --mode WxH] [--step MS] [--frames N] [--screenshot FILE]\n"
          "             [--headless] [--input FILE] [--log] [--data DIR] [--home DIR] [--level N]\n"
          "             [--timedemo N] [--flythrough] [--gamepad] [-h|--help] [lwo] [*]\n"
-         "             [--net-host NAME [--net-port P] | --net-join NAME] [--pace] [--net-report FILE] [--hold]\n"
+         "             [--net-host NAME [--net-port P] [--net-players N[@F]] | --net-join NAME] [--pace]\n"
+         "             [--net-report FILE] [--hold]\n"
          "  --driver: display/OpenGL, KRZ or KRX; --level: a BIT id, 0x3000 or 12288\n";
 }
 
@@ -55,7 +56,7 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
     const bool takesValue = a == "--driver" || a == "--mode" || a == "--step" || a == "--frames" ||
                             a == "--screenshot" || a == "--input" || a == "--data" || a == "--home" || a == "--level" ||
                             a == "--timedemo" || a == "--net-host" || a == "--net-join" || a == "--net-port" ||
-                            a == "--net-report";
+                            a == "--net-report" || a == "--net-players";
     if (takesValue && i + 1 >= args.size()) {
       error = a + " needs a value";
       return false;
@@ -109,6 +110,10 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
       o.hold = true;
     } else if (a == "--net-report") {
       o.netReport = value;
+    } else if (a == "--net-players") {
+      const size_t at = value.find('@');
+      ok = parseNumber(std::string_view(value).substr(0, at), o.netPlayers, 1) && o.netPlayers <= 8 &&
+           (at == std::string::npos || parseNumber(std::string_view(value).substr(at + 1), o.netPlayersFrame, 0));
     } else if (a == "--last") {
       o.gameLine += o.gameLine.empty() ? "*" : " *";
     } else {
@@ -132,6 +137,10 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
   }
   if (o.hold && (o.frames < 0 || o.headless)) {
     error = "--hold needs --frames N and a window";
+    return false;
+  }
+  if (o.netPlayers > 0 && o.netHost.empty()) {
+    error = "--net-players needs --net-host";
     return false;
   }
   if (!o.driver.empty() && o.modeWidth == 0 && !o.window) {

@@ -236,7 +236,7 @@ void frame() {
   GLrenderFunc.Swap(0, 0);
   h.timeSwap = swap.ms();
   timed.swap = h.timeSwap;
-  ++h.nFrameCounter;
+  if (GLhostNetFrameCounts(h.nFrameCounter)) ++h.nFrameCounter;
   GLprofileBarStep();
 
   if (!objectIsWorld(GLslcppEnumObject(1))) {

@@ -1,6 +1,8 @@
 // Network play from the command line: hosting (--net-host, --net-port) and joining (--net-join) without the
-// menu, as the multiplayer pages would start them; --pace, so that programs on one machine keep step; and the
-// --net-report file that tests compare across programs.
+// menu, as the multiplayer pages would start them; --pace, so that programs on one machine keep step; the
+// --net-report file that tests compare across programs; a host's --net-players, so that what a test host does by
+// frame happens with everybody in the game however long the others took to start; and the end of a join's run
+// when its game ends, so that a client outlasts its host by nothing but the time it takes to notice.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +29,8 @@ struct NetRun {
   bool started = false;  // hosting, or the join handed to the world
   bool searching = false;
   uint64_t searchSince = 0;
+  bool inGame = false;       // a network level has been seen since
+  bool everybodyIn = false;  // the --net-players have all been in the host's table
 };
 using PortView = unsigned (*)();
 PortView& portView() {
@@ -131,6 +135,20 @@ std::string reportOf(const o_levelNetwork& l) {
 
 }  // namespace
 
+bool GLhostNetFrameCounts(int frame) {
+  NetRun& r = run();
+  const TXhostOptions& options = GLhost().options;
+  const int wanted = options.netPlayers;
+  if (wanted <= 0 || r.everybodyIn || frame < options.netPlayersFrame) return true;
+  const o_levelNetwork* l = netLevel();
+  r.everybodyIn = l && l->playerInfo.size() >= wanted;
+  if (r.everybodyIn) {
+    std::printf("net: %d players in the game\n", wanted);
+    std::fflush(stdout);
+  }
+  return r.everybodyIn;
+}
+
 uint64_t GLhostSteadyMs() {
   return uint64_t(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -142,6 +160,16 @@ void GLhostSetNetPortView(unsigned (*boundPort)()) { portView() = boundPort; }
 int GLhostNetStep() {
   const TXhostOptions& options = GLhost().options;
   NetRun& r = run();
+  if (r.started && !options.netJoin.empty()) {
+    // A join's game is over once the network level it played in has gone (the host ended it or was lost).
+    const bool inGame = netLevel() != nullptr;
+    if (r.inGame && !inGame) {
+      std::printf("net: the game has ended\n");
+      std::fflush(stdout);
+      return 0;
+    }
+    r.inGame = r.inGame || inGame;
+  }
   if (r.started || (options.netHost.empty() && options.netJoin.empty())) return -1;
   o_world* w = world();
   o_options* o = GLoptionsObject();

@@ -342,6 +342,8 @@ quelm_refusal_check(game.quelm.AMissingDataFolderIsNamed "${quelm_refusal} --dat
   1 "^quelm: no data folder [^\n]*/nowhere\n")
 quelm_refusal_check(game.quelm.ALevelThatIsNotThereIsAnError "${quelm_refusal} --headless --frames 5 --level 0x7777 2>&1"
   1 "^quelm: no level 0x7777 in the data\n")
+quelm_refusal_check(game.quelm.WaitingForPlayersWithoutHostingIsRefused "${quelm_refusal} --headless --net-players 3 2>&1"
+  2 "^quelm: --net-players needs --net-host\n")
 quelm_refusal_check(game.quelm.HelpPrintsTheUsage "${quelm_refusal} --help 2>/dev/null" 0 "^usage: quelm")
 quelm_refusal_check(game.quelm.AScreenshotThatCannotBeWrittenFailsTheRun
   "${quelm_refusal} --driver KRZ --window=320x240 --step 33 --frames 3 --screenshot ${quelm_refusal_dir}/nowhere/shot.tga 2>&1"
@@ -475,9 +477,11 @@ set_tests_properties(game.quelm.EscapeThenEnterOnTheMainMenuEndsTheGame PROPERTI
 add_test(NAME game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_game_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net
                  $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
-# The network games run alone: their programs step in real time, and on a machine busy with other tests (the
-# sanitizer stage) their scripted walks and shots fell out of step.
-set_tests_properties(game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+# The network games run alone: their programs step in real time. What each does by frame no longer hangs on how
+# far the others have got (the host counts frames once its players are in, a client's run ends with the game), so
+# a busy machine only makes them longer: the time-outs are a safety net for a sanitizer build on two busy
+# processors.
+set_tests_properties(game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
 
 # A network player without a game (the hostile peer of the network game test): joins over ENet and sends what
 # it is told, forged or not.
@@ -490,7 +494,7 @@ add_dependencies(test_game net_peer)
 add_test(NAME game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_hostile_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-hostile
                  $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> $<TARGET_FILE:net_peer> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
-set_tests_properties(game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+set_tests_properties(game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
 # The screen texts on the real screen: a hall of their own (game/levels/hud_screens.txt, built into the run's home)
 # where the player walks east onto a plate that types the level's goal line and starts a 20-second countdown at the
 # top. Frame 75 (the line typed, the countdown at 019) from the program on KRZ under SDL's dummy video driver and on

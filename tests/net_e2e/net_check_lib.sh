@@ -21,12 +21,15 @@ setup() {
     "$1" "$2" >"$dir/$1/home/options.txt"
 }
 
-# play NAME FRAMES ARGS...: a headless run that keeps step with the others, bounded by 90 s.
+# play NAME FRAMES ARGS...: a headless run that keeps step with the others, bounded by 300 s (a safety net only:
+# a sanitizer build on two busy processors takes a minute for a game of 400 frames). What one program does by
+# frame must not depend on how far another has got: a host's frames count once its players are in
+# (--net-players), a client's game ends when the host's does.
 play() {
   name=$1
   frames=$2
   shift 2
-  XDG_CONFIG_HOME="$dir/$name/config" timeout 90 "$quelm" --headless --step 33 --pace --frames "$frames" \
+  XDG_CONFIG_HOME="$dir/$name/config" timeout 300 "$quelm" --headless --step 33 --pace --frames "$frames" \
     --home "$dir/$name/home" --net-report "$dir/$name/report.txt" "$@" >"$dir/$name/out.txt" 2>&1
 }
 

@@ -22,8 +22,9 @@ setup_killing host 0
 setup_killing anna 1
 setup_killing bert 2
 # Scripted input by frame (33 ms each): a client walks back (down arrow) for a second once it is in the game; the
-# host takes the blaster in hand (key 2), fires (first mouse button) the way it faces, turns half round and fires
-# the other way; after frame 230 nobody moves. The starts lie in a row facing along it, so one way or the other the host's shots meet a client.
+# host, whose frames count from the one on which both clients are in (--net-players 3), takes the blaster in hand
+# (key 2), fires (first mouse button) the way it faces, turns half round and fires the other way; after its frame
+# 230 nobody moves. The starts lie in a row facing along it, so one way or the other the host's shots meet a client.
 printf '60 down 208\n90 up 208\n' >"$dir/walk.input"
 # A frame turns 0.36 degrees a mouse step, at most 11.88 degrees: half round is 15 full frames and 5 steps.
 {
@@ -31,15 +32,15 @@ printf '60 down 208\n90 up 208\n' >"$dir/walk.input"
   for f in $(seq 170 184); do printf '%s mouse 1000 0\n' "$f"; done
   printf '185 mouse 5 0\n190 button 0 down\n215 button 0 up\n'
 } >"$dir/fire.input"
-# The host ends first (its last report still holds everybody); the clients then end their game and stop at
-# their own last frame.
-play host 330 --net-host Arena --net-port 0 --input "$dir/fire.input" &
+# The host ends the game (its last report still holds everybody); each client's run ends with the game (their
+# frame counts are bounds only).
+play host 330 --net-host Arena --net-port 0 --net-players 3 --input "$dir/fire.input" &
 hostpid=$!
 host_port "the host"
-play anna 400 --net-join Arena --input "$dir/walk.input" &
+play anna 20000 --net-join Arena --input "$dir/walk.input" &
 annapid=$!
 sleep 1
-play bert 370 --net-join Arena --input "$dir/walk.input" &
+play bert 20000 --net-join Arena --input "$dir/walk.input" &
 bertpid=$!
 wait $annapid || fail "anna ended with $?"
 wait $bertpid || fail "bert ended with $?"
@@ -86,15 +87,17 @@ setup_killing bert 2
 for who in host anna bert; do
   echo "net_teamplay 1" >>"$dir/$who/home/options.txt"
 done
+# A teamplay game takes players once the host has picked its side: the host's count stops at its frame 30 until
+# both clients are in, and it ends 270 frames later. The clients pick at their frame 150 after joining.
 printf '20 down 2\n24 up 2\n' >"$dir/red.input"
 printf '150 down 3\n154 up 3\n' >"$dir/blue.input"
-play host 300 --net-host Arena --net-port 0 --input "$dir/red.input" &
+play host 300 --net-host Arena --net-port 0 --net-players 3@30 --input "$dir/red.input" &
 hostpid=$!
 host_port "the teamplay host"
-play anna 360 --net-join Arena --input "$dir/blue.input" &
+play anna 20000 --net-join Arena --input "$dir/blue.input" &
 annapid=$!
 sleep 1
-play bert 330 --net-join Arena --input "$dir/blue.input" &
+play bert 20000 --net-join Arena --input "$dir/blue.input" &
 bertpid=$!
 wait $annapid || fail "anna (teamplay) ended with $?"
 wait $bertpid || fail "bert (teamplay) ended with $?"

@@ -20,17 +20,19 @@ fail_extra="$dir/peer.txt"
 setup host 0
 setup anna 1
 setup bert 2
-# The host logs (its dropped messages are counted below); it ends first, at about 11 s.
-play host 330 --log --net-host Arena --net-port 0 &
+# The host logs (its dropped messages are counted below); it ends the game 330 frames (11 s or more) after the
+# forger is in, so the forger's 9 s fall within its game however long the programs took to start; the clients'
+# runs end with the game.
+play host 330 --log --net-host Arena --net-port 0 --net-players 4 &
 hostpid=$!
 host_port "the host"
-play anna 400 --net-join Arena &
+play anna 20000 --net-join Arena &
 annapid=$!
 sleep 1
-play bert 370 --net-join Arena &
+play bert 20000 --net-join Arena &
 bertpid=$!
 sleep 1
-timeout 60 "$peer" --join Arena --name forger --seconds 9 --hostile >"$dir/peer.txt" 2>&1 &
+timeout 300 "$peer" --join Arena --name forger --seconds 9 --hostile >"$dir/peer.txt" 2>&1 &
 peerpid=$!
 wait $peerpid || fail "the forger ended with $?"
 wait $annapid || fail "anna ended with $?"

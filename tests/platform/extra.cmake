@@ -55,11 +55,13 @@ if(XVFB_RUN AND X11_FOUND)
   add_test(NAME display.AFatalErrorShowsAMessageBoxOnTheScreen
            COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24 -br" sh -c "rm -rf ${fatal_box_dir} && mkdir -p ${fatal_box_dir} && \
 cd ${fatal_box_dir} && { $<TARGET_FILE:quelm> --home home --driver KRX --window=640x4000 --step 33 --frames 5 2> stderr.txt & } && \
-pid=$! && $<TARGET_FILE:x_screen_grab> box.tga --title CRASH --close 1 --timeout 60; wait $pid; echo exit=$?; \
-echo crash-lines=$(grep -c CRASH stderr.txt); $<TARGET_FILE:tgadiff> -b 0.02 box.tga")
+pid=$! && { $<TARGET_FILE:x_screen_grab> box.tga --title CRASH --drawn 1 --close 1 --timeout 90 || kill $pid; }; \
+wait $pid; echo exit=$?; echo crash-lines=$(grep -c CRASH stderr.txt); \
+$<TARGET_FILE:tgadiff> -b 0.02 box.tga && echo the box is drawn")
+  # A grab that finds no box ends the program it would wait for: the test then fails at once on its exit.
   set_tests_properties(display.AFatalErrorShowsAMessageBoxOnTheScreen PROPERTIES
-    RESOURCE_LOCK gl LABELS gl TIMEOUT 120
-    PASS_REGULAR_EXPRESSION "window CRASH [0-9]+x[0-9]+ at [0-9]+,[0-9]+\nexit=250\ncrash-lines=1\n[0-9]+ of 307200 pixels not black"
+    RESOURCE_LOCK gl LABELS gl TIMEOUT 180
+    PASS_REGULAR_EXPRESSION "window CRASH [0-9]+x[0-9]+ at [0-9]+,[0-9]+\nexit=250\ncrash-lines=1\n[0-9]+ of 307200 pixels not black\nthe box is drawn"
     FAIL_REGULAR_EXPRESSION "crash-lines=[02-9]|exit=[^2]"
     ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${fatal_box_dir}/config;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/platform/lsan_gtk.supp")
 endif()
