@@ -6,15 +6,9 @@
 set -u
 quelm=$1
 shift
-dir=$(mktemp -d)
-pid=
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$dir"
-}
-trap finish EXIT
-export XDG_CONFIG_HOME="$dir/config"
-mkdir -p "$dir/home" "$dir/config"
+me=xscreen_check
+. "$(dirname "$0")/xscreen_lib.sh"
+xscreen_begin
 cd "$dir" || exit 2
 "$quelm" --home "$dir/home" "$@" >"$dir/quelm.log" 2>&1 &
 pid=$!

@@ -12,17 +12,11 @@ tgadiff=$1
 golden=$2
 quelm=$3
 shift 3
-dir=$(mktemp -d)
-pid=
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$dir"
-}
-trap finish EXIT
-mkdir -p "$dir/home" "$dir/config"
+me=xscreen_hold_check
+. "$(dirname "$0")/xscreen_lib.sh"
+xscreen_begin
 [ -n "${XSCREEN_OPTIONS:-}" ] && printf '%s\n' "$XSCREEN_OPTIONS" >"$dir/home/options.txt"
 (
-  export XDG_CONFIG_HOME="$dir/config"
   cd "$dir" && exec "$quelm" --home "$dir/home" "$@" --hold
 ) >"$dir/quelm.log" 2>&1 &
 pid=$!

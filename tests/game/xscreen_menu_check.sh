@@ -13,37 +13,14 @@ tgadiff=$1
 golden=$2
 quelm=$3
 shift 3
-dir=$(mktemp -d)
-pid=
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$dir"
-}
-trap finish EXIT
-export XDG_CONFIG_HOME="$dir/config"
-mkdir -p "$dir/home" "$dir/config"
+me=xscreen_menu_check
+. "$(dirname "$0")/xscreen_lib.sh"
+xscreen_begin
 cd "$dir" || exit 2
 "$quelm" --home "$dir/home" "$@" >"$dir/quelm.log" 2>&1 &
 pid=$!
 
-# Up to 60 s (a loaded machine) until the window is viewable.
-tries=0
-while :; do
-  tries=$((tries + 1))
-  if ! kill -0 "$pid" 2>/dev/null; then
-    echo "xscreen_menu_check: the game ended before its window showed on the screen" >&2
-    cat "$dir/quelm.log" >&2
-    pid=
-    exit 1
-  fi
-  state=$(xwininfo -name Quelm 2>/dev/null | sed -n 's/^ *Map State: *//p')
-  [ "$state" = "IsViewable" ] && break
-  if [ $tries -ge 240 ]; then
-    echo "xscreen_menu_check: the Quelm window never became viewable" >&2
-    exit 1
-  fi
-  sleep 0.25
-done
+xscreen_wait_viewable
 # The zoom-in takes 1.3 s of game time; the fixed step runs at least as fast as real time.
 sleep 4
 capture=0

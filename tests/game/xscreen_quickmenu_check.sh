@@ -16,15 +16,9 @@ golden=$2
 home=$3
 quelm=$4
 shift 4
-dir=$(mktemp -d)
-pid=
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$dir"
-}
-trap finish EXIT
-export XDG_CONFIG_HOME="$dir/config"
-mkdir -p "$dir/home" "$dir/config"
+me=xscreen_quickmenu_check
+. "$(dirname "$0")/xscreen_lib.sh"
+xscreen_begin
 cp -R "$home"/. "$dir/home/" || exit 2
 cd "$dir" || exit 2
 "$quelm" --home "$dir/home" "$@" >"$dir/quelm.log" 2>&1 &
