@@ -414,7 +414,9 @@ TEST_F(Turret, EachMountFiresFromTheMuzzleOnTheOpenSideOfItsMount) {
     const CXvec3 away = static_cast<const o_baseshot*>(shots[0])->position - t->position;
     EXPECT_GT(away * r.open, 0.5f) << "the muzzle stands out of the mount";
     EXPECT_LT(std::sqrt(away * away), 2.0f) << "on the figure";
-    GLslcppDestroyAllObjects();
+    // The next row's turret and shot on their own; the room's objects (the fixture's clock among them) stay.
+    SL_die(shots[0]);
+    SL_die(t);
   }
 }
 

@@ -167,7 +167,7 @@ void drawDecal(TXlev1Decal& d, const TXlev1BlockInfo& info, float f) {
   TXclipPoly poly;
   poly.n = 4;
   const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
-  const float a = d.life < 0 ? float(-d.life) * d.fade : 0.0f;
+  const float a = d.life < 0 ? float(-int64_t(d.life)) * d.fade : 0.0f;
   if (a >= 1.0f) {
     d.texture = 0;
     return;
