@@ -200,17 +200,8 @@ TEST(DisplayFrame, TheBannerShowsForTenSecondsOfGameTime) {
   h.pass();
   h.pass();
   const auto bannerPixels = [&] {
-    platform::Surface& back = *h.renderer().back;
-    unsigned char* px = nullptr;
-    unsigned pitch = 0;
-    back.lock(px, pitch);
-    const int bytes = int(back.format().bytes());
-    int lit = 0;
-    for (int y = back.height() - 8; y < back.height(); ++y)
-      for (int x = (back.width() - 140) * bytes; x < back.width() * bytes; ++x)
-        lit += px[size_t(y) * pitch + size_t(x)] != 0;
-    back.unlock();
-    return lit;
+    const platform::Surface& back = *h.renderer().back;
+    return h.litPixels(back.width() - 140, back.height() - 8, 140, 8);
   };
   EXPECT_GT(bannerPixels(), 100);
   h.clock().advance(kBannerMs);

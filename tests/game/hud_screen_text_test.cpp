@@ -20,24 +20,6 @@ namespace hud_screen_text_test {
 
 bool levelShown() { return true; }
 
-// The pixels of the back buffer's rectangle that are not black.
-int litPixels(testsupport::HostHarness& h, int x0, int y0, int w, int hgt) {
-  platform::Surface& back = *h.renderer().back;
-  unsigned char* px = nullptr;
-  unsigned pitch = 0;
-  back.lock(px, pitch);
-  const int bytes = int(back.format().bytes());
-  int lit = 0;
-  for (int y = y0; y < y0 + hgt; ++y)
-    for (int x = x0; x < x0 + w; ++x) {
-      bool on = false;
-      for (int b = 0; b < bytes; ++b) on |= px[size_t(y) * pitch + size_t(x * bytes + b)] != 0;
-      lit += on;
-    }
-  back.unlock();
-  return lit;
-}
-
 TEST(ScreenText, ALinePutDuringAViewIsWrittenIntoTheFrameOnceTheViewsAreDrawn) {
   testsupport::HostHarness h;
   // A white colour table, which the game font draws through, served beside a room nobody loads.
@@ -63,11 +45,11 @@ TEST(ScreenText, ALinePutDuringAViewIsWrittenIntoTheFrameOnceTheViewsAreDrawn) {
     GLhudTextOut().puts(3, 100, 200, *SL_strtemp("ZIEL 019", 8));
   };
   h.pass();
-  EXPECT_EQ(litPixels(h, 100, 200, 40, 8), 0) << "no text yet";
+  EXPECT_EQ(h.litPixels(100, 200, 40, 8), 0) << "no text yet";
   put = true;
   h.pass();
-  EXPECT_GT(litPixels(h, 100, 200, 40, 8), 20) << "the line reached the frame";
-  EXPECT_EQ(litPixels(h, 0, 0, 640, 190), 0) << "nothing elsewhere";
+  EXPECT_GT(h.litPixels(100, 200, 40, 8), 20) << "the line reached the frame";
+  EXPECT_EQ(h.litPixels(0, 0, 640, 190), 0) << "nothing elsewhere";
   EXPECT_EQ(GLhudKeptTextCount(), 0u) << "written once, not kept for the next frame";
 }
 

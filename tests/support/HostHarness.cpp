@@ -10,6 +10,7 @@
 #include "game/Display.h"
 #include "game/Gamemain_input.h"
 #include "game/logwindow.h"
+#include "platform/surface.h"
 #include "tools/lib/bit/bit_writer.h"
 #include "tools/lib/bitmake/bitmake_manifest.h"
 
@@ -119,3 +120,20 @@ void HostHarness::holdButton(int button, bool down) {
 }
 
 }  // namespace testsupport
+
+int testsupport::HostHarness::litPixels(int x0, int y0, int width, int height) {
+  platform::Surface& back = *renderer().back;
+  unsigned char* px = nullptr;
+  unsigned pitch = 0;
+  back.lock(px, pitch);
+  const int bytes = int(back.format().bytes());
+  int lit = 0;
+  for (int y = y0; y < y0 + height; ++y)
+    for (int x = x0; x < x0 + width; ++x) {
+      bool on = false;
+      for (int b = 0; b < bytes; ++b) on |= px[size_t(y) * pitch + size_t(x * bytes + b)] != 0;
+      lit += on;
+    }
+  back.unlock();
+  return lit;
+}

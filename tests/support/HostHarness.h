@@ -57,6 +57,8 @@ class HostHarness {
 
   TXhostState& host() { return GLhost(); }
   TXrenderRec& renderer() { return GLrenderRec(); }
+  // The pixels of the back buffer's rectangle that are not black.
+  int litPixels(int x0, int y0, int width, int height);
   TXslObject* object(int index) { return GLslcppEnumObject(index); }
   const TempDir& dir() const { return dir_; }
 
