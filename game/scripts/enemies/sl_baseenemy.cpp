@@ -185,18 +185,7 @@ void fB_baseenemy_think(o_baseenemy* self) {
       return;
     }
     r_vector at = targetPosition(self);
-    const int point = SL_call(self, slot_baseenemy_findNavPoint, at, float(SL_call(self, slot_baseenemy_navSearchRad)));
-    if (point == self->path[self->path.size() - 1].point) {
-      setState(self, "walking");
-      self->nextThinkTime = now + GLbaseenemyRand01() + 1;
-      return;
-    }
-    if (SL_call(self, slot_baseenemy_navFindPath, at, 1)) {
-      self->attackMode = 5;
-      self->nextThinkTime = now + 2;
-      setState(self, "walking");
-      return;
-    }
+    if (GLbaseenemyWalkOnTo(self, at, now)) return;
   }
   if (inState(self, "standing") && GLbaseenemyChance(20)) {
     setState(self, "wander");
@@ -860,4 +849,19 @@ void SLregisterBaseenemy() {
       .add();
   GLisDeadAddRule("baseenemy", &baseenemyDead);
   SLregisterEnemySplashes<o_baseenemy>();
+}
+
+bool GLbaseenemyWalkOnTo(o_baseenemy* self, r_vector& at, float now) {
+  using namespace sl_baseenemy;
+  const int point = SL_call(self, slot_baseenemy_findNavPoint, at, float(SL_call(self, slot_baseenemy_navSearchRad)));
+  if (point == self->path[self->path.size() - 1].point) {
+    setState(self, "walking");
+    self->nextThinkTime = now + GLbaseenemyRand01() + 1;
+    return true;
+  }
+  if (!SL_call(self, slot_baseenemy_navFindPath, at, 1)) return false;
+  self->attackMode = 5;
+  self->nextThinkTime = now + 2;
+  setState(self, "walking");
+  return true;
 }

@@ -310,6 +310,10 @@ o_baseenemy* fD_baseenemy__666init(o_baseenemy* self, r_vector& position, int mo
 float GLbaseenemyNow();
 float GLbaseenemyRand01();
 bool GLbaseenemyChance(int n);
+// Walks on toward a point over the path it has, once the path is longer than a direct walk: when the path already
+// ends at the nav point nearest it, on that path (thinking again in 1 to 2 s); else over a new path to it (attack
+// mode 5, thinking again in 2 s). False when no path reaches it.
+bool GLbaseenemyWalkOnTo(o_baseenemy* self, r_vector& at, float now);
 // A walker's sounds: the splash of wading (now and then while shallow water stands about it) and the footstep of
 // the floor it stands on (at each step of its walk), for the kinds that walk their own way.
 void GLbaseenemyWadingSplash(o_baseenemy* self);

@@ -1016,18 +1016,7 @@ void fB_e_hunter_think(Legs* self) {
       return;
     }
     r_vector at = GLenemyR(GLenemyPos(self->target.get()));
-    const int point = SL_call(self, slot_baseenemy_findNavPoint, at, float(SL_call(self, slot_baseenemy_navSearchRad)));
-    if (point == self->path[self->path.size() - 1].point) {
-      enterState(self, "walking");
-      self->nextThinkTime = now + GLbaseenemyRand01() + 1;
-      return;
-    }
-    if (SL_call(self, slot_baseenemy_navFindPath, at, 1)) {
-      self->attackMode = 5;
-      self->nextThinkTime = now + 2;
-      enterState(self, "walking");
-      return;
-    }
+    if (GLbaseenemyWalkOnTo(self, at, now)) return;
   }
   if (GLenemyInState(self, "standing") && GLbaseenemyChance(20)) {
     hunterWander(self, 2 * GLbaseenemyRand01() + 3);
