@@ -24,6 +24,7 @@
 #include "game/scripts/menu/sl_menu_page.h"
 #include "game/scripts/menu/sl_menu_scene.h"
 #include "game/scripts/menu/sl_mp_charakter.h"
+#include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/menu/sl_mp_pages.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_remote.h"
@@ -642,7 +643,7 @@ void expectWorn(const o_mpPreviewPart* part, int key, const r_vector& colour, co
   ASSERT_NE(r, nullptr) << what;
   TXobj3MaterialExt own{};
   fD_spr3getmaterialdata(uint32_t(part->model), kNetColourMaterials[size_t(key - 1)], own);
-  const int rgb = GLmpPackedColour(colour);
+  const int rgb = GLnetPackedColour(colour);
   const float want[3] = {float(rgb >> 16) / 255, float((rgb >> 8) & 0xFF) / 255, float(rgb & 0xFF) / 255};
   for (int k = 0; k < 3; ++k) {
     EXPECT_FLOAT_EQ(r->material.light[3 + k], want[k]) << what << " ambient " << k;

@@ -12,6 +12,7 @@
 #include "game/scripts/menu/sl_keyconfig.h"
 #include "game/scripts/menu/sl_menu_scene.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/player/sl_player_remote.h"
 #include "game/sl_func/sl_func.h"
 #include "platform/text_1252.h"
@@ -334,11 +335,6 @@ uint32_t GLmpPersonUpper(int person) {
   return kPersons[GLmpPerson(person)].upper;
 }
 
-int GLmpPackedColour(const r_vector& colour) {
-  const auto channel = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-  return channel(colour.x) << 16 | channel(colour.y) << 8 | channel(colour.z);
-}
-
 void GLmpPaintColour(SLvec<TXobj3MaterialExt>& materials, int model, int key, const r_vector& colour) {
   using namespace sl_mp_charakter;
   if (key < 1 || key > 3) return;
@@ -353,7 +349,7 @@ void GLmpPaintColour(SLvec<TXobj3MaterialExt>& materials, int model, int key, co
     record->material.key = name;
     record->material.flags |= kPreviewRecordDrawn;
   }
-  const int rgb = GLmpPackedColour(colour);
+  const int rgb = GLnetPackedColour(colour);
   const float channels[3] = {float((rgb >> 16) & 0xFF) / 255, float((rgb >> 8) & 0xFF) / 255, float(rgb & 0xFF) / 255};
   for (int k = 0; k < 3; ++k)
     record->material.light[kPreviewAmbient + k] = record->material.light[kPreviewDiffuse + k] = channels[k];

@@ -58,8 +58,6 @@ inline constexpr SLslot<int()> slot_multiCharakterMenu3d_nummer_der_defzeile_erm
 int GLmpPerson(int stored);
 uint32_t GLmpPersonBody(int person);
 uint32_t GLmpPersonUpper(int person);
-// A colour as the network game sends it: 0xRRGGBB, each channel clamped to 0..1 and rounded.
-int GLmpPackedColour(const r_vector& colour);
 // Paints colour 1..3 into a figure's material records as a network player's figure wears it: the record of the
 // colour's named material (copied from the model when there is none yet) takes the packed colour as its ambient
 // and diffuse light.

@@ -154,11 +154,6 @@ o_options* opts() { return GLoptionsObject(); }
 r_vector rvec(const r_netColor& c) { return {c.r, c.g, c.b}; }
 r_netColor ncol(const r_vector& v) { return {v.x, v.y, v.z}; }
 
-int packed(const r_vector& c) {
-  const auto channel = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-  return channel(c.x) << 16 | channel(c.y) << 8 | channel(c.z);
-}
-
 int localPerson() {
   const o_options* o = opts();
   const int p = o ? o->net_person : 0;
@@ -224,7 +219,7 @@ TXslObject* makePlayer(o_levelNetwork* self, int slot, int person, int remote, c
   TXslObject* p = SL_newByName<int, r_vector&, r_vector&, int, int, TXslObject*, int>(
       "player", GLnetPersonModel(person), at, angles, s.spawnflags, remote, self, slot);
   self->slots[slot] = p;
-  if (p) SL_call(p, slot_player_beine_set_network_colors, packed(a.c1), packed(a.c2), packed(a.c3));
+  if (p) SL_call(p, slot_player_beine_set_network_colors, GLnetPackedColour(a.c1), GLnetPackedColour(a.c2), GLnetPackedColour(a.c3));
   return p;
 }
 

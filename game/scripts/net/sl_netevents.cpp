@@ -75,11 +75,6 @@ r_vector rv(const Vec& v) { return netmsg::vec(v); }
 netmsg::Colour colour(const r_vector& v) { return {v.x, v.y, v.z}; }
 r_vector rv(const netmsg::Colour& c) { return {c.r, c.g, c.b}; }
 
-int packed(const r_vector& c) {
-  const auto channel = [](float v) { return int(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f + 0.5f); };
-  return channel(c.x) << 16 | channel(c.y) << 8 | channel(c.z);
-}
-
 void send(unsigned to, int type, const std::vector<uint8_t>& bytes) {
   GLnetSend(to, uint8_t(type), int(bytes.size()), bytes.data());
 }
@@ -188,7 +183,9 @@ TXslObject* makePlayer(o_levelNetwork* l, int person, const r_vector& at, const 
 }
 
 void colourPlayer(TXslObject* p, const r_vector& c1, const r_vector& c2, const r_vector& c3) {
-  if (p) SL_call(p, slot_player_beine_set_network_colors, packed(c1), packed(c2), packed(c3));
+  if (p)
+    SL_call(p, slot_player_beine_set_network_colors, GLnetPackedColour(c1), GLnetPackedColour(c2),
+            GLnetPackedColour(c3));
 }
 
 void applyPlayer(o_levelNetwork* l, const netmsg::Player& m) {
@@ -612,6 +609,11 @@ void fB_sc_send_current_player_data(TXslObject* levelObject) {
 
 }  // namespace
 }  // namespace sl_netevents
+
+int GLnetPackedColour(const r_vector& colour) {
+  const auto channel = [](float v) { return int(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f + 0.5f); };
+  return channel(colour.x) << 16 | channel(colour.y) << 8 | channel(colour.z);
+}
 
 int GLnetPersonModel(int person) {
   if (person == -1) {

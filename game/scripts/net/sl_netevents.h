@@ -59,6 +59,9 @@ o_levelNetwork* GLnetLevel();
 // The player model of a person value (1 and 2 the other two figures, anything else the first); -1 is the local
 // player's choice, the options' "net_person".
 int GLnetPersonModel(int person);
+// A colour of 0..1 channels as the network players' colour words carry it: 0xRRGGBB, each channel clamped and
+// rounded.
+int GLnetPackedColour(const r_vector& colour);
 // Server side of a death: counts it once (deaths + 1, frags - 1 for one's own, the killer + 1 when a player) and
 // tells the clients (message 3 mode 3).
 void GLnetCountDeath(o_levelNetwork* level, TXslObject* player);

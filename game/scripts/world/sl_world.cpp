@@ -27,16 +27,6 @@
 
 namespace {
 
-// A colour of 0..1 channels as the player's colour words take it (0xRRGGBB).
-int packedColour(const r_vector& c) {
-  const auto channel = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-  return channel(c.x) << 16 | channel(c.y) << 8 | channel(c.z);
-}
-
-}  // namespace
-
-namespace {
-
 // Switches to the state and ends this step.
 [[noreturn]] void go(o_world* self, const char* state) {
   SL_stateset(self, GLcrc32(state));
@@ -363,8 +353,8 @@ void s1_world_client_start_game(o_world* self) {
       "player", GLnetPersonModel(o->net_person), o->netStartPosition, o->netStartAngles, int(o->netStartFlags), 0,
       level, slot);
   if (player)
-    SL_call(player, slot_player_beine_set_network_colors, packedColour(o->color1), packedColour(o->color2),
-            packedColour(o->color3));
+    SL_call(player, slot_player_beine_set_network_colors, GLnetPackedColour(o->color1), GLnetPackedColour(o->color2),
+            GLnetPackedColour(o->color3));
   level->slots[slot] = player;
   SL_call(level, slot_levelNetwork_insert_info_netplayer, *o->net_clientname.s(), 0, 0, 0, slot, -1);
   go(self, "client_game");
