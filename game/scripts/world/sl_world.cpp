@@ -8,6 +8,7 @@
 #include "core/xoptions.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/menu/sl_menu3d.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/player/sl_player_slots.h"
@@ -203,6 +204,13 @@ void s1_world_main_menu_loop(o_world* self) {
 
 void s_world_missionBriefing(o_world* self) {
   SL_call(self, slot_world_cleanup);
+  // A level the data does not hold (an options.txt naming a level the content does not ship, a level's exit to
+  // one) is not loaded: the menu opens instead, with the message its level choices give.
+  if (const int n = level(self); !GLmenuStartable(n)) {
+    D_safelog("world: level %d is not in the data; the menu opens instead\n", n);
+    if (o_options* o = options(self)) GLoptionsShowMenuForThisRun(*o);
+    go(self, "main_menu");
+  }
   const o_options* o = options(self);
   if (o && o->testVersion) go(self, "game_start");
   self->briefingObject = SL_newByName("m_brief", level(self) + 1024, 48.0f, 50.0f);
