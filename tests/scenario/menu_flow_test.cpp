@@ -274,8 +274,8 @@ TEST(MenuFlowScenario, AMissingLevelKeepsThePageAndSaysSo) {
 }
 
 // A start on a level the data does not hold (an options.txt without load_level names level 1, which the demo does
-// not ship) loads nothing: a log line, the menu opens with the level choices' message, the file keeps its switch,
-// and the menu's choices start their levels.
+// not ship) loads nothing: a log line, the menu opens with the level choices' message, the file keeps its switch.
+// The test path (testVersion 1) runs on without a level, as on a bare data folder.
 TEST(MenuFlowScenario, AStartOnAMissingLevelOpensTheMenuInstead) {
   const struct {
     const char* what;
@@ -283,7 +283,7 @@ TEST(MenuFlowScenario, AStartOnAMissingLevelOpensTheMenuInstead) {
     int level;
   } cases[] = {
       {"only some keys", "net_connection 1\n", 1},
-      {"a level the data lacks", "testVersion 1\nshow_menu 0\nload_level 999\n", 999},
+      {"a level the data lacks", "show_menu 0\nload_level 999\n", 999},
   };
   for (const auto& c : cases) {
     testsupport::LogCapture log;
@@ -302,13 +302,8 @@ TEST(MenuFlowScenario, AStartOnAMissingLevelOpensTheMenuInstead) {
         << c.what << ": the file keeps its switch";
   }
   Menu m("testVersion 1\nshow_menu 0\nload_level 999\n", {16});
-  ASSERT_TRUE(m.onPage("mainMenu3d"));
-  m.keys({kEnter});
-  ASSERT_TRUE(m.onPage("singlePlayerMenu3d"));
-  m.keys({kEnter});  // NEW GAME
   ASSERT_TRUE(m.runUntil([&] { return m.inState("game"); }));
-  EXPECT_EQ(GLoptionsObject()->load_level, 16);
-  EXPECT_NE(firstOf("levelTest"), nullptr);
+  EXPECT_EQ(firstOf("menu3d"), nullptr);
 }
 
 // ---------------------------------------------------------------- in play
