@@ -466,11 +466,21 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
                          ENVIRONMENT "ALSOFT_DRIVERS=null;XSCREEN_DIFF=-t 2 -f 0.01;XSCREEN_TEXT=190,408,246,62 8,328,72,72;${quelm_gl_env}")
   endforeach()
 endif()
+# The menu's quit in the program: a headless run on the main menu (the shipped options.txt, show_menu 1) with Esc and
+# then Enter (yes) ends with 0 by the menu's quit (its log line) within 300 frames. An options.txt holding only some
+# keys names level 1, which the demo does not ship: the start loads no level, says so, and opens the menu, whose
+# quit ends the run the same way.
 set(quelm_menu_quit_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit.input)
 file(WRITE ${quelm_menu_quit_file} "# Esc chooses QUIT on the main page, Enter says yes\n60 down 1\n62 up 1\n110 down 28\n112 up 28\n")
 add_test(NAME game.quelm.EscapeThenEnterOnTheMainMenuEndsTheGame
-         COMMAND sh -c "rm -rf ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit && mkdir -p ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit && XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit/config $<TARGET_FILE:quelm> --headless --step 33 --home ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit/home --input ${quelm_menu_quit_file}")
-set_tests_properties(game.quelm.EscapeThenEnterOnTheMainMenuEndsTheGame PROPERTIES TIMEOUT 60)
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/menu_quit_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-quit "" ""
+                 $<TARGET_FILE:quelm> --headless --step 33 --frames 300 --input ${quelm_menu_quit_file})
+add_test(NAME game.quelm.AStartOnALevelTheDataLacksOpensTheMenu
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/menu_quit_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-no-level
+                 "net_connection 1" "^world: level 1 is not in the data"
+                 $<TARGET_FILE:quelm> --headless --step 33 --frames 300 --input ${quelm_menu_quit_file})
+set_tests_properties(game.quelm.EscapeThenEnterOnTheMainMenuEndsTheGame game.quelm.AStartOnALevelTheDataLacksOpensTheMenu
+                     PROPERTIES TIMEOUT 120 ENVIRONMENT "ALSOFT_DRIVERS=null")
 
 # A network game of three programs on 127.0.0.1 (a host and two clients joining by name, each in its own home),
 # and a join to a name nobody hosts.

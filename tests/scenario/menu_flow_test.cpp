@@ -273,6 +273,39 @@ TEST(MenuFlowScenario, AMissingLevelKeepsThePageAndSaysSo) {
   EXPECT_EQ(goal->y, 412);
 }
 
+// A start on a level the data does not hold (an options.txt without load_level names level 1, which the demo does
+// not ship) loads nothing: a log line, the menu opens with the level choices' message, the file keeps its switch.
+// The test path (testVersion 1) runs on without a level, as on a bare data folder.
+TEST(MenuFlowScenario, AStartOnAMissingLevelOpensTheMenuInstead) {
+  const struct {
+    const char* what;
+    const char* options;
+    int level;
+  } cases[] = {
+      {"only some keys", "net_connection 1\n", 1},
+      {"a level the data lacks", "show_menu 0\nload_level 999\n", 999},
+  };
+  for (const auto& c : cases) {
+    testsupport::LogCapture log;
+    Menu m(c.options, {16});
+    ASSERT_TRUE(m.runUntil([] { return GLoptionsObject() != nullptr; })) << c.what;
+    english();
+    ASSERT_TRUE(m.onPage("mainMenu3d")) << c.what;
+    EXPECT_TRUE(log.contains("world: level " + std::to_string(c.level) + " is not in the data")) << c.what;
+    EXPECT_EQ(firstOf("levelTest"), nullptr) << c.what;
+    const auto* goal = static_cast<const o_screen_goal*>(firstOf("screen_goal"));
+    ASSERT_NE(goal, nullptr) << c.what;
+    EXPECT_EQ(goal->text.str(), "LEVEL MISSING") << c.what;
+    const o_options* o = GLoptionsObject();
+    EXPECT_EQ(o->show_menu, 1) << c.what;
+    EXPECT_NE(GLoptionsFileText(*o).find("\nshow_menu           0\n"), std::string::npos)
+        << c.what << ": the file keeps its switch";
+  }
+  Menu m("testVersion 1\nshow_menu 0\nload_level 999\n", {16});
+  ASSERT_TRUE(m.runUntil([&] { return m.inState("game"); }));
+  EXPECT_EQ(firstOf("menu3d"), nullptr);
+}
+
 // ---------------------------------------------------------------- in play
 
 // The game on level 16 with the in-game menu opened as Escape opens it.

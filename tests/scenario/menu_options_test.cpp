@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,9 @@
 #include "game/scripts/menu/sl_menu_page.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/menu/sl_options_pages.h"
+#include "game/scripts/net/sl_netevents.h"
+#include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/sl_func/sl_func.h"
@@ -249,6 +253,39 @@ TEST(MenuOptionsScenario, GraphicsChoicesWrapThroughTheEngineOptions) {
   EXPECT_EQ(static_cast<o_menuPage*>(firstOf("optionsMenu3d"))->activePoint, 1) << "back on GRAPHICS";
 }
 
+// The file's brightness and gamma reach the driver as the game starts, so the screen and the gamma page agree
+// from the first frame.
+TEST(MenuOptionsScenario, TheFilesBrightnessAndGammaReachTheDriverAtStart) {
+  OptionsMenu m("testVersion 1\nshow_menu 1\nload_level 16\nnBrightness 2100\nnGamma 30\n");
+  m.h.renderer().calls.clear();
+  ASSERT_TRUE(m.onPage("mainMenu3d"));
+  const auto& calls = m.h.renderer().calls;
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "setGamma 2100 30"), calls.end());
+}
+
+// BACK on the options page opened in play returns to the in-game page it came from: the single player's or, in
+// a network game, the network game's.
+TEST(MenuOptionsScenario, BackInAGameReturnsToTheInGamePageOfItsKind) {
+  const struct {
+    int netGame;
+    const char* page;
+  } cases[] = {{0, "mainMenuIngame3d"}, {1, "mainMenuIngameNet3d"}};
+  for (const auto& c : cases) {
+    OptionsMenu m("testVersion 1\nshow_menu 0\nload_level 16\n");
+    const auto world = [] { return static_cast<o_world*>(fA_getworldobject()); };
+    ASSERT_TRUE(m.runUntil([&] { return world() && world()->stateCrc == GLcrc32("game"); }));
+    SL_call(world()->levelObject.get(), slot_levelTest_start_ingame_menu);  // as Esc opens it
+    ASSERT_TRUE(m.onPage("mainMenuIngame3d"));
+    m.keys({kDown, kEnter});  // OPTIONS
+    ASSERT_TRUE(m.onPage("optionsMenu3d")) << c.page;
+    static_cast<o_menu3d*>(firstOf("menu3d"))->inNetGame = c.netGame;
+    m.keys({kEsc});  // BACK
+    ASSERT_TRUE(m.onPage(c.page)) << c.page;
+    EXPECT_EQ(firstOf("optionsMenu3d"), nullptr) << c.page;
+    EXPECT_EQ(firstOf("mainMenu3d"), nullptr) << c.page;
+  }
+}
+
 // The scripted mixer behind the mixer module: three controls 0..100 at full.
 struct ScriptedMixerScope {
   ScriptedMixerScope() {
@@ -317,19 +354,25 @@ TEST(MenuOptionsScenario, SoundLevelsWrapAndDriveTheMixer) {
 }
 
 TEST(MenuOptionsScenario, TheExitWritesTheFileAndGivesTheMixerItsStartValuesBack) {
-  ScriptedMixerScope mix;
-  OptionsMenu m;
-  ASSERT_TRUE(m.onPage("mainMenu3d"));
-  o_options* o = m.options();
-  o->noSound = 0;
-  o->mixerDefault[0] = 40, o->mixerDefault[1] = 50, o->mixerDefault[2] = 60;
-  o->skill = 3;
-  mix.mixer.sets.clear();
-  SL_die(o);
-  m.run(1);
-  const std::vector<std::pair<int, uint32_t>> restored = {{100, 40}, {101, 50}, {102, 60}};
-  EXPECT_EQ(mix.mixer.sets, restored);
-  EXPECT_EQ(fileLine(testsupport::readFile(m.h.dir().path() / "options.txt"), "skill"), "skill               3");
+  const struct {
+    int noSound;
+    std::vector<std::pair<int, uint32_t>> sets;  // the mixer's sets at the exit, in order
+  } cases[] = {{0, {{100, 40}, {101, 50}, {102, 60}}}, {1, {}}};
+  for (const auto& c : cases) {
+    ScriptedMixerScope mix;
+    OptionsMenu m;
+    ASSERT_TRUE(m.onPage("mainMenu3d"));
+    o_options* o = m.options();
+    o->noSound = c.noSound;
+    o->mixerDefault[0] = 40, o->mixerDefault[1] = 50, o->mixerDefault[2] = 60;
+    o->skill = 3;
+    mix.mixer.sets.clear();
+    SL_die(o);
+    m.run(1);
+    EXPECT_EQ(mix.mixer.sets, c.sets) << "noSound " << c.noSound;
+    EXPECT_EQ(fileLine(testsupport::readFile(m.h.dir().path() / "options.txt"), "skill"), "skill               3")
+        << "noSound " << c.noSound;
+  }
 }
 
 // F11 ends every object and starts a new world: the options object's exit writes the file, the new one reads it,
@@ -395,6 +438,67 @@ TEST(MenuOptionsScenario, ASlotLoadKeepsTheSettingsMadeSinceTheSave) {
       << "the driver hears of the kept settings";
 }
 
+// The network sender's question: does the player in a slot still show what was last sent? Each of the 13 values
+// it compares, moved alone, and the weapon's change flag answer 0 and refresh the record; unchanged, 1.
+TEST(OptionsSentPlayerData, EachMovedValueOrAWeaponChangeAnswersZeroOnce) {
+  OptionsMenu m("testVersion 1\nshow_menu 0\nload_level 16\n");
+  const auto world = [] { return static_cast<o_world*>(fA_getworldobject()); };
+  ASSERT_TRUE(m.runUntil([&] { return world() && world()->stateCrc == GLcrc32("game"); }));
+  o_options* o = m.options();
+  auto* level = static_cast<o_levelTest*>(world()->levelObject.get());
+  ASSERT_NE(level, nullptr);
+  constexpr int kSlot = 2;
+  const auto same = [&] { return SL_call(o, slot_options_sindZuSendendePlayerDatenGleichDenLetzten, kSlot); };
+  EXPECT_EQ(same(), 0) << "no player in the slot";
+  // A network player as a client's start makes one: its upper body and held weapon come with it.
+  r_vector at{1, 0, 2}, angles{0, 0, 0};
+  auto* player = static_cast<o_player_beine*>(SL_newByName<int, r_vector&, r_vector&, int, int, TXslObject*, int>(
+      "player", GLnetPersonModel(0), at, angles, 0, 0, level, kSlot));
+  ASSERT_NE(player, nullptr);
+  level->slots[kSlot] = player;
+  auto* upper = static_cast<o_base*>(player->oben.get());
+  ASSERT_NE(upper, nullptr);
+  ASSERT_TRUE(GLslcppObjectIsA(player->waffe.get(), "quelmWeapon"));
+  auto* weapon = static_cast<o_quelmWeapon*>(player->waffe.get());
+  weapon->angezeigte_waffe = -1;
+  const auto timeMoved = [](int32_t& word) { word = std::bit_cast<int32_t>(std::bit_cast<float>(word) + 0.25f); };
+  const struct {
+    const char* value;
+    std::function<void()> move;
+  } cases[] = {
+      {"position x", [&] { player->position.x += 1; }},
+      {"position y", [&] { player->position.y += 1; }},
+      {"position z", [&] { player->position.z += 1; }},
+      {"angle x", [&] { player->angles.x += 1; }},
+      {"angle y", [&] { player->angles.y += 1; }},
+      {"angle z", [&] { player->angles.z += 1; }},
+      {"animation time", [&] { timeMoved(player->w18[0]); }},
+      {"animation sequence", [&] { player->w18[1] += 1; }},
+      {"upper body angle x", [&] { upper->angles.x += 1; }},
+      {"upper body angle y", [&] { upper->angles.y += 1; }},
+      {"upper body angle z", [&] { upper->angles.z += 1; }},
+      {"upper body animation time", [&] { timeMoved(upper->w18[0]); }},
+      {"weapon animation time", [&] { timeMoved(weapon->w18[0]); }},
+  };
+  EXPECT_EQ(same(), 0) << "the first question takes the values";
+  EXPECT_EQ(same(), 1);
+  for (const auto& c : cases) {
+    c.move();
+    EXPECT_EQ(same(), 0) << c.value;
+    EXPECT_EQ(same(), 1) << c.value << ": the record took the new value";
+  }
+  weapon->angezeigte_waffe = 3;  // a weapon being changed
+  EXPECT_EQ(same(), 0);
+  EXPECT_EQ(same(), 0) << "while the weapon changes";
+  weapon->angezeigte_waffe = -1;
+  EXPECT_EQ(same(), 1);
+  // Without a level: 0, though the slot's player did not move.
+  world()->levelObject = nullptr;
+  EXPECT_EQ(same(), 0) << "no level";
+  world()->levelObject = level;
+  EXPECT_EQ(same(), 1);
+}
+
 // ---------------------------------------------------------------- keys
 
 struct KeyPage {
@@ -458,6 +562,37 @@ TEST(MenuKeyPage, CategoriesListTheirSignalsAndEndWithResetAndBack) {
     EXPECT_EQ(t->rows.size(), q->entries.size() + 1) << "one row per entry and the message row";
     SL_call(q, slot_menu_parent3d_removeSelf);
     SL_die(q);
+  }
+}
+
+// Which signals a category lists: those of its letter and those whose name begins with a blank, but never a name
+// of 3 characters or fewer nor a control signal (" c_..."); names lose their first two characters.
+TEST(MenuKeyPage, ShortNamesAndControlSignalsAreNotListed) {
+  KeyPage k;
+  const struct {
+    int sig;
+    const char* name;
+  } extra[] = {{1000, "m_X"}, {1001, " c_Halt"}, {1002, " xWeiter"}, {1003, "m_Mehr"}, {1004, "b_"}};
+  for (const auto& e : extra) GLinputSigDef(e.sig, e.name, 0);
+  const auto listed = [&](int category) {
+    auto* p = k.open(category);
+    std::vector<std::string> names = KeyPage::names(p);
+    SL_call(p, slot_menu_parent3d_removeSelf);
+    SL_die(p);
+    return names;
+  };
+  const auto has = [](const std::vector<std::string>& names, const std::string& n) {
+    return std::find(names.begin(), names.end(), n) != names.end();
+  };
+  const std::vector<std::string> movement = listed(1), second = listed(2);
+  for (const auto& e : extra) GLinputSigDef(e.sig, "", 0);  // the names go: the table lists them no more
+  EXPECT_TRUE(has(movement, "MEHR"));
+  EXPECT_FALSE(has(second, "MEHR")) << "another category's letter";
+  EXPECT_TRUE(has(movement, "WEITER")) << "a blank first lists it in every category";
+  EXPECT_TRUE(has(second, "WEITER"));
+  for (const std::vector<std::string>* names : {&movement, &second}) {
+    EXPECT_FALSE(has(*names, "X")) << "a name of 3 characters";
+    EXPECT_FALSE(has(*names, "HALT")) << "a control signal";
   }
 }
 
@@ -572,6 +707,21 @@ std::vector<platform::ScriptedCdAudio::Track> disc(int tracks) {
   std::vector<platform::ScriptedCdAudio::Track> t{{false, 0}};
   for (int i = 1; i < tracks; ++i) t.push_back({true, uint32_t(1000 * (i + 10))});
   return t;
+}
+
+// The sound page's music switch shows what plays: on when the start finds a usable disc and the file does not
+// refuse CD music.
+TEST(OptionsCdMusic, TheMusicSwitchStartsOnWhenADiscIsUsable) {
+  const struct { int tracks, dontLikeCd, on; } cases[] = {{4, 0, 1}, {4, 1, 0}, {3, 0, 0}};
+  for (const auto& c : cases) {
+    OptionsMenu m("testVersion 1\nshow_menu 1\nload_level 16\ndont_like_cd " + std::to_string(c.dontLikeCd) + "\n");
+    GLcdShutdown();
+    platform::ScriptedCdAudio drive(disc(c.tracks));
+    platform::ScopedBackend<platform::CdAudio> scoped(platform::cdAudioSeam(), drive);
+    ASSERT_TRUE(m.runUntil([&] { return m.options() != nullptr; }));
+    EXPECT_EQ(m.options()->cdMusicOn, c.on) << c.tracks << " tracks, dont_like_cd " << c.dontLikeCd;
+    GLcdShutdown();
+  }
 }
 
 TEST(OptionsCdMusic, ScriptedDiscs) {

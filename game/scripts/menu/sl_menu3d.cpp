@@ -253,13 +253,14 @@ void s1_menu3d_gameReallyExit(o_menu3d* self) {
   if (!turnDone(self, false)) return;
   o_world* w = worldOf(self);
   if (!w) return;
+  D_safelog("menu3d: the player quits, the game ends\n");
   w->quit = 1;
   SL_stateset(w, GLcrc32("exitAll"));
 }
 
 // ---------------------------------------------------------------- single player
 
-bool GLmenuStartable(int level) {
+bool startable(int level) {
   if (GLmenuLevelPresent(level)) return true;
   message("LEVEL FEHLT", "LEVEL MISSING");
   return false;
@@ -286,7 +287,7 @@ void s1_menu3d_onePlayer(o_menu3d* self) {
   if (!pg) go(self, "mainMenu");
   const int r = pg->result;
   if (r == 1) {
-    if (!GLmenuStartable(16)) {
+    if (!startable(16)) {
       pg->result = 0;
       return;
     }
@@ -322,7 +323,7 @@ void s1_menu3d_singleSelectLevel(o_menu3d* self) {
   }
   if (r < 1 || r > 4) return;
   const int level = 16 * pg->episode + r - 1;
-  if (!GLmenuStartable(level)) {
+  if (!startable(level)) {
     pg->result = 0;
     return;
   }
@@ -667,7 +668,7 @@ void s1_menu3d_multi_createAGame(o_menu3d* self) {
   if (r == 4) {
     const o_options* o = optionsOf(self);
     // A level no container holds is not hosted: the page stays, as the single-player pages do.
-    if (!GLmenuStartable(80 + (o ? o->netArena : 0))) {
+    if (!startable(80 + (o ? o->netArena : 0))) {
       pg->result = 0;
       return;
     }
@@ -771,6 +772,8 @@ void s1_menu3d_multi_choose_episode(o_menu3d* self) {
 }
 
 }  // namespace
+
+bool GLmenuStartable(int level) { return startable(level); }
 
 bool GLmenuLevelPresent(int level) {
   unsigned kind = 0;

@@ -77,5 +77,7 @@ TXmenuSlotFault GLmenuCheckSlot(const std::string& name, int checkValue, int& le
 const char* GLmenuSlotFaultName(TXmenuSlotFault fault);
 // A level the containers hold.
 bool GLmenuLevelPresent(int level);
+// A level the containers hold; otherwise false, and the menu's message says the level is missing.
+bool GLmenuStartable(int level);
 
 void SLregisterMenu3d();

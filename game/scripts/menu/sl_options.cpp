@@ -347,6 +347,14 @@ void GLoptionsAfterWorldLoad(o_options& o) {
   GLoptionsApplyDisplay(o);
 }
 
+void GLoptionsShowMenuForThisRun(o_options& o) {
+  if (o.menuSkipped == 0) {
+    o.menuSkipped = 1;
+    o.storedShowMenu = o.show_menu;
+  }
+  o.show_menu = 1;
+}
+
 int GLoptionsSentPlayerDataSame(o_options* o, int slot) {
   float now[13]{};
   int weaponChanging = 0;

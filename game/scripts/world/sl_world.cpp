@@ -8,6 +8,7 @@
 #include "core/xoptions.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/menu/sl_menu3d.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/player/sl_player_slots.h"
@@ -195,6 +196,14 @@ void s_world_missionBriefing(o_world* self) {
   SL_call(self, slot_world_cleanup);
   const o_options* o = options(self);
   if (o && o->testVersion) go(self, "game_start");
+  // A level the data does not hold (an options.txt naming a level the content does not ship, a level's exit to
+  // one) is not loaded: the menu opens instead, with the message its level choices give. (The test path above
+  // runs on without a level, as a bare data folder does.)
+  if (const int n = level(self); !GLmenuStartable(n)) {
+    D_safelog("world: level %d is not in the data; the menu opens instead\n", n);
+    if (o_options* shown = options(self)) GLoptionsShowMenuForThisRun(*shown);
+    go(self, "main_menu");
+  }
   self->briefingObject = SL_newByName("m_brief", level(self) + 1024, 48.0f, 50.0f);
   self->briefingActive = 1;
 }
