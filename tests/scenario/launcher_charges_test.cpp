@@ -248,7 +248,9 @@ TEST_F(LauncherCharges, TheDropShieldPopsUpSpreadsShieldsItsSideForTwentySeconds
   EXPECT_NEAR(float(shieldedFrames), float(frames) / 7.0f, 2.0f) << "refreshed every 0.2 s";
   EXPECT_EQ(drone->schutzschild, 0) << "the last refresh reset above";
   EXPECT_NE(std::count(record().begin(), record().end(), "hostage shield"), 0);
-  EXPECT_EQ(enemy->steps > 0, true);
+  EXPECT_EQ(size_t(std::count(record().begin(), record().end(), "hostage shield")), record().size())
+      << "the enemy inside is neither shielded, harmed nor turned";
+  EXPECT_GT(enemy->steps, 0) << "nor held";
   const int sinking = framesIn(d, GLcrc32("over"), 400);
   EXPECT_EQ(SL_resolve(h), nullptr) << "the dome ends";
   EXPECT_LT(sinking, 100);
@@ -405,6 +407,42 @@ TEST_F(LauncherCharges, HologramDecoysCopyThePlayerStandSinkAndKeepTheirListComp
   EXPECT_EQ(countOf("quelm_holo"), 0);
   frames(5);
   EXPECT_EQ(countOf("quelm_hologramm_eff"), 0) << "the fields go with their decoys";
+}
+
+// A decoy takes the player's animation words (frame, sequence start, sequence end) every step, stands 20 s from
+// its making and then sinks into the floor and goes.
+TEST_F(LauncherCharges, ADecoyCopiesThePlayersAnimationStandsTwentySecondsAndSinks) {
+  room(0);
+  auto* owner = player({1.5f, kFloor, 1.5f});
+  auto* c = charge<o_moerser_hologramm>("moerser_hologramm", {8, kFloor - 0.3f, 8}, {1, 0, 0}, 0.0f, owner);
+  land(c);
+  auto* decoy = firstOf<o_quelm_holo>("quelm_holo");
+  ASSERT_NE(decoy, nullptr);
+  const uint32_t h = SL_handle(decoy);
+  int standing = 0;
+  while (SL_resolve(h) && decoy->stateCrc == GLcrc32("start") && standing < 1000) {
+    owner->w18[0] = 100 + standing;  // the player's animation goes on
+    owner->w18[1] = 7;
+    owner->w18[2] = 40 + standing % 3;
+    frame(33), ++standing;
+    if (SL_resolve(h) && decoy->stateCrc == GLcrc32("start")) {
+      ASSERT_EQ(decoy->w18[0], owner->w18[0]) << "step " << standing;
+      ASSERT_EQ(decoy->w18[1], 7);
+      ASSERT_EQ(decoy->w18[2], owner->w18[2]);
+    }
+  }
+  ASSERT_NE(SL_resolve(h), nullptr);
+  ASSERT_EQ(decoy->stateCrc, GLcrc32("down"));
+  EXPECT_NEAR(standing * 0.033f, kHoloStandTime, 0.07f);
+  const float tall = decoy->scale.y;
+  EXPECT_GT(tall, 0.9f) << "grown to full height while standing";
+  frame(33);
+  EXPECT_LT(decoy->scale.y, tall) << "sinks";
+  int sinking = 1;
+  while (SL_resolve(h) && sinking < 100) frame(33), ++sinking;
+  EXPECT_EQ(SL_resolve(h), nullptr);
+  EXPECT_NEAR(sinking * 0.033f, tall / 2.0f, 0.1f) << "two heights a second";
+  EXPECT_EQ(owner->hologramme.size(), 0);
 }
 
 TEST_F(LauncherCharges, DecoysNeedAPlayerAndEndWithHim) {
