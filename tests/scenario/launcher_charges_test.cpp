@@ -181,19 +181,22 @@ TEST_F(LauncherCharges, AMineWaitsForAPersonWithinFourOfThePointAboveIt) {
     CXvec3 mine;
     float distance;  // from the point 1.5 above the mine to the person's middle
     bool fires;
-  } cases[] = {{"its layer beside it", {12, kFloor, 8}, 1.0f, true},
-               {"a person just inside 4", {2, kFloor, 2}, 3.99f, true},
-               {"a person at 4.5", {2, kFloor, 14}, 4.5f, false}};
-  auto* owner = player({14.5f, kFloor, 14.5f});
+    bool layer;  // the one who laid the mines stands there
+  } cases[] = {{"its layer beside it", {12, kFloor, 8}, 1.0f, true, true},
+               {"a person just inside 4", {2, kFloor, 2}, 3.99f, true, false},
+               {"a person at 4.5", {2, kFloor, 14}, 4.5f, false, false}};
+  // The middle of the body is 0.9 above the feet; the point looked from is 1.5 above the mine.
+  const auto feetFor = [](const auto& c) { return CXvec3{c.mine.x + c.distance, kFloor - 1.5f + 0.9f, c.mine.z}; };
+  auto* owner = player(feetFor(cases[0]));
   std::vector<uint32_t> mines;
   for (const auto& c : cases) {
     auto* m = charge<o_moerser_mine>("moerser_mine", c.mine, {1, 0, 0}, 0.0f, owner);
     land(m);
     ASSERT_EQ(m->stateCrc, GLcrc32("wait4explode"));
     mines.push_back(SL_handle(m));
-    // The middle of the body is 0.9 above the feet; the point looked from is 1.5 above the mine.
-    r_vector feet{c.mine.x + c.distance, kFloor - 1.5f + 0.9f, c.mine.z};
-    SL_new<o_test_charge_person>(int(motiontest::kBodyModel), feet, 0);
+    const CXvec3 f = feetFor(c);
+    r_vector feet{f.x, f.y, f.z};
+    if (!c.layer) SL_new<o_test_charge_person>(int(motiontest::kBodyModel), feet, 0);
   }
   // Looks every 0.15 s: the sixth 33 ms step, the first step of a new object having no time.
   for (int i = 0; i < 7; ++i) frame(33);
