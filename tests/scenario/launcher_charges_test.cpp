@@ -181,19 +181,22 @@ TEST_F(LauncherCharges, AMineWaitsForAPersonWithinFourOfThePointAboveIt) {
     CXvec3 mine;
     float distance;  // from the point 1.5 above the mine to the person's middle
     bool fires;
-  } cases[] = {{"its layer beside it", {12, kFloor, 8}, 1.0f, true},
-               {"a person just inside 4", {2, kFloor, 2}, 3.99f, true},
-               {"a person at 4.5", {2, kFloor, 14}, 4.5f, false}};
-  auto* owner = player({14.5f, kFloor, 14.5f});
+    bool layer;  // the one who laid the mines stands there
+  } cases[] = {{"its layer beside it", {12, kFloor, 8}, 1.0f, true, true},
+               {"a person just inside 4", {2, kFloor, 2}, 3.99f, true, false},
+               {"a person at 4.5", {2, kFloor, 14}, 4.5f, false, false}};
+  // The middle of the body is 0.9 above the feet; the point looked from is 1.5 above the mine.
+  const auto feetFor = [](const auto& c) { return CXvec3{c.mine.x + c.distance, kFloor - 1.5f + 0.9f, c.mine.z}; };
+  auto* owner = player(feetFor(cases[0]));
   std::vector<uint32_t> mines;
   for (const auto& c : cases) {
     auto* m = charge<o_moerser_mine>("moerser_mine", c.mine, {1, 0, 0}, 0.0f, owner);
     land(m);
     ASSERT_EQ(m->stateCrc, GLcrc32("wait4explode"));
     mines.push_back(SL_handle(m));
-    // The middle of the body is 0.9 above the feet; the point looked from is 1.5 above the mine.
-    r_vector feet{c.mine.x + c.distance, kFloor - 1.5f + 0.9f, c.mine.z};
-    SL_new<o_test_charge_person>(int(motiontest::kBodyModel), feet, 0);
+    const CXvec3 f = feetFor(c);
+    r_vector feet{f.x, f.y, f.z};
+    if (!c.layer) SL_new<o_test_charge_person>(int(motiontest::kBodyModel), feet, 0);
   }
   // Looks every 0.15 s: the sixth 33 ms step, the first step of a new object having no time.
   for (int i = 0; i < 7; ++i) frame(33);
@@ -248,7 +251,9 @@ TEST_F(LauncherCharges, TheDropShieldPopsUpSpreadsShieldsItsSideForTwentySeconds
   EXPECT_NEAR(float(shieldedFrames), float(frames) / 7.0f, 2.0f) << "refreshed every 0.2 s";
   EXPECT_EQ(drone->schutzschild, 0) << "the last refresh reset above";
   EXPECT_NE(std::count(record().begin(), record().end(), "hostage shield"), 0);
-  EXPECT_EQ(enemy->steps > 0, true);
+  EXPECT_EQ(size_t(std::count(record().begin(), record().end(), "hostage shield")), record().size())
+      << "the enemy inside is neither shielded, harmed nor turned";
+  EXPECT_GT(enemy->steps, 0) << "nor held";
   const int sinking = framesIn(d, GLcrc32("over"), 400);
   EXPECT_EQ(SL_resolve(h), nullptr) << "the dome ends";
   EXPECT_LT(sinking, 100);
@@ -405,6 +410,42 @@ TEST_F(LauncherCharges, HologramDecoysCopyThePlayerStandSinkAndKeepTheirListComp
   EXPECT_EQ(countOf("quelm_holo"), 0);
   frames(5);
   EXPECT_EQ(countOf("quelm_hologramm_eff"), 0) << "the fields go with their decoys";
+}
+
+// A decoy takes the player's animation words (frame, sequence start, sequence end) every step, stands 20 s from
+// its making and then sinks into the floor and goes.
+TEST_F(LauncherCharges, ADecoyCopiesThePlayersAnimationStandsTwentySecondsAndSinks) {
+  room(0);
+  auto* owner = player({1.5f, kFloor, 1.5f});
+  auto* c = charge<o_moerser_hologramm>("moerser_hologramm", {8, kFloor - 0.3f, 8}, {1, 0, 0}, 0.0f, owner);
+  land(c);
+  auto* decoy = firstOf<o_quelm_holo>("quelm_holo");
+  ASSERT_NE(decoy, nullptr);
+  const uint32_t h = SL_handle(decoy);
+  int standing = 0;
+  while (SL_resolve(h) && decoy->stateCrc == GLcrc32("start") && standing < 1000) {
+    owner->w18[0] = 100 + standing;  // the player's animation goes on
+    owner->w18[1] = 7;
+    owner->w18[2] = 40 + standing % 3;
+    frame(33), ++standing;
+    if (SL_resolve(h) && decoy->stateCrc == GLcrc32("start")) {
+      ASSERT_EQ(decoy->w18[0], owner->w18[0]) << "step " << standing;
+      ASSERT_EQ(decoy->w18[1], 7);
+      ASSERT_EQ(decoy->w18[2], owner->w18[2]);
+    }
+  }
+  ASSERT_NE(SL_resolve(h), nullptr);
+  ASSERT_EQ(decoy->stateCrc, GLcrc32("down"));
+  EXPECT_NEAR(standing * 0.033f, kHoloStandTime, 0.07f);
+  const float tall = decoy->scale.y;
+  EXPECT_GT(tall, 0.9f) << "grown to full height while standing";
+  frame(33);
+  EXPECT_LT(decoy->scale.y, tall) << "sinks";
+  int sinking = 1;
+  while (SL_resolve(h) && sinking < 100) frame(33), ++sinking;
+  EXPECT_EQ(SL_resolve(h), nullptr);
+  EXPECT_NEAR(sinking * 0.033f, tall / 2.0f, 0.1f) << "two heights a second";
+  EXPECT_EQ(owner->hologramme.size(), 0);
 }
 
 TEST_F(LauncherCharges, DecoysNeedAPlayerAndEndWithHim) {

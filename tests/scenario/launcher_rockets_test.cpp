@@ -325,6 +325,28 @@ TEST_F(LauncherRockets, TheGuidedRocketLocksTheNearestLivingEnemyBelowElevenEver
   EXPECT_EQ(g->target.get(), nullptr);
 }
 
+// A moving guided rocket locked on an enemy straight ahead holds its line while the player looks aside; once the
+// enemy is destroyed the view steers it again, toward the yaw the player turned to.
+TEST_F(LauncherRockets, OnceItsTargetIsDestroyedTheGuidedRocketFollowsTheViewAgain) {
+  room(0);
+  auto* owner = player({1.5f, tools::kLev1MotionFloor, 1.5f});
+  o_test_rocket_foe* ahead = foe({3, tools::kLev1MotionFloor, 9});
+  o_moerser_lenkrakete* g = guided({3, -4, 3}, {0, 0, 1}, owner, 5.0f);
+  frame(33);
+  frame(33);
+  ASSERT_EQ(g->target.get(), ahead) << "locked on the enemy ahead";
+  owner->angles.y = 90;  // the player looks east (+x)
+  for (int i = 0; i < 4; ++i) {
+    frame(33);
+    EXPECT_NEAR(g->velocity.x, 0.0f, 1e-4f) << "locked: the view does not steer";
+  }
+  SL_die(ahead);
+  frame(33);
+  EXPECT_EQ(g->target.get(), nullptr);
+  EXPECT_GT(g->velocity.x, 0.05f) << "the view steers it toward yaw 90 again";
+  EXPECT_LE(g->velocity.x / 5.0f, 0.6f * 0.033f + 1e-3f) << "at the turn limit";
+}
+
 TEST_F(LauncherRockets, ADroneRocketNeverSearchesAndAStraightUpRocketStaysFinite) {
   room(0);
   auto* drone = static_cast<o_drohne*>(SL_create(GLslcppClassFind(GLcrc32("drohne"))));

@@ -42,6 +42,8 @@ struct o_enemyshot_owner : o_person {};
 // What the shots hit: a person that writes each harm, and a level entity that writes each touch.
 struct o_enemyshot_victim : o_person {};
 struct o_enemyshot_entity : o_mmover {};
+// The world, recording the sounds queued with it.
+struct o_enemyshot_world : o_world {};
 
 namespace shot_enemy_test {
 
@@ -65,6 +67,13 @@ void fE_enemyshot_victim_inflictDamage(o_enemyshot_victim*, TXslObject* attacker
 void fC_enemyshot_victim_touchedShot(o_enemyshot_victim*, TXslObject* shot) {
   harmLog().push_back("victim shot " + std::to_string(SL_call(shot, slot_quelm_shot_get_damage, 0)));
 }
+std::vector<uint32_t>& soundsQueued() {
+  static std::vector<uint32_t> q;
+  return q;
+}
+void fF_enemyshot_world_insertSound(o_enemyshot_world*, int sound, int, r_vector&, int) {
+  soundsQueued().push_back(uint32_t(sound));
+}
 void fC_enemyshot_entity_touchedShot(o_enemyshot_entity*, TXslObject* shot) {
   harmLog().push_back(std::string("entity touchedShot ") + GLslcppObjectClass(shot)->name);
 }
@@ -86,6 +95,9 @@ void registerEnemyShotTestClasses() {
   SLclass<o_enemyshot_entity, o_mmover>("enemyshot_entity", 1)
       .method<&fC_enemyshot_entity_touchedShot>(slot_baseentity_touchedShot)
       .method<&fD_enemyshot_entity_touchedExplosion>(slot_baseentity_touchedExplosion)
+      .add();
+  SLclass<o_enemyshot_world, o_world>("enemyshot_world", kWorldPriority)
+      .method<&fF_enemyshot_world_insertSound>(slot_world_insertSound)
       .add();
 }
 
@@ -124,6 +136,7 @@ class EnemyShots : public MotionWorld {
     GLrandomSeed(62);
     kindsAsked().clear();
     harmLog().clear();
+    soundsQueued().clear();
     for (const uint32_t id : {0xA000FC0Eu, 0xA000FC54u, 0xA000FC1Au, 0xA000FD20u, kHunterLaserModel, kGrenadeModel,
                               kGrenadeBlastModel, kGolemBlastModel, kRocketModel, kRocketSmokeSprite})
       sprite(id);
@@ -293,6 +306,11 @@ TEST_F(EnemyShots, TheHunterLaserBouncesAtFullSpeedTurnedAndFlashingAndFadesAfte
 // ---------------------------------------------------------------- grenade
 
 TEST_F(EnemyShots, TheGrenadeLosesSeventyPercentABounceRestsAndBlowsUpAFifthOfASecondLater) {
+  // The world the bounce sound is queued with stands where the game keeps it, second in the object list.
+  SL_create(GLslcppClassFind(GLcrc32("enemyshot_owner")))->flags |= 1;
+  auto* world = SL_create(GLslcppClassFind(GLcrc32("enemyshot_world")));
+  world->flags |= 1;
+  ASSERT_EQ(fA_getworldobject(), world);
   room(10);
   auto* o = owner();
   auto* g = grenade({8, -6, 8}, {4, 0, 0}, o);
@@ -330,6 +348,15 @@ TEST_F(EnemyShots, TheGrenadeLosesSeventyPercentABounceRestsAndBlowsUpAFifthOfAS
   EXPECT_FLOAT_EQ(blast->maxDamage, 21.0f) << "its hitDamage";
   EXPECT_FLOAT_EQ(blast->minDamage, 10.0f);
   EXPECT_EQ(blast->attacker.get(), o);
+  EXPECT_EQ(size_t(std::count(soundsQueued().begin(), soundsQueued().end(), kGrenadeBounceSound)), size_t(bounces) + 1)
+      << "the bounce sound at each bounce and at the landing touch";
+
+  // One bounce on its own: the velocity is multiplied by 0.3, the sound queued once.
+  soundsQueued().clear();
+  auto* bouncing = grenade({4, -6, 4}, {4, -3, 2}, o);
+  SL_call(bouncing, slot_shot_grenade_halbiereSpeed);
+  EXPECT_EQ(bouncing->velocity, (CXvec3{4 * 0.3f, -3 * 0.3f, 2 * 0.3f}));
+  EXPECT_EQ(soundsQueued(), std::vector<uint32_t>{kGrenadeBounceSound});
 }
 
 TEST_F(EnemyShots, TheTrapsGrenadeDoesThirtyAndItsBlastHurtsNobody) {

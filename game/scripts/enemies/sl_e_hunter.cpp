@@ -486,8 +486,9 @@ void fD_e_hunter_waffe_getTargetAngle(Waffe* self, r_vector& from, r_vector& ang
   Legs* legs = o ? legsOf(o) : nullptr;
   if (!legs || !GLenemyTargetLives(legs)) return;
   const float speed = SL_call(o, slot_e_hunter_oben_getShootWeaponSpeed);
-  TXenemyAim aim = GLenemyAimAt(static_cast<const o_base*>(legs->target.get()), from, speed, legs->aimError);
-  aim.target.y -= 1.0f;  // one unit higher than the body's origin
+  // The base enemy's aiming already takes the point one unit above the target's origin: raised here as well, the
+  // bolts flew over the player's head.
+  const TXenemyAim aim = GLenemyAimAt(static_cast<const o_base*>(legs->target.get()), from, speed, legs->aimError);
   angles = GLenemyR(GLenemyAimAngles(aim, legs->shotsFired, &GLbaseenemyRand01));
 }
 
