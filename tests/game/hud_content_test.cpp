@@ -16,10 +16,12 @@
 #include "game/scripts/menu/sl_brief.h"
 #include "game/scripts/menu/sl_qmenu_panels.h"
 #include "game/scripts/menu/sl_quickmenu.h"
+#include "game/scripts/menu/sl_screen_quelm.h"
 #include "model/xspr3_anim.h"
 #include "model/xspr3_format.h"
 #include "model/xspr3_line.h"
 #include "model/xspr3_material.h"
+#include "natives/xsl_natives.h"
 #include "quelm_paths.h"
 #include "tools/lib/bit/engine_session.h"
 
@@ -186,6 +188,21 @@ TEST_F(HudContent, TheBriefingAndEndModelsAreFiguresWithTheirOpeningAndClosingSp
     EXPECT_NEAR(start, kBriefCloseStart, 0.01f);
     EXPECT_NEAR(end, kBriefCloseEnd, 0.01f);
   }
+}
+
+// The screen overlay: a figure whose tinted material blends by alpha and starts clear, with the check point its
+// fitting keeps on the camera at every time of the upper body it follows (0 .. 88.6 s); the crosshair a figure too.
+TEST_F(HudContent, TheOverlayBlendsItsTintedMaterialKeepsItsCheckPointAtEveryUpperBodyTimeAndTheCrosshairIsAFigure) {
+  ASSERT_TRUE(GLspr3GetSpr3(kScreenOverlayModel).valid());
+  TXobj3Material material{};
+  ASSERT_TRUE(GLspr3GetMaterialValuesSpr(kScreenOverlayModel, kScreenOverlayMaterial, material));
+  EXPECT_EQ(material.flags & 0x32C0u, 0x32C0u) << "blends by alpha";
+  EXPECT_EQ(material.texture, 0u);
+  for (const float time : {0.0f, 2.7f, 44.0f, 88.6f}) {
+    SCOPED_TRACE(time);
+    EXPECT_NE(fD_spr3doescheckexist(kScreenOverlayModel, time, kScreenOverlayCheck), 0);
+  }
+  EXPECT_TRUE(GLspr3GetSpr3(kCrosshairModel).valid());
 }
 
 }  // namespace hud_content_test
