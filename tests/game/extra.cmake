@@ -533,3 +533,24 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
   set_tests_properties(gl.quelm.TheGoalLineAndTheCountdownOnTheXScreenMatchTheGolden PROPERTIES TIMEOUT 120
                        LABELS gl RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
 endif()
+# The screen overlay as a player sees it: a hall of its own (game/levels/hud_overlay.txt) where a crate two units
+# ahead of the player goes off half a second in; its blast hurts him and the overlay flashes red. Frame 48 (the flash
+# three frames old) held on the X screen and captured from outside, on KRZ and on OpenGL, against their goldens.
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  set(quelm_hud_overlay_level ${CMAKE_CURRENT_SOURCE_DIR}/game/levels/hud_overlay.txt)
+  foreach(driver KRZ OpenGL)
+    set(name gl.quelm.TheDamageFlashOnTheXScreenMatchesTheGolden.${driver})
+    string(TOLOWER ${driver} lower)
+    set(arg_driver ${driver})
+    if(driver STREQUAL "OpenGL")
+      set(arg_driver display/OpenGL)
+    endif()
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hud_check.sh
+                     $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${quelm_hud_overlay_level}
+                     ${quelm_golden}/quelm_hud_flash_${lower}_xscreen_640x480.tga
+                     $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --level 0x7473 --step 33 --frames 48)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl RESOURCE_LOCK gl
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;XSCREEN_HOLD=1;${quelm_gl_env}")
+  endforeach()
+endif()
