@@ -10,7 +10,8 @@
 # --hold instead (its arguments hold --frames N): the check waits until the game holds frame N on the screen and
 # compares that one capture ("-t 2 -f 0.002"), for screens that last less than a capture's moment (the damage
 # flash). Then ends the game it started.
-# usage: xscreen_hud_check.sh <tgadiff> <lvlc> <level.txt> <golden.tga> <quelm> <quelm arguments...>
+# A level of "-" builds none; XSCREEN_OPTIONS_FILE, when set, is copied into the run's home as its options.txt.
+# usage: xscreen_hud_check.sh <tgadiff> <lvlc> <level.txt|-> <golden.tga> <quelm> <quelm arguments...>
 set -u
 tgadiff=$1
 lvlc=$2
@@ -22,7 +23,10 @@ me=xscreen_hud_check
 . "$(dirname "$0")/xscreen_lib.sh"
 xscreen_begin
 cd "$dir" || exit 2
-"$lvlc" "$level" "home/!level.bit" >/dev/null || exit 2
+if [ "$level" != - ]; then
+  "$lvlc" "$level" "home/!level.bit" >/dev/null || exit 2
+fi
+[ -n "${XSCREEN_OPTIONS_FILE:-}" ] && cp "$XSCREEN_OPTIONS_FILE" "$dir/home/options.txt"
 if [ "${XSCREEN_HOLD:-0}" = 1 ]; then
   "$quelm" --home "$dir/home" "$@" --hold >"$dir/quelm.log" 2>&1 &
   pid=$!
