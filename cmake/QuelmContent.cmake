@@ -1,15 +1,20 @@
 # Content build: turns the manifests under content/ into BIT containers in bit/ beside the program.
 #
-# quelm_content(<name> [GENERATED <file> COMMAND <command...>])
+# quelm_content(<name> [GENERATED <file> COMMAND <command...>] [USES <folder...>])
 #   builds bit/<name>.bit from content/<name>/<name>.manifest with bitmake (release form, fixed stamps, so two
 #   builds give the same bytes). GENERATED names a source made at build time by COMMAND into
-#   <build>/content/<name>/<file>; "@OUT@" in the command stands for that path.
+#   <build>/content/<name>/<file>; "@OUT@" in the command stands for that path. USES names other folders of
+#   content/ whose files the manifest reads (an edited file there builds the container again).
 function(quelm_content name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GENERATED" "COMMAND")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GENERATED" "COMMAND;USES")
   set(src ${CMAKE_SOURCE_DIR}/content/${name})
   set(gen ${CMAKE_BINARY_DIR}/content/${name})
   set(out ${CMAKE_BINARY_DIR}/bit/${name}.bit)
   file(GLOB sources CONFIGURE_DEPENDS ${src}/*)
+  foreach(folder ${arg_USES})
+    file(GLOB used CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/${folder}/*)
+    list(APPEND sources ${used})
+  endforeach()
   set(generated "")
   if(arg_GENERATED)
     set(generated ${gen}/${arg_GENERATED})
@@ -33,7 +38,7 @@ endfunction()
 quelm_content(demo GENERATED tone.wav COMMAND wavtone @OUT@ 11025 440 300 8)
 quelm_content(levels)
 quelm_content(models)
-quelm_content(game)
+quelm_content(game USES fonts)
 quelm_content(cutscenes)
 quelm_content(effects)
 quelm_content(menu)

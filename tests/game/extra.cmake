@@ -543,3 +543,70 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
   set_tests_properties(gl.quelm.TheGoalLineAndTheCountdownOnTheXScreenMatchTheGolden PROPERTIES TIMEOUT 120
                        LABELS gl RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
 endif()
+# The screen overlay as a player sees it: a hall of its own (game/levels/hud_overlay.txt) where a crate two units
+# ahead of the player goes off half a second in; its blast hurts him and the overlay flashes red. Frame 48 (the flash
+# three frames old) held on the X screen and captured from outside, on KRZ and on OpenGL, against their goldens.
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  set(quelm_hud_overlay_level ${CMAKE_CURRENT_SOURCE_DIR}/game/levels/hud_overlay.txt)
+  foreach(driver KRZ OpenGL)
+    set(name gl.quelm.TheDamageFlashOnTheXScreenMatchesTheGolden.${driver})
+    string(TOLOWER ${driver} lower)
+    set(arg_driver ${driver})
+    if(driver STREQUAL "OpenGL")
+      set(arg_driver display/OpenGL)
+    endif()
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hud_check.sh
+                     $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${quelm_hud_overlay_level}
+                     ${quelm_golden}/quelm_hud_flash_${lower}_xscreen_640x480.tga
+                     $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --level 0x7473 --step 33 --frames 48)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl RESOURCE_LOCK gl
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;XSCREEN_HOLD=1;${quelm_gl_env}")
+  endforeach()
+endif()
+# The zoom as a player sees it: in a hall of its own (game/levels/hud_zoom.txt) the player walks over the particle
+# accelerator and its particles, chooses it (key 5) and holds fire: the view narrows, the overlay's green filter
+# tints it and the crosshair stands in the middle. Frame 140 held on the X screen, on KRZ and OpenGL.
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  set(quelm_hud_zoom_input ${CMAKE_CURRENT_BINARY_DIR}/quelm-hud-zoom.input)
+  file(WRITE ${quelm_hud_zoom_input} "# focus, walk onto the weapon, choose it, hold fire\n1 mouse 1 0\n"
+       "40 down 200\n60 up 200\n70 key 6\n80 button 0 down\n")
+  foreach(driver KRZ OpenGL)
+    set(name gl.quelm.TheZoomsGreenFilterAndCrosshairOnTheXScreenMatchTheGolden.${driver})
+    string(TOLOWER ${driver} lower)
+    set(arg_driver ${driver})
+    if(driver STREQUAL "OpenGL")
+      set(arg_driver display/OpenGL)
+    endif()
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hud_check.sh
+                     $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${CMAKE_CURRENT_SOURCE_DIR}/game/levels/hud_zoom.txt
+                     ${quelm_golden}/quelm_hud_zoom_${lower}_xscreen_640x480.tga
+                     $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --level 0x7474 --step 33
+                     --input ${quelm_hud_zoom_input} --frames 140)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl RESOURCE_LOCK gl
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;XSCREEN_HOLD=1;${quelm_gl_env}")
+  endforeach()
+endif()
+# The briefing as a player sees it: options.txt with testVersion 0 on the demo level: the briefing's frame stands
+# open and its mission lines type themselves over it (in German: the language is set) while the loading screen
+# counts. Frame 200 held on the X screen, on KRZ and OpenGL.
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  set(quelm_hud_briefing_options ${CMAKE_CURRENT_BINARY_DIR}/quelm-hud-briefing-options.txt)
+  file(WRITE ${quelm_hud_briefing_options} "testVersion 0\nshow_menu 0\nload_level 16\n")
+  foreach(driver KRZ OpenGL)
+    set(name gl.quelm.TheBriefingOnTheXScreenMatchesTheGolden.${driver})
+    string(TOLOWER ${driver} lower)
+    set(arg_driver ${driver})
+    if(driver STREQUAL "OpenGL")
+      set(arg_driver display/OpenGL)
+    endif()
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hud_check.sh
+                     $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> -
+                     ${quelm_golden}/quelm_hud_briefing_${lower}_xscreen_640x480.tga
+                     $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --step 33 --frames 200)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl RESOURCE_LOCK gl
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=de_DE.UTF-8;XSCREEN_HOLD=1;XSCREEN_OPTIONS_FILE=${quelm_hud_briefing_options};${quelm_gl_env}")
+  endforeach()
+endif()

@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "data/xbit.h"
+#include "data/xlanguage.h"
 #include "game/Gamemain_window.h"
 #include "game/scripts/menu/sl_brief.h"
 #include "game/scripts/menu/sl_goal_screens.h"
 #include "game/scripts/menu/sl_hud_text.h"
 #include "level_fx_fixture.h"
+#include "tools/lib/text/text_entry.h"
 
 namespace hud_brief_test {
 
@@ -120,6 +123,25 @@ TEST_F(Briefing, TheEndAnimationEatsQueuedKeysAndEndsOnALaterOne) {
   GLhostWndProc(EXhostMessage::character, 'c', 0);
   for (int i = 0; i < 30; ++i) frame();
   EXPECT_EQ(SL_call(e, slot_ende_anim_isDone), 1);
+}
+
+// A text entry as the content tools make it (records after the entry's header): the briefing reads its lines from
+// it in the current language, English where the language has none.
+TEST_F(Briefing, TypesTheLinesOfARealTextEntry) {
+  GLslSetTextSource(nullptr);
+  constexpr int kLevel = 32;
+  const std::vector<tools::TextRecord> records = {{1, 9, "First line"}, {2, 9, "Second"}, {1, 7, "Erste Zeile"}};
+  served_->add(uint32_t(kLevel + kBriefTextBase), kBitKindData, kBitClassTexts, tools::buildTextEntry(records).value());
+  GLlanguageSet(7);
+  auto* b = static_cast<o_m_brief*>(SL_newByName<int, float, float>("m_brief", kLevel + kBriefTextBase, 48, 50));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(SL_call(b, slot_m_brief_isClosed), 0) << "the entry has text";
+  for (int i = 0; i < 200 && b->stateCrc != GLcrc32("warten"); ++i) frame();
+  std::vector<std::string> lines;
+  for (TXslObject* o : objectsOf("screen_goal_cursor"))
+    lines.push_back(static_cast<o_screen_goal_cursor*>(o)->text.str());
+  EXPECT_EQ(lines, (std::vector<std::string>{"ERSTE ZEILE", "SECOND"}));
+  GLlanguageReset();
 }
 
 }  // namespace hud_brief_test

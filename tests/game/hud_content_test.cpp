@@ -12,14 +12,18 @@
 
 #include "core/xcrc32.h"
 #include "data/xbit.h"
+#include "data/xlanguage.h"
 #include "game/scripts/drone/sl_qmenu_drohne.h"
 #include "game/scripts/menu/sl_brief.h"
+#include "game/scripts/menu/sl_goal_screens.h"
 #include "game/scripts/menu/sl_qmenu_panels.h"
 #include "game/scripts/menu/sl_quickmenu.h"
+#include "game/scripts/menu/sl_screen_quelm.h"
 #include "model/xspr3_anim.h"
 #include "model/xspr3_format.h"
 #include "model/xspr3_line.h"
 #include "model/xspr3_material.h"
+#include "natives/xsl_natives.h"
 #include "quelm_paths.h"
 #include "tools/lib/bit/engine_session.h"
 
@@ -185,6 +189,46 @@ TEST_F(HudContent, TheBriefingAndEndModelsAreFiguresWithTheirOpeningAndClosingSp
     ASSERT_TRUE(GLspr3GetSequence(id, GLcrc32("close"), start, end, flags));
     EXPECT_NEAR(start, kBriefCloseStart, 0.01f);
     EXPECT_NEAR(end, kBriefCloseEnd, 0.01f);
+  }
+}
+
+// The screen overlay: a figure whose tinted material adds its colour times alpha to the view through a white
+// texture (the software renderer draws an untextured blended quad opaque: the view would be black), starting clear,
+// with the check point its fitting keeps on the camera at every time of the upper body it follows (0 .. 88.6 s);
+// the crosshair a figure too.
+TEST_F(HudContent,
+       TheOverlayAddsItsTintThroughAWhiteTextureKeepsItsCheckPointAtEveryUpperBodyTimeAndTheCrosshairIsAFigure) {
+  ASSERT_TRUE(GLspr3GetSpr3(kScreenOverlayModel).valid());
+  TXobj3Material material{};
+  ASSERT_TRUE(GLspr3GetMaterialValuesSpr(kScreenOverlayModel, kScreenOverlayMaterial, material));
+  EXPECT_EQ(material.flags & 0x7FC0u, 0x12C0u) << "blends: source alpha, one";
+  EXPECT_FLOAT_EQ(material.light[12], 0.0f) << "clear until tinted";
+  ASSERT_NE(material.texture, 0u);
+  EXPECT_EQ(material.texType & 0xF, 1u);
+  EXPECT_NE(GLbitGet(material.texture, 0, kBitKindTexture, kBitClassTexture), nullptr);
+  for (const float time : {0.0f, 2.7f, 44.0f, 88.6f}) {
+    SCOPED_TRACE(time);
+    EXPECT_NE(fD_spr3doescheckexist(kScreenOverlayModel, time, kScreenOverlayCheck), 0);
+  }
+  EXPECT_TRUE(GLspr3GetSpr3(kCrosshairModel).valid());
+}
+
+// The demo level's briefing (level 16) has its lines in German and English, each language as many, and no more
+// than the typed line holds.
+TEST_F(HudContent, TheDemoLevelsBriefingHasItsLinesInGermanAndEnglish) {
+  const unsigned entry = 16 + kBriefTextBase;
+  std::vector<std::string> lines[2];
+  const unsigned languages[2] = {7, 9};
+  for (int l = 0; l < 2; ++l) {
+    GLlanguageSet(languages[l]);
+    for (int key = 1; const char* text = GLtextGetUnsafe(entry, key); ++key) lines[l].push_back(text);
+  }
+  GLlanguageReset();
+  ASSERT_GE(lines[0].size(), 3u);
+  EXPECT_EQ(lines[0].size(), lines[1].size());
+  for (int key = 0; key < int(lines[0].size()); ++key) {
+    EXPECT_NE(lines[0][size_t(key)], lines[1][size_t(key)]) << "key " << key + 1 << " has its own German text";
+    for (const auto& l : lines) EXPECT_LT(l[size_t(key)].size(), size_t(kGoalTextChars)) << l[size_t(key)];
   }
 }
 

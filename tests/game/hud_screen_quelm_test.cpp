@@ -7,6 +7,7 @@
 #include "game/scripts/menu/sl_screen_quelm.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_camera.h"
+#include "game/scripts/player/sl_weapon_view.h"
 #include "level_fx_fixture.h"
 #include "model/xspr3_format.h"
 #include "tools/lib/model/spr3_text.h"
@@ -124,6 +125,40 @@ TEST_F(ScreenOverlay, FittingMovesTheModelByItsCheckPointAndGoesWithThePlayer) {
   frame(s);
   EXPECT_EQ(SL_resolve(handle), nullptr);
   EXPECT_EQ(SL_resolve(weapon), nullptr);
+}
+
+// The weapon view beside the overlay: the held weapon's model and animation time; nothing without a weapon, with a
+// weapon without a model, or once the weapon is gone.
+TEST_F(ScreenOverlay, TheWeaponViewShowsTheHeldWeaponsModelAndTimeAndNothingWithoutOne) {
+  o_screen_quelm* s = overlay();
+  auto* view = static_cast<o_screen_weapon*>(s->waffe.get());
+  ASSERT_NE(view, nullptr);
+  const auto step = [&] {
+    now_ += 100;
+    GLslcppStepObject(view, now_);
+  };
+  step();
+  EXPECT_EQ(view->model, 0) << "no weapon";
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(view->w8), 0.0f);
+
+  auto* weapon = static_cast<o_base*>(SL_create(GLslcppClassFind(GLcrc32("base"))));
+  ASSERT_NE(weapon, nullptr);
+  player_->waffe = weapon;
+  weapon->model = int32_t(0xA000F123u);
+  weapon->w18[0] = std::bit_cast<int32_t>(1.25f);
+  step();
+  EXPECT_EQ(uint32_t(view->model), 0xA000F123u);
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(view->w8), 1.25f);
+
+  weapon->model = 0;
+  step();
+  EXPECT_EQ(view->model, 0) << "a weapon without a model shows nothing";
+
+  weapon->model = int32_t(0xA000F123u);
+  SL_die(weapon);
+  step();
+  EXPECT_EQ(view->model, 0) << "the weapon went";
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(view->w8), 0.0f);
 }
 
 }  // namespace hud_screen_quelm_test

@@ -6,8 +6,12 @@
 # frame, so the game runs paced (a step lasts at least its 33 ms) and every capture of the first 30 seconds is a
 # candidate: the golden shows one second of the countdown, which lasts at least a second of wall time. With
 # UPDATE_GOLDENS=1 the capture at UPDATE_AFTER seconds (default 4) after the window showed becomes the golden.
-# XSCREEN_DIFF replaces the comparison's tolerances ("-t 2 -f 0.00001"). Then ends the game it started.
-# usage: xscreen_hud_check.sh <tgadiff> <lvlc> <level.txt> <golden.tga> <quelm> <quelm arguments...>
+# XSCREEN_DIFF replaces the comparison's tolerances ("-t 2 -f 0.00001"). With XSCREEN_HOLD=1 the game runs with
+# --hold instead (its arguments hold --frames N): the check waits until the game holds frame N on the screen and
+# compares that one capture ("-t 2 -f 0.002"), for screens that last less than a capture's moment (the damage
+# flash). Then ends the game it started.
+# A level of "-" builds none; XSCREEN_OPTIONS_FILE, when set, is copied into the run's home as its options.txt.
+# usage: xscreen_hud_check.sh <tgadiff> <lvlc> <level.txt|-> <golden.tga> <quelm> <quelm arguments...>
 set -u
 tgadiff=$1
 lvlc=$2
@@ -19,7 +23,34 @@ me=xscreen_hud_check
 . "$(dirname "$0")/xscreen_lib.sh"
 xscreen_begin
 cd "$dir" || exit 2
-"$lvlc" "$level" "home/!level.bit" >/dev/null || exit 2
+if [ "$level" != - ]; then
+  "$lvlc" "$level" "home/!level.bit" >/dev/null || exit 2
+fi
+[ -n "${XSCREEN_OPTIONS_FILE:-}" ] && cp "$XSCREEN_OPTIONS_FILE" "$dir/home/options.txt"
+if [ "${XSCREEN_HOLD:-0}" = 1 ]; then
+  "$quelm" --home "$dir/home" "$@" --hold >"$dir/quelm.log" 2>&1 &
+  pid=$!
+  tries=0
+  until grep -qs '^quelm: holding frame' "$dir/quelm.log"; do
+    tries=$((tries + 1))
+    if ! kill -0 "$pid" 2>/dev/null || [ $tries -ge 3000 ]; then
+      echo "xscreen_hud_check: the game never held its last frame" >&2
+      tail -20 "$dir/quelm.log" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  import -window root "$dir/screen.png" || exit 2
+  /usr/bin/convert "$dir/screen.png" -type TrueColor -compress none "$dir/screen.tga" || exit 2
+  if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
+    cp "$dir/screen.tga" "$golden" && echo "xscreen_hud_check: golden written" && exit 0
+    exit 2
+  fi
+  # shellcheck disable=SC2086
+  "$tgadiff" ${XSCREEN_DIFF:--t 2 -f 0.002} "$dir/screen.tga" "$golden" && exit 0
+  echo "xscreen_hud_check: the held frame differs from $(basename "$golden")" >&2
+  exit 1
+fi
 "$quelm" --home "$dir/home" --pace "$@" >"$dir/quelm.log" 2>&1 &
 pid=$!
 

@@ -17,8 +17,10 @@
 #include "cutscene/xcut1.h"
 #include "cutscene/xcut1_format.h"
 #include "data/xbit.h"
+#include "data/xlanguage.h"
 #include "debug/lib/libmain.h"
 #include "game/Gamemain.h"
+#include "game/scripts/menu/sl_goal_screens.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/player/sl_player_beine.h"
@@ -37,6 +39,7 @@
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
 #include "tools/lib/model/spr3_text.h"
+#include "tools/lib/text/text_entry.h"
 
 // A saveable object that counts its after-load calls.
 struct o_worldflowprobe : o_loadsaveobject {};
@@ -280,19 +283,47 @@ TEST(WorldFlowScenario, ServerGameSendsEveryTwentiethOfASecondAndChangesLevelWit
   f.expectGolden("server_game");
 }
 
-TEST(WorldFlowScenario, WithoutTestVersionTheBriefingAndTheKeyPromptComeBeforeTheLevel) {
+// Level 1's briefing text (entry 1025), in German and English.
+std::vector<unsigned char> briefingText() {
+  const std::vector<tools::TextRecord> records = {{1, 7, "Erste Zeile"}, {2, 7, "Zweite"}, {3, 7, "Dritte Zeile"},
+                                                  {1, 9, "First line"},  {2, 9, "Second"}, {3, 9, "Third line"}};
+  return tools::buildTextEntry(records).value();
+}
+
+// The typed briefing lines now standing, in the order they were made.
+std::vector<std::string> briefingLines() {
+  std::vector<std::string> lines;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "screen_goal_cursor")) lines.push_back(static_cast<o_screen_goal_cursor*>(o)->text.str());
+  return lines;
+}
+
+TEST(WorldFlowScenario, WithoutTestVersionTheBriefingTypesItsTextThenTheKeyPromptAndAKeyStartTheLevel) {
   WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  f.level1.add(1 + 1024, kBitKindData, kBitClassTexts, briefingText());
+  GLlanguageSet(7);  // German, whatever the machine's language
   f.run(2);
   GLoptionsObject()->testVersion = 0;  // after the intro, which the init skipped
-  ASSERT_TRUE(f.runUntil("wait", 60));
-  f.run(5);
+  ASSERT_TRUE(f.runUntil("wait", 150)) << "the briefing's opening span (2.1667 s), then the level's load";
+  f.run(1);
+  ASSERT_NE(f.world()->pressKeyText.get(), nullptr);
+  EXPECT_EQ(static_cast<o_screen_goal*>(f.world()->pressKeyText.get())->text.str(),
+            "BITTE EINE TASTE DR\xDC"
+            "CKEN!");
+  for (int i = 0; i < 200 && briefingLines().size() < 3; ++i) f.run(1);
+  f.run(20);  // the last line typed
+  const std::vector<std::string> lines = briefingLines();
+  ASSERT_EQ(lines.size(), 3u) << "the briefing typed its three lines";
+  EXPECT_EQ(lines, (std::vector<std::string>{"ERSTE ZEILE", "ZWEITE", "DRITTE ZEILE"}));
   EXPECT_EQ(f.world()->stateCrc, GLcrc32("wait")) << "waits for a key";
   EXPECT_EQ(f.world()->levelObject.get(), nullptr);
   f.h.events().pushText("x");
-  ASSERT_TRUE(f.runUntil("game", 10));
+  ASSERT_TRUE(f.runUntil("game", 100)) << "the briefing's closing span (2.1333 s), then the level";
   EXPECT_EQ(f.world()->briefingActive, 0);
   EXPECT_EQ(f.world()->pressKeyText.get(), nullptr);
+  EXPECT_TRUE(briefingLines().empty()) << "the briefing's lines went with it";
   EXPECT_NE(f.world()->levelObject.get(), nullptr);
+  GLlanguageReset();
   f.expectGolden("briefing_and_key");
 }
 

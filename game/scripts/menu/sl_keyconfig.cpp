@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/menu/sl_options_pages.h"
 #include "game/scripts/world/sl_world.h"
@@ -34,7 +35,7 @@ o_custom_text* fA_custom_text__666init(o_custom_text* self) {
   self->areaWidth = 200.0f;
   self->areaHeight = 412.0f;
   self->fontBase = kTableFont;
-  self->rowHeight = fB_fontstrheight(kTableFont) + 2;
+  self->rowHeight = GLhudTextOut().fontHeight(kTableFont) + 2;
   return self;
 }
 void fB_custom_text_initAfterLoad(o_custom_text*) {}
@@ -69,22 +70,26 @@ void fC_custom_text_aktuelleZeileSetzen(o_custom_text* self, int row) {
   for (int i = 0; i < self->rows.size(); ++i) self->rows[i].highlight = i == row ? 1 : 0;
 }
 
+// The table is stepped in the camera's pass: it writes through the HUD's text output, which keeps its lines until
+// the frame can take them, in the 640 x 480 grid the other screen texts use.
 void s1_custom_text_start(o_custom_text* self) {
   if (self->stateTime > kBlinkSeconds) {
     self->stateTime = 0;
     self->blinkPhase = 1 - self->blinkPhase;
   }
+  const TXhudTextOut& out = GLhudTextOut();
+  GLhudGridScale();
   for (int i = 0; i < self->rows.size(); ++i) {
     r_textRow& r = self->rows[i];
     if (r.columnX[0] == -1) {
-      if (self->blinkPhase == 1) fE_fontputs(self->fontBase, r.nameX, r.y, *r.texts[1].s());
+      if (self->blinkPhase == 1) out.puts(self->fontBase, r.nameX, r.y, *r.texts[1].s());
       continue;
     }
     // The lit row's taller font keeps the row's middle.
     const int font = self->fontBase + (r.highlight ? 1 : 0);
-    const int y = r.y - (fB_fontstrheight(font) - fB_fontstrheight(self->fontBase)) / 2;
-    fE_fontputs(font, r.nameX, y, *r.texts[0].s());
-    for (int c = 0; c < 3; ++c) fE_fontputs(font, r.columnX[c], y, *r.texts[c + 1].s());
+    const int y = r.y - (out.fontHeight(font) - out.fontHeight(self->fontBase)) / 2;
+    out.puts(font, r.nameX, y, *r.texts[0].s());
+    for (int c = 0; c < 3; ++c) out.puts(font, r.columnX[c], y, *r.texts[c + 1].s());
   }
 }
 

@@ -1,5 +1,4 @@
 // Natives: named options, the interface language, configuration banks and localised texts.
-#include "core/xmem.h"
 #include "core/xoptions.h"
 #include "data/xbit.h"
 #include "data/xconfig.h"
@@ -24,12 +23,8 @@ constexpr TXslNativeName kNames[] = {
 };
 static_assert(SL_nativeNamesFit(kNames));
 
-// Texts from the data entries: the entry's payload searched for the key in the current language.
-const char* entryText(uint32_t entry, int key) {
-  const void* payload = GLbitGet(entry, 0, unsigned(-1), unsigned(-1));
-  if (!payload) return nullptr;
-  return GLtextFind(static_cast<const unsigned char*>(payload), GLmemLength(payload), entry, key);
-}
+// Texts from the text entries: the key in the current language (the entry's records follow its header).
+const char* entryText(uint32_t entry, int key) { return GLtextGetUnsafe(entry, key); }
 TXslTextSource gTextSource = &entryText;
 }  // namespace
 }  // namespace xsl_nat_options
