@@ -586,6 +586,7 @@ TEST(DroneQuickMenu, ThirtySecondsLeftShowHalfAYellowBar) {
   EXPECT_FLOAT_EQ(bar->laenge, 0.1f);
   EXPECT_FLOAT_EQ(bar->farbe.x, 0.5f);
   EXPECT_FLOAT_EQ(bar->farbe.y, 0.5f);
+  EXPECT_FLOAT_EQ(bar->farbe.z, 0.0f);
   EXPECT_EQ(bar->rot, 0);
   static_cast<o_player_beine*>(local)->drohne = nullptr;
   w.step(bar, 1, 33);
