@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
       "; suchradius 300\nschnelligkeit 300\na_plasma 90\n",
       "a_plasma 90\r\nsuchradius 300\r\n",
       "; " + std::string(252, 'x') + "suchradius 400\n",
+      "; " + std::string(252, 'x') + "suchradius 400" + std::string(32, ' ') + "\n",
       "vol_scan -2147483648\nez_max 99999999999\na_plasma\n;\nx\n",
   };
   int n = 0;

@@ -346,6 +346,33 @@ TEST(DroneHead, TargetListsByDistanceAndSlope) {
   EXPECT_EQ(SL_call(head, slot_drohnenkopf_findEnemy), 0) << "sneaking, the head starts nothing";
 }
 
+// ------------------------------------------------------------------ the warning
+
+// A living drone tells the enemies within 20 units about itself (each takes it as its goal); one farther off, and
+// every enemy near a dead drone, hears nothing.
+TEST(DroneWarning, ALivingDroneWarnsTheEnemiesWithinTwentyUnits) {
+  const struct {
+    const char* what;
+    int health;
+    float distance;
+    bool warned;
+  } cases[] = {
+      {"alive, 10 off", 200, 10, true},
+      {"alive, 18 off", 200, 18, true},
+      {"alive, 30 off", 200, 30, false},
+      {"dead, 10 off", 0, 10, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CombatWorld w;
+    o_drohne* d = w.drone();
+    o_dronecombat_foe* f = w.foe(0, 0, c.distance);
+    d->a_plasma = c.health;
+    SL_call(d, slot_drohne_informNearEnemysAboutMe);
+    EXPECT_EQ(f->ziel.get() == static_cast<TXslObject*>(d), c.warned);
+  }
+}
+
 // ------------------------------------------------------------------ what the search leads to
 
 int countOf(const char* className) {
@@ -559,6 +586,7 @@ TEST(DroneQuickMenu, ThirtySecondsLeftShowHalfAYellowBar) {
   EXPECT_FLOAT_EQ(bar->laenge, 0.1f);
   EXPECT_FLOAT_EQ(bar->farbe.x, 0.5f);
   EXPECT_FLOAT_EQ(bar->farbe.y, 0.5f);
+  EXPECT_FLOAT_EQ(bar->farbe.z, 0.0f);
   EXPECT_EQ(bar->rot, 0);
   static_cast<o_player_beine*>(local)->drohne = nullptr;
   w.step(bar, 1, 33);

@@ -198,7 +198,8 @@ class DroneOptionsFile : public ::testing::Test {
 };
 
 TEST_F(DroneOptionsFile, FixturesTable) {
-  const std::string longLine = "; " + std::string(252, 'x') + "suchradius 400";
+  // 300 characters: the reader's first piece ends after the comment's 254, the tail is read as a line of its own.
+  const std::string longLine = "; " + std::string(252, 'x') + "suchradius 400" + std::string(32, ' ');
   const struct {
     const char* what;
     std::string file;  // "" no file
@@ -243,6 +244,84 @@ TEST(DroneOptions, ExtremeValuesAreStoredWithoutOverflow) {
   EXPECT_EQ(d->vol_scan, std::numeric_limits<int32_t>::max());
   GLdroneOptionsApply(*d, "ez_max", std::numeric_limits<int>::max());
   EXPECT_EQ(d->ez_max, std::numeric_limits<int32_t>::max());
+}
+
+// ------------------------------------------------------------------ the class tables
+
+// The drone's and the head's tables: their words, their slots with the two the other topics call by number, and
+// their states where the state lookup finds them; each passes the checks every class's table must pass.
+TEST(DroneClasses, TablesHoldTheirWordsSlotsAndStates) {
+  DroneWorld w;
+  const struct {
+    const char* name;
+    const char* parent;
+    uint32_t words;
+    int slots;
+    std::vector<std::pair<const char*, int>> states;
+  } rows[] = {
+      {"drohne_defs",
+       "person",
+       533,
+       kDrohneDefsSlots,
+       {{"ein_beamen", kDrohneDefsMethodsEnd},
+        {"ai_wait", kDrohneDefsMethodsEnd + 4},
+        {"ai_alive", kDrohneDefsSlots - 1}}},
+      {"drohne",
+       "drohne_defs",
+       533,
+       kDrohneSlots,
+       {{"ai_wait", kDrohneDefsMethodsEnd + 4},
+        {"ai_start_umprogrammieren", kDrohneDefsSlots + 4},
+        {"ai_backward_wait", kDrohneSlots - 1}}},
+      {"drohnenkopf_defs",
+       "baseanim",
+       82,
+       kDrohnenkopfDefsSlots,
+       {{"ai_wait", kDrohnenkopfDefsMethodsEnd}, {"ai_attack_xo", kDrohnenkopfDefsSlots - 1}}},
+      {"drohnenkopf",
+       "drohnenkopf_defs",
+       82,
+       kDrohnenkopfSlots,
+       {{"ai_look_uebernehmen", kDrohnenkopfDefsSlots}, {"ai_death", kDrohnenkopfDefsSlots + 1}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TXslClass* c = GLslcppClass(GLslcppClassFind(GLcrc32(row.name)));
+    ASSERT_NE(c, nullptr);
+    const TXslClass* parent = GLslcppClass(c->parent);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->name, row.parent);
+    EXPECT_EQ(c->size, row.words);
+    EXPECT_EQ(c->slots.size(), size_t(row.slots));
+    for (const auto& [state, slot] : row.states) EXPECT_EQ(c->statefind(GLcrc32(state)), slot) << state;
+    for (size_t s = 0; s < c->slots.size(); ++s) EXPECT_NE(c->slots[s].fn, nullptr) << "slot " << s;
+    for (size_t s = 4; s < parent->slots.size(); ++s) {
+      EXPECT_EQ(c->slots[s].signature, parent->slots[s].signature) << "slot " << s;
+      EXPECT_EQ(c->slots[s].state != 0, parent->slots[s].state != 0) << "slot " << s;
+    }
+    for (size_t s = 0; s < c->slots.size(); ++s)
+      if (c->slots[s].state) {
+        EXPECT_EQ(c->statefind(c->slots[s].stateCrc), int(s));
+      }
+  }
+  // The two slots other topics call by their numbers: 83 hands out a gun's muzzle, 120 raises the drop shield.
+  for (const char* name : {"drohne_defs", "drohne"}) {
+    SCOPED_TRACE(name);
+    const TXslClass* c = GLslcppClass(GLslcppClassFind(GLcrc32(name)));
+    ASSERT_GT(c->slots.size(), 120u);
+    EXPECT_NE(c->slots[83].name.find("getShotPositionAndAngle"), std::string::npos) << c->slots[83].name;
+    EXPECT_EQ(c->slots[83].signature, (SL_signature<void(r_vector&, r_vector&, r_vector&, int)>()));
+    EXPECT_EQ(c->slots[83].state, 0u);
+    EXPECT_NE(c->slots[120].name.find("schutschildzwirkung_aufbauen"), std::string::npos) << c->slots[120].name;
+    EXPECT_EQ(c->slots[120].signature, SL_signature<void()>());
+    EXPECT_EQ(c->slots[120].state, 0u);
+  }
+  // The slot numbers reach the drone's own bodies: the shield it raises keeps damage away.
+  o_drohne* d = w.drone();
+  SL_call(d, SLslot<void()>{120});
+  SL_call(d, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 90.0f, -1);
+  EXPECT_EQ(d->a_plasma, 200);
+  EXPECT_EQ(d->p_plasma, 200);
 }
 
 // ------------------------------------------------------------------ construction and beaming

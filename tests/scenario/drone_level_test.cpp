@@ -53,6 +53,26 @@ figure 0x00057F51 dronelvl_foe
   sequence stehen length=1 flags=1
 )";
 
+// A plug as wide as the door between the rooms (10 units across z), its collision spheres in a row along it.
+constexpr uint32_t kPlugFigure = 0x00057F53;
+constexpr const char* kPlugText = R"(
+mesh 0x00057F52 dronelvl_plug
+  material hide colour=0.5,0.1,0.1
+  lod inf
+    box -0.8 -2.4 -5.6 0.8 0 5.6 material=hide format=32
+  collide 1 0 -1.2 -4.2 1.6
+  collide 2 0 -1.2 -2.1 1.6
+  collide 3 0 -1.2 0 1.6
+  collide 4 0 -1.2 2.1 1.6
+  collide 5 0 -1.2 4.2 1.6
+figure 0x00057F53 dronelvl_plugfig
+  rate 10
+  uses dronelvl_plug
+  root motion - t=0,0,0
+  part body motion mesh=dronelvl_plug
+  sequence stehen length=1 flags=1
+)";
+
 struct o_dronelvl_foe : o_baseenemy {};
 
 void registerDroneLevelClasses() {
@@ -109,7 +129,7 @@ T* first(const char* className) {
 struct DroneFigures {
   DroneFigures()
       : served(levelscenario::contentModels({"drone.txt", "teleport_sprite.txt", "items.txt", "enemies.txt"})) {
-    for (const tools::ModelEntry& m : tools::spr3ParseDescription(kFoeText))
+    for (const tools::ModelEntry& m : tools::spr3ParseDescription(std::string(kFoeText) + kPlugText))
       m.figure ? served->spr3(m.id, m.data) : served->obj3(m.id, m.data);
   }
   std::unique_ptr<tools::Spr3TestEntries> served;
@@ -199,6 +219,38 @@ TEST(DroneInALevel, ToPositionInTheOtherRoomWalksTheNavPointsInOrderAndStopsNear
   EXPECT_GT(run.d->position.x, 33) << "in the east room";
 }
 
+// A stand-in foe (dead, so no goal of the drone's) plugs the door between the rooms: sent "to position" into the
+// other room the drone walks the nav points toward the door, makes no headway against the plug and gives up its walk,
+// waiting in the west room.
+TEST(DroneInALevel, AFoeBlockingTheDoorOnItsPathMakesItGiveUpAndWait) {
+  DroneRooms run;
+  ASSERT_NE(run.d, nullptr);
+  ASSERT_TRUE(run.droneWaits());
+  r_vector at{32, kFloor, 25};
+  auto* plug = static_cast<o_dronelvl_foe*>(SL_newByName<r_vector&, int>("dronelvl_foe", at, int(kPlugFigure)));
+  ASSERT_NE(plug, nullptr);
+  plug->health = 0;
+  plug->TXslObject::flags |= 1;  // it stands and is never stepped
+  const CXvec3 place{48, kFloor, 9};
+  auto* send = SL_getfunction<void(TXslObject*, int)>(std::string_view("befehlAnDieDrohne"));
+  ASSERT_NE(send, nullptr);
+  const CXvec3 home = run.p->position;
+  run.p->position = place;
+  send(run.p, 19);
+  run.p->position = home;
+  bool walked = false, gaveUp = false;
+  for (int i = 0; i < 900 && !gaveUp; ++i) {
+    run.frames(1);
+    walked = walked || (run.in("ai_to_position") && run.d->nav_laufen);
+    gaveUp = walked && run.in("ai_wait");
+  }
+  ASSERT_TRUE(walked) << "it set out over the nav points";
+  EXPECT_TRUE(gaveUp) << "it gave up against the plug";
+  EXPECT_EQ(run.d->nav_laufen, 0);
+  EXPECT_LT(run.d->position.x, 31) << "still in the west room";
+  EXPECT_GT(run.flat(run.d->position, place), 5.0f);
+}
+
 TEST(DroneInALevel, AttackClosesInOnAnUnseenEnemyInTheOtherRoomAndFiresAtIt) {
   DroneRooms run;
   ASSERT_NE(run.d, nullptr);
@@ -214,16 +266,25 @@ TEST(DroneInALevel, AttackClosesInOnAnUnseenEnemyInTheOtherRoomAndFiresAtIt) {
   run.press(kF5);
   EXPECT_EQ(run.d->angreifen, 1);
   bool overPoints = false, aimed = false, fired = false;
+  int aimFrames = 0, firstAim = -1;  // the frames of the aim that led to the first shot
   const int cells = run.d->ez;
   for (int i = 0; i < 900 && SL_resolve(foeHandle) && foe->health >= 150; ++i) {
+    const bool aiming = run.in("ai_schussanvisieren");
     run.frames(1);
     overPoints = overPoints || (run.in("ai_angry") && run.d->nav_laufen);
     aimed = aimed || run.in("ai_schussanvisieren");
-    fired = fired || run.in("ai_attack_oxo") || run.in("ai_attack_xxx");
+    if (!fired && run.in("ai_schussanvisieren")) aimFrames = aiming ? aimFrames + 1 : 1;
+    if (!fired && (run.in("ai_attack_oxo") || run.in("ai_attack_xxx"))) {
+      fired = true;
+      firstAim = aiming ? aimFrames : -1;
+    }
   }
   EXPECT_TRUE(overPoints) << "it closed in over the nav points while the foe was out of sight";
   EXPECT_TRUE(aimed);
-  EXPECT_TRUE(fired) << "the lightning, its one body gun";
+  ASSERT_TRUE(fired) << "the lightning, its one body gun";
+  ASSERT_GE(firstAim, 0) << "the shot came out of aiming";
+  EXPECT_GE(float(firstAim) * 0.033f, 0.5f - 0.034f) << firstAim << " frames of aiming";
+  EXPECT_LE(float(firstAim) * 0.033f, 2.0f + 0.034f) << firstAim << " frames of aiming";
   EXPECT_LT(run.d->ez, cells) << "a shot takes a cell";
   ASSERT_NE(SL_resolve(foeHandle), nullptr);
   EXPECT_LT(foe->health, 150) << "the bolt hurt it";
