@@ -55,7 +55,8 @@ void lastFrame() {
 }
 
 // A windowed run's --input: its keyboard and mouse lines go into the window system's event queue, as a player's
-// would (the window first gains the focus, which the keyboard needs).
+// would (the window first gains the focus, which the keyboard needs); its pad lines move the virtual game controller
+// attached at the start.
 void feedWindowSystem(const TXhostInputEvent& e) {
   static bool focused = false;
   if (!focused) focused = platform::pushSdlFocus();
@@ -69,9 +70,13 @@ void feedWindowSystem(const TXhostInputEvent& e) {
     case EXhostInputTarget::mouseButton:
       platform::pushSdlMouseButton(e.code, e.down);
       return;
-    case EXhostInputTarget::window:
     case EXhostInputTarget::padAxis:
+      platform::setSdlVirtualPadAxis(uint32_t(e.code), e.position);
+      return;
     case EXhostInputTarget::padButton:
+      platform::setSdlVirtualPadButton(e.code, e.down);
+      return;
+    case EXhostInputTarget::window:
       return;
   }
 }
@@ -120,6 +125,9 @@ int main(int argc, char** argv) {
         (std::filesystem::path(GLhostDataRoot(argv[0], TXhostOptions{})) / "quelm.svg").string());
     platform::installPlayerLayers();
     GLhostUseDeviceFeed(&feedWindowSystem);
+    // Before the input layer lists its devices, so the pad set-up finds the controller as a player's.
+    if (GLhostInputMovesAPad() && !platform::attachSdlVirtualPad())
+      std::fprintf(stderr, "quelm: no virtual game controller for the input's pad lines\n");
   } else {
     GLhostInstallScriptedInput();
   }

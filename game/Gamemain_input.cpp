@@ -167,6 +167,12 @@ bool GLhostLoadInput(const std::string& path, std::string& error) {
   return true;
 }
 
+bool GLhostInputMovesAPad() {
+  for (const TXhostInputEvent& e : pending())
+    if (e.target == EXhostInputTarget::padAxis || e.target == EXhostInputTarget::padButton) return true;
+  return false;
+}
+
 void GLhostInstallScriptedInput() {
   static platform::ScriptedInput input;
   static platform::ScriptedInputDevice& keyboard = input.addKeyboard();

@@ -45,6 +45,8 @@ struct TXhostInputEvent {
 bool GLhostReadInput(std::string_view text, std::vector<TXhostInputEvent>& events, std::string& error);
 // Reads a file; false with a message when it cannot be read or holds a bad line.
 bool GLhostLoadInput(const std::string& path, std::string& error);
+// Whether the loaded file moves a game controller (a windowed run then attaches a virtual one for it).
+bool GLhostInputMovesAPad();
 // Installs a scripted keyboard, mouse and game controller as the input layer (the headless program's devices) and
 // takes them for the file's keyboard, mouse and pad lines.
 void GLhostInstallScriptedInput();

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
       "; " + std::string(252, 'y') + "ez 77\n",
       "a_plasma_max 50\na_plasma_max 51\ndmg_laser 5\nnetdmg_laser 9\nez_max\n",
       "sfx_schwimmen -2147483648\nez_max 99999999999\nvol -1\n",
+      "dmg_blaster 11\nnetdmg_blaster 22\nsfx_vol_blaster 10001\nsfx_vol_greifarm 10000\nsfx_vol_granate -20\n"
+      "mun_vor_moerser_lr 4\na_plasma 500\n",
   };
   std::ifstream bundled(std::string(QUELM_SOURCE_DIR) + "/content/game/player_options.txt", std::ios::binary);
   std::stringstream text;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <deque>
 #include <string>
 
@@ -569,6 +570,53 @@ bool pushSdlFocus() {
   e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
   e.window.timestamp = SDL_GetTicks();
   return SDL_PushEvent(&e) == 1;
+}
+
+namespace {
+SDL_Joystick*& virtualPad() {
+  static SDL_Joystick* pad = nullptr;
+  return pad;
+}
+int controllerAxisOfOffset(uint32_t offset) {
+  for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a)
+    if (controllerAxisOffset(a) == offset) return a;
+  return -1;
+}
+}  // namespace
+
+bool attachSdlVirtualPad() {
+  if (virtualPad()) return true;
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return false;
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = kPadButtons;
+  desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+  desc.button_mask = (1u << kPadButtons) - 1;
+  desc.name = "Scripted pad";
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  if (index < 0) return false;
+  virtualPad() = SDL_JoystickOpen(index);
+  if (!virtualPad()) return false;
+  // The triggers rest at the bottom of their axis.
+  setSdlVirtualPadAxis(kPadLeftTrigger, 0);
+  setSdlVirtualPadAxis(kPadRightTrigger, 0);
+  return true;
+}
+
+bool setSdlVirtualPadAxis(uint32_t axisOffset, float position) {
+  const int axis = controllerAxisOfOffset(axisOffset);
+  if (!virtualPad() || axis < 0) return false;
+  const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+  const float p = std::clamp(position, trigger ? 0.0f : -1.0f, 1.0f);
+  const float raw = trigger ? -32768.0f + p * 65535.0f : (p < 0 ? p * 32768.0f : p * 32767.0f);
+  return SDL_JoystickSetVirtualAxis(virtualPad(), axis, Sint16(std::lround(raw))) == 0;
+}
+
+bool setSdlVirtualPadButton(int button, bool down) {
+  if (!virtualPad() || button < 0 || button >= kPadButtons) return false;
+  return SDL_JoystickSetVirtualButton(virtualPad(), button, down ? SDL_PRESSED : SDL_RELEASED) == 0;
 }
 
 void installSdlInput() {

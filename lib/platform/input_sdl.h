@@ -47,6 +47,14 @@ bool pushSdlMouseMove(int dx, int dy);
 bool pushSdlMouseButton(int index, bool down);
 bool pushSdlFocus();
 
+// A virtual game controller on SDL's joystick layer for scripted runs of the real program (SDL's joystick parts are
+// started for it): attached before the input layer lists its devices, it is read as a player's pad would be. Its
+// axes are set by the pad layout's offsets (sticks -1..1, triggers 0..1), its buttons 0..14 in the layout's order.
+// False when SDL refuses or no pad is attached.
+bool attachSdlVirtualPad();
+bool setSdlVirtualPadAxis(uint32_t axisOffset, float position);
+bool setSdlVirtualPadButton(int button, bool down);
+
 // Starts SDL's joystick and controller parts, installs the SDL backend in the input layer and as the pump's
 // input sink, and SDL's event queue as the pump's source.
 void installSdlInput();

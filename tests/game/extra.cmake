@@ -610,3 +610,31 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
                          ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=de_DE.UTF-8;XSCREEN_HOLD=1;XSCREEN_OPTIONS_FILE=${quelm_hud_briefing_options};${quelm_gl_env}")
   endforeach()
 endif()
+
+# Walking, turning, jumping and punching on the real input backend: windowed runs on KRZ under SDL's dummy video
+# driver, the input's keyboard and mouse lines pushed into SDL's event queue and its pad lines moving a virtual game
+# controller attached to SDL's joystick layer (with --gamepad). The window gains the focus on frame 1; from frame 10
+# the player walks forward (up arrow, the left stick), turns right (the mouse, the right stick), jumps at frame 60
+# (mouse button 2, the left trigger), runs from frame 120 and punches at frame 200 (mouse button 1, the right
+# trigger). Both end with 0 and the player more than 5 units across the start's heading: it walked and turned (the
+# jump and the blow on these signals are checked on the scripted devices, tests/scenario/player_*).
+set(quelm_sdl_keys_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-sdl-keys.input)
+file(WRITE ${quelm_sdl_keys_file} "1 mouse 1 0\n10 down 200\n30 mouse 40 0\n31 mouse 40 0\n32 mouse 40 0\n"
+     "33 mouse 40 0\n60 button 1 down\n63 button 1 up\n120 down 54\n200 button 0 down\n203 button 0 up\n")
+set(quelm_sdl_pad_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-sdl-pad.input)
+file(WRITE ${quelm_sdl_pad_file} "1 mouse 1 0\n10 pad lefty -1\n30 pad rightx 0.6\n40 pad rightx 0\n"
+     "60 pad lefttrigger 1\n63 pad lefttrigger 0\n120 pad button 1 down\n200 pad righttrigger 1\n"
+     "203 pad righttrigger 0\n")
+foreach(setup keys pad)
+  set(name game.quelm.ThePlayerWalksAndTurnsThroughSdl_${setup})
+  set(extra "")
+  if(setup STREQUAL "pad")
+    set(extra --gamepad)
+  endif()
+  add_test(NAME ${name}
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/player_walk_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-sdl-${setup}
+                   $<TARGET_FILE:quelm> --driver KRZ --window=640x480 ${extra} --step 33 --frames 300 --log --level 16
+                   --input ${quelm_sdl_${setup}_file})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=dummy;WALK_CHECK_TURNED=1")
+endforeach()

@@ -10,6 +10,7 @@
 
 #include "game/scripts/player/sl_player_options.h"
 #include "platform/files.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
@@ -146,11 +147,13 @@ class PlayerOptionsFile : public TriggerLevel {
   std::unique_ptr<tools::Spr3TestEntries> models_;
 };
 
-TEST_F(PlayerOptionsFile, WithoutAFileTheDefaultsStand) {
+TEST_F(PlayerOptionsFile, WithoutAFileTheDefaultsStandAndNothingIsLogged) {
   o_player_beine* p = player();
   p->dmg[3] = 1;
   p->sfx_bewegung[2] = 5;
+  testsupport::LogCapture log;
   fB_config_werte_fuer_quelm_setzen(p);
+  EXPECT_EQ(log.text(), "") << "a missing file is no fault";
   EXPECT_FLOAT_EQ(p->dmg[3], 40);
   EXPECT_EQ(p->sfx_bewegung[2], -100);
   fB_config_werte_fuer_quelm_setzen(nullptr);  // nothing for a null player
@@ -196,6 +199,51 @@ TEST(PlayerOptionsText, ReadFromAStreamLineByLine) {
     GLplayerOptionsRead(*p, in, c.network);
     EXPECT_EQ(p->ez, c.ez) << c.what;
     EXPECT_EQ(p->a_plasma, c.aPlasma) << c.what;
+  }
+}
+
+// The file's text as a player meets it, one fixture a row: the tuning rules' edge cases, the damage keys of single
+// player against those of a network game, comments, line ends, a key twice and a line beyond the reader's length.
+TEST(PlayerOptionsText, FixturesTable) {
+  const std::string longLine = "; " + std::string(252, 'z') + "a_plasma 77\n";
+  const struct {
+    const char* what;
+    std::string text;
+    bool network;
+    float (*read)(const o_player_beine&);
+    float expected;
+  } cases[] = {
+      {"a maximum of 50 is refused", "a_plasma_max 50\n", false, aPlasmaMax, 200},
+      {"a maximum of 51 is taken", "a_plasma_max 51\n", false, aPlasmaMax, 51},
+      {"a pool above its maximum is taken unclamped", "a_plasma 500\n", false, aPlasma, 500},
+      {"weapon volume 10001 refused", "sfx_vol_blaster 10001\n", false, sfxVolBlaster, -500},
+      {"weapon volume -1 refused", "sfx_vol_blaster -1\n", false, sfxVolBlaster, -500},
+      {"weapon volume 0 stores 0", "sfx_vol_blaster 0\n", false, sfxVolBlaster, 0},
+      {"weapon volume 700 stores -700", "sfx_vol_blaster 700\n", false, sfxVolBlaster, -700},
+      {"gripper volume 10000 taken", "sfx_vol_greifarm 10000\n", false, sfxVolGreifarm, -10000},
+      {"launcher volume any value, negated", "sfx_vol_granate -20\n", false, projSfxGranate, 20},
+      {"step volume any value, negated", "sfx_schritte 20000\n", false, steps, -20000},
+      {"guided rocket stock", "mun_vor_moerser_lr 4\n", false, munVorLenkrakete, 4},
+      {"single player: its damage key", "dmg_blaster 99\n", false, dmgBlaster, 99},
+      {"single player: the network key ignored", "netdmg_blaster 99\n", false, dmgBlaster, 40},
+      {"network game: its damage key", "netdmg_blaster 99\n", true, dmgBlaster, 99},
+      {"network game: the single-player key ignored", "dmg_blaster 99\n", true, dmgBlaster, 40},
+      {"both keys, single player", "dmg_blaster 11\nnetdmg_blaster 22\n", false, dmgBlaster, 11},
+      {"both keys, network game", "dmg_blaster 11\nnetdmg_blaster 22\n", true, dmgBlaster, 22},
+      {"a commented key is not read", "; dmg_blaster 99\n", false, dmgBlaster, 40},
+      {"a key after a comment line is read", ";\n; note\ndmg_blaster 12\n", false, dmgBlaster, 12},
+      {"CR LF line ends", "sfx_vol_blaster 300\r\na_plasma 5\r\n", false, sfxVolBlaster, -300},
+      {"CR LF: the next line too", "sfx_vol_blaster 300\r\na_plasma 5\r\n", false, aPlasma, 5},
+      {"a key twice: the last wins", "a_plasma 30\na_plasma 60\n", false, aPlasma, 60},
+      {"a 300-character line: its tail is a line of its own", longLine, false, aPlasma, 77},
+      {"a key without a value", "a_plasma_max\n", false, aPlasmaMax, 200},
+      {"no text at all", "", false, dmgBlaster, 40},
+  };
+  for (const auto& c : cases) {
+    auto p = blankPlayer();
+    std::istringstream in(c.text);
+    GLplayerOptionsRead(*p, in, c.network);
+    EXPECT_FLOAT_EQ(c.read(*p), c.expected) << c.what;
   }
 }
 

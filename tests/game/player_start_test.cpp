@@ -1,6 +1,6 @@
 // The player's start: in a network game with team play it asks for the side-choice prompt (and a client for the
-// status table) by name, once; in a single-player game or without team play for neither. (Neither class exists yet:
-// asking for one logs its name, the first time.)
+// status table) by name, once; in a single-player game or without team play for neither. A player takes the first
+// drone with its own owner number.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,10 @@
 
 namespace {
 
+int gTeamAsks = 0, gStatusAsks = 0;
+void askTeam() { ++gTeamAsks; }
+void askStatus() { ++gStatusAsks; }
+
 TEST(PlayerStart, NetworkPromptsByGameKindAndTeamPlayTable) {
   const struct {
     const char* what;
@@ -25,7 +29,7 @@ TEST(PlayerStart, NetworkPromptsByGameKindAndTeamPlayTable) {
       {"single player", false, false, true, false, false},
       {"client without team play", false, true, false, false, false},
       {"server without team play", true, false, false, false, false},
-      // Last: a class not registered is named in the log the first time only.
+      {"server with team play", true, false, true, true, false},
       {"client with team play", false, true, true, true, true},
   };
   testsupport::HostHarness h;
@@ -33,27 +37,30 @@ TEST(PlayerStart, NetworkPromptsByGameKindAndTeamPlayTable) {
   o_options* options = GLoptionsObject();
   ASSERT_NE(options, nullptr);
   auto* world = static_cast<o_world*>(fA_getworldobject());
+  // The prompts are asked for by name: the asks are counted here (the screens themselves live by their own rules).
+  auto* const team = SL_getfunction<void()>(std::string_view("show_select_team"));
+  auto* const status = SL_getfunction<void()>(std::string_view("show_net_status"));
+  SL_setfunction<void()>("show_select_team", &askTeam);
+  SL_setfunction<void()>("show_net_status", &askStatus);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    gTeamAsks = gStatusAsks = 0;
     auto* level = SL_new<o_levelTest>(static_cast<TXslObject*>(world));
     level->serverFlag = c.server;
     level->clientFlag = c.client;
     options->net_teamplay = c.teamplay;
     auto* p = SL_new<o_player_beine>(0, r_vector{1, 0, 2}, r_vector{0, 0, 0}, 0, static_cast<TXslObject*>(level));
     h.pass();
-    const auto screens = [](const char* name) {
-      size_t n = 0;
-      for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) n += GLslcppObjectIsA(o, name) ? 1 : 0;
-      return n;
-    };
-    EXPECT_EQ(screens("net_showteam"), c.prompt ? 1u : 0u) << "asked once";
-    EXPECT_EQ(screens("net_status"), c.status ? 1u : 0u);
     h.pass();
+    EXPECT_EQ(gTeamAsks, c.prompt ? 1 : 0) << "asked once";
+    EXPECT_EQ(gStatusAsks, c.status ? 1 : 0);
     EXPECT_EQ(p->stateCrc, GLcrc32("z_wait"));
     SL_die(p);
     SL_die(level);
     h.pass();
   }
+  SL_setfunction<void()>("show_select_team", team);
+  SL_setfunction<void()>("show_net_status", status);
 }
 
 TEST(PlayerStart, TakesTheFirstDroneWithItsOwnNumberAndBecomesItsOwner) {

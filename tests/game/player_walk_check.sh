@@ -1,7 +1,8 @@
 #!/bin/sh
-# Runs quelm headless with a scripted keyboard and mouse (the rest of the arguments) in its own home and
-# configuration folder, and checks that it ends with 0 and that the player's last line stands more than 5 units
-# from where it started. Usage: player_walk_check.sh DIR QUELM ARGS...
+# Runs quelm with scripted input (the rest of the arguments) in its own home and configuration folder, and checks
+# that it ends with 0 and that the player's last line stands more than 5 units from where it started; with
+# WALK_CHECK_TURNED=1 also that it went more than 5 units across the start's heading (+z), so it turned on the way.
+# Usage: player_walk_check.sh DIR QUELM ARGS...
 dir=$1
 shift
 rm -rf "$dir" && mkdir -p "$dir/home" "$dir/config" || exit 1
@@ -21,5 +22,5 @@ if [ -z "$start" ] || [ -z "$end" ]; then
   exit 1
 fi
 echo "start $start end $end"
-echo "$start $end" | awk '{ dx = $4 - $1; dz = $6 - $3; d = sqrt(dx * dx + dz * dz);
-  printf "walked %.2f units\n", d; exit (d > 5 ? 0 : 1) }'
+echo "$start $end" | awk -v turned="${WALK_CHECK_TURNED:-0}" '{ dx = $4 - $1; dz = $6 - $3; d = sqrt(dx * dx + dz * dz);
+  printf "walked %.2f units, %.2f across\n", d, dx; exit (d > 5 && (turned == 0 || dx * dx > 25) ? 0 : 1) }'

@@ -77,11 +77,15 @@ tools::Lev1Entity playerStart(const CXvec3& feet, int yaw) {
   return {.className = "#EE159D73", .props = {{"origin", levelOrigin(feet)}, {"angle", std::to_string(yaw)}}};
 }
 
-PlayerRun::PlayerRun(const tools::Lev1Builder& level, const std::string& extraOptions)
-    : host(level, nullptr, optionsText(extraOptions).c_str()) {
+PlayerRun::PlayerRun(const tools::Lev1Builder& level, const std::string& extraOptions, const ContentFigures& figures,
+                     void (*registerClasses)())
+    : host(level, registerClasses, optionsText(extraOptions).c_str()) {
   // The legs, and the effect figures a splash or a hit makes.
-  for (const char* text : {"content/models/player.txt", "content/effects/effects.txt"})
-    for (const tools::ModelEntry& m : tools::spr3ParseDescription(contentText(text))) {
+  std::vector<std::string> texts{"content/models/player.txt", "content/effects/effects.txt"};
+  for (const std::string& t : figures.texts) texts.push_back("content/models/" + t);
+  for (const std::string& text : texts)
+    for (const tools::ModelEntry& m : tools::spr3ParseDescription(figures.edit ? figures.edit(contentText(text.c_str()))
+                                                                               : contentText(text.c_str()))) {
       if (m.figure)
         models.spr3(m.id, m.data);
       else

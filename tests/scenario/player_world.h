@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,20 @@ struct Heard {
   int32_t volume;
 };
 
+// Figures served beside the player's: further model texts of content/models, and an edit every text goes through
+// before it is read (a test marks a material, say).
+struct ContentFigures {
+  std::vector<std::string> texts{};
+  std::function<std::string(std::string)> edit{};
+};
+
 class PlayerRun {
  public:
   // Serves the player's model, loads the level and runs until the world is in its game state; the options file
-  // holds `extraOptions` after the test path's lines.
-  explicit PlayerRun(const tools::Lev1Builder& level, const std::string& extraOptions = "");
+  // holds `extraOptions` after the test path's lines. `registerClasses` adds the test's own classes once the game's
+  // stand (before the level makes its entities).
+  explicit PlayerRun(const tools::Lev1Builder& level, const std::string& extraOptions = "",
+                     const ContentFigures& figures = {}, void (*registerClasses)() = nullptr);
   ~PlayerRun();
   PlayerRun(const PlayerRun&) = delete;
   PlayerRun& operator=(const PlayerRun&) = delete;

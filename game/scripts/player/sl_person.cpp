@@ -29,13 +29,15 @@ void fD_person_getShotPosition(o_person* self, r_vector& out, int part) {
 
 void fD_person_hitpointsDirektAbziehenVomTargEntity(o_person* self, TXslObject* entity, int damage) {
   TXslObject* target = GLpersonDirectHitTarget(entity);
-  if (!target) return;
+  // A plain brush of the level (an entity no class took) has no shot method: it takes nothing.
+  const bool levelEntity = target && GLslcppObjectIsA(target, "baseentity");
+  if (!target || (!levelEntity && !GLslcppObjectIsA(target, "base"))) return;
   // The hit goes the ordinary shot path: a temporary shot of ours carries the damage to the entity.
   r_vector at{self->position.x, self->position.y, self->position.z};
   TXslObject* shot = SL_newByName("quelm_shot", kPersonDirectHitShotModel, at, static_cast<TXslObject*>(self));
   if (!shot) return;
   static_cast<o_quelm_shot*>(shot)->damage = float(damage);
-  if (GLslcppObjectIsA(target, "baseentity"))
+  if (levelEntity)
     SL_call(target, slot_baseentity_touchedShot, shot);
   else
     SL_call(target, slot_base_touchedShot, shot);

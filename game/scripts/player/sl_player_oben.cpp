@@ -287,7 +287,9 @@ void s1_player_oben_z_attack(o_player_oben* self) {
   SL_call(self, slot_player_oben_camera_ywinkel_annehmen);
   o_quelmWeapon* w = weaponOf(self);
   const int weapon = weaponInHand(self);
-  if (weapon == kWeaponRepulsor && weaponAnimating(self) && w && w->repulsor_phase < 1) {
+  // Not yet releasing: fire is still held (the weapon starts the strike on the release and waits for its shot
+  // frame, so the strike must not be held at its start).
+  if (weapon == kWeaponRepulsor && weaponAnimating(self) && w && w->repulsor_phase < 1 && !w->repulsor_oben) {
     if (w->aufladung >= 1)
       animTime(self) = seqStart(self);
     else
@@ -496,8 +498,17 @@ o_player_oben* GLplayerOben(TXslObject* player) {
   return o && GLslcppObjectIsA(o, "player_oben") ? static_cast<o_player_oben*>(o) : nullptr;
 }
 
+namespace sl_player_oben {
+// The held weapon starts the repulsor's strike on the upper body when fire is let go (it reaches it by name).
+void startRepulsorStrike(TXslObject* upper) {
+  if (upper && GLslcppObjectIsA(upper, "player_oben"))
+    SL_call(upper, slot_player_oben_repulsor_angriffs_animation_starten);
+}
+}  // namespace sl_player_oben
+
 void SLregisterPlayerOben() {
   using namespace sl_player_oben;
+  SL_setfunction<void(TXslObject*)>("player_oben_repulsor_angriffs_animation_starten", &startRepulsorStrike);
   if (GLslcppClassFind(GLcrc32("player_oben"))) return;
   SLclass<o_player_oben, o_baseanim> c("player_oben", 3);
   c.init<&fD_player_oben__666init>()
