@@ -457,6 +457,31 @@ TEST_F(Bosses, TheFlyShootsAPlayerBeyondFifteenUnitsOnlyOnEvenDraws) {
   }
 }
 
+// The fly looks from 2.8 above its position (y grows downward): another enemy 1.5 units in front of it, across the
+// line from that point to the player, keeps it from shooting; the same enemy lower, across the line from the fly's
+// own position, does not. (The enemy's hit region spans 1.4 to 3.15 above its position.)
+TEST_F(Bosses, TheFlySightLineStartsTwoPointEightAboveIt) {
+  auto* f = boss<o_e_boss_fliege>("e_boss_fliege", kFly, {100, -5, 100});
+  SL_stateset(f, GLcrc32("nothing"));
+  f->farDist = 1;
+  auto* t = target({100, -5, 112});
+  f->target = t;
+  const struct {
+    const char* what;
+    float y;
+    bool shoots;
+  } rows[] = {{"across the line from 2.8 above", -5.25f, false}, {"across the line from its position", -2.75f, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    r_vector at{100, r.y, 101.5f};
+    auto* other = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int>("baseenemy", at, int(kFourLegs)));
+    SL_stateset(other, GLcrc32("nothing"));
+    f->angles = {0, 0, 0};
+    EXPECT_EQ(SL_call(f, slot_baseenemy_canShootPlayer), r.shoots ? 1 : 0);
+    SL_die(other);
+  }
+}
+
 TEST_F(Bosses, TheFlyFiresBeamsAndRocketsFromItsPointsBySequence) {
   auto* f = boss<o_e_boss_fliege>("e_boss_fliege", kFly, {100, -5, 100});
   SL_stateset(f, GLcrc32("nothing"));
