@@ -457,6 +457,31 @@ TEST_F(Bosses, TheFlyShootsAPlayerBeyondFifteenUnitsOnlyOnEvenDraws) {
   }
 }
 
+// The fly looks from 2.8 above its position (y grows downward): another enemy 1.5 units in front of it, across the
+// line from that point to the player, keeps it from shooting; the same enemy lower, across the line from the fly's
+// own position, does not. (The enemy's hit region spans 1.4 to 3.15 above its position.)
+TEST_F(Bosses, TheFlySightLineStartsTwoPointEightAboveIt) {
+  auto* f = boss<o_e_boss_fliege>("e_boss_fliege", kFly, {100, -5, 100});
+  SL_stateset(f, GLcrc32("nothing"));
+  f->farDist = 1;
+  auto* t = target({100, -5, 112});
+  f->target = t;
+  const struct {
+    const char* what;
+    float y;
+    bool shoots;
+  } rows[] = {{"across the line from 2.8 above", -5.25f, false}, {"across the line from its position", -2.75f, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    r_vector at{100, r.y, 101.5f};
+    auto* other = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int>("baseenemy", at, int(kFourLegs)));
+    SL_stateset(other, GLcrc32("nothing"));
+    f->angles = {0, 0, 0};
+    EXPECT_EQ(SL_call(f, slot_baseenemy_canShootPlayer), r.shoots ? 1 : 0);
+    SL_die(other);
+  }
+}
+
 TEST_F(Bosses, TheFlyFiresBeamsAndRocketsFromItsPointsBySequence) {
   auto* f = boss<o_e_boss_fliege>("e_boss_fliege", kFly, {100, -5, 100});
   SL_stateset(f, GLcrc32("nothing"));
@@ -619,6 +644,61 @@ TEST_F(Bosses, TheFourLegsHitSequenceGoesByDamageAndItsWeaponFollowsItToTheEnd) 
   if (SL_resolve(bh)) SL_die(b);
   step(33);
   EXPECT_EQ(SL_resolve(wh), nullptr) << "gone the step after the boss";
+}
+
+// ---------------------------------------------------------------- exits
+
+// A boss and what it carries (the captain's vehicle, the four-legs' back weapon) let go of each other when either
+// goes: nothing keeps referring to a gone boss, what it carried goes the step after, and a boss whose carried
+// object went first lives on without it, stepping and taking hits.
+TEST_F(Bosses, ABossAndWhatItCarriesLetGoOfEachOtherWhicheverGoesFirst) {
+  // The hits' sparks, as the content build makes them.
+  GLbitFilePath((std::filesystem::path(QUELM_TEST_BINARY_DIR).parent_path() / "bit" / "effects.bit").string().c_str());
+  water(2.0f);
+  const struct {
+    const char* kind;
+    uint32_t model;
+  } rows[] = {{"e_boss_captn_ok", kCaptain}, {"e_boss_vierbein", kFourLegs}};
+  const auto carriedOf = [](o_baseenemy* e) -> TXslObject* {
+    if (GLslcppObjectIsA(e, "e_boss_captn_ok")) return static_cast<o_e_boss_captn_ok*>(e)->vehicle.get();
+    return static_cast<o_e_boss_vierbein*>(e)->weapon.get();
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.kind);
+    auto* t = target({100, -2, 130});
+    for (const bool bossFirst : {true, false}) {
+      SCOPED_TRACE(bossFirst ? "the boss goes first" : "its carried object goes first");
+      auto* e = boss<o_baseenemy>(r.kind, r.model, {100, -2, 100});
+      e->target = t;
+      TXslObject* carried = carriedOf(e);
+      ASSERT_NE(carried, nullptr);
+      const uint32_t me = SL_handle(e), held = SL_handle(carried);
+      ASSERT_GE(SL_vector_size(carried->backrefs), 1) << "the boss refers to it";
+      for (int i = 0; i < 5; ++i) frame(33);
+      if (bossFirst) {
+        SL_die(e);
+        EXPECT_EQ(SL_resolve(me), nullptr);
+        ASSERT_NE(SL_resolve(held), nullptr) << "it goes on its own next step";
+        EXPECT_EQ(SL_vector_size(carried->backrefs), 0) << "nothing refers to it for the gone boss";
+        frame(33);
+        frame(33);
+        EXPECT_EQ(SL_resolve(held), nullptr) << "what it carried goes the step after";
+      } else {
+        SL_die(carried);
+        EXPECT_EQ(carriedOf(e), nullptr);
+        for (int i = 0; i < 30; ++i) frame(33);
+        ASSERT_NE(SL_resolve(me), nullptr) << "the boss lives on without it";
+        SL_call(e, slot_base_inflictDamage, static_cast<TXslObject*>(t), 10.0f, 0);
+        for (int i = 0; i < 10; ++i) frame(33);
+        ASSERT_NE(SL_resolve(me), nullptr);
+        SL_die(e);
+        frame(33);
+      }
+    }
+    SL_die(t);
+    clock_->slots[0] = nullptr;
+    frame(33);
+  }
 }
 
 // ---------------------------------------------------------------- kills in the middle of a volley
