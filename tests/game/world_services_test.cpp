@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
@@ -177,6 +179,28 @@ TEST(CommittedMemory, ThePeakIsNeverBelowTheCurrentValue) {
     std::vector<char> more(size_t(4) << 20, 1);  // the next frame's current value is higher
     (void)more;
   }
+}
+
+std::vector<std::string> gReadout;
+void recordPut(int, int x, int y, TXslString& text) {
+  gReadout.push_back(std::to_string(x) + "," + std::to_string(y) + " " + SL_strview(&text));
+}
+void noScale(float, float) {}
+void screen640(unsigned& w, unsigned& h) { w = 640, h = 480; }
+int height8(int) { return 8; }
+
+TEST(CommittedMemory, TheReadoutGoesThroughTheHudsTextOutput) {
+  World w;
+  ASSERT_NE(SL_newByName("camera"), nullptr);
+  const TXhudTextOut recording{&recordPut, &noScale, &screen640, &height8};
+  GLhudSetTextOut(&recording);
+  gReadout.clear();
+  ASSERT_NE(SL_newByName("committed_memory"), nullptr);
+  w.h.pass();
+  GLhudSetTextOut(nullptr);
+  ASSERT_FALSE(gReadout.empty()) << "the readout wrote nothing through the HUD's output";
+  EXPECT_EQ(gReadout.back().rfind("0,455 CUR:", 0), 0u) << gReadout.back();
+  EXPECT_NE(gReadout.back().find(" MAX:"), std::string::npos) << gReadout.back();
 }
 
 struct Debris {

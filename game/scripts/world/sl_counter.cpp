@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "debug/lib/libmain.h"
+#include "game/scripts/menu/sl_hud_text.h"
 #include "natives/xsl_natives.h"
 
 namespace {
@@ -43,7 +44,9 @@ void s1_committed_memory_start(o_committed_memory* self) {
   if (self->hide) SL_exit();
   SLstr<64> text;
   text = "CUR:" + std::to_string(current) + " MAX:" + std::to_string(self->peak);
-  fE_fontputs(3, int(self->x), int(self->y), *text.s());
+  // Stepped in the camera's pass: the HUD's text output keeps the line until the frame can take it.
+  GLhudGridScale();
+  GLhudTextOut().puts(3, int(self->x), int(self->y), *text.s());
 }
 
 void fB_committed_memory__666exit(o_committed_memory* self) {
