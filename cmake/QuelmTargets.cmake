@@ -127,8 +127,9 @@ endfunction()
 # other files of its folder, and a `using namespace` must not make another file's names ambiguous; a file that
 # cannot join sets SKIP_UNITY_BUILD_INCLUSION. 0 turns unity builds off. The batches are written here rather than
 # by CMake's UNITY_BUILD, whose batch files include each source by its absolute path: the compiler cache then
-# misses in every other checkout; these include it relative to the repository.
-set(QUELM_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch (0: no unity builds)")
+# misses in every other checkout; these include it relative to the repository. A batch spends about 10 s reading its
+# headers whatever its size, so 16 files a batch take about 10 s less for every 16 files than batches of 8.
+set(QUELM_UNITY_BATCH 16 CACHE STRING "Test sources per unity batch (0: no unity builds)")
 function(quelm_test_unity target)
   if(QUELM_UNITY_BATCH GREATER 0)
     # Batched when the directory's CMake code is done, so sources a folder's extra.cmake adds or drops count.
