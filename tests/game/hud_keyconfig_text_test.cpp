@@ -13,32 +13,20 @@
 #include "game/scripts/menu/sl_keyconfig.h"
 #include "game/scripts/root/sl_root.h"
 #include "game/sl_func/sl_func.h"
+#include "hud_text_room.h"
 #include "support/HostHarness.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
 
 namespace hud_keyconfig_text_test {
 
-bool levelShown() { return true; }
-
 TXslObject* gTable = nullptr;
 int gStepMs = 0;
 
 TEST(KeyTableText, TheRowsSteppedInTheViewReachTheFrameInTheTextGrid) {
   testsupport::HostHarness h;
-  tools::Lev1Builder room;
-  room.addMaterial({.name = "stone", .texture = 0x00010001});
-  room.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {256, 0, 256}), .material = "stone"});
-  tools::Lev1TestEntries served(0x7472, room.build());
-  served.add(kBitColourTableId, 1, 0, std::vector<uint8_t>(768, 255));
-  GLhostHooks().levelLoaded = &levelShown;
-  h.advanceMs = 100;
-  const auto playing = [] { return fA_getworldobject() && fA_getworldobject()->stateCrc == GLcrc32("game"); };
-  for (int i = 0; i < 100 && !playing(); ++i) h.pass();
-  ASSERT_TRUE(playing());
-  h.clock().advance(kBannerMs);  // past the banner: the 2D pass no longer runs
-  h.pass();
-  SL_new<o_camera>();
+  const hud_text_room::PlayingRoom room(h, 0x7472);
+  ASSERT_TRUE(room.playing());
   gTable = SL_newByName("custom_text");
   ASSERT_NE(gTable, nullptr);
   // The table is stepped only in the camera's view, as the display steps it.

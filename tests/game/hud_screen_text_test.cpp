@@ -12,31 +12,17 @@
 #include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/root/sl_root.h"
 #include "game/sl_func/sl_func.h"
+#include "hud_text_room.h"
 #include "support/HostHarness.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"
 
 namespace hud_screen_text_test {
 
-bool levelShown() { return true; }
-
 TEST(ScreenText, ALinePutDuringAViewIsWrittenIntoTheFrameOnceTheViewsAreDrawn) {
   testsupport::HostHarness h;
-  // A white colour table, which the game font draws through, served beside a room nobody loads.
-  tools::Lev1Builder room;
-  room.addMaterial({.name = "stone", .texture = 0x00010001});
-  room.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {256, 0, 256}), .material = "stone"});
-  tools::Lev1TestEntries served(0x7471, room.build());
-  served.add(kBitColourTableId, 1, 0, std::vector<uint8_t>(768, 255));
-  GLhostHooks().levelLoaded = &levelShown;
-  h.advanceMs = 100;
-  const auto playing = [] { return fA_getworldobject() && fA_getworldobject()->stateCrc == GLcrc32("game"); };
-  for (int i = 0; i < 100 && !playing(); ++i) h.pass();
-  ASSERT_TRUE(playing());
-  // Past the banner with the level drawn: the 2D pass no longer runs.
-  h.clock().advance(kBannerMs);
-  h.pass();
-  SL_new<o_camera>();
+  const hud_text_room::PlayingRoom room(h, 0x7471);
+  ASSERT_TRUE(room.playing());
   static bool put = false;
   // The camera's view puts the line as a goal screen stepped there does.
   GLhostHooks().drawCamView = [](uint32_t, bool, unsigned) {
