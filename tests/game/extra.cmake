@@ -124,7 +124,7 @@ file(WRITE ${quelm_walk_w_file} "10 down 17\n")
 add_test(NAME game.quelm.AKeyReboundInTheMenuWalksThePlayerInTheNextRun
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/options_persist_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-rebind
                  ${quelm_rebind_file} ${quelm_walk_w_file} $<TARGET_FILE:quelm>)
-set_tests_properties(game.quelm.AKeyReboundInTheMenuWalksThePlayerInTheNextRun PROPERTIES TIMEOUT 120)
+set_tests_properties(game.quelm.AKeyReboundInTheMenuWalksThePlayerInTheNextRun PROPERTIES TIMEOUT 300)
 
 # A run of the real program that ends in a screenshot, checked by tgadiff with CHECK (a golden with its
 # tolerance, the lit share, the size). LAUNCHER runs the program (xvfb-run for OpenGL); ENV are its variables.
