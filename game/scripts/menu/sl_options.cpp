@@ -149,11 +149,8 @@ o_options* fA_options__666init(o_options* self) {
   self->storedLoadLevel = self->load_level;
   if (const int level = GLoptionsGet("load_level"); level != kOptionUndefined) self->load_level = level;
   // A level named on the command line, and the camera flight, skip the menu for this run only.
-  if (GLoptionsGet("load_level") != kOptionUndefined || GLoptionsGet("flythrough") == 1) {
-    self->menuSkipped = 1;
-    self->storedShowMenu = self->show_menu;
-    self->show_menu = 0;
-  }
+  if (GLoptionsGet("load_level") != kOptionUndefined || GLoptionsGet("flythrough") == 1)
+    GLoptionsSetMenuForThisRun(*self, 0);
   SL_call(self, slot_options_check_cd_possibility);
   // The sound page shows the music switch as it is: on whenever the world may play a disc.
   self->cdMusicOn = self->cdMissing == 0 && self->dont_like_cd == 0 ? 1 : 0;
@@ -347,12 +344,12 @@ void GLoptionsAfterWorldLoad(o_options& o) {
   GLoptionsApplyDisplay(o);
 }
 
-void GLoptionsShowMenuForThisRun(o_options& o) {
+void GLoptionsSetMenuForThisRun(o_options& o, int show) {
   if (o.menuSkipped == 0) {
     o.menuSkipped = 1;
     o.storedShowMenu = o.show_menu;
   }
-  o.show_menu = 1;
+  o.show_menu = show;
 }
 
 int GLoptionsSentPlayerDataSame(o_options* o, int slot) {

@@ -118,8 +118,8 @@ void GLoptionsAfterWorldLoad(o_options& options);
 // 1 when the player in the slot still shows the values last sent (and its weapon is not changing); else the
 // record takes them and 0. 0 without a level or a player in the slot.
 int GLoptionsSentPlayerDataSame(o_options* options, int slot);
-// The menu shows for the rest of this run; the file keeps the switch it gave.
-void GLoptionsShowMenuForThisRun(o_options& options);
+// Shows (1) or skips (0) the menu for the rest of this run; the file keeps the switch it gave.
+void GLoptionsSetMenuForThisRun(o_options& options, int show);
 // The first object that is-a options, or null.
 o_options* GLoptionsObject();
 

@@ -201,7 +201,7 @@ void s_world_missionBriefing(o_world* self) {
   // runs on without a level, as a bare data folder does.)
   if (const int n = level(self); !GLmenuStartable(n)) {
     D_safelog("world: level %d is not in the data; the menu opens instead\n", n);
-    if (o_options* shown = options(self)) GLoptionsShowMenuForThisRun(*shown);
+    if (o_options* shown = options(self)) GLoptionsSetMenuForThisRun(*shown, 1);
     go(self, "main_menu");
   }
   self->briefingObject = SL_newByName("m_brief", level(self) + 1024, 48.0f, 50.0f);
