@@ -21,6 +21,7 @@
 #include "platform/net.h"
 #include "platform/net_enet.h"
 #include "platform/window.h"
+#include "render/xrender_rec.h"
 #include "render/xrender_window.h"
 
 namespace {
@@ -133,6 +134,9 @@ int main(int argc, char** argv) {
   }
   installNetLayer(options);
   GLhostRegister(options.headless);
+  // Nothing in the program reads the recording driver's log of calls: a headless run only counts them, instead of
+  // keeping every call of every frame as text for as long as it runs.
+  if (options.headless) GLrenderRec().counting = true;
   const int code = GLhostRun(options, &lastFrame);
   return code == 0 && screenshotFailed ? kHostExitNoScreenshot : code;
 }

@@ -4,6 +4,7 @@
 // every field a choice maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -136,7 +137,8 @@ TEST_F(HudContent, EveryModelCarriesTheKeysItsClassAddsTexturedWhereTheCodeTextu
   }
 }
 
-// Lines along the view axis over the panel's whole face, in its own frame, as the quick menu's picking sends them.
+// Lines along the view axis over the panel's whole face, in its own frame, as the quick menu's picking sends them,
+// row by row until every field has been met (a field never met leaves the whole face swept).
 TEST_F(HudContent, ALineThroughThePanelFindsEveryFieldAChoiceMaps) {
   CXmatTransform3 identity;
   identity.init(CXmat4::_I, nullptr);
@@ -144,7 +146,10 @@ TEST_F(HudContent, ALineThroughThePanelFindsEveryFieldAChoiceMaps) {
     if (m.picked.empty()) continue;
     SCOPED_TRACE(hexOf(m.id));
     std::set<int> found;
-    for (float y = -0.45f; y <= 0.45f; y += 0.005f)
+    const auto allFound = [&] {
+      return std::all_of(m.picked.begin(), m.picked.end(), [&](int key) { return found.contains(key); });
+    };
+    for (float y = -0.45f; y <= 0.45f && !allFound(); y += 0.005f)
       for (float x = -0.75f; x <= 0.75f; x += 0.005f)
         found.insert(int(GLspr3CDlineSpriteMaterial(m.id, kQmPanelOpen, identity, {x, y, -1}, {x, y, 1}, 0, nullptr)));
     for (const int key : m.picked) EXPECT_TRUE(found.contains(key)) << "key " << hexOf(unsigned(key));

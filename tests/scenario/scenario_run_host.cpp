@@ -750,6 +750,9 @@ std::string Runner::run() {
   testsupport::HostHarness& h = *host_;
   if (h.startCode() >= 0)
     throw ScriptError(s_.file + ": the host did not start (" + std::to_string(h.startCode()) + ")");
+  // A scenario checks the game's state, not the draw calls: the recording driver counts them rather than keeping
+  // each as text (the harness's end resets it).
+  h.renderer().counting = true;
   h.advanceMs = uint32_t(s_.stepMs);
   h.host().bDrawLevel = true;
   serveLevel(h);
