@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/xcrc32.h"
 #include "data/xbit.h"
@@ -98,15 +101,26 @@ void LevelLoadHost::expectGolden(const char* name) {
   EXPECT_EQ(testsupport::compareGoldenText(golden, trace()), "");
 }
 
+namespace {
+
+// A model text's entries, made once a process (making a figure's data is most of a level fixture's set-up).
+const std::vector<tools::ModelEntry>& contentModelEntries(const std::string& file) {
+  static std::map<std::string, std::vector<tools::ModelEntry>> made;
+  const auto found = made.find(file);
+  if (found != made.end()) return found->second;
+  std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / "content/models" / file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return made.emplace(file, tools::spr3ParseDescription(text.str())).first->second;
+}
+
+}  // namespace
+
 std::unique_ptr<tools::Spr3TestEntries> contentModels(std::initializer_list<const char*> files) {
   auto served = std::make_unique<tools::Spr3TestEntries>();
-  for (const char* file : files) {
-    std::ifstream in(std::filesystem::path(QUELM_SOURCE_DIR) / "content/models" / file);
-    std::stringstream text;
-    text << in.rdbuf();
-    for (const tools::ModelEntry& m : tools::spr3ParseDescription(text.str()))
+  for (const char* file : files)
+    for (const tools::ModelEntry& m : contentModelEntries(file))
       m.figure ? served->spr3(m.id, m.data) : served->obj3(m.id, m.data);
-  }
   return served;
 }
 

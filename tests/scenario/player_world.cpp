@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/xcrc32.h"
 #include "game/scripts/player/sl_player.h"
@@ -77,20 +80,36 @@ tools::Lev1Entity playerStart(const CXvec3& feet, int yaw) {
   return {.className = "#EE159D73", .props = {{"origin", levelOrigin(feet)}, {"angle", std::to_string(yaw)}}};
 }
 
+namespace {
+
+// The entries of a model text of the content, made once a process: making the figures' data is most of the
+// fixture's set-up, the same in every test.
+const std::vector<tools::ModelEntry>& madeContentModels(const std::string& text) {
+  static std::map<std::string, std::vector<tools::ModelEntry>> made;
+  const auto found = made.find(text);
+  if (found != made.end()) return found->second;
+  return made.emplace(text, tools::spr3ParseDescription(contentText(text.c_str()))).first->second;
+}
+
+}  // namespace
+
 PlayerRun::PlayerRun(const tools::Lev1Builder& level, const std::string& extraOptions, const ContentFigures& figures,
                      void (*registerClasses)())
     : host(level, registerClasses, optionsText(extraOptions).c_str()) {
   // The legs, and the effect figures a splash or a hit makes.
   std::vector<std::string> texts{"content/models/player.txt", "content/effects/effects.txt"};
   for (const std::string& t : figures.texts) texts.push_back("content/models/" + t);
-  for (const std::string& text : texts)
-    for (const tools::ModelEntry& m : tools::spr3ParseDescription(figures.edit ? figures.edit(contentText(text.c_str()))
-                                                                               : contentText(text.c_str()))) {
+  for (const std::string& text : texts) {
+    const std::vector<tools::ModelEntry> edited =
+        figures.edit ? tools::spr3ParseDescription(figures.edit(contentText(text.c_str())))
+                     : std::vector<tools::ModelEntry>{};
+    for (const tools::ModelEntry& m : figures.edit ? edited : madeContentModels(text)) {
       if (m.figure)
         models.spr3(m.id, m.data);
       else
         models.obj3(m.id, m.data);
     }
+  }
   record().clear();
   gFrame = 0;
   previousSink_ = GLlevelSoundSink();

@@ -26,8 +26,11 @@ constexpr const char* kFontManifest =
 }  // namespace
 
 void writeHostData(const TempDir& dir) {
-  const auto manifest = tools::parseManifest(kFontManifest, "host fonts");
-  const tools::Bytes bit = tools::writeReleaseBit(tools::buildEntries(manifest, {}, "host fonts"));
+  // The same container for every harness: built (and compressed) once a process.
+  static const tools::Bytes bit = [] {
+    const auto manifest = tools::parseManifest(kFontManifest, "host fonts");
+    return tools::writeReleaseBit(tools::buildEntries(manifest, {}, "host fonts"));
+  }();
   dir.write("bit/game.bit", bit);
   dir.write("sound.txt", "volume 80\n");
   dir.write("game.enemy", "bonzai:\n health = 100\n");
