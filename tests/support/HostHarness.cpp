@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/xoptions.h"
 #include "core/xtime.h"
 #include "game/Display.h"
 #include "game/Gamemain_input.h"
@@ -56,6 +57,9 @@ HostHarness::HostHarness(TXhostOptions options) {
   inputScope_ = std::make_unique<platform::ScopedBackend<platform::Input>>(platform::inputSeam(), input_);
   notifierScope_ = std::make_unique<platform::ScopedBackend<platform::Notifier>>(platform::notifierSeam(), notifier_);
   GLdisplayReset();
+  // Start-up defines the named options afresh, as in a new process: the table would otherwise fill up over a
+  // program's harnesses (it holds 100) and a later test's options read undefined.
+  GLoptionsReset();
   GLhostHooksReset();
   GLlogwindowReset();
   GLhostRegister(true);
