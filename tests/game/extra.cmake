@@ -127,7 +127,7 @@ add_test(NAME game.quelm.AKeyReboundInTheMenuWalksThePlayerInTheNextRun
 set_tests_properties(game.quelm.AKeyReboundInTheMenuWalksThePlayerInTheNextRun PROPERTIES TIMEOUT 300)
 
 # A run of the real program that ends in a screenshot, checked by tgadiff with CHECK (a golden with its
-# tolerance, the lit share, the size). LAUNCHER runs the program (xvfb-run for OpenGL); ENV are its variables.
+# tolerance, the lit share, the size). LAUNCHER runs the program (an Xvfb server of its own for OpenGL); ENV are its variables.
 function(quelm_shot_check name)
   cmake_parse_arguments(arg "" "ARGS;CHECK" "LAUNCHER;ENV;PROPERTIES" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/shots/${name})
@@ -161,7 +161,6 @@ set(quelm_range_launcher_args "--step 33 --frames 356 --level 18 --input ${quelm
 # The real program on OpenGL (Mesa's software renderer under Xvfb). 60 fixed-step frames at 640 x 480 with the log
 # window, and 90 frames of the demo level: the last frame against its golden within the OpenGL driver's tolerance,
 # the demo's lit in more than half its pixels. Full screen on a 1920 x 1080 screen: a lit frame of the screen's size.
-find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
   set(quelm_gl_props LABELS gl RESOURCE_LOCK gl)
   quelm_shot_check(gl.quelm.SixtyFramesWithTheLogWindowMatchTheGolden
@@ -487,11 +486,11 @@ set_tests_properties(game.quelm.EscapeThenEnterOnTheMainMenuEndsTheGame game.que
 add_test(NAME game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_game_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net
                  $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
-# The network games run alone: their programs step in real time. What each does by frame no longer hangs on how
-# far the others have got (the host counts frames once its players are in, a client's run ends with the game), so
-# a busy machine only makes them longer: the time-outs are a safety net for a sanitizer build on two busy
-# processors.
-set_tests_properties(game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+# The network games' programs step in real time and wait for each other much of it, so they run beside other
+# tests rather than alone. What each does by frame does not hang on how far the others have got (the host counts
+# frames once its players are in, a client's run ends with the game), so a busy machine only makes them longer: the
+# time-outs are a safety net for a sanitizer build on two busy processors.
+set_tests_properties(game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback PROPERTIES TIMEOUT 900)
 
 # A network player without a game (the hostile peer of the network game test): joins over ENet and sends what
 # it is told, forged or not.
@@ -504,7 +503,7 @@ add_dependencies(test_game net_peer)
 add_test(NAME game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_hostile_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-hostile
                  $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> $<TARGET_FILE:net_peer> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
-set_tests_properties(game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+set_tests_properties(game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame PROPERTIES TIMEOUT 600)
 # The screen texts on the real screen: a hall of their own (game/levels/hud_screens.txt, built into the run's home)
 # where the player walks east onto a plate that types the level's goal line and starts a 20-second countdown at the
 # top. Frame 75 (the line typed, the countdown at 019) from the program on KRZ under SDL's dummy video driver and on

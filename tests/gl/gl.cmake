@@ -1,9 +1,8 @@
 # OpenGL tests: the real window and GPU backends on Mesa's software renderer, each test in its own Xvfb server
-# (xvfb-run -a), one at a time (resource lock "gl"), labelled "gl". Leaks inside the system GL and toolkit
+# (support/xvfb_run.sh), one at a time (resource lock "gl"), labelled "gl". Leaks inside the system GL and toolkit
 # libraries are suppressed under AddressSanitizer.
-find_program(XVFB_RUN xvfb-run)
 if(NOT XVFB_RUN)
-  message(STATUS "xvfb-run not found: OpenGL tests are not built")
+  message(STATUS "Xvfb not found: OpenGL tests are not built")
   return()
 endif()
 file(GLOB gl_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gl/*.cpp)

@@ -31,7 +31,6 @@ set_tests_properties(samplewav.WritesTheDecodedSamples PROPERTIES FIXTURES_REQUI
 target_link_libraries(test_platform PRIVATE quelm_platform_real quelm_tools_music)
 # The GTK dialog tests need a display: they run again in an Xvfb server of their own, one display test at a
 # time. Leaks inside GTK, GLib, Pango and fontconfig are suppressed under AddressSanitizer.
-find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
   add_test(NAME display.DialogGtkAgreesWithTheScriptedDialog
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:test_platform> --gtest_filter=DialogGtk.*)

@@ -33,7 +33,6 @@ set_tests_properties(setup.WithoutADisplayNamesTheUnattendedRun PROPERTIES PASS_
 # same install as the unattended run, and every dialog's screenshot equal to its golden in tests/setup/golden
 # (UPDATE_GOLDENS=1 rewrites them; a mismatch leaves the actual image and the difference in
 # setup_gtk_screens/mismatch).
-find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
   add_test(NAME setup_gtk COMMAND ${CMAKE_COMMAND} -E env TGACUT=$<TARGET_FILE:tgacut> TGADIFF=$<TARGET_FILE:tgadiff>
                                   ${XVFB_RUN} -a -s "-screen 0 1024x768x24"

@@ -191,7 +191,6 @@ object 1: 256.00 -96.00 128.00 [^\n]*\nobject 2: 200.00 -8.00 95.00 ")
 # per channel for all but 0.5 % of the pixels. UPDATE_GOLDENS=1 rewrites the goldens.
 quelm_refusal_check(cutplay.ABadStepIsAUsageError "$<TARGET_FILE:cutplay> --step 0 0x70001 x.bit 2>&1" 2
   "usage: cutplay")
-find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
   set(cutplay_containers "${CMAKE_BINARY_DIR}/bit/cutscenes.bit ${CMAKE_BINARY_DIR}/bit/levels.bit \
 ${CMAKE_BINARY_DIR}/bit/models.bit ${CMAKE_BINARY_DIR}/bit/demo.bit")
