@@ -1,17 +1,21 @@
 // Speed of the OpenGL driver's own work on a silent recording GPU: Draw of 10,000 triangles in triangle lists
 // of 1 to 64 triangles, per triangle and as a ratio to a memcpy of the same vertices ("x_memcpy"); and End's
-// back-to-front sort of 8192 transparent polygons, as a ratio to sorting their keys alone ("x_keysort").
+// back-to-front sort of 8192 transparent polygons, as a ratio to sorting their keys alone ("x_keysort"); and a 2D
+// pass's lock and unlock of the whole 640 x 480 back buffer (read from the GPU, written back), as a ratio to a
+// memcpy of the frame's pixels ("x_memcpy").
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "platform/gpu.h"
 #include "render/opengl/xrender_ogl.h"
+#include "render/xbuf.h"
 #include "tools/lib/bit/engine_session.h"
 
 namespace bench_render_ogl {
@@ -104,6 +108,29 @@ void BM_EndSortsTransparentPolygons(benchmark::State& state) {
   state.counters["x_keysort"] = ns / sortNs;
 }
 BENCHMARK(BM_EndSortsTransparentPolygons);
+
+void BM_BackBufferLockUnlock(benchmark::State& state) {
+  Driver driver;
+  const std::unique_ptr<CXbuf> back = GLrenderFunc.GetBackBuffer();
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    back->lock();
+    benchmark::DoNotOptimize(back->data);
+    back->unlock();
+  }
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                    double(state.iterations());
+  const std::vector<uint32_t> frame(size_t(640) * 480, 1);
+  std::vector<uint32_t> copy(frame.size());
+  const double copyNs = nanosOf(
+      [&] {
+        std::memcpy(copy.data(), frame.data(), frame.size() * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+      },
+      200);
+  state.counters["x_memcpy"] = ns / copyNs;
+}
+BENCHMARK(BM_BackBufferLockUnlock);
 
 }  // namespace
 }  // namespace bench_render_ogl

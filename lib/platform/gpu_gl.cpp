@@ -433,8 +433,7 @@ class GlGpu final : public Gpu {
   }
   void writeTargetRect(int x, int y, int w, int h, const std::vector<uint32_t>& pixels) override {
     if (!insideTarget(x, y, w, h) || pixels.size() < size_t(w) * size_t(h)) return;
-    std::vector<uint32_t> opaque(pixels.begin(), pixels.begin() + ptrdiff_t(w) * h);
-    for (auto& p : opaque) p |= 0xFF000000u;
+    const std::vector<uint32_t>& opaque = opaqueCopy(pixels, size_t(w) * size_t(h));
     glBindTexture(GL_TEXTURE_2D, colorTex_);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, opaque.data());
   }
@@ -488,6 +487,13 @@ class GlGpu final : public Gpu {
     return w > 0 && h > 0 && x >= 0 && y >= 0 && x + w <= width_ && y + h <= height_;
   }
 
+  // The first n pixels made opaque, in a buffer kept from call to call (a whole frame at a time).
+  const std::vector<uint32_t>& opaqueCopy(const std::vector<uint32_t>& pixels, size_t n) {
+    opaque_.assign(pixels.begin(), pixels.begin() + ptrdiff_t(n));
+    for (auto& p : opaque_) p |= 0xFF000000u;
+    return opaque_;
+  }
+
   void readColour(GLuint fbo, std::vector<uint32_t>& pixels) {
     pixels.assign(size_t(width_) * size_t(height_), 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
@@ -497,8 +503,7 @@ class GlGpu final : public Gpu {
 
   void writeColour(GLuint tex, const std::vector<uint32_t>& pixels) {
     if (pixels.size() < size_t(width_) * size_t(height_)) return;
-    std::vector<uint32_t> opaque(pixels.begin(), pixels.begin() + ptrdiff_t(width_) * height_);
-    for (auto& p : opaque) p |= 0xFF000000u;
+    const std::vector<uint32_t>& opaque = opaqueCopy(pixels, size_t(width_) * size_t(height_));
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_BYTE, opaque.data());
   }
@@ -702,6 +707,7 @@ class GlGpu final : public Gpu {
   uint32_t rs_[64] = {};
   StageState stages_[2];
   std::vector<TextureInfo> textures_;
+  std::vector<uint32_t> opaque_;  // see opaqueCopy
 };
 
 class GlGpuProvider final : public GpuProvider {

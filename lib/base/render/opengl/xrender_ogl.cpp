@@ -58,7 +58,7 @@ void applyGamma() { gRamp = GLrenderOGLGammaRamp(nBrightness, nGamma); }
 // The front surface filled with the frame last presented, read once per presented frame.
 void readFront() {
   if (!dev.gpu || !dev.front || dev.frontRead) return;
-  std::vector<uint32_t> px;
+  std::vector<uint32_t>& px = dev.pixels;
   dev.gpu->readPresented(px);
   unsigned char* p = nullptr;
   unsigned pitch = 0;
@@ -70,8 +70,10 @@ void readFront() {
   dev.frontRead = true;
 }
 
-std::vector<uint32_t> surfacePixels(platform::Surface& s) {
-  std::vector<uint32_t> px(size_t(s.width()) * size_t(s.height()));
+// The surface's pixels, opaque, into the device's pixel buffer (black where the surface does not lock).
+const std::vector<uint32_t>& surfacePixels(platform::Surface& s) {
+  std::vector<uint32_t>& px = dev.pixels;
+  px.assign(size_t(s.width()) * size_t(s.height()), 0);
   unsigned char* p = nullptr;
   unsigned pitch = 0;
   if (s.lock(p, pitch) != platform::SurfaceResult::ok) return px;
@@ -369,7 +371,7 @@ void GLrenderOGLBackLock() {
   const std::optional<platform::SurfaceRect> region = dev.back->lockRegion();
   const int left = region ? region->left : 0, top = region ? region->top : 0;
   const int w = region ? region->right - left : int(dev.width), h = region ? region->bottom - top : int(dev.height);
-  std::vector<uint32_t> px;
+  std::vector<uint32_t>& px = dev.pixels;
   if (region)
     dev.gpu->readTargetRect(left, top, w, h, px);
   else
@@ -396,7 +398,8 @@ void GLrenderOGLBackUnlock() {
   const platform::SurfaceRect r = *dev.backRegion;
   dev.backRegion.reset();
   const int w = r.right - r.left, h = r.bottom - r.top;
-  std::vector<uint32_t> px(size_t(w) * size_t(h));
+  std::vector<uint32_t>& px = dev.pixels;
+  px.resize(size_t(w) * size_t(h));
   unsigned char* p = nullptr;
   unsigned pitch = 0;
   if (dev.back->lock(p, pitch) != platform::SurfaceResult::ok) return;

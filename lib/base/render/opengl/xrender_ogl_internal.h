@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/gpu.h"
 #include "platform/surface.h"
@@ -33,6 +34,9 @@ struct Device {
 
   // Only this part of the back surface was read (a region lock); none: all of it.
   std::optional<platform::SurfaceRect> backRegion;
+  // The pixels going between the surfaces and the GPU, kept from frame to frame (a whole frame each time a 2D pass
+  // locks the back surface).
+  std::vector<uint32_t> pixels;
 };
 
 extern Device dev;
