@@ -121,3 +121,10 @@ quelm_refusal_check(scenario.runner.ASpawnOfAnUnknownClassFailsNamingTheLine
   1 "^no_class.scn:3: no class nosuchclass\n")
 set_tests_properties(scenario.runner.ASpawnItsInitCannotTakeFailsNamingTheLine
                      scenario.runner.ASpawnOfAnUnknownClassFailsNamingTheLine PROPERTIES LABELS scenario TIMEOUT 300)
+
+# Fixtures that register a class set of their own and the full host, in one process in turn: the enemy stand-ins
+# once took the hostage's class name before the host registered the real one, and the program ended there.
+add_test(NAME scenario.OneProcessRunsAFixturesClassSetThenTheHosts
+         COMMAND test_scenario --gtest_brief=1 --gtest_filter=MotionPlayerDamage.*:NetRemote.*)
+set_tests_properties(scenario.OneProcessRunsAFixturesClassSetThenTheHosts PROPERTIES LABELS scenario TIMEOUT 300
+                     ENVIRONMENT QUELM_NET_LOOPBACK_ONLY=1)

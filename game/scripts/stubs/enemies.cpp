@@ -14,6 +14,7 @@
 #include "game/scripts/enemies/sl_e_kinds.h"
 #include "game/scripts/enemies/sl_enemy_factory.h"
 #include "game/scripts/enemies/sl_enemygen.h"
+#include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_baseanim.h"
@@ -107,6 +108,9 @@ void SLregisterEnemyStubs() {
   SLregisterBaseTurret();
   SLregisterHunter();
   SLregisterBosses();
+  // The hostage is a kind of the factory's table too: its own class, never a stand-in that would later keep the
+  // real one from registering.
+  SLregisterHostage();
   registerStandIns(std::make_index_sequence<std::size(kEnemyClasses)>());
   SLregisterEnemyFactory();
   SLregisterEnemygen();
