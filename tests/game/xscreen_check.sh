@@ -1,5 +1,5 @@
 #!/bin/sh
-# What a player sees, captured from outside: runs the game under the X server it is started in (xvfb-run), waits
+# What a player sees, captured from outside: runs the game under the X server it is started in (its own Xvfb), waits
 # until the "Quelm" window is mapped, captures the whole X screen with ImageMagick's import (not the program's own
 # read-back) and requires a picture that is not uniform. Then ends the game it started.
 # usage: xscreen_check.sh <quelm> <quelm arguments...>
@@ -38,7 +38,7 @@ while [ $tries -lt 240 ]; do
 done
 if [ $mapped = no ]; then
   echo "xscreen_check: the Quelm window never became viewable:" >&2
-  xwininfo -name Quelm >&2 2>&1
+  xscreen_report
 else
   echo "xscreen_check: the window is mapped but the captured screen stays uniform" >&2
 fi

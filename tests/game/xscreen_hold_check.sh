@@ -1,6 +1,6 @@
 #!/bin/sh
 # A frame of the game as a player sees it, captured from outside at a known frame: runs the game under the X server
-# it is started in (xvfb-run, a screen of the window's size) with --frames N --hold, waits until the game says that
+# it is started in (its own Xvfb, a screen of the window's size) with --frames N --hold, waits until the game says that
 # it holds frame N on the screen, captures the whole X screen with ImageMagick's import and compares it with the
 # golden through tgadiff. The frame is the same however fast or slow the machine runs, so moving parts need no mask
 # and the comparison is tight. With UPDATE_GOLDENS=1 the capture becomes the golden. Then ends the game it started.

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Screen texts as a player sees them, captured from outside: builds the given level text into the run's home, runs
-# the game on it under the X server it is started in (xvfb-run, a screen of the window's size) and captures the
+# the game on it under the X server it is started in (its own Xvfb, a screen of the window's size) and captures the
 # whole X screen with ImageMagick's import, again and again, until a capture matches the golden through tgadiff.
 # The texts change with game time (a line types itself, a countdown counts down) and a capture's moment is not a
 # frame, so the game runs paced (a step lasts at least its 33 ms) and every capture of the first 30 seconds is a

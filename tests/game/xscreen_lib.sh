@@ -14,6 +14,14 @@ xscreen_finish() {
   rm -rf "$dir"
 }
 
+# xscreen_report: what the display held and what the game said, after a failed wait.
+xscreen_report() {
+  echo "$me: display ${DISPLAY:-(none)}; its Quelm windows:" >&2
+  xwininfo -root -tree 2>&1 | grep -i quelm >&2
+  echo "$me: the game's output:" >&2
+  cat "$dir/quelm.log" >&2
+}
+
 # xscreen_wait_viewable: until the "Quelm" window is viewable, up to 60 s (a loaded machine); fails when the game
 # ends first or the window never shows.
 xscreen_wait_viewable() {
@@ -30,6 +38,7 @@ xscreen_wait_viewable() {
     [ "$state" = "IsViewable" ] && return 0
     if [ $tries -ge 240 ]; then
       echo "$me: the Quelm window never became viewable" >&2
+      xscreen_report
       exit 1
     fi
     sleep 0.25

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The main menu as a player sees it, captured from outside: runs the game under the X server it is started in
-# (xvfb-run, a screen of the window's size), waits until the "Quelm" window is mapped and the box has come to
+# (its own Xvfb, a screen of the window's size), waits until the "Quelm" window is mapped and the box has come to
 # rest, captures the whole X screen with ImageMagick's import and compares it with the golden through tgadiff.
 # The menu's light pulses and the capture's moment is not a frame number, so a few captures are tried and the
 # tolerance allows the pulse's share of pixels. With UPDATE_GOLDENS=1 the first capture after the rest becomes

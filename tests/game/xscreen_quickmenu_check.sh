@@ -1,7 +1,7 @@
 #!/bin/sh
 # The quick menu with its texts as a player sees it, captured from outside: runs the game under the X server it is
-# started in (xvfb-run, a screen of the window's size), waits until the "Quelm" window is viewable, then captures the
-# whole X screen with ImageMagick's import until a capture matches the golden: the whole screen within
+# started in (its own Xvfb, a screen of the window's size), waits until the "Quelm" window is viewable, then captures
+# the whole X screen with ImageMagick's import until a capture matches the golden: the whole screen within
 # XSCREEN_DIFF ("-t 2 -f 0.005"), and each rectangle of XSCREEN_TEXT ("x,y,w,h ...", the places the texts stand)
 # within XSCREEN_TEXT_DIFF ("-t 8 -f 0.002"), so a missing or garbled line fails however small it is against the
 # screen. The run steps at a fixed step as fast as it can: the scripted keys take effect within a few seconds of
@@ -32,19 +32,7 @@ alive() {
   exit 1
 }
 
-# Up to 60 s until the window is viewable.
-tries=0
-while :; do
-  alive
-  state=$(xwininfo -name Quelm 2>/dev/null | sed -n 's/^ *Map State: *//p')
-  [ "$state" = "IsViewable" ] && break
-  tries=$((tries + 1))
-  if [ $tries -ge 240 ]; then
-    echo "xscreen_quickmenu_check: the Quelm window never became viewable" >&2
-    exit 1
-  fi
-  sleep 0.25
-done
+xscreen_wait_viewable
 
 capture() {
   import -window root "$dir/screen.png" 2>/dev/null || return 1
