@@ -52,6 +52,17 @@ double nanosOf(const std::function<void()>& f, int reps) {
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / reps;
 }
 
+// Nanoseconds to memcpy `bytes` bytes (the yardstick of the ratios below).
+double memcpyNanos(const void* from, size_t bytes) {
+  std::vector<unsigned char> to(bytes);
+  return nanosOf(
+      [&] {
+        std::memcpy(to.data(), from, bytes);
+        benchmark::ClobberMemory();
+      },
+      200);
+}
+
 void BM_DrawTriangleLists(benchmark::State& state) {
   Driver driver;
   const int perCall = int(state.range(0));
@@ -68,15 +79,8 @@ void BM_DrawTriangleLists(benchmark::State& state) {
   for (auto _ : state) frame();
   const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
                     double(state.iterations());
-  std::vector<D3DTLVERTEX> copy(v.size());
-  const double copyNs = nanosOf(
-      [&] {
-        std::memcpy(copy.data(), v.data(), v.size() * sizeof(D3DTLVERTEX));
-        benchmark::ClobberMemory();
-      },
-      200);
   state.counters["ns_per_triangle"] = ns / kTriangles;
-  state.counters["x_memcpy"] = ns / copyNs;
+  state.counters["x_memcpy"] = ns / memcpyNanos(v.data(), v.size() * sizeof(D3DTLVERTEX));
 }
 BENCHMARK(BM_DrawTriangleLists)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 
@@ -121,14 +125,7 @@ void BM_BackBufferLockUnlock(benchmark::State& state) {
   const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
                     double(state.iterations());
   const std::vector<uint32_t> frame(size_t(640) * 480, 1);
-  std::vector<uint32_t> copy(frame.size());
-  const double copyNs = nanosOf(
-      [&] {
-        std::memcpy(copy.data(), frame.data(), frame.size() * sizeof(uint32_t));
-        benchmark::ClobberMemory();
-      },
-      200);
-  state.counters["x_memcpy"] = ns / copyNs;
+  state.counters["x_memcpy"] = ns / memcpyNanos(frame.data(), frame.size() * sizeof(uint32_t));
 }
 BENCHMARK(BM_BackBufferLockUnlock);
 
