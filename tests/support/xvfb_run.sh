@@ -24,6 +24,8 @@ stop() {
   wait "$server" 2>/dev/null
   rm -rf "$work"
 }
+# Stopped from outside (a time-out): the server goes too.
+trap 'stop; exit 143' HUP INT TERM
 # The server writes its display number once it accepts connections; nothing (end of file) if it failed.
 read -r number <"$work/display"
 if [ -z "${number:-}" ]; then
