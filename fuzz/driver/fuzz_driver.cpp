@@ -18,6 +18,7 @@ struct FuzzTarget {
 }  // namespace
 
 #include "fuzz_targets.h"
+#include "link_name.h"
 
 namespace {
 
@@ -25,13 +26,9 @@ const FuzzTarget* chosen = nullptr;
 
 // The target a program name fuzz_<target> (with or without its folder) names, or null.
 const FuzzTarget* targetCalled(std::string_view program) {
-  const size_t slash = program.rfind('/');
-  if (slash != std::string_view::npos) program.remove_prefix(slash + 1);
-  constexpr std::string_view prefix = "fuzz_";
-  if (!program.starts_with(prefix)) return nullptr;
-  program.remove_prefix(prefix.size());
+  const std::string_view name = nameAfterPrefix(program, "fuzz_");
   for (const FuzzTarget& target : kFuzzTargets)
-    if (program == target.name) return &target;
+    if (name == target.name) return &target;
   return nullptr;
 }
 

@@ -12,18 +12,13 @@ struct SeedProgram {
 
 }  // namespace
 
+#include "link_name.h"
 #include "seed_programs.h"
 
 int main(int argc, char** argv) {
-  std::string_view program = argc > 0 ? argv[0] : "";
-  const size_t slash = program.rfind('/');
-  if (slash != std::string_view::npos) program.remove_prefix(slash + 1);
-  constexpr std::string_view prefix = "fuzzseed_";
-  if (program.starts_with(prefix)) {
-    program.remove_prefix(prefix.size());
-    for (const SeedProgram& seeds : kSeedPrograms)
-      if (program == seeds.name) return seeds.run(argc, argv);
-  }
+  const std::string_view name = nameAfterPrefix(argc > 0 ? argv[0] : "", "fuzzseed_");
+  for (const SeedProgram& seeds : kSeedPrograms)
+    if (name == seeds.name) return seeds.run(argc, argv);
   std::fprintf(stderr, "%s: run as fuzzseed_<target> <corpus folder> (a link to this program); its targets:",
                argc > 0 ? argv[0] : "");
   for (const SeedProgram& seeds : kSeedPrograms) std::fprintf(stderr, " %s", seeds.name);

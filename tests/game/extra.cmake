@@ -127,7 +127,8 @@ add_test(NAME game.quelm.AKeyReboundInTheMenuWalksThePlayerInTheNextRun
 set_tests_properties(game.quelm.AKeyReboundInTheMenuWalksThePlayerInTheNextRun PROPERTIES TIMEOUT 300)
 
 # A run of the real program that ends in a screenshot, checked by tgadiff with CHECK (a golden with its
-# tolerance, the lit share, the size). LAUNCHER runs the program (an Xvfb server of its own for OpenGL); ENV are its variables.
+# tolerance, the lit share, the size). LAUNCHER runs the program (an Xvfb server of its own for OpenGL); ENV are
+# its variables.
 function(quelm_shot_check name)
   cmake_parse_arguments(arg "" "ARGS;CHECK" "LAUNCHER;ENV;PROPERTIES" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/shots/${name})

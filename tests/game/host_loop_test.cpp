@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/xcrc32.h"
+#include "core/xoptions.h"
 #include "core/xprofile_bar.h"
 #include "core/xregistry.h"
 #include "core/xtime.h"
@@ -428,6 +430,17 @@ TEST(HostWorldStore, AWorldDestroyedEndsTheLoop) {
   SL_die(h.object(1));
   EXPECT_FALSE(h.pass());
   EXPECT_FALSE(h.host().scriptValid);
+}
+
+// Earlier tests of a program leave their named options behind; a harness starts from an empty table, as a new
+// process does, so a full table never keeps a later test's options undefined.
+TEST(HostHarnessOptions, AHarnessStartsWithAnEmptyOptionsTable) {
+  for (int i = 0; i < kOptionsMax; ++i) GLoptionsDefine(("left_behind_" + std::to_string(i)).c_str());
+  HostHarness h;
+  EXPECT_EQ(GLoptionsGet("left_behind_0"), kOptionUndefined);
+  ASSERT_GE(GLoptionsDefine("render_tex_size"), 0);
+  GLoptionsSet("render_tex_size", 2);
+  EXPECT_EQ(GLoptionsGet("render_tex_size"), 2);
 }
 
 }  // namespace

@@ -2,11 +2,6 @@
 // the frame through the HUD's text output, placed in the 640 x 480 text grid as the other screen texts are.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-#include "core/xcrc32.h"
-#include "data/xbit.h"
 #include "game/Display.h"
 #include "game/Gamemain.h"
 #include "game/scripts/menu/sl_hud_text.h"
@@ -15,8 +10,6 @@
 #include "game/sl_func/sl_func.h"
 #include "hud_text_room.h"
 #include "support/HostHarness.h"
-#include "tools/lib/level/lev1_builder.h"
-#include "tools/lib/level/lev1_testgen.h"
 
 namespace hud_keyconfig_text_test {
 

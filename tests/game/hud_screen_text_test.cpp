@@ -3,19 +3,12 @@
 // lines and the display writes them once the views are drawn, also long after the 2D pass has stopped running.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-#include "core/xcrc32.h"
-#include "data/xbit.h"
 #include "game/Display.h"
 #include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/root/sl_root.h"
 #include "game/sl_func/sl_func.h"
 #include "hud_text_room.h"
 #include "support/HostHarness.h"
-#include "tools/lib/level/lev1_builder.h"
-#include "tools/lib/level/lev1_testgen.h"
 
 namespace hud_screen_text_test {
 
