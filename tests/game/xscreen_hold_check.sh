@@ -42,7 +42,7 @@ import -window root "$dir/screen.png" || exit 2
 /usr/bin/convert "$dir/screen.png" -type TrueColor -compress none "$dir/screen.tga" || exit 2
 [ -n "${XSCREEN_SHOT:-}" ] && cp "$dir/screen.tga" "$XSCREEN_SHOT"
 if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
-  cp "$dir/screen.tga" "$golden" && echo "xscreen_hold_check: golden written" && exit 0
+  /usr/bin/convert "$dir/screen.tga" -compress RLE "$golden" && echo "xscreen_hold_check: golden written" && exit 0
 fi
 # shellcheck disable=SC2086
 if "$tgadiff" ${XSCREEN_DIFF:--t 2 -f 0.002} "$dir/screen.tga" "$golden"; then

@@ -43,7 +43,7 @@ if [ "${XSCREEN_HOLD:-0}" = 1 ]; then
   import -window root "$dir/screen.png" || exit 2
   /usr/bin/convert "$dir/screen.png" -type TrueColor -compress none "$dir/screen.tga" || exit 2
   if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
-    cp "$dir/screen.tga" "$golden" && echo "xscreen_hud_check: golden written" && exit 0
+    /usr/bin/convert "$dir/screen.tga" -compress RLE "$golden" && echo "xscreen_hud_check: golden written" && exit 0
     exit 2
   fi
   # shellcheck disable=SC2086
@@ -57,7 +57,7 @@ pid=$!
 xscreen_wait_viewable
 if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
   sleep "${UPDATE_AFTER:-4}"
-  import -window root "$dir/screen.png" && /usr/bin/convert "$dir/screen.png" -type TrueColor -compress none "$golden" &&
+  import -window root "$dir/screen.png" && /usr/bin/convert "$dir/screen.png" -type TrueColor -compress RLE "$golden" &&
     echo "xscreen_hud_check: golden written" && exit 0
   exit 2
 fi

@@ -34,7 +34,7 @@ while [ $capture -lt 12 ]; do
     "$(dirname "$tgadiff")/tgacut" -m "$XSCREEN_MASK" "$dir/turned.tga" 0,0,640,480 "$dir/screen.tga" || exit 2
   fi
   if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
-    cp "$dir/screen.tga" "$golden" && echo "xscreen_menu_check: golden written" && exit 0
+    /usr/bin/convert "$dir/screen.tga" -compress RLE "$golden" && echo "xscreen_menu_check: golden written" && exit 0
   fi
   # shellcheck disable=SC2086
   if "$tgadiff" ${XSCREEN_DIFF:--t 2 -f 0.03} "$dir/screen.tga" "$golden"; then

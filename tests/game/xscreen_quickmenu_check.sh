@@ -42,7 +42,7 @@ capture() {
 if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
   sleep "${XSCREEN_SETTLE:-8}"
   alive
-  capture && cp "$dir/screen.tga" "$golden" && echo "xscreen_quickmenu_check: golden written" && exit 0
+  capture && /usr/bin/convert "$dir/screen.tga" -compress RLE "$golden" && echo "xscreen_quickmenu_check: golden written" && exit 0
   exit 2
 fi
 
