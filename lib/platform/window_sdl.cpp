@@ -21,11 +21,36 @@ void setIcon(SDL_Window* window) {
 
 SDL_Window* sdlWindow(const NativeWindow& w) { return static_cast<SDL_Window*>(w.handle); }
 
+bool windowlessDriver(const char* driver) {
+  return !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+}
+
+// Brings up SDL's video. With an X display named and no driver asked for, SDL falls back to a driver without
+// windows when the display refuses its connection for a moment (a busy X server does): the game would then run
+// unseen. Such a fallback is asked again a few times before it stands.
+bool startVideo() {
+  constexpr int kTries = 5;
+  constexpr Uint32 kPauseMs = 200;
+  const char* display = SDL_getenv("DISPLAY");
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool expectWindows = display && *display && !(asked && *asked);
+  for (int attempt = 1;; ++attempt) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      if (!expectWindows || attempt >= kTries) return false;
+    } else if (!expectWindows || !windowlessDriver(SDL_GetCurrentVideoDriver()) || attempt >= kTries) {
+      return true;
+    } else {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    SDL_Delay(kPauseMs);
+  }
+}
+
 class SdlWindowSystem final : public WindowSystem {
  public:
   // The video subsystem stays up until the process ends: desktop full screen changes no display mode, and
   // keeping SDL's libraries loaded lets leak reports name them.
-  SdlWindowSystem() { videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+  SdlWindowSystem() { videoUp_ = startVideo(); }
 
   DisplayMode desktop() override {
     SDL_Rect r{0, 0, 640, 480};
@@ -113,8 +138,7 @@ class SdlWindowSystem final : public WindowSystem {
 
   bool openGlCapable() override {
     if (!videoUp_) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+    return !windowlessDriver(SDL_GetCurrentVideoDriver());
   }
 
   bool createGlContext(NativeWindow& window) override {

@@ -163,7 +163,7 @@ set(quelm_range_launcher_args "--step 33 --frames 356 --level 18 --input ${quelm
 # window, and 90 frames of the demo level: the last frame against its golden within the OpenGL driver's tolerance,
 # the demo's lit in more than half its pixels. Full screen on a 1920 x 1080 screen: a lit frame of the screen's size.
 if(XVFB_RUN)
-  set(quelm_gl_props LABELS gl RESOURCE_LOCK gl)
+  set(quelm_gl_props LABELS gl)
   quelm_shot_check(gl.quelm.SixtyFramesWithTheLogWindowMatchTheGolden
     LAUNCHER ${XVFB_RUN} -a -s "-screen 0 640x480x24"
     ARGS "--window --driver display/OpenGL --mode 640x480 --frames 60 --step 33 --log --flythrough"
@@ -319,7 +319,7 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
              COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_check.sh
                      $<TARGET_FILE:quelm> --driver ${arg_driver} --mode 640x480 --step 33 --frames 100000)
     set_tests_properties(gl.quelm.${driver}WindowShowsOnTheXScreen gl.quelm.${driver}FullScreenShowsOnTheXScreen
-                         PROPERTIES TIMEOUT 120 LABELS gl RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+                         PROPERTIES TIMEOUT 120 LABELS gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
   endforeach()
 endif()
 # The demo on the 8-bit KRX driver draws through the containers' colour lookup (without one its palette is all
@@ -370,7 +370,7 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
                    $<TARGET_FILE:tgadiff> ${quelm_golden}/quelm_krz_menu_xscreen_640x480.tga
                    $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 100000)
   set_tests_properties(gl.quelm.MainMenuOnTheXScreenMatchesTheGolden PROPERTIES TIMEOUT 120 LABELS gl
-                       RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
 endif()
 # The multiplayer pages as a player sees them, reached by keys from the main menu (a page every 60 frames, the
 # box's turn done): CREATE GAME with the name's frame, JOIN GAME with its list, NETWORK OPTIONS with the options'
@@ -391,7 +391,7 @@ foreach(page create join options charakter)
                      $<TARGET_FILE:tgadiff> ${quelm_golden}/quelm_menu_krz_xscreen_${page}_640x480.tga
                      $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 320 --input ${file})
     set_tests_properties(gl.quelm.MultiplayerPageOnTheXScreenMatchesTheGolden.${page} PROPERTIES TIMEOUT 120
-                         LABELS gl RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+                         LABELS gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
   endif()
 endforeach()
 # The character page after three colour choices (the mouse sets each slider, Enter takes it), held at frame 330 and
@@ -419,7 +419,7 @@ if(XVFB_RUN AND QUELM_IMPORT)
                    $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 330
                    --input ${quelm_menu_colours_file})
   set_tests_properties(gl.quelm.CharakterPreviewWearsTheChosenColoursOnTheXScreen PROPERTIES TIMEOUT 120 LABELS gl
-                       RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
   add_test(NAME gl.quelm.JoinPageWithSixSessionsOffersTheArrowsOnTheXScreen
            COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_join_check.sh
                    ${CMAKE_CURRENT_BINARY_DIR}/quelm-join6 $<TARGET_FILE:tgadiff> $<TARGET_FILE:bitmake>
@@ -428,7 +428,7 @@ if(XVFB_RUN AND QUELM_IMPORT)
                    ${quelm_golden}/quelm_menu_krz_xscreen_join6_scrolled_640x480.tga ${quelm_menu_join6_scrolled} 330
                    --driver KRZ --window=640x480 --step 33 --pace)
   set_tests_properties(gl.quelm.JoinPageWithSixSessionsOffersTheArrowsOnTheXScreen PROPERTIES TIMEOUT 300 LABELS gl
-                       RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
 endif()
 # The quick menu with its texts as a player sees it, captured from the X screen with import on KRZ and on OpenGL: a
 # copy of the demo level (under a level id of its own, compiled into a home the checks copy) with the player start on
@@ -462,7 +462,7 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
     # The message frame's lines (x 190..435, y 408..470) and the left panel (x 8..80, y 328..400) strictly; the whole
     # screen within 1 % (the version banner shows for the first ten seconds of game time, which a slow run is still in).
     set_tests_properties(gl.quelm.QuickMenuTextsOnTheXScreenMatchTheGolden.${driver} PROPERTIES TIMEOUT 180 LABELS gl
-                         RESOURCE_LOCK gl FIXTURES_REQUIRED quelm_qm_level
+                         FIXTURES_REQUIRED quelm_qm_level
                          ENVIRONMENT "ALSOFT_DRIVERS=null;XSCREEN_DIFF=-t 2 -f 0.01;XSCREEN_TEXT=190,408,246,62 8,328,72,72;${quelm_gl_env}")
   endforeach()
 endif()
@@ -539,9 +539,10 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
                    $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${quelm_hud_screens_level}
                    ${quelm_golden}/quelm_hud_countdown_krz_xscreen_640x480.tga
                    $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --level 0x7470 --step 33
-                   --input ${quelm_hud_screens_file} --frames 100000)
+                   --input ${quelm_hud_screens_file} --frames 130)
+  # The countdown's second on the golden is frame 130, held on the screen: one capture, whatever the machine's pace.
   set_tests_properties(gl.quelm.TheGoalLineAndTheCountdownOnTheXScreenMatchTheGolden PROPERTIES TIMEOUT 120
-                       LABELS gl RESOURCE_LOCK gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+                       LABELS gl ENVIRONMENT "XSCREEN_HOLD=1;ALSOFT_DRIVERS=null;${quelm_gl_env}")
 endif()
 # The screen overlay as a player sees it: a hall of its own (game/levels/hud_overlay.txt) where a crate two units
 # ahead of the player goes off half a second in; its blast hurts him and the overlay flashes red. Frame 48 (the flash
@@ -560,7 +561,7 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
                      $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${quelm_hud_overlay_level}
                      ${quelm_golden}/quelm_hud_flash_${lower}_xscreen_640x480.tga
                      $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --level 0x7473 --step 33 --frames 48)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl RESOURCE_LOCK gl
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl
                          ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;XSCREEN_HOLD=1;${quelm_gl_env}")
   endforeach()
 endif()
@@ -584,7 +585,7 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
                      ${quelm_golden}/quelm_hud_zoom_${lower}_xscreen_640x480.tga
                      $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --level 0x7474 --step 33
                      --input ${quelm_hud_zoom_input} --frames 140)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl RESOURCE_LOCK gl
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl
                          ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;XSCREEN_HOLD=1;${quelm_gl_env}")
   endforeach()
 endif()
@@ -606,7 +607,7 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
                      $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> -
                      ${quelm_golden}/quelm_hud_briefing_${lower}_xscreen_640x480.tga
                      $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --step 33 --frames 200)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl RESOURCE_LOCK gl
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl
                          ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=de_DE.UTF-8;XSCREEN_HOLD=1;XSCREEN_OPTIONS_FILE=${quelm_hud_briefing_options};${quelm_gl_env}")
   endforeach()
 endif()

@@ -13,17 +13,11 @@ cd "$dir" || exit 2
 "$quelm" --home "$dir/home" "$@" >"$dir/quelm.log" 2>&1 &
 pid=$!
 
-# Up to 60 s (a loaded machine, Mesa's software OpenGL): mapped, then a picture on the screen.
+# Until the check's waiting time runs out (a loaded machine, Mesa's software OpenGL): mapped, then a picture on
+# the screen.
 mapped=no
-tries=0
-while [ $tries -lt 240 ]; do
-  tries=$((tries + 1))
-  if ! kill -0 "$pid" 2>/dev/null; then
-    echo "xscreen_check: the game ended before its window showed on the screen" >&2
-    cat "$dir/quelm.log" >&2
-    pid=
-    exit 1
-  fi
+while ! xscreen_expired; do
+  kill -0 "$pid" 2>/dev/null || xscreen_ended_early "its window showed on the screen"
   state=$(xwininfo -name Quelm 2>/dev/null | sed -n 's/^ *Map State: *//p')
   if [ "$state" = "IsViewable" ]; then
     mapped=yes
@@ -37,9 +31,9 @@ while [ $tries -lt 240 ]; do
   sleep 0.25
 done
 if [ $mapped = no ]; then
-  echo "xscreen_check: the Quelm window never became viewable:" >&2
-  xscreen_report
+  xscreen_give_up "the Quelm window to become viewable"
 else
   echo "xscreen_check: the window is mapped but the captured screen stays uniform" >&2
+  xscreen_report
 fi
 exit 1

@@ -21,23 +21,8 @@ xscreen_begin
 ) >"$dir/quelm.log" 2>&1 &
 pid=$!
 
-# The game says when its last frame stands; the limit is only a safety net for a hung run.
-tries=0
-until grep -qs '^quelm: holding frame' "$dir/quelm.log"; do
-  tries=$((tries + 1))
-  if ! kill -0 "$pid" 2>/dev/null; then
-    echo "xscreen_hold_check: the game ended before it held its last frame" >&2
-    cat "$dir/quelm.log" >&2
-    pid=
-    exit 1
-  fi
-  if [ $tries -ge 3000 ]; then
-    echo "xscreen_hold_check: the game never held its last frame" >&2
-    tail -20 "$dir/quelm.log" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
+# The game says when its last frame stands; the wait is only a safety net for a hung run.
+xscreen_wait_held
 import -window root "$dir/screen.png" || exit 2
 /usr/bin/convert "$dir/screen.png" -type TrueColor -compress none "$dir/screen.tga" || exit 2
 [ -n "${XSCREEN_SHOT:-}" ] && cp "$dir/screen.tga" "$XSCREEN_SHOT"

@@ -30,16 +30,7 @@ fi
 if [ "${XSCREEN_HOLD:-0}" = 1 ]; then
   "$quelm" --home "$dir/home" "$@" --hold >"$dir/quelm.log" 2>&1 &
   pid=$!
-  tries=0
-  until grep -qs '^quelm: holding frame' "$dir/quelm.log"; do
-    tries=$((tries + 1))
-    if ! kill -0 "$pid" 2>/dev/null || [ $tries -ge 3000 ]; then
-      echo "xscreen_hud_check: the game never held its last frame" >&2
-      tail -20 "$dir/quelm.log" >&2
-      exit 1
-    fi
-    sleep 0.1
-  done
+  xscreen_wait_held
   import -window root "$dir/screen.png" || exit 2
   /usr/bin/convert "$dir/screen.png" -type TrueColor -compress none "$dir/screen.tga" || exit 2
   if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then

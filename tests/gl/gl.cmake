@@ -1,5 +1,5 @@
 # OpenGL tests: the real window and GPU backends on Mesa's software renderer, each test in its own Xvfb server
-# (support/xvfb_run.sh), one at a time (resource lock "gl"), labelled "gl". Leaks inside the system GL and toolkit
+# (support/xvfb_run.sh), side by side, labelled "gl". Leaks inside the system GL and toolkit
 # libraries are suppressed under AddressSanitizer.
 if(NOT XVFB_RUN)
   message(STATUS "Xvfb not found: OpenGL tests are not built")
@@ -23,7 +23,7 @@ set_target_properties(test_gl PROPERTIES CROSSCOMPILING_EMULATOR
   "env;LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp;${quelm_xvfb}")
 quelm_test_unity(test_gl)
 quelm_add_gtests(test_gl DISCOVERY_TIMEOUT 120 PREFIX "gl."
-  PROPERTIES TIMEOUT 300 LABELS gl RESOURCE_LOCK gl COST 100)
+  PROPERTIES TIMEOUT 300 LABELS gl COST 100)
 
 # renderprobe full screen on a 640 x 480 screen: what the window shows equals the driver's screen dump.
 set(renderprobe_dir ${CMAKE_CURRENT_BINARY_DIR}/renderprobe)
@@ -40,7 +40,7 @@ add_test(NAME gl.renderprobe.ChooseStartsWhatTheDialogConfirms
 set_tests_properties(gl.renderprobe.ChooseStartsWhatTheDialogConfirms PROPERTIES
   PASS_REGULAR_EXPRESSION "\nchose display/OpenGL 640x480 options 0x1\n")
 set_tests_properties(gl.renderprobe.FullScreenScreenshotMatchesItsDump gl.renderprobe.ListsTheOpenGlDeviceAndItsModes
-  gl.renderprobe.ChooseStartsWhatTheDialogConfirms PROPERTIES LABELS gl RESOURCE_LOCK gl TIMEOUT 120 ENVIRONMENT
+  gl.renderprobe.ChooseStartsWhatTheDialogConfirms PROPERTIES LABELS gl TIMEOUT 120 ENVIRONMENT
   "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")
 
 # The installer's wizard runs as its own program on the test display.
@@ -62,6 +62,6 @@ foreach(soft_driver KRZ KRX)
   add_test(NAME gl.renderprobe.${soft_driver}ScreenshotAt640x480MatchesItsDump
            COMMAND ${quelm_xvfb} sh -c "rm -rf ${soft_dir}640 && mkdir -p ${soft_dir}640 && cd ${soft_dir}640 && $<TARGET_FILE:renderprobe> --driver ${soft_driver} --mode 640x480 --dump --screenshot shot.tga && $<TARGET_FILE:tgadiff> -t 2 dump001.tga shot.tga")
   set_tests_properties(gl.renderprobe.${soft_driver}FullScreenScreenshotMatchesItsProbeGolden
-    gl.renderprobe.${soft_driver}ScreenshotAt640x480MatchesItsDump PROPERTIES LABELS gl RESOURCE_LOCK gl TIMEOUT 120
+    gl.renderprobe.${soft_driver}ScreenshotAt640x480MatchesItsDump PROPERTIES LABELS gl TIMEOUT 120
     ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/gl/lsan.supp")
 endforeach()

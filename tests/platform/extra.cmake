@@ -35,7 +35,7 @@ if(XVFB_RUN)
   add_test(NAME display.DialogGtkAgreesWithTheScriptedDialog
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:test_platform> --gtest_filter=DialogGtk.*)
   set_tests_properties(display.DialogGtkAgreesWithTheScriptedDialog PROPERTIES
-    RESOURCE_LOCK gl LABELS gl TIMEOUT 300 FAIL_REGULAR_EXPRESSION "SKIPPED|no tests"
+    LABELS gl TIMEOUT 300 FAIL_REGULAR_EXPRESSION "SKIPPED|no tests"
     ENVIRONMENT "QUELM_DISPLAY_TESTS=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/platform/lsan_gtk.supp")
 endif()
 # netprobe hosts, lists and joins on 127.0.0.1, each run bounded by --seconds.
@@ -59,7 +59,7 @@ wait $pid; echo exit=$?; echo crash-lines=$(grep -c CRASH stderr.txt); \
 $<TARGET_FILE:tgadiff> -b 0.02 box.tga && echo the box is drawn")
   # A grab that finds no box ends the program it would wait for: the test then fails at once on its exit.
   set_tests_properties(display.AFatalErrorShowsAMessageBoxOnTheScreen PROPERTIES
-    RESOURCE_LOCK gl LABELS gl TIMEOUT 180
+    LABELS gl TIMEOUT 180
     PASS_REGULAR_EXPRESSION "window CRASH [0-9]+x[0-9]+ at [0-9]+,[0-9]+\nexit=250\ncrash-lines=1\n[0-9]+ of 307200 pixels not black\nthe box is drawn"
     FAIL_REGULAR_EXPRESSION "crash-lines=[02-9]|exit=[^2]"
     ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${fatal_box_dir}/config;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/platform/lsan_gtk.supp")
@@ -72,6 +72,6 @@ if(XVFB_RUN AND X11_FOUND)
 cd ${icon_dir} && { $<TARGET_FILE:quelm> --home home --driver KRZ --mode 640x480 --step 33 > out.txt 2>&1 & } && \
 pid=$! && $<TARGET_FILE:x_screen_grab> shot.tga --title Quelm --icon 1 --settle 0 --timeout 60; kill $pid; wait $pid")
   set_tests_properties(display.TheGameWindowCarriesTheGameIcon PROPERTIES
-    RESOURCE_LOCK gl LABELS gl TIMEOUT 120 PASS_REGULAR_EXPRESSION "window Quelm 640x480 at 0,0\nicon 64x64\n"
+    LABELS gl TIMEOUT 120 PASS_REGULAR_EXPRESSION "window Quelm 640x480 at 0,0\nicon 64x64\n"
     ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${icon_dir}/config;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/platform/lsan_gtk.supp")
 endif()

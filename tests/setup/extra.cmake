@@ -39,7 +39,7 @@ if(XVFB_RUN)
                                   sh ${CMAKE_CURRENT_SOURCE_DIR}/setup/e2e/install_and_remove.sh ${CMAKE_SOURCE_DIR}
                                   ${CMAKE_BINARY_DIR} --answers)
   set_tests_properties(setup_gtk PROPERTIES PASS_REGULAR_EXPRESSION "installed and removed" LABELS gl
-                                            RESOURCE_LOCK "gl;dist"
+                                            RESOURCE_LOCK dist
                                             ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
 endif()
 if(XVFB_RUN)
@@ -53,7 +53,7 @@ echo exit=$?; ls ${crash_shots}; TGACUT=$<TARGET_FILE:tgacut> TGADIFF=$<TARGET_F
 sh ${CMAKE_CURRENT_SOURCE_DIR}/setup/e2e/compare_goldens.sh ${crash_shots} ${CMAKE_CURRENT_SOURCE_DIR}/setup/golden crash \
 ${CMAKE_BINARY_DIR}/setup_gtk_screens/mismatch-crash")
   set_tests_properties(setup_gtk.ShowsTheCrashBoxAndEndsWith250 PROPERTIES
-    PASS_REGULAR_EXPRESSION "CRASH.*exit=250.*00-0.tga\n01-crash.layout\n01-crash.tga\n.*crash: 1 screenshots match|wrote" LABELS gl RESOURCE_LOCK gl
+    PASS_REGULAR_EXPRESSION "CRASH.*exit=250.*00-0.tga\n01-crash.layout\n01-crash.tga\n.*crash: 1 screenshots match|wrote" LABELS gl
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
 endif()
 

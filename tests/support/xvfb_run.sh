@@ -19,12 +19,26 @@ mkfifo "$work/display" || { rm -rf "$work"; exit 1; }
 # shellcheck disable=SC2086  # the server arguments are words
 Xvfb -displayfd 3 -nolisten tcp $server_args 3>"$work/display" 2>"$work/server.log" &
 server=$!
+command_group=
+# The command runs in a process group of its own, so what it started and left behind (a game a check did not end)
+# goes with it: asked first, ended after 3 s.
+stop_command() {
+  [ -n "$command_group" ] || return 0
+  kill -TERM -"$command_group" 2>/dev/null || return 0
+  waited=0
+  while kill -0 -"$command_group" 2>/dev/null && [ $waited -lt 30 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill -KILL -"$command_group" 2>/dev/null
+}
 stop() {
+  stop_command
   kill "$server" 2>/dev/null
   wait "$server" 2>/dev/null
   rm -rf "$work"
 }
-# Stopped from outside (a time-out): the server goes too.
+# Stopped from outside (a time-out): the command and the server go too.
 trap 'stop; exit 143' HUP INT TERM
 # The server writes its display number once it accepts connections; nothing (end of file) if it failed.
 read -r number <"$work/display"
@@ -34,7 +48,10 @@ if [ -z "${number:-}" ]; then
   stop
   exit 1
 fi
-DISPLAY=":$number" "$@"
+# A background command of a script is no group leader, so setsid makes it one without a fork: its pid is the group.
+DISPLAY=":$number" setsid "$@" &
+command_group=$!
+wait "$command_group"
 status=$?
 stop
 exit "$status"

@@ -209,7 +209,7 @@ if [ -n \"$UPDATE_GOLDENS\" ]; then mkdir -p ${cutplay_golden} && cp shot.tga ${
 $<TARGET_FILE:tgadiff> ${tolerance} ${golden} shot.tga diff.tga && echo check-ran-to-its-end")
     set_tests_properties(gl.cutplay.DoorSceneOn${label}RunsToItsEndAndMatchesTheGolden PROPERTIES
       PASS_REGULAR_EXPRESSION "shot shot.tga at pass 60, frame 59\nscene 0x70001 complete after 123 passes\n.*check-ran-to-its-end"
-      LABELS gl RESOURCE_LOCK gl TIMEOUT 120 ENVIRONMENT
+      LABELS gl TIMEOUT 120 ENVIRONMENT
       "LIBGL_ALWAYS_SOFTWARE=1;ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
   endforeach()
   # A quit request (SIGTERM, which SDL turns into one) once the scene plays in real time breaks it off: exit 1.
@@ -220,14 +220,14 @@ $<TARGET_FILE:tgadiff> ${tolerance} ${golden} shot.tga diff.tga && echo check-ra
 until grep -q '^playing' out.txt || ! kill -0 $pid 2>/dev/null; do sleep 0.05; done && kill -TERM $pid; wait $pid; echo exit-$?; cat out.txt")
   set_tests_properties(gl.cutplay.AQuitRequestBreaksTheSceneOff PROPERTIES
     PASS_REGULAR_EXPRESSION "exit-1\nplaying scene 0x70001 on KRZ\nscene 0x70001 aborted after [0-9]+ passes"
-    LABELS gl RESOURCE_LOCK gl TIMEOUT 120
+    LABELS gl TIMEOUT 120
     ENVIRONMENT "ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
   # A scene the containers lack: the player's fallback screen for 5 s of stepped time, reported as complete.
   add_test(NAME gl.cutplay.AMissingSceneShowsTheFallbackScreenAndCountsAsComplete
            COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" $<TARGET_FILE:cutplay> --driver KRZ --window 320x240
                    --step 100 0x70777 ${CMAKE_BINARY_DIR}/bit/cutscenes.bit)
   set_tests_properties(gl.cutplay.AMissingSceneShowsTheFallbackScreenAndCountsAsComplete PROPERTIES
-    PASS_REGULAR_EXPRESSION "scene 0x70777 complete after 5[01] passes" LABELS gl RESOURCE_LOCK gl TIMEOUT 120
+    PASS_REGULAR_EXPRESSION "scene 0x70777 complete after 5[01] passes" LABELS gl TIMEOUT 120
     ENVIRONMENT "ALSOFT_DRIVERS=null;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
 endif()
 # tgadiff's checks on one image: its size and the share of pixels that are not black (the log window's golden:
