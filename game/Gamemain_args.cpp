@@ -38,7 +38,8 @@ const char* GLhostUsage() {
          "             [--timedemo N] [--flythrough] [--gamepad] [-h|--help] [lwo] [*]\n"
          "             [--net-host NAME [--net-port P] [--net-players N[@F]] | --net-join NAME] [--pace]\n"
          "             [--net-report FILE] [--hold]\n"
-         "  --driver: display/OpenGL, KRZ or KRX; --level: a BIT id, 0x3000 or 12288\n";
+         "  --driver: display/OpenGL, KRZ or KRX; --level: a BIT id, 0x3000 or 12288\n"
+         "  docs/playing.md tells every option, the menus and the controls\n";
 }
 
 bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std::string& error) {

@@ -344,7 +344,7 @@ quelm_refusal_check(game.quelm.ALevelThatIsNotThereIsAnError "${quelm_refusal} -
   1 "^quelm: no level 0x7777 in the data\n")
 quelm_refusal_check(game.quelm.WaitingForPlayersWithoutHostingIsRefused "${quelm_refusal} --headless --net-players 3 2>&1"
   2 "^quelm: --net-players needs --net-host\n")
-quelm_refusal_check(game.quelm.HelpPrintsTheUsage "${quelm_refusal} --help 2>/dev/null" 0 "^usage: quelm")
+quelm_refusal_check(game.quelm.HelpPrintsTheUsage "${quelm_refusal} --help 2>/dev/null" 0 "^usage: quelm.*docs/playing.md")
 quelm_refusal_check(game.quelm.AScreenshotThatCannotBeWrittenFailsTheRun
   "${quelm_refusal} --driver KRZ --window=320x240 --step 33 --frames 3 --screenshot ${quelm_refusal_dir}/nowhere/shot.tga 2>&1"
   1 "quelm: no screenshot written to [^\n]*/nowhere/shot.tga")

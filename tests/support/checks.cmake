@@ -1,3 +1,13 @@
+# The documents a reader follows: every link, named path and tool resolves (support/docs_check.sh), and the checker
+# itself names each kind of broken reference in a planted tree.
+add_test(NAME docs.EveryLinkScriptAndToolTheDocumentsNameExists
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/support/docs_check.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(docs.EveryLinkScriptAndToolTheDocumentsNameExists PROPERTIES LABELS docs
+  PASS_REGULAR_EXPRESSION "references checked, none broken")
+add_test(NAME docs.CheckerReportsEachBrokenReference COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/support/docs_check_planted.sh)
+set_tests_properties(docs.CheckerReportsEachBrokenReference PROPERTIES LABELS docs PASS_REGULAR_EXPRESSION
+  "docs/gone.md leads nowhere\n.*scripts/missing.sh does not exist\n.*tool ghost is not described\n.*tool phantom is not built.*exit-code-1")
+
 # Checks of the test scripts themselves: a program that hangs (support/hung_program.sh: no window, no held frame,
 # deaf to SIGTERM) must make the X-screen scripts' waits give up well before the test's time-out, saying what they
 # waited for, the display's windows, that the program still runs with its threads, and its last lines.
