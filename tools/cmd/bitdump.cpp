@@ -22,7 +22,8 @@ int usage() {
                "usage: bitdump [-x id | -r id] [-o FILE] [!]file...\n"
                "  lists the merged entries of the files in open order ('!' marks a priority file)\n"
                "  -x id  writes the entry as the game loads it (no display format) to FILE or redirected stdout\n"
-               "  -r id  writes the stored bytes of the entry to FILE or redirected stdout\n");
+               "  -r id  writes the stored bytes of the entry to FILE or redirected stdout\n"
+               "  see docs/modding.md\n");
   return 2;
 }
 

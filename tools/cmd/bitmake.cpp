@@ -27,6 +27,7 @@ int usage() {
                "usage: bitmake [--release | --dev] [--window N] [--stamp EPOCH] [-I DIR]... -o OUT.bit MANIFEST\n"
                "       bitmake --editor DEFINITIONS [--pack] [--force-debug]\n"
                "       bitmake --makers\n"
+               "  see docs/modding.md\n"
                "  --release      packed form (default); --dev: development form\n"
                "  --window N     packer window, 1-65535 (default %d)\n"
                "  --stamp EPOCH  entry stamps from these seconds since 1970 (UTC); SOURCE_DATE_EPOCH does the same;\n"

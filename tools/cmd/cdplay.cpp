@@ -49,7 +49,10 @@ int main(int argc, char** argv) {
   const auto number = argc == 3 ? tools::parseUnsigned(argv[2]) : std::nullopt;
   if (number && *number <= 99) track = int(*number);
   if (argc != 3 || !number || *number > 99) {
-    std::fprintf(stderr, "usage: %s DIR TRACK\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s DIR TRACK\n"
+                 "  see docs/modding.md\n",
+                 argv[0]);
     return 2;
   }
   platform::installDesktopBackends();

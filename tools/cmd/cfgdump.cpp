@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
   // The last word is the file: one that reads as an option ("--help", "--bogus") is a usage error, as in the
   // other tools, not a missing file.
   if ((argc != 2 && argc != 3) || (argc == 3 && mode != "--flat" && mode != "--grouped") || tools::isOption(target)) {
-    std::fprintf(stderr, "usage: cfgdump [--flat|--grouped] FILE|PATTERN\n");
+    std::fprintf(stderr,
+                 "usage: cfgdump [--flat|--grouped] FILE|PATTERN\n"
+                 "  see docs/modding.md\n");
     return tools::kExitBadUsage;
   }
   const bool grouped = mode.empty() ? groupedByName(target) : mode == "--grouped";

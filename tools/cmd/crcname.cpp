@@ -8,7 +8,9 @@
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: crcname HEX [PREFIX]\n");
+    std::fprintf(stderr,
+                 "usage: crcname HEX [PREFIX]\n"
+                 "  see docs/modding.md\n");
     return 2;
   }
   const auto crc = tools::parseHex(argv[1]);

@@ -24,8 +24,8 @@
 #include "render/soft/xrender_krx.h"
 #include "render/soft/xrender_krz.h"
 #include "render/xrender.h"
-#include "render/xrender_window.h"
 #include "render/xrender_clut.h"
+#include "render/xrender_window.h"
 #include "sound/xsound_a3d.h"
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/text/number_text.h"
@@ -48,7 +48,8 @@ struct Options {
 int usage() {
   std::fprintf(stderr,
                "usage: cutplay [--driver NAME] [--window WxH | --mode WxH] [--step MS] [--shot N FILE] ID "
-               "CONTAINER...\n");
+               "CONTAINER...\n"
+               "  see docs/modding.md\n");
   return kExitUsage;
 }
 

@@ -142,7 +142,9 @@ int main(int argc, char** argv) {
   const bool check = !args.empty() && args[0] == "--check";
   if (check) args.erase(args.begin());
   if (args.empty() || args.size() > 2 || tools::isOption(args[0])) {
-    std::fprintf(stderr, "usage: enemyinfo [--check] PATTERN [NAME]\n");
+    std::fprintf(stderr,
+                 "usage: enemyinfo [--check] PATTERN [NAME]\n"
+                 "  see docs/modding.md\n");
     return tools::kExitBadUsage;
   }
   GLmemInit(1024 * 1024);  // banks are published in the memory cache

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   if (code == 2)
     std::cerr << "usage: fontbake ID GLYPHS|4x8 OUT.bit [kind=1|8] [height=N] [scale=N] [ink=N] [fixed=N]\n"
                  "                [palette=N] [flags=N]\n"
+                 "  see docs/modding.md\n"
                  "  GLYPHS: per glyph a line \"glyph <0..137> <width>\", then height rows of '.' and slots '1'..'9';\n"
                  "  4x8: the debug glyphs scaled by scale= in slot ink=; kind=8 makes an image font\n";
   return code;

@@ -149,7 +149,9 @@ bool write(const std::filesystem::path& path, const tools::Bytes& bytes, std::st
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: hudart LIST\n");
+    std::fprintf(stderr,
+                 "usage: hudart LIST\n"
+                 "  see docs/modding.md\n");
     return 2;
   }
   const std::filesystem::path listPath(argv[1]);

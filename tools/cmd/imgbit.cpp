@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   const int code = tools::runSingleMaker("imgbit", maker, args, std::cerr);
   if (code == 2)
     std::cerr << "usage: imgbit [--texture] ID PICTURE[,PALETTE.ppm] OUT.bit [class=2|3|4] [levels=N] [flags=N]\n"
+                 "  see docs/modding.md\n"
                  "  PICTURE: a TGA (colour-mapped: its indices; true colour: nearest PALETTE colour), a PPM (with\n"
                  "  PALETTE) or a PGM of colour indices; magenta (255, 0, 255) becomes index 0\n";
   return code;

@@ -68,7 +68,10 @@ void printChanges(const std::vector<Probe>& probes, std::vector<float>& last) {
 int main(int argc, char** argv) {
   int seconds = 10;
   if (argc > 2 || (argc == 2 && std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), seconds).ec != std::errc())) {
-    std::fprintf(stderr, "usage: %s [seconds]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s [seconds]\n"
+                 "  see docs/modding.md\n",
+                 argv[0]);
     return 2;
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {

@@ -34,7 +34,8 @@ void quiet(const char*, ...) {}
 
 int usage() {
   std::cerr << "usage: motiontrace <level.bit> rx ry rz  sx sy sz  vx vy vz  frames [--flying]\n"
-               "  a body of half extents r with its box bottom centre at s walks with velocity v\n";
+               "  a body of half extents r with its box bottom centre at s walks with velocity v\n"
+               "  see docs/modding.md\n";
   return 2;
 }
 

@@ -10,7 +10,10 @@
 
 int run(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s NOTES.txt OUT.ogg|OUT.wav\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s NOTES.txt OUT.ogg|OUT.wav\n"
+                 "  see docs/modding.md\n",
+                 argv[0]);
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

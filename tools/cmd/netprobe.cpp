@@ -35,7 +35,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: netprobe host NAME [--port P] [--max N] [--seconds S]\n"
                "       netprobe list [ADDR:PORT...] [--seconds S]\n"
-               "       netprobe join ADDR:PORT NAME [--send TYPE TEXT] [--stream BYTES] [--say TEXT] [--seconds S]\n");
+               "       netprobe join ADDR:PORT NAME [--send TYPE TEXT] [--stream BYTES] [--say TEXT] [--seconds S]\n"
+               "  see docs/modding.md\n");
   return 2;
 }
 

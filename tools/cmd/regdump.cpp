@@ -57,7 +57,10 @@ void printFolder(const std::string& key, const fs::path& folder) {
 
 int main(int argc, char** argv) {
   if (argc != 2 || tools::isOption(argv[1])) {
-    std::fprintf(stderr, "usage: %s DIR (a store's application folder, such as ./Quelm)\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s DIR (a store's application folder, such as ./Quelm)\n"
+                 "  see docs/modding.md\n",
+                 argv[0]);
     return 2;
   }
   const fs::path root = argv[1];

@@ -44,7 +44,8 @@ int usage() {
                "usage: renderprobe [--driver NAME (--mode WxH | --window WxH) [--frames N] [--dump] "
                "[--screenshot FILE]]\n"
                "       renderprobe --choose [--click ID]... [--close] [--stored] [--frames N] [--dump] "
-               "[--screenshot FILE]\n");
+               "[--screenshot FILE]\n"
+               "  see docs/modding.md\n");
   return 2;
 }
 

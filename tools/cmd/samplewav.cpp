@@ -16,7 +16,8 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: samplewav id out.wav [!]file...\n"
-               "  writes sample entry id (kind 2, class 9) of the merged containers as a WAV file\n");
+               "  writes sample entry id (kind 2, class 9) of the merged containers as a WAV file\n"
+               "  see docs/modding.md\n");
   return 2;
 }
 

@@ -18,7 +18,8 @@ constexpr const char* kUsage =
     "usage: setupinf scramble IN OUT      scrambles (a comment line first unless IN begins with \"~\")\n"
     "       setupinf unscramble IN OUT    undoes it\n"
     "       setupinf encode IN OUT        UTF-8 with LF to Windows-1252 with CR LF\n"
-    "       setupinf dump FILE [--lang N] strings, program and findings (exit 1 on a finding)\n";
+    "       setupinf dump FILE [--lang N] strings, program and findings (exit 1 on a finding)\n"
+    "  see docs/modding.md\n";
 
 bool readBytes(const std::string& path, std::string& bytes) {
   std::error_code ec;

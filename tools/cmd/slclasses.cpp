@@ -26,7 +26,9 @@ void listClass(uint32_t index, const TXslClass& c) {
 
 int main(int argc, char** argv) {
   if (argc > 2 || (argc == 2 && (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help")))) {
-    std::fprintf(stderr, "usage: slclasses [class name]\n");
+    std::fprintf(stderr,
+                 "usage: slclasses [class name]\n"
+                 "  see docs/modding.md\n");
     return 2;
   }
   GLslcppInit();

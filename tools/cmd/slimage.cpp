@@ -59,7 +59,9 @@ void print(const std::vector<uint32_t>& w, const TXslImageLayout& l) {
 
 int run(int argc, char** argv) {
   if (argc != 2 || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help")) {
-    std::fprintf(stderr, "usage: slimage <image file or settings value file>\n");
+    std::fprintf(stderr,
+                 "usage: slimage <image file or settings value file>\n"
+                 "  see docs/modding.md\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

@@ -22,7 +22,8 @@ int usage() {
                "  plays sample entry id of the merged containers and waits until it has ended\n"
                "  -3d x,y,z    a 3D one-shot at that engine position (listener at 0,0,0 looking along +z)\n"
                "  -queue n     queued on a channel, n more passes after the first\n"
-               "  -limit ms    gives up (exit 1) when still playing after ms milliseconds (default 30000)\n");
+               "  -limit ms    gives up (exit 1) when still playing after ms milliseconds (default 30000)\n"
+               "  see docs/modding.md\n");
   return 2;
 }
 

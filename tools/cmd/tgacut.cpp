@@ -22,7 +22,9 @@ struct Rect {
 constexpr uint32_t kMaskGrey = 0xFF808080u;
 
 int usage() {
-  std::fprintf(stderr, "usage: tgacut [-m x,y,w,h]... <in.tga> <x,y,w,h> <out.tga>\n");
+  std::fprintf(stderr,
+               "usage: tgacut [-m x,y,w,h]... <in.tga> <x,y,w,h> <out.tga>\n"
+               "  see docs/modding.md\n");
   return 2;
 }
 

@@ -18,7 +18,8 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: tgadiff [-t tolerance] [-f fraction] [-b fraction] [-s WxH] <a.tga> [b.tga [diff.tga]]\n");
+               "usage: tgadiff [-t tolerance] [-f fraction] [-b fraction] [-s WxH] <a.tga> [b.tga [diff.tga]]\n"
+               "  see docs/modding.md\n");
   return 2;
 }
 

@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
   unsigned rate = 0, hertz = 0, ms = 0, bits = 0;
   if (argc != 6 || !parse(argv[2], rate) || !parse(argv[3], hertz) || !parse(argv[4], ms) || !parse(argv[5], bits) ||
       rate < 1000 || rate > 65535 || ms > 10000 || (bits != 8 && bits != 16)) {
-    std::fprintf(stderr, "usage: wavtone OUT.wav RATE HERTZ MILLISECONDS 8|16\n");
+    std::fprintf(stderr,
+                 "usage: wavtone OUT.wav RATE HERTZ MILLISECONDS 8|16\n"
+                 "  see docs/modding.md\n");
     return 2;
   }
   tools::Sound s;

@@ -192,7 +192,8 @@ int cutinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
   const std::optional<uint32_t> id = files.size() > 1 ? parseUnsigned(files[0]) : std::nullopt;
   if (usage || files.empty() || (files.size() > 1 && !id)) {
     err << "usage: cutinfo [--at SECONDS] <cut-scene payload>\n"
-           "       cutinfo [--at SECONDS] ID CONTAINER...\n";
+           "       cutinfo [--at SECONDS] ID CONTAINER...\n"
+           "  see docs/modding.md\n";
     return 2;
   }
   if (!id) return describeFile(files[0], at, out, err);

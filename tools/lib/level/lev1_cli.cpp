@@ -59,7 +59,8 @@ std::string stem(const std::string& path) {
 int lvlcMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   using namespace lev1_cli;
   if (args.size() != 2) {
-    err << "usage: lvlc <description.txt> <output.bit>\n";
+    err << "usage: lvlc <description.txt> <output.bit>\n"
+           "  see docs/modding.md\n";
     return 2;
   }
   std::vector<uint8_t> text;
@@ -229,7 +230,8 @@ int lvlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   if (usage || o.files.empty() || o.files.size() > 2) {
     err << "usage: lvlinfo [--check] [--level <hex id>] <level.bit>\n"
-           "       lvlinfo [--check] <level.lev> [<entities.ent>]\n";
+           "       lvlinfo [--check] <level.lev> [<entities.ent>]\n"
+           "  see docs/modding.md\n";
     return 2;
   }
   if (isContainer(o.files[0])) return infoBit(o, out, err);

@@ -85,7 +85,8 @@ int lvlprobeMain(const std::vector<std::string>& args, std::ostream& out, std::o
   using namespace lev1_probe;
   const auto usage = [&] {
     err << "usage: lvlprobe <level.bit> leaf x y z | solids x0 y0 z0 x1 y1 z1 | line sx sy sz dx dy dz [mask] |"
-           " ellipse cx cy cz rx ry rz mx my mz [mask] | face x y z | split sx sy sz dx dy dz count [seed] | nav ...\n";
+           " ellipse cx cy cz rx ry rz mx my mz [mask] | face x y z | split sx sy sz dx dy dz count [seed] | nav ...\n"
+           "  see docs/modding.md\n";
     return 2;
   };
   if (args.size() < 2) return usage();

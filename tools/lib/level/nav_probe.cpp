@@ -106,7 +106,8 @@ int navProbe(const CXlev1View& level, const std::vector<std::string>& args, std:
   using namespace nav_probe;
   const auto usage = [&] {
     err << "usage: lvlprobe <level.bit> nav | nav path A B [--width W --mask M --value V --max N --nearest] |"
-           " nav near x y z [R]\n";
+           " nav near x y z [R]\n"
+           "  see docs/modding.md\n";
     return 2;
   };
   const TXlev1& h = level.header();

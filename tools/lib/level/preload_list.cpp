@@ -43,7 +43,8 @@ bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
     }
   }
   if (rest.size() < 2) {
-    err << "usage: preloadlist [--tex-bits N] CONTAINER... ID\n";
+    err << "usage: preloadlist [--tex-bits N] CONTAINER... ID\n"
+           "  see docs/modding.md\n";
     return false;
   }
   const auto id = parseUnsigned(rest.back());

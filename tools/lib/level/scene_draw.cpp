@@ -208,7 +208,8 @@ int scenedrawMain(const std::vector<std::string>& args, std::ostream& out, std::
   Options o;
   if (!parse(args, o)) {
     err << "usage: scenedraw <level.bit> [--level ID] [--eye X,Y,Z] [--angles A,B,C] [--log] [--driver KRZ|KRX "
-           "--tga FILE [--clut ID]]\n";
+           "--tga FILE [--clut ID]]\n"
+           "  see docs/modding.md\n";
     return 2;
   }
   const EngineSession session;

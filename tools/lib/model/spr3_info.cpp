@@ -138,7 +138,8 @@ std::string spr3DescribeSpr3(const CXspr3View& v, std::optional<float> at) {
 
 int mdlcMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() != 2) {
-    err << "usage: mdlc <description.txt> <output.bit>\n";
+    err << "usage: mdlc <description.txt> <output.bit>\n"
+           "  see docs/modding.md\n";
     return 2;
   }
   std::ifstream in(args[0], std::ios::binary);
@@ -216,7 +217,8 @@ int mdlinfoMain(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   if (files.empty() || files.size() > 2) {
     err << "usage: mdlinfo [--at <seconds>] <file.bit> [<hex id>]\n"
-           "       mdlinfo --draw <hex id> [--at <seconds>] [--eye x,y,z] [--angles a,b,c] <file.bit>\n";
+           "       mdlinfo --draw <hex id> [--at <seconds>] [--eye x,y,z] [--angles a,b,c] <file.bit>\n"
+           "  see docs/modding.md\n";
     return 2;
   }
   std::optional<uint32_t> only;
