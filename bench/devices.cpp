@@ -10,7 +10,7 @@
 #include "core/xmem.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
-#include "game/moveentity.h"
+#include "game/physics/moveentity.h"
 #include "game/scripts/world/sl_func_door.h"
 #include "game/scripts/world/sl_func_plat.h"
 #include "game/scripts/world/sl_initexit.h"

@@ -9,7 +9,7 @@
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
 #include "drone_bench_level.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/world/sl_initexit.h"

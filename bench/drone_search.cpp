@@ -12,7 +12,7 @@
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
 #include "drone_bench_level.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_critters.h"
 #include "game/scripts/player/sl_items.h"

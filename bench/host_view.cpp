@@ -10,8 +10,8 @@
 
 #include "core/xmem.h"
 #include "debug/lib/libmain.h"
-#include "game/Display.h"
-#include "game/Display_view.h"
+#include "game/host/Display.h"
+#include "game/host/Display_view.h"
 #include "game/scripts/root/sl_root.h"
 #include "game_bench_world.h"
 #include "level/xlev1_load.h"

@@ -15,7 +15,7 @@
 #include "data/xbit.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "net_peer_node.h"
 #include "network/xnetwork.h"
 #include "platform/net_enet.h"

@@ -12,8 +12,8 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
-#include "game/Display.h"
-#include "game/Display_view.h"
+#include "game/host/Display.h"
+#include "game/host/Display_view.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/world/sl_initexit.h"

@@ -9,8 +9,8 @@
 
 #include "core/xcrc32.h"
 #include "data/xbit.h"
-#include "game/moves.h"
-#include "game/physics.h"
+#include "game/physics/moves.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game_bench_world.h"

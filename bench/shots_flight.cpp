@@ -8,7 +8,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
-#include "game/moves.h"
+#include "game/physics/moves.h"
 #include "game/scripts/shots/sl_moerser_rakete.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/world/sl_initexit.h"

@@ -20,7 +20,7 @@
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "entity_fuzz_support.h"
-#include "game/moves.h"
+#include "game/physics/moves.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game/scripts/world/sl_level.h"
 #include "level/xlev1_entity.h"

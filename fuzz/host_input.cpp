@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/Gamemain_input.h"
+#include "game/host/Gamemain_input.h"
 #include "platform/input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

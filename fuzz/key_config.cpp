@@ -17,7 +17,7 @@
 
 #include "core/xregistry.h"
 #include "debug/lib/libmain.h"
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 #include "game/scripts/menu/sl_keyconfig.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "input/xinput.h"

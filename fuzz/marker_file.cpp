@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "game/sl_func/sl_marker.h"
+#include "game/natives/sl_marker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t dropped = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/sl_func/sl_marker.h"
+#include "game/natives/sl_marker.h"
 
 namespace {
 

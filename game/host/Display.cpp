@@ -1,5 +1,5 @@
 // Scene drawing: texture animation step, camera list, split-screen viewports, the 2D pass.
-#include "game/Display.h"
+#include "game/host/Display.h"
 
 #include <bit>
 #include <chrono>
@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "core/xtime.h"
-#include "game/Gamemain.h"
-#include "game/logwindow.h"
+#include "game/host/Gamemain.h"
+#include "game/host/logwindow.h"
 #include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/root/sl_root.h"
 #include "level/xlev1_decal.h"

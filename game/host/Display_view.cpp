@@ -1,6 +1,6 @@
 // Camera view drawing: view set-up, script lights, the level's room views, overlays, script objects with fog,
 // lights and shadows, then decals, particles, lens flares and the navigation graph.
-#include "game/Display_view.h"
+#include "game/host/Display_view.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,8 +10,8 @@
 #include "core/xtime.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
-#include "game/Display.h"
-#include "game/Gamemain.h"
+#include "game/host/Display.h"
+#include "game/host/Gamemain.h"
 #include "level/xlev1_cd.h"
 #include "level/xlev1_decal.h"
 #include "level/xlev1_drawblock.h"

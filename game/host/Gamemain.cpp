@@ -1,6 +1,6 @@
 // The game program: reads the command line, installs the platform layers (real ones, or every one headless),
 // registers the game's classes and the render drivers, and runs the host.
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 
 #include <unistd.h>
 
@@ -12,8 +12,8 @@
 
 #include "core/xprofile_stat.h"
 #include "debug/lib/libmain.h"
-#include "game/Gamemain_input.h"
-#include "game/Gamemain_paths.h"
+#include "game/host/Gamemain_input.h"
+#include "game/host/Gamemain_paths.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
 #include "platform/events.h"

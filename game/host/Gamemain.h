@@ -84,7 +84,7 @@ struct TXhostState {
   bool bBanner = true;  // the version banner of the first seconds (off for timed runs)
   int resX = 640, resY = 480;
   unsigned lev1Opt = 0;  // level engine option bits the developer keys toggle
-  // Phase times of the frame (ms); the motion pass keeps its own two (timePhysics, timeLogic in game/moves.h).
+  // Phase times of the frame (ms); the motion pass keeps its own two (timePhysics, timeLogic in game/physics/moves.h).
   float timeInput = 0, timeSound = 0, timeRender = 0, timeSwap = 0;
   // The render choice.
   int driver = -1, mode = -1, renderFlags = 0;

@@ -2,7 +2,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Game host, scripted input: the event file reader and the feed into the queued event source.
-#include "game/Gamemain_input.h"
+#include "game/host/Gamemain_input.h"
 
 #include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
 
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 #include "platform/clock.h"
 #include "platform/input_scripted.h"
 

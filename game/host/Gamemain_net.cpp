@@ -12,13 +12,13 @@
 #include <thread>
 
 #include "core/xcrc32.h"
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "network/xnetwork.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Game host paths: data root, home, and the working directory.
-#include "game/Gamemain_paths.h"
+#include "game/host/Gamemain_paths.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 
 // The home the run works in, for a program at programPath.
 std::string GLhostDataRoot(const std::string& programPath, const TXhostOptions& options);

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 #include "game/scripts/root/sl_root.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game/scripts/world/sl_world.h"

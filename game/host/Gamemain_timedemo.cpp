@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <numeric>
 
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 #include "render/xrender.h"
 
 TXtimedemo& GLtimedemo() {

@@ -1,10 +1,10 @@
 // Game host, window side: window messages, the key queue, the activation gap.
-#include "game/Gamemain_window.h"
+#include "game/host/Gamemain_window.h"
 
 #include <array>
 
 #include "core/xtime.h"
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Log window: text ring, log ids, the command line and the drawing over the lower half of the screen.
-#include "game/logwindow.h"
+#include "game/host/logwindow.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,8 @@
 
 #include "core/xsl_id.h"
 #include "core/xtime.h"
-#include "game/Display.h"
-#include "game/Gamemain_window.h"
+#include "game/host/Display.h"
+#include "game/host/Gamemain_window.h"
 #include "platform/files.h"
 #include "render/xbuf.h"
 #include "render/xfont.h"

@@ -1,5 +1,5 @@
 // Host services that script code calls: the log window line, temporary BIT items and the world object.
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "game/sl_func/sl_damp.h"
+#include "game/natives/sl_damp.h"
 #include "level/xlev1_cd.h"
 #include "level/xlev1_load.h"
 

@@ -4,9 +4,9 @@
 
 #include "core/xsl_id.h"
 #include "debug/lib/libmain.h"
-#include "game/Gamemain.h"
-#include "game/Gamemain_window.h"
-#include "game/sl_func/sl_func.h"
+#include "game/host/Gamemain.h"
+#include "game/host/Gamemain_window.h"
+#include "game/natives/sl_func.h"
 #include "natives/xsl_natives.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
-#include "game/sl_func/sl_marker.h"
+#include "game/natives/sl_marker.h"
 #include "platform/little_endian.h"
 #include "platform/settings_root.h"
 

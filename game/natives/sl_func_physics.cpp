@@ -1,6 +1,6 @@
 // Natives over the host physics: the object trace, the shot simulation and the part-transform accumulator.
 #include "debug/lib/libmain.h"
-#include "game/trace.h"
+#include "game/physics/trace.h"
 #include "natives/xsl_natives.h"
 
 namespace sl_func_physics {

@@ -5,8 +5,8 @@
 #include "core/xmem.h"
 #include "core/xsl_id.h"
 #include "debug/lib/libmain.h"
-#include "game/sl_func/sl_func.h"
-#include "game/sl_func/sl_splitter.h"
+#include "game/natives/sl_func.h"
+#include "game/natives/sl_splitter.h"
 #include "level/xlev1_load.h"
 #include "level/xlev1_split.h"
 

@@ -44,7 +44,7 @@ struct TraceContext {
 };
 TraceContext* pCurTrace = nullptr;
 
-TXslObject* objectOfEntry(TXobjlistEntry* e) {
+TXslObject* objectOfGridEntry(TXobjlistEntry* e) {
   return reinterpret_cast<TXslObject*>(reinterpret_cast<uint32_t*>(e) - 7);
 }
 
@@ -90,7 +90,7 @@ bool mergedHit(TraceContext& c, const tsl_base* o, unsigned& part, float& fracti
 
 float tracelineCheck(const CXvec3&, const CXvec3&, TXobjlistEntry* entry, void*) {
   TraceContext* c = pCurTrace;
-  TXslObject* object = objectOfEntry(entry);
+  TXslObject* object = objectOfGridEntry(entry);
   if (!c || object == c->ignore || !GLslcppObjectIsA(object, "base")) return 1.0f;
   auto* o = static_cast<tsl_base*>(object);
   if (!isFigure(o->model)) return 1.0f;
@@ -170,7 +170,7 @@ float f_traceline_objects(const CXvec3& start, const CXvec3& delta, const TXslOb
   const GLobjlistLineReach reach(kCheckReach);
   const float f = GLobjlist.active() ? GLobjlist.CDline(start, delta, tracelineCheck, &entry, nullptr) : 1.0f;
   pCurTrace = c.outer;
-  if (hit) *hit = entry && f < 1.0f ? static_cast<tsl_base*>(objectOfEntry(entry)) : nullptr;
+  if (hit) *hit = entry && f < 1.0f ? static_cast<tsl_base*>(objectOfGridEntry(entry)) : nullptr;
   if (part) *part = c.part;
   return entry ? f : 1.0f;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/world/sl_baseanim.h"
 #include "model/xspr3_format.h"
 #include "tools/lib/model/spr3_builder.h"

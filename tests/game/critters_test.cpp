@@ -10,7 +10,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_critters.h"
 #include "game/scripts/menu/sl_options.h"
@@ -19,7 +19,7 @@
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "level/xobjlist.h"
 #include "support/HostHarness.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/drone/sl_drohne_effekte.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
@@ -27,7 +27,7 @@
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "level/xnav.h"
 #include "level/xobjlist.h"
 #include "natives/xsl_natives.h"

@@ -12,7 +12,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/drone/sl_drohne_beam.h"
 #include "game/scripts/drone/sl_drohne_meldung.h"
@@ -27,7 +27,7 @@
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "natives/xsl_natives.h"
 #include "support/HostHarness.h"
 #include "support/temp_dir.h"

@@ -7,8 +7,8 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
-#include "game/moves.h"
-#include "game/physics.h"
+#include "game/physics/moves.h"
+#include "game/physics/physics.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/player/sl_goodies.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/Display.h"
-#include "game/Display_view.h"
-#include "game/physics.h"
+#include "game/host/Display.h"
+#include "game/host/Display_view.h"
+#include "game/physics/physics.h"
 #include "game/scripts/root/sl_root.h"
 #include "level/xlev1_decal.h"
 #include "level/xlev1_drawblock.h"

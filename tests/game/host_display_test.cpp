@@ -4,10 +4,10 @@
 
 #include <bit>
 
-#include "game/Display.h"
-#include "game/logwindow.h"
+#include "game/host/Display.h"
+#include "game/host/logwindow.h"
 #include "game/scripts/root/sl_root.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "support/HostHarness.h"
 
 namespace {

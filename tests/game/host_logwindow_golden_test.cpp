@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "core/xsl_id.h"
-#include "game/Gamemain_window.h"
-#include "game/logwindow.h"
+#include "game/host/Gamemain_window.h"
+#include "game/host/logwindow.h"
 #include "platform/clock.h"
 #include "quelm_paths.h"
 #include "render/xbuf.h"

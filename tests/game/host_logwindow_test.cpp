@@ -3,8 +3,8 @@
 
 #include "core/xcrc32.h"
 #include "core/xsl_id.h"
-#include "game/Gamemain_window.h"
-#include "game/logwindow.h"
+#include "game/host/Gamemain_window.h"
+#include "game/host/logwindow.h"
 
 namespace {
 

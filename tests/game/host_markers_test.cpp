@@ -7,7 +7,7 @@
 
 #include "core/xmem.h"
 #include "data/xbit.h"
-#include "game/sl_func/sl_marker.h"
+#include "game/natives/sl_marker.h"
 #include "platform/settings_root.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/xsl_id.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "natives/xsl_natives.h"
 #include "support/HostHarness.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/Gamemain_input.h"
+#include "game/host/Gamemain_input.h"
 #include "input/xinput.h"
 #include "support/HostHarness.h"
 

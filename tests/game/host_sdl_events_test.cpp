@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "game/Gamemain.h"
-#include "game/Gamemain_window.h"
+#include "game/host/Gamemain.h"
+#include "game/host/Gamemain_window.h"
 #include "platform/events.h"
 #include "platform/events_sdl.h"
 

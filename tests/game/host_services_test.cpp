@@ -1,6 +1,6 @@
 // Host services scripts call: temporary BIT items dropped once (by shots that own one), and the log line hook.
 #include "core/xmem.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "game_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "core/xtime.h"
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 #include "support/HostHarness.h"
 
 namespace {

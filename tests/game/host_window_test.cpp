@@ -2,10 +2,10 @@
 // activation, and the scripted --input reader.
 #include <gtest/gtest.h>
 
-#include "game/Gamemain.h"
-#include "game/Gamemain_input.h"
-#include "game/Gamemain_window.h"
-#include "game/sl_func/sl_func.h"
+#include "game/host/Gamemain.h"
+#include "game/host/Gamemain_input.h"
+#include "game/host/Gamemain_window.h"
+#include "game/natives/sl_func.h"
 #include "platform/input.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "level/xobjlist.h"
 #include "quelm_paths.h"
 #include "support/HostHarness.h"

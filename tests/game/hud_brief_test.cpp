@@ -7,7 +7,7 @@
 #include "core/xcrc32.h"
 #include "data/xbit.h"
 #include "data/xlanguage.h"
-#include "game/Gamemain_window.h"
+#include "game/host/Gamemain_window.h"
 #include "game/scripts/menu/sl_brief.h"
 #include "game/scripts/menu/sl_goal_screens.h"
 #include "game/scripts/menu/sl_hud_text.h"

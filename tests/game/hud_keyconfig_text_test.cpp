@@ -2,12 +2,12 @@
 // the frame through the HUD's text output, placed in the 640 x 480 text grid as the other screen texts are.
 #include <gtest/gtest.h>
 
-#include "game/Display.h"
-#include "game/Gamemain.h"
+#include "game/host/Display.h"
+#include "game/host/Gamemain.h"
 #include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/menu/sl_keyconfig.h"
 #include "game/scripts/root/sl_root.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "hud_text_room.h"
 #include "support/HostHarness.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/xprofile_bar.h"
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 #include "input/xinput.h"
 #include "script/xsl_kit.h"
 #include "support/HostHarness.h"

@@ -3,10 +3,10 @@
 // lines and the display writes them once the views are drawn, also long after the 2D pass has stopped running.
 #include <gtest/gtest.h>
 
-#include "game/Display.h"
+#include "game/host/Display.h"
 #include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/root/sl_root.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "hud_text_room.h"
 #include "support/HostHarness.h"
 

@@ -10,9 +10,9 @@
 
 #include "core/xcrc32.h"
 #include "data/xbit.h"
-#include "game/Display.h"
+#include "game/host/Display.h"
 #include "game/scripts/root/sl_root.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "support/HostHarness.h"
 #include "tools/lib/level/lev1_builder.h"
 #include "tools/lib/level/lev1_testgen.h"

@@ -23,7 +23,7 @@
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "support/HostHarness.h"
 #include "support/crash_hook.h"
 #include "support/net_testbed.h"

@@ -12,7 +12,7 @@
 #include "game/scripts/shots/sl_moerser_rakete.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "support/HostHarness.h"
 #include "support/crash_hook.h"
 

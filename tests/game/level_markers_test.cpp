@@ -8,7 +8,7 @@
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/world/sl_enemy_cam.h"
 #include "game/scripts/world/sl_markereditor.h"
-#include "game/sl_func/sl_marker.h"
+#include "game/natives/sl_marker.h"
 #include "input/xinput.h"
 #include "level_fx_fixture.h"
 

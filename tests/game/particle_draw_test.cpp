@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/xcrc32.h"
-#include "game/Display.h"
-#include "game/Display_view.h"
-#include "game/physics.h"
+#include "game/host/Display.h"
+#include "game/host/Display_view.h"
+#include "game/physics/physics.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
 #include "natives/xsl_nat_lev1load.h"

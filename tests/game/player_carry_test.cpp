@@ -12,7 +12,7 @@
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "input/xinput.h"
 #include "support/HostHarness.h"
 

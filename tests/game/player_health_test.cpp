@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_damage.h"
 #include "game/scripts/player/sl_player_goodies.h"

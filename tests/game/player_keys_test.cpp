@@ -19,7 +19,7 @@
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "input/xinput.h"
 #include "support/HostHarness.h"
 #include "support/log_capture.h"

@@ -11,7 +11,7 @@
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "support/HostHarness.h"
 
 namespace {

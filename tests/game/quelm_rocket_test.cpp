@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/shots/sl_quelm_rocket.h"

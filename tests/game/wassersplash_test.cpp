@@ -5,7 +5,7 @@
 
 #include "core/xrandom.h"
 #include "core/xtime.h"
-#include "game/moves.h"
+#include "game/physics/moves.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/shots/sl_wassersplash.h"
 #include "model/xspr3_format.h"

@@ -14,7 +14,7 @@
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "input/xinput.h"
 #include "quelm_paths.h"
 #include "support/HostHarness.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/xcrc32.h"
-#include "game/moves.h"
-#include "game/physics.h"
+#include "game/physics/moves.h"
+#include "game/physics/physics.h"
 #include "game/scripts/world/sl_baseanim.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "motion_fixture.h"

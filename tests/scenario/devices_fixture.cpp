@@ -5,7 +5,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xsl_id.h"
-#include "game/moves.h"
+#include "game/physics/moves.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game/scripts/world/sl_level.h"
 #include "level/xlev1_load.h"

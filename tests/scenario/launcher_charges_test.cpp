@@ -10,7 +10,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/player/sl_hostage.h"

@@ -17,7 +17,7 @@
 #include "data/xbit.h"
 #include "data/xconfig.h"
 #include "debug/lib/libmain.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "quelm_paths.h"
 #include "support/golden_text.h"
 #include "support/log_capture.h"

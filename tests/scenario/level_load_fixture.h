@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "support/HostHarness.h"

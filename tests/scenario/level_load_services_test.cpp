@@ -16,7 +16,7 @@
 #include "game/scripts/world/sl_level_services.h"
 #include "game/scripts/world/sl_speech.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "level_load_fixture.h"
 #include "natives/xsl_natives.h"
 #include "sound/xsound_ambient.h"

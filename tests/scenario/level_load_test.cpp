@@ -27,7 +27,7 @@
 #include "game/scripts/world/sl_light_sl.h"
 #include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "level/xlev1_load.h"
 #include "level/xnav.h"
 #include "level_load_fixture.h"

@@ -17,7 +17,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 #include "game/scripts/menu/sl_goal_screens.h"
 #include "game/scripts/menu/sl_keyconfig.h"
 #include "game/scripts/menu/sl_menu3d.h"
@@ -30,7 +30,7 @@
 #include "game/scripts/player/sl_player_remote.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "network/xnetwork.h"
 #include "platform/net_loopback.h"
 #include "quelm_paths.h"

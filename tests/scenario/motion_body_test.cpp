@@ -2,8 +2,8 @@
 // flying bodies, the time step limit and the gravity fallback.
 #include <cmath>
 
-#include "game/moves.h"
-#include "game/physics.h"
+#include "game/physics/moves.h"
+#include "game/physics/physics.h"
 #include "level/xlev1_load.h"
 #include "motion_fixture.h"
 #include "tools/lib/level/lev1_motion_fixtures.h"

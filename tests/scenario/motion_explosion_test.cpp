@@ -9,7 +9,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/shots/sl_explobox.h"
 #include "game/scripts/shots/sl_explosion.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/xtime.h"
-#include "game/moves.h"
-#include "game/physics.h"
+#include "game/physics/moves.h"
+#include "game/physics/physics.h"
 #include "level/xlev1_load.h"
 #include "motion_fixture.h"
 #include "natives/xsl_nat_hooks.h"

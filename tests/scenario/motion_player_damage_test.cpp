@@ -3,7 +3,7 @@
 // rests in `ai_dead` where its blood pool is laid after a second and the body lies still after two, and further
 // shots do nothing.
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_player_damage.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/stubs/stubs.h"

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "core/xtime.h"
-#include "game/moves.h"
-#include "game/physics.h"
+#include "game/physics/moves.h"
+#include "game/physics/physics.h"
 #include "level/xlev1_entity.h"
 #include "motion_fixture.h"
 #include "tools/lib/level/lev1_motion_fixtures.h"

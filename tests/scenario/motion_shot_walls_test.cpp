@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/shots/sl_quelm_rocket.h"
 #include "game/scripts/world/sl_initexit.h"
-#include "game/sl_func/sl_splitter.h"
+#include "game/natives/sl_splitter.h"
 #include "motion_fixture.h"
 #include "tools/lib/level/lev1_fixtures.h"
 #include "tools/lib/level/lev1_motion_fixtures.h"

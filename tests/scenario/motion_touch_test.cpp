@@ -1,7 +1,7 @@
 // Touch calls of moving bodies: touch-only objects every frame of contact, level entities once per contact (again
 // after five frames apart), pass-through and filter-decided entities, two bodies; and scripts that kill objects.
-#include "game/moves.h"
-#include "game/physics.h"
+#include "game/physics/moves.h"
+#include "game/physics/physics.h"
 #include "level/xlev1_entity.h"
 #include "motion_fixture.h"
 #include "tools/lib/level/lev1_motion_fixtures.h"

@@ -1,12 +1,12 @@
 // Moving level entities: lifts carry what stands on them, doors push or go back and crush, entities that do not
 // collide move through bodies, tiny moves do nothing, and every object is carried once per move.
-#include "game/moveentity.h"
+#include "game/physics/moveentity.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game/moves.h"
-#include "game/physics.h"
+#include "game/physics/moves.h"
+#include "game/physics/physics.h"
 #include "level/xlev1_cd.h"
 #include "level/xlev1_entity.h"
 #include "motion_fixture.h"

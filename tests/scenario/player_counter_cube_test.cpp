@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/world/sl_global_entity.h"
 #include "game/scripts/world/sl_trigger_core.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_player_oben.h"
 #include "player_world.h"
 #include "support/HostHarness.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_player_damage_rules.h"
 #include "player_world.h"
 

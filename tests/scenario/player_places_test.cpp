@@ -8,7 +8,7 @@
 #include <set>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "player_world.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_player_oben.h"
 #include "game/scripts/world/sl_func_door.h"
 #include "game/scripts/world/sl_trigger_core.h"

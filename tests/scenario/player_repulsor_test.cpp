@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/player/sl_player_oben.h"
 #include "game/scripts/player/sl_weapon.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"

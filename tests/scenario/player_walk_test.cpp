@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "player_world.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Traces against object models, the shot simulation, the part-transform accumulator, the entity texture native
 // and the model part callback.
-#include "game/trace.h"
+#include "game/physics/trace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xsl_id.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/root/gamelib/gamelib_trace.h"
 #include "level/xlev1_entity.h"
 #include "motion_fixture.h"

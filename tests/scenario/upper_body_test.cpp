@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/menu/sl_qmenu_panels.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_fire.h"

@@ -8,9 +8,9 @@
 
 #include "core/xoptions.h"
 #include "core/xtime.h"
-#include "game/Display.h"
-#include "game/Gamemain_input.h"
-#include "game/logwindow.h"
+#include "game/host/Display.h"
+#include "game/host/Gamemain_input.h"
+#include "game/host/logwindow.h"
 #include "platform/surface.h"
 #include "tools/lib/bit/bit_writer.h"
 #include "tools/lib/bitmake/bitmake_manifest.h"

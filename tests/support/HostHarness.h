@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/input_scripted.h"

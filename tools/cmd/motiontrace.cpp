@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "debug/lib/libmain.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/root/sl_root.h"
-#include "game/trace.h"
+#include "game/physics/trace.h"
 #include "level/xlev1_load.h"
 #include "natives/xsl_nat_hooks.h"
 #include "natives/xsl_nat_lev1load.h"

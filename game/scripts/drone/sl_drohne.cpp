@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/drone/sl_drohne_beam.h"
 #include "game/scripts/drone/sl_drohne_effekte.h"
 #include "game/scripts/drone/sl_drohne_intern.h"

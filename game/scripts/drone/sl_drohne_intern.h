@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_func_support.h"

@@ -16,7 +16,7 @@
 #include "game/scripts/root/gamelib/gamelib_trace.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_tl_debug.h"
-#include "game/trace.h"
+#include "game/physics/trace.h"
 #include "level/xnav.h"
 #include "model/xspr3_anim.h"
 #include "model/xspr3_format.h"

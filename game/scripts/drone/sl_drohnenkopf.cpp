@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/drone/sl_drohne_intern.h"
 #include "game/scripts/root/gamelib/gamelib.h"

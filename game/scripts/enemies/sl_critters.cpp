@@ -10,7 +10,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/shots/sl_explosion.h"
@@ -18,7 +18,7 @@
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "level/xlev1_load.h"
 #include "level/xobjlist.h"
 #include "natives/xsl_natives.h"

@@ -6,7 +6,7 @@
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_baseanim.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 
 namespace sl_e_bishop {
 namespace {

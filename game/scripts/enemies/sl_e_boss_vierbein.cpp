@@ -6,13 +6,13 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/enemies/sl_e_boss.h"
 #include "game/scripts/enemies/sl_e_kinds.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/world/sl_baseanim.h"
 #include "game/scripts/world/sl_entity_helpers.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "model/xspr3_anim.h"
 
 namespace boss_vierbein {

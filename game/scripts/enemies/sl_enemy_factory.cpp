@@ -16,7 +16,7 @@
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "level/xnav.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
 #include "level/xlev1_cd.h"

@@ -4,7 +4,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/world/sl_entity_helpers.h"

@@ -12,7 +12,7 @@
 #include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/menu/sl_menu_scene.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 
 namespace {
 

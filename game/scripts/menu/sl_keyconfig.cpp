@@ -13,7 +13,7 @@
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/menu/sl_options_pages.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "input/xinput.h"
 #include "natives/xsl_natives.h"
 #include "platform/text_1252.h"

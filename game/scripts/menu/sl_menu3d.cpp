@@ -20,7 +20,7 @@
 #include "game/scripts/menu/sl_status.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "natives/xsl_natives.h"
 #include "network/xnetwork.h"
 #include "platform/text_1252.h"

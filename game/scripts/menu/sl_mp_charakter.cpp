@@ -14,7 +14,7 @@
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/player/sl_player_remote.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "platform/text_1252.h"
 
 namespace sl_mp_charakter {

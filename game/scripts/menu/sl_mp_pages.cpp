@@ -8,7 +8,7 @@
 #include "core/xcrc32.h"
 #include "game/scripts/menu/sl_menu_scene.h"
 #include "game/scripts/menu/sl_options.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "natives/xsl_natives.h"
 #include "network/xnetwork.h"
 #include "platform/text_1252.h"

@@ -8,7 +8,7 @@
 #include "core/xoptions.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "natives/xsl_natives.h"
 #include "platform/text_1252.h"
 #include "render/xrender.h"

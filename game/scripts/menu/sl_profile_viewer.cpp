@@ -6,7 +6,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xprofile_bar.h"
-#include "game/Gamemain.h"
+#include "game/host/Gamemain.h"
 #include "natives/xsl_natives.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "sound/xsound_a3d.h"
 
 namespace {

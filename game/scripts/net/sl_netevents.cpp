@@ -18,7 +18,7 @@
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "natives/xsl_nat_netevent.h"
 #include "network/xnetwork.h"
 

@@ -15,7 +15,7 @@
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 
 namespace {
 

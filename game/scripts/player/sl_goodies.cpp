@@ -6,7 +6,7 @@
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "network/xnetwork.h"
 
 namespace {

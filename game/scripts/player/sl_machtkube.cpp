@@ -3,11 +3,11 @@
 
 #include "core/xcrc32.h"
 #include "data/xbit.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_global_entity.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "model/xspr3_anim.h"
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_natives.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_damage_rules.h"
@@ -19,7 +19,7 @@
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "input/xinput.h"
 
 namespace sl_player_damage {

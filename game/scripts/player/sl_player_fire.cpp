@@ -14,7 +14,7 @@
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "natives/xsl_natives.h"
 
 namespace sl_player_fire {

@@ -17,7 +17,7 @@
 #include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "natives/xsl_natives.h"
 
 namespace sl_player_keys {

@@ -7,7 +7,7 @@
 
 #include "core/xcrc32.h"
 #include "data/xbit.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_camera.h"

@@ -6,7 +6,7 @@
 
 #include "core/xcrc32.h"
 #include "data/xbit.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_inventory.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_damage.h"
@@ -14,7 +14,7 @@
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "model/xspr3_anim.h"
 #include "natives/xsl_natives.h"
 

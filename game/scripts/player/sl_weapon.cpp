@@ -8,7 +8,7 @@
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
 #include "debug/lib/libmain.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_inventory.h"
 #include "game/scripts/player/sl_items.h"
@@ -20,7 +20,7 @@
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "natives/xsl_natives.h"
 
 namespace sl_weapon {

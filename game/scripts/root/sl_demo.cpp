@@ -11,7 +11,7 @@
 #include "core/xsl_id.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "level/xlev1_load.h"
 #include "model/xspr3_format.h"
 #include "natives/xsl_nat_entity.h"

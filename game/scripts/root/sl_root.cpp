@@ -10,10 +10,10 @@
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
-#include "game/moveentity.h"
+#include "game/physics/moveentity.h"
 #include "game/scripts/root/gamelib/gamelib.h"
-#include "game/sl_func/sl_func.h"
-#include "game/trace.h"
+#include "game/natives/sl_func.h"
+#include "game/physics/trace.h"
 #include "level/xlev1_cd.h"
 #include "level/xlev1_load.h"
 #include "natives/xsl_nat_entity.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/shots/sl_explosion.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/world/sl_func_support.h"

@@ -15,7 +15,7 @@
 #include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/shots/sl_shot_tally.h"
 #include "game/scripts/world/sl_entity_helpers.h"
-#include "game/sl_func/sl_splitter.h"
+#include "game/natives/sl_splitter.h"
 
 namespace sl_explosion {
 namespace {

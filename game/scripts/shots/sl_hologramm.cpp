@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/xcrc32.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_player_beine.h"
 
 namespace sl_hologramm {

@@ -10,7 +10,7 @@
 #include "core/xrandom.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 
 namespace sl_moerser_base {
 namespace {

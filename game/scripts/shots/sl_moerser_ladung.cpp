@@ -15,7 +15,7 @@
 #include "game/scripts/shots/sl_hologramm.h"
 #include "game/scripts/world/sl_blockkraftfeld.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "natives/xsl_natives.h"
 
 namespace sl_moerser_ladung {

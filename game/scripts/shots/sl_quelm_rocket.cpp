@@ -10,7 +10,7 @@
 #include "core/xrandom.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/world/sl_func_support.h"
-#include "game/sl_func/sl_splitter.h"
+#include "game/natives/sl_splitter.h"
 #include "model/xlight.h"
 
 namespace sl_quelm_rocket {

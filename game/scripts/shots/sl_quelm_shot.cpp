@@ -10,7 +10,7 @@
 
 #include "core/xcrc32.h"
 #include "game/scripts/shots/sl_shot_tally.h"
-#include "game/sl_func/sl_splitter.h"
+#include "game/natives/sl_splitter.h"
 #include "level/xlev1_cd.h"
 #include "level/xlev1_load.h"
 

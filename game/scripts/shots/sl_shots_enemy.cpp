@@ -19,8 +19,8 @@
 #include "game/scripts/shots/sl_shot_tally.h"
 #include "game/scripts/shots/sl_shots_player.h"
 #include "game/scripts/world/sl_func_support.h"
-#include "game/sl_func/sl_func.h"
-#include "game/sl_func/sl_splitter.h"
+#include "game/natives/sl_func.h"
+#include "game/natives/sl_splitter.h"
 #include "model/xlight.h"
 
 namespace sl_shots_enemy {

@@ -9,15 +9,15 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
-#include "game/sl_func/sl_splitter.h"
+#include "game/natives/sl_func.h"
+#include "game/natives/sl_splitter.h"
 #include "model/xlight.h"
 
 namespace sl_shots_player {

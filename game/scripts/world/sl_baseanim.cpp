@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "model/xspr3_anim.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_tl_debug.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "model/xfont3.h"
 #include "model/xspr3_texanim.h"
 #include "natives/xsl_nat_entity.h"

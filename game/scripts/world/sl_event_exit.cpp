@@ -6,7 +6,7 @@
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_sound_entities.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "natives/xsl_nat_entity.h"
 
 namespace sl_event_exit {

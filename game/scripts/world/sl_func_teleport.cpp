@@ -8,7 +8,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
-#include "game/physics.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/world/sl_func_rules.h"
 #include "game/scripts/world/sl_func_support.h"

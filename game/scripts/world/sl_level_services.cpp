@@ -12,7 +12,7 @@
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 
 namespace {
 

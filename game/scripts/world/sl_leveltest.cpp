@@ -21,7 +21,7 @@
 #include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_speech.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_marker.h"
+#include "game/natives/sl_marker.h"
 #include "natives/xsl_nat_entity.h"
 
 namespace sl_leveltest {

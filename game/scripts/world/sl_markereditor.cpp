@@ -11,7 +11,7 @@
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/world/sl_dev_keys.h"
 #include "game/scripts/world/sl_event_support.h"
-#include "game/sl_func/sl_marker.h"
+#include "game/natives/sl_marker.h"
 
 namespace sl_markereditor {
 namespace {

@@ -13,7 +13,7 @@
 #include "game/scripts/world/sl_func_beam.h"
 #include "game/scripts/world/sl_sound_entities.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 
 namespace {
 

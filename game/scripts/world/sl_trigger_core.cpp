@@ -13,7 +13,7 @@
 #include "game/scripts/world/sl_trigger_delay.h"
 #include "game/scripts/world/sl_trigger_random.h"
 #include "game/scripts/world/sl_trigger_sequence.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "natives/xsl_nat_entity.h"
 
 namespace {

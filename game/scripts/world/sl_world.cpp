@@ -16,7 +16,7 @@
 #include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "input/xinput.h"
 #include "level/xlev1_load.h"
 #include "level/xpreload.h"

@@ -11,7 +11,7 @@
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/root/sl_root.h"
-#include "game/sl_func/sl_func.h"
+#include "game/natives/sl_func.h"
 #include "input/xinput.h"
 #include "level/xlev1_cd.h"
 #include "level/xlev1_load.h"
