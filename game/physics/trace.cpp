@@ -208,6 +208,82 @@ void f_nocamcheckaddtop(const tsl_base_nocam* o, int part, int subPart) {
 
 const CXmat4& GLtraceAccumulator() { return gAccumulator; }
 
+// ---------------------------------------------------------------- points of merged figures
+
+namespace {
+
+// The placement of object o's merge marker `index` at o's current frame, o placed at `base`.
+bool mergeMarkerPlacement(const tsl_base* o, const CXmatTransform3& base, int index, CXmatTransform3& out) {
+  const CXspr3View v = GLspr3GetSpr3(unsigned(o->model));
+  if (!v.valid()) return false;
+  std::vector<CXmatTransform3> t(kSpr3MaxParts + 1);
+  uint32_t parts[kSpr3MaxParts];
+  const int n = GLspr3CalcMatrix(v, GLspr3CurrentFrame(v, GLwordFloat(const_cast<tsl_base*>(o), 18)), varCountOf(o),
+                                 varsOf(o), base, t.data(), 0, parts);
+  for (int i = 0; i < n; ++i) {
+    const TXspr3FrameObj part = v.part(parts[i]);
+    if (part.marker() && part.texKey == kSpr3MarkMerge && part.sub == index) {
+      out = t[size_t(i) + 1];
+      return true;
+    }
+  }
+  return false;
+}
+
+bool mergedCheckPoint(const tsl_base* o, const CXmatTransform3& placed, const tsl_base* target, unsigned key,
+                      CXvec3& out, int depth) {
+  if (!isFigure(o->model)) return false;
+  const float time = GLwordFloat(const_cast<tsl_base*>(o), 18);
+  if (o == target) {
+    if (!GLspr3DoesCheckExist(unsigned(o->model), time, key)) return false;
+    GLspr3CalcCheck(unsigned(o->model), time, placed, 1, &key, &out, varCountOf(o), varsOf(o));
+    return true;
+  }
+  if (depth >= kMaxParentDepth) return false;
+  for (int i = 0; i < 2; ++i) {
+    const TXslObject* child = o->objects[i].get();
+    if (!child || !GLslcppObjectIsA(child, "base")) continue;
+    const auto* c = static_cast<const tsl_base*>(child);
+    CXmatTransform3 at;
+    if (!mergeMarkerPlacement(o, placed, i, at)) continue;
+    at.rRy(c->angles.y * kDegToRad);
+    at.rRx(c->angles.x * kDegToRad);
+    at.rRz(c->angles.z * kDegToRad);
+    if (mergedCheckPoint(c, at, target, key, out, depth + 1)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool GLtraceMeshGroupOrigin(const tsl_base* o, int group, CXvec3& out) {
+  if (!o || !isFigure(o->model) || group < 0 || group > 15) return false;
+  const CXspr3View v = GLspr3GetSpr3(unsigned(o->model));
+  if (!v.valid() || !(v.flags() & kSpr3FlagGroups)) return false;
+  CXmatTransform3 base;
+  base.init(CXmat4::_I, nullptr);
+  getMatrix(base, o);
+  std::vector<CXmatTransform3> t(kSpr3MaxParts + 1);
+  uint32_t parts[kSpr3MaxParts];
+  const int n = GLspr3CalcMatrix(v, GLspr3CurrentFrame(v, GLwordFloat(const_cast<tsl_base*>(o), 18)), varCountOf(o),
+                                 varsOf(o), base, t.data(), 0, parts);
+  for (int i = 0; i < n; ++i) {
+    const TXspr3FrameObj part = v.part(parts[i]);
+    if (part.marker() || v.meshGroup(part.mesh) != uint32_t(group)) continue;
+    out = t[size_t(i) + 1].O2W.translation();
+    return true;
+  }
+  return false;
+}
+
+bool GLtraceMergedCheckPoint(const tsl_base* root, const tsl_base* target, unsigned key, CXvec3& out) {
+  if (!root || !target) return false;
+  CXmatTransform3 t;
+  t.init(CXmat4::_I, nullptr);
+  getMatrix(t, root);
+  return mergedCheckPoint(root, t, target, key, out, 0);
+}
+
 // ---------------------------------------------------------------- shot simulation
 
 bool GLtraceForceAt(const CXvec3& p, CXvec3& force) {

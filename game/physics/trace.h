@@ -25,6 +25,15 @@ void f_nocamcheckadd(const tsl_base_nocam* object, int part, int subPart);
 void f_nocamcheckaddtop(const tsl_base_nocam* object, int part, int subPart);
 const CXmat4& GLtraceAccumulator();
 
+// The world position of check point `key` of `target`, drawn merged below `root` (the root, an object merged on
+// one of its merge points, one merged on that one's, and so on), placed the way the drawing places them: the merge
+// marker's transform at its carrier's current frame, turned by the merged object's own angles. False when target
+// is not found below root within the parent depth, or its figure lacks the point; `out` is then unchanged.
+bool GLtraceMergedCheckPoint(const tsl_base* root, const tsl_base* target, unsigned key, CXvec3& out);
+// The world origin of the first part of the object's figure that draws a mesh of mesh group `group`, at its current
+// frame with its joint variables; false without such a part (`out` unchanged).
+bool GLtraceMeshGroupOrigin(const tsl_base* object, int group, CXvec3& out);
+
 // Flies a shot from start with velocity v for at most maxTime seconds, bouncing `bounces` times with the factor,
 // under the medium and field forces when `media`; moves nothing and calls no script. Returns the time reached,
 // the end point and the object hit (null none).

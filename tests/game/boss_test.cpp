@@ -22,9 +22,12 @@
 #include "game/scripts/shots/sl_explosion.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_shots_enemy.h"
+#include "game/scripts/shots/sl_wassersplash.h"
 #include "game/scripts/stubs/stubs.h"
+#include "game/physics/trace.h"
 #include "level/xlev1_load.h"
 #include "level_fx_fixture.h"
+#include "model/xspr3_anim.h"
 #include "platform/clock.h"
 #include "quelm_paths.h"
 #include "support/model_text.h"
@@ -114,6 +117,78 @@ int shotsWithModel(const std::vector<TXslObject*>& shots, uint32_t model) {
 constexpr int32_t kDirectMove = 0x40000000;
 
 // ---------------------------------------------------------------- the captain
+
+// The captain's rings: its swim step and each sequence it starts leave a pair of rings on the surface above it, 0.3
+// over the water, at most one pair each 0.3 s, while it stands up to 1.5 deep; deeper or dry, none.
+TEST_F(Bosses, TheCaptainLeavesPairsOfRingsWhileItPlaysInWaterUpToOneAndAHalfDeep) {
+  if (!GLslcppClassFind(GLcrc32("wassersplash"))) SLregisterWassersplash();
+  const struct {
+    const char* name;
+    float depth;  // < 0: dry
+    int pairs;
+  } rows[] = {{"1.0 deep", 1.0f, 1}, {"2.5 deep", 2.5f, 0}, {"dry", -1, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.depth < 0)
+      GLlev1GlobalWater(false);
+    else
+      water(r.depth + 0.05f);
+    auto* c = boss<o_e_boss_captn_ok>("e_boss_captn_ok", kCaptain, {100, 0, 100});
+    step(33);
+    step(33);
+    const size_t before = objectsOf("wassersplash").size();
+    SL_call(c, slot_baseenemy_doSwim);
+    const std::vector<TXslObject*> rings = objectsOf("wassersplash");
+    ASSERT_EQ(rings.size() - before, size_t(2 * r.pairs));
+    for (size_t i = before; i < rings.size(); ++i) {
+      const CXvec3 at = static_cast<const o_base*>(rings[i])->position;
+      EXPECT_NEAR(at.y, c->position.y - c->wassertiefe - 0.3f, 1e-3f) << "over the surface";
+      EXPECT_LT(std::hypot(at.x - c->position.x, at.z - c->position.z), 2.5f) << "around it";
+    }
+    SL_call(c, slot_baseenemy_playStandingAnimation);
+    EXPECT_EQ(objectsOf("wassersplash").size(), rings.size()) << "not within 0.3 s";
+    clock_->levelTime += 0.35f;
+    SL_call(c, slot_baseenemy_playStandingAnimation);
+    EXPECT_EQ(objectsOf("wassersplash").size() - rings.size(), size_t(2 * r.pairs)) << "a sequence it starts";
+    for (TXslObject* o : objectsOf("wassersplash")) SL_die(o);
+    SL_die(c);
+    step(33);
+  }
+}
+
+// The captain's far shots leave its figure's shot point 0 where the drawing puts it, the beam and the rockets alike
+// (1.0 over its feet on its centre line), not its eye.
+TEST_F(Bosses, TheCaptainsFarShotsLeaveItsShotPoint) {
+  water(2.0f);
+  const struct {
+    const char* name;
+    uint32_t sequence;
+    const char* shot;
+  } rows[] = {{"beam", 0x69AD2B5Au, "shot_bigboy"}, {"rocket", 0xE99DDFAEu, "shot_golem_rakete"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto* c = boss<o_e_boss_captn_ok>("e_boss_captn_ok", kCaptain, {100, -0.01f, 100});
+    c->angles.y = 40;
+    c->target = target({110, -0.01f, 106});
+    SL_call(c, slot_baseanim_setAnim, r.sequence);
+    SL_call(c, slot_baseenemy_createShotFar);
+    const std::vector<TXslObject*> shots = objectsOf(r.shot);
+    ASSERT_EQ(shots.size(), 1u);
+    CXmatTransform3 placed;
+    placed.init(CXmat4::_I, nullptr);
+    getMatrix(placed, c);
+    const unsigned key = 0;
+    CXvec3 point{0, 0, 0};
+    GLspr3CalcCheck(kCaptain, GLwordFloat(c, 18), placed, 1, &key, &point, 0, nullptr);
+    const CXvec3 d = static_cast<const o_baseshot*>(shots[0])->position - point;
+    EXPECT_LT(std::sqrt(d * d), 1e-3f);
+    const CXvec3 eye = c->position + c->augen - point;
+    EXPECT_GT(std::sqrt(eye * eye), 0.05f) << "not the eye";
+    for (TXslObject* o : shots) SL_die(o);
+    SL_die(c);
+    step(33);
+  }
+}
 
 TEST_F(Bosses, TheCaptainSleepsInShallowWaterAndWakesDeeperThanHalfAUnit) {
   const struct {

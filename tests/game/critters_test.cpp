@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/xcrc32.h"
@@ -138,6 +139,42 @@ TEST(CritterDamage, FishAndGullAreHurtWhateverTheGoreSetting) {
     const uint32_t handle = SL_handle(gull);
     w.step(gull, 1);
     EXPECT_EQ(SL_resolve(handle), nullptr);
+  }
+}
+
+int countOf(const char* className) {
+  int n = 0;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, className)) ++n;
+  return n;
+}
+
+// Crumbled through its slot a creature leaves one small and one large burst of blood drops at its place (none with
+// reduced gore) and no wound or stump emitter; a gull shot dead leaves one small burst.
+TEST(CritterDamage, ACrumbledCreatureBurstsSmallAndLargeAndAGullShotDeadSmall) {
+  for (const bool reduced : {false, true}) {
+    for (const char* kind : {"kxx_schabe", "kxx_fisch", "kxx_moewe"}) {
+      SCOPED_TRACE(std::string(kind) + (reduced ? " reduced gore" : ""));
+      CritterWorld w;
+      w.gore(reduced);
+      o_enemy* e = w.critter(kind, 3, 2);
+      SL_call(e, slot_enemy_zerbroeseleGegner);
+      EXPECT_EQ(countOf("particle_blut_klein"), reduced ? 0 : 1);
+      EXPECT_EQ(countOf("particle_blut_gross"), reduced ? 0 : 1);
+      EXPECT_EQ(countOf("part_blut_wunde") + countOf("part_kopf_ab"), 0) << "no emitter";
+      for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+        if (GLslcppObjectIsA(o, "particle_blut")) {
+          const CXvec3 d = static_cast<const o_particle*>(o)->position - CXvec3{3, 0, 2};
+          EXPECT_LT(std::sqrt(d * d), 1e-3f) << "at the creature";
+        }
+    }
+    CritterWorld w;
+    w.gore(reduced);
+    o_enemy* gull = w.critter("kxx_moewe", 4, 0);
+    SL_call(gull, slot_base_inflictDamage, static_cast<TXslObject*>(w.player), 20.0f, 0);
+    EXPECT_EQ(countOf("particle_blut_klein"), reduced ? 0 : 1) << "the gull shot dead";
+    EXPECT_EQ(countOf("particle_blut_gross"), 0);
+    EXPECT_EQ(countOf("part_blut_wunde"), 0);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "game/physics/physics.h"
 #include "game/scripts/enemies/sl_e_kinds.h"
 #include "game/scripts/enemies/sl_enemy_factory.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
@@ -22,6 +23,7 @@
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_shots_enemy.h"
 #include "game/scripts/stubs/stubs.h"
+#include "game/physics/trace.h"
 #include "level_fx_fixture.h"
 #include "model/xspr3_anim.h"
 #include "natives/xsl_nat_hooks.h"
@@ -771,6 +773,60 @@ TEST_F(EnemyKinds, EverySequenceAKindStartsIsInItsFigureUnderBothArmours) {
         }
       }
       SL_die(e);
+    }
+  }
+}
+
+// The far attacks through the game's figures: each shot leaves the figure's shot point its sequence names, where
+// the drawing puts that point (the bigboy's two beams from points 0 and 1, the stubo's left rocket from 0, its right
+// from 1, both from both), not one point for all.
+TEST_F(EnemyKinds, TheFarAttacksShotsLeaveTheShotPointsTheirSequenceNames) {
+  testsupport::serveModelText(models_, std::string(QUELM_SOURCE_DIR) + "/content/models/enemy_kinds.txt");
+  const struct {
+    const char* name;
+    const char* kind;
+    uint32_t model;
+    uint32_t sequence;  // 0: none set
+    const char* shot;
+    std::vector<unsigned> points;
+  } rows[] = {
+      {"bigboy", "e_bigboy", 0xA000FC25u, 0, "shot_bigboy", {0, 1}},
+      {"stubo left", "e_stubo", 0xA000FC27u, GLcrc32("schuss_links"), "shot_golem_rakete", {0}},
+      {"stubo right", "e_stubo", 0xA000FC27u, GLcrc32("schuss_rechts"), "shot_golem_rakete", {1}},
+      {"stubo both", "e_stubo", 0xA000FC27u, 0x0FF1A96Cu, "shot_golem_rakete", {0, 1}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    GLslcppDestroyAllObjects();
+    loadOneRoom({});
+    r_vector at{100, -1, 100};
+    auto* e = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int, int>(r.kind, at, int(r.model), 1));
+    e->nextThinkTime = 1e6f;
+    SL_stateset(e, GLcrc32("nothing"));
+    e->angles.y = 30;
+    e->target = target({104, -1, 106});
+    if (r.sequence) SL_call(e, slot_baseanim_setAnim, r.sequence);
+    SL_call(e, slot_baseenemy_createShotFar);
+    std::vector<CXvec3> from;
+    for (const TXslObject* o : objectsOf(r.shot)) from.push_back(static_cast<const o_baseshot*>(o)->position);
+    ASSERT_EQ(from.size(), r.points.size());
+    CXmatTransform3 placed;
+    placed.init(CXmat4::_I, nullptr);
+    getMatrix(placed, e);
+    for (const unsigned key : r.points) {
+      SCOPED_TRACE(key);
+      CXvec3 point{0, 0, 0};
+      ASSERT_TRUE(GLspr3DoesCheckExist(r.model, GLwordFloat(e, 18), key));
+      GLspr3CalcCheck(r.model, GLwordFloat(e, 18), placed, 1, &key, &point, 0, nullptr);
+      const bool left = std::any_of(from.begin(), from.end(), [&](const CXvec3& p) {
+        const CXvec3 d = p - point;
+        return std::sqrt(d * d) < 1e-3f;
+      });
+      EXPECT_TRUE(left) << "a shot from point " << key;
+    }
+    if (from.size() == 2) {
+      const CXvec3 d = from[0] - from[1];
+      EXPECT_GT(std::sqrt(d * d), 0.1f) << "two points, not one";
     }
   }
 }

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/menu/sl_status.h"
 #include "input/xinput.h"
 #include "level_fx_fixture.h"
+#include "natives/xsl_nat_hooks.h"
 
 namespace hud_status_test {
 
@@ -155,6 +157,55 @@ TEST_F(StatusLog, ASaveRequestWritesTheLogFileAndTheMoveGoesTo100And250) {
 
   fA_statusobjekt_verschieben();
   EXPECT_EQ(frame().front(), "100,250 DK EINS");
+}
+
+Strings& gameLog() {
+  static Strings lines;
+  return lines;
+}
+void recordGameLog(uint32_t channel, const char* text) {
+  if (channel == GLcrc32("debug")) gameLog().push_back(text);
+}
+
+// An enemy's developer lines: always in the game log's debug channel; with xstatus on also in the status log,
+// starting "en" so that the filter "en" lets them through, a level-1 text added to the last line.
+TEST_F(StatusLog, AnEnemysLinesReachTheStatusLogUnderEnAndTheGameLogAlways) {
+  SLregisterBaseenemy();
+  const TXslHooks saved = GLslHooks();
+  GLslHooks().writeLog = &recordGameLog;
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "xstatus 1" : "xstatus 0");
+    gameLog().clear();
+    world_->xstatusOn = on ? 1 : 0;
+    if (on) {
+      say("dk open");  // the log exists; only the enemies' channel passes from here on
+      o_status* s = status();
+      ASSERT_NE(s, nullptr);
+      for (int i = 0; i < kStatusFilters; ++i) s->filterAn[i] = 0;
+      s->filterText[kStatusFilters - 1] = std::string_view("en");
+      s->filterAn[kStatusFilters - 1] = 1;
+    }
+    r_vector at{10, -1, 10};
+    auto* e = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int>("baseenemy", at, 0));
+    ASSERT_NE(e, nullptr);
+    e->goodies.push() = 1;
+    SL_call(e, slot_baseenemy_dropStuff);
+    ASSERT_EQ(gameLog().size(), 1u) << "the game log has it";
+    EXPECT_EQ(gameLog()[0].rfind("dropStuff: goodie 1", 0), 0u) << gameLog()[0];
+    SL_call(e, slot_baseenemy_debug, 1, *SL_strtemp("more", 4));
+    if (on) {
+      const Strings lines = GLstatusLines(status());
+      ASSERT_EQ(lines.size(), 2u);
+      EXPECT_EQ(lines[0], "DK OPEN");
+      EXPECT_EQ(lines[1].rfind("EN DROPSTUFF: GOODIE 1", 0), 0u) << lines[1];
+      EXPECT_EQ(lines[1].substr(lines[1].size() - 5), " MORE") << "the level-1 text added to it";
+    } else {
+      EXPECT_EQ(status(), nullptr) << "no status object";
+      EXPECT_TRUE(objectsOf("status").empty());
+    }
+    SL_die(e);
+  }
+  GLslHooks() = saved;
 }
 
 }  // namespace hud_status_test

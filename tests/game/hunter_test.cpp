@@ -459,6 +459,53 @@ TEST_F(Hunter, TheHeldWeaponFiguresHoldTheHuntersIdleReloadChargeAndStrike) {
   }
 }
 
+// The hunter's bolt leaves the held weapon's muzzle where the game's figures put it: the weapon's point 1 on the
+// upper body's hand on the legs' merge point, turning with the legs and, on its own, with the upper body; never the
+// legs' eye.
+TEST_F(Hunter, TheBoltLeavesTheHeldWeaponsMuzzleTurnedWithTheUpperBodyAndTheLegs) {
+  testsupport::serveModelText(models_, std::string(QUELM_SOURCE_DIR) + "/content/models/hunter.txt");
+  testsupport::serveModelText(models_, std::string(QUELM_SOURCE_DIR) + "/content/models/weapons.txt");
+  // The muzzle's offset from the legs' origin after one shot.
+  const auto muzzle = [&](float legsYaw, float upperYaw) {
+    o_e_hunter* h = hunter("huntertest_legs", {10, -0.5f, 10}, kHunterLegsModel);
+    h->angles.y = legsYaw;
+    targetAt(h, 10);
+    fE_addWeapon(1, 5, 0, h);
+    oben(h)->angles.y = upperYaw;
+    oben(h)->action = kHunterActionShooting;
+    const size_t before = objectsOf("shot_bishop_gelb").size();
+    float start = 0, end = 0;
+    unsigned flags = 0;
+    const unsigned model = unsigned(waffe(h)->model);
+    EXPECT_TRUE(GLspr3GetSequence(model, 0xAC918D1Au, start, end, flags));
+    EXPECT_EQ(SL_call(waffe(h), slot_e_hunter_waffe_erzeugeSchuss), 1);
+    SL_call(waffe(h), slot_base_animate, start, end);
+    const auto shots = objectsOf("shot_bishop_gelb");
+    CXvec3 offset{0, 0, 0};
+    if (shots.size() == before + 1) {
+      offset = static_cast<const o_baseshot*>(shots.back())->position - h->position;
+      const CXvec3 eye = GLenemyEye(h->position) - h->position;
+      EXPECT_GT(std::sqrt((offset - eye) * (offset - eye)), 0.2f) << "not the eye";
+    } else {
+      ADD_FAILURE() << "no bolt";
+    }
+    GLslcppDestroyAllObjects();
+    return offset;
+  };
+  const CXvec3 ahead = muzzle(0, 0);
+  EXPECT_GT(std::hypot(ahead.x, ahead.z), 0.2f) << "out on the hand, off the legs' axis";
+  // Turning by a (degrees) about y: (x, z) becomes (x cos a + z sin a, z cos a - x sin a).
+  const struct { float legs, upper; } rows[] = {{90, 0}, {0, 30}, {90, -45}, {200, 60}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.legs) + " / " + std::to_string(r.upper));
+    const CXvec3 got = muzzle(r.legs, r.upper);
+    const float a = (r.legs + r.upper) * 0.017453292f;
+    EXPECT_NEAR(got.x, ahead.x * std::cos(a) + ahead.z * std::sin(a), 0.02f);
+    EXPECT_NEAR(got.z, ahead.z * std::cos(a) - ahead.x * std::sin(a), 0.02f);
+    EXPECT_NEAR(got.y, ahead.y, 0.02f);
+  }
+}
+
 TEST_F(Hunter, WithoutAmmunitionNothingIsFired) {
   o_e_hunter* h = hunter();
   targetAt(h, 10);

@@ -329,6 +329,30 @@ TEST_F(Turret, DestroyedItBreaksIntoItsDebrisOrTheSmallerSetWithoutItsCannon) {
   }
 }
 
+// Its cannon shot off, the cannon's pieces fly from where the gun sits in the game's figure (the gun part's origin,
+// 0.7 above the mount and 0.1 ahead, turned with the turret), not from the turret's origin.
+TEST_F(Turret, ShotOffTheCannonsPiecesFlyFromWhereTheGunSat) {
+  loadOneRoom({});
+  testsupport::serveModelText(models_, std::string(QUELM_SOURCE_DIR) + "/content/models/turrets.txt");
+  for (const float yaw : {0.0f, 90.0f}) {
+    SCOPED_TRACE(yaw);
+    o_base_turret* t = turret("e_turret1", {10, -0.5f, 10}, 0xA000FC70u);
+    t->angles.y = yaw;
+    const size_t before = objectsOf("broeselshot2").size();
+    for (int i = 0; i < 4; ++i) SL_call(t, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 1.0f, 4);
+    const std::vector<TXslObject*> pieces = objectsOf("broeselshot2");
+    ASSERT_GT(pieces.size(), before);
+    const float a = yaw * 0.017453292f;
+    const CXvec3 gun = t->position + CXvec3{0.1f * std::sin(a), -0.7f, 0.1f * std::cos(a)};
+    for (size_t i = before; i < pieces.size(); ++i) {
+      const CXvec3 d = static_cast<const o_baseshot*>(pieces[i])->position - gun;
+      EXPECT_LT(std::sqrt(d * d), 1e-3f) << "piece " << i - before;
+    }
+    for (TXslObject* piece : pieces) SL_die(piece);
+    SL_die(t);
+  }
+}
+
 // What the turret sees: either cone failing hides the player.
 TEST_F(Turret, EitherConeFailingHidesThePlayer) {
   loadOneRoom({});

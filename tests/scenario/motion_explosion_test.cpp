@@ -3,7 +3,9 @@
 // outlives the blast; steam once; the debris counts over seeds; crates in chains and pushed; splinters and object
 // pieces on their way down.
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,47 @@ TEST_F(MotionExplosion, SteamOnceAtOneSecondOrAtTheEnd) {
   const int before = count("part_steam_explosion");
   frames(120);
   EXPECT_EQ(count("part_steam_explosion") - before, 3) << "one for each, made at its end";
+}
+
+// The steam of a blast and of a fire fountain rises: half a second after the emitter starts, every record, placed
+// in the world the way the drawing places it (translation, then yaw, pitch, roll of the emitter's angles), lies above
+// the emitter, and their middle lies within the kind's narrow cone about the vertical.
+TEST_F(MotionExplosion, TheSteamOfABlastAndOfAFountainRisesWithinItsCone) {
+  load(tools::lev1MotionRoom({.gravity = 0}));
+  for (const char* row : {"Explosion", "firebouncer"}) {
+    SCOPED_TRACE(row);
+    std::set<TXslObject*> earlier;
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) earlier.insert(o);
+    if (std::string(row) == "Explosion") {
+      blast({8, kFloor, 8}, nullptr, kShortSprite);
+    } else {
+      r_vector at{8, kFloor - 0.2f, 8}, unused{0, 0, 0};
+      fD_createFirebouncer(at, unused, nullptr);
+    }
+    const o_part_steam_explosion* steam = nullptr;
+    for (int f = 0; f < 200 && !steam; ++f) {
+      frame();
+      for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+        if (!earlier.count(o) && GLslcppObjectIsA(o, "part_steam_explosion"))
+          steam = static_cast<const o_part_steam_explosion*>(o);
+    }
+    ASSERT_NE(steam, nullptr);
+    const uint32_t handle = SL_handle(steam);
+    frames(25);  // half a second
+    ASSERT_NE(SL_resolve(handle), nullptr);
+    const CXvec3 a = steam->angles * 0.017453292f;
+    const CXmat4 turn = CXmat4::Ry(a.y) * (CXmat4::Rx(a.x) * CXmat4::Rz(a.z));
+    ASSERT_GT(steam->particles.size(), 2);
+    CXvec3 sum{0, 0, 0};
+    for (int i = 0; i < steam->particles.size(); ++i) {
+      const CXvec3 d = turn * steam->particles[i].pos;  // from the emitter, in the world
+      EXPECT_LT(d.y, 0.0f) << "record " << i << " above the emitter";
+      sum += d;
+    }
+    const CXvec3 mean = sum * (1.0f / float(steam->particles.size()));
+    EXPECT_LT(mean.y, -0.5f) << "risen";
+    EXPECT_LE(std::hypot(mean.x, mean.z), -mean.y * std::tan(20.0f * 0.017453292f)) << "within the cone";
+  }
 }
 
 TEST_F(MotionExplosion, DebrisCountsOverSeeds) {

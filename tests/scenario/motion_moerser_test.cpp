@@ -1,6 +1,6 @@
 // The launcher projectile bases under the logic pass: the bounce law (60 % kept, landing below 1.4, once only), the
-// rocket that explodes at its next step after a touch or when its flight time is up, and the launcher smoke that
-// goes one second after its last puff and clears the weapon's reference.
+// rocket that explodes at its next step after a touch or when its flight time is up. The launcher's muzzle smoke is
+// tested through the held weapon (weapon_fire_test).
 #include <string>
 #include <vector>
 
@@ -10,11 +10,8 @@
 #include "motion_fixture.h"
 #include "tools/lib/level/lev1_motion_fixtures.h"
 
-// A bounce shot whose landing writes the log; a weapon that keeps the launcher smoke.
+// A bounce shot whose landing writes the log.
 struct o_test_bounce_probe : o_moerser_bounce_shot {};
-struct o_test_weapon_probe : o_loadsaveobject {
-  SLref<> smoke;
-};
 
 namespace {
 
@@ -30,7 +27,6 @@ void registerMoerserClasses() {
       .method<&fB_bounce_probe_landing>(slot_quelm_rocket_mache_aufprall)
       .slots(kMoerserSlots)
       .add();
-  SLclass<o_test_weapon_probe>("test_weapon_probe", 1).fields(&o_test_weapon_probe::smoke).add();
 }
 
 int countOf(const char* className) {
@@ -106,24 +102,6 @@ TEST_F(MotionMoerser, ARocketWithoutFlightTimeExplodesAtItsFirstFlyStepPastZero)
   }
   EXPECT_EQ(SL_resolve(h), nullptr);
   EXPECT_EQ(countOf("Explosion"), 1);
-}
-
-TEST_F(MotionMoerser, LauncherSmokeGoesOneSecondAfterItsLastPuffAndClearsTheReference) {
-  auto* weapon = SL_new<o_test_weapon_probe>();
-  r_vector muzzle{8, -3, 8};
-  fC_erzeugerRauchNachSchiessenBeimMoerser(weapon->smoke, muzzle);
-  TXslObject* first = weapon->smoke.get();
-  ASSERT_NE(first, nullptr);
-  fC_erzeugerRauchNachSchiessenBeimMoerser(weapon->smoke, muzzle);
-  EXPECT_EQ(weapon->smoke.get(), first) << "one object per weapon";
-  EXPECT_EQ(static_cast<o_particle_moerser_rauch*>(first)->particles.size(), 2);
-  int frames = 0;
-  while (weapon->smoke.get() && frames < 200) frame(), ++frames;
-  EXPECT_EQ(weapon->smoke.get(), nullptr);
-  EXPECT_GE(frames * 20, 1000);
-  EXPECT_LE(frames * 20, 1100);
-  fC_erzeugerRauchNachSchiessenBeimMoerser(weapon->smoke, muzzle);
-  EXPECT_NE(weapon->smoke.get(), nullptr) << "the next shot makes a new one";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // person at its hit point while records outside the table are dropped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -19,12 +20,15 @@
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_hud.h"
+#include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_view.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
+#include "game/scripts/shots/sl_moerser_base.h"
 #include "game/scripts/shots/sl_quelm_rocket.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_shots_player.h"
+#include "game/scripts/world/sl_func_support.h"
 #include "level/xlev1_decal.h"
 #include "level_load_fixture.h"
 #include "quelm_paths.h"
@@ -549,6 +553,153 @@ TEST(WeaponFire, TheAcceleratorsImpactSitsAtTheTracesEnd) {
   int marks = 0;
   for (const TXlev1Decal& d : GLlev1Decal) marks += d.texture >= 0x100A0307 && d.texture <= 0x100A0309;
   EXPECT_EQ(marks, 1);
+}
+
+}  // namespace weapon_fire_test
+
+namespace weapon_fire_test {
+
+const o_particle_moerser_rauch* launcherSmoke(const o_quelmWeapon* w) {
+  const TXslObject* o = w->moerser_rauch.get();
+  return o && GLslcppObjectIsA(o, "particle_moerser_rauch") ? static_cast<const o_particle_moerser_rauch*>(o) : nullptr;
+}
+
+// A launcher shot makes the held weapon smoke at its muzzle while its smoke time lies ahead: the weapon keeps one
+// launcher smoke that gains puffs; about a second after the last puff it is gone and the reference clear; the next
+// shot makes a new one. The weapon smokes from its idle step and, for a remote copy, from every step of its network
+// state: the copy repeats the shots here (the player's own reload window outlasts the smoke time).
+TEST(WeaponFire, ALauncherShotSmokesAtTheMuzzleUntilASecondAfterItsLastPuff) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  const auto launcherEffects = levelscenario::contentModels({"../effects/launcher.txt"});
+  f.p->projektile[5] = 3;
+  f.p->dec[kWeaponLauncher] = 1;
+  f.w->moerser_munition = 5;
+  f.p->waffe_vorhanden[kWeaponLauncher] = 1;
+  f.w->aktuelle_waffe = kWeaponLauncher;
+  f.w->angezeigte_waffe = -1;
+  f.h.pass();
+  // The player's own grenade sets the smoke time half a second to a second ahead.
+  f.h.holdButton(kMouseFire, true);
+  f.h.pass();
+  SL_call(f.w, slot_quelmWeapon_start_animation);
+  for (int i = 0; i < 30 && f.p->projektile[5] == 3; ++i) f.h.pass();
+  f.h.holdButton(kMouseFire, false);
+  ASSERT_EQ(f.p->projektile[5], 2) << "one grenade";
+  EXPECT_GT(f.w->rauch_zeit - GLfuncLevelTime(), 0.3f);
+  EXPECT_LE(f.w->rauch_zeit - GLfuncLevelTime(), 1.0f);
+  f.h.passes(90);
+
+  SL_stateset(f.w, GLcrc32("z_network_dummy"));
+  const auto remoteShot = [&] {
+    r_netzSchuss& r = f.w->netz_schuss;
+    r.waffe = kWeaponLauncher;
+    r.moerser_art = 5;
+    r.c = {0, 0, 0};
+    r.d = {0, 0, 1};
+    SL_call(f.w, slot_quelmWeapon_net_create_dummy_shot, kWeaponLauncher);
+    f.h.pass();
+  };
+  ASSERT_EQ(launcherSmoke(f.w), nullptr);
+  remoteShot();
+  const o_particle_moerser_rauch* smoke = launcherSmoke(f.w);
+  ASSERT_NE(smoke, nullptr) << "the shot smokes";
+  const uint32_t first = SL_handle(smoke);
+  r_vector muzzle{0, 0, 0}, angles{0, 0, 0};
+  SL_call(f.w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
+  EXPECT_LT(std::hypot(smoke->position.x - muzzle.x, smoke->position.y - muzzle.y, smoke->position.z - muzzle.z), 0.5f)
+      << "at the muzzle";
+  int puffs = smoke->particles.size();
+  float lastPuff = GLfuncLevelTime();
+  while (GLfuncLevelTime() < f.w->rauch_zeit) {
+    f.h.pass();
+    smoke = launcherSmoke(f.w);
+    ASSERT_NE(smoke, nullptr) << "kept while the smoke time lies ahead";
+    EXPECT_EQ(SL_handle(smoke), first) << "one object";
+    if (smoke->particles.size() > puffs) lastPuff = GLfuncLevelTime();
+    puffs = smoke->particles.size();
+  }
+  EXPECT_GT(puffs, 5) << "puffs while it smokes";
+  while (launcherSmoke(f.w) && GLfuncLevelTime() < lastPuff + 2.0f) f.h.pass();
+  EXPECT_EQ(f.w->moerser_rauch.get(), nullptr);
+  EXPECT_NEAR(GLfuncLevelTime() - lastPuff, 1.0f, 0.1f) << "a second after the last puff";
+  remoteShot();
+  EXPECT_NE(launcherSmoke(f.w), nullptr) << "the next shot makes a new one";
+}
+
+// A remote blaster record leaves the third-person muzzle: the held weapon's point as it hangs on the upper body on
+// the legs, not the eye, turning with the player.
+TEST(WeaponFire, ARemoteBlasterShotLeavesTheThirdPersonMuzzleAndTurnsWithThePlayer) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  f.p->waffe_vorhanden[kWeaponBlaster] = 1;
+  f.w->aktuelle_waffe = kWeaponBlaster;
+  f.w->angezeigte_waffe = -1;
+  f.h.pass();
+  const auto remoteShot = [&](float yaw) {
+    f.p->angles.y = yaw;
+    r_netzSchuss& r = f.w->netz_schuss;
+    r.waffe = kWeaponBlaster;
+    r.c = {0, yaw, 0};
+    r.d = {std::sin(yaw * 0.017453292f), 0, std::cos(yaw * 0.017453292f)};
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      if (GLslcppObjectIsA(o, "blaster_shot")) SL_die(o);
+    SL_call(f.w, slot_quelmWeapon_net_create_dummy_shot, kWeaponBlaster);
+    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+      if (GLslcppObjectIsA(o, "blaster_shot")) return static_cast<o_baseshot*>(o)->position - f.p->position;
+    ADD_FAILURE() << "no shot";
+    return CXvec3{0, 0, 0};
+  };
+  const CXvec3 ahead = remoteShot(0), right = remoteShot(90);
+  const CXvec3 eye = f.p->augen;
+  EXPECT_GT(std::hypot(ahead.x - eye.x, ahead.y - eye.y, ahead.z - eye.z), 0.1f) << "not the eye";
+  EXPECT_LT(std::hypot(ahead.x, ahead.z), 1.5f) << "at the body";
+  EXPECT_GT(ahead.y, -2.0f);
+  EXPECT_LT(ahead.y, -0.5f) << "at arm's height";
+  // Turned a quarter about y: (x, z) becomes (z, -x).
+  EXPECT_NEAR(right.x, ahead.z, 0.02f);
+  EXPECT_NEAR(right.z, -ahead.x, 0.02f);
+  EXPECT_NEAR(right.y, ahead.y, 0.02f);
+}
+
+// A dead player's blood: the trail follows the stump where the body lies, a fading first decal and then the pool
+// are laid on the floor under it (the stump is the legs' point at the neck, no longer the standing eye).
+TEST(WeaponFire, ADeadPlayersBloodFollowsTheStumpOnTheFloorAndPoolsThere) {
+  FireHall f;
+  ASSERT_NE(f.p, nullptr);
+  constexpr float kFloor = -8.0f;  // the hall floor's top
+  f.p->p_plasma = 0;
+  int result = 0;
+  SL_call(f.p, slot_player_beine_doDamage, 500.0f, static_cast<TXslObject*>(nullptr), static_cast<TXslObject*>(nullptr),
+          result);
+  for (int i = 0; i < 200 && !f.p->blutlache_an; ++i) f.h.pass();
+  ASSERT_EQ(f.p->blutlache_an, 1) << "dead, the blood starts";
+  const auto bloodDecals = [] {
+    std::vector<const TXlev1Decal*> found;
+    for (const TXlev1Decal& d : GLlev1Decal)
+      if (d.texture >= 0x100A0312u && d.texture <= 0x100A0317u) found.push_back(&d);
+    return found;
+  };
+  f.h.pass();
+  const auto first = bloodDecals();
+  ASSERT_EQ(first.size(), 1u) << "the fading first decal";
+  EXPECT_LE(first[0]->life, 500);
+  EXPECT_GT(first[0]->fade, 0.0f);
+  float highest = 0;  // the trail's greatest height above the floor
+  for (int i = 0; i < 60 && f.p->blutlache_an; ++i) {
+    if (const TXslObject* t = f.p->blut_partikel.get())
+      highest = std::max(highest, kFloor - static_cast<const o_particle*>(t)->position.y);
+    f.h.pass();
+  }
+  EXPECT_EQ(f.p->blutlache_an, 0) << "the pool laid";
+  EXPECT_LT(highest, 0.6f) << "the stump lies near the floor";
+  const auto pool = bloodDecals();
+  ASSERT_GE(pool.size(), 1u);
+  for (const TXlev1Decal* d : pool) {
+    const CXvec3 centre = (d->corner[0] + d->corner[1] + d->corner[2] + d->corner[3]) * 0.25f;
+    EXPECT_NEAR(centre.y, kFloor, 0.05f) << "on the floor";
+    EXPECT_LT(std::hypot(centre.x - f.p->position.x, centre.z - f.p->position.z), 1.5f) << "under the body";
+  }
 }
 
 }  // namespace weapon_fire_test

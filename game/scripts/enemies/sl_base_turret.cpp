@@ -115,7 +115,7 @@ void fB_base_turret__666exit(T* self) {
   self->primaryTargets.clear();
 }
 
-void fD_base_turret_debug(T*, int, TXslString&) {}
+void fD_base_turret_debug(T*, int level, TXslString& text) { GLenemyDebug(level, SL_strview(&text).c_str()); }
 
 int fC_base_turret_getWeaponDamage(T* self, int kind) { return kind >= 0 && kind <= 2 ? self->weaponDamage : 0; }
 float fB_base_turret_getShootWeaponSpeed(T*) { return 35.0f; }
@@ -312,7 +312,13 @@ void fB_base_turret_destroyEnemy(T* self) {
   setState(self, "death");
 }
 
-void fD_base_turret_getStumpfPosition(T* self, r_vector& out, int) { out = GLenemyR(self->position); }
+// Where the pieces of a broken part fly from: the origin of the figure's first part of mesh group `part` as drawn now
+// (the head's and gun's joints turned); the turret's origin for a figure without such a part.
+void fD_base_turret_getStumpfPosition(T* self, r_vector& out, int part) {
+  CXvec3 at = self->position;
+  GLtraceMeshGroupOrigin(self, part, at);
+  out = GLenemyR(at);
+}
 
 void fE_base_turret_goreeffects_verletzung(T* self, int model, int count, int part) {
   if (count < 1) return;

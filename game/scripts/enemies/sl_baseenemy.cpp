@@ -1,5 +1,5 @@
 // `baseenemy`: start values, the animation queue, the orders enemies take by trigger, the think loop and the
-// living states. Navigation, perception and attacks answer neutrally here until their kinds fill them.
+// living states.
 #include "game/scripts/enemies/sl_baseenemy.h"
 
 #include <cmath>
@@ -83,8 +83,8 @@ void fC_baseenemy_getname(o_baseenemy* self, TXslString& out) {
   self->name_id = own;
 }
 
-// Developer output only: nothing reads it back.
-void fD_baseenemy_debug(o_baseenemy*, int, TXslString&) {}
+// Developer output: the game log and, while allowed, the status log (nothing reads it back).
+void fD_baseenemy_debug(o_baseenemy*, int level, TXslString& text) { GLenemyDebug(level, SL_strview(&text).c_str()); }
 
 void fC_baseenemy_doPlaySound(o_baseenemy* self, int sound) {
   GLsoundPlay(unsigned(sound), self->position, CXvec3{0, 0, 0}, 5.0f, 150.0f, 0, 0, false);

@@ -125,12 +125,18 @@ void particleAt(uint32_t kind, const CXvec3& at) {
   if (p && GLslcppObjectIsA(p, "particle")) static_cast<o_particle*>(p)->position = at;
 }
 
+// A burst of blood drops (`particle_blut_klein` or `particle_blut_gross`) at a point.
+void bloodBurstAt(const char* kind, const CXvec3& at) {
+  r_vector p = GLenemyR(at);
+  SL_newByName<r_vector&>(kind, p);
+}
+
 void fB_enemy_zerbroeseleGegner(E* self) {
   r_vector at = GLenemyR(self->position), still{0, 0, 0}, turn = GLenemyR(self->angles);
   fE_dematerializeEnemy(self->model, at, still, turn);
   if (!GLenemyReducedGore()) {
-    particleAt(GLcrc32("blut_wunde"), self->position);
-    particleAt(GLcrc32("kopf_ab"), self->position);
+    bloodBurstAt("particle_blut_klein", self->position);
+    bloodBurstAt("particle_blut_gross", self->position);
   }
   go(self, "death");
 }
@@ -140,7 +146,7 @@ void fC_enemy_spieleAnimation(E* self, int slot) {
   const int i = self->animTabelle[slot];
   if (i < 0 || i >= kEnemyAnimRanges) {
     const std::string line = "enemy: Animationsindex " + std::to_string(i) + " abgelehnt";
-    GLgameWriteLog(GLcrc32("debug"), line.c_str());
+    GLenemyDebug(0, line.c_str());
     return;
   }
   GLwordFloat(self, 19) = self->animStart[i] / 30;
@@ -535,7 +541,7 @@ void hurtCreature(E* self, TXslObject* source, float amount, bool blood) {
   self->treffer -= int32_t(std::ceil(amount));
   if (self->treffer >= 1) return;
   self->treffer = 0;
-  if (blood && !GLenemyReducedGore()) particleAt(GLcrc32("blut_wunde"), self->position);
+  if (blood && !GLenemyReducedGore()) bloodBurstAt("particle_blut_klein", self->position);
   go(self, "do_death");
 }
 

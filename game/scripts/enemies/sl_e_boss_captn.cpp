@@ -62,6 +62,7 @@ void fB_e_boss_captn_ok__666exit(C* self) { self->vehicle = nullptr; }
 void s1_e_boss_captn_ok_start(C* self) {
   GLbaseenemyResolveTargets(self);
   self->wassertiefe = GLenemyWaterDepth(self->position);
+  self->waterDepth = self->wassertiefe;  // the depth its rings read
   if (self->wassertiefe <= kDeep) return;
   self->flags |= kNoGravity;
   GLenemySetState(self, "deactivated");
@@ -103,11 +104,13 @@ void fC_e_boss_captn_ok_doWalk(C* self, int) {
   if (GLekindAnimationEnded(self)) GLekindPlay(self, kWalk);
 }
 void fB_e_boss_captn_ok_doSwim(C* self) {
+  // Its own swim keeps no depth the way the base's does: probed here for the rings.
+  self->waterDepth = GLenemyWaterDepth(self->position);
   ring(self);
   r_vector at = GLenemyR(self->position);
   int content = 0;
   if (!SL_call(self, slot_baseenemy_legalContent, at, content))
-    GLgameWriteLog(GLcrc32("debug"), "e_boss_captn_ok: doSwim: no legal content here");
+    GLbaseenemyDebug(self, "e_boss_captn_ok: doSwim: no legal content here");
   if (!GLekindAnimationEnded(self)) return;
   self->w45 = 0.8f;
   GLekindPlay(self, kWalk);
@@ -137,7 +140,7 @@ void fE_e_boss_captn_ok_inflictDamage(C* self, TXslObject* attacker, float damag
   if (GLbaseenemyChance(5)) GLekindGore(self, kWound, 1 + int(GLrandom() % 2), 2);
   if (!SL_resolve(me)) return;
   if (GLenemyInState(self, "dying") || GLenemyInState(self, "death")) {
-    GLgameWriteLog(GLcrc32("debug"), "e_boss_captn_ok: already dying");
+    GLbaseenemyDebug(self, "e_boss_captn_ok: already dying");
     return;
   }
   SL_callAs<o_baseenemy>(self, slot_base_inflictDamage, attacker, damage, part);
@@ -147,7 +150,7 @@ void fE_e_boss_captn_ok_inflictDamage(C* self, TXslObject* attacker, float damag
 
 // The crumble, then a blast 0.4 above it; the captain goes on its next step.
 void bossBlast(o_baseenemy* self, uint32_t crumble, int pieces) {
-  GLgameWriteLog(GLcrc32("debug"), "destroyEnemy");
+  GLbaseenemyDebug(self, "destroyEnemy");
   const uint32_t me = SL_handle(self);
   GLekindCrumble(self, crumble, pieces);
   if (!SL_resolve(me)) return;

@@ -51,7 +51,7 @@ F* fE_e_boss_fliege__666init(F* self, r_vector& position, int model, int armour)
 // Yaw and pitch each report whether they arrived; the sum is the answer, so either one arriving counts as facing.
 int fB_e_boss_fliege_turnTowardsTarget(F* self) {
   if (!GLenemyTargetLives(self)) {
-    GLgameWriteLog(GLcrc32("debug"), "[no target]");
+    GLbaseenemyDebug(self, "[no target]");
     return 1;
   }
   const CXvec3 p = GLenemyPos(self->target.get());
@@ -110,7 +110,7 @@ int fB_e_boss_fliege_canShootPlayer(F* self) {
   const float d2 = d * d;
   if (d2 < self->farDist * self->farDist) return 0;
   if (even() && d2 > kFarDist2) {
-    GLgameWriteLog(GLcrc32("debug"), "!! -> Mal vorgehen Player zu weit..");
+    GLbaseenemyDebug(self, "!! -> Mal vorgehen Player zu weit..");
     return 0;
   }
   if (self->lastShootDistSq != 0 && d2 > self->lastShootDistSq) GLenemySpeech(self, 4);
@@ -118,17 +118,17 @@ int fB_e_boss_fliege_canShootPlayer(F* self) {
   if (!GLenemyFaces(self->angles.x, self->angles.y, self->position, to, kEnemyFacing)) return 0;
   const CXvec3 eye = self->position - CXvec3{0, kSightDrop, 0};
   if (GLenemyLevelLine(eye, to) < 1.0f) {
-    GLgameWriteLog(GLcrc32("debug"), " -> no view");
+    GLbaseenemyDebug(self, " -> no view");
     return 0;
   }
   tsl_base* hit = nullptr;
   unsigned part = 0;
   const float fraction = f_traceline_objects(eye, to - eye, self, &hit, &part);
   if (fraction < 1.0f && hit && GLslcppObjectIsA(hit, "baseenemy")) {
-    GLgameWriteLog(GLcrc32("debug"), " -> hit other");
+    GLbaseenemyDebug(self, " -> hit other");
     return 0;
   }
-  GLgameWriteLog(GLcrc32("debug"), " -> yup");
+  GLbaseenemyDebug(self, " -> yup");
   return 1;
 }
 
@@ -197,7 +197,7 @@ void fE_e_boss_fliege_inflictDamage(F* self, TXslObject* attacker, float damage,
   if (GLbaseenemyChance(5)) GLekindGore(self, kWound, 1 + int(GLrandom() % 2), 2);
   if (!SL_resolve(me)) return;
   if (GLenemyInState(self, "dying") || GLenemyInState(self, "death")) {
-    GLgameWriteLog(GLcrc32("debug"), "e_boss_fliege: already dying");
+    GLbaseenemyDebug(self, "e_boss_fliege: already dying");
     return;
   }
   SL_callAs<o_baseenemy>(self, slot_base_inflictDamage, attacker, damage, part);
@@ -209,7 +209,7 @@ void fE_e_boss_fliege_inflictDamage(F* self, TXslObject* attacker, float damage,
 }
 
 void fB_e_boss_fliege_destroyEnemy(F* self) {
-  GLgameWriteLog(GLcrc32("debug"), "destroyEnemy");
+  GLbaseenemyDebug(self, "destroyEnemy");
   const uint32_t me = SL_handle(self);
   GLekindCrumble(self, kCrumble, 20);
   if (!SL_resolve(me)) return;

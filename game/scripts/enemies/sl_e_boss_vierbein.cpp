@@ -3,6 +3,7 @@
 // the boss's shooting distance.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
@@ -103,8 +104,8 @@ W* fD_e_boss_vierbein_weapon__666init(W* self, r_vector& position, int model) {
 
 void fB_e_boss_vierbein_weapon__666exit(W* self) { self->boss = nullptr; }
 
-void fD_e_boss_vierbein_weapon_debug(W*, int channel, TXslString& text) {
-  GLgameWriteLog(uint32_t(channel), SL_strview(&text).c_str());
+void fD_e_boss_vierbein_weapon_debug(W*, int level, TXslString& text) {
+  GLenemyDebug(level, SL_strview(&text).c_str());
 }
 
 // Point 1 of the weapon's figure as it sits on the boss's back.
@@ -160,7 +161,8 @@ void fC_e_boss_vierbein_weapon_setAnim(W* self, int id) {
 }
 
 void fB_e_boss_vierbein_weapon_createShotFar(W* self) {
-  GLgameWriteLog(GLcrc32("debug"), "e_boss_vierbein_weapon: createShotFar");
+  constexpr std::string_view kLine = "e_boss_vierbein_weapon: createShotFar";
+  SL_call(self, slot_e_boss_vierbein_weapon_debug, 0, *SL_strtemp(kLine.data(), kLine.size()));
   B* b = bossOf(self);
   if (!b) return;
   TXekindAim aim{{0, 0, 0}, {0, 0, 0}};

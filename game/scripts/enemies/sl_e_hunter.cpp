@@ -10,6 +10,7 @@
 #include "game/scripts/enemies/sl_e_kinds.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/player/sl_items.h"
+#include "game/physics/trace.h"
 #include "model/xspr3_anim.h"
 #include "natives/xsl_natives.h"
 
@@ -339,7 +340,7 @@ void s1_e_hunter_oben_lookdead(Oben* self) {
 
 // ---------------------------------------------------------------- sight, turning, attacks
 
-void fD_e_hunter_oben_debug(Oben*, int, TXslString&) {}
+void fD_e_hunter_oben_debug(Oben*, int level, TXslString& text) { GLenemyDebug(level, SL_strview(&text).c_str()); }
 
 // Seen unless both cones fail, then only over a free line from the legs' eye.
 int fC_e_hunter_oben_canSeeBase(Oben* self, TXslObject* object) {
@@ -472,12 +473,18 @@ Oben* obenOfWaffe(const Waffe* self) {
 constexpr uint32_t kWaffeIdle = 0x0DD97DEBu, kWaffeReload = 0x12168F99u, kWaffeCharge = 0x3B98D6ECu,
                    kWaffeStrike = 0xF6C05108u;
 
-void fD_e_hunter_waffe_debug(Waffe*, int, TXslString&) {}
+void fD_e_hunter_waffe_debug(Waffe*, int level, TXslString& text) { GLenemyDebug(level, SL_strview(&text).c_str()); }
 
-// The muzzle: the legs' eye (the weapon's own check point is not looked up).
+// The muzzle: point 1 of the weapon's figure as it hangs on the upper body on the legs (turned with both); the legs'
+// eye when the weapon is not drawn there or its figure lacks the point.
 void fC_e_hunter_waffe_getShotPosition(Waffe* self, r_vector& out) {
   const Oben* o = obenOfWaffe(self);
   const Legs* legs = o ? legsOf(o) : nullptr;
+  CXvec3 muzzle{0, 0, 0};
+  if (legs && GLtraceMergedCheckPoint(legs, self, 1, muzzle)) {
+    out = GLenemyR(muzzle);
+    return;
+  }
   out = GLenemyR(GLenemyEye(legs ? legs->position : self->position));
 }
 

@@ -31,6 +31,9 @@ bool inWater(const o_e_nasty* self) { return self->wassertiefe >= kSwimDepth; }
 
 void fC_e_nasty_touchedShot(o_e_nasty* self, TXslObject* shot) { GLekindTouchedShot(self, shot, true, kEkindBlood); }
 
+// In `death_attack` it hurts a person it touches, once a second at most. This replaces the base enemy's touch rather
+// than adding to it: a nasty takes no items and changes no mood on touch (only its shot touch goes the base's way
+// first).
 void fC_e_nasty_touchedObject(o_e_nasty* self, TXslObject* other) {
   if (!other || !GLenemyInState(self, "death_attack") || self->bleedPart == kLimbGone) return;
   if (!GLslcppObjectIsA(other, "person")) return;

@@ -33,7 +33,9 @@ void fC_e_zoxer_touchedShot(o_e_zoxer* self, TXslObject* shot) {
   GLekindTouchedShot(self, shot, true, GLcrc32("blut_wunde"));
 }
 
-// Rising from the dead it hurts whoever it touches, once a second at most.
+// Rising from the dead it hurts whoever it touches, once a second at most. This replaces the base enemy's touch
+// rather than adding to it: a zoxer takes no items and changes no mood on touch (only its shot touch goes the
+// base's way first).
 void fC_e_zoxer_touchedObject(o_e_zoxer* self, TXslObject* other) {
   if (!other || !GLenemyInState(self, "death_attack") || !GLslcppObjectIsA(other, "person")) return;
   const float now = GLbaseenemyNow();

@@ -223,7 +223,7 @@ void fB_baseenemy_dropStuff(o_baseenemy* self) {
     TXslObject* item = nullptr;
     fD_createItem_goodie(at, self->goodies[i], item);
     const std::string line = "dropStuff: goodie " + std::to_string(self->goodies[i]) + (item ? "" : " not made");
-    GLgameWriteLog(GLcrc32("debug"), line.c_str());
+    GLbaseenemyDebug(self, line);
   }
   self->goodies.clear();
 }

@@ -2,12 +2,14 @@
 #include "game/scripts/enemies/sl_enemy_util.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/xcrc32.h"
 #include "data/xbit.h"
 #include "game/physics/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/menu/sl_status.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/world/sl_entity_helpers.h"
@@ -42,6 +44,21 @@ int GLenemyContentAt(const CXvec3& p) {
   if (block < 0) return -1;
   if (GLenemyBelowSurface(p)) return 1;
   return mediumContent(block);
+}
+
+void GLenemyDebug(int level, const char* text) {
+  GLgameWriteLog(GLcrc32("debug"), text);
+  if (!fA_isXStatusAllowed()) return;
+  const std::string line = std::string(kEnemyStatusPrefix) + text;
+  TXslString* status = SL_strtemp(line.data(), line.size());
+  if (level == 1)
+    fB_xstatusappend(*status);
+  else
+    fB_xstatus(*status);
+}
+
+void GLbaseenemyDebug(o_baseenemy* self, const std::string& text) {
+  SL_call(self, slot_baseenemy_debug, 0, *SL_strtemp(text.data(), text.size()));
 }
 
 float GLenemyWaterDepth(const CXvec3& origin) {

@@ -4,9 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "math/xvector.h"
+
+// The enemies' developer output: the text goes to the game log's "debug" channel and, while the world's status
+// log is allowed (`xstatus`), to the status log as a new line (level 0) or added to the last one (level 1). The
+// status log's filters match a line's first two letters, so the enemies' lines there start "en " (filter "en"); an
+// added text loses those two letters as every added text does.
+inline constexpr const char* kEnemyStatusPrefix = "en ";
+void GLenemyDebug(int level, const char* text);
+// A level-0 line through the enemy's own `debug` slot.
+void GLbaseenemyDebug(o_baseenemy* self, const std::string& text);
 
 // Depth of water above `origin`: from 0.2 above it upwards in steps of 0.1 while the point lies in water (below the
 // global surface or in a block whose medium is not dry); stops at the first dry point, outside the level or at 3.

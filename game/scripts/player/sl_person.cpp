@@ -3,9 +3,14 @@
 
 #include "core/xcrc32.h"
 #include "core/xsl_id.h"
+#include "data/xbit.h"
+#include "game/physics/physics.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/world/sl_func_support.h"
+#include "game/physics/trace.h"
 #include "level/xlev1_load.h"
+#include "model/xspr3_anim.h"
+#include "model/xspr3_format.h"
 
 namespace {
 
@@ -21,10 +26,26 @@ TXwaterProbe probeAt(const CXvec3& p) {
   return media.has(medium) && media[medium].content != 0 ? TXwaterProbe::water : TXwaterProbe::dry;
 }
 
+bool figureHasCheckPoint(const o_person* self, int key) {
+  unsigned kind = 0, cls = 0;
+  if (self->model == 0 || key < 0 || !GLbitGetType(unsigned(self->model), 0, &kind, &cls) || kind != kSpr3Kind ||
+      cls != kSpr3Class)
+    return false;
+  return GLspr3DoesCheckExist(unsigned(self->model), GLwordFloat(const_cast<o_person*>(self), 18), unsigned(key));
+}
+
+// The top of the figure's point `part` through the part transforms of the character and its parents; the eye
+// point for a character whose model lacks the point (a plain mesh, no model).
 void fD_person_getShotPosition(o_person* self, r_vector& out, int part) {
-  // Without the host's part transforms the eye point stands in for the part's top.
-  (void)part;
-  out = {self->position.x + self->augen.x, self->position.y + self->augen.y, self->position.z + self->augen.z};
+  if (!figureHasCheckPoint(self, part)) {
+    out = {self->position.x + self->augen.x, self->position.y + self->augen.y, self->position.z + self->augen.z};
+    return;
+  }
+  f_basecheckinit();
+  f_basecheckaddtop(self, kSpr3MarkCheck, part);
+  CXvec3 p{0, 0, 0};
+  f_basecheckquery(p);
+  out = {p.x, p.y, p.z};
 }
 
 void fD_person_hitpointsDirektAbziehenVomTargEntity(o_person* self, TXslObject* entity, int damage) {

@@ -50,6 +50,9 @@ constexpr float kBloodTrail = 1.0f, kBloodStill = 2.0f;
 constexpr uint32_t kBloodStumpKind = GLcrc32("kopf_ab"), kBloodTrailKind = GLcrc32("blut_trails_soft");
 constexpr uint32_t kBloodDecal = 0x100A0312, kBloodDecalReduced = 0x100A0315;
 constexpr int kBloodDecalLife = 40000;
+// The fading decal of the trail's second: half the pool's size, half a second whole, then faded in half a second.
+constexpr float kFirstBloodShare = 0.5f, kFirstBloodFade = 1.0f / 500.0f;
+constexpr int kFirstBloodLife = 500;
 constexpr float kBubbleDepth = 2.0f, kNewBubbleDepth = 2.2f, kNewBubbleAfter = 2.0f;
 constexpr uint32_t kBubblesKind = GLcrc32("bubbles_single");
 
@@ -236,6 +239,10 @@ void fB_player_beine_blutlache(o_player_beine* self) {
       trail = reducedBlood() ? particleOf(kBloodTrailKind, "part_blut_trails_soft")
                              : particleOf(kBloodStumpKind, "part_kopf_ab");
       self->blut_partikel = trail;
+      // The first blood under the stump, fading out within the trail's second once it has lain its while.
+      fH_lev1decaladd(stump, (reducedBlood() ? kBloodDecalReduced : kBloodDecal) + uint32_t(self->blut_variante),
+                      0xFFFFFFFFu, self->blut_groesse * kFirstBloodShare, float(fB_random(360)), kFirstBloodLife,
+                      kFirstBloodFade);
     }
     if (trail && GLslcppObjectIsA(trail, "particle"))
       static_cast<o_particle*>(trail)->position = {stump.x, stump.y, stump.z};

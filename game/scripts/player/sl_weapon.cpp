@@ -21,6 +21,7 @@
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/natives/sl_func.h"
+#include "game/physics/trace.h"
 #include "natives/xsl_natives.h"
 
 namespace sl_weapon {
@@ -189,11 +190,13 @@ void fD_quelmWeapon_holeQuelmWaffenAustrittsPosition(W* w, r_vector& muzzle, r_v
 void fD_quelmWeapon_krempelHaltepunktPosHolen(W* w, r_vector& point, r_vector& angles) {
   viewPoint(w, 2, point, angles);
 }
-// The third-person muzzle of a remote player: its eye point, with its angles and the upper body's pitch.
+// The third-person muzzle of a remote player: point 1 of the weapon as it hangs on the upper body on the legs (the
+// eye point while the weapon is not drawn there), with the player's angles and the upper body's pitch.
 void fD_quelmWeapon_holeQuelmWaffenAustrittsPosition_nicht_screenQuelm(W* w, r_vector& muzzle, r_vector& angles) {
   const o_player_beine* p = owner(w);
   if (!p) return;
-  muzzle = earPoint(w);
+  CXvec3 point{0, 0, 0};
+  muzzle = GLtraceMergedCheckPoint(p, w, 1, point) ? rv(point) : earPoint(w);
   angles = rv(p->angles);
   if (const o_base* o = upperBody(w)) angles.x = o->angles.x;
 }

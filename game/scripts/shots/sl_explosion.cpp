@@ -59,7 +59,8 @@ void makeSteam(o_Explosion* self) {
   if (!e || !GLslcppObjectIsA(e, "particle")) return;
   auto* p = static_cast<o_particle*>(e);
   p->position = self->position - CXvec3{0, 0.5f, 0};
-  p->pitch += 90.0f;
+  // The kind jets along its local z; turned a quarter about x, that is up (y grows downwards).
+  p->angles.x += 90.0f;
   self->steam = e;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/natives/sl_func.h"
@@ -287,7 +288,9 @@ void fD_createFirebouncer(r_vector& position, r_vector&, TXslObject* owner) {
   }
 }
 
-void fC_erzeugerRauchNachSchiessenBeimMoerser(SLref<>& smoke, r_vector& position) {
+void fC_erzeugerRauchNachSchiessenBeimMoerser(TXslObject* weapon, r_vector& position) {
+  if (!weapon || !GLslcppObjectIsA(weapon, "quelmWeapon")) return;
+  SLref<>& smoke = static_cast<o_quelmWeapon*>(weapon)->moerser_rauch;
   if (!smoke.get()) smoke = SL_new<o_particle_moerser_rauch, r_vector&, TXslObject*>(position, nullptr);
   SL_call(smoke.get(), slot_particle_moerser_rauch_addParticle, position, 1);
 }

@@ -61,9 +61,10 @@ o_firebouncer* fC_firebouncer__666init(o_firebouncer* self, r_vector& position, 
 
 // A fire fountain: the blast without its picture and three rings of burning bits (19 to 32).
 void fD_createFirebouncer(r_vector& position, r_vector& unused, TXslObject* owner);
-// One launcher smoke puff at the position; the smoke object is made on first use and kept in `smoke` (a tracked
-// reference of the held weapon), which clears itself one second after the last puff.
-void fC_erzeugerRauchNachSchiessenBeimMoerser(SLref<>& smoke, r_vector& position);
+// One launcher smoke puff at the position; the smoke object is made on first use and kept in the held weapon's
+// `moerser_rauch` (a tracked reference), which clears itself one second after the last puff. Not a held weapon:
+// nothing.
+void fC_erzeugerRauchNachSchiessenBeimMoerser(TXslObject* weapon, r_vector& position);
 
 // The rocket's own step work, for descendants' states: "start" smokes and plays the launch animation at four times
 // speed, then switches to "fly"; "fly" smokes, moves the engine sound along, loops the flight animation and blows up
