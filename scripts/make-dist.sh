@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the distribution: the game with the files it reads beside itself (the build's game_files.txt lists
-# them), the installer with its setup.inf, the data containers and the icon in quelm-<version>/ and a .tar.gz
+# them), the installer with its setup.inf, the data containers, the music tracks and the icon in quelm-<version>/ and a .tar.gz
 # of it, both in <build>/dist. The installer installs every file of that folder. Without a build folder it makes a Release
 # build in build-release first.
 #   scripts/make-dist.sh [BUILD]      QUELM_VERSION sets the version (default 0.1)
@@ -13,7 +13,7 @@ else
   build="$source_dir/build-release"
   cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELM_BENCH=OFF >/dev/null
   cmake --build "$build" -j "${QUELM_JOBS:-3}" --target quelm setup content_setup content_demo content_levels \
-    content_models
+    content_models music
 fi
 name="quelm-$version"
 dist="$build/dist"
@@ -29,5 +29,10 @@ cp -p "$build/quelm" "$build/setup" "$folder/"
 cp "$build/setup.inf" "$build/quelm.svg" "$folder/"
 for file in $game_files; do cp "$build/$file" "$folder/"; done
 if compgen -G "$build/bit/*.bit" >/dev/null; then cp "$build"/bit/*.bit "$folder/bit/"; fi
+# The music tracks (the CD-audio layer's folder beside the program).
+if compgen -G "$build/music/track*.ogg" >/dev/null; then
+  mkdir -p "$folder/music"
+  cp "$build"/music/track*.ogg "$folder/music/"
+fi
 tar -C "$dist" -czf "$dist/$name.tar.gz" "$name"
 echo "$dist/$name.tar.gz"

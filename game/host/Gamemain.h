@@ -112,6 +112,11 @@ int GLhostRun(const TXhostOptions& options, void (*beforeShutdown)());
 
 // ---- network play from the command line (Gamemain_net.cpp)
 
+// The network arenas: levels 0x50 to 0x52, the arena page's three; they have only network starts.
+inline constexpr int kHostFirstArena = 0x50;
+inline constexpr int kHostArenas = 3;
+constexpr bool GLhostIsArena(int level) { return level >= kHostFirstArena && level < kHostFirstArena + kHostArenas; }
+
 // Once the world exists, each pass: hosts or joins as asked; -1 to go on with the frame, kHostNetSearching while
 // a join searches (no frame), else the exit code (a join that found no session in 10 s: 1, said on stderr; a
 // join whose game has ended: 0, said on stdout).

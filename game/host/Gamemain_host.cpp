@@ -102,6 +102,23 @@ bool levelExists(int level) {
   return level < 0 || (GLbitGetType(unsigned(level), 0, &kind, nullptr) && kind == kBitKindLevel);
 }
 
+// An arena has only network starts: alone it would show nothing. A host names an arena or none (the first, or
+// options.txt's when that is one). Returns the exit code, or -1 to go on.
+int refuseArenaUse(const TXhostOptions& options) {
+  const int level = options.level;
+  if (!options.netHost.empty() && level >= 0 && !GLhostIsArena(level)) {
+    std::fprintf(stderr, "quelm: level 0x%x is no network arena: the arenas are 0x%x to 0x%x\n", unsigned(level),
+                 unsigned(kHostFirstArena), unsigned(kHostFirstArena + kHostArenas - 1));
+    return kHostExitRefused;
+  }
+  if (options.netHost.empty() && options.netJoin.empty() && GLhostIsArena(level)) {
+    std::fprintf(stderr, "quelm: level 0x%x is a network arena: host it with --net-host NAME --level 0x%x\n",
+                 unsigned(level), unsigned(level));
+    return kHostExitNoLevel;
+  }
+  return -1;
+}
+
 void deferredWorldOperation() {
   TXhostState& h = GLhost();
   const int op = h.nDoLoadSave;
@@ -329,6 +346,7 @@ int GLhostStartup(const TXhostOptions& options) {
     std::fprintf(stderr, "quelm: no level 0x%x in the data\n", unsigned(options.level));
     return kHostExitNoLevel;
   }
+  if (const int refused = refuseArenaUse(options); refused >= 0) return refused;
   GLsoundInit(h.hWnd, &ambDamp);
   GLmixerInit();
   GLqv7rSimInit("lev1bits.txt", nullptr, false);

@@ -48,9 +48,11 @@ o_world* world() {
   return w && GLslcppObjectIsA(w, "world") ? static_cast<o_world*>(w) : nullptr;
 }
 
-// Hosts under the name and starts the arena the options name; the world goes straight to the game.
+// Hosts under the name and starts the arena named: --level (or options.txt's level) when it is an arena (the
+// start refused any other --level), else the first; the world goes straight to the game.
 int host(o_world& w, o_options& o, const std::string& name) {
   o.net_servername = name.substr(0, 31);
+  o.netArena = GLhostIsArena(o.load_level) ? o.load_level - kHostFirstArena : 0;
   if (!fA_startServerGame()) {
     std::fprintf(stderr, "quelm: cannot host %s\n", name.c_str());
     return 1;
@@ -115,6 +117,7 @@ o_levelNetwork* netLevel() {
 std::string reportOf(const o_levelNetwork& l) {
   const o_options* o = GLoptionsObject();
   std::ostringstream out;
+  out << "level " << (o ? o->load_level : 0) << "\n";
   out << "slot " << (l.clientFlag && o ? o->netOwnSlot : 0) << "\n";
   for (int i = 0; i < l.playerInfo.size(); ++i) {
     const r_netInfo& e = l.playerInfo[i];

@@ -1,8 +1,6 @@
 // Game host paths: data root, home, and the working directory.
 #include "game/host/Gamemain_paths.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -19,14 +17,28 @@ std::string GLhostDataRoot(const std::string& programPath, const TXhostOptions& 
   return program.parent_path().string();
 }
 
-std::string GLhostHome(const std::string& dataRoot, const TXhostOptions& options) {
-  if (!options.home.empty()) return fs::absolute(options.home).lexically_normal().string();
-  if (::access(dataRoot.c_str(), W_OK) == 0) return dataRoot;
+namespace {
+
+// $VARIABLE/quelm, or ~/FALLBACK/quelm where the variable is unset, empty or relative (as XDG asks).
+std::string xdgFolder(const char* variable, const char* fallback) {
   platform::Environment& env = platform::environment();
-  const auto xdg = env.get("XDG_DATA_HOME");
-  if (xdg && !xdg->empty()) return (fs::path(*xdg) / "quelm").string();
+  const auto xdg = env.get(variable);
+  if (xdg && !xdg->empty() && xdg->front() == '/') return (fs::path(*xdg) / "quelm").string();
   const auto home = env.get("HOME");
-  return (fs::path(home ? *home : ".") / ".local" / "share" / "quelm").string();
+  return (fs::path(home && !home->empty() ? *home : ".") / fallback / "quelm").string();
+}
+
+}  // namespace
+
+// The player's files never go among the installed ones, even where the program's folder is writable (a per-user
+// install): saves and level statistics under $XDG_DATA_HOME/quelm, the working directory.
+std::string GLhostHome(const std::string&, const TXhostOptions& options) {
+  if (!options.home.empty()) return fs::absolute(options.home).lexically_normal().string();
+  return xdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string GLhostConfigFolder(const TXhostOptions& options) {
+  return options.home.empty() ? xdgFolder("XDG_CONFIG_HOME", ".config") : std::string();
 }
 
 bool GLhostEnterHome(const std::string& programPath, const TXhostOptions& options, std::string& error) {
@@ -44,5 +56,15 @@ bool GLhostEnterHome(const std::string& programPath, const TXhostOptions& option
     return false;
   }
   platform::setDataRoot(root == fs::current_path().string() ? std::string() : root);
+  // Options and the settings store: the player's settings folder (with --home, the home holds them).
+  const std::string config = GLhostConfigFolder(options);
+  if (!config.empty()) {
+    fs::create_directories(config, ec);
+    if (ec) {
+      error = "cannot keep settings in " + config + ": " + ec.message();
+      return false;
+    }
+  }
+  platform::setConfigFolder(config);
   return true;
 }

@@ -50,6 +50,8 @@ class Audio {
   void close();
   // Users holding the device open.
   int users() const;
+  // Why the last open found no device, naming the backend ("" when it did).
+  virtual std::string openFailure() const { return "no audio device"; }
   virtual AudioCaps caps(bool hardware) = 0;
   virtual int fallbackSources() = 0;
   // Device tuning at start (a value, or none): backends without such knobs ignore it.

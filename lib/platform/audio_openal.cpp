@@ -7,6 +7,7 @@
 #include <AL/alext.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
@@ -30,10 +31,13 @@ OpenAlAudio::OpenAlAudio(Output output, uint32_t loopbackRate) : output_(output)
 
 OpenAlAudio::~OpenAlAudio() { closeDevice(); }
 
+std::string OpenAlAudio::openFailure() const { return failure_; }
+
 bool OpenAlAudio::openDevice() {
   std::lock_guard lock(mutex_);
   if (context_) return true;
   std::vector<ALCint> attrs;
+  failure_ = "OpenAL Soft has no loopback device";
   if (output_ == Output::loopback) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
     auto openLoopback =
@@ -45,15 +49,23 @@ bool OpenAlAudio::openDevice() {
   } else {
     device_ = alcOpenDevice(nullptr);
   }
-  if (!device_) return false;
+  if (!device_) {
+    const char* backends = std::getenv("ALSOFT_DRIVERS");
+    failure_ = std::string("OpenAL Soft opens no output device") +
+               (backends ? std::string(" (ALSOFT_DRIVERS=") + backends + ")" : std::string());
+    return false;
+  }
   // Plain stereo panning: head-related filtering would colour the tests' left/right measurements.
   if (alcIsExtensionPresent(asDevice(device_), "ALC_SOFT_HRTF")) attrs.insert(attrs.end(), {ALC_HRTF_SOFT, ALC_FALSE});
   attrs.push_back(0);
   context_ = alcCreateContext(asDevice(device_), attrs.data());
   if (!context_ || !alcMakeContextCurrent(asContext(context_))) {
+    failure_ = "OpenAL Soft opens the device but makes no context (error " +
+               std::to_string(alcGetError(asDevice(device_))) + ")";
     closeDevice();
     return false;
   }
+  failure_.clear();
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   alListenerf(AL_GAIN, masterGain_);
   return true;

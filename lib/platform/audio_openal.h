@@ -46,6 +46,7 @@ class OpenAlAudio final : public Audio {
   void setStreamGain(float gain) override;
   void setMasterGain(float gain) override;
   void setVoicesGain(float gain) override;
+  std::string openFailure() const override;
 
   // Loopback output only: mixes `frames` stereo float frames (left, right interleaved) into `out`.
   bool render(float* out, int frames);
@@ -72,6 +73,7 @@ class OpenAlAudio final : public Audio {
   uint32_t loopbackRate_;
   void* device_ = nullptr;
   void* context_ = nullptr;
+  std::string failure_;  // why the last open failed
   AudioId nextId_ = 1;
   std::unordered_map<AudioId, unsigned> buffers_;
   std::unordered_map<AudioId, Voice> voices_;

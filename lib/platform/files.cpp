@@ -47,6 +47,20 @@ std::string& dataRootFolder() {
   return root;
 }
 
+std::string& configFolderName() {
+  static std::string folder;
+  return folder;
+}
+
+// The folders a relative game path is looked for in, in order: the working directory (empty), the player's
+// settings folder, the data root.
+std::vector<std::string> lookupBases() {
+  std::vector<std::string> bases{std::string()};
+  if (!configFolderName().empty()) bases.push_back(configFolderName());
+  if (!dataRootFolder().empty()) bases.push_back(dataRootFolder());
+  return bases;
+}
+
 // Resolves the folders of a split path below base (the working directory when empty); nothing when one does
 // not exist.
 std::optional<std::string> resolveFolders(const GamePath& path, size_t count, const std::string& base = {}) {
@@ -101,14 +115,21 @@ void setDataRoot(std::string folder) { dataRootFolder() = std::move(folder); }
 
 const std::string& dataRoot() { return dataRootFolder(); }
 
+void setConfigFolder(std::string folder) { configFolderName() = std::move(folder); }
+
+const std::string& configFolder() { return configFolderName(); }
+
+std::string configPathFor(std::string_view name) {
+  return configFolderName().empty() ? std::string(name) : join(configFolderName(), std::string(name));
+}
+
 std::vector<FoundFile> findFiles(std::string_view pattern) {
   const GamePath path = splitGamePath(pattern);
   std::vector<FoundFile> found;
   if (path.parts.empty()) return found;
   const std::string& mask = path.parts.back();
-  // The working directory first, then the data root for the names the working directory lacks.
-  std::vector<std::string> bases{std::string()};
-  if (!path.absolute && !dataRoot().empty()) bases.push_back(dataRoot());
+  // The working directory first, then the settings folder and the data root for the names it lacks.
+  const std::vector<std::string> bases = path.absolute ? std::vector<std::string>{std::string()} : lookupBases();
   for (const std::string& base : bases) {
     const auto dir = resolveFolders(path, path.parts.size() - 1, base);
     if (!dir) continue;
@@ -131,9 +152,10 @@ std::vector<FoundFile> findFiles(std::string_view pattern) {
 std::optional<std::string> resolveExisting(std::string_view gamePath) {
   const GamePath path = splitGamePath(gamePath);
   if (path.parts.empty()) return path.absolute ? std::optional<std::string>("/") : std::nullopt;
-  if (auto local = resolveFolders(path, path.parts.size())) return local;
-  if (path.absolute || dataRoot().empty()) return std::nullopt;
-  return resolveFolders(path, path.parts.size(), dataRoot());
+  if (path.absolute) return resolveFolders(path, path.parts.size());
+  for (const std::string& base : lookupBases())
+    if (auto found = resolveFolders(path, path.parts.size(), base)) return found;
+  return std::nullopt;
 }
 
 std::string resolveForCreate(std::string_view gamePath) {

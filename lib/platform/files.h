@@ -21,6 +21,13 @@ bool wildcardMatch(std::string_view pattern, std::string_view name);
 void setDataRoot(std::string folder);
 const std::string& dataRoot();
 
+// The player's settings folder (options, the settings store), when it is not the working directory: a relative
+// game path the working directory lacks is looked for there before the data root. Empty: none.
+void setConfigFolder(std::string folder);
+const std::string& configFolder();
+// Where the player's settings file of that name is written: in the settings folder, else the working directory.
+std::string configPathFor(std::string_view name);
+
 // Files (not folders) matching a pattern whose last part may hold wildcards; folders in front of it are
 // found without regard to case; a relative pattern lists the working directory and the data root, a name in
 // both once (the working directory's). Sorted by name without case, so every machine sees the same order.

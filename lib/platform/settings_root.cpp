@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/environment.h"
+#include "platform/files.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -50,7 +51,8 @@ std::string tempPathFor(const std::string& path) {
 
 }  // namespace
 
-std::string SystemSettingsRoots::fileRoot() { return "."; }
+// The player's settings folder where the game keeps one apart from its working directory.
+std::string SystemSettingsRoots::fileRoot() { return configFolder().empty() ? "." : configFolder(); }
 
 std::optional<std::string> SystemSettingsRoots::registryRoot() {
   auto base = environment().get("XDG_CONFIG_HOME");

@@ -537,7 +537,8 @@ TEST(DroneCommands, WithoutADroneOrWithADeadOne) {
   EXPECT_EQ(lines().back(), "DROHNE NOT AVAILABLE!");
   lines().clear();
   fC_befehlAnDieDrohne(w.player, 25);
-  EXPECT_TRUE(lines().empty()) << "25 asks the mother ship and shows nothing";
+  ASSERT_FALSE(lines().empty()) << "25 asks the mother ship, whose refusal is read as well as heard";
+  EXPECT_EQ(lines().back().rfind("KANN NOCH NICHT GEBEAMT WERDEN!", 0), 0u) << lines().back();
   o_drohne* d = w.drone();
   d->a_plasma = 0;
   fC_befehlAnDieDrohne(w.player, 20);

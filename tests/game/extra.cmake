@@ -350,6 +350,19 @@ quelm_refusal_check(game.quelm.AScreenshotThatCannotBeWrittenFailsTheRun
   1 "quelm: no screenshot written to [^\n]*/nowhere/shot.tga")
 set_tests_properties(game.quelm.ALevelThatIsNotThereIsAnError game.quelm.AScreenshotThatCannotBeWrittenFailsTheRun
                      PROPERTIES TIMEOUT 120)
+# The network arenas have only network starts: started alone one is refused saying how to host it (exit 1, as a
+# missing level); a host given a level that is no arena names the arenas (exit 2). A host given an arena (by
+# --level, or by options.txt's load_level) hosts that one, its --net-report says; without one, the first.
+quelm_refusal_check(game.quelm.ANetworkArenaStartedAloneSaysHowToHostIt
+  "${quelm_refusal} --headless --frames 5 --level 0x51 2>&1"
+  1 "^quelm: level 0x51 is a network arena: host it with --net-host NAME --level 0x51\n")
+quelm_refusal_check(game.quelm.HostingALevelThatIsNoArenaNamesTheArenas
+  "${quelm_refusal} --headless --frames 5 --net-host Arena --level 17 2>&1"
+  2 "^quelm: level 0x11 is no network arena: the arenas are 0x50 to 0x52\n")
+add_test(NAME game.quelm.AHostHostsTheArenaItIsGiven
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/host_arena_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-host-arena
+                 $<TARGET_FILE:quelm>)
+set_tests_properties(game.quelm.AHostHostsTheArenaItIsGiven PROPERTIES TIMEOUT 300 ENVIRONMENT "SDL_VIDEODRIVER=dummy")
 # The play command starts in the 3D menu: 120 frames (the box at rest after its zoom-in) of the main page on KRZ
 # under SDL's dummy video driver and on OpenGL under Xvfb, against their goldens; the main page captured from the
 # X screen with ImageMagick's import (not the program's read-back) against its golden; Esc then Enter on the main
@@ -394,6 +407,20 @@ foreach(page create join options charakter)
                          LABELS gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
   endif()
 endforeach()
+# A start without a usable sound device: no box waits for an answer, one line on stderr says why, and MUSIC & SOUND
+# (reached by keys: OPTIONS on the main page, then its third line) says there is no sound, captured from the X screen.
+set(quelm_nosound_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-nosound.input)
+file(WRITE ${quelm_nosound_file} "# the window gains the focus, OPTIONS, then MUSIC & SOUND\n30 mouse 0 0\n\
+80 down 208\n82 up 208\n90 down 208\n92 up 208\n100 down 28\n102 up 28\n\
+160 down 208\n162 up 208\n170 down 208\n172 up 208\n180 down 28\n182 up 28\n")
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  add_test(NAME gl.quelm.WithoutASoundDeviceTheGameStartsAtOnceAndTheSoundPageSaysSo
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_nosound_check.sh
+                   $<TARGET_FILE:tgadiff> ${quelm_golden}/quelm_menu_krz_xscreen_nosound_box.tga
+                   $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --frames 300 --input ${quelm_nosound_file})
+  set_tests_properties(gl.quelm.WithoutASoundDeviceTheGameStartsAtOnceAndTheSoundPageSaysSo PROPERTIES TIMEOUT 120
+                       LABELS gl ENVIRONMENT "${quelm_gl_env}")
+endif()
 # The character page after three colour choices (the mouse sets each slider, Enter takes it), held at frame 330 and
 # captured from the X screen: the preview wears the chosen trousers, boots and shirt (red, olive, blue) and the three
 # knobs stand where they were set. The held frame is the same on any machine, so the turning preview is compared too.
@@ -481,6 +508,46 @@ add_test(NAME game.quelm.AStartOnALevelTheDataLacksOpensTheMenu
                  $<TARGET_FILE:quelm> --headless --step 33 --frames 300 --input ${quelm_menu_quit_file})
 set_tests_properties(game.quelm.EscapeThenEnterOnTheMainMenuEndsTheGame game.quelm.AStartOnALevelTheDataLacksOpensTheMenu
                      PROPERTIES TIMEOUT 120 ENVIRONMENT "ALSOFT_DRIVERS=null")
+# Every press counts: 1, 2 or 3 taps of Down inside one frame on the main page move the lit line 1, 2 or 3 lines;
+# the rest of the way to QUIT goes one tap a frame, then Enter chooses QUIT and Enter says yes. Only when each tap
+# of the one frame counted does the first Enter land on QUIT and the run end by the menu's quit.
+foreach(taps 1 2 3)
+  set(quelm_taps_input "# ${taps} taps of Down in frame 60, the rest one a frame, then QUIT and yes\n")
+  foreach(n RANGE 1 ${taps})
+    string(APPEND quelm_taps_input "60 down 208\n60 up 208\n")
+  endforeach()
+  math(EXPR rest "3 - ${taps}")
+  foreach(n RANGE 1 3)
+    if(n LESS_EQUAL rest)
+      math(EXPR frame "60 + 10 * ${n}")
+      string(APPEND quelm_taps_input "${frame} down 208\n${frame} up 208\n")
+    endif()
+  endforeach()
+  string(APPEND quelm_taps_input "110 down 28\n110 up 28\n160 down 28\n160 up 28\n")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-taps-${taps}.input "${quelm_taps_input}")
+  add_test(NAME game.quelm.TapsInsideOneFrameMoveTheMenuLineOneLineEach_${taps}
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/menu_quit_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-taps-${taps}
+                   "" "" $<TARGET_FILE:quelm> --headless --step 33 --frames 300
+                   --input ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-taps-${taps}.input)
+  set_tests_properties(game.quelm.TapsInsideOneFrameMoveTheMenuLineOneLineEach_${taps}
+                       PROPERTIES TIMEOUT 120 ENVIRONMENT "ALSOFT_DRIVERS=null")
+endforeach()
+# A tap of Esc (pressed and released inside one frame) in play opens the in-game menu.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/quelm-esc-tap.input "# Esc pressed and released in frame 90\n90 down 1\n90 up 1\n")
+quelm_refusal_check(game.quelm.ATapOfEscapeInsideOneFrameOpensTheInGameMenu
+  "${quelm_refusal} --headless --log --step 33 --frames 150 --level 16 --input ${CMAKE_CURRENT_BINARY_DIR}/quelm-esc-tap.input 2>&1"
+  0 "\nlevel: the in-game menu opens\n")
+set_tests_properties(game.quelm.ATapOfEscapeInsideOneFrameOpensTheInGameMenu PROPERTIES TIMEOUT 120)
+
+# A newcomer wins the firing range, the last level, in the program by keys alone (no developer keys): once the
+# crates' chain has gone off, east along the line of sight to the far wall (Up), north between the block and the wall
+# (Left) onto the exit; the player touches it alive and the end sequence plays.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/quelm-range-walk.input
+     "# east to the far wall, then north onto the exit\n130 down 200\n440 up 200\n450 down 203\n540 up 203\n")
+quelm_refusal_check(game.quelm.ANewcomerWalksTheFiringRangeToItsExitAndTheEndSequencePlays
+  "${quelm_refusal} --headless --log --step 33 --frames 620 --level 18 --input ${CMAKE_CURRENT_BINARY_DIR}/quelm-range-walk.input 2>&1"
+  0 "\nexit: the player \\(health [1-9][0-9]*\\) leaves for level 0\n.*world: the game is completed, the end sequence plays\n")
+set_tests_properties(game.quelm.ANewcomerWalksTheFiringRangeToItsExitAndTheEndSequencePlays PROPERTIES TIMEOUT 180)
 
 # A network game of three programs on 127.0.0.1 (a host and two clients joining by name, each in its own home),
 # and a join to a name nobody hosts.

@@ -61,6 +61,7 @@ TEST_F(MotherShip, TheLevelMakesOneThatWaitsForPermission) {
   SL_call(ship(), slot_mutterschiff_playerHaetteGerneEineDrohne, static_cast<TXslObject*>(p));
   EXPECT_EQ(p->drohne.get(), nullptr);
   EXPECT_EQ(fxtest::sounds(), Strings{"play 0x20001403 vol 0"}) << "no deliveries: the depot's refusal";
+  EXPECT_EQ(messages(), Strings{"message 17"}) << "the refusal is read too: without sound it is all there is";
 }
 
 TEST_F(MotherShip, ARequestedDroneAppearsAheadOfThePlayerFacingItOrNotAtAll) {
@@ -80,6 +81,7 @@ TEST_F(MotherShip, ARequestedDroneAppearsAheadOfThePlayerFacingItOrNotAtAll) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fxtest::sounds().clear();
+    messages().clear();
     deliveriesAllowed();
     o_player_beine* p = makePlayer(c.at, c.yaw);
     SL_call(ship(), slot_mutterschiff_erstellInformationenUebergeben, 40, 50, 3, 2, 1, 0x401);
@@ -88,6 +90,7 @@ TEST_F(MotherShip, ARequestedDroneAppearsAheadOfThePlayerFacingItOrNotAtAll) {
     if (!c.made) {
       EXPECT_EQ(d, nullptr);
       EXPECT_EQ(fxtest::sounds(), Strings{"play 0x20001401 vol 0"});
+      EXPECT_EQ(messages(), Strings{"message 17"});
       continue;
     }
     ASSERT_NE(d, nullptr);

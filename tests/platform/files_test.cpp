@@ -59,4 +59,42 @@ TEST(ResolvePaths, RelativePathsStartAtTheWorkingFolder) {
   EXPECT_EQ(platform::resolveExisting(".\\SOUND.txt"), "./Sound.TXT");
 }
 
+// The player's settings folder stands between the working folder and the program's data: the player's copy of a
+// file the program ships is read over it, a file only the program has is still found, the working folder's own
+// copy comes first, and the player's settings file is written into the settings folder, never beside the program.
+TEST(ResolvePaths, ThePlayersSettingsFolderStandsOverTheProgramsData) {
+  TempDir work, config, data;
+  data.write("options.txt", "shipped");
+  data.write("player_options.txt", "shipped");
+  data.write("drohne_options.txt", "shipped");
+  config.write("options.txt", "player's");
+  config.write("player_options.txt", "player's");
+  work.write("drohne_options.txt", "working folder's");
+  testsupport::ScopedWorkingDir cwd(work.path());
+  const std::string previousRoot = platform::dataRoot();
+  const std::string previousConfig = platform::configFolder();
+  platform::setDataRoot(data.path().string());
+  platform::setConfigFolder(config.path().string());
+  struct Case {
+    const char* name;
+    std::string expected;
+  } const cases[] = {
+      {"options.txt", config.path().string() + "/options.txt"},
+      {"PLAYER_OPTIONS.TXT", config.path().string() + "/player_options.txt"},
+      {"drohne_options.txt", "drohne_options.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::resolveExisting(c.name), c.expected) << c.name;
+  const auto listed = platform::findFiles("*options.txt");
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(testsupport::readFile(listed[0].path), "working folder's");
+  EXPECT_EQ(testsupport::readFile(listed[1].path), "player's");
+  EXPECT_EQ(testsupport::readFile(listed[2].path), "player's");
+  EXPECT_EQ(platform::configPathFor("options.txt"), config.path().string() + "/options.txt");
+  platform::setConfigFolder({});
+  EXPECT_EQ(platform::resolveExisting("options.txt"), data.path().string() + "/options.txt");
+  EXPECT_EQ(platform::configPathFor("options.txt"), "options.txt") << "without a settings folder: the working one";
+  platform::setDataRoot(previousRoot);
+  platform::setConfigFolder(previousConfig);
+}
+
 }  // namespace

@@ -303,6 +303,30 @@ struct ScriptedMixerScope {
   platform::ScopedBackend<platform::Mixer> scoped{platform::mixerSeam(), mixer};
 };
 
+// Without a sound device MUSIC & SOUND says so instead of showing levels that do nothing: its one choosable line
+// leads back (the page's BACK result), and Left and Right change nothing.
+TEST(MenuOptionsScenario, WithoutASoundDeviceTheSoundPageSaysSoAndLeadsBack) {
+  OptionsMenu m;
+  ASSERT_TRUE(m.onPage("mainMenu3d"));
+  o_options* o = m.options();
+  o->germanTexts = 0;
+  o->noSound = 1;
+  o->volumeStep[0] = 7;
+  auto* p = static_cast<o_optionsSMenu3d*>(SL_newByName("optionsSMenu3d"));
+  EXPECT_EQ(lineText(p, 1), "NO SOUND:");
+  EXPECT_EQ(lineText(p, 2), "NO AUDIO DEVICE");
+  EXPECT_EQ(p->firstLine, p->lastLine);
+  EXPECT_EQ(p->activePoint, p->lastLine);
+  EXPECT_EQ(lineText(p, p->lastLine), "BACK");
+  SL_call(p, slot_optionsPage_left);
+  SL_call(p, slot_optionsPage_right);
+  EXPECT_EQ(o->volumeStep[0], 7);
+  SL_call(p, slot_menu_parent3d_choosed);
+  EXPECT_EQ(p->result, 6) << "BACK";
+  o->noSound = 0;
+  SL_die(p);
+}
+
 TEST(MenuOptionsScenario, SoundLevelsWrapAndDriveTheMixer) {
   OptionsMenu m;
   ASSERT_TRUE(m.onPage("mainMenu3d"));
@@ -319,8 +343,9 @@ TEST(MenuOptionsScenario, SoundLevelsWrapAndDriveTheMixer) {
       {"CD up from 20", 0, 1, 1, 20, 0, 102},
       {"FX up", 0, 2, 1, 7, 8, 101},
       {"total down from 0", 0, 3, -1, 0, 20, 100},
-      {"no sound: CD down", 1, 1, -1, 3, 2, -1},
-      {"no sound: total up from 20", 1, 3, 1, 20, 0, -1},
+      // Without a sound device the page says so and its steps change nothing.
+      {"no sound: CD down", 1, 1, -1, 3, 3, -1},
+      {"no sound: total up from 20", 1, 3, 1, 20, 20, -1},
   };
   for (const auto& c : cases) {
     o->noSound = c.noSound;

@@ -97,7 +97,11 @@ void setRequest(o_menu3d* self) {
   bool any = false;
   for (int p = 0; p < kMenuPages; ++p)
     if (o_menuPage* pg = page(self, p)) {
-      (Flag == 0 ? pg->wantEscape : Flag == 1 ? pg->wantIncrease : pg->wantDecrease) = 1;
+      // A step asked twice in one frame is two steps on a list page; the other pages take it as one.
+      if (Flag == 0)
+        pg->wantEscape = 1;
+      else
+        ++(Flag == 1 ? pg->wantIncrease : pg->wantDecrease);
       any = true;
     }
   if (any) SL_call(self, slot_menu3d_klickSoundAbspielen, 0);
@@ -188,8 +192,9 @@ void s1_transaction_start(o_transaction* self) {
   if (!m) return;
   if (fB_keypushed(kKeyEsc) || fB_sigquery(kSigEscape) != 0) SL_call(m, slot_menu3d_escape);
   if (fB_keypushed(kKeyEnter) || fB_sigquery(kSigSelect) != 0) SL_call(m, slot_menu3d_choosed);
-  if (fB_keypushed(kKeyUp)) SL_call(m, slot_menu3d_decrease);
-  if (fB_keypushed(kKeyDown)) SL_call(m, slot_menu3d_increase);
+  // Every press of the frame is a step: fast taps between two frames are not lost.
+  for (int n = fB_keypushed(kKeyUp); n > 0; --n) SL_call(m, slot_menu3d_decrease);
+  for (int n = fB_keypushed(kKeyDown); n > 0; --n) SL_call(m, slot_menu3d_increase);
   if (fB_keypushed(kKeyLeft) || fB_sigquery(kSigSelect) != 0) SL_call(m, slot_menu3d_left);
   if (fB_keypushed(kKeyRight) || fB_sigquery(kSigSelect2) != 0) SL_call(m, slot_menu3d_right);
 }

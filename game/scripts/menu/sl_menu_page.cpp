@@ -4,6 +4,7 @@
 #include "game/scripts/menu/sl_menu_page.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/xcrc32.h"
 #include "game/scripts/menu/sl_menu_scene.h"
@@ -205,12 +206,18 @@ void s1_menu_parent3d_start(o_menu_parent3d* self) {
   }
 }
 
-void moveActive(o_menu_parent3d* self, int by) {
+// Moves the active line by the steps asked since the last move (each press one line, round the list's ends); a
+// step the page asked for itself is one line.
+void moveActive(o_menu_parent3d* self, int direction) {
   SL_call(self, slot_menu_parent3d_do_it_always);
   SL_call(self, slot_menu_parent3d_clearActives);
-  self->activePoint += by;
-  if (self->activePoint > self->lastLine) self->activePoint = self->firstLine;
-  if (self->activePoint < self->firstLine) self->activePoint = self->lastLine;
+  const int asked = self->wantIncrease - self->wantDecrease;
+  const int by = asked != 0 ? asked : direction;
+  for (int n = 0; n < std::abs(by); ++n) {
+    self->activePoint += by > 0 ? 1 : -1;
+    if (self->activePoint > self->lastLine) self->activePoint = self->firstLine;
+    if (self->activePoint < self->firstLine) self->activePoint = self->lastLine;
+  }
   SL_call(self, slot_menu_parent3d_posCursorAfterKey);
   SL_call(self, slot_menu_parent3d_setActivePoint);
   self->wantIncrease = self->wantDecrease = 0;

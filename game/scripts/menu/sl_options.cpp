@@ -18,6 +18,7 @@
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
+#include "platform/files.h"
 #include "platform/settings_root.h"
 #include "render/xrender.h"
 #include "sound/xcd.h"
@@ -324,7 +325,7 @@ std::string GLoptionsFileText(const o_options& o) {
 void fB_saveOptions(o_options* o) {
   if (!o) return;
   // Through a temporary file: a failed write leaves the old settings whole.
-  if (!platform::writeFileAtomically("options.txt", GLoptionsFileText(*o)))
+  if (!platform::writeFileAtomically(platform::configPathFor("options.txt"), GLoptionsFileText(*o)))
     D_safelog("options: options.txt nicht geschrieben, die alte Datei bleibt\n");
 }
 

@@ -3,6 +3,7 @@
 #include "game/scripts/menu/sl_options_pages.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "core/xoptions.h"
@@ -123,8 +124,18 @@ constexpr TXoptLine kSoundLines[] = {{"MUSIK & SOUND", "MUSIC & SOUND"},
                                      {"CD ABSPIELEN....", "PLAY CD........."},
                                      {"RESET", "RESET"},
                                      {"ZURÜCK", "BACK"}};
+// Without a sound device the page says so; its one line leads back.
+constexpr TXoptLine kNoSoundLines[] = {{"MUSIK & SOUND", "MUSIC & SOUND"},
+                                       {"KEIN SOUND:", "NO SOUND:"},
+                                       {"KEIN AUDIOGERÄT", "NO AUDIO DEVICE"},
+                                       {" ", " "},
+                                       {" ", " "},
+                                       {"ZURÜCK", "BACK"}};
+constexpr int kSoundBack = 6;
 // Line 1..3: the level and the mixer control it drives.
 constexpr int kSoundControl[] = {2, 1, 0};
+
+bool soundMissing(o_optionsSMenu3d* self) { return opts(self).noSound != 0; }
 
 o_optionsSMenu3d* fA_optionsSMenu3d__666init(o_optionsSMenu3d* self) {
   GLmenuParentInit(self, 1);
@@ -132,17 +143,29 @@ o_optionsSMenu3d* fA_optionsSMenu3d__666init(o_optionsSMenu3d* self) {
   for (int i = 0; i < 4; ++i) languageText(self->labels[i], kSoundLines[i + 1].german, kSoundLines[i + 1].english);
   languageText(self->onText, ".AN", ".ON");
   languageText(self->offText, "AUS", "OFF");
-  fillLines(self, kSoundLines, 1, 6);
+  if (!soundMissing(self)) {
+    fillLines(self, kSoundLines, 1, kSoundBack);
+    return self;
+  }
+  const int back = int(std::size(kNoSoundLines)) - 1;
+  fillLines(self, kNoSoundLines, back, back);
+  for (int line = 1; line < back; ++line)
+    if (o_menuText3d* l = self->menuTexts[line]) l->kind = 3;
+  self->activePoint = back;
+  SL_call(self, slot_menu_parent3d_posCursorAfterKey);
+  SL_call(self, slot_menu_parent3d_setActivePoint);
   return self;
 }
 
 void fB_optionsSMenu3d_do_it_always(o_optionsSMenu3d* self) {
+  if (soundMissing(self)) return;
   const o_options& o = opts(self);
   for (int i = 0; i < 3; ++i) setLineText(self, i + 1, self->labels[i].str() + std::to_string(o.volumeStep[i]));
   setLineText(self, 4, self->labels[3].str() + (o.cdMusicOn == 1 ? self->onText.str() : self->offText.str()));
 }
 
 void soundStep(o_optionsSMenu3d* self, int by) {
+  if (soundMissing(self)) return;
   o_options& o = opts(self);
   const int line = self->activePoint;
   if (line >= 1 && line <= 3) {
@@ -163,7 +186,11 @@ void fB_optionsSMenu3d_right(o_optionsSMenu3d* self) { soundStep(self, 1); }
 
 void fB_optionsSMenu3d_choosed(o_optionsSMenu3d* self) {
   self->wantIncrease = self->wantDecrease = 0;
-  if (self->activePoint == 6) self->result = 6;
+  if (soundMissing(self)) {
+    if (self->activePoint == self->lastLine) self->result = kSoundBack;
+    return;
+  }
+  if (self->activePoint == kSoundBack) self->result = kSoundBack;
   if (self->activePoint != 5) return;
   o_options& o = opts(self);
   constexpr int kReset[] = {13, 15, 18};

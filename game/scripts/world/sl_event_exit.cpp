@@ -2,6 +2,8 @@
 #include "game/scripts/world/sl_event_exit.h"
 
 #include "core/xcrc32.h"
+#include "core/xsl_id.h"
+#include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_sound_entities.h"
@@ -11,6 +13,8 @@
 
 namespace sl_event_exit {
 namespace {
+
+constexpr uint32_t kExitFalling = 0x40000;  // the physics' airborne bit: the next step lands the body
 
 void enter(TXslObject* self, const char* state) { SL_stateset(self, GLcrc32(state)); }
 bool in(const TXslObject* self, const char* state) { return self->stateCrc == GLcrc32(state); }
@@ -28,12 +32,16 @@ o_func_exit* fC_func_exit__666init(o_func_exit* self, TXslObject* level) {
   SLstr<32> name;
   fD_lev1entitystring(e, GLcrc32("name"), *name.s());
   self->nameCrc = int32_t(GLcrc32(name.str()));
+  // Found by its name in a target list too (a gate's unlock), as every named trigger object is.
+  if (name.length > 0) self->nameId = int32_t(GLslIdGetCRC32(GLslIdAdd(name.str().c_str())));
   self->ambientHandle = -1;
   fD_lev1entityfixed(e, kExitLevelKey, self->zielLevel);
   int spawnflags = 0;
   fD_lev1entityfixed(e, GLcrc32("spawnflags"), spawnflags);
   self->gesperrt = (spawnflags & int(kExitLockedFlag)) ? 1 : 0;
-  self->flags |= 0x8;
+  // It starts falling, so that it lands where it stands and rests: a body walking on the floor never rests, and an
+  // exit that never rests never opens.
+  self->flags |= 0x8 | kExitFalling;
   SL_newByName("test_sound");
   return self;
 }
@@ -49,7 +57,10 @@ void fD_func_exit_doTrigger(o_func_exit* self, TXslObject*, int mode) {
 }
 
 void fC_func_exit_touchedObject(o_func_exit* self, TXslObject* other) {
-  if (other && GLslcppObjectIsA(other, "player") && in(self, "stehen")) enter(self, "waitexit");
+  if (!other || !GLslcppObjectIsA(other, "player") || !in(self, "stehen")) return;
+  D_safelog("exit: the player (health %d) leaves for level %d\n", static_cast<o_player_beine*>(other)->a_plasma,
+            self->zielLevel);
+  enter(self, "waitexit");
 }
 
 void s1_func_exit_start(o_func_exit* self) {
@@ -73,10 +84,18 @@ void s1_func_exit_aufklappen(o_func_exit* self) {
 void s1_func_exit_stehen(o_func_exit* self) {
   if (self->flags & kBaseSequenceEnded) play(self, GLcrc32("stehen"));
 }
+// An exit to a level goes on to it; the last level's exit (no level named) ends the game, and the world plays its
+// end sequence.
 void s1_func_exit_waitexit(o_func_exit* self) {
   if (self->stateTime < 0.5f) return;
-  if (TXslObject* w = fA_getworldobject(); w && GLslcppObjectIsA(w, "world"))
-    static_cast<o_world*>(w)->nextLevel = self->zielLevel;
+  if (TXslObject* w = fA_getworldobject(); w && GLslcppObjectIsA(w, "world")) {
+    auto* world = static_cast<o_world*>(w);
+    world->nextLevel = self->zielLevel;
+    if (self->zielLevel == 0) {
+      world->gameCompleted = 1;
+      world->running = 0;
+    }
+  }
   if (TXslObject* l = GLrunningLevel(); l && GLslcppObjectIsA(l, "levelNetwork"))
     static_cast<o_levelNetwork*>(l)->teardownRequested = 1;
 }

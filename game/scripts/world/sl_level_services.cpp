@@ -116,6 +116,7 @@ void fB_levelTest_restore_level(o_levelTest* self) {
 void fB_levelTest_start_ingame_menu(o_levelTest* self) {
   // Opened twice, the second halt would take the halted words as the ones to give back.
   if (self->stateCrc == GLcrc32("escapeMenuLoop")) return;
+  D_safelog("level: the in-game menu opens\n");
   haltLevelObjects(self);
   fA_soundclear();
   fB_soundambientupdate(0);

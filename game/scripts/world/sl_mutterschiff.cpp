@@ -114,7 +114,11 @@ bool pointAhead(const o_player_beine* p, r_vector& out) {
 void fC_mutterschiff_playerHaetteGerneEineDrohne(o_mutterschiff* self, TXslObject* player) {
   o_player_beine* p = asPlayer(player);
   if (!p || playerHasDrone(p)) return;
-  if (self->anzahlDrohnen == 0) return screenSound(kMotherShipReadySample);
+  // A refusal is heard and read: without sound the message line alone tells the player why no drone comes.
+  if (self->anzahlDrohnen == 0) {
+    droneMessage(p, kMessageNotYet);
+    return screenSound(kMotherShipReadySample);
+  }
   if (self->wartezeit >= 0) return droneMessage(p, kMessageNotYet);
   r_vector at{0, 0, 0};
   if (self->positionVorgegeben) {
@@ -123,8 +127,10 @@ void fC_mutterschiff_playerHaetteGerneEineDrohne(o_mutterschiff* self, TXslObjec
   } else {
     r_vector from{p->position.x, p->position.y, p->position.z};
     if (!SL_call(self, slot_mutterschiff_vordefinierte_position_fuer_drohnenbeamen_suchen, from, at) &&
-        !pointAhead(p, at))
+        !pointAhead(p, at)) {
+      droneMessage(p, kMessageNotYet);
       return screenSound(kMotherShipNoRoomSample);
+    }
   }
   r_vector turn{0, p->angles.y - 180.0f, 0};
   TXslObject* drone =

@@ -176,7 +176,8 @@ void s1_world_start(o_world* self) {
 
 void s_world_main_menu(o_world* self) {
   const o_options* o = options(self);
-  if (!o || !o->show_menu) return;
+  // A completed game shows its end sequence first (the loop plays it), then the menu.
+  if (!o || !o->show_menu || self->gameCompleted) return;
   SL_newByName("menu_camera", -7.0f, 0.1f, 0.1f, 1.0f, 60.0f);
   SL_newByName("menu_light_puls_new");
   self->menuObject = SL_newByName("menu3d");
@@ -386,6 +387,8 @@ void s1_world_client_game(o_world* self) {
 }
 
 void s_world_ende_game(o_world* self) {
+  self->gameCompleted = 0;  // played once
+  D_safelog("world: the game is completed, the end sequence plays\n");
   SL_call(self, slot_world_cleanup);
   destroy(self->menuObject);
   self->endAnimObject = SL_newByName("ende_anim");

@@ -378,7 +378,9 @@ void markKeyDown(uint32_t code, uint32_t data, bool& leftWin, bool& rightWin) {
   const bool down = isDown(static_cast<int32_t>(data));
   if (down) {
     const int bank = leftWin ? 256 : (rightWin ? 512 : 0);
-    S().keyDownState[code + bank] = 1;
+    // Each press of the update counts: two taps between two frames are two steps of a list.
+    unsigned char& presses = S().keyDownState[code + bank];
+    if (presses < 255) ++presses;
     S().keyDownState[0] = static_cast<unsigned char>(code);
   }
   if (code == kLeftWindows) leftWin = down;

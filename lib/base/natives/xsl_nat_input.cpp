@@ -85,7 +85,7 @@ int fB_keydown(uint32_t key) {
 int fB_keypushed(uint32_t key) {
   using namespace xsl_nat_input;
   const int scan = scanOf(key);
-  return scan < 0 ? 0 : SL_flag(GLinputKeyboardDown()[scan] != 0);
+  return scan < 0 ? 0 : int(GLinputKeyboardDown()[scan]);
 }
 
 uint32_t fA_keypushedlast() {

@@ -234,6 +234,7 @@ void fC_sigactive(int sig, int active);
 float fB_sigquery(int sig);
 void fE_sigget(int sig, uint32_t& src1, uint32_t& src2, uint32_t& src3);
 int fB_keydown(uint32_t key);
+// How often the key was pushed in this update (0: not at all).
 int fB_keypushed(uint32_t key);
 // The key code of the last key pushed in this update, 0 when none was.
 uint32_t fA_keypushedlast();

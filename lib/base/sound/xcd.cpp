@@ -101,6 +101,7 @@ void GLcdPlay(int track) {
   if (ok) {
     state.paused = false;
     state.track = track;
+    D_safelog("xcd: track %d plays\n", track);
   }
 }
 

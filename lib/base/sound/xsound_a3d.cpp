@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "core/xmem.h"
@@ -465,9 +467,13 @@ void play2d(unsigned id, int vol, int pan, int freq, bool global) {
   dev().play(sound.voice, false);
 }
 
-void showNoSoundNotice() {
-  platform::notifier().show(GLlanguageString(GLlanguageCode(2, 0)), GLlanguageString(GLlanguageCode(2, 1)),
-                            platform::NoticeIcon::error);
+// No device is no reason to stop a start: one line says why, and the game plays on silently. (A box that waits
+// for its OK would hold the start, unseen behind a full-screen window.)
+void logNoSound(const platform::Audio& audio) {
+  const std::string reason = audio.openFailure();
+  std::fprintf(stderr, "quelm: no sound: %s; the game plays on without sound\n",
+               reason.empty() ? "no audio device" : reason.c_str());
+  D_safelog("no sound: %s\n", reason.c_str());
 }
 
 void raiseThreadPriority(std::thread& t) {
@@ -596,7 +602,7 @@ bool GLsoundInit(void*, TXsoundDampFunc damp) {
   if (GLoptionsEnvWord("nosound")) return false;
   platform::Audio& audio = platform::audio();
   if (!audio.open()) {
-    showNoSoundNotice();
+    logNoSound(audio);
     return false;
   }
   audio.tune(std::nullopt);

@@ -366,26 +366,16 @@ TEST_F(SoundChannels, WithNosoundEveryCallIsANoOp) {
   environment.unset("GLOPTIONS");
 }
 
-TEST_F(SoundChannels, WithoutADeviceANoticeIsShownAndSoundStaysOff) {
+TEST_F(SoundChannels, WithoutADeviceOneLineSaysWhyNoBoxWaitsAndSoundStaysOff) {
   GLsoundExit();
   platform::NullAudio none(false);
   platform::ScopedBackend<platform::Audio> scoped(platform::audioSeam(), none);
-  GLlanguageSet(kLanguageEnglish);
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(GLsoundInit(nullptr, nullptr));
+  const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(GLsoundAvailable());
-  GLlanguageSet(kLanguageGerman);
-  EXPECT_FALSE(GLsoundInit(nullptr, nullptr));
-  GLlanguageReset();
-  const auto shown = notices.notices();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].text,
-            "Sorry, but I could not initialize DirectSound. There will be no sound effects during the game.");
-  EXPECT_EQ(shown[0].caption, "Warning!");
-  EXPECT_EQ(shown[0].icon, platform::NoticeIcon::error);
-  EXPECT_EQ(shown[1].text,
-            "DirectSound konnte nicht initialisiert werden. Soundeffekte während des Spieles sind abgeschaltet "
-            "worden.");
-  EXPECT_EQ(shown[1].caption, "Warnung!");
+  EXPECT_TRUE(notices.notices().empty()) << "no box may hold the start";
+  EXPECT_EQ(said, "quelm: no sound: no audio device; the game plays on without sound\n");
 }
 
 }  // namespace

@@ -83,22 +83,45 @@ if [ "$mode" = --answers ]; then
   done
 fi
 
-# The installed game starts from the install folder as a player starts it (its home is then that folder) and
-# runs a few frames: every file it reads at start-up was installed.
-run "$installed/quelm" --headless --frames 20 >"$work/game.log" 2>&1 ||
-  { cat "$work/game.log"; echo "the installed game did not start"; exit 1; }
+# The music tracks are installed.
+for track in 02 03 04 05; do
+  [ -f "$installed/music/track$track.ogg" ] || { echo "music track $track not installed"; exit 1; }
+done
 
-# The player's own file and a saved game in the install folder outlive the uninstall; the rest of the home is
-# as it was before the install.
+# The installed game starts from the install folder as a player starts it and plays the demo level (its music,
+# track 3, is the disc's track 4: track 1 is data) to a quick save (F10): every file it reads was installed, and
+# what it writes goes to the player's folders, nothing among the installed files: options.txt and the settings
+# store (which holds the saves) under XDG_CONFIG_HOME, the level statistics under XDG_DATA_HOME.
+(cd "$installed" && find . | sort) >"$work/installed.files"
+printf '# the window gains the focus; a quick save once the level runs\n30 mouse 0 0\n150 down 68\n152 up 68\n' \
+  >"$work/save.input"
+run env SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null "$installed/quelm" --driver KRZ --window=640x480 --log --step 33 \
+  --frames 200 --level 16 --input "$work/save.input" >"$work/game.log" 2>&1 ||
+  { tail -20 "$work/game.log"; echo "the installed game did not start"; exit 1; }
+grep -q '^xcd: track 4 plays$' "$work/game.log" || { echo "the demo level's music did not play"; exit 1; }
+(cd "$installed" && find . | sort) >"$work/installed.after"
+diff "$work/installed.files" "$work/installed.after" || { echo "the game wrote among the installed files"; exit 1; }
+config="$home/.config/quelm"
+data="$home/.local/share/quelm"
+written() { echo "$1; written:"; find "$home" -newer "$work/installed.files" -type f; exit 1; }
+[ -f "$config/options.txt" ] || written "no options.txt in $config"
+[ -n "$(find "$config/Quelm" -path '*Interpreter*' -name 'quick*' 2>/dev/null)" ] || written "no quick save in $config"
+[ -f "$data/16.winfo" ] || written "no level statistics in $data"
+(cd "$home" && find .config/quelm .local/share/quelm -type f | sort) >"$work/player.files"
+
+# The player's own file in the install folder and the player's files in the XDG folders outlive the uninstall;
+# the rest of the home is as it was before the install.
 echo "my own notes" >"$installed/my-notes.txt"
-mkdir -p "$installed/Quelm" && echo "saved" >"$installed/Quelm/save1.sav"
 answer "$installed/setup" uninstall -u || { echo "uninstall failed"; exit 1; }
-[ "$(cat "$installed/my-notes.txt")" = "my own notes" ] && [ "$(cat "$installed/Quelm/save1.sav")" = "saved" ] ||
-  { echo "the uninstall took the player's files"; exit 1; }
+[ "$(cat "$installed/my-notes.txt")" = "my own notes" ] || { echo "the uninstall took the player's file"; exit 1; }
+(cd "$home" && find .config/quelm .local/share/quelm -type f | sort) >"$work/player.kept"
+diff "$work/player.files" "$work/player.kept" || { echo "the uninstall took the player's files"; exit 1; }
+rm -r "$config" "$data"
 for file in quelm setup setup.inf quelm.svg $(cat "$build/game_files.txt"); do
   [ ! -e "$installed/$file" ] || { echo "the uninstall left $file"; exit 1; }
 done
 [ -z "$(find "$installed/bit" -name '*.bit' 2>/dev/null)" ] || { echo "the uninstall left the containers"; exit 1; }
+[ -z "$(find "$installed/music" -type f 2>/dev/null)" ] || { echo "the uninstall left the music"; exit 1; }
 rm -r "$installed"
 (cd "$home" && find . | sort) >"$work/after"
 diff "$work/before" "$work/after" || { echo "the home changed"; exit 1; }
