@@ -1,7 +1,8 @@
 // Fuzz target: the game's network message decoders, all six in one. The first input byte is the message type
 // (1, 2, 3, 4, 5, 240; any other decodes nothing), the rest its payload. Whatever a peer sends, decoding is never
 // fatal, and a record that decodes re-encodes to bytes that decode to the same record; where the decoder does
-// not normalise a field (names over 32 characters, person words outside the models) those are the input bytes.
+// not normalise a field (names over 32 characters or with control characters, person words outside the models)
+// those are the input bytes.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
 // Seed corpus of the network message fuzz target: each message type's byte, then a payload from its encoder
-// (a handshake, an answer, a player in every mode, player-data streams with and without a weapon change, goodies
-// of both kinds, both forms of the death message).
+// (a handshake, an answer, a player in every mode, player-data streams with and without a weapon change, a block
+// with the shot record of every weapon and launcher kind, goodies of both kinds, both forms of the death message).
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -55,6 +55,16 @@ int main(int argc, char** argv) {
   seed(folder, netmsg::kTypePlayerData, netmsg::encode(netmsg::PlayerData{{}, 0}));
   seed(folder, netmsg::kTypePlayerData, netmsg::encode(netmsg::PlayerData{{block(1, 0)}, 4}));
   seed(folder, netmsg::kTypePlayerData, netmsg::encode(netmsg::PlayerData{{block(0, 3), block(2, 4711)}, 9}));
+  // A block with the shot record of every kind a weapon sends: the weapons 1..7 (the launcher with each of its
+  // kinds in the record's first word) and the gripper's blow.
+  for (const int change : {1, 2, 3, 4, 5, 6, 4711}) {
+    seed(folder, netmsg::kTypePlayerData, netmsg::encode(netmsg::PlayerData{{block(1, change)}, 5}));
+  }
+  for (int launcherKind = 0; launcherKind < 8; ++launcherKind) {
+    netmsg::Block rocket = block(1, 7);
+    rocket.shot.words = {launcherKind, 0};
+    seed(folder, netmsg::kTypePlayerData, netmsg::encode(netmsg::PlayerData{{rocket}, 6}));
+  }
   netmsg::Block dead = block(3, 0);
   dead.deathMark = netmsg::kDeathKilled;
   dead.killer = 1;

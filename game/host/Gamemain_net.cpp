@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -114,6 +116,24 @@ o_levelNetwork* netLevel() {
   return level->serverFlag || level->clientFlag ? level : nullptr;
 }
 
+// The shots of the held weapons (the launcher's eight kinds, the blaster's, the laser's) seen in flight so far
+// this run, by class: a shot lives for moments between two reports, so the report counts every one it met.
+constexpr const char* kShotClasses[] = {
+    "moerser_reprog_granate", "moerser_mine",   "moerser_hologramm",  "moerser_blockkraftfeld", "moerser_dropshield",
+    "moerser_granate",        "moerser_rakete", "moerser_lenkrakete", "blaster_shot",           "pLaser_shot"};
+std::map<std::string, std::set<uint32_t>>& shotsSeen() {
+  static std::map<std::string, std::set<uint32_t>> seen;
+  return seen;
+}
+void noteShots() {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    for (const char* name : kShotClasses)
+      if (GLslcppObjectIsA(o, name)) {
+        shotsSeen()[name].insert(SL_handle(o));
+        break;
+      }
+}
+
 std::string reportOf(const o_levelNetwork& l) {
   const o_options* o = GLoptionsObject();
   std::ostringstream out;
@@ -133,6 +153,10 @@ std::string reportOf(const o_levelNetwork& l) {
                   double(b->position.y), double(b->position.z), double(b->angles.y), b->tot || b->netz_tot ? 1 : 0);
     out << line;
   }
+  for (const auto& [name, handles] : shotsSeen()) out << "shot " << name << " " << handles.size() << "\n";
+  int items = 0;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) items += GLslcppObjectIsA(o, "item") ? 1 : 0;
+  out << "items " << items << "\n";
   return out.str();
 }
 
@@ -185,6 +209,7 @@ void GLhostNetReport() {
   if (file.empty()) return;
   const o_levelNetwork* l = netLevel();
   if (!l) return;
+  noteShots();
   // Whole or not at all: a reader never sees half a report.
   const std::string part = file + ".part";
   {

@@ -572,6 +572,16 @@ add_test(NAME game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_hostile_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-hostile
                  $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> $<TARGET_FILE:net_peer> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
 set_tests_properties(game.quelm.AForgingPeerMovesOnlyItsOwnCopyInANetworkGame PROPERTIES TIMEOUT 600)
+# A peer's launcher rocket, as an honest player's weapon records it: the host and the client repeat it and play on.
+add_test(NAME game.quelm.APeersRocketFliesOnTheHostAndTheClientWhoPlayOn
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_rocket_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-rocket
+                 $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> $<TARGET_FILE:net_peer> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
+set_tests_properties(game.quelm.APeersRocketFliesOnTheHostAndTheClientWhoPlayOn PROPERTIES TIMEOUT 600)
+# A peer never admitted removes no item; an admitted one's side outside -1..1 is refused.
+add_test(NAME game.quelm.AnUnadmittedPeerRemovesNoItemAndNoSideOutsideTheTableIsKept
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_intruder_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-intruder
+                 $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> $<TARGET_FILE:net_peer> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
+set_tests_properties(game.quelm.AnUnadmittedPeerRemovesNoItemAndNoSideOutsideTheTableIsKept PROPERTIES TIMEOUT 600)
 # The screen texts on the real screen: a hall of their own (game/levels/hud_screens.txt, built into the run's home)
 # where the player walks east onto a plate that types the level's goal line and starts a 20-second countdown at the
 # top. Frame 75 (the line typed, the countdown at 019) from the program on KRZ under SDL's dummy video driver and on

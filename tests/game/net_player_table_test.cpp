@@ -44,10 +44,11 @@ TEST_F(NetPlayerTable, MoreFragsFirstThenFewerDeathsAndAPassMovesOnePlace) {
   EXPECT_EQ(order(l), "2:1/0 1:0/0 0:0/1") << "equal frags: fewer deaths first";
   SL_call(l, slot_levelNetwork_info_spieler_wurde_getoetet_und_nun_neu_erstellt, 2, 1);
   EXPECT_EQ(order(l), "1:0/0 2:0/1 0:0/1") << "a death of one's own making costs a frag too";
-  SL_call(l, slot_levelNetwork_spieler_hat_team_gewaehlt, 1, 3);
+  SL_call(l, slot_levelNetwork_spieler_hat_team_gewaehlt, 1, 1);
+  SL_call(l, slot_levelNetwork_spieler_hat_team_gewaehlt, 1, 3);  // no side the table knows: refused
   int frags = -9, deaths = -9, info = -9, team = -9;
   SL_call(l, slot_levelNetwork_hole_info_werte, 1, frags, deaths, info, team);
-  EXPECT_EQ(std::vector<int>({frags, deaths, info, team}), std::vector<int>({0, 0, 0, 3}));
+  EXPECT_EQ(std::vector<int>({frags, deaths, info, team}), std::vector<int>({0, 0, 0, 1}));
 }
 
 TEST_F(NetPlayerTable, InsertAndUpdateKeepOrClearFieldsByTheirMarks) {

@@ -230,6 +230,9 @@ TEST(WeaponNetShot, RemoteRecordsOutsideTheTableAreRefusedTable) {
       {"trace damage for the gripper", 5, 0, 0, 1, true},
       {"a muzzle that is not a number", 3, 3, 0, NAN, true},
       {"an endless muzzle", 4, 4, 0, INFINITY, true},
+      {"a launcher rocket recorded with the gripper in hand", 7, 0, 6, 1, true},
+      {"a blaster shot recorded for the laser", 3, 4, 0, 1, true},
+      {"a bolt recorded for the launcher", 2, 7, 0, 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

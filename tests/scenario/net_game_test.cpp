@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -839,6 +840,285 @@ TEST_F(NetRemote, AHitOnACopyShowsOneBloodSpritePerHit) {
   server->frames(3);
   EXPECT_LE(objects("fx_sprite_mult"), before + 1) << "one sprite for one hit";
   EXPECT_EQ(copy->netz_treffer_effekt, 0);
+}
+
+}  // namespace net_game_test
+
+namespace net_game_test {
+
+// Whether the game still runs as the server after a message: a fatal end would have ended the test program.
+bool serving(NetServer& s) { return s.host.world() && s.host.world()->stateCrc == GLcrc32("server_game"); }
+
+// A block of the copy in slot 1 standing at `at` with a shot record of weapon change `change`: what the weapon
+// records for a shot from there (muzzle as aim and start, no turn, straight ahead), `launcherKind` as its first
+// word.
+Block shotBlock(const CXvec3& at, int change, int launcherKind) {
+  Block b = blockFor(1, {at.x, at.y, at.z});
+  b.change = change;
+  const Vec muzzle{at.x, at.y - 1.5f, at.z};
+  b.shot.vectors = {muzzle, muzzle, Vec{0, 0, 0}, Vec{0, 0, 1}};
+  b.shot.words = {launcherKind, 0};
+  return b;
+}
+
+// The figures the weapons' shots, their trails and their blasts are drawn with.
+void serveShotModels(tools::Spr3TestEntries& models) {
+  std::string text;
+  for (const char* file : {"content/models/weapons.txt", "content/effects/guns.txt", "content/effects/launcher.txt",
+                           "content/effects/blasts.txt"})
+    text += "\n" + sourceText(file);
+  for (const tools::ModelEntry& m : tools::spr3ParseDescription(text)) {
+    if (m.figure)
+      models.spr3(m.id, m.data);
+    else
+      models.obj3(m.id, m.data);
+  }
+}
+
+TEST_F(NetRemote, EveryWeaponAndLauncherKindAPeerFiresIsRepeatedAndTheGamePlaysOn) {
+  serveShotModels(models);
+  const struct {
+    const char* what;
+    int change, launcherKind;
+    const char* made;  // the class of the shot the repeat makes, if any
+  } cases[] = {
+      {"the scatterer", 1, 0, nullptr},
+      {"the lightning", 2, 0, nullptr},
+      {"the blaster", 3, 0, "blaster_shot"},
+      {"the laser", 4, 0, "pLaser_shot"},
+      {"the accelerator", 5, 0, nullptr},
+      {"the repulsor", 6, 0, nullptr},
+      {"the gripper's blow", kChangeGripper, 0, nullptr},
+      {"the launcher's reprogramming grenade", 7, 0, "moerser_reprog_granate"},
+      {"the launcher's mine", 7, 1, "moerser_mine"},
+      {"the launcher's hologram", 7, 2, "moerser_hologramm"},
+      {"the launcher's force block", 7, 3, "moerser_blockkraftfeld"},
+      {"the launcher's drop shield", 7, 4, "moerser_dropshield"},
+      {"the launcher's grenade", 7, 5, "moerser_granate"},
+      {"the launcher's rocket", 7, 6, "moerser_rakete"},
+      {"the launcher's guided rocket", 7, 7, "moerser_lenkrakete"},
+  };
+  auto* w = static_cast<o_quelmWeapon*>(copy->waffe.get());
+  ASSERT_NE(w, nullptr);
+  int counter = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = c.made ? objects(c.made) : 0;
+    server->sendData(*peer, PlayerData{{shotBlock(copy->position, c.change, c.launcherKind)}, ++counter});
+    server->frames(1);
+    ASSERT_TRUE(serving(*server)) << "the server plays on";
+    if (c.made) {
+      EXPECT_EQ(objects(c.made), before + 1) << "the shot is made once";
+    }
+    EXPECT_EQ(w->aktuelle_waffe, 0) << "the copy's weapon in hand stays the network's";
+    // A block without a change repeats nothing.
+    server->sendData(*peer,
+                     PlayerData{{blockFor(1, {copy->position.x, copy->position.y, copy->position.z})}, ++counter});
+    server->frames(1);
+  }
+}
+
+TEST_F(NetRemote, AFloodOfBlocksFromOnePeerAppliesOneBlockAFrame) {
+  serveShotModels(models);
+  auto objectCount = [] {
+    int n = 0;
+    for (int i = 0; GLslcppEnumObject(i); ++i) ++n;
+    return n;
+  };
+  // Ten frames, each after `perFrame` blaster blocks from the peer: the objects and arena words they added, and
+  // the time a frame took.
+  struct Phase {
+    int objects;
+    int64_t words;
+    double seconds;
+  };
+  int counter = 0;
+  const auto play = [&](int perFrame) {
+    const int objectsBefore = objectCount();
+    const int64_t wordsBefore = GLslArenaUsed;
+    std::vector<double> seconds;
+    for (int frame = 0; frame < 10; ++frame) {
+      for (int i = 0; i < perFrame; ++i)
+        server->sendData(*peer, PlayerData{{shotBlock(copy->position, 3, 0)}, ++counter});
+      const auto start = std::chrono::steady_clock::now();
+      server->frame();
+      seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(seconds.begin(), seconds.end());  // the median frame: a busy machine's odd slow frame aside
+    return Phase{objectCount() - objectsBefore, int64_t(GLslArenaUsed) - wordsBefore, seconds[5]};
+  };
+  const Phase one = play(1);
+  EXPECT_GE(one.objects, 1) << "one block a frame makes its shots";
+  testsupport::LogCapture log;
+  const Phase flood = play(1000);
+  EXPECT_LE(flood.objects, one.objects + 10) << "no more than one block a frame makes";
+  EXPECT_LE(flood.words, std::max<int64_t>(one.words, 0) + 16384)
+      << "arena words " << flood.words << " / " << one.words;
+  // The frames' time: within a small factor of a frame without the flood (decoding a thousand messages stays).
+  EXPECT_LT(flood.seconds, 25 * one.seconds + 0.001)
+      << "a flooded frame " << flood.seconds << " s, a frame " << one.seconds << " s";
+  ASSERT_TRUE(serving(*server));
+  // The drops are logged at most once a second per sender: 10 frames are a third of one.
+  const auto drops = [&] {
+    int n = 0;
+    for (const std::string& line : log.lines()) n += line.find("ne drop: type 4 from") != std::string::npos ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(drops(), 1) << log.text().substr(0, 2000);
+  for (int frame = 0; frame < 31; ++frame) {
+    for (int i = 0; i < 1000; ++i) server->sendData(*peer, PlayerData{{blockFor(1, {70, -96, 70})}, ++counter});
+    server->frame();
+  }
+  EXPECT_EQ(drops(), 2) << "one more a second later";
+  EXPECT_FLOAT_EQ(copy->position.x, 70.0f) << "the newest block of the frame counts";
+}
+
+// Two blocks of one sender in one frame: the newer applies, with the older's shot and death when it has none.
+TEST_F(NetRemote, TwoBlocksInOneFrameApplyTheNewestKeepingTheOldersShotAndDeath) {
+  serveShotModels(models);
+  const int shots = objects("blaster_shot");
+  server->sendData(*peer, PlayerData{{shotBlock(copy->position, 3, 0)}, 1});
+  server->sendData(*peer, PlayerData{{blockFor(1, {80, -96, 80})}, 2});
+  server->frames(1);
+  EXPECT_FLOAT_EQ(copy->position.x, 80.0f);
+  EXPECT_EQ(objects("blaster_shot"), shots + 1) << "the older block's shot is repeated once";
+  Block dead = blockFor(1, {81, -96, 81});
+  dead.deathMark = 1;
+  server->sendData(*peer, PlayerData{{dead}, 3});
+  server->sendData(*peer, PlayerData{{blockFor(1, {82, -96, 82})}, 4});
+  server->frames(2);
+  EXPECT_EQ(scoreOf(server->level(), 1).deaths, 1) << "the death in the older block counts";
+}
+
+// What a peer may change of the server's items and table: rows of hostile messages and the honest ones beside.
+TEST_F(NetRemote, ItemsGoOnlyByAdmittedPickupsAndTeamsOutsideMinus1To1AreRefused) {
+  auto* create = SL_getfunction<void(r_vector&, int, TXslObject*&)>(std::string_view("createItem_goodie"));
+  ASSERT_NE(create, nullptr);
+  testsupport::NetNode& bert = server->bed.addClient("B");
+  ASSERT_EQ(server->join(bert, "Bert"), 2);
+  testsupport::NetNode& lurker = server->bed.addClient("L");  // in the session, offered a start, never answers
+  server->frames(5);
+  const auto itemAt = [&](const r_vector& at) {
+    r_vector where = at;
+    TXslObject* made = nullptr;
+    create(where, 1, made);
+    return made;
+  };
+  const auto pickup = [&](testsupport::NetNode& from, const r_vector& at) {
+    const std::vector<uint8_t> bytes = encode(Goodie{2, 1, {at.x, at.y, at.z}});
+    from.net->send(server->serverId(), uint8_t(kTypeGoodie), int(bytes.size()), bytes.data());
+    server->frames(2);
+  };
+  const auto goodiesFromServer = [&](testsupport::NetNode& n) {
+    int k = 0;
+    for (const testsupport::NetRecord& r : n.got)
+      if (r.type == kTypeGoodie && r.from == server->serverId()) ++k;
+    return k;
+  };
+  bert.record(kTypeGoodie, 64);
+  peer->record(kTypeGoodie, 64);
+  {
+    SCOPED_TRACE("a peer never admitted removes nothing");
+    TXslObject* item = itemAt({64, -120, 64});
+    ASSERT_NE(item, nullptr);
+    pickup(lurker, {64, -120, 64});
+    EXPECT_TRUE(alive(item));
+    SL_die(item);
+    server->frames(1);
+  }
+  {
+    SCOPED_TRACE("an admitted client's pickup removes the item and the others hear it from the server");
+    TXslObject* item = itemAt({40, -120, 40});
+    ASSERT_NE(item, nullptr);
+    const int bertHeard = goodiesFromServer(bert), annaHeard = goodiesFromServer(*peer);
+    pickup(*peer, {40, -120, 40});
+    EXPECT_FALSE(alive(item));
+    EXPECT_EQ(goodiesFromServer(bert), bertHeard + 1);
+    EXPECT_EQ(goodiesFromServer(*peer), annaHeard) << "not the picker";
+  }
+  const struct {
+    const char* what;
+    int team;
+    int kept;  // the table's team after the block
+  } teams[] = {
+      {"blue", 1, 1},      {"the largest word", 2147483647, 1},        {"2", 2, 1},
+      {"-2", -2, 1},       {"the smallest word", int(0x80000000u), 1}, {"red", 0, 0},
+      {"no side", -1, -1},
+  };
+  int counter = 0;
+  for (const auto& t : teams) {
+    SCOPED_TRACE(t.what);
+    Block b = blockFor(1, {copy->position.x, copy->position.y, copy->position.z});
+    b.team = t.team;
+    server->sendData(*peer, PlayerData{{b}, ++counter});
+    server->frames(2);
+    int frags = 0, deaths = 0, info = 0, team = 0;
+    SL_call(server->level(), slot_levelNetwork_hole_info_werte, 1, frags, deaths, info, team);
+    EXPECT_EQ(team, t.kept);
+  }
+}
+
+// A client world takes an item's removal from the server only: another peer's word removes nothing.
+TEST(NetGameScenario, AClientWorldRemovesItemsOnlyByTheServersWord) {
+  NetClient c;
+  c.fromServer(kTypeGoodie, encode(Goodie{1, 1, {64, -120, 64}}));
+  c.frames(2);
+  const int items = c.items();
+  testsupport::NetNode& other = c.bed.addClient("X");
+  const std::vector<uint8_t> bytes = encode(Goodie{2, 1, {64, -120, 64}});
+  other.net->send(c.bed.node(1).id(), uint8_t(kTypeGoodie), int(bytes.size()), bytes.data());
+  c.frames(2);
+  EXPECT_EQ(c.items(), items) << "a peer that is not the server";
+  c.fromServer(kTypeGoodie, bytes);
+  c.frames(2);
+  EXPECT_EQ(c.items(), items - 1) << "the server's word";
+}
+
+// The name a peer gives itself as the server's table, the copy the server relays and the log line hold it.
+TEST(NetGameScenario, APeersNameIsKeptRelayedAndLoggedWithoutControlCharacters) {
+  const struct {
+    const char* what;
+    std::string name, kept;
+  } cases[] = {
+      {"escape sequences",
+       "\x1b[2J\x1b]0;x\x07"
+       "evil",
+       "?[2J?]0;x?evil"},
+      {"a bell",
+       "a\x07"
+       "b",
+       "a?b"},
+      {"CR and LF", "a\r\nb", "a??b"},
+      {"delete",
+       "a\x7f"
+       "b",
+       "a?b"},
+      {"a Latin-1 letter", "J\xf6rg\xff", "J\xf6rg\xff"},
+      {"empty", "", ""},
+      {"only control characters", "\x01\x02\x1b", "???"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NetServer s(4);
+    testsupport::LogCapture log;
+    testsupport::NetNode& a = s.bed.addClient("A");
+    ASSERT_EQ(s.join(a, c.name), 1);
+    testsupport::NetNode& b = s.bed.addClient("B");
+    ASSERT_EQ(s.join(b, "Bert"), 2);
+    const int entry = SL_call(s.level(), slot_levelNetwork_hole_info_spieler_nummer, 1);
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(s.level()->playerInfo[entry].name.str(), c.kept) << "the server's table";
+    std::optional<std::string> relayed;
+    for (const testsupport::NetRecord& r : b.got)
+      if (r.type == kTypePlayer && r.bytes.size() > kPlayerFixedBytes)
+        if (const auto d = decodePlayer(std::span<const uint8_t>(r.bytes)); d && d.value.slot == 1 && d.value.mode == 1)
+          relayed = std::string(reinterpret_cast<const char*>(r.bytes.data()) + kPlayerFixedBytes);
+    ASSERT_TRUE(relayed.has_value());
+    EXPECT_EQ(*relayed, c.kept) << "the bytes the server relayed";
+    EXPECT_TRUE(log.contains("Spieler " + c.kept + " ist dazugekommen!")) << log.text();
+    for (const char control : {'\x1b', '\x07', '\r', '\x7f', '\x01'})
+      EXPECT_EQ(log.text().find(control), std::string::npos) << "the log holds " << int(control);
+  }
 }
 
 }  // namespace net_game_test

@@ -1,12 +1,13 @@
 // Encoders and decoders of the game's network messages. A decoder reads the whole payload first and refuses it
 // (nothing applied) when it is short, has bytes left over, holds an unterminated text, a non-finite float, or a
-// slot, mode, change word or weapon model outside what the game knows.
+// slot, mode, change word or weapon model outside what the game knows. Player names come out clean.
 #include "game/scripts/net/net_payloads.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
 
+#include "network/xnetwork.h"
 #include "platform/little_endian.h"
 
 namespace netmsg {
@@ -77,6 +78,12 @@ class Reader {
     const size_t length = size_t(static_cast<const uint8_t*>(end) - rest.data());
     in_.skip(length + 1);
     return std::string(reinterpret_cast<const char*>(rest.data()), std::min(length, limit));
+  }
+  // A player's name: a text cut to the name limit, its control characters made '?' as the network layer keeps
+  // names, so that nothing a peer calls itself reaches a terminal, a log or another peer as a control sequence.
+  std::string name() {
+    const std::string raw = text(kNameLimit);
+    return GLnetCleanName(raw.c_str(), int(kNameLimit));
   }
   int32_t slot() {
     const int32_t s = fixed();
@@ -265,7 +272,7 @@ Decoded<InitAnswer> decodeInitAnswer(std::span<const uint8_t> bytes) {
   m.person = m.person >= 0 && m.person <= 2 ? m.person : 0;
   m.handicap = in.fixed();
   m.colours = in.colours();
-  m.name = in.text(kNameLimit);
+  m.name = in.name();
   return result(std::move(m), in);
 }
 
@@ -285,7 +292,7 @@ Decoded<Player> decodePlayer(std::span<const uint8_t> bytes) {
   m.deaths = in.fixed();
   m.status = in.fixed();
   m.team = in.fixed();
-  m.name = in.text(kNameLimit);
+  m.name = in.name();
   return result(std::move(m), in);
 }
 

@@ -116,6 +116,10 @@ void fD_levelNetwork_info_spieler_wurde_getoetet_und_nun_neu_erstellt(o_levelNet
 }
 
 void fD_levelNetwork_spieler_hat_team_gewaehlt(o_levelNetwork* self, int number, int team) {
+  if (!GLnetTeamKnown(team)) {
+    D_safelog("ne: team %i for slot %i refused\n", team, number);
+    return;
+  }
   const int i = fC_levelNetwork_hole_info_spieler_nummer(self, number);
   if (i < 0) return;
   self->playerInfo[i].team = team;
@@ -219,7 +223,9 @@ TXslObject* makePlayer(o_levelNetwork* self, int slot, int person, int remote, c
   TXslObject* p = SL_newByName<int, r_vector&, r_vector&, int, int, TXslObject*, int>(
       "player", GLnetPersonModel(person), at, angles, s.spawnflags, remote, self, slot);
   self->slots[slot] = p;
-  if (p) SL_call(p, slot_player_beine_set_network_colors, GLnetPackedColour(a.c1), GLnetPackedColour(a.c2), GLnetPackedColour(a.c3));
+  if (p)
+    SL_call(p, slot_player_beine_set_network_colors, GLnetPackedColour(a.c1), GLnetPackedColour(a.c2),
+            GLnetPackedColour(a.c3));
   return p;
 }
 

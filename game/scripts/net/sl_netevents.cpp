@@ -1,9 +1,11 @@
 // The game's network message classes and senders. A handler takes a message only from a machine that may send
 // it (the rest is dropped, logged at most once a second per sender), decodes it whole, and only then changes the
 // game: the client takes the handshake and players from the server, the server takes answers, player data and
-// deaths only for the sender's own admitted slot.
+// deaths only for the sender's own admitted slot. Player data applies once a frame, one block a slot (a sender's
+// flood costs one block); an item goes only by the server's word or an admitted client's pickup.
 #include "game/scripts/net/sl_netevents.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -53,6 +55,18 @@ void drop(unsigned from, int type, const char* why) {
   slot->id = from;
   slot->at = now == 0 ? 1 : now;
   D_safelog("ne drop: type %i from %u (%s)\n", type, from, why);
+}
+
+// What came in for a slot since the frame last applied the blocks: the newest block, and who sent it.
+struct Held {
+  bool waiting = false;
+  unsigned from = 0;
+  netmsg::Block block;
+};
+std::array<Held, netmsg::kSlots> held;
+
+void forgetHeld() {
+  for (Held& h : held) h.waiting = false;
 }
 
 o_options* options() { return GLoptionsObject(); }
@@ -115,6 +129,7 @@ T* messageInit(T* self) {
 // The first send goes out unasked (the sent mark below the threshold of 1); after it each side answers only
 // what came in. With a threshold of 0 neither side would ever send first.
 o_netevent_player_data* fA_netevent_player_data__666init(o_netevent_player_data* self) {
+  forgetHeld();
   messageInit<o_netevent_player_data, netmsg::kTypePlayerData>(self);
   self->threshold = 1;
   return self;
@@ -393,6 +408,37 @@ int admittedSlot(const o_levelNetwork* l, unsigned id) {
   return -1;
 }
 
+// ---- one block a slot a frame
+
+// The newest block of a slot replaces an older one of the same frame (dropped and logged). What only the older one
+// carried, its shot record and its death, goes on with the newer: an honest sender reports each once, and two of its
+// blocks may come in one frame.
+void hold(unsigned from, int type, const netmsg::Block& b) {
+  Held& h = held[size_t(b.slot)];
+  if (h.waiting) {
+    drop(from, type, "a later block for the slot in the frame");
+    netmsg::Block merged = b;
+    if (merged.change == 0) {
+      merged.change = h.block.change;
+      merged.shot = h.block.shot;
+    }
+    if (merged.deathMark == 0 && h.block.deathMark != 0) {
+      merged.deathMark = h.block.deathMark;
+      merged.deathDetail = h.block.deathDetail;
+      merged.killer = h.block.killer;
+    }
+    if (merged.frags == netmsg::kScoreUnset) {
+      merged.frags = h.block.frags;
+      merged.team = h.block.team;
+    }
+    h.block = merged;
+  } else {
+    h.block = b;
+  }
+  h.waiting = true;
+  h.from = from;
+}
+
 int fD_netevent_player_data_event(o_netevent_player_data* self, int from, int type) {
   o_levelNetwork* l = GLnetLevel();
   if (!l || !(l->serverFlag || l->clientFlag)) return drop(unsigned(from), type, "no network level"), 0;
@@ -405,16 +451,11 @@ int fD_netevent_player_data_event(o_netevent_player_data* self, int from, int ty
     for (const netmsg::Block& b : m.value.blocks)
       if (b.slot != own) return drop(unsigned(from), type, "a block for another's slot"), 0;
   }
-  D_safelog("ne->got player_data\n");
-  for (const netmsg::Block& b : m.value.blocks) {
-    o_player_beine* p = playerIn(l, b.slot);
-    if (!p) {
-      D_safelog("ne->player not available\n");
-      continue;
-    }
-    if (l->clientFlag && b.slot == ownSlot()) continue;
-    applyBlock(self, l, p, b);
-  }
+  for (const netmsg::Block& b : m.value.blocks)
+    if (!GLnetTeamKnown(b.team) && b.team != netmsg::kScoreUnset)
+      return drop(unsigned(from), type, "a team outside -1..1"), 0;
+  for (const netmsg::Block& b : m.value.blocks)
+    if (!(l->clientFlag && b.slot == ownSlot())) hold(unsigned(from), type, b);
   self->counter = m.value.counter + 1;
   ++self->sinceSent;
   ++self->received;
@@ -422,6 +463,15 @@ int fD_netevent_player_data_event(o_netevent_player_data* self, int from, int ty
 }
 
 // ---- type 5
+
+// The server tells its admitted clients but the picker of an item a client took.
+void passPickupOn(const o_levelNetwork* l, unsigned picker, const netmsg::Goodie& g) {
+  const std::vector<uint8_t> bytes = netmsg::encode(g);
+  for (int i = 0; i < 8; ++i) {
+    const r_netAdmission& a = l->admission.e[i];
+    if (a.id != 0 && a.handshake == 2 && unsigned(a.id) != picker) send(unsigned(a.id), netmsg::kTypeGoodie, bytes);
+  }
+}
 
 int fD_neteventGoodie_event(o_neteventGoodie* self, int from, int type) {
   if (unsigned(from) == GLnetOwnId()) return 0;
@@ -431,6 +481,11 @@ int fD_neteventGoodie_event(o_neteventGoodie* self, int from, int type) {
   if (!m) return drop(unsigned(from), type, m.refusal), 0;
   if (m.value.kind == 1 && (l->serverFlag || !fromServer(unsigned(from))))
     return drop(unsigned(from), type, "goodies are made by the server"), 0;
+  // An item goes by the server's word, or on the server by an admitted client's pickup (passed on to the others).
+  if (m.value.kind == 2 && l->serverFlag && admittedSlot(l, unsigned(from)) < 1)
+    return drop(unsigned(from), type, "not an admitted client"), 0;
+  if (m.value.kind == 2 && !l->serverFlag && !fromServer(unsigned(from)))
+    return drop(unsigned(from), type, "items are removed by the server"), 0;
   D_safelog("ne->got netGotGoodie %i\n", from);
   ++self->received;
   r_vector at = rv(m.value.position);
@@ -458,6 +513,7 @@ int fD_neteventGoodie_event(o_neteventGoodie* self, int from, int type) {
     o_item* item = near.front();
     item->netz_gemeldet = 2;  // removed by the network: its exit tells no one
     SL_die(item);
+    if (l->serverFlag) passPickupOn(l, unsigned(from), m.value);
   }
   return 1;
 }
@@ -566,6 +622,27 @@ o_netevent_player_data* playerDataObject() {
   return nullptr;
 }
 
+// Applies each slot's held block, once: the players it names as they are now.
+void applyHeld() {
+  if (std::none_of(held.begin(), held.end(), [](const Held& h) { return h.waiting; })) return;
+  o_netevent_player_data* self = playerDataObject();
+  o_levelNetwork* l = GLnetLevel();
+  for (Held& h : held) {
+    if (!h.waiting) continue;
+    h.waiting = false;
+    if (!self || !l || !(l->serverFlag || l->clientFlag)) continue;
+    if (l->clientFlag && h.block.slot == ownSlot()) continue;
+    if (l->serverFlag && admittedSlot(l, h.from) != h.block.slot) continue;  // the sender left meanwhile
+    o_player_beine* p = playerIn(l, h.block.slot);
+    if (!p) {
+      D_safelog("ne->player not available\n");
+      continue;
+    }
+    D_safelog("ne->got player_data\n");
+    applyBlock(self, l, p, h.block);
+  }
+}
+
 void sendStream(unsigned to, const netmsg::PlayerData& m) {
   const std::vector<uint8_t> bytes = netmsg::encode(m);
   GLnetSendStreamStart(to);
@@ -609,6 +686,10 @@ void fB_sc_send_current_player_data(TXslObject* levelObject) {
 
 }  // namespace
 }  // namespace sl_netevents
+
+void GLnetApplyPlayerData() { sl_netevents::applyHeld(); }
+
+bool GLnetTeamKnown(int team) { return team >= -1 && team <= 1; }
 
 int GLnetPackedColour(const r_vector& colour) {
   const auto channel = [](float v) { return int(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f + 0.5f); };

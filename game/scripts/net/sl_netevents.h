@@ -65,6 +65,11 @@ int GLnetPackedColour(const r_vector& colour);
 // Server side of a death: counts it once (deaths + 1, frags - 1 for one's own, the killer + 1 when a player) and
 // tells the clients (message 3 mode 3).
 void GLnetCountDeath(o_levelNetwork* level, TXslObject* player);
+// A side a player may choose: -1 (none yet), 0 red, 1 blue.
+bool GLnetTeamKnown(int team);
+// Applies the player data that came in since the last call: at most one block a slot (the newest of the frame),
+// so a sender's flood costs one block a frame. The world calls it once a frame after receiving.
+void GLnetApplyPlayerData();
 
 // Session natives (the multiplayer pages and the command line): host, stop, join, enter the joined game; the
 // event objects of a server and of a client, each made only when none of its class exists.

@@ -577,12 +577,20 @@ void fC_quelmWeapon_net_create_dummy_shot(W* w, int kind) {
       r_vector muzzle{0, 0, 0}, angles{0, 0, 0};
       SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition_nicht_screenQuelm, muzzle, angles);
       b = muzzle;
-      if (kind == kWeaponBlaster)
+      if (kind == kWeaponBlaster) {
         SL_call(w, slot_quelmWeapon_createBlasterShot, muzzle, c, d, sound);
-      else if (kind == kWeaponLaser)
+      } else if (kind == kWeaponLaser) {
         SL_call(w, slot_quelmWeapon_createPLaserShot, muzzle, c, d, sound);
-      else
+      } else {
+        // The rocket traces its target as the weapon in hand would: the copy holds the record's launcher while it
+        // is made (the network never sets the copy's weapon).
+        const int held = w->aktuelle_waffe, heldKind = w->moerser_munition;
+        w->aktuelle_waffe = kWeaponLauncher;
+        w->moerser_munition = r.moerser_art;
         SL_call(w, slot_quelmWeapon_createMoerserShot, muzzle, c, d, sound, r.moerser_art);
+        w->aktuelle_waffe = held;
+        w->moerser_munition = heldKind;
+      }
       break;
     }
     case kWeaponRepulsor:

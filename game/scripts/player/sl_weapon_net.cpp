@@ -9,6 +9,10 @@ bool finite(const CXvec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) &
 
 bool hasTraceDamage(int weapon) { return weapon == 1 || weapon == 2 || weapon == 5 || weapon == 7; }
 
+// The kinds whose repeat makes the weapon's own shot (lightning, blaster, laser, launcher): the record names that
+// weapon, as every record the network carries does.
+bool makesItsOwnShot(int kind) { return kind == 2 || kind == 3 || kind == 4 || kind == 7; }
+
 }  // namespace
 
 const char* GLweaponNetShotRefusal(int kind, const r_netzSchuss& r) {
@@ -16,6 +20,7 @@ const char* GLweaponNetShotRefusal(int kind, const r_netzSchuss& r) {
   if (r.waffe < 0 || r.waffe > 7) return "Waffe ausserhalb 0..7";
   if (kind == 7 && (r.moerser_art < 0 || r.moerser_art > 7)) return "Moerserart ausserhalb 0..7";
   if ((kind == 1 || kind == 5) && !hasTraceDamage(r.waffe)) return "Waffe ohne Strahlschaden";
+  if (makesItsOwnShot(kind) && r.waffe != kind) return "Waffe passt nicht zur Art";
   if (!finite(r.a) || !finite(r.b) || !finite(r.c) || !finite(r.d)) return "Vektor nicht endlich";
   return nullptr;
 }

@@ -24,5 +24,6 @@ inline constexpr float kNetShotBlitzAus = -1.0f;
 
 // Null when `net_create_dummy_shot`(kind) may repeat the record, else why it is dropped: a kind outside 0..7 and
 // 4711, a weapon index outside 0..7, a launcher kind outside 0..7 for the launcher, a trace damage (kinds 1 and 5)
-// asked for a weapon that has none (all but 1, 2, 5, 7), or a vector that is not finite.
+// asked for a weapon that has none (all but 1, 2, 5, 7), a lightning, blaster, laser or launcher kind whose record
+// names another weapon, or a vector that is not finite.
 const char* GLweaponNetShotRefusal(int kind, const r_netzSchuss& record);

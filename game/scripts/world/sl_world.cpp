@@ -295,9 +295,11 @@ void s1_world_game(o_world* self) {
   if (o && !SL_call(o, slot_options_cdPlaying)) SL_call(self, slot_world_play_cd_music, level(self));
 }
 
-// Receives, and sends the local player's data every netSendInterval; false when the session is lost.
+// Receives, applies the players' blocks that came in, and sends the local player's data every netSendInterval;
+// false when the session is lost.
 bool netExchange(o_world* self) {
   if (!GLnetReceive()) return false;
+  GLnetApplyPlayerData();
   if (self->stateTime > self->netSendInterval) {
     self->stateTime = 0;
     if (auto* send = SL_getfunction<void(TXslObject*)>(std::string_view("sc_send_current_player_data")))
