@@ -17,6 +17,7 @@
 #include "game/host/Gamemain.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/net/sl_netevents.h"
+#include "game/scripts/net/sl_netstatus.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
@@ -101,6 +102,7 @@ int join(o_world& w, o_options& o, const std::string& name) {
     return 1;
   }
   SL_call(&w, slot_world_cleanup);
+  fA_killEvents();  // an earlier join's handshake objects
   SL_newByName("neteventInit");
   w.running = 1;
   SL_stateset(&w, GLcrc32("client_start_game"));
@@ -196,6 +198,11 @@ int GLhostNetStep() {
       return 0;
     }
     r.inGame = r.inGame || inGame;
+    if (const int level = GLworldTakeRefusedJoinLevel()) {
+      std::fprintf(stderr, "quelm: the host plays level 0x%08X, which this machine's data does not hold\n",
+                   unsigned(level));
+      return 1;
+    }
   }
   if (r.started || (options.netHost.empty() && options.netJoin.empty())) return -1;
   o_world* w = world();

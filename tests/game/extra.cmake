@@ -582,6 +582,23 @@ add_test(NAME game.quelm.AnUnadmittedPeerRemovesNoItemAndNoSideOutsideTheTableIs
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_intruder_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-intruder
                  $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> $<TARGET_FILE:net_peer> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
 set_tests_properties(game.quelm.AnUnadmittedPeerRemovesNoItemAndNoSideOutsideTheTableIsKept PROPERTIES TIMEOUT 600)
+# A peer that tries the bounds on shot and death reports: a record from out of reach hurts nobody, records from
+# beside the host are taken no faster than the weapon fires, alternating death reports give one frag a life.
+add_executable(net_peer_bounds ${CMAKE_CURRENT_SOURCE_DIR}/game/fixtures/net_peer_bounds.cpp
+                               ${CMAKE_CURRENT_SOURCE_DIR}/game/fixtures/net_peer_node.cpp)
+target_link_libraries(net_peer_bounds PRIVATE quelm_game quelm_platform_real)
+add_dependencies(test_game net_peer_bounds)
+add_test(NAME game.quelm.ShotAndDeathReportsOfAPeerStayWithinTheirBounds
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_bounds_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-bounds
+                 $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> $<TARGET_FILE:net_peer_bounds>
+                 ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
+set_tests_properties(game.quelm.ShotAndDeathReportsOfAPeerStayWithinTheirBounds PROPERTIES TIMEOUT 600)
+# Joins that recover: a client without the host's level refuses it and ends with 1 while the next joiner is
+# admitted at once; a player who gave up waiting holds no seat when one comes free.
+add_test(NAME game.quelm.JoinsRecoverFromAMissingLevelAndFromPlayersWhoLeaveWaiting
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_recover_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-recover
+                 $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
+set_tests_properties(game.quelm.JoinsRecoverFromAMissingLevelAndFromPlayersWhoLeaveWaiting PROPERTIES TIMEOUT 600)
 # The screen texts on the real screen: a hall of their own (game/levels/hud_screens.txt, built into the run's home)
 # where the player walks east onto a plate that types the level's goal line and starts a 20-second countdown at the
 # top. Frame 75 (the line typed, the countdown at 019) from the program on KRZ under SDL's dummy video driver and on

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "data/xbit.h"
 #include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/net/net_payloads.h"
@@ -1337,6 +1339,304 @@ TEST_F(NetScreens, AClientWorldPressing2IsBlueInItsTableAndInItsBlocks) {
   c.frames(1);
   EXPECT_TRUE(drew(netScreenDrawn(), "80,54 ME")) << testing::PrintToString(netScreenDrawn());
   EXPECT_TRUE(drew(netScreenDrawn(), "550,54 BLUE"));
+}
+
+}  // namespace net_game_test
+
+namespace net_game_test {
+
+// A client world joining the bed's host, which plays the server peer: the world waits in client_start_game as a
+// join leaves it, and the host answers with the admission the test gives.
+class NetJoin {
+ public:
+  NetJoin() : bed(1), host(arena(2)), previous_(GLnetSetInstance(bed.node(1).net.get())) {
+    host.h.passes(2);
+    GLworldTakeRefusedJoinLevel();
+  }
+  ~NetJoin() { GLnetSetInstance(previous_); }
+
+  // As the command line's join hands a joined session to the world.
+  void startJoin() {
+    o_options* o = GLoptionsObject();
+    o->netClientStartResult = 1;
+    o->netGame = 0;
+    o->netClient = 1;
+    o_world* w = host.world();
+    SL_call(w, slot_world_cleanup);
+    fA_killEvents();
+    SL_newByName("neteventInit");
+    w->running = 1;
+    SL_stateset(w, GLcrc32("client_start_game"));
+    frames(2);
+  }
+  void admit(int level, int slot) {
+    const std::vector<uint8_t> bytes = encode(Init{level, {64, -96, 64}, {0, 90, 0}, 0, slot});
+    bed.host().net->send(bed.node(1).id(), uint8_t(kTypeInit), int(bytes.size()), bytes.data());
+    frames(4);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      host.h.pass();
+      bed.pump();
+    }
+  }
+  // The answers (type 2) the host got from the client.
+  int answers() {
+    int n = 0;
+    for (const testsupport::NetRecord& r : bed.host().got)
+      n += r.type == kTypeInitAnswer && r.from == bed.node(1).id() ? 1 : 0;
+    return n;
+  }
+  bool inState(const char* state) { return host.world()->stateCrc == GLcrc32(state); }
+
+  testsupport::NetTestbed bed;
+  levelscenario::LevelLoadHost host;
+
+ private:
+  CXnetwork* previous_;
+};
+
+// The level an admission names: the host's arena is taken and answered; a number the data does not hold, or one
+// that names an entry of another kind (the level's own entity data), is refused before any answer: no fatal end,
+// the network stopped, the handshake objects gone, the refused number kept for the command line.
+TEST(NetGameScenario, AJoiningClientTakesOnlyALevelItsDataHolds) {
+  struct Row {
+    const char* what;
+    int level;
+    bool admitted;
+  };
+  const Row rows[] = {
+      {"the arena", 1, true},
+      {"a number the data does not hold", 0x50, false},
+      {"the arena's entity data", 1 + 256, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    NetJoin j;
+    unsigned kind = 0;
+    if (row.level == 257) {
+      ASSERT_TRUE(GLbitGetType(257u, 0, &kind, nullptr)) << "an entry of another kind is there";
+    }
+    j.startJoin();
+    ASSERT_TRUE(j.inState("client_start_game"));
+    testsupport::LogCapture log;
+    j.admit(row.level, 1);
+    if (row.admitted) {
+      EXPECT_TRUE(j.inState("client_game"));
+      EXPECT_EQ(j.answers(), 1);
+      EXPECT_NE(inSlot(j.host.level(), 1), nullptr) << "the own player at its slot";
+      EXPECT_EQ(GLworldTakeRefusedJoinLevel(), 0);
+      continue;
+    }
+    EXPECT_FALSE(j.inState("client_game"));
+    EXPECT_FALSE(j.inState("client_start_game")) << "the join ends";
+    EXPECT_EQ(j.answers(), 0) << "nothing answered";
+    EXPECT_FALSE(j.bed.node(1).net->client()) << "the network is stopped";
+    EXPECT_EQ(objectsOf("neteventInit"), 0);
+    EXPECT_EQ(GLworldTakeRefusedJoinLevel(), row.level);
+    EXPECT_TRUE(log.contains("is not in the data, the join is refused")) << log.text();
+  }
+}
+
+// A join that failed (the session lost before the admission) leaves nothing behind: the next join waits on its
+// own handshake object, takes the admission and plays.
+TEST(NetGameScenario, AJoinAfterAFailedJoinCompletes) {
+  NetJoin j;
+  j.startJoin();
+  j.bed.fabric.dropPlayer(j.bed.node(1).id());
+  j.frames(4);
+  ASSERT_FALSE(j.inState("client_start_game")) << "the first join failed";
+  EXPECT_EQ(objectsOf("neteventInit"), 0) << "its handshake object went with it";
+  // The player joins the host's session again (as the join page's JOIN does).
+  CXnetwork& net = *j.bed.node(1).net;
+  ASSERT_TRUE(net.clientCreate(0, "again"));
+  net.clientListRefresh();
+  int joined = 0;
+  for (int i = 0; i < 20 && joined != 1; ++i) {
+    j.bed.pump();
+    joined = net.clientStart(0);
+  }
+  ASSERT_EQ(joined, 1) << "in the session again";
+  j.bed.refreshAll();
+  j.startJoin();
+  ASSERT_TRUE(j.inState("client_start_game"));
+  j.admit(1, 1);
+  EXPECT_TRUE(j.inState("client_game")) << "the second join plays";
+  EXPECT_EQ(j.answers(), 1);
+  EXPECT_EQ(objectsOf("neteventInit"), 1);
+  EXPECT_NE(inSlot(j.host.level(), 1), nullptr);
+}
+
+// The admission entry of an id on the server, or -1.
+int entryOf(o_levelNetwork* l, unsigned id) {
+  for (int i = 0; i < 8; ++i)
+    if (unsigned(l->admission[i].id) == id) return i;
+  return -1;
+}
+
+// A player who leaves gives up its admission entry whatever its handshake reached: nobody sends it an admission
+// again, and a player waiting behind it is admitted in the next pass.
+TEST(NetGameScenario, ALeaverGivesUpItsSeatInEveryHandshakeState) {
+  enum class Reached { waiting, startSent, playing };
+  for (const Reached reached : {Reached::waiting, Reached::startSent, Reached::playing}) {
+    SCOPED_TRACE(int(reached));
+    NetServer s(2);  // the server's start and one more
+    testsupport::NetNode* seated = nullptr;
+    if (reached == Reached::waiting) {
+      seated = &s.bed.addClient("A");
+      ASSERT_EQ(s.join(*seated, "Anna"), 1);
+    }
+    testsupport::NetNode& leaver = s.bed.addClient("L");
+    s.frames(40);
+    if (reached == Reached::playing) {
+      ASSERT_EQ(s.join(leaver, "Lena"), 1);
+    }
+    if (reached == Reached::startSent) {
+      ASSERT_EQ(s.inits(leaver).size(), 1u);
+    }
+    testsupport::NetNode& next = s.bed.addClient("N");
+    s.frames(40);
+    ASSERT_TRUE(s.inits(next).empty()) << "no start is free";
+    const unsigned leaverId = leaver.id();
+    ASSERT_GE(entryOf(s.level(), leaverId), 0);
+    leaver.net->stop();
+    s.frames(3);
+    EXPECT_EQ(entryOf(s.level(), leaverId), -1) << "the entry is gone";
+    if (seated) seated->net->stop();  // the seat the leaver waited for comes free
+    s.frames(3);
+    EXPECT_EQ(s.inits(next).size(), 1u) << "the waiting player is admitted at once";
+    EXPECT_EQ(entryOf(s.level(), leaverId), -1) << "no admission went to the leaver";
+  }
+}
+
+// Admission entries of players who left while waiting (their notices heard, or lost so that only the session's
+// list tells) stand before a new player's: once a start is free, the new player is admitted, not a ghost.
+TEST(NetGameScenario, LeaversWaitingInTheTableDoNotHoldOffANewPlayer) {
+  for (const bool noticesLost : {false, true}) {
+    SCOPED_TRACE(noticesLost ? "notices lost" : "notices heard");
+    NetServer s(2);
+    testsupport::NetNode& a = s.bed.addClient("A");
+    ASSERT_EQ(s.join(a, "Anna"), 1);
+    std::vector<testsupport::NetNode*> waiters;
+    for (int i = 0; i < 6; ++i) waiters.push_back(&s.bed.addClient("W" + std::to_string(i)));
+    s.frames(40);
+    int held = 0;
+    for (int i = 0; i < 8; ++i) held += s.level()->admission[i].id != 0 ? 1 : 0;
+    ASSERT_EQ(held, 7) << "every player of the full session has an entry";
+    if (noticesLost)
+      for (int i = 0; TXslObject* o = GLslcppEnumObject(i);)
+        GLslcppObjectIsA(o, "netevent_player_dead") ? SL_die(o) : void(++i);
+    for (testsupport::NetNode* w : waiters) w->net->stop();
+    s.frames(40);
+    testsupport::NetNode& late = s.bed.addClient("late");
+    s.frames(40);
+    ASSERT_TRUE(s.inits(late).empty()) << "no start is free";
+    a.net->stop();
+    for (int i = 0; i < 3 * 30 && s.inits(late).empty(); ++i) s.frame();
+    ASSERT_EQ(s.inits(late).size(), 1u) << "the new player is admitted within 3 s";
+    EXPECT_EQ(s.inits(late).back().slot, 1);
+  }
+}
+
+}  // namespace net_game_test
+
+namespace net_game_test {
+
+// A peer's shot and death reports on the server, bounded as every receiver bounds them: an accelerator record
+// (kind 5) whose hit point lies at the server's player from 200 units away is not repeated and goes to no one; the
+// same from beside it in every block for 3 s is repeated no faster than the weapon fires; death blocks alternating
+// with clear ones within one life count one death and one frag; a killer slot holding no player gets no frag.
+struct ForgedShots {
+  ForgedShots() : s(4) {
+    a = &s.bed.addClient("A");
+    slotA = s.join(*a, "Forger");
+    b = &s.bed.addClient("B");
+    slotB = s.join(*b, "Bert");
+    own = inSlot(s.level(), 0);
+  }
+  // A block of the forger standing at `at`, with an accelerator record hitting the server's player.
+  // A record hitting the server's player, each one of its own (its direction turned a little), so that every one
+  // the server takes goes on to the others.
+  Block shotFrom(Vec at) {
+    Block blk = blockFor(slotA, at);
+    blk.change = kWeaponAccelerator;
+    const Vec target{own->position.x, own->position.y, own->position.z};
+    blk.shot.vectors = {target, at, Vec{0, 0, 0}, Vec{0.001f * float(counter % 100), 0, 1}};
+    blk.shot.words = {0, 1};
+    return blk;
+  }
+  // Sends one block a frame for `frames` frames.
+  void sendFrames(const std::function<Block()>& make, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      s.sendData(*a, PlayerData{{make()}, counter++});
+      s.frame();
+    }
+  }
+  // The changes the watching peer B got relayed for the forger's slot.
+  int relayedChanges() {
+    int n = 0;
+    for (const testsupport::NetRecord& r : b->got)
+      if (r.type == kTypePlayerData)
+        if (const auto d = decodePlayerData(std::span<const uint8_t>(r.bytes)))
+          for (const Block& blk : d.value.blocks) n += blk.slot == slotA && blk.change != 0 ? 1 : 0;
+    return n;
+  }
+
+  NetServer s;
+  testsupport::NetNode* a = nullptr;
+  testsupport::NetNode* b = nullptr;
+  int slotA = -1, slotB = -1, counter = 0;
+  o_player_beine* own = nullptr;
+};
+
+TEST(NetGameScenario, AForgedShotIsRepeatedOnlyWithinItsReachAndNoFasterThanTheWeaponFires) {
+  ForgedShots f;
+  ASSERT_EQ(f.slotA, 1);
+  ASSERT_NE(f.own, nullptr);
+  testsupport::LogCapture log;
+  const Vec far{f.own->position.x, f.own->position.y, f.own->position.z - 200};
+  f.sendFrames([&] { return f.shotFrom(far); }, 30);
+  EXPECT_EQ(f.relayedChanges(), 0) << "200 units away: out of reach, and nothing refused goes on";
+  EXPECT_TRUE(log.contains("Treffer ausser Reichweite")) << log.text();
+  const Vec beside{f.own->position.x, f.own->position.y, f.own->position.z - 2};
+  const int seconds = 3;
+  f.sendFrames([&] { return f.shotFrom(beside); }, seconds * 30);
+  const int repeated = f.relayedChanges();
+  EXPECT_GE(repeated, seconds) << "beside it the records are taken";
+  const int bound = int(kWeaponNetBurst) + int(float(seconds) / GLweaponNetShotInterval(kWeaponAccelerator)) + 1;
+  EXPECT_LE(repeated, bound) << "no faster than the accelerator fires";
+  EXPECT_TRUE(log.contains("Schussrate ueberschritten")) << log.text();
+}
+
+TEST(NetGameScenario, ForgedDeathsCountOncePerLifeAndAnEmptyKillerSlotGetsNoFrag) {
+  ForgedShots f;
+  ASSERT_EQ(f.slotA, 1);
+  Block dead = blockFor(f.slotA, {50, -96, 50});
+  dead.deathMark = 1;
+  dead.deathDetail = 2;
+  dead.killer = 0;
+  const Block clear = blockFor(f.slotA, {50, -96, 50});
+  // Death, clear, death, clear arriving before one frame: one life, one death.
+  for (const Block& blk : {dead, clear, dead, clear}) f.s.sendData(*f.a, PlayerData{{blk}, f.counter++});
+  f.s.frames(3);
+  EXPECT_EQ(scoreOf(f.s.level(), f.slotA), (Score{0, 1}));
+  EXPECT_EQ(scoreOf(f.s.level(), 0), (Score{1, 0}));
+  // Alternating over 3 s: every counted death is a life the respawn made, each one frag for the named killer.
+  for (int i = 0; i < 90; ++i) {
+    f.s.sendData(*f.a, PlayerData{{i % 2 ? clear : dead}, f.counter++});
+    f.s.frame();
+  }
+  const Score forger = scoreOf(f.s.level(), f.slotA), host = scoreOf(f.s.level(), 0);
+  EXPECT_EQ(host.frags, forger.deaths) << "one frag per forger life";
+  EXPECT_LE(forger.deaths, 1 + 45);
+  // A killer slot holding no player: the death counts, nobody gets a frag.
+  Block wild = dead;
+  wild.killer = 6;
+  f.s.sendData(*f.a, PlayerData{{wild}, f.counter++});
+  f.s.frames(3);
+  EXPECT_EQ(scoreOf(f.s.level(), f.slotA).deaths, forger.deaths + 1);
+  EXPECT_EQ(f.s.level()->playerInfo.size(), 3) << "no entry made for the empty slot";
+  EXPECT_EQ(scoreOf(f.s.level(), 6), (Score{0, 0}));
 }
 
 }  // namespace net_game_test

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -699,6 +700,63 @@ TEST(WeaponFire, ADeadPlayersBloodFollowsTheStumpOnTheFloorAndPoolsThere) {
     const CXvec3 centre = (d->corner[0] + d->corner[1] + d->corner[2] + d->corner[3]) * 0.25f;
     EXPECT_NEAR(centre.y, kFloor, 0.05f) << "on the floor";
     EXPECT_LT(std::hypot(centre.x - f.p->position.x, centre.z - f.p->position.z), 1.5f) << "under the body";
+  }
+}
+
+}  // namespace weapon_fire_test
+
+namespace weapon_fire_test {
+
+// Every way of pulling the trigger: held throughout, or pressed and let go every n frames.
+struct TriggerPattern {
+  int every;  // 0: held
+};
+
+// The records one weapon makes with unlimited stock under a trigger pattern for `frames`, as (level time) stamps.
+std::vector<float> recordTimes(FireHall& f, int weapon, TriggerPattern pattern, int frames) {
+  std::vector<float> times;
+  f.w->netzwerk = 1;
+  f.p->waffe_vorhanden[weapon] = 1;
+  f.w->aktuelle_waffe = weapon;
+  f.w->angezeigte_waffe = -1;
+  f.h.pass();
+  r_netzSchuss last = f.w->netz_schuss;
+  for (int i = 0; i < frames; ++i) {
+    f.p->ez = 1000;
+    f.p->partikel = 1000;
+    f.p->trillium = 1000;
+    for (int k = 0; k < kPlayerLauncherKinds; ++k) f.p->projektile[k] = 100;
+    const bool down = pattern.every == 0 || (i / pattern.every) % 2 == 0;
+    f.h.holdButton(kMouseFire, down);
+    if (i == 0) SL_call(f.w, slot_quelmWeapon_start_animation);
+    f.h.pass();
+    if (std::memcmp(&last, &f.w->netz_schuss, sizeof last) != 0) {
+      last = f.w->netz_schuss;
+      times.push_back(f.level()->levelTime);
+    }
+  }
+  f.h.holdButton(kMouseFire, false);
+  return times;
+}
+
+// The rate bound a receiver puts on a remote slot's records never refuses what an honest weapon makes: every
+// weapon, its trigger held or pulled as fast as frames go, with stock that never runs out, for 8 seconds.
+TEST(WeaponFire, NoHonestTriggerPatternOutrunsTheNetworkRateAllowance) {
+  for (int weapon = 0; weapon < kWeaponCount; ++weapon) {
+    for (const TriggerPattern pattern : {TriggerPattern{0}, {1}, {2}, {3}, {5}, {8}, {20}}) {
+      SCOPED_TRACE(::testing::Message() << "weapon " << weapon << " every " << pattern.every);
+      FireHall f;
+      ASSERT_NE(f.w, nullptr);
+      const auto launcherEffects = levelscenario::contentModels({"../effects/launcher.txt"});
+      const std::vector<float> times = recordTimes(f, weapon, pattern, 8 * 30);
+      const int kind = weapon == kWeaponGripper ? kWeaponNetGripperKind : weapon;
+      if (weapon != kWeaponGripper && weapon != kWeaponAccelerator && weapon != kWeaponRepulsor) {
+        EXPECT_GE(times.size(), 4u) << "the weapon fired";
+      }
+      TXweaponNetAllowance allowance;
+      for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_TRUE(GLweaponNetShotAllowed(allowance, kind, times[i])) << "record " << i << " at " << times[i];
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/menu/sl_options_pages.h"
 #include "game/scripts/menu/sl_status.h"
+#include "game/scripts/net/sl_netstatus.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/natives/sl_func.h"
@@ -690,6 +691,7 @@ void s1_menu3d_multi_joinAGameInit2(o_menu3d* self) {
 [[noreturn]] void leaveJoinPage(o_menu3d* self) {
   SL_call(self, SLslot<void()>{17});  // removeMultiJoin
   request(self, 1);
+  fA_killEvents();
   GLnetStop();
   go(self, "twoPlayersInit");
 }
@@ -712,6 +714,7 @@ void s1_menu3d_multi_joinAGameInit2(o_menu3d* self) {
   o->netClient = 1;
   fA_removeMenuCamera();
   if (o_world* w = worldOf(self)) SL_stateset(w, GLcrc32("client_start_game"));
+  fA_killEvents();  // an earlier join's handshake objects
   SL_newByName("neteventInit");
   go(self, "networkStartGame");
 }
@@ -782,7 +785,7 @@ bool GLmenuStartable(int level) { return startable(level); }
 
 bool GLmenuLevelPresent(int level) {
   unsigned kind = 0;
-  return level > 0 && GLbitGetType(unsigned(level), 0, &kind, nullptr);
+  return level > 0 && GLbitGetType(unsigned(level), 0, &kind, nullptr) && kind == kBitKindLevel;
 }
 
 const char* GLmenuSlotFaultName(TXmenuSlotFault fault) { return kFaultNames[int(fault)]; }

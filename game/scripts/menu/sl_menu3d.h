@@ -75,7 +75,7 @@ enum class TXmenuSlotFault { none, noInfo, infoSize, checkValue, levelMissing, i
 // Checks slot name's info ("<name>.info": check value and level) and image; level is the info's level.
 TXmenuSlotFault GLmenuCheckSlot(const std::string& name, int checkValue, int& level);
 const char* GLmenuSlotFaultName(TXmenuSlotFault fault);
-// A level the containers hold.
+// A level the containers hold: an entry of the level kind under the number (another kind's entry is no level).
 bool GLmenuLevelPresent(int level);
 // A level the containers hold; otherwise false, and the menu's message says the level is missing.
 bool GLmenuStartable(int level);

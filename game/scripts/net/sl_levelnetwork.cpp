@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
@@ -414,11 +415,29 @@ void createOwnPlayer(o_levelNetwork* self) {
   self->ownPlayerCreated = 1;
 }
 
+// Drops the admission entries of ids the session no longer lists (a leave whose notice never came): a player in
+// the game leaves it, a waiting one gives up its entry. A list without this machine's own id is no session's list
+// and drops nothing.
+void dropUnlisted(o_levelNetwork* self, unsigned own) {
+  std::vector<unsigned> listed;
+  for (int n = 0;; ++n) {
+    unsigned id = 0;
+    if (!GLnetPlayerEnum(n, &id)) break;
+    listed.push_back(id);
+  }
+  if (std::find(listed.begin(), listed.end(), own) == listed.end()) return;
+  for (int i = 0; i < 8; ++i) {
+    const unsigned id = unsigned(self->admission[i].id);
+    if (id != 0 && std::find(listed.begin(), listed.end(), id) == listed.end()) GLnetForgetPlayer(self, id);
+  }
+}
+
 // Enters the session's players that are new into free admission entries.
 void refreshPlayers(o_levelNetwork* self) {
   self->lastRefresh = self->levelTime;
   GLnetPlayerEnumRefresh();
   const unsigned own = GLnetOwnId();
+  dropUnlisted(self, own);
   for (int n = 0; n < 8; ++n) {
     unsigned id = 0;
     if (!GLnetPlayerEnum(n, &id)) break;
@@ -464,6 +483,24 @@ void chooseTeam(o_levelNetwork* self, o_options& o) {
 }
 
 }  // namespace
+
+void GLnetForgetPlayer(o_levelNetwork* level, unsigned id) {
+  if (!level || id == 0) return;
+  for (int i = 0; i < 8; ++i) {
+    r_netAdmission& e = level->admission[i];
+    if (unsigned(e.id) != id) continue;
+    if (e.slot >= 1 && e.slot < 8) {
+      fC_levelNetwork_remove_player_after_player_dead(level, e.slot);  // clears every entry of the slot
+      continue;
+    }
+    D_safelog("ne: player %u left while waiting\n", id);
+    if (e.handshake == 1) --level->playerCount;
+    if (e.startIndex >= 0 && e.startIndex < 8) level->startPositions[e.startIndex].used = 0;
+    e = r_netAdmission{0, 0, 0, -1, -1, -1, 0};
+    level->admissionNames[i] = std::string_view();
+    level->admissionNames2[i] = std::string_view();
+  }
+}
 
 void s1_levelNetwork_start(o_levelNetwork* self) {
   o_options* o = GLoptionsObject();

@@ -6,6 +6,7 @@
 #include "game/scripts/net/sl_netevents.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -343,6 +344,45 @@ netmsg::Block blockOf(o_netevent_player_data* self, o_player_beine* p, int slot,
   return b;
 }
 
+// What this machine allows each remote slot's weapon kinds: their records' rate, per player object (a new one, or
+// a level whose clock started again, starts a full allowance).
+struct SlotAllowance {
+  uint32_t player = 0;
+  std::array<TXweaponNetAllowance, kWeaponCount + 1> kinds{};  // 0..7, then the gripper's blow
+};
+std::array<SlotAllowance, 8> allowances;
+
+// Logs a refused record, at most once a second per slot.
+void refuseShot(int slot, const char* why) {
+  static std::array<unsigned, 8> loggedAt{};
+  const unsigned now = GLtimeGet();
+  unsigned& at = loggedAt[size_t(slot & 7)];
+  if (at != 0 && now - at < 1000) return;
+  at = now == 0 ? 1 : now;
+  D_safelog("ne shot refused: slot %i (%s)\n", slot, why);
+}
+
+// A remote record may be repeated: within its reach of the shooter's place and its kind's rate. A refused one is
+// not stored, so the server relays nothing it refused. (A kind outside the table is left to the record's check.)
+bool shotBounded(o_levelNetwork* l, o_player_beine* p, const netmsg::Block& b) {
+  const int kind = b.change == netmsg::kChangeGripper ? kWeaponNetGripperKind : b.change;
+  if ((kind < 0 || kind >= kWeaponCount) && kind != kWeaponNetGripperKind) return true;
+  r_netzSchuss r{};
+  r.waffe = b.change == netmsg::kChangeGripper ? 0 : b.change;
+  r.a = {b.shot.vectors[0].x, b.shot.vectors[0].y, b.shot.vectors[0].z};
+  r.b = {b.shot.vectors[1].x, b.shot.vectors[1].y, b.shot.vectors[1].z};
+  if (const char* why = GLweaponNetShotOutOfReach(kind, r, p->position)) return refuseShot(b.slot, why), false;
+  SlotAllowance& slot = allowances[size_t(b.slot)];
+  if (slot.player != SL_handle(p)) slot = SlotAllowance{SL_handle(p), {}};
+  TXweaponNetAllowance& allowance = slot.kinds[size_t(kind == kWeaponNetGripperKind ? kWeaponCount : kind)];
+  if (GLweaponNetShotAllowed(allowance, kind, l->levelTime)) {
+    D_safelog("ne shot taken: slot %i kind %i\n", b.slot, kind);
+    return true;
+  }
+  refuseShot(b.slot, "Schussrate ueberschritten");
+  return false;
+}
+
 void applyShot(o_quelmWeapon* w, const netmsg::Block& b) {
   r_netzSchuss& r = w->netz_schuss;
   r.waffe = b.change == netmsg::kChangeGripper ? 0 : b.change;
@@ -355,6 +395,9 @@ void applyShot(o_quelmWeapon* w, const netmsg::Block& b) {
   r.treffer = b.shot.words[1];
   SL_call(w, slot_quelmWeapon_net_create_dummy_shot, b.change);
 }
+
+// Per slot the player object whose death was counted last.
+std::array<uint32_t, 8> countedLife{};
 
 void applyBlock(o_netevent_player_data* self, o_levelNetwork* l, o_player_beine* p, const netmsg::Block& b) {
   r_vector at = rv(b.position);
@@ -370,7 +413,7 @@ void applyBlock(o_netevent_player_data* self, o_levelNetwork* l, o_player_beine*
     auto* w = static_cast<o_quelmWeapon*>(wo);
     setAnimation(w, b.weaponAnimation);
     w->model = int32_t(b.weaponModel);
-    if (b.change != 0) applyShot(w, b);
+    if (b.change != 0 && shotBounded(l, p, b)) applyShot(w, b);
   }
   if (l->clientFlag) {
     // Counts come from the server alone.
@@ -382,13 +425,15 @@ void applyBlock(o_netevent_player_data* self, o_levelNetwork* l, o_player_beine*
   }
   // The server: a client's block sets only its team; its death is counted here, once.
   if (b.team != netmsg::kScoreUnset) SL_call(l, slot_levelNetwork_spieler_hat_team_gewaehlt, b.slot, b.team);
-  // A death counts once: until the slot sends a block without one (its next life), a death mark is a repeat.
+  // A death counts once: until the slot sends a block without one, a death mark is a repeat. And one death counts
+  // per life: the slot's player object, until the respawn makes a new one.
   if (b.deathMark == 0) {
     self->deathCounted[b.slot] = 0;
     return;
   }
-  if (self->deathCounted[b.slot]) return;
+  if (self->deathCounted[b.slot] || countedLife[size_t(b.slot)] == SL_handle(p)) return;
   self->deathCounted[b.slot] = 1;
+  countedLife[size_t(b.slot)] = SL_handle(p);
   p->todesart = b.deathDetail;
   p->moerder_netz_id = b.killer;
   p->todes_marke = b.deathMark;
@@ -535,7 +580,7 @@ int fD_netevent_player_dead_event(o_netevent_player_dead* self, int from, int ty
     if (from == 0) {
       slot = SL_call(l, slot_levelNetwork_player_nr_anhand_id_ermitteln, value);
       D_safelog("ne umgewandelt in : %i\n", slot);
-      if (slot == -1) return 1;
+      if (slot == -1) return GLnetForgetPlayer(l, unsigned(value)), 1;  // a waiting player holds no seat
     } else {
       if (value != admittedSlot(l, unsigned(from))) return drop(unsigned(from), type, "not its own slot"), 0;
       slot = value;
@@ -726,8 +771,10 @@ void GLnetCountDeath(o_levelNetwork* l, TXslObject* player) {
   auto* p = static_cast<o_player_beine*>(player);
   const int slot = p->netz_id;
   SL_call(l, slot_levelNetwork_info_spieler_wurde_getoetet_und_nun_neu_erstellt, slot, p->todesart == 1 ? 1 : 0);
-  if (p->todesart == 2 && p->moerder_netz_id >= 0 && p->moerder_netz_id < 8 && p->moerder_netz_id != slot)
-    SL_call(l, slot_levelNetwork_spieler_hat_einen_kill_erreicht, p->moerder_netz_id);
+  // A frag goes to a killer slot holding a player; a death named on an empty slot counts without one.
+  const int killer = p->moerder_netz_id;
+  if (p->todesart == 2 && killer >= 0 && killer < 8 && killer != slot && l->slots[killer].get())
+    SL_call(l, slot_levelNetwork_spieler_hat_einen_kill_erreicht, killer);
   SL_call(l, slot_levelNetwork_toten_spieler_allen_clients_mitteilen, player);
 }
 

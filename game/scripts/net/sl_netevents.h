@@ -70,6 +70,9 @@ bool GLnetTeamKnown(int team);
 // Applies the player data that came in since the last call: at most one block a slot (the newest of the frame),
 // so a sender's flood costs one block a frame. The world calls it once a frame after receiving.
 void GLnetApplyPlayerData();
+// Server side of a player who left the session: its admission entry goes in every state (a player in the game
+// leaves it as after its leave notice; a waiting one gives up its entry, its start and slot).
+void GLnetForgetPlayer(o_levelNetwork* level, unsigned id);
 
 // Session natives (the multiplayer pages and the command line): host, stop, join, enter the joined game; the
 // event objects of a server and of a client, each made only when none of its class exists.

@@ -545,6 +545,10 @@ void fC_quelmWeapon_net_create_dummy_shot(W* w, int kind) {
     D_safelog("net_create_dummy_shot: Art %i verworfen (%s)\n", kind, why);
     return;
   }
+  if (const char* why = GLweaponNetShotOutOfReach(kind, r, p->position)) {
+    D_safelog("net_create_dummy_shot: Art %i verworfen (%s)\n", kind, why);
+    return;
+  }
   r_vector a = rv(r.a), b = rv(r.b), c = rv(r.c), d = rv(r.d);
   int sound = 0;
   switch (kind) {

@@ -3,6 +3,7 @@
 #include "game/scripts/world/sl_world.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/xcrc32.h"
 #include "core/xoptions.h"
@@ -11,6 +12,7 @@
 #include "game/scripts/menu/sl_menu3d.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/net/sl_netevents.h"
+#include "game/scripts/net/sl_netstatus.h"
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/root/sl_root.h"
 #include "game/scripts/stubs/stubs.h"
@@ -21,6 +23,7 @@
 #include "level/xlev1_load.h"
 #include "level/xpreload.h"
 #include "natives/xsl_nat_lev1load.h"
+#include "natives/xsl_nat_netevent.h"
 #include "network/xnetwork.h"
 #include "render/xrender.h"
 #include "script/xsl_config_records.h"
@@ -326,10 +329,28 @@ void s1_world_server_game(o_world* self) {
 
 void s1_world_gameFinished(o_world* self) { go(self, "start"); }
 
-// A failed join or a lost connection stops the session and goes back to the start.
+// A failed join or a lost connection stops the session and goes back to the start. The join's handshake objects
+// go with it: a later join waits on its own.
 [[noreturn]] void joinFailed(o_world* self) {
+  fA_killEvents();
   GLnetStop();
   go(self, "start");
+}
+
+int& refusedJoinLevel() {
+  static int level = 0;
+  return level;
+}
+
+// The host's admission names a level this machine does not hold (or an entry of another kind): the join is refused
+// before it is answered, and the menu shows why.
+[[noreturn]] void refuseJoin(o_world* self, o_options& o) {
+  const int level = o.load_level;
+  D_safelog("ne: the host's level 0x%08X is not in the data, the join is refused\n", unsigned(level));
+  refusedJoinLevel() = level;
+  o.netClient = 0;
+  GLmenuStartable(level);  // its "LEVEL MISSING"
+  joinFailed(self);
 }
 
 void s1_world_client_start_game(o_world* self) {
@@ -349,13 +370,11 @@ void s1_world_client_start_game(o_world* self) {
   }
   if (o->netClientStartResult == 2) joinFailed(self);
   if (!GLnetReceive()) joinFailed(self);
-  o_neteventInit* init = nullptr;
-  for (int i = 0; TXslObject* e = GLslcppEnumObject(i); ++i)
-    if (GLslcppObjectIsA(e, "neteventInit")) {
-      init = static_cast<o_neteventInit*>(e);
-      break;
-    }
+  // The admission is the one the object registered for it took (an older join's object would never hear).
+  TXslObject* e = GLslNetEventRegistered(netmsg::kTypeInit);
+  const auto* init = e && GLslcppObjectIsA(e, "neteventInit") ? static_cast<o_neteventInit*>(e) : nullptr;
   if (!init || init->received == 0) return;
+  if (!GLmenuLevelPresent(o->load_level)) refuseJoin(self, *o);
   callFunction("netSendInit_Recieved");
   fA_startAllClientNetEventObjecs();
   SL_call(self, slot_world_loadLevel);
@@ -534,3 +553,5 @@ void SLregisterWorld() {
 }
 
 o_world* GLworldCreate() { return SL_new<o_world>(); }
+
+int GLworldTakeRefusedJoinLevel() { return std::exchange(refusedJoinLevel(), 0); }

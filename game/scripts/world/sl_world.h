@@ -72,3 +72,5 @@ void GLworldDefineControls(const o_options& options);
 void SLregisterWorld();
 // Creates object 1 and runs its init.
 o_world* GLworldCreate();
+// The level of the last join refused because this machine lacks it (0: none), cleared by the call.
+int GLworldTakeRefusedJoinLevel();

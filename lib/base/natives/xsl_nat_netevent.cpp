@@ -138,6 +138,11 @@ std::span<const uint8_t> GLslNetEventMessage() {
   return inEvent ? std::span<const uint8_t>(received, size_t(receivedSize)) : std::span<const uint8_t>();
 }
 
+TXslObject* GLslNetEventRegistered(int type) {
+  using namespace xsl_nat_netevent;
+  return type >= 0 && type < kSlNetEventTypes ? SL_resolve(events[type]) : nullptr;
+}
+
 void GLslNetEventClear() {
   using namespace xsl_nat_netevent;
   for (uint32_t& e : events) e = 0;

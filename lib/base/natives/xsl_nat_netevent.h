@@ -32,5 +32,7 @@ int GLslNetEventDispatch(unsigned from, int type, int length, const void* data);
 std::span<const uint8_t> GLslNetEventMessage();
 // True while a message is being handled.
 bool GLslNetEventActive();
+// The live object registered for the type, or null.
+TXslObject* GLslNetEventRegistered(int type);
 // Forgets every registration (the transport's handler stays).
 void GLslNetEventClear();
