@@ -15,9 +15,9 @@
 #include "game/physics/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_critters.h"
+#include "game/scripts/enemies/sl_enemies.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/root/gamelib/gamelib_trace.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game_bench_world.h"
 #include "inloop_baseline.h"
@@ -49,7 +49,7 @@ struct SearchBenchWorld : gamebench::ScriptWorld {
     GLgameAddHostClasses();
     GLslcppInit();
     SLregisterDrone();
-    SLregisterEnemyStubs();
+    SLregisterEnemies();
     if (!GLslcppClassFind(GLcrc32("a_plasma_ball_200"))) SLregisterItemClasses();
     models.spr3(kFoeModel, timelineBox({-0.4f, -1.8f, -0.4f}, {0.4f, 0, 0.4f}));
     models.spr3(uint32_t(kDroneModel), timelineBox({-0.3f, -1.0f, -0.3f}, {0.3f, 0, 0.3f}));

@@ -15,16 +15,20 @@
 #include "data/xconfig.h"
 #include "game/physics/moves.h"
 #include "game/physics/physics.h"
+#include "game/physics/trace.h"
+#include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_critters.h"
 #include "game/scripts/enemies/sl_e_boss.h"
 #include "game/scripts/enemies/sl_e_kinds.h"
+#include "game/scripts/enemies/sl_enemies.h"
 #include "game/scripts/enemies/sl_enemy_factory.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
+#include "game/scripts/player/sl_person.h"
 #include "game/scripts/shots/sl_explosion.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_shots_enemy.h"
 #include "game/scripts/shots/sl_wassersplash.h"
-#include "game/scripts/stubs/stubs.h"
-#include "game/physics/trace.h"
 #include "level/xlev1_load.h"
 #include "level_fx_fixture.h"
 #include "model/xspr3_anim.h"
@@ -52,7 +56,7 @@ class Bosses : public LevelFx {
  protected:
   void SetUp() override {
     LevelFx::SetUp();
-    SLregisterEnemyStubs();
+    SLregisterEnemies();
     SLregisterQuelmShot();
     SLregisterShotsEnemy();
     SLregisterExplosion();

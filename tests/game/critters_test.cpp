@@ -14,9 +14,9 @@
 #include "game/physics/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_critters.h"
+#include "game/scripts/enemies/sl_enemies.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_beine.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
@@ -30,7 +30,7 @@ struct CritterWorld {
   CritterWorld() {
     h.pass();
     SLregisterDrone();
-    SLregisterEnemyStubs();
+    SLregisterEnemies();
     const int cells[3] = {20, 10, 20};
     GLobjlist.init({-100, -100, -100}, {100, 100, 100}, cells);
     world = static_cast<o_world*>(fA_getworldobject());

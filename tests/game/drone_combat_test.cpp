@@ -15,7 +15,10 @@
 #include "game/scripts/drone/sl_drohne_effekte.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
 #include "game/scripts/drone/sl_qmenu_drohne.h"
+#include "game/scripts/enemies/sl_critters.h"
+#include "game/scripts/enemies/sl_enemies.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/menu/sl_quickmenu.h"
 #include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_machtkube.h"
@@ -23,7 +26,6 @@
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_projectile_items.h"
 #include "game/scripts/player/sl_weapon_items.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_world.h"
@@ -103,7 +105,7 @@ struct CombatWorld {
   CombatWorld() {
     h.pass();
     SLregisterDrone();
-    SLregisterEnemyStubs();
+    SLregisterEnemies();
     if (!GLslcppClassFind(GLcrc32("item"))) SLregisterItems();
     if (!GLslcppClassFind(GLcrc32("a_plasma_ball_200"))) SLregisterItemClasses();
     if (!GLslcppClassFind(GLcrc32("machtkube"))) SLregisterMachtkube();

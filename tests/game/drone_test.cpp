@@ -18,11 +18,15 @@
 #include "game/scripts/drone/sl_drohne_meldung.h"
 #include "game/scripts/drone/sl_drohne_options.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_critters.h"
+#include "game/scripts/enemies/sl_enemies.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/menu/sl_speech2.h"
 #include "game/scripts/player/sl_hostage.h"
+#include "game/scripts/player/sl_person.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_mutterschiff.h"
@@ -715,7 +719,7 @@ TEST(DroneMessages, DelayedMessagesOnePerCallInTimeOrderAndNoneWhileDead) {
 
 TEST(DroneWarning, ADeadDroneWarnsNobody) {
   DroneWorld w;
-  SLregisterEnemyStubs();
+  SLregisterEnemies();
   o_drohne* d = w.drone(0, 0);
   r_vector nearAt{0, 0, 10}, turn{0, 0, 0};
   auto* near = SL_new<o_enemy, int, r_vector&, r_vector&>(kDroneModel, nearAt, turn);

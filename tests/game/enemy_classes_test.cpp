@@ -9,6 +9,7 @@
 
 #include "core/xcrc32.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_enemies.h"
 #include "game/scripts/enemies/sl_enemy_factory.h"
 #include "trigger_fixture.h"
 
@@ -58,6 +59,16 @@ TEST_F(EnemyClasses, EveryEnemyKeepsTheBaseEnemysTableAndAnswersItsStates) {
   }
   for (const TXenemyClassRow& row : kEnemyClasses)
     EXPECT_NE(std::find(enemies.begin(), enemies.end(), row.className), enemies.end()) << row.className;
+}
+
+// The enemy block alone makes a class for every row of the factory's table: none is left for a stand-in.
+TEST_F(EnemyClasses, TheEnemyRegistrationMakesAClassForEveryRowOfTheFactorysTable) {
+  SLregisterEnemies();
+  for (const TXenemyClassRow& row : kEnemyClasses) {
+    const uint32_t c = GLslcppClassFind(GLcrc32(row.className));
+    ASSERT_NE(c, 0u) << row.className;
+    EXPECT_EQ(std::string(GLslcppClass(c)->name), row.className);
+  }
 }
 
 TEST_F(EnemyClasses, TheBossesAndWhatTheyCarryHaveTheirRecordSizes) {

@@ -9,12 +9,15 @@
 #include "core/xrandom.h"
 #include "game/physics/moves.h"
 #include "game/physics/physics.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_critters.h"
+#include "game/scripts/enemies/sl_enemies.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/player/sl_goodies.h"
 #include "game/scripts/player/sl_items.h"
+#include "game/scripts/player/sl_person.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
-#include "game/scripts/stubs/stubs.h"
 #include "level/xlev1_decal.h"
 #include "level_fx_fixture.h"
 #include "natives/xsl_natives.h"
@@ -724,8 +727,8 @@ TEST_F(EnemyFight, ReprogrammingEndsForAnyMoodAndGivesTargetMoodAndFriendlyFireB
   }
 }
 
-TEST_F(EnemyFight, AKilledStandInFallsDiesAndLeavesItsGoodieOnTheFloor) {
-  SLregisterEnemyStubs();
+TEST_F(EnemyFight, AKilledBishopFallsDiesAndLeavesItsGoodieOnTheFloor) {
+  SLregisterEnemies();
   r_vector at{100, -1, 100};
   auto* e = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int, int>("e_bishop", at, int(kFightModel), 1));
   ASSERT_NE(e, nullptr);

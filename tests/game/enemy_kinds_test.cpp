@@ -12,18 +12,22 @@
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
 #include "game/physics/physics.h"
+#include "game/physics/trace.h"
+#include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_critters.h"
 #include "game/scripts/enemies/sl_e_kinds.h"
+#include "game/scripts/enemies/sl_enemies.h"
 #include "game/scripts/enemies/sl_enemy_factory.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
 #include "game/scripts/player/sl_goodies.h"
 #include "game/scripts/player/sl_items.h"
+#include "game/scripts/player/sl_person.h"
 #include "game/scripts/shots/sl_explosion.h"
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_shots_enemy.h"
-#include "game/scripts/stubs/stubs.h"
-#include "game/physics/trace.h"
 #include "level_fx_fixture.h"
 #include "model/xspr3_anim.h"
 #include "natives/xsl_nat_hooks.h"
@@ -99,7 +103,7 @@ class EnemyKinds : public LevelFx {
  protected:
   void SetUp() override {
     LevelFx::SetUp();
-    SLregisterEnemyStubs();
+    SLregisterEnemies();
     SLregisterQuelmShot();
     SLregisterItemClasses();
     SLregisterGoodieFunctions();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/xcrc32.h"
-#include "game/scripts/stubs/stubs.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"

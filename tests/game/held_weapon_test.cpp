@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/natives/sl_func.h"
+#include "game/scripts/menu/sl_quickmenu.h"
+#include "game/scripts/menu/sl_screen_quelm.h"
 #include "game/scripts/player/sl_inventory.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_weapon.h"
-#include "game/scripts/stubs/stubs.h"
-#include "game/natives/sl_func.h"
 #include "support/HostHarness.h"
 
 namespace heldweapon {

@@ -11,10 +11,11 @@
 
 #include "core/xcrc32.h"
 #include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_enemies.h"
 #include "game/scripts/player/sl_geisel_zaehl.h"
 #include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/player/sl_player_beine.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_basetrigger.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_level.h"
@@ -68,7 +69,7 @@ struct HostageWorld {
   HostageWorld() {
     h.pass();
     SLregisterDrone();
-    SLregisterEnemyStubs();
+    SLregisterEnemies();
     SLregisterHostage();
     if (!GLslcppClassFind(GLcrc32("func_geisel_zaehl"))) SLregisterGeiselZaehl();
     if (!GLslcppClassFind(GLcrc32("hostagetest_probe")))

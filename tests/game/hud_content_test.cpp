@@ -20,6 +20,7 @@
 #include "game/scripts/menu/sl_qmenu_panels.h"
 #include "game/scripts/menu/sl_quickmenu.h"
 #include "game/scripts/menu/sl_screen_quelm.h"
+#include "game/scripts/world/sl_event_dialog.h"
 #include "model/xspr3_anim.h"
 #include "model/xspr3_format.h"
 #include "model/xspr3_line.h"
@@ -45,6 +46,7 @@ std::set<uint32_t> shownPictures() {
     if (const uint32_t p = GLqmGoodiePicture(model); p != kQmNoPicture) ids.insert(p);
   ids.insert(GLqmGoodiePicture(0));
   for (int value = 0; value < 40; ++value) ids.insert(GLqmDronePicture(value));
+  for (const char speaker : {'D', 'K', 'R', 'S', 'd', 'k', 'r', 's'}) ids.insert(uint32_t(GLdialogPortrait(speaker)));
   return ids;
 }
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/menu/sl_qmenu_panels.h"
+#include "game/scripts/menu/sl_quickmenu.h"
 #include "game/scripts/player/sl_goodies.h"
 #include "game/scripts/player/sl_inventory.h"
 #include "game/scripts/player/sl_item_rules.h"
@@ -19,7 +21,6 @@
 #include "game/scripts/player/sl_projectile_items.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_items.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"

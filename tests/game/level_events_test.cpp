@@ -1,11 +1,12 @@
 // Event entities: the info line, countdown, goal panels, dialog lines with portraits, samples and subtitle rows,
 // the mixer held by dialogs and cut scenes, the exit's locks and its way out, and the flies.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/scripts/menu/sl_goal_screens.h"
 #include "game/scripts/player/sl_player_beine.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_basetrigger.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_event_dialog.h"
@@ -149,6 +150,10 @@ TEST_F(Events, SubtitleRowsBreakAtABlankWithinThirtyCharacters) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(GLdialogSubtitleRows(c.text), c.rows);
   }
+  // Thirty characters seen out of a longer text whose next byte is a blank: the search stays within the view.
+  const std::string longer = std::string(30, 'y') + " rest";
+  EXPECT_EQ(GLdialogSubtitleRows(std::string_view(longer).substr(0, 30)),
+            (Strings{std::string(10, 'y'), std::string(20, 'y')}));
 }
 
 TEST_F(Events, SampleBaseIsReadAsHexWithinItsTextOrIsZero) {

@@ -157,10 +157,12 @@ TEST_F(Shakers, AStoppedShakerWaitsForAStartAndAStopToAStoppedOneFiresNothing) {
   auto* s = static_cast<o_func_shaker*>(object("s"));
   s->flags |= kLev1EntityDrawnNow;
   EXPECT_FLOAT_EQ(s->amplitude.x, 1.0f);
-  step();  // the stop state's entry puts it at rest: displacement 0
-  const CXvec3 home = s->position;
+  const CXvec3 home = s->position;  // the brush's place as loaded
+  step();                           // the stop state's entry puts it at rest there
   for (int i = 0; i < 3; ++i) step();
-  EXPECT_FLOAT_EQ(s->position.x, home.x) << "still";
+  EXPECT_FLOAT_EQ(s->position.x, home.x) << "still, where it was loaded";
+  EXPECT_FLOAT_EQ(s->position.y, home.y);
+  EXPECT_FLOAT_EQ(s->position.z, home.z);
   trigger("s", kTrigClose);
   EXPECT_EQ(trigtest::done(), Strings{}) << "stopped already";
   trigger("s", kTrigOpen);
@@ -180,6 +182,7 @@ TEST_F(Shakers, AStoppedShakerWaitsForAStartAndAStopToAStoppedOneFiresNothing) {
   EXPECT_EQ(trigtest::done(), Strings{"off:0"});
   step();
   EXPECT_FLOAT_EQ(s->position.x, home.x) << "back in place";
+  EXPECT_FLOAT_EQ(s->position.z, home.z);
 }
 
 TEST_F(Shakers, AnUnseenShakerStaysStill) {

@@ -1,9 +1,14 @@
 // The marker editor on its keys: placing a marker at the camera, stepping through the markers, deleting and
-// naming one, and the floating texts the markers show; and the enemy camera choosing its enemy.
+// naming one (its text typed through the key queue while the game's keys rest), the floating texts the markers draw
+// in the view's pass, all only with the developer keys on; and the enemy camera choosing its enemy.
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/host/Gamemain.h"
+#include "game/host/Gamemain_window.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/world/sl_enemy_cam.h"
@@ -11,6 +16,7 @@
 #include "game/natives/sl_marker.h"
 #include "input/xinput.h"
 #include "level_fx_fixture.h"
+#include "natives/xsl_natives.h"
 
 namespace markers_test {
 
@@ -20,7 +26,14 @@ Strings& drawn() {
   static Strings d;
   return d;
 }
-void recordText(const std::string& text, const CXvec3&, float) { drawn().push_back(text); }
+// The 3D font as the markers use it: each line drawn is recorded.
+float recordWidth(uint32_t, const char* text, float) { return float(std::strlen(text)); }
+float recordHeight(uint32_t, char) { return 1.0f; }
+float recordPuts(uint32_t font, const CXmatTransform3&, const char* text, float) {
+  if (font == 0x100A0000u) drawn().push_back(text);
+  return float(std::strlen(text));
+}
+const TXslFont3Backend kRecorder{&recordWidth, &recordHeight, &recordPuts};
 
 class MarkerEditor : public LevelFx {
  protected:
@@ -28,12 +41,17 @@ class MarkerEditor : public LevelFx {
     LevelFx::SetUp();
     GLmarkerTable().clear();
     drawn().clear();
-    GLmarkerTextSink() = &recordText;
+    GLslcppSetFont3Backend(&kRecorder);
+    options_->cheat_keys = 1;
+    GLhost().bDoInput = true;
+    GLsyskbdFlush();
     camera_ = static_cast<o_camera*>(SL_create(GLslcppClassFind(GLcrc32("camera"))));
     camera_->flags |= 1;
   }
   void TearDown() override {
-    GLmarkerTextSink() = nullptr;
+    GLslcppSetFont3Backend(nullptr);
+    GLhost().bDoInput = true;
+    GLsyskbdFlush();
     GLmarkerTable().clear();
     LevelFx::TearDown();
   }
@@ -56,7 +74,18 @@ class MarkerEditor : public LevelFx {
     const r_marker& m = GLmarkerTable().at(size_t(index));
     return std::string(m.text, m.length);
   }
-  // One drawing pass over the markers.
+  // Characters typed: the window queues each one with its key-down before it.
+  void type(const std::string& text) {
+    for (const char c : text) {
+      GLhostWndProc(EXhostMessage::keyDown, uint32_t(std::toupper(static_cast<unsigned char>(c))), 0);
+      GLhostWndProc(EXhostMessage::character, static_cast<unsigned char>(c), 0);
+    }
+  }
+  void typeKey(uint32_t virtualKey) {
+    GLhostWndProc(EXhostMessage::keyDown, virtualKey, 0);
+    GLhostWndProc(EXhostMessage::character, virtualKey, 0);
+  }
+  // One drawing pass over the markers (the view steps the objects of priority 8 as it draws).
   Strings draw() {
     drawn().clear();
     GLslcppStepObjects(now_, 8, 8);
@@ -135,21 +164,72 @@ TEST_F(MarkerEditor, ADeletedMarkerIsSkippedAndHiddenButKeepsItsNumber) {
   EXPECT_EQ(lines[3], "MARKER 3");
 }
 
-TEST_F(MarkerEditor, ATextTypedIntoAMarkerIsKeptUpperCasedOnScreen) {
+TEST_F(MarkerEditor, ATextTypedIntoAMarkerComesFromTheKeyQueueWhileTheGameKeysRest) {
   insertAt({{0, -2, 0}});
+  typeKey(0x0D);  // the Return that opens the entry is in the queue too
   press(kMarkerScanReturn);
+  step();  // the entry's first frame
   EXPECT_EQ(editor()->stateCrc, GLcrc32("editmarker"));
-  for (const uint8_t scan : {uint8_t(0x1E), uint8_t(0x30), uint8_t(0x2E), uint8_t(0x0E), uint8_t(0x2D)})
-    press(scan);  // a, b, c, Backspace, x
+  EXPECT_FALSE(GLhost().bDoInput) << "text mode: the host clears the game's keys";
+  EXPECT_EQ(GLsyskbdCount(), 0) << "the old queue is dropped";
+  type("abc");
+  typeKey(0x08);
+  type("x");
+  GLinputKeyboardDown()[0x11] = 1;  // W held (a movement key) is no character
+  step();
+  GLinputKeyboardDown()[0x11] = 0;
   EXPECT_EQ(text(0), "abx");
-  press(kMarkerScanReturn);
+  EXPECT_EQ(draw()[0].substr(0, 3), "ABX");
+  typeKey(0x0D);
+  step();
   EXPECT_EQ(editor()->stateCrc, kSlStartCrc);
+  EXPECT_TRUE(GLhost().bDoInput) << "Return gives the game its keys back";
   EXPECT_EQ(text(0), "abx");
   EXPECT_EQ(draw()[0], "ABX");
   cameraAt({3, -1, 3}, {0, 45, 0});
   press(kMarkerScanHome);
   EXPECT_EQ(GLmarkerTable()[0].position.x, 3) << "Home moves the selected marker to the camera";
   EXPECT_EQ(GLmarkerTable()[0].angles.y, 45);
+}
+
+TEST_F(MarkerEditor, AnEntryEndsWithItsSelectionAndWithItsEditor) {
+  for (const bool killEditor : {false, true}) {
+    SCOPED_TRACE(killEditor ? "editor destroyed" : "selection gone");
+    insertAt({{0, -2, 0}});
+    press(kMarkerScanReturn);
+    step();
+    ASSERT_FALSE(GLhost().bDoInput);
+    if (killEditor) {
+      SL_die(editor());
+    } else {
+      SL_die(editor()->auswahl.get());
+      step();
+      EXPECT_EQ(editor()->stateCrc, kSlStartCrc);
+    }
+    EXPECT_TRUE(GLhost().bDoInput);
+  }
+}
+
+TEST_F(MarkerEditor, WithoutTheDeveloperKeysTheEditorNeitherActsNorDraws) {
+  auto* p = static_cast<o_player_beine*>(SL_create(GLslcppClassFind(GLcrc32("player_beine"))));
+  p->TXslObject::flags |= 1;
+  clock_->slots[0] = p;
+  insertAt({{0, -2, 0}, {4, -2, 0}});
+  const struct {
+    int cheatKeys;
+    size_t markers, lines;
+  } cases[] = {{0, 2, 0}, {1, 3, 4}};  // on: the third one made, then deleted (not drawn)
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cheatKeys);
+    options_->cheat_keys = c.cheatKeys;
+    p->position = {9, 9, 9};
+    cameraAt({7, -2, 0});
+    for (const uint8_t key : {kMarkerScanInsert, kMarkerScanPgUp, kMarkerScanDelete, kMarkerScanReturn}) press(key);
+    EXPECT_EQ(GLmarkerTable().size(), c.markers);
+    EXPECT_EQ(p->position.x == 9, c.cheatKeys == 0) << "PgUp moves the player only with the keys";
+    EXPECT_EQ(editor()->stateCrc == GLcrc32("editmarker"), c.cheatKeys != 0);
+    EXPECT_EQ(draw().size(), c.lines);
+  }
 }
 
 TEST_F(MarkerEditor, TheLevelsMarkersGetOneObjectEach) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/player/sl_player_beine.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_func_beam.h"
 #include "game/scripts/world/sl_mutterschiff.h"
 #include "level_fx_fixture.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_blockkraftfeld.h"
 #include "game/scripts/world/sl_deko_obj.h"
 #include "game/scripts/world/sl_func_beam.h"

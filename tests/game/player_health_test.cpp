@@ -10,11 +10,15 @@
 
 #include "core/xcrc32.h"
 #include "game/physics/physics.h"
+#include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_critters.h"
+#include "game/scripts/enemies/sl_enemies.h"
+#include "game/scripts/player/sl_person.h"
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_damage.h"
 #include "game/scripts/player/sl_player_goodies.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "platform/clock.h"
 #include "tools/lib/model/spr3_builder.h"
@@ -35,7 +39,7 @@ void fB_pdtest_player_get_dead_keys(o_pdtest_player*) { ++gDeadKeys; }
 void registerClasses() {
   SLregisterPlayerClasses();
   SLregisterQuelmShot();
-  SLregisterEnemyStubs();
+  SLregisterEnemies();
   SLclass<o_pdtest_player, o_player_beine>("pdtest_player", 3)
       .method<&fB_pdtest_player_checkKeys>(slot_player_beine_checkKeys)
       .method<&fB_pdtest_player_get_dead_keys>(slot_player_beine_get_dead_keys)

@@ -1,7 +1,7 @@
-// The player's keys on the game host: the drone command a key combination sends, each developer key on stand-in
-// enemies and the player, quick save refused dead or in a network game, quick load refused only on another build's
-// record, checkKeys doing nothing for a dead player while the dead keys still work, and a dead network player's
-// frags table.
+// The player's keys on the game host: the drone command a key combination sends, each developer key on a
+// creature, base enemies and the player, quick save refused dead or in a network game, quick load refused only on
+// another build's record, checkKeys doing nothing for a dead player while the dead keys still work, and a dead
+// network player's frags table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_critters.h"
 #include "game/scripts/menu/sl_controls.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_keys.h"
 #include "game/scripts/player/sl_player_slots.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/natives/sl_func.h"
@@ -104,7 +105,7 @@ TEST_F(PlayerKeys, CheckKeysSendsTheDroneCommandAliveAndNothingDead) {
   EXPECT_EQ(p->p_plasma, 100);
 }
 
-TEST_F(PlayerKeys, DeveloperKeysOnStandInEnemiesAndThePlayer) {
+TEST_F(PlayerKeys, DeveloperKeysOnEnemiesAndThePlayer) {
   o_player_beine* p = player();
   r_vector at{5, 0, 5}, angles{0, 0, 0};
   o_enemy* creature = SL_new<o_enemy, int, r_vector&, r_vector&>(int(kKeysModel), at, angles);

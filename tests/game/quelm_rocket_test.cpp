@@ -10,10 +10,13 @@
 
 #include "core/xcrc32.h"
 #include "game/physics/physics.h"
+#include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_critters.h"
+#include "game/scripts/enemies/sl_enemies.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/shots/sl_particle_emitter.h"
 #include "game/scripts/shots/sl_quelm_rocket.h"
-#include "game/scripts/stubs/stubs.h"
 #include "model/xlight.h"
 #include "tools/lib/model/spr3_testgen.h"
 #include "trigger_fixture.h"
@@ -36,7 +39,7 @@ void registerRocketClasses() {
   SLregisterPerson();
   SLregisterQuelmShot();
   SLregisterQuelmRocket();
-  SLregisterEnemyStubs();
+  SLregisterEnemies();
   if (GLslcppClassFind(GLcrc32("test_rocket_probe"))) return;
   SLclass<o_test_rocket_probe, o_quelm_rocket>("test_rocket_probe", 1)
       .method<&fB_probe_aufprall>(slot_quelm_rocket_mache_aufprall)

@@ -1,17 +1,23 @@
 // The projectile base as its targets and creators see it: what the init sets, the damage as a whole number
 // (truncated, held to the int range, nothing for values that are not finite), the level entity's damage through
 // the same answer, the slot and state layout descendants rely on; a person's direct hit on a level entity through
-// a temporary shot (nothing for null, the master takes it); the stand-in enemies the player reaches.
+// a temporary shot (nothing for null, the master takes it); the creature and base enemy the player reaches.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "core/xcrc32.h"
+#include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_critters.h"
+#include "game/scripts/enemies/sl_enemies.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "tools/lib/model/spr3_builder.h"
 #include "tools/lib/model/spr3_testgen.h"
@@ -24,7 +30,7 @@ constexpr uint32_t kShotModel = 0x00307191;
 void registerShotClasses() {
   SLregisterPerson();
   SLregisterQuelmShot();
-  SLregisterEnemyStubs();
+  SLregisterEnemies();
 }
 
 class QuelmShot : public TriggerLevel {
@@ -150,7 +156,7 @@ TEST_F(QuelmShot, DirectHitsOnLevelEntitiesTable) {
   }
 }
 
-TEST_F(QuelmShot, StandInEnemiesWarnedByStateAndDeadByTheirPools) {
+TEST_F(QuelmShot, ACreatureAndABaseEnemyAreWarnedByStateAndDeadByTheirPools) {
   r_vector at{0, 0, 0}, angles{0, 0, 0};
   auto* critter = static_cast<o_enemy*>(SL_newByName<int, r_vector&, r_vector&>("enemy", int(kShotModel), at, angles));
   o_person* first = SL_new<o_person>(int(kShotModel), r_vector{0, 0, 0}, 0);
@@ -189,12 +195,68 @@ TEST_F(QuelmShot, StandInEnemiesWarnedByStateAndDeadByTheirPools) {
   EXPECT_EQ(fighter->stateCrc, GLcrc32("wander"));
 }
 
-TEST_F(QuelmShot, AShotHitsAStandInEnemyThroughItsTouchedShot) {
+TEST_F(QuelmShot, AShotHitsABaseEnemyThroughItsTouchedShot) {
   r_vector at{0, 0, 0};
   auto* fighter = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int>("baseenemy", at, int(kShotModel)));
   o_person* shooter = SL_new<o_person>(int(kShotModel), r_vector{0, 0, 0}, 0);
   SL_call(fighter, slot_base_touchedShot, static_cast<TXslObject*>(shot(30.7f, shooter)));
   EXPECT_FLOAT_EQ(fighter->health, 70);
+}
+
+}  // namespace
+
+namespace {
+
+// The developer's great damage, called by name as the scripts call it: a creature dies and an item goes; a base
+// enemy, the player and null are left as they are.
+TEST_F(QuelmShot, GreatDamageByNameKillsACreatureAndTakesAnItemOnly) {
+  auto* greatDamage = SL_getfunction<void(TXslObject*)>(std::string_view("make_viel_damage"));
+  ASSERT_NE(greatDamage, nullptr);
+  r_vector at{0, 0, 0}, angles{0, 0, 0};
+  auto* critter =
+      static_cast<o_enemy*>(SL_newByName<int, r_vector&, r_vector&>("kxx_hase", int(kShotModel), at, angles));
+  auto* fighter = static_cast<o_baseenemy*>(SL_newByName<r_vector&, int>("baseenemy", at, int(kShotModel)));
+  TXslObject* item = SL_newByName<r_vector&, r_vector&>("a_plasma_ball_10", at, angles);
+  auto* player = static_cast<o_person*>(SL_create(GLslcppClassFind(GLcrc32("player"))));
+  ASSERT_TRUE(critter && fighter && item && player);
+  const uint32_t itemHandle = SL_handle(item);
+  player->flags |= 1;
+  const uint32_t alive = critter->stateCrc;
+  greatDamage(critter);
+  EXPECT_NE(critter->stateCrc, alive) << "the creature falls";
+  EXPECT_LE(critter->treffer, 1) << "its hits are spent (one kept while it runs headless)";
+  greatDamage(item);
+  EXPECT_EQ(SL_resolve(itemHandle), nullptr) << "the item";
+  greatDamage(fighter);
+  EXPECT_FLOAT_EQ(fighter->health, kBaseenemyStartHealth) << "a base enemy is no creature";
+  std::vector<unsigned char> before(sizeof(o_person));
+  std::memcpy(before.data(), static_cast<const void*>(player), before.size());
+  greatDamage(player);
+  EXPECT_EQ(std::memcmp(before.data(), static_cast<const void*>(player), before.size()), 0) << "the player";
+  greatDamage(nullptr);
+}
+
+// Where a watcher aims: a character's eyes (origin + eye offset), any other body somewhat below its origin,
+// nothing for none; by name as the enemies reach it.
+TEST_F(QuelmShot, TheEyePointIsACharactersEyesAndBelowAnyOtherBodysOrigin) {
+  auto* eyes = SL_getfunction<void(TXslObject*, r_vector&)>(std::string_view("getTargetEyesPosition"));
+  ASSERT_NE(eyes, nullptr);
+  o_person* person = SL_new<o_person>(int(kShotModel), r_vector{1, 2, 3}, 0);
+  person->augen = {0, -1.6f, 0};
+  auto* body = SL_new<o_base>(int(kShotModel), r_vector{1, 2, 3}, 0);
+  for (int i = 0; i < 20; ++i) {
+    r_vector out{9, 9, 9};
+    eyes(person, out);
+    EXPECT_FLOAT_EQ(out.y, 0.4f) << "the person's eyes, every time";
+    EXPECT_FLOAT_EQ(out.x, 1);
+    eyes(body, out);
+    EXPECT_GE(out.y, 0.5f);
+    EXPECT_LE(out.y, 1.0f);
+    EXPECT_FLOAT_EQ(out.z, 3);
+    out = {9, 9, 9};
+    eyes(nullptr, out);
+    EXPECT_FLOAT_EQ(out.y, 9) << "none: untouched";
+  }
 }
 
 }  // namespace

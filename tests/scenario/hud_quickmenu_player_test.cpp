@@ -253,6 +253,45 @@ TEST(HudQuickMenuPlayer, AGoodiePickedUpShowsItsPictureInTheLeftPanel) {
   EXPECT_EQ(run.menu->rechts.get(), nullptr) << "nothing used";
 }
 
+// A dialog line of speaker K ("05 K"): the real player's quick menu shows K's portrait in the left panel and empties
+// its message lines; the dialog's end empties them again and lets the panel close.
+TEST(HudQuickMenuPlayer, ADialogShowsItsSpeakersPortraitInTheLeftPanelUntilItEnds) {
+  tools::Lev1Builder b = hudHall(0);
+  b.addEntity({.className = "func_dialog",
+               .props = {{"origin", playerworld::levelOrigin({12, kFloor, 16})},
+                         {"name", "talk"},
+                         {"text1", "05 K Achtung, da vorne!"},
+                         {"#2BA6F30B", "1"}}});
+  struct DialogRun : HudFigures, playerworld::PlayerRun {
+    explicit DialogRun(tools::Lev1Builder level) : PlayerRun(std::move(level)) {}
+  } run(std::move(b));
+  o_player_beine* p = run.player();
+  ASSERT_NE(p, nullptr);
+  auto* menu = static_cast<o_quickmenu*>(p->quickmenu.get());
+  ASSERT_NE(menu, nullptr);
+  TXslObject* dialog = nullptr;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "func_dialog")) dialog = o;
+  ASSERT_NE(dialog, nullptr);
+  SLstr<32> line;
+  line = "ALTE MELDUNG";
+  SL_call(menu, slot_quickmenu_textMeldungHinzufuegen, *line.s(), static_cast<TXslObject*>(nullptr));
+  ASSERT_FALSE(GLquickmenuLines(menu).empty());
+  SL_call(dialog, slot_baseentity_doTrigger, static_cast<TXslObject*>(p), 0);
+  run.frames(3);
+  const auto* left = static_cast<const o_qmenu_parent*>(menu->links.get());
+  ASSERT_NE(left, nullptr) << "the portrait opens the left panel";
+  EXPECT_EQ(uint32_t(left->bild), 0x10001045u);
+  EXPECT_TRUE(GLquickmenuLines(menu).empty()) << "the message lines make way for the subtitles";
+  run.frames(60);
+  EXPECT_NE(menu->links.get(), nullptr) << "it stays while the dialog runs";
+  run.frames(150);  // the line's pause, then two seconds to the dialog's end
+  EXPECT_EQ(dialog->stateCrc, GLcrc32("nothing"));
+  EXPECT_TRUE(GLquickmenuLines(menu).empty());
+  run.frames(90);
+  EXPECT_EQ(menu->links.get(), nullptr) << "closed, the panel goes";
+}
+
 // The drone's status icon and its time bar (laid out for a view as wide as deep) stand inside the camera's view.
 TEST(HudQuickMenuPlayer, TheDroneIconAndTimeBarStandOnTheScreen) {
   HudRun run(4);

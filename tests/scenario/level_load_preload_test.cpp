@@ -14,7 +14,6 @@
 #include "core/xcrc32.h"
 #include "core/xmem.h"
 #include "game/scripts/menu/sl_options.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_preload.h"
 #include "game/scripts/world/sl_world.h"
@@ -118,6 +117,49 @@ TEST(LevelPreload, EachEntityAddsWhatItsClassAndPropertiesChooseAndOnlyWhatACont
     fC_preloadEntityBit(fB_lev1entityclass(int(i)), int(i));
     EXPECT_EQ(hex(listIds()), hex(cases[i].ids));
   }
+}
+
+// The classes whose figures come from the tables that make them (the enemy table, by the template's variant; the
+// item tables; the power cube; the exit): each entity adds that figure. The level here is only read, not played.
+TEST(LevelPreload, EnemiesItemsTheCubeAndTheExitAddTheFiguresTheirTablesMakeThemWith) {
+  const std::vector<EntityCase> cases = {
+      {entity("e_golem", {{"template", "golem2"}}), {0xA000C030}},
+      {entity("e_golem", {{"template", "golem"}}), {0xA000F001}},
+      {entity("e_nasty", {{"template", "nasty2"}}), {0xA000C43F}},
+      {entity("e_nasty"), {0xA000F004}},
+      {entity("e_zoxer", {{"template", "zoxer2"}}), {0xA000C860}},
+      {entity("e_zoxer"), {0xA000FC24}},
+      {entity("e_stubo"), {0xA000FC27}},
+      {entity("e_swarm"), {0xA000FC28}},
+      {entity("e_hunter"), {0xA000FC46}},
+      {entity("e_boss_captn"), {0xA000C900}},
+      {entity("e_boss_fliege"), {0xA000C950}},
+      {entity("e_boss_vierbein"), {0xA000C800}},
+      {entity("weapon_blaster"), {0xA000FC11}},
+      {entity("weapon_moerser"), {0xA000FC15}},
+      {entity("p_rakete"), {0xA000F008}},
+      {entity("p_minen"), {0xA000F006}},
+      {entity("machtkube"), {0xA000FC34}},
+      {entity("func_exit"), {0xA000B119}},
+      {entity("goodies"),
+       {0xA000FCA0, 0xA000FCA1, 0xA000FCA3, 0xA000FCA2, 0xA000FCB2, 0xA000FCB3, 0xA000FCC7, 0xA000FCB4,
+        0xA000FCC9, 0xA000FCC5, 0xA000FCC6, 0xA000FCC8, 0xA000FCA5, 0xA000FCA4, 0xA000FCCA, 0xA000FCA7,
+        0xA000FCA6, 0xA000FCAF, 0xA000FCB0, 0xA000FCB1, 0xA000FCA8, 0xA000FCA9, 0xA000FCAA}},
+  };
+  tools::Lev1Builder b = room();
+  for (const EntityCase& c : cases) b.addEntity(c.entity);
+  LevelLoadHost f(b, nullptr, "testVersion 1\nshow_menu 0\nload_level 2\n");
+  for (const EntityCase& c : cases)
+    for (uint32_t id : c.ids) serveData(f.entries, id);
+  ASSERT_TRUE(f.runUntilGame(60));
+  fC_lev1load(1, 1 + 256);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("entity " + std::to_string(i) + " " + cases[i].entity.className);
+    GLpreloadClear();
+    fC_preloadEntityBit(fB_lev1entityclass(int(i)), int(i));
+    EXPECT_EQ(hex(listIds()), hex(cases[i].ids));
+  }
+  fA_lev1unload();
 }
 
 // A turret's entity preloads the very figure the entity switch then makes the turret with, small ("groesse") or not:

@@ -8,10 +8,12 @@
 
 #include "core/xcrc32.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/menu/sl_quickmenu.h"
+#include "game/scripts/menu/sl_screen_quelm.h"
+#include "game/scripts/menu/sl_speech2.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_hud.h"
 #include "game/scripts/player/sl_weapon.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_level_services.h"
 #include "game/scripts/world/sl_speech.h"

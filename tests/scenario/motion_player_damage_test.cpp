@@ -4,9 +4,9 @@
 // shots do nothing.
 #include "core/xcrc32.h"
 #include "game/physics/physics.h"
+#include "game/scripts/enemies/sl_enemies.h"
 #include "game/scripts/player/sl_player_damage.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "motion_fixture.h"
 #include "tools/lib/level/lev1_motion_fixtures.h"
@@ -16,7 +16,7 @@ namespace {
 void registerPlayer() {
   SLregisterPlayerClasses();
   SLregisterQuelmShot();
-  SLregisterEnemyStubs();
+  SLregisterEnemies();
 }
 
 class MotionPlayerDamage : public MotionWorld {

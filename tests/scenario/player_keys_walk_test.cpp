@@ -9,7 +9,7 @@
 
 #include "core/xcrc32.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
-#include "game/scripts/stubs/stubs.h"
+#include "game/scripts/enemies/sl_critters.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "player_world.h"

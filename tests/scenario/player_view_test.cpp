@@ -7,8 +7,8 @@
 
 #include "core/xcrc32.h"
 #include "game/physics/physics.h"
+#include "game/scripts/menu/sl_screen_quelm.h"
 #include "game/scripts/player/sl_player_camera.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "player_world.h"
 

@@ -4,6 +4,7 @@
 // tests/scenario/world_flow/; UPDATE_GOLDENS=1 rewrites them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/xcrc32.h"
 #include "cutscene/xcut1.h"
@@ -20,15 +22,19 @@
 #include "data/xlanguage.h"
 #include "debug/lib/libmain.h"
 #include "game/host/Gamemain.h"
+#include "game/natives/sl_func.h"
+#include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/menu/sl_goal_screens.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/menu/sl_speech2.h"
+#include "game/scripts/menu/sl_status.h"
 #include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/player/sl_player_beine.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/natives/sl_func.h"
 #include "level/xlev1_load.h"
+#include "level/xnav.h"
 #include "model/xspr3_format.h"
 #include "natives/xsl_natives.h"
 #include "quelm_paths.h"
@@ -53,9 +59,15 @@ TXhostOptions fixedStep() {
   return o;
 }
 
-// One stone room.
-tools::Lev1Builder room(float size) {
+// One stone room; with `navigation` four way points round its middle, linked in a chain.
+tools::Lev1Builder room(float size, bool navigation = false) {
   tools::Lev1Builder b;
+  if (navigation) {
+    const char* names[] = {"n0", "n1", "n2", "n3"};
+    const CXvec3 at[] = {{1, -1, 1}, {1, -1, 6}, {6, -1, 6}, {6, -1, 1}};
+    for (int i = 0; i < 4; ++i) b.addNavPoint({.name = names[i], .pos = at[i]});
+    for (int i = 0; i < 3; ++i) b.addNavLink(names[i], names[i + 1]);
+  }
   b.addMaterial({.name = "stone", .texture = 0x00010001});
   b.addRoom({.name = "room", .planes = tools::lev1BoxPlanes({0, -128, 0}, {size, 0, size}), .material = "stone"});
   // A network start, which a single-player level does not store (a server game ends without one).
@@ -88,8 +100,8 @@ void soundLine(const r_pendingSound& s) {
 // The host with the world over levels 1 and 2, tracing each frame.
 class WorldFlow {
  public:
-  explicit WorldFlow(const std::string& optionsText)
-      : h(fixedStep()), level1(1, room(256).build()), level2(2, room(128).build()) {
+  explicit WorldFlow(const std::string& optionsText, bool navigation = false)
+      : h(fixedStep()), level1(1, room(256, navigation).build()), level2(2, room(128).build()) {
     h.advanceMs = 33;
     h.dir().write("options.txt", optionsText);
     // A grey colour table for the prompt's text (the 4x8 font draws through colour table 0).
@@ -366,6 +378,88 @@ TEST(WorldFlowScenario, ALoadBringsTheSavedWorldBackWithFontsLevelDataAndOneAfte
   SL_stateset(f.world(), GLcrc32("exitAll"));
   EXPECT_FALSE(f.h.pass()) << "exitAll ends the world and with it the loop";
   f.expectGolden("save_and_load");
+}
+
+// The level's way points are no part of a saved game: after a quick load (the player's way: the level torn down,
+// the world to load_level) and after a menu load (no level left) the graph is built again from the level, and an
+// enemy and the drone find the very paths, by the same point indices, they found before the save.
+std::string pathsOf(TXslObject* enemy, TXslObject* drone) {
+  std::string out = "points " + std::to_string(GLnavPointCount()) + " edges " + std::to_string(GLnavEdgeCount());
+  const auto list = [&out](const SLvec<r_navPathNode>& path) {
+    for (int i = 0; i < path.size(); ++i)
+      out += " " + std::to_string(path[i].point) + ":" + std::to_string(path[i].edge);
+  };
+  if (enemy && SL_call(enemy, slot_baseenemy_navFindPathByMask, 0, 3, 0, 0, 0)) {
+    out += " | enemy";
+    list(static_cast<o_baseenemy*>(enemy)->path);
+  }
+  if (drone && SL_call(drone, SLslot<int(int, int, int, int, int)>{kDrNavFindPathByMask}, 3, 0, 0, 0, 0)) {
+    out += " | drone";
+    list(static_cast<o_drohne_defs*>(drone)->nav_pfad);
+  }
+  return out;
+}
+TXslObject* firstOf(const char* className) {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, className)) return o;
+  return nullptr;
+}
+
+TEST(WorldFlowScenario, AfterAQuickLoadAndAMenuLoadTheEnemyAndTheDroneFindTheSamePaths) {
+  for (const bool quick : {true, false}) {
+    SCOPED_TRACE(quick ? "quick load" : "menu load");
+    WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n", true);
+    ASSERT_TRUE(f.runUntil("game", 60));
+    r_vector at{1, -1, 1}, angles{0, 0, 0};
+    TXslObject* enemy = SL_newByName<r_vector&, int>("baseenemy", at, 0);
+    TXslObject* drone = SL_newByName<int, r_vector&, r_vector&, int>("drohne", 0, at, angles, 0);
+    ASSERT_TRUE(enemy && drone);
+    enemy->flags |= 1;
+    drone->flags |= 1;
+    const std::string before = pathsOf(enemy, drone);
+    EXPECT_EQ(before, "points 4 edges 6 | enemy 0:0 1:1 2:1 3:-1 | drone 3:0 2:0 1:0 0:-1");
+    SLstr<32> name;
+    name = "slot1";
+    fB_interpretersave(*name.s());
+    f.run(2);
+    GLoptionsObject()->saveGameName = "slot1";
+    if (quick)
+      static_cast<o_levelTest*>(f.world()->levelObject.get())->teardownRequested = 1;
+    else
+      SL_die(f.world()->levelObject);
+    SL_stateset(f.world(), GLcrc32("load_level"));
+    f.run(3);
+    ASSERT_NE(f.world(), nullptr);
+    EXPECT_EQ(f.world()->stateCrc, GLcrc32("game"));
+    EXPECT_EQ(pathsOf(firstOf("baseenemy"), firstOf("drohne")), before);
+  }
+}
+
+// With the developer status on, a join writes each try's "ne net start" and the answer's
+// "ne->send netEventInit_recieved" into the status log.
+TEST(WorldFlowScenario, AJoinWritesItsStartAndItsAnswerIntoTheDeveloperStatus) {
+  WorldFlow f("testVersion 1\nshow_menu 0\nload_level 1\n");
+  f.run(2);
+  f.world()->xstatusOn = 1;
+  o_options* o = GLoptionsObject();
+  o->netChosenSession = -1;
+  // The log's own filter shows the network's lines ("ne") alone.
+  auto* status = static_cast<o_status*>(SL_newByName("status"));
+  ASSERT_NE(status, nullptr);
+  for (int i = 0; i < kStatusFilters; ++i) status->filterAn[i] = status->filterText[i].str() == "ne";
+  SL_stateset(f.world(), GLcrc32("client_start_game"));
+  f.run(4);
+  auto* init = static_cast<o_neteventInit*>(SL_newByName("neteventInit"));
+  ASSERT_NE(init, nullptr);
+  init->received = 1;
+  f.run(2);
+  ASSERT_EQ(f.world()->statusObject.get(), status);
+  const std::vector<std::string> lines = GLstatusLines(status);
+  const auto has = [&lines](const char* text) {
+    return std::any_of(lines.begin(), lines.end(), [text](const std::string& l) { return l.find(text) != l.npos; });
+  };
+  EXPECT_TRUE(has("NE NET START"));
+  EXPECT_TRUE(has("NE->SEND NETEVENTINIT_RECIEVED"));
 }
 
 TEST(WorldFlowScenario, AClientJoinWaitsForTheServersAnswerThenLoadsTheLevelAndPlacesItsPlayer) {

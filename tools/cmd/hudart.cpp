@@ -1,6 +1,7 @@
 // hudart: draws the quick menu's pictures for the content build: the two HUD sheets (digit rows, bar columns,
 // labels; English and German) with their alpha, and one 64 x 64 picture per weapon, launcher kind, goodie and
-// drone fitting. Writes every file beside LIST and LIST last, naming what it wrote.
+// drone fitting, and a portrait per dialog speaker. Writes every file beside LIST and LIST last, naming what it
+// wrote.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -99,8 +100,9 @@ struct Picture {
   Rgb colour;
 };
 
-// The pictures by id: weapons, the empty field, launcher kinds, goodies and the drone's fittings.
-constexpr Rgb kWeapon{200, 80, 40}, kKind{200, 170, 40}, kGoodie{60, 170, 200}, kDrone{150, 90, 200};
+// The pictures by id: weapons, the empty field, launcher kinds, goodies, the drone's fittings and the speakers.
+constexpr Rgb kWeapon{200, 80, 40}, kKind{200, 170, 40}, kGoodie{60, 170, 200}, kDrone{150, 90, 200},
+    kSpeaker{90, 190, 90};
 constexpr Picture kPictures[] = {
     {0x10001002, "DRN", kDrone},  {0x10001003, "D26", kDrone},    {0x10001004, "D25", kDrone},
     {0x10001005, "D24", kDrone},  {0x10001006, "D17", kDrone},    {0x10001007, "D18", kDrone},
@@ -119,9 +121,10 @@ constexpr Picture kPictures[] = {
     {0x10001034, "G17", kGoodie}, {0x10001035, "HP", kGoodie},    {0x10001037, "SH", kGoodie},
     {0x1000103A, "BLK", kKind},   {0x1000103B, "HOL", kKind},     {0x1000103C, "REP", kKind},
     {0x1000103D, "GRA", kKind},   {0x1000103E, "MIN", kKind},     {0x1000103F, "GR2", kKind},
-    {0x10001040, "DRP", kKind},   {0x10001041, "RAK", kKind},     {0x10001047, "G18", kGoodie},
-    {0x10001048, "G19", kGoodie}, {0x10001049, "G20", kGoodie},   {0x1000104D, "G21", kGoodie},
-    {0x1000104E, "G22", kGoodie},
+    {0x10001040, "DRP", kKind},   {0x10001041, "RAK", kKind},     {0x10001042, "R", kSpeaker},
+    {0x10001043, "D", kSpeaker},  {0x10001044, "S", kSpeaker},    {0x10001045, "K", kSpeaker},
+    {0x10001047, "G18", kGoodie}, {0x10001048, "G19", kGoodie},   {0x10001049, "G20", kGoodie},
+    {0x1000104D, "G21", kGoodie}, {0x1000104E, "G22", kGoodie},
 };
 
 // A picture: a framed tile in its group's colour with its tag across the middle.

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/drone/sl_drohne_intern.h"
 #include "game/scripts/drone/sl_drohnenkopf.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_critters.h"
+#include "game/scripts/player/sl_person.h"
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/root/gamelib/gamelib_trace.h"
 #include "game/scripts/shots/sl_shot_tally.h"
 #include "game/scripts/shots/sl_shots_drohne.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_tl_debug.h"
 

@@ -11,8 +11,10 @@
 #include "game/physics/physics.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/drone/sl_drohne_intern.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_critters.h"
+#include "game/scripts/player/sl_person.h"
 #include "game/scripts/root/gamelib/gamelib.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_tl_debug.h"
 

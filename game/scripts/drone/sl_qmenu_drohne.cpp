@@ -10,9 +10,12 @@
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/drone/sl_drohne_intern.h"
 #include "game/scripts/drone/sl_drohne_meldung.h"
+#include "game/scripts/menu/sl_brief.h"
+#include "game/scripts/menu/sl_goal_screens.h"
+#include "game/scripts/menu/sl_quickmenu.h"
+#include "game/scripts/menu/sl_screen_quelm.h"
 #include "game/scripts/player/sl_player.h"
 #include "game/scripts/player/sl_player_beine.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_mutterschiff.h"
 
 namespace {

@@ -1,9 +1,11 @@
 // `e_bishop`: a gunner that crouches to shoot, throws grenades, loses its head to a well placed shot and then
 // walks on headless until it falls.
 #include "core/xrandom.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/enemies/sl_e_kinds.h"
 #include "game/scripts/enemies/sl_enemy_util.h"
-#include "game/scripts/stubs/stubs.h"
+#include "game/scripts/menu/sl_speech2.h"
+#include "game/scripts/player/sl_person.h"
 #include "game/scripts/world/sl_baseanim.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/natives/sl_func.h"

@@ -348,6 +348,24 @@ void fC_quickmenu_showQMLinksPic(o_quickmenu* self, int picture) {
   showPicture(self, self->links, picture);
 }
 void fC_quickmenu_showQMLinksPic2(o_quickmenu* self, int picture) { fC_quickmenu_showQMLinksPic(self, picture); }
+
+// A speaker's portrait: the left panel shows it (0 shows none) and stays until `until` (level time); the message
+// lines are emptied so that the subtitles stand alone.
+void showPortrait(o_quickmenu* self, int portrait, float until) {
+  SL_call(self, slot_quickmenu_showQMLinksPic, portrait);
+  self->meldungen.clear();
+  self->infoZeile = 0;
+  if (TXslObject* links = self->links.get(); links && GLslcppObjectIsA(links, "qmenu_parent"))
+    static_cast<o_qmenu_parent*>(links)->zeigeZeit = until - kQmLeftStays;
+}
+// The dialog is over: the lines go and the panels may close at once.
+void closeOverlay(o_quickmenu* self) {
+  self->meldungen.clear();
+  self->infoZeile = 0;
+  for (SLref<>* panel : {&self->links, &self->meldung})
+    if (TXslObject* o = panel->get(); o && GLslcppObjectIsA(o, "qmenu_parent"))
+      static_cast<o_qmenu_parent*>(o)->zeigeZeit = GLfuncLevelTime() - kQmLeftStays;
+}
 void fC_quickmenu_showRechtsPic(o_quickmenu* self, int picture) {
   self->rechtsErlaubt = 1;
   SL_call(self, slot_quickmenu_switchQMRechtsOn);
@@ -683,6 +701,13 @@ std::vector<std::string> GLquickmenuLines(const o_quickmenu* menu) {
   if (!menu) return lines;
   for (int i = 0; i < menu->meldungen.size(); ++i) lines.push_back(menu->meldungen[i].str());
   return lines;
+}
+
+void GLquickmenuShowPortrait(o_quickmenu* menu, int portrait, float until) {
+  if (menu) sl_quickmenu::showPortrait(menu, portrait, until);
+}
+void GLquickmenuCloseOverlay(o_quickmenu* menu) {
+  if (menu) sl_quickmenu::closeOverlay(menu);
 }
 
 void SLregisterQuickmenu() {

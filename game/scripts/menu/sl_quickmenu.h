@@ -140,5 +140,9 @@ uint32_t GLqmDronePicture(int value);
 float GLqmViewDepthFactor(const o_camera* camera);
 // The message lines held, oldest first.
 std::vector<std::string> GLquickmenuLines(const o_quickmenu* menu);
+// A dialog's speaker: the left panel shows the portrait (0 none) until `until` (level time) and the message lines
+// are emptied. Closing empties the lines and lets the panels close.
+void GLquickmenuShowPortrait(o_quickmenu* menu, int portrait, float until);
+void GLquickmenuCloseOverlay(o_quickmenu* menu);
 
 void SLregisterQuickmenu();

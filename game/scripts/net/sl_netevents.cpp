@@ -14,6 +14,7 @@
 #include "core/xtime.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/menu/sl_status.h"
 #include "game/scripts/net/sl_netstatus.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player.h"
@@ -617,7 +618,9 @@ void fF_netSendInit(int to, int level, r_vector& position, r_vector& angles, int
 void fA_netSendInit_Recieved() {
   const o_options* o = options();
   if (!o) return;
-  D_safelog("ne->send netEventInit_recieved\n");
+  SLstr<32> line;
+  line = "ne->send netEventInit_recieved";
+  fB_xstatus(*line.s());
   netmsg::InitAnswer m;
   m.person = o->net_person;
   m.handicap = o->net_handycap;

@@ -6,6 +6,10 @@
 #include <limits>
 
 #include "core/xcrc32.h"
+#include "game/scripts/menu/sl_brief.h"
+#include "game/scripts/menu/sl_goal_screens.h"
+#include "game/scripts/menu/sl_quickmenu.h"
+#include "game/scripts/menu/sl_screen_quelm.h"
 #include "game/scripts/player/sl_item_rules.h"
 #include "game/scripts/player/sl_items.h"
 #include "game/scripts/player/sl_player_beine.h"
@@ -13,7 +17,6 @@
 #include "game/scripts/player/sl_projectile_items.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_items.h"
-#include "game/scripts/stubs/stubs.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
@@ -322,19 +324,21 @@ int fC_goodie_use(o_item*, TXslObject* player) {
 
 // ------------------------------------------------------------------ drone weapons
 
+struct TXdroneMount {
+  int number, model;
+  const char* name;
+  int stock, energy;
+};
+// Names in Windows-1252, as the game's fonts draw them.
+constexpr TXdroneMount kMounts[] = {
+    {1, int(0xA000FCA8u), "DROHNE WAFFE M\xD6RSER", 20, 0},
+    {2, int(0xA000FCA9u), "DROHNE WAFFE LASER", 0, 200},
+    {3, int(0xA000FCA9u), "DROHNE WAFFE PHOTONEN", 0, 200},
+    {5, int(0xA000FCAAu), "DROHNE WAFFE LASER", 0, 200},
+};
+
 o_waffen_drohne* fE_waffen_drohne__666init(o_waffen_drohne* self, r_vector& origin, r_vector& angles, int number) {
-  struct Mount {
-    int number, model;
-    const char* name;
-    int stock, energy;
-  };
-  // Names in Windows-1252, as the game's fonts draw them.
-  constexpr Mount kMounts[] = {
-      {1, int(0xA000FCA8u), "DROHNE WAFFE M\xD6RSER", 20, 0},
-      {2, int(0xA000FCA9u), "DROHNE WAFFE LASER", 0, 200},
-      {3, int(0xA000FCA9u), "DROHNE WAFFE PHOTONEN", 0, 200},
-      {5, int(0xA000FCAAu), "DROHNE WAFFE LASER", 0, 200},
-  };
+  using Mount = TXdroneMount;
   const Mount* m =
       std::find_if(std::begin(kMounts), std::end(kMounts), [&](const Mount& k) { return k.number == number; });
   fE_item__666init(self, origin, angles, m != std::end(kMounts) ? m->model : int(0xA000FCA8u));
@@ -455,6 +459,19 @@ void GLitemSendGoodie(const o_item* self, int what, unsigned to) {
   for (size_t i = 0; i < std::size(words); ++i)
     for (int b = 0; b < 4; ++b) bytes[i * 4 + size_t(b)] = uint8_t(uint32_t(words[i]) >> (8 * b));
   GLnetSend(to, kNetGoodieMessage, int(sizeof bytes), bytes);
+}
+
+std::vector<uint32_t> GLitemGoodieModels() {
+  std::vector<uint32_t> models;
+  const auto add = [&models](int model) {
+    if (std::find(models.begin(), models.end(), uint32_t(model)) == models.end()) models.push_back(uint32_t(model));
+  };
+  // The level's goodie types make the first three keys; the fourth comes only from scripts.
+  for (const std::span<const TXitemDef> table : {std::span<const TXitemDef>(kBalls), std::span<const TXitemDef>(kAmmo),
+                                                 std::span<const TXitemDef>(kKeys).first(3)})
+    for (const TXitemDef& d : table) add(d.model);
+  for (const TXdroneMount& m : kMounts) add(m.model);
+  return models;
 }
 
 void SLregisterItems() {

@@ -4,6 +4,8 @@
 // announcements); the subclasses set model, name and amounts and answer `use`, `drohneGoodieUse`, `playTakeSound`.
 #pragma once
 
+#include <vector>
+
 #include "game/scripts/root/sl_root.h"
 
 // Item kinds (`art`).
@@ -118,6 +120,8 @@ bool GLitemNetworkGame();
 // Sends the goodie message {what, typ, position} to `to` (0 = all) while the level runs a network game.
 void GLitemSendGoodie(const o_item* self, int what, unsigned to);
 
+// The models of every item a level's "goodies" entity can make (balls, ammunition, keys 1-3, drone weapons).
+std::vector<uint32_t> GLitemGoodieModels();
 void SLregisterItems();
 // All item classes: the family here, the weapon items and the launcher projectile items.
 void SLregisterItemClasses();

@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "core/xcrc32.h"
+#include "game/scripts/menu/sl_screen_quelm.h"
 #include "game/scripts/player/sl_player_beine.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_level.h"
 #include "level/xlev1_cd.h"

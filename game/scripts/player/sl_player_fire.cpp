@@ -6,12 +6,16 @@
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_critters.h"
+#include "game/scripts/menu/sl_quickmenu.h"
 #include "game/scripts/player/sl_inventory.h"
+#include "game/scripts/player/sl_person.h"
 #include "game/scripts/player/sl_player_damage.h"
 #include "game/scripts/player/sl_player_oben.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/root/gamelib/gamelib.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/natives/sl_func.h"
@@ -266,6 +270,16 @@ void fC_playerWriteInfo(TXslObject* player, TXslString& text) {
   if (player && GLslcppObjectIsA(player, "player")) SL_call(player, slot_player_writeInfo, text);
 }
 
+o_quickmenu* quickmenuOf(TXslObject* player) {
+  if (!player || !GLslcppObjectIsA(player, "player")) return nullptr;
+  TXslObject* q = static_cast<o_player_beine*>(player)->quickmenu.get();
+  return q && GLslcppObjectIsA(q, "quickmenu") ? static_cast<o_quickmenu*>(q) : nullptr;
+}
+void fD_playerShowPortrait(TXslObject* player, int portrait, float until) {
+  GLquickmenuShowPortrait(quickmenuOf(player), portrait, until);
+}
+void fB_playerCloseOverlay(TXslObject* player) { GLquickmenuCloseOverlay(quickmenuOf(player)); }
+
 }  // namespace
 }  // namespace sl_player_fire
 
@@ -345,4 +359,6 @@ void SLplayerFireMethods(SLplayerBeineClass& c) {
 void SLregisterPlayerFire() {
   using namespace sl_player_fire;
   SL_setfunction<void(TXslObject*, TXslString&)>("playerWriteInfo", &fC_playerWriteInfo);
+  SL_setfunction<void(TXslObject*, int, float)>("playerShowPortrait", &fD_playerShowPortrait);
+  SL_setfunction<void(TXslObject*)>("playerCloseOverlay", &fB_playerCloseOverlay);
 }

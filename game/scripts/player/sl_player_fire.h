@@ -30,5 +30,5 @@ bool GLplayerInFront(const CXvec3& from, float pitch, float yaw, const CXvec3& t
 void fC_player_writeInfo(o_player_beine* self, TXslString& text);
 
 void SLplayerFireMethods(SLplayerBeineClass& c);
-// The global "playerWriteInfo" the level's entities use.
+// The globals "playerWriteInfo", "playerShowPortrait" and "playerCloseOverlay" the level's entities use.
 void SLregisterPlayerFire();

@@ -15,13 +15,22 @@ constexpr float kSettleSeconds = 5.0f;
 constexpr float kPushHeight = 0.2f;
 constexpr float kPushShare = 1.0f / 3;
 constexpr float kDegrees = 3.14159265358979f / 180;
+constexpr float kFrame = 1.0f / 30;      // "position" counts frames of the model's animation
+constexpr uint32_t kStandsStill = 0x42;  // the motion pass leaves it where it is
+
+float& animTime(o_deko_obj* self) { return reinterpret_cast<float*>(self)[18]; }
+float& animStart(o_deko_obj* self) { return reinterpret_cast<float*>(self)[19]; }
+float& animEnd(o_deko_obj* self) { return reinterpret_cast<float*>(self)[20]; }
 
 o_deko_obj* fG_deko_obj__666init(o_deko_obj* self, int model, r_vector& origin, r_vector& angles, float position,
                                  int movable) {
+  // The grid box stays the model's: the motion pass places a body by its box's maximum against the model's.
   GLbaseInit(self, model, origin, 0);
   self->angles = {angles.x, angles.y, angles.z};
   self->scale = {1, 1, 1};
-  self->phase = position / 30;
+  self->phase = position * kFrame;
+  // Still at that frame until the level says it moves (GLdekoAnimate).
+  animTime(self) = animStart(self) = animEnd(self) = self->phase;
   self->schiebbar = movable ? 1 : 0;
   self->lebenspunkte = kDekoIndestructible;
   SL_stateset(self, GLcrc32("fallen"));
@@ -33,6 +42,7 @@ void s1_deko_obj_fallen(o_deko_obj* self) {
 }
 
 void s1_deko_obj_start(o_deko_obj* self) {
+  if (!self->schiebbar) self->flags |= kStandsStill;
   if (self->geschoben) {
     self->geschoben = 0;
     return;
@@ -76,6 +86,15 @@ void s1_deko_obj_death(o_deko_obj* self) {
 }
 
 }  // namespace
+
+void GLdekoAnimate(o_deko_obj* self, int active) {
+  self->animiert = active ? 1 : 0;
+  if (!self->animiert) return;
+  // The motion pass runs the time a frame each 1/30 s, from the start frame round frames 1 to 30.
+  animStart(self) = kFrame;
+  animEnd(self) = 1.0f;
+  animTime(self) = self->phase;
+}
 
 CXvec3 GLdekoVelocity(const o_base* body) {
   float v[3];

@@ -19,6 +19,9 @@ inline constexpr int kDekoDeathModel = int(0xA000FC82u);
 // The class besides players and decorations whose touch pushes a decoration.
 inline constexpr uint32_t kDekoPusherClass = 0xE1E30E0Au;
 
+// The level's "aktiv": the model's animation runs (30 frames a second, over its frames 1 to 30, wrapping) from the
+// start frame "position" gave.
+void GLdekoAnimate(o_deko_obj* self, int active);
 // The toucher's horizontal velocity (words 42 and 44 of a body), read as the motion pass writes it.
 CXvec3 GLdekoVelocity(const o_base* body);
 void GLdekoSetVelocity(o_base* body, const CXvec3& v);

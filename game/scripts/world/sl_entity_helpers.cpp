@@ -10,10 +10,13 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_critters.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_person.h"
 #include "game/scripts/root/gamelib/gamelib.h"
 #include "game/scripts/root/gamelib/gamelib_trace.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_tl_debug.h"
@@ -341,6 +344,11 @@ void fC_getTargetEyesPosition(TXslObject* object, r_vector& out) {
   const o_base* b = asBase(object);
   if (!b) return;
   out = {b->position.x, b->position.y, b->position.z};
+  if (GLslcppObjectIsA(object, "person")) {  // a character looks from its eyes (y up is negative)
+    const CXvec3& eye = static_cast<const o_person*>(b)->augen;
+    out = {out.x + eye.x, out.y + eye.y, out.z + eye.z};
+    return;
+  }
   out.y -= 1.0f + float(GLrandom() % 32768) / 32767 * 0.5f;
 }
 

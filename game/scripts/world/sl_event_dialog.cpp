@@ -2,6 +2,7 @@
 // subtitles, the first target list fired at the chosen line, the mixer held at half while it talks.
 #include "game/scripts/world/sl_event_dialog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -184,7 +185,8 @@ std::vector<std::string> GLdialogSubtitleRows(std::string_view text) {
   std::vector<std::string> rows;
   while (rows.size() < 3 && text.size() >= 30) {
     size_t length = 10;  // no blank between the 11th and the 31st character
-    for (size_t k = 30; k >= 10; --k)
+    // The search starts at the 31st character, or at the last one of a text of 30: never past its end.
+    for (size_t k = std::min<size_t>(30, text.size() - 1); k >= 10; --k)
       if (text[k] == ' ') {
         length = k + 1;
         break;

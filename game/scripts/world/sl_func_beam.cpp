@@ -2,9 +2,9 @@
 #include "game/scripts/world/sl_func_beam.h"
 
 #include "core/xcrc32.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_slots.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_event_support.h"
 #include "game/scripts/world/sl_world.h"
 #include "natives/xsl_nat_entity.h"

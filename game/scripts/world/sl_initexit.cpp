@@ -6,6 +6,7 @@
 #include "data/xbit.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_e_kinds.h"
+#include "game/scripts/enemies/sl_enemies.h"
 #include "game/scripts/menu/sl_brief.h"
 #include "game/scripts/menu/sl_controls.h"
 #include "game/scripts/menu/sl_goal_screens.h"
@@ -20,6 +21,7 @@
 #include "game/scripts/menu/sl_options_pages.h"
 #include "game/scripts/menu/sl_profile_viewer.h"
 #include "game/scripts/menu/sl_qmenu_panels.h"
+#include "game/scripts/menu/sl_quickmenu.h"
 #include "game/scripts/menu/sl_screen_quelm.h"
 #include "game/scripts/menu/sl_speech2.h"
 #include "game/scripts/menu/sl_status.h"
@@ -50,7 +52,6 @@
 #include "game/scripts/shots/sl_shots_enemy.h"
 #include "game/scripts/shots/sl_shots_player.h"
 #include "game/scripts/shots/sl_wassersplash.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_blockkraftfeld.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_debugger.h"
@@ -111,7 +112,10 @@ void fB_initexit_do_after_loading(o_initexit*) {
     GLoptionsAfterWorldLoad(*o);
     const int id = o->load_level;
     unsigned kind = 0, cls = 0;
-    if (GLbitGetType(uint32_t(id), 0, &kind, &cls)) fC_lev1load(uint32_t(id), uint32_t(id + 256));
+    if (GLbitGetType(uint32_t(id), 0, &kind, &cls)) {
+      fC_lev1load(uint32_t(id), uint32_t(id + 256));
+      GLlevelAddNavigation();  // the graph is not in the image either
+    }
   }
   for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
     if (GLslcppObjectIsA(o, "loadsaveobject")) SL_call(o, slot_initAfterLoad);
@@ -187,7 +191,7 @@ void registerHostClasses() {
   SLregisterQuelmShot();
   SLregisterQuelmRocket();
   SLregisterHostage();
-  SLregisterEnemyStubs();
+  SLregisterEnemies();
   SLregisterItemClasses();
   SLregisterFxSprites();
   SLregisterParticleBursts();

@@ -186,6 +186,10 @@ TXlevelSoundSink& GLlevelSoundSink();
 
 // Entities of the loaded level (0 without one).
 int GLlevelEntityCount();
+// Builds the navigation graph from the loaded level's records, as a level load does. A loaded game reads the level
+// again after the graph went with the old level: the same records in the same order give the same point indices,
+// which the saved characters' paths hold.
+void GLlevelAddNavigation();
 // The model of a `deko_obj` by its "type" (0..13; any other value the model of type 1).
 int GLlevelDecorationModel(int type);
 

@@ -7,10 +7,10 @@
 
 #include "core/xcrc32.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/menu/sl_quickmenu.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_hud.h"
 #include "game/scripts/player/sl_weapon.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/natives/sl_func.h"
 

@@ -143,6 +143,10 @@ void fD_levelLoader_load(o_levelLoader* self, uint32_t level, int sub) {
 
 int GLlevelEntityCount() { return entityCount(); }
 
+void GLlevelAddNavigation() {
+  if (pLoaded) addNavigation(pLoaded->level);
+}
+
 void SLregisterLevelLoader() {
   SLclass<o_levelLoader, o_level>("levelLoader", 1)
       .init<&fB_levelLoader__666init>()

@@ -6,13 +6,16 @@
 #include "core/xcrc32.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_base_turret.h"
+#include "game/scripts/enemies/sl_baseenemy.h"
+#include "game/scripts/enemies/sl_critters.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/player/sl_person.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_weapon_items.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/shots/sl_explobox.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_deko_obj.h"
 #include "game/scripts/world/sl_level.h"
@@ -292,7 +295,7 @@ void createDecoration(o_levelTest* self) {
   if (!o || !GLslcppObjectIsA(o, "deko_obj")) return;
   auto* d = static_cast<o_deko_obj*>(o);
   d->lebenspunkte = fixedProp(self, "health", kDekoIndestructible);
-  d->animiert = fixedProp(self, "aktiv");
+  GLdekoAnimate(d, fixedProp(self, "aktiv"));
 }
 
 void createExplobox(o_levelTest* self) {

@@ -7,11 +7,14 @@
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
+#include "game/natives/sl_func.h"
+#include "game/natives/sl_marker.h"
+#include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/world/sl_dev_keys.h"
 #include "game/scripts/world/sl_event_support.h"
-#include "game/natives/sl_marker.h"
+#include "natives/xsl_natives.h"
 
 namespace sl_markereditor {
 namespace {
@@ -19,6 +22,15 @@ namespace {
 constexpr uint32_t kMarkerStill = 72;  // base flags: lies still, not solid
 constexpr float kMarkerScale = 0.01f;
 constexpr float kSecondLine = 2.0f;  // "MARKER <n>" this far below the text (20 text units at scale 0.1)
+constexpr uint32_t kMarkerFont = 0x100A0000u;
+constexpr float kMarkerTextScale = 0.1f;
+constexpr float kMarkerTextSpacing = 0.1f;
+
+// The editor is a developer aid: its keys and texts live only while the options allow the developer keys.
+bool developerKeys() {
+  const o_options* o = GLoptionsObject();
+  return o && o->cheat_keys != 0;
+}
 
 std::string textOf(const r_marker& m) { return std::string(m.text, m.length); }
 bool deleted(const r_marker& m) { return textOf(m) == kMarkerDeletedText; }
@@ -80,9 +92,25 @@ o_marker* fC_marker__666init(o_marker* self, int index, TXslObject* editor) {
   return self;
 }
 
+// One line of floating text centred on `at`, turned to the camera's yaw (drawn in the view being made).
+void drawLine(const std::string& line, const CXvec3& at, float yaw) {
+  SLstr<254> text;  // the longest script string
+  text = line;
+  const float width = fD_font3strwidth(kMarkerFont, *text.s(), kMarkerTextSpacing);
+  fA_vecmatinit();
+  r_vector place{at.x, at.y, at.z};
+  fB_vecmatmove(place);
+  fB_vecmatroty(yaw);
+  fB_vecmatscale(kMarkerTextScale);
+  r_vector centre{-width / 2, 0, 0};
+  fB_vecmatmove(centre);
+  fD_font3puts(kMarkerFont, *text.s(), kMarkerTextSpacing);
+}
+
+// Stepped in the view's drawing pass (step priority 8), where the script transform has the view.
 void s1_marker_start(o_marker* self) {
   TXslObject* e = self->editor.get();
-  if (!self->sichtbar || !e || !static_cast<o_markereditor*>(e)->zeigen) return;
+  if (!developerKeys() || !self->sichtbar || !e || !static_cast<o_markereditor*>(e)->zeigen) return;
   if (self->index < 0 || self->index >= fA_getnrmarker()) return;
   const r_marker m = record(self->index);
   if (deleted(m)) return;
@@ -91,10 +119,8 @@ void s1_marker_start(o_marker* self) {
   if (self->eingabe) text += '?';
   o_camera* cam = viewCamera();
   const float yaw = cam ? GLcameraAngles(cam).y : 0;
-  TXmarkerTextSink sink = GLmarkerTextSink();
-  if (!sink) return;
-  sink(text, self->position, yaw);
-  sink("MARKER " + std::to_string(self->index + 1), self->position + CXvec3{0, kSecondLine, 0}, yaw);
+  drawLine(text, self->position, yaw);
+  drawLine("MARKER " + std::to_string(self->index + 1), self->position + CXvec3{0, kSecondLine, 0}, yaw);
 }
 
 // ---------------------------------------------------------------- editor
@@ -167,6 +193,7 @@ void step(o_markereditor* self, int by) {
 }
 
 void s1_markereditor_start(o_markereditor* self) {
+  if (!developerKeys()) return;
   if (o_marker* m = selected(self)) m->eingabe = !m->eingabe;
   if (GLdevScanPushed(kMarkerScanSpace)) selectNearest(self);
   if (GLdevScanPushed(kMarkerScanInsert)) insertAtCamera(self);
@@ -195,15 +222,25 @@ void s1_markereditor_start(o_markereditor* self) {
   if (GLdevScanPushed(kMarkerScanReturn) && selected(self)) SL_stateset(self, GLcrc32("editmarker"));
 }
 
+// Text entry: the host clears the game's keys (input mode 0), so typing moves nobody; the characters come from the
+// key queue, whose old entries (the Return that opened the entry among them) are dropped first.
 void s_markereditor_editmarker(o_markereditor* self) {
+  fB_setinputmode(0);
+  fA_syskbdflush();
   if (o_marker* m = selected(self)) m->eingabe = 1;
+}
+
+void leaveEntry(o_markereditor* self) {
+  fB_setinputmode(1);
+  SL_stateset(self, kSlStartCrc);
 }
 
 void s1_markereditor_editmarker(o_markereditor* self) {
   o_marker* m = selected(self);
-  if (!m) return SL_stateset(self, kSlStartCrc);
+  if (!m) return leaveEntry(self);
   m->eingabe = !m->eingabe;
-  for (const int key : GLdevKeysPushed()) {
+  while (fA_syskbdpressed() > 0) {
+    const int key = fA_syskbdgetch();
     r_marker r = record(m->index);
     if (key == kDevKeyBackspace) {
       if (r.length > 0) --r.length;
@@ -211,21 +248,23 @@ void s1_markereditor_editmarker(o_markereditor* self) {
       store(m->index, r);
       save(self);
       m->eingabe = 0;
-      return SL_stateset(self, kSlStartCrc);
+      return leaveEntry(self);
     } else if (key >= 32 && key <= 254 && r.length < kMarkerTextCapacity) {
       r.text[r.length++] = char(key);
+    } else {
+      continue;  // key-downs without a character
     }
     store(m->index, r);
   }
 }
 
+// An editor that goes during an entry gives the game its keys back.
+void fB_markereditor__666exit(o_markereditor* self) {
+  if (self->stateCrc == GLcrc32("editmarker")) fB_setinputmode(1);
+}
+
 }  // namespace
 }  // namespace sl_markereditor
-
-TXmarkerTextSink& GLmarkerTextSink() {
-  static TXmarkerTextSink sink = nullptr;
-  return sink;
-}
 
 void SLregisterMarkerEditor() {
   using namespace sl_markereditor;
@@ -236,6 +275,7 @@ void SLregisterMarkerEditor() {
       .add();
   SLclass<o_markereditor>("markereditor", 1)
       .init<&fA_markereditor__666init>()
+      .exit<&fB_markereditor__666exit>()
       .method<&fB_markereditor_clearMarkerList>(slot_markereditor_clearMarkerList)
       .method<&fB_markereditor_updateMarkerList>(slot_markereditor_updateMarkerList)
       .state<nullptr, &s1_markereditor_start>("start")

@@ -1,5 +1,5 @@
 // The marker editor: numbered markers a developer places at the camera, names, revisits and deletes while a level
-// runs (saved in the level's marker file), each shown as floating text by a `marker` object.
+// runs with the developer keys on (saved in the level's marker file), each shown as floating text by a `marker`.
 #pragma once
 
 #include <string>
@@ -32,10 +32,5 @@ inline constexpr char kMarkerDeletedText[] = "\xB2\xB2\xB2";
 inline constexpr uint8_t kMarkerScanSpace = 0x39, kMarkerScanInsert = 0xD2, kMarkerScanDelete = 0xD3,
                          kMarkerScanReturn = 0x1C, kMarkerScanPgUp = 0xC9, kMarkerScanPgDn = 0xD1,
                          kMarkerScanHome = 0xC7, kMarkerScanEnd = 0xCF;
-
-// The floating texts of the markers, one call a line: the text, its place and the yaw it faces. The view draws them
-// with the 3D font; tests record them.
-using TXmarkerTextSink = void (*)(const std::string& text, const CXvec3& at, float yaw);
-TXmarkerTextSink& GLmarkerTextSink();
 
 void SLregisterMarkerEditor();

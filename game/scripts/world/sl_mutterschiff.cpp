@@ -7,8 +7,8 @@
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/player/sl_player_beine.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_event_support.h"
 #include "game/scripts/world/sl_func_beam.h"
 #include "game/scripts/world/sl_sound_entities.h"

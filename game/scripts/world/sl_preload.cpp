@@ -12,7 +12,13 @@
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/enemies/sl_base_turret.h"
-#include "game/scripts/stubs/stubs.h"
+#include "game/scripts/enemies/sl_enemy_factory.h"
+#include "game/scripts/menu/sl_goal_screens.h"
+#include "game/scripts/player/sl_items.h"
+#include "game/scripts/player/sl_machtkube.h"
+#include "game/scripts/player/sl_projectile_items.h"
+#include "game/scripts/player/sl_weapon_items.h"
+#include "game/scripts/world/sl_event_exit.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/natives/sl_func.h"
@@ -75,6 +81,58 @@ void addVariant(int entity, const char* variant, uint32_t variantModel, uint32_t
   add(std::string(name) == variant ? variantModel : model);
 }
 
+// The level's enemy classes: the enemy table's row (by its definition key) gives the figure, and the armoured one
+// for the template named as the variant.
+struct TXenemyPreload {
+  const char* className;
+  const char* rowKey;
+  const char* variant;  // null: one look
+};
+constexpr TXenemyPreload kEnemyPreloads[] = {
+    {"e_bishop", "bishop", "bishop2"},
+    {"e_crawler", "crawler", "crawler2"},
+    {"e_golem", "golem", "golem2"},
+    {"e_nasty", "nasty", "nasty2"},
+    {"e_zoxer", "zoxer", "zoxer2"},
+    {"e_bigboy", "bigboy", "bigboy2"},
+    {"e_banzai", "banzai", nullptr},
+    {"e_swarm", "swarm", nullptr},
+    {"e_stubo", "stubo", nullptr},
+    {"e_hunter", "hunter", nullptr},
+    {"e_boss_fliege", "bossfliege", nullptr},
+    {"e_boss_captn", "bosscapitain", nullptr},
+    {"e_boss_vierbein", "bossvierbein", nullptr},
+};
+
+const TXenemyClassRow* rowOf(const char* key) {
+  for (const TXenemyClassRow& r : kEnemyClasses)
+    if (std::string_view(r.key) == key) return &r;
+  return nullptr;
+}
+
+bool addEnemy(uint32_t classKey, int entity) {
+  for (const TXenemyPreload& e : kEnemyPreloads) {
+    if (classKey != GLcrc32(e.className)) continue;
+    if (const TXenemyClassRow* row = rowOf(e.rowKey)) {
+      if (e.variant)
+        addVariant(entity, e.variant, row->armouredModel, row->model);
+      else
+        add(row->model);
+    }
+    return true;
+  }
+  return false;
+}
+
+// Weapon and launcher items: the item tables' figures.
+bool addItem(uint32_t classKey) {
+  for (const TXweaponItem& w : kWeaponItems)
+    if (w.model != 0 && classKey == GLcrc32(w.className)) return add(uint32_t(w.model)), true;
+  for (const TXprojectileItem& p : kProjectileItems)
+    if (classKey == GLcrc32(p.className)) return add(uint32_t(p.model)), true;
+  return false;
+}
+
 void addByIndex(int value, std::initializer_list<uint32_t> ids) {
   if (value >= 0 && size_t(value) < ids.size()) add(ids.begin()[value]);
 }
@@ -91,8 +149,8 @@ struct TXclassModels {
   std::initializer_list<uint32_t> ids;
 };
 const TXclassModels kClassModels[] = {
-    {"e_banzai", {0xA000FC29u}},         {"monster_kxx_qualle", {0xA000FC87u}}, {"monster_kxx_schabe", {0xA000FC86u}},
-    {"monster_kxx_hase", {0xA000FC90u}}, {"monster_kxx_fisch", {0xA000FC91u}},  {"monster_kxx_moewe", {0xA000FC89u}},
+    {"monster_kxx_qualle", {0xA000FC87u}}, {"monster_kxx_schabe", {0xA000FC86u}}, {"monster_kxx_hase", {0xA000FC90u}},
+    {"monster_kxx_fisch", {0xA000FC91u}},  {"monster_kxx_moewe", {0xA000FC89u}},
 };
 
 }  // namespace
@@ -121,9 +179,13 @@ void fC_preloadEntityBit(uint32_t classKey, int entity) {
       for (uint32_t id : c.ids) add(id);
       return;
     }
-  if (is(classKey, "e_bishop")) return addVariant(entity, "bishop2", 0xA000C150u, 0xA000F002u);
-  if (is(classKey, "e_crawler")) return addVariant(entity, "crawler2", 0xA000C343u, 0xA000F003u);
-  if (is(classKey, "e_bigboy")) return addVariant(entity, "bigboy2", 0xA000C740u, 0xA000FC25u);
+  if (addEnemy(classKey, entity) || addItem(classKey)) return;
+  if (is(classKey, "goodies")) {
+    for (const uint32_t id : GLitemGoodieModels()) add(id);
+    return;
+  }
+  if (is(classKey, "machtkube")) return add(uint32_t(kPowerCubeModel));
+  if (is(classKey, "func_exit")) return add(uint32_t(kExitModel));
   if (is(classKey, "geisel"))
     return addByIndex(fixed(entity, "typ"),
                       {0xA000F019u, 0xA000F018u, 0xA000F015u, 0xA000F01Bu, 0xA000F016u, 0xA000F01Du});

@@ -38,9 +38,11 @@ o_func_shaker* fC_func_shaker__666init(o_func_shaker* self, TXslObject* level) {
   return self;
 }
 
+// The brush sits at -pivot when at rest: the offset is added to that place, as doors and platforms do.
 void moveTo(o_func_shaker* self, r_vector offset) {
+  r_vector place{-self->pivot.x + offset.x, -self->pivot.y + offset.y, -self->pivot.z + offset.z};
   r_vector turn{self->angle.x, self->angle.y, self->angle.z};
-  SL_call(self, slot_baseentity_moveEntity, offset, turn, 0);
+  SL_call(self, slot_baseentity_moveEntity, place, turn, 0);
 }
 
 // Only while the level draws it: an unseen shaker costs nothing.

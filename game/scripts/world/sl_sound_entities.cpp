@@ -36,13 +36,33 @@ constexpr TXlevelFxSound kDefaultSound{&play2d, &isPlaying, &alloc, &volume, &sa
 
 // ---- the mixer hold
 
-struct MixerHold {
-  std::vector<uint32_t> holders;
-  int32_t saved = 0;
-};
-MixerHold& mixerHold() {
-  static MixerHold hold;
-  return hold;
+// The hold lives in an object of the world image: a game saved while a dialog speaks, loaded, still gives the value
+// back when the dialog ends.
+o_mixer_hold* findHold() {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "mixer_hold")) return static_cast<o_mixer_hold*>(o);
+  return nullptr;
+}
+o_mixer_hold* theHold() {
+  if (o_mixer_hold* h = findHold()) return h;
+  return SL_new<o_mixer_hold>();
+}
+int holderIndex(const o_mixer_hold* h, const TXslObject* holder) {
+  for (int i = 0; i < h->holders.size(); ++i)
+    if (h->holders[i].get() == holder) return i;
+  return -1;
+}
+void dropGone(o_mixer_hold* h) {
+  for (int i = h->holders.size() - 1; i >= 0; --i)
+    if (!h->holders[i].get()) h->holders.remove(i);
+}
+
+// A hold that goes while it holds (its level torn down first) gives the value back.
+void fB_mixer_hold__666exit(o_mixer_hold* self) {
+  dropGone(self);
+  if (self->holders.size() == 0) return;
+  self->holders.clear();
+  if (o_options* o = GLoptionsObject()) o->mixerDefault[0] = self->saved;
 }
 
 int fixed(int entity, const char* key, int fallback) {
@@ -224,36 +244,39 @@ void GLlevelFxSoundReset() {
 
 void GLmixerHold(const TXslObject* holder, bool zero) {
   using namespace sl_sound_entities;
-  MixerHold& h = mixerHold();
-  const uint32_t handle = SL_handle(holder);
-  if (!holder || std::find(h.holders.begin(), h.holders.end(), handle) != h.holders.end()) return;
-  std::erase_if(h.holders, [](uint32_t other) { return SL_resolve(other) == nullptr; });
+  if (!holder) return;
+  o_mixer_hold* h = theHold();
+  if (holderIndex(h, holder) >= 0) return;
+  dropGone(h);
   o_options* o = GLoptionsObject();
-  if (h.holders.empty() && o) h.saved = o->mixerDefault[0];
-  h.holders.push_back(handle);
+  if (h->holders.size() == 0 && o) h->saved = o->mixerDefault[0];
+  h->holders.push() = const_cast<TXslObject*>(holder);
   if (o) o->mixerDefault[0] = zero ? 0 : o->mixerDefault[0] / 2;
 }
 
 void GLmixerRelease(const TXslObject* holder) {
   using namespace sl_sound_entities;
-  MixerHold& h = mixerHold();
-  const auto it = std::find(h.holders.begin(), h.holders.end(), SL_handle(holder));
-  if (!holder || it == h.holders.end()) return;
-  h.holders.erase(it);
-  std::erase_if(h.holders, [](uint32_t other) { return SL_resolve(other) == nullptr; });
-  if (!h.holders.empty()) return;
-  if (o_options* o = GLoptionsObject()) o->mixerDefault[0] = h.saved;
+  o_mixer_hold* h = findHold();
+  const int i = h && holder ? holderIndex(h, holder) : -1;
+  if (i < 0) return;
+  h->holders.remove(i);
+  dropGone(h);
+  if (h->holders.size() > 0) return;
+  if (o_options* o = GLoptionsObject()) o->mixerDefault[0] = h->saved;
 }
 
 bool GLmixerHolds(const TXslObject* holder) {
   using namespace sl_sound_entities;
-  const MixerHold& h = mixerHold();
-  return holder && std::find(h.holders.begin(), h.holders.end(), SL_handle(holder)) != h.holders.end();
+  const o_mixer_hold* h = findHold();
+  return h && holder && holderIndex(h, holder) >= 0;
 }
 
 void GLmixerHoldReset() {
   using namespace sl_sound_entities;
-  mixerHold().holders.clear();
+  if (o_mixer_hold* h = findHold()) {
+    h->holders.clear();
+    SL_die(h);
+  }
 }
 
 void SLregisterSoundEntities() {
@@ -272,6 +295,10 @@ void SLregisterSoundEntities() {
       .state<nullptr, &s1_func_cue_sounds_aktivate>("aktivate")
       .state<nullptr, &s1_func_cue_sounds_play>("play")
       .slots(kGlobalEntitySlots + 2)
+      .add();
+  SLclass<o_mixer_hold, o_loadsaveobject>("mixer_hold", 1)
+      .exit<&fB_mixer_hold__666exit>()
+      .fields(&o_mixer_hold::holders)
       .add();
   SLclass<o_default_room_sound, void>("default_room_sound", 1)
       .init<&fB_default_room_sound__666init>()

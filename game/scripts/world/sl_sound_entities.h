@@ -42,7 +42,12 @@ TXlevelFxSound& GLlevelFxSound();
 void GLlevelFxSoundReset();
 
 // The hold on the options' first mixer value: the first holder saves it, every holder lowers it (`zero` sets 0,
-// else it is halved), the last release puts the saved value back. A holder's exit releases it.
+// else it is halved), the last release puts the saved value back. A holder's exit releases it. The holders and the
+// saved value are kept by a `mixer_hold` object, and so in a saved game.
+struct o_mixer_hold : o_loadsaveobject {
+  SLvec<SLref<>> holders;
+  int32_t saved;  // the value before the first hold
+};
 void GLmixerHold(const TXslObject* holder, bool zero);
 void GLmixerRelease(const TXslObject* holder);
 bool GLmixerHolds(const TXslObject* holder);

@@ -2,8 +2,8 @@
 // so one asked for in this frame counts as playing while it waits in the level's table for the frame's end.
 #include "game/scripts/world/sl_speech.h"
 
+#include "game/scripts/menu/sl_speech2.h"
 #include "game/scripts/player/sl_player_beine.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_world.h"
 
 namespace sl_speech {

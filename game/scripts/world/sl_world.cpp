@@ -9,13 +9,14 @@
 #include "core/xoptions.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "game/scripts/menu/sl_brief.h"
 #include "game/scripts/menu/sl_menu3d.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/menu/sl_status.h"
 #include "game/scripts/net/sl_netevents.h"
 #include "game/scripts/net/sl_netstatus.h"
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/root/sl_root.h"
-#include "game/scripts/stubs/stubs.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/natives/sl_func.h"
@@ -359,6 +360,9 @@ void s1_world_client_start_game(o_world* self) {
   if (o->netClientStartResult == 0) {
     if (self->stateTime <= self->netSendInterval) return;
     self->stateTime = 0;
+    SLstr<16> line;
+    line = "ne net start";  // each try is a line of the developer status, as the menu's first
+    fB_xstatus(*line.s());
     callFunction("statusobjekt_verschieben");
     o->net_team = 0;
     const int result = GLnetClientStart(o->netChosenSession);
