@@ -29,6 +29,8 @@ namespace {
 
 constexpr float kDegToRad = 0.017453292f;
 constexpr unsigned kKindAnimated = 7;
+constexpr float kFixedNear = 0.1f;      // the camera-relative view's largest near distance
+constexpr uint32_t kHaltedMask = 0xFF;  // an object header's low byte: not stepped
 
 struct ViewState {
   CXmatCamera camera{};       // the camera's view
@@ -120,13 +122,26 @@ bool roomVisible(int room) {
 }
 
 // Fixed camera of the camera-relative objects: identity view, projection plane at word 21 spanning the view
-// width and height of words 19 and 20.
+// width and height of words 19 and 20. The zoom narrows only the camera's own view (its field-of-view factor), so
+// what stands before the camera keeps its size and place; the near distance stays at or below the zoomed one so
+// the zoom's cross-hair just ahead of the camera is kept.
 void setupFixedCamera(const o_camera* cam, const TXviewport& vp) {
   CXmatCamera& c = view().fixedCamera;
-  const float nearDistance = cam->w21 > 0 ? cam->w21 : 0.1f, farDistance = cam->w22 > nearDistance ? cam->w22 : 1000;
+  const float plane = cam->w21 > 0 ? cam->w21 : kFixedNear;
+  const float nearDistance = std::min(plane, kFixedNear);
+  const float farDistance = cam->w22 > nearDistance ? cam->w22 : 1000;
   GLvectorCameraSetup(c, CXvec3{0, 0, 0}, CXvec3{0, 0, 0}, vp, nearDistance, farDistance);
-  if (cam->w19 > 0) c[CXmatCamera::kScaleX] = vp.width * nearDistance / cam->w19;
-  if (cam->w20 > 0) c[CXmatCamera::kScaleY] = vp.height * nearDistance / cam->w20;
+  if (cam->w19 > 0) c[CXmatCamera::kScaleX] = vp.width * plane / cam->w19;
+  if (cam->w20 > 0) c[CXmatCamera::kScaleY] = vp.height * plane / cam->w20;
+}
+
+// The camera's own view: its field-of-view factor (word 18; 1 normal, below 1 narrower) magnifies it.
+void setupMainCamera(CXmatCamera& c, const o_camera* cam, const CXvec3& eye, const CXvec3& angles,
+                     const TXviewport& vp) {
+  GLvectorCameraSetup(c, eye, angles, vp, cam->w21, cam->w22);
+  const float factor = cam->w16.z > 0 ? cam->w16.z : 1.0f;
+  c[CXmatCamera::kScaleX] /= factor;
+  c[CXmatCamera::kScaleY] /= factor;
 }
 
 void gatherLights(const CXmatTransform3& viewTransform) {
@@ -503,7 +518,22 @@ void drawInRooms(const ObjectDraw& d, const TXlev1Loaded* level) {
   }
 }
 
+// What stands before the camera on a driver that blends nothing: its see-through parts (the screen overlay's tint,
+// the lens) are left out, as the level leaves out its fog there, instead of covering the view; the mostly opaque
+// ones (the HUD's pictures) are drawn opaque.
+class CameraRelativeBlends {
+ public:
+  CameraRelativeBlends() {
+    const TXrenderInfo* info = GLrenderInfo();
+    GLspr3LeaveOutBlended = info && !info->vertexAlpha && !info->textureAlpha;
+  }
+  ~CameraRelativeBlends() { GLspr3LeaveOutBlended = false; }
+  CameraRelativeBlends(const CameraRelativeBlends&) = delete;
+  CameraRelativeBlends& operator=(const CameraRelativeBlends&) = delete;
+};
+
 void drawNocam(tsl_base_nocam* o) {
+  const CameraRelativeBlends blends;
   ViewState& s = view();
   CXmatTransform3 fixed;
   fixed.init(CXmat4::_I, &s.fixedCamera);
@@ -574,7 +604,7 @@ void drawCamView(uint32_t cameraHandle, bool isFirst, unsigned subTick) {
                       base.halfHeight * 2};
   const CXvec3 angles{word(cam, 7) * kDegToRad, word(cam, 8) * kDegToRad, word(cam, 9) * kDegToRad};
   const CXvec3 eye{word(cam, 10), word(cam, 11), word(cam, 12)};
-  GLvectorCameraSetup(s.camera, eye, angles, vp, cam->w21, cam->w22);
+  setupMainCamera(s.camera, cam, eye, angles, vp);
   GLspr3EnvMatrix = CXmat4::Rz(angles.z) * CXmat4::Rx(angles.x) * CXmat4::Ry(angles.y) * CXmat4::T(eye * -0.02f);
   setupFixedCamera(cam, vp);
   CXmatTransform3 viewTransform;
@@ -620,11 +650,18 @@ void drawCamView(uint32_t cameraHandle, bool isFirst, unsigned subTick) {
       } else if (GLslcppObjectIsA(o, "base_nocam")) {
         s.current.init(CXmat4::_I, &s.fixedCamera);
         getMatrix(s.current, static_cast<tsl_base_nocam*>(o));
+        GLrenderFunc.StateFog(0);
+        const CameraRelativeBlends blends;
+        GLslcppStepObject(o, gameTime);
+        continue;
       }
       GLrenderFunc.StateFog(0);
       GLslcppStepObject(o, gameTime);
       continue;
     }
+    // The level halted for a menu over it, with its drawing off: its objects stay unseen (objects near the origin
+    // would stand before the menu's camera).
+    if (!GLhost().bDrawLevel && (o->flags & kHaltedMask)) continue;
     ObjectDraw d{o, {}, 0, -1};
     if (GLslcppObjectIsA(o, "particle")) {
       if (GLhost().bDrawLevel) particles.push_back(static_cast<tsl_particle*>(o));

@@ -327,6 +327,18 @@ endif()
 quelm_shot_check(game.quelm.KrxDemoFramesAreDrawnThroughTheColourLookup
   ARGS "--driver KRX --window=640x480 --step 33 --frames 90 --flythrough"
   CHECK "-t 0 -b 0.5 shot.tga ${quelm_golden}/quelm_krx_demo_640x480.tga" ENV "SDL_VIDEODRIVER=dummy")
+# KRX in play: the demo level with its player, whose screen overlay (a blended quad before the camera, at rest
+# alpha 0) the 8-bit driver cannot blend and leaves out, so the hall shows, not a flat fill. Against a golden
+# checked by eye against KRZ's frame of the same run; a flat frame fails it. A strip across the hall's far wall
+# and floor is kept (rows 200 to 259).
+set(quelm_krx_play_dir ${CMAKE_CURRENT_BINARY_DIR}/shots/game.quelm.KrxInPlayShowsTheLevelBehindThePlayersScreenOverlay)
+add_test(NAME game.quelm.KrxInPlayShowsTheLevelBehindThePlayersScreenOverlay
+         COMMAND sh -c "rm -rf ${quelm_krx_play_dir} && mkdir -p ${quelm_krx_play_dir} && cd ${quelm_krx_play_dir} \
+&& $<TARGET_FILE:quelm> --driver KRX --window=640x480 --step 33 --frames 120 --level 16 --home ${quelm_krx_play_dir} \
+--screenshot shot.tga && $<TARGET_FILE:tgacut> shot.tga 0,200,640,60 strip.tga \
+&& $<TARGET_FILE:tgadiff> -t 0 -b 0.5 strip.tga ${quelm_golden}/quelm_krx_play_strip_640x60.tga")
+set_tests_properties(game.quelm.KrxInPlayShowsTheLevelBehindThePlayersScreenOverlay PROPERTIES TIMEOUT 300
+  ENVIRONMENT "ALSOFT_DRIVERS=null;XDG_CONFIG_HOME=${quelm_krx_play_dir}/config;SDL_VIDEODRIVER=dummy")
 # quelm's refusals and exits: a driver or mode that does not exist names what exists (exit 2); a missing data
 # folder is named (exit 1); a level that is not in the data is an error (exit 1), a hexadecimal id is one;
 # --help prints the usage (exit 0); a screenshot that cannot be written fails the run (exit 1). Each run has its

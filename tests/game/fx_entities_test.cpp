@@ -425,6 +425,38 @@ TEST_F(FxEntities, TheLensSitsInCameraSpaceAndFacesThePlayer) {
   EXPECT_TRUE(live("lens").empty()) << "\"stop\" by name destroys it";
 }
 
+// A reflection of a window behind the player would be plainly wrong: the lens shows while the window's origin is
+// within the camera's view and hides (no model) while it is behind, beside or above it.
+TEST_F(FxEntities, TheLensShowsOnlyWhileItsWindowIsInView) {
+  auto* camera = static_cast<o_camera*>(SL_create(GLslcppClassFind(GLcrc32("camera"))));
+  camera->w19 = 0.13333f, camera->w20 = 0.1f, camera->w21 = 0.3f;
+  loadOneRoom({entityOf("lens_refl", "lr", {{"origin", "0 1280 0"}})});
+  auto* player = trigtest::makeUser();
+  player->position = {0, 0, 0};
+  clock_->slots[0] = player;
+  const struct {
+    const char* view;
+    CXvec3 eye, angles;
+    bool shown;
+  } cases[] = {
+      {"facing the window", {0, 0, 0}, {0, 0, 0}, true},
+      {"a little aside, still in the field", {10, 0, 0}, {0, 0, 0}, true},
+      {"turned away", {0, 0, 0}, {0, 180, 0}, false},
+      {"turned a quarter", {0, 0, 0}, {0, 90, 0}, false},
+      {"beyond the field's edge", {60, 0, 0}, {0, 0, 0}, false},
+      {"looking up steeply", {0, 0, 0}, {-70, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.view);
+    float* w = reinterpret_cast<float*>(camera);
+    w[7] = c.angles.x, w[8] = c.angles.y, w[9] = c.angles.z;
+    w[10] = c.eye.x, w[11] = c.eye.y, w[12] = c.eye.z;
+    step();
+    ASSERT_EQ(live("lens").size(), 1u);
+    EXPECT_EQ(uint32_t(static_cast<o_lens*>(live("lens")[0])->model), c.shown ? kLensModel : 0u);
+  }
+}
+
 // ---- ffield
 
 TEST_F(FxEntities, FieldsPushAsTheirForceSays) {

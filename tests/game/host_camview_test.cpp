@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/host/Display.h"
@@ -358,6 +359,24 @@ TEST(CamView, WithLevelDrawingOffOneViewDrawsEverything) {
   EXPECT_EQ(drawsOf(2), 1);
 }
 
+// A menu over a level halts the level's objects and turns its drawing off: the halted ones are not drawn (those
+// near the origin would stand before the menu's camera); with level drawing on, halted ones are drawn as ever.
+TEST(CamView, WithLevelDrawingOffObjectsTheLevelHaltedAreNotDrawn) {
+  ViewScene s;
+  const Models models(2);
+  o_camera* cam = addCamera({0, 0, -7});
+  o_base* halted = addBase(0, {0, 0, 0});
+  addBase(1, {0, 0, 1});
+  static_cast<TXslObject*>(halted)->flags |= 1;
+  for (const bool levelDrawing : {false, true}) {
+    SCOPED_TRACE(levelDrawing ? "level drawing on" : "level drawing off");
+    s.h.host().bDrawLevel = levelDrawing;
+    drawView(cam);
+    EXPECT_EQ(drawsOf(0), levelDrawing ? 1 : 0);
+    EXPECT_EQ(drawsOf(1), 1) << "not halted: drawn";
+  }
+}
+
 TEST(CamView, CameraRelativeObjectsAppearOnlyInTheFirstCamerasView) {
   ViewScene s;
   const Models models(1);
@@ -370,6 +389,86 @@ TEST(CamView, CameraRelativeObjectsAppearOnlyInTheFirstCamerasView) {
   GLrenderRec().calls.clear();
   s.h.pass();
   EXPECT_EQ(drawsOf(0), 1);
+}
+
+// The field-of-view factor (word 18) narrows the camera's own view: 0.25 shows a far point four times as far from
+// the view's middle. The camera-relative view (HUD, held weapon, cross-hair) keeps its projection.
+TEST(CamView, TheZoomMagnifiesTheLevelsViewAndLeavesTheCameraRelativeViewAlone) {
+  ViewScene s;
+  const Models models(1);
+  o_camera* cam = addCamera({0, 0, 0});
+  cam->w19 = 0.13333f, cam->w20 = 0.1f, cam->w21 = 0.3f;
+  auto* nocam = SL_new<o_base_nocam>();
+  nocam->model = model(0);
+  nocam->position = {0, 0, 5};
+  nocam->scale = {1, 1, 1};
+  struct Scales {
+    float levelX, levelY, fixedX, fixedY;
+  };
+  const auto scales = [&](float factor) {
+    cam->w16.z = factor;
+    drawView(cam);
+    const CXmatCamera& level = GLviewRooms()[0].camera;
+    const CXmatCamera* fixed = GLviewCurrentTransform().camera;
+    EXPECT_NE(fixed, nullptr);
+    return fixed ? Scales{level[CXmatCamera::kScaleX], level[CXmatCamera::kScaleY], (*fixed)[CXmatCamera::kScaleX],
+                          (*fixed)[CXmatCamera::kScaleY]}
+                 : Scales{};
+  };
+  const Scales normal = scales(1.0f), zoomed = scales(0.25f), unset = scales(0.0f);
+  EXPECT_FLOAT_EQ(normal.levelX, 320) << "90 degrees across at 1.0";
+  EXPECT_FLOAT_EQ(zoomed.levelX, 4 * normal.levelX);
+  EXPECT_FLOAT_EQ(zoomed.levelY, 4 * normal.levelY);
+  EXPECT_FLOAT_EQ(zoomed.fixedX, normal.fixedX);
+  EXPECT_FLOAT_EQ(zoomed.fixedY, normal.fixedY);
+  EXPECT_FLOAT_EQ(normal.fixedX, 640 * 0.3f / 0.13333f) << "words 19 and 20 spanned at word 21";
+  EXPECT_FLOAT_EQ(unset.levelX, normal.levelX) << "a factor of 0 is taken as none";
+}
+
+// A driver that blends nothing (the 8-bit one) would fill a see-through part before the camera opaque, hiding
+// the view: a part added onto the frame (the screen overlay's tint) is left out there, a mostly opaque blended one
+// (a HUD picture) is drawn as the driver can; a driver that blends draws both.
+TEST(CamView, ASeeThroughCameraRelativePartIsLeftOutWhereTheDriverCannotBlend) {
+  ViewScene s;
+  tools::Spr3TestEntries served;
+  constexpr uint32_t kTintModel = 0x00310180, kTintTexture = 0x00710180;
+  constexpr uint32_t kPictureModel = 0x00310181, kPictureTexture = 0x00710181;
+  for (const auto& [id, texture, flags] :
+       {std::tuple{kTintModel, kTintTexture, 0x12C0u}, std::tuple{kPictureModel, kPictureTexture, 0x32C0u}}) {
+    tools::Obj3Builder b;
+    b.material(tools::obj3Material("m", texture, flags));
+    b.textureSet({.key = 0, .packed = false});
+    b.lod(std::numeric_limits<float>::infinity(), {tools::obj3Box({-1, -1, -1}, {1, 1, 1})});
+    served.obj3(id, b.build());
+    auto* nocam = SL_new<o_base_nocam>();
+    nocam->model = int32_t(id);
+    nocam->position = {0, 0, 5};
+    nocam->scale = {1, 1, 1};
+  }
+  o_camera* cam = addCamera({0, 0, 0});
+  TXrenderInfo& info = *GLrenderInfo();
+  const TXrenderInfo kept = info;
+  const auto drawsOfTexture = [](uint32_t texture) {
+    char name[40];
+    std::snprintf(name, sizeof name, "StateTexture %08x", texture);
+    return int(GLrenderRec().callsNamed(name).size());
+  };
+  const struct {
+    const char* driver;
+    bool vertexAlpha, textureAlpha;
+    int tintDraws;
+  } cases[] = {{"blends vertex and texture alpha", true, true, 1},
+               {"blends texture alpha only", false, true, 1},
+               {"blends nothing", false, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    info.vertexAlpha = c.vertexAlpha, info.textureAlpha = c.textureAlpha;
+    drawView(cam);
+    EXPECT_EQ(drawsOfTexture(kTintTexture), c.tintDraws);
+    EXPECT_EQ(drawsOfTexture(kPictureTexture), 1);
+    EXPECT_FALSE(GLspr3LeaveOutBlended) << "only while the camera-relative objects are drawn";
+  }
+  info = kept;
 }
 
 // ------------------------------------------------------------------ overlays

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +214,13 @@ TEST(NetGameScenario, APeersBlockMovesOnlyItsOwnCopy) {
   s.sendData(c, PlayerData{{blockFor(3, {9, -96, 9})}, 0});
   s.frames(2);
   EXPECT_EQ(copyB->position, bBefore);
+  // The server's stream to a peer holds every slot's block, the peer's own too: its frags come in it.
+  std::set<int> heardByA;
+  for (const testsupport::NetRecord& r : a.got)
+    if (r.type == kTypePlayerData)
+      if (const auto d = decodePlayerData(std::span<const uint8_t>(r.bytes)))
+        for (const Block& blk : d.value.blocks) heardByA.insert(blk.slot);
+  EXPECT_EQ(heardByA, (std::set<int>{0, 1, 2}));
 }
 
 TEST(NetGameScenario, ADeathReportedByAPeerIsCountedOnceOnTheServer) {
@@ -595,6 +603,7 @@ TEST(NetGameScenario, AClientWorldMovesOthersFromTheStreamAndSendsItsOwnSlotOnce
   Block other = blockFor(2, {120, -96, 40});
   other.frags = 4;
   Block mine = blockFor(1, {300, -96, 300});
+  mine.frags = 3;
   const CXvec3 meBefore = me->position;
   const std::vector<uint8_t> bytes = encode(PlayerData{{other, mine}, 1});
   c.bed.host().net->sendStreamStart(c.bed.node(1).id());
@@ -604,6 +613,7 @@ TEST(NetGameScenario, AClientWorldMovesOthersFromTheStreamAndSendsItsOwnSlotOnce
   EXPECT_FLOAT_EQ(bert->position.x, 120.0f) << "another's copy moves";
   EXPECT_EQ(me->position, meBefore) << "a client never applies its own slot";
   EXPECT_EQ(scoreOf(c.level(), 2).frags, 4) << "counts come from the server";
+  EXPECT_EQ(scoreOf(c.level(), 1).frags, 3) << "its own too: the block of its own slot is still read for them";
   EXPECT_EQ(sentToServer().size(), 2u) << "the answer lets the next block go";
 }
 
@@ -639,7 +649,7 @@ TEST(NetGameScenario, AServerKeepsOneSetOfEventObjectsAcrossLevelChanges) {
     EXPECT_EQ(objectsOf(name), 1) << name;
 }
 
-TEST(NetGameScenario, TheSessionNativesHostUnderTheTeamplayNameAndJoinIt) {
+TEST(NetGameScenario, TheSessionNativesHostUnderTheTeamplayNameAndJoinItNamingANamelessPlayer) {
   NetServer s(1);  // a world for the options; its own session stays on the bed's host
   testsupport::NetNode& hosting = s.bed.addNode();
   testsupport::NetNode& joining = s.bed.addNode();
@@ -648,12 +658,15 @@ TEST(NetGameScenario, TheSessionNativesHostUnderTheTeamplayNameAndJoinIt) {
   o->net_teamplay = 1;
   o->net_team = 5;
   o->net_servername = "Arena";
-  o->net_clientname = "Joe";
+  o->net_clientname = "";  // no name given: options.txt names none and the character page was not opened
   CXnetwork* previous = GLnetSetInstance(hosting.net.get());
   EXPECT_EQ(fA_startServerGame(), 1);
+  EXPECT_EQ(o->net_clientname.str().substr(0, 8), "SPIELER ") << "the host gets the default name";
   EXPECT_EQ(o->net_team, 0);
   GLnetSetInstance(joining.net.get());
+  o->net_clientname = "";
   EXPECT_EQ(fA_startClient(), 1);
+  EXPECT_EQ(o->net_clientname.str().substr(0, 8), "SPIELER ") << "so does a client";
   GLnetClientListRefresh();
   int found = -1;
   for (int i = 0; const char* name = GLnetClientList(i); ++i)
@@ -1205,7 +1218,7 @@ TEST_F(NetScreens, AMessageBeforeTheLocalPlayerExistsShowsNothing) {
   EXPECT_EQ(objectsOf("NETstatus"), 0);
 }
 
-TEST_F(NetScreens, ThePlayerTableDrawsItsColumnsAndLivesOnlyWhileAskedFor) {
+TEST_F(NetScreens, ThePlayerTableDrawsEachHeadingOverItsColumnAndLivesOnlyWhileAskedFor) {
   o_options* o = GLoptionsObject();
   o->net_teamplay = 1;
   SL_call(level(), slot_levelNetwork_remove_info_netplayer, 0);
@@ -1216,7 +1229,11 @@ TEST_F(NetScreens, ThePlayerTableDrawsItsColumnsAndLivesOnlyWhileAskedFor) {
   fA_show_net_status();
   const std::vector<std::string> lines = frame();
   const std::vector<std::string> expected = {
-      "80,30 PLAYER        FRAGS/DEATHS        STATUS   TEAM",
+      "80,30 PLAYER",
+      "250,30 FRAGS",
+      "320,30 DEATHS",
+      "450,30 STATUS",
+      "550,30 TEAM",
       "80,54 ANNA",
       "250,54 5",
       "320,54 1",
@@ -1247,7 +1264,8 @@ TEST_F(NetScreens, ThePlayerTableDrawsItsColumnsAndLivesOnlyWhileAskedFor) {
   o->net_teamplay = 0;
   while (level()->playerInfo.size() > 0) level()->playerInfo.remove(0);
   fA_show_net_status();
-  EXPECT_EQ(frame(), (std::vector<std::string>{"80,30 PLAYER        FRAGS/DEATHS        STATUS"}));
+  EXPECT_EQ(frame(), (std::vector<std::string>{"80,30 PLAYER", "250,30 FRAGS", "320,30 DEATHS", "450,30 STATUS"}))
+      << "each heading over its column";
 }
 
 TEST_F(NetScreens, TheTeamPromptAndTheHandshakeCleanUp) {

@@ -211,6 +211,44 @@ TEST(WeaponFire, TheWeaponViewShowsTheModelOfTheWeaponInHand) {
   EXPECT_EQ(view->model, model);
 }
 
+// The muzzle stands where the held weapon shows it, whatever way the player turns and looks: in the camera's own
+// view right of, below and ahead of the eye, the same point for every yaw and pitch (a muzzle turned by another
+// angle than the view's would swing round the eye, mirrored).
+TEST(WeaponFire, TheMuzzleStaysRightBelowAndAheadInTheViewForEveryYawAndPitch) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  f.p->waffe_vorhanden[kWeaponScatterer] = 1;
+  f.w->aktuelle_waffe = kWeaponScatterer;
+  f.w->angezeigte_waffe = -1;
+  f.h.pass();
+  auto* cam = static_cast<o_playerCamera*>(f.p->kamera.get());
+  ASSERT_NE(cam, nullptr);
+  std::vector<CXvec3> seen;
+  for (const float yaw : {0.0f, 90.0f, 180.0f, 270.0f})
+    for (const float pitch : {-30.0f, 0.0f, 30.0f}) {
+      SCOPED_TRACE("yaw " + std::to_string(yaw) + ", pitch " + std::to_string(pitch));
+      f.p->angles.y = yaw;
+      f.p->blickwinkel = pitch;
+      cam->kick = {0, 0, 0};
+      SL_call(cam, slot_playerCamera_cam);
+      r_vector muzzle{0, 0, 0}, angles{0, 0, 0};
+      SL_call(f.w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
+      const CXvec3 a = GLcameraAngles(cam) * 0.017453292f;
+      const CXmat4 turn = CXmat4::Rz(a.z) * CXmat4::Rx(a.x) * CXmat4::Ry(a.y);
+      CXvec3 inView;
+      turn.mulL3x3(inView, CXvec3{muzzle.x, muzzle.y, muzzle.z} - GLcameraPosition(cam));
+      EXPECT_GT(inView.x, 0.05f) << "right of the eye";
+      EXPECT_GT(inView.y, 0.05f) << "below it (y grows downwards)";
+      EXPECT_GT(inView.z, 0.3f) << "ahead of it";
+      seen.push_back(inView);
+    }
+  for (const CXvec3& v : seen) {
+    EXPECT_NEAR(v.x, seen[0].x, 1e-3f);
+    EXPECT_NEAR(v.y, seen[0].y, 1e-3f);
+    EXPECT_NEAR(v.z, seen[0].z, 1e-3f);
+  }
+}
+
 // A remote player's scatterer shot arrives as a record; the weapon repeats it and hurts the person at its hit
 // point. A record the table does not know is dropped, never fatal.
 TEST(WeaponFire, ARemoteScattererRecordHurtsThePersonAtItsHitPointAndUnknownRecordsAreDropped) {

@@ -212,12 +212,11 @@ o_multiCharakterMenu3d* fB_multiCharakterMenu3d__666init(o_multiCharakterMenu3d*
   GLmenuParentInit(self, firstActive);
   fA_syskbdflush();
   o_options* o = charOptions(self);
-  if (o) self->name = o->net_clientname.str();
-  fB_strupper(self->name.s());
-  if (self->name.s()->length == 0) {
-    self->name = "SPIELER " + std::to_string(GLrandom() % 10);
-    if (o) o->net_clientname = self->name.str();
+  if (o) {
+    GLoptionsEnsureClientName(*o);
+    self->name = o->net_clientname.str();
   }
+  fB_strupper(self->name.s());
   const int person = GLmpPerson(o ? o->net_person : 0);
   self->upperBody = SL_new<o_multiCharakterOben, TXslObject*, int>(self, person);
   self->body = SL_new<o_multiCharakter, TXslObject*, int>(self, person);

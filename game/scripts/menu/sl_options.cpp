@@ -12,6 +12,7 @@
 
 #include "core/xcrc32.h"
 #include "core/xoptions.h"
+#include "core/xrandom.h"
 #include "data/xlanguage.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/player/sl_player_beine.h"
@@ -438,6 +439,11 @@ void fB_loadOptions(o_options* o) {
     if (o->net_handycap < 1 || o->net_handycap > 10) o->net_handycap = 10;
   }
   fB_textfileclose(file);
+}
+
+void GLoptionsEnsureClientName(o_options& options) {
+  if (options.net_clientname.s()->length > 0) return;
+  options.net_clientname = "SPIELER " + std::to_string(GLrandom() % 10);
 }
 
 o_options* GLoptionsObject() {

@@ -122,5 +122,8 @@ int GLoptionsSentPlayerDataSame(o_options* options, int slot);
 void GLoptionsSetMenuForThisRun(o_options& options, int show);
 // The first object that is-a options, or null.
 o_options* GLoptionsObject();
+// A player without a name gets one: "SPIELER n", n a random digit (the system's own word in every language). The
+// character page and every start of a network game (menu or command line) call it, so no table row is empty.
+void GLoptionsEnsureClientName(o_options& options);
 
 void SLregisterOptions();

@@ -554,6 +554,7 @@ void makeOnce(const char* name) {
 int fA_startServerGame() {
   o_options* o = GLoptionsObject();
   if (!o) return 0;
+  GLoptionsEnsureClientName(*o);
   o->net_team = 0;
   std::string name = GLnetCleanName(SL_strview(o->net_servername.s()).c_str(), 64);
   if (o->net_teamplay) name += " (TP)";
@@ -565,8 +566,9 @@ int fA_startServerGame() {
 void fA_stopServerGame() { GLnetStop(); }
 
 int fA_startClient() {
-  const o_options* o = GLoptionsObject();
+  o_options* o = GLoptionsObject();
   if (!o) return 0;
+  GLoptionsEnsureClientName(*o);
   const std::string name = GLnetCleanName(SL_strview(o->net_clientname.s()).c_str(), 64);
   if (GLnetClientCreate(o->net_connection, name.c_str())) return 1;
   GLnetStop();

@@ -400,6 +400,13 @@ void applyShot(o_quelmWeapon* w, const netmsg::Block& b) {
 // Per slot the player object whose death was counted last.
 std::array<uint32_t, 8> countedLife{};
 
+// A client's table: frags and team come from the server alone.
+void takeScore(o_levelNetwork* l, const netmsg::Block& b) {
+  if (b.frags == netmsg::kScoreUnset) return;
+  SLstr<4> none;
+  SL_call(l, slot_levelNetwork_update_info_netplayer, *none.s(), b.frags, -1, -1, b.slot, b.team);
+}
+
 void applyBlock(o_netevent_player_data* self, o_levelNetwork* l, o_player_beine* p, const netmsg::Block& b) {
   r_vector at = rv(b.position);
   SL_call(p, slot_base_setorigin, at);
@@ -416,14 +423,7 @@ void applyBlock(o_netevent_player_data* self, o_levelNetwork* l, o_player_beine*
     w->model = int32_t(b.weaponModel);
     if (b.change != 0 && shotBounded(l, p, b)) applyShot(w, b);
   }
-  if (l->clientFlag) {
-    // Counts come from the server alone.
-    if (b.frags != netmsg::kScoreUnset) {
-      SLstr<4> none;
-      SL_call(l, slot_levelNetwork_update_info_netplayer, *none.s(), b.frags, -1, -1, b.slot, b.team);
-    }
-    return;
-  }
+  if (l->clientFlag) return takeScore(l, b);
   // The server: a client's block sets only its team; its death is counted here, once.
   if (b.team != netmsg::kScoreUnset) SL_call(l, slot_levelNetwork_spieler_hat_team_gewaehlt, b.slot, b.team);
   // A death counts once: until the slot sends a block without one, a death mark is a repeat. And one death counts
@@ -500,8 +500,13 @@ int fD_netevent_player_data_event(o_netevent_player_data* self, int from, int ty
   for (const netmsg::Block& b : m.value.blocks)
     if (!GLnetTeamKnown(b.team) && b.team != netmsg::kScoreUnset)
       return drop(unsigned(from), type, "a team outside -1..1"), 0;
-  for (const netmsg::Block& b : m.value.blocks)
-    if (!(l->clientFlag && b.slot == ownSlot())) hold(unsigned(from), type, b);
+  for (const netmsg::Block& b : m.value.blocks) {
+    // The client's own block is still read: its place and animations are the client's own, its score the server's.
+    if (l->clientFlag && b.slot == ownSlot())
+      takeScore(l, b);
+    else
+      hold(unsigned(from), type, b);
+  }
   self->counter = m.value.counter + 1;
   ++self->sinceSent;
   ++self->received;
@@ -709,14 +714,11 @@ void fB_sc_send_current_player_data(TXslObject* levelObject) {
     std::vector<netmsg::Block> blocks;
     for (int slot = 0; slot < 8 && slot < std::max(l->startCount, 1); ++slot)
       if (o_player_beine* p = playerIn(l, slot)) blocks.push_back(blockOf(self, p, slot, true));
-    // Each client gets the others' blocks, not its own (it would drop it anyway).
+    // Each client gets every block, its own too: it takes its frags and team from it.
     for (int i = 0; i < 8; ++i) {
       const r_netAdmission& a = l->admission[i];
       if (a.id == 0 || a.handshake != 2) continue;
-      netmsg::PlayerData m{{}, self->counter};
-      for (const netmsg::Block& b : blocks)
-        if (b.slot != a.slot) m.blocks.push_back(b);
-      sendStream(unsigned(a.id), m);
+      sendStream(unsigned(a.id), netmsg::PlayerData{blocks, self->counter});
     }
   } else if (l->clientFlag) {
     const int slot = ownSlot();

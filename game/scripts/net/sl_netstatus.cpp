@@ -4,6 +4,7 @@
 #include "game/scripts/net/sl_netstatus.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "core/xcrc32.h"
@@ -90,11 +91,25 @@ void fB_net_status_exit(o_net_status* self) {
   self->level = nullptr;
 }
 
+// The header's words (split at blanks and at '/') each at its column: the header is one line spaced for a wider
+// font than the table's, so drawn whole its headings would stand beside their numbers.
+void showHeadings(const o_net_status* self, const std::string& head) {
+  static constexpr float kColumns[] = {0, kNetColumnFrags, kNetColumnDeaths, kNetColumnStatus, kNetColumnTeam};
+  size_t column = 0, at = 0;
+  while (column < std::size(kColumns)) {
+    at = head.find_first_not_of(" /", at);
+    if (at == std::string::npos) return;
+    const size_t end = head.find_first_of(" /", at);
+    put(self->x + kColumns[column++], self->y, head.substr(at, end - at));
+    at = end;
+  }
+}
+
 void showTable(o_net_status* self, const o_levelNetwork& l) {
   GLhudGridScale();
   std::string head = self->kopf.str();
   if (self->teamplay) head += "   TEAM";
-  put(self->x, self->y, head);
+  showHeadings(self, head);
   for (int i = 0; i < l.playerInfo.size(); ++i) {
     const r_netInfo& e = l.playerInfo[i];
     const float y = self->y + float(self->zeilenhoehe) * float(i + 2);

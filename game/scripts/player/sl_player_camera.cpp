@@ -17,7 +17,7 @@ namespace {
 
 constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
 constexpr float kZoomTarget = 0.25f;
-constexpr float kEyeDistance = 0.3f, kEyeDistanceZoomed = 0.1f;
+constexpr float kEyeDistance = 0.3f, kViewAcross = 0.13333f, kViewDown = 0.1f;
 
 o_player_beine* playerOf(o_playerCamera* self) {
   TXslObject* p = self->spieler.get();
@@ -79,12 +79,10 @@ void fB_playerCamera_zoomCam(o_playerCamera* self) {
     greenFilter(self, 0);
     self->zoom = 0;
     self->zoom_ende = 0;
-    self->w21 = kEyeDistance;
   }
-  if (self->zoom > 0) {
-    self->w21 = kEyeDistanceZoomed;
-    greenFilter(self, 1);
-  }
+  // The eye-distance word stays: it spans the view of what stands before the camera (the HUD, the held weapon,
+  // the cross-hair), which the zoom leaves as it is; the field-of-view factor narrows the view of the level.
+  if (self->zoom > 0) greenFilter(self, 1);
   SL_call(self, slot_playerCamera_cam);
 }
 
@@ -128,8 +126,8 @@ void fC_playerCamera_gotHit(o_playerCamera* self, int amount) {
 o_playerCamera* fB_playerCamera__666init(o_playerCamera* self, TXslObject* player) {
   initCamera(self);
   self->w16 = {1, 1, 1};
-  self->w19 = 0.13333f;
-  self->w20 = 0.1f;
+  self->w19 = kViewAcross;
+  self->w20 = kViewDown;
   self->w21 = kEyeDistance;
   self->w22 = kPlayerCameraFar;
   self->spieler = player;
@@ -249,4 +247,12 @@ void SLregisterPlayerCameras() {
       .fields(&o_tracker_cam::ziel)
       .slots(kTrackerCamSlots)
       .add();
+}
+
+CXvec3 GLcameraFixedToView(const o_camera* c, const CXvec3& p) {
+  const bool usable = c && c->w19 > 0 && c->w20 > 0 && c->w21 > 0;
+  const float across = usable ? c->w19 : kViewAcross, down = usable ? c->w20 : kViewDown;
+  const float eye = usable ? c->w21 : kEyeDistance;
+  const float factor = usable && c->w16.z > 0 ? c->w16.z : 1.0f;
+  return {p.x * 2 * eye * factor / across, p.y * 2 * eye * factor / down, p.z};
 }

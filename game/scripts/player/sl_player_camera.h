@@ -51,6 +51,11 @@ inline constexpr float kTrackerFar = kPlayerCameraFar;
 CXvec3& GLcameraAngles(o_camera* c);
 CXvec3& GLcameraPosition(o_camera* c);
 
+// A point before the camera, as the camera-relative view draws it, turned into the point of the camera's own view
+// at the same depth that shows at the same place on the screen (the two views differ in their spans and the zoom
+// narrows only the camera's own). Without a camera or usable view words, those of a player's camera at rest.
+CXvec3 GLcameraFixedToView(const o_camera* c, const CXvec3& p);
+
 // The lean one frame further: toward -limit for s > 0, +limit for s < 0 at `speed` degrees a second, back to 0 at
 // half that for s = 0; never past the limit.
 float GLcameraLeanStep(float roll, float sideways, float limit, float speed, float dt);

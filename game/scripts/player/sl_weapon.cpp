@@ -17,6 +17,7 @@
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_weapon_rules.h"
+#include "game/scripts/player/sl_weapon_view.h"
 #include "game/scripts/root/gamelib/gamelib_trace.h"
 #include "game/scripts/shots/sl_quelm_rocket.h"
 #include "game/scripts/world/sl_func_support.h"
@@ -35,6 +36,7 @@ constexpr uint32_t kAnimation = GLcrc32("animation");
 constexpr uint32_t kAuslaufen = GLcrc32("auslaufen");
 constexpr uint32_t kNetworkDummy = GLcrc32("z_network_dummy");
 
+constexpr float kAimReach = 100.0f;  // how far the view's ray is traced for a projectile's aimed point
 constexpr int kRepulsorIdleSound = int(0x20000537u);
 constexpr int kRepulsorChargeSound = int(0x20000538u);
 constexpr int kRepulsorChargedSound = int(0x20000544u);
@@ -168,23 +170,45 @@ r_vector modelPoint(int model, float time, uint32_t key) {
   return out;
 }
 
-// A point of the first-person view turned into the level: about x by minus the view pitch, about y by the
-// camera's yaw, from the camera's place (the player's eye without a camera).
+// A point of the held weapon turned into the level where the player sees it: placed as the weapon view draws it,
+// moved to the point of the camera's own view that shows at the same place, turned about x by minus the view pitch
+// and about y by the player's yaw (the aim's turn), from the camera's place (the player's eye without a camera).
 void viewPoint(W* w, uint32_t key, r_vector& point, r_vector& angles) {
   const o_player_beine* p = owner(w);
   if (!p) return;
-  point = modelPoint(w->model, animTime(w), key);
+  CXvec3 drawn = GLweaponViewPoint(cv(modelPoint(w->model, animTime(w), key)));
   CXvec3 eye{p->position.x + p->augen.x, p->position.y + p->augen.y, p->position.z + p->augen.z};
-  float yaw = p->angles.y;
-  if (o_playerCamera* c = camera(w)) {
-    eye = GLcameraPosition(c);
-    yaw = GLcameraAngles(c).y;
-  }
+  o_playerCamera* c = camera(w);
+  if (c) eye = GLcameraPosition(c);
+  point = rv(GLcameraFixedToView(c, drawn));
   fC_vecrotx(point, -p->blickwinkel);
-  fC_vecroty(point, yaw);
+  fC_vecroty(point, p->angles.y);
   point.x += eye.x, point.y += eye.y, point.z += eye.z;
   angles = {-p->blickwinkel, p->angles.y, p->angles.z};
 }
+// The eye the view is seen from: the camera's place, the player's eye without a camera.
+r_vector eyeOf(W* w) {
+  const o_player_beine* p = owner(w);
+  if (!p) return {0, 0, 0};
+  if (o_playerCamera* c = camera(w)) return rv(GLcameraPosition(c));
+  return {p->position.x + p->augen.x, p->position.y + p->augen.y, p->position.z + p->augen.z};
+}
+
+// A shot that leaves the muzzle beside the eye flies toward what the view's ray (with its spread) meets, so it
+// lands where the cross-hair is: the ray traced from the eye up to 100 units; a point nearer than 1 unit keeps the
+// view's direction.
+void towardTheAimedPoint(W* w, const r_vector& muzzle, r_vector& direction) {
+  const o_player_beine* p = owner(w);
+  if (!p) return;
+  r_vector eye = eyeOf(w), delta{direction.x * kAimReach, direction.y * kAimReach, direction.z * kAimReach};
+  uint32_t object = 0, part = 0, entity = 0;
+  const float fraction = fG_traceline(eye, delta, SL_handle(p), object, part, entity);
+  if (fraction * kAimReach < 1.0f) return;
+  const CXvec3 to = cv(eye) + cv(delta) * fraction - cv(muzzle);
+  const float length = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
+  if (length > 0) direction = rv(to * (1.0f / length));
+}
+
 void fD_quelmWeapon_holeQuelmWaffenAustrittsPosition(W* w, r_vector& muzzle, r_vector& angles) {
   viewPoint(w, 1, muzzle, angles);
 }
@@ -412,9 +436,9 @@ void fC_quelmWeapon_blitzWiederNeuErzeugen(W* w, int record) {
   if (!p) return;
   if (w->blitz_zeit == now()) return;
   w->blitz_zeit = now();
-  r_vector muzzle{0, 0, 0}, angles{0, 0, 0}, end{0, 0, 0}, direction{0, 0, 0};
+  r_vector muzzle{0, 0, 0}, angles{0, 0, 0}, end{0, 0, 0}, direction{0, 0, 0}, eye = eyeOf(w);
   SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
-  SL_call(w, slot_quelmWeapon_partikel_traceline, end, muzzle, direction, 0.0f, 0);
+  SL_call(w, slot_quelmWeapon_partikel_traceline, end, eye, direction, 0.0f, 0);
   if (record) {
     w->netz_schuss.waffe = kWeaponLightning;
     w->netz_schuss.a = cv(end);
@@ -508,8 +532,9 @@ void fB_quelmWeapon_createCurrentShot(W* w) {
   switch (weapon) {
     case kWeaponScatterer:
     case kWeaponAccelerator: {
-      r_vector hit{0, 0, 0}, direction{0, 0, 0};
-      SL_call(w, slot_quelmWeapon_partikel_traceline, hit, muzzle, direction,
+      // The trace runs from the eye (it meets what the cross-hair is on); the beam is drawn from the muzzle.
+      r_vector hit{0, 0, 0}, direction{0, 0, 0}, eye = eyeOf(w);
+      SL_call(w, slot_quelmWeapon_partikel_traceline, hit, eye, direction,
               weapon == kWeaponScatterer ? kShotSpread : 0.0f, 0);
       record(w, weapon, hit, muzzle, angles, direction, kind);
       const char* name = weapon == kWeaponScatterer ? "erzeugePartikelstreuer" : "erzeugePartikelBeschleuniger";
@@ -523,6 +548,7 @@ void fB_quelmWeapon_createCurrentShot(W* w) {
     default: {
       r_vector direction{0, 0, 1};
       SL_call(w, slot_quelmWeapon_ausQuelmAusrichtungNormiertenVektorErzeugen, direction, kShotSpread);
+      towardTheAimedPoint(w, muzzle, direction);
       record(w, weapon, muzzle, muzzle, angles, direction, kind);
       if (weapon == kWeaponBlaster)
         SL_call(w, slot_quelmWeapon_createBlasterShot, muzzle, angles, direction, sound);

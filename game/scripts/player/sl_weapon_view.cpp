@@ -10,7 +10,8 @@ namespace {
 
 o_screen_weapon* fB_screen_weapon__666init(o_screen_weapon* self, TXslObject* player) {
   self->besitzer = player;
-  self->scale = {1, 1, 1};
+  self->scale = {kWeaponViewScale, kWeaponViewScale, kWeaponViewScale};
+  self->position = kWeaponViewPlace;
   return self;
 }
 
@@ -26,6 +27,8 @@ void s1_screen_weapon_start(o_screen_weapon* self) {
 }
 
 }  // namespace
+
+CXvec3 GLweaponViewPoint(const CXvec3& modelPoint) { return modelPoint * kWeaponViewScale + kWeaponViewPlace; }
 
 void GLweaponViewPicture(TXslObject* player, int& model, float& time) {
   model = 0;

@@ -1,5 +1,6 @@
 // `lens_refl`: a lens reflection at a window. It makes a `lens`, a model the host draws in camera space, while a
 // camera exists, and every step turns it toward the level's player and places it in front of the first camera.
+#include <cmath>
 #include <numbers>
 
 #include "core/xcrc32.h"
@@ -19,6 +20,18 @@ o_camera* firstCamera() {
   for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
     if (GLslcppObjectIsA(o, "camera")) return static_cast<o_camera*>(o);
   return nullptr;
+}
+
+// Whether a level point is in the camera's view: ahead of it and inside its field, which spans 90 degrees across
+// and three quarters of that up and down, narrowed by the camera's field-of-view factor.
+bool inView(const o_camera* c, const CXvec3& point) {
+  const float* w = reinterpret_cast<const float*>(c);
+  const float toRad = std::numbers::pi_v<float> / 180.0f;
+  const CXmat4 turn = CXmat4::Rz(w[9] * toRad) * CXmat4::Rx(w[7] * toRad) * CXmat4::Ry(w[8] * toRad);
+  CXvec3 v;
+  turn.mulL3x3(v, point - CXvec3{w[10], w[11], w[12]});
+  const float factor = c->w16.z > 0 ? c->w16.z : 1.0f;
+  return v.z > 0 && std::fabs(v.x) <= v.z * factor && std::fabs(v.y) <= v.z * 0.75f * factor;
 }
 
 o_lens* fB_lens__666init(o_lens* self, r_vector& position) {
@@ -65,6 +78,8 @@ void s1_lens_refl_start(o_lens_refl* self) {
   if (!c) return;
   const float w = c->w19, h = c->w20, d = c->w21;
   lens->position = {o.x / d * kLensSideScale, o.y / (d / (w / h)) * kLensHeightScale, d};
+  // A reflection of a window behind the player would be plainly wrong: shown only while the window is in view.
+  lens->model = inView(c, o) ? int(kLensModel) : 0;
 }
 
 // The body follows at once, in the same step.

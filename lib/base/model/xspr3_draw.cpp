@@ -23,6 +23,7 @@
 #include "render/xrender.h"
 
 uint32_t GLspr3ObjSpecular = 0;
+bool GLspr3LeaveOutBlended = false;
 CXmat4 GLspr3EnvMatrix = CXmat4::_I;
 const TXspr3* GLspr3Current = nullptr;
 const float* GLspr3CurrentVal = nullptr;
@@ -127,6 +128,7 @@ class MeshDraw {
   void emitClipped(const CodeRec* rec[3]);
   void environmentUV(CodeRec& r) const;
   TexParams texParams(int material) const;
+  bool seeThrough(const TXobj3Material& mat) const;
 
   const CXobj3View& mesh_;
   unsigned meshId_;
@@ -153,6 +155,7 @@ class MeshDraw {
   TXobj3BlockInfo info_{};
   TexParams tex_{};
   bool culled_ = false;
+  bool leftOut_ = false;  // the block's material is see-through and GLspr3LeaveOutBlended is set
   CXvec3 normal_{0, 0, 0};
   int32_t normalKey_ = -1;
   float prevColor_[4] = {1, 1, 1, 1}, prevSpecular_[4] = {0, 0, 0, 0};
@@ -288,6 +291,16 @@ TexParams MeshDraw::texParams(int material) const {
   return {set_.uScale, set_.vScale, set_.uOffset, set_.vOffset};
 }
 
+// What a driver that blends nothing cannot show: a part added onto the frame (its destination factor one), or one
+// more see-through than not (object and material alpha below half). A mostly opaque blended part (a HUD picture)
+// it draws as it can, opaque.
+bool MeshDraw::seeThrough(const TXobj3Material& mat) const {
+  if ((mat.flags & kObj3MatBlend) && int((mat.flags >> 11) & 0xF) == kBlendOne) return true;
+  if ((mat.texType & 0xF0) == kEnvPass) return false;
+  const float a = alpha_ * mat.light[12];
+  return !(a >= 0.5f);
+}
+
 void MeshDraw::activateMaterial(int m) {
   if (m == current_) return;
   batch().flush();
@@ -340,6 +353,8 @@ bool MeshDraw::block(const TXobj3BlockInfo& info) {
   finishBlock();
   info_ = info;
   const int m = info.material < materials_.size() ? int(info.material) : -1;
+  leftOut_ = GLspr3LeaveOutBlended && m >= 0 && seeThrough(materials_[size_t(m)]);
+  if (leftOut_) return false;
   tex_ = texParams(m);
   if (m >= 0) twoSided_ = (materials_[size_t(m)].flags & kObj3MatTwoSided) != 0;
   return true;
@@ -536,7 +551,7 @@ void MeshDraw::pass(bool environment) {
 
 void MeshDraw::finishBlock() {
   if (codes().empty()) return;
-  if (info_.material < materials_.size()) {
+  if (info_.material < materials_.size() && !leftOut_) {
     const int m = int(info_.material);
     activateMaterial(m);
     GLrenderFunc.StateShading((info_.kind & kObj3BlockGouraud) != 0);

@@ -17,6 +17,9 @@ inline constexpr int kSpr3BatchIndices = 3072;
 // their own highlights, and the view's environment-mapping orientation.
 extern uint32_t GLspr3ObjSpecular;
 extern CXmat4 GLspr3EnvMatrix;
+// Set by the host while it draws on a driver that blends nothing: the blocks of see-through materials (added onto
+// the frame, or an alpha below half) are left out instead of filled opaque; mostly opaque blended ones are drawn.
+extern bool GLspr3LeaveOutBlended;
 
 // The animated object being drawn (its header) and its per-instance texture-animation phases; null outside
 // GLspr3DrawSpr.

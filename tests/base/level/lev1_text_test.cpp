@@ -222,6 +222,28 @@ TEST(Lev1Tools, CompileToAContainerThenListAndCheck) {
   EXPECT_EQ(testsupport::readFile(dir.file("again.bit")), testsupport::readFile(dir.file("l.bit")));
 }
 
+// A blended material left at the default alpha draws as an opaque slab: lvlc compiles it and warns, naming the
+// line; one with an alpha, or not blended, passes silently.
+TEST(Lev1Tools, ABlendedMaterialAtFullAlphaIsCompiledWithAWarning) {
+  const struct {
+    const char* material;
+    bool warned;
+  } cases[] = {{"material glass texture=0x10003 flags=0x9", true},
+               {"material glass texture=0x10003 flags=0x1 alpha=255", true},
+               {"material glass texture=0x10003 flags=0x9 alpha=112", false},
+               {"material glass texture=0x10003 flags=0x8", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.material);
+    testsupport::TempDir dir;
+    dir.write("level.txt", std::string("level 0x4000\nmaterial stone texture=0x10001\n") + c.material +
+                               "\nroom a box 0 0 0 8192 8192 4096 material=stone\n"
+                               "solid a box 100 100 0 200 200 512 material=glass\n");
+    std::ostringstream out, err;
+    ASSERT_EQ(tools::lvlcMain({dir.file("level.txt"), dir.file("l.bit")}, out, err), 0) << err.str();
+    EXPECT_EQ(err.str().find("line 3: material 'glass' is drawn blended") != std::string::npos, c.warned) << err.str();
+  }
+}
+
 TEST(Lev1Tools, ContainerWithLightmapsMakesEveryTexture) {
   testsupport::TempDir dir;
   dir.write("level.txt", std::string(kTwoRooms) + "lightmaps 0xC0000000 texel=2048\n");

@@ -23,6 +23,7 @@
 #include "tools/lib/bit/engine_session.h"
 #include "tools/lib/level/lev1_bit.h"
 #include "tools/lib/level/lev1_info.h"
+#include "tools/lib/level/lev1_text.h"
 #include "tools/lib/text/command_line.h"
 #include "tools/lib/text/number_text.h"
 
@@ -72,6 +73,7 @@ int lvlcMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const std::string_view description(reinterpret_cast<const char*>(text.data()), text.size());
     const std::vector<BitEntry> entries =
         lev1CompileDescription(description, stampOf(args[0]), std::filesystem::path(args[0]).filename().string());
+    for (const std::string& w : lev1DescriptionWarnings(description)) err << args[0] << ": warning: " << w << "\n";
     if (!writeFile(args[1], writeReleaseBit(entries))) {
       err << "lvlc: cannot write " << args[1] << "\n";
       return 1;

@@ -26,6 +26,8 @@ bool isHexKey(std::string_view text) {
                      [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
+constexpr uint32_t kBlendedFlag = 0x1;  // a material's flag: drawn blended over what lies behind
+
 class LineReader {
  public:
   LineReader(int number, std::string_view line) : number_(number) {
@@ -47,6 +49,7 @@ class LineReader {
     throw Lev1Error("line " + std::to_string(number_) + ": " + what);
   }
   size_t size() const { return words_.size(); }
+  int line() const { return number_; }
   const std::string& word(size_t i) const {
     if (i >= words_.size()) fail("missing value after '" + words_.back() + "'");
     return words_[i];
@@ -130,6 +133,7 @@ struct Parser {
     int line;
   };
   std::vector<PendingPortal> portals;
+  std::vector<std::string> warnings;
   int currentEntity = -1;
   std::vector<Lev1Entity> entities;
 
@@ -143,6 +147,10 @@ struct Parser {
     if (r.has("sound")) m.sound = r.integer(r.option("sound"));
     if (r.has("alpha")) m.alpha = uint32_t(r.integer(r.option("alpha")));
     m.replacement = r.optionOr("replace", "");
+    if ((m.flags & kBlendedFlag) && m.alpha >= 255)
+      warnings.push_back("line " + std::to_string(r.line()) + ": material '" + m.name +
+                         "' is drawn blended (flag 1) at alpha 255: opaque unless its texture has alpha; give it "
+                         "alpha=<0..254>");
     builder.addMaterial(m);
   }
 
@@ -368,9 +376,9 @@ CXvec3 lev1EditorPoint(float a, float b, float c) {
   return {a / kUnit, -c / kUnit, b / kUnit};
 }
 
-Lev1Builder lev1ParseDescription(std::string_view text) {
-  using namespace lev1_text;
-  Parser p;
+namespace lev1_text {
+namespace {
+void readLines(Parser& p, std::string_view text) {
   int number = 0;
   while (!text.empty()) {
     ++number;
@@ -378,6 +386,20 @@ Lev1Builder lev1ParseDescription(std::string_view text) {
     p.line(number, text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
   }
+}
+}  // namespace
+}  // namespace lev1_text
+
+std::vector<std::string> lev1DescriptionWarnings(std::string_view text) {
+  lev1_text::Parser p;
+  lev1_text::readLines(p, text);
+  return std::move(p.warnings);
+}
+
+Lev1Builder lev1ParseDescription(std::string_view text) {
+  using namespace lev1_text;
+  Parser p;
+  readLines(p, text);
   for (Lev1Entity& e : p.entities) p.builder.addEntity(std::move(e));
   for (Parser::PendingPortal& pp : p.portals) {
     if (!pp.door.empty()) {

@@ -24,7 +24,9 @@
 //                         blank, indented, else the line is a comment)
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/lib/level/lev1_builder.h"
 
@@ -32,6 +34,9 @@ namespace tools {
 
 // Throws Lev1Error "line <n>: ..." for a line it cannot read.
 Lev1Builder lev1ParseDescription(std::string_view text);
+// What a readable description likely gets wrong, one "line <n>: ..." each: a material drawn blended (flag 1) at
+// the default alpha 255, which draws opaque unless its texture brings alpha.
+std::vector<std::string> lev1DescriptionWarnings(std::string_view text);
 
 // Editor axes to engine axes: (a, b, c) -> (a/32, -c/32, b/32).
 CXvec3 lev1EditorPoint(float a, float b, float c);
