@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -66,10 +67,16 @@ inline void endInput() {
   GLmemExit();
 }
 
+// Where a fatal end is allowed: anywhere for a level's own data (its entities end the game as the program would),
+// only in the level's loading for input from a remote machine (nothing another machine sends may end the game).
+enum class FatalAllowed { anywhere, inLoadingOnly };
+
 // Builds the level `makeLevel` describes and serves it at `id`; when the builder accepts it, loads it, runs
-// `exercise` and destroys every object and the level again.
+// `exercise` and destroys every object and the level again. A fatal end in `exercise` where it is not allowed is a
+// finding: printed and trapped.
 template <class MakeLevel, class Exercise>
-void runBuiltLevel(uint32_t id, MakeLevel&& makeLevel, Exercise&& exercise) {
+void runBuiltLevel(uint32_t id, MakeLevel&& makeLevel, Exercise&& exercise,
+                   FatalAllowed allowed = FatalAllowed::anywhere) {
   std::optional<tools::Lev1Output> built;
   try {
     built = std::forward<MakeLevel>(makeLevel)().build();
@@ -80,8 +87,20 @@ void runBuiltLevel(uint32_t id, MakeLevel&& makeLevel, Exercise&& exercise) {
   const tools::Lev1TestEntries served(id, *built);
   try {
     fC_lev1load(id, id + kLev1EntityIdOffset);
-    std::forward<Exercise>(exercise)();
   } catch (const tools::FatalError&) {
+    // The fixture's own level did not load: nothing of the input was tried.
+    GLslcppDestroyAllObjects();
+    SL_collect();
+    GLslLevelExit();
+    return;
+  }
+  try {
+    std::forward<Exercise>(exercise)();
+  } catch (const tools::FatalError& e) {
+    if (allowed == FatalAllowed::inLoadingOnly) {
+      std::fprintf(stderr, "fatal end from remote input: %s\n", e.what());
+      __builtin_trap();
+    }
     // The level's own fault, ended as the program would end it.
   }
   GLslcppDestroyAllObjects();

@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TXlevelFxSound& s = GLlevelFxSound();
     s.play2d = [](uint32_t, int) {};
     s.isPlaying = [](uint32_t id, int) { return (id & 1) != 0; };
-    s.alloc = [] { return 1; };
+    s.alloc = [](int* handle) { *handle = 1; };
     s.volume = [](int, int) {};
     s.sample = [](int, uint32_t) {};
     s.release = [](int) {};

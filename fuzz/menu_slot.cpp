@@ -73,9 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Accepted: both parts must really be sound.
   if (infoSize != 8 || le32(info) != kCheckValue || le32(info + 4) != level || !GLmenuLevelPresent(level))
     __builtin_trap();
+  // The image and, after it, its checksum.
+  if (imageSize % 4 != 0 || imageSize < 8) __builtin_trap();
   std::vector<uint32_t> words(imageSize / 4);
-  if (imageSize % 4 != 0 || words.empty()) __builtin_trap();
   std::memcpy(words.data(), image, imageSize);
+  if (GLslcppImageCrc(words.data(), words.size() - 1) != words.back()) __builtin_trap();
+  words.pop_back();
   TXslImageLayout layout;
   if (!GLslcppImageCheck(nullptr, words.data(), words.size(), layout)) __builtin_trap();
   return 0;

@@ -25,6 +25,8 @@ if [ ${#targets[@]} -eq 0 ]; then
   read -r -a targets <<<"$(tr ';' ' ' <"$build/fuzz_targets.txt")"
 fi
 count=${#targets[@]}
+# Stack use after return is looked for as well (a local kept and written through after its frame is gone).
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_stack_use_after_return=1"
 mkdir -p "$build/fuzz/logs" "$build/fuzz/artifacts"
 deadline=$(($(date +%s) + budget))
 

@@ -1,6 +1,6 @@
-// Seed corpus of the save-slot fuzz target: a sound slot (info {9, 16} and the image of an empty world), and the
-// damaged ones of the load page's tests: no info, info of 4 and 12 bytes, another check value, a level no
-// container has, no image, a damaged image word.
+// Seed corpus of the save-slot fuzz target: a sound slot (info {9, 16} and the image of an empty world with its
+// checksum), and the damaged ones of the load page's tests: no info, info of 4 and 12 bytes, another check value,
+// a level no container has, no image, a damaged image word.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   GLslcppInit();
   std::vector<uint32_t> image;
   GLslcppSave(image);
+  image.push_back(GLslcppImageCrc(image.data(), image.size()));  // a stored save ends with its checksum
   std::vector<uint32_t> damaged = image;
   if (damaged.size() > 1) damaged[1] ^= 0x00FF00FFu;
   const std::vector<std::vector<uint8_t>> seeds{

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "core/xtime.h"
 #include "data/xbit.h"
@@ -83,6 +84,15 @@ const TXlev1Loaded* drawnLevel() { return GLhost().bDrawLevel && GLhostHooks().l
 bool isAnimated(unsigned id) {
   unsigned kind = 0, cls = 0;
   return GLbitGetType(id, 0, &kind, &cls) && kind == kKindAnimated;
+}
+
+// A model the content lacks is left out of the view with one log line per id: the debris of a crumble asks for
+// piece models by number, and a missing piece must not end the game.
+bool modelPresent(unsigned id) {
+  if (GLbitExist(id, 0)) return true;
+  static std::set<unsigned> logged;
+  if (logged.insert(id).second) D_safelog("Modell #%08x fehlt: nicht gezeichnet\n", id);
+  return false;
 }
 
 int varCount(const tsl_base* o) { return o->vars.size(); }
@@ -451,6 +461,7 @@ void fogAndShadow(const TXlev1Loaded* level, const CXvec3& eye, const ObjectDraw
 }
 
 void drawBase(tsl_base* b, const CXmatTransform3& roomTransform) {
+  if (!modelPresent(unsigned(b->model))) return;
   ViewState& s = view();
   s.current = roomTransform;
   basePlacement(s.current, b);
@@ -471,6 +482,7 @@ void drawBase(tsl_base* b, const CXmatTransform3& roomTransform) {
 }
 
 void drawSprite(tsl_basesprite* o, const CXmatTransform3& roomTransform) {
+  if (!modelPresent(unsigned(o->model))) return;
   ViewState& s = view();
   s.current = roomTransform;
   getMatrix(s.current, o);
@@ -484,6 +496,7 @@ void drawSprite(tsl_basesprite* o, const CXmatTransform3& roomTransform) {
 }
 
 void drawShot(tsl_baseshot* o, const CXmatTransform3& roomTransform) {
+  if (!modelPresent(unsigned(o->model))) return;
   ViewState& s = view();
   s.current = roomTransform;
   getMatrix(s.current, o);
@@ -533,6 +546,7 @@ class CameraRelativeBlends {
 };
 
 void drawNocam(tsl_base_nocam* o) {
+  if (!modelPresent(unsigned(o->model))) return;
   const CameraRelativeBlends blends;
   ViewState& s = view();
   CXmatTransform3 fixed;

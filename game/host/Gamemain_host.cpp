@@ -22,6 +22,7 @@
 #include "game/host/Gamemain_window.h"
 #include "game/host/logwindow.h"
 #include "game/physics/moves.h"
+#include "game/scripts/player/sl_player_fire.h"
 #include "game/scripts/root/sl_demo.h"
 #include "game/scripts/shots/sl_shot_tally.h"
 #include "game/scripts/world/sl_initexit.h"
@@ -119,6 +120,15 @@ int refuseArenaUse(const TXhostOptions& options) {
   return -1;
 }
 
+// A save the store refused: the log names it, every player reads it on the quick menu's message line.
+void tellSaveFailed(const std::string& name) {
+  D_safelog("world: Spielstand %s nicht gespeichert\n", name.c_str());
+  SLstr<32> text;
+  text = "SPEICHERN FEHLGESCHLAGEN";
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "player")) SL_call(o, slot_player_writeInfo, *text.s());
+}
+
 void deferredWorldOperation() {
   TXhostState& h = GLhost();
   const int op = h.nDoLoadSave;
@@ -127,12 +137,19 @@ void deferredWorldOperation() {
   if (op == 2) {
     if (TXslObject* ie = firstInitexit()) GLinitexitSaveBegin(ie, name);
     // The slot's record is written only once its image is stored: a failed write keeps both old ones.
-    GLslConfigRecordsCommit(GLslcppSaveToStore(name.c_str()));
+    const bool stored = GLslcppSaveToStore(name.c_str());
+    const bool recorded = GLslConfigRecordsCommit(stored);
     if (TXslObject* ie = firstInitexit()) GLinitexitSaveEnd(ie, name);
+    if (!stored || !recorded)
+      tellSaveFailed(name);
+    else
+      D_safelog("world: Spielstand %s gespeichert\n", name.c_str());
   } else if (op == 1) {
     // The stored size is read whole; a refused image leaves the running world as it was.
-    if (GLslcppLoadFromStore(name.c_str()))
+    if (GLslcppLoadFromStore(name.c_str())) {
+      D_safelog("world: Spielstand %s geladen\n", name.c_str());
       if (TXslObject* ie = firstInitexit()) GLinitexitLoadEnd(ie, name);
+    }
   }
 }
 

@@ -94,7 +94,7 @@ TEST_F(Controls, SignalsAndSourcesPerDeviceAndCheatKeySetting) {
   for (const auto& c : cases) {
     SCOPED_TRACE("device " + std::to_string(int(c.device)) + " cheat keys " + std::to_string(c.cheatKeys));
     const std::map<int, Signal> sigs = setUp(c.device, c.cheatKeys);
-    EXPECT_EQ(sigs.size(), c.cheatKeys ? 67u : 45u);
+    EXPECT_EQ(sigs.size(), c.cheatKeys ? 69u : 45u);
     for (const auto& [sig, s] : sigs) {
       if (sig >= kCtrlFirstCheatSignal) continue;
       const auto it = c.sources.find(sig);
@@ -114,6 +114,8 @@ TEST_F(Controls, SignalsAndSourcesPerDeviceAndCheatKeySetting) {
       EXPECT_EQ(sigs.at(62).first, 0x100000Du) << "xc_drohnencam on =";
       EXPECT_EQ(sigs.at(67).name, "xc_enemies_lahm");
       EXPECT_EQ(sigs.at(67).first, 0x1000018u);
+      EXPECT_EQ(sigs.at(68).first, 0x1000025u) << "xc_enemies_toeten on K";
+      EXPECT_EQ(sigs.at(69).first, 0x1000026u) << "xc_player_toeten on L";
     }
   }
 }

@@ -4,6 +4,8 @@ target_link_libraries(test_game PRIVATE quelm_game)
 add_dependencies(test_game content_hud)
 # The boss tests fire shots and strike sparks through the motion pass: the effects container.
 add_dependencies(test_game content_effects)
+# The check of the ids the code computes reads every built container.
+add_dependencies(test_game content_models content_levels content_game content_menu content_demo content_cutscenes)
 
 # The game program. A headless run of 60 fixed-step frames ends with 0; an unknown option prints the usage and
 # ends with 2; a run with scripted input whose window close ends the game ends with 0.
@@ -744,4 +746,36 @@ foreach(setup keys pad)
                    --input ${quelm_sdl_${setup}_file})
   set_tests_properties(${name} PROPERTIES TIMEOUT 120
                        ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=dummy;WALK_CHECK_TURNED=1")
+endforeach()
+
+# A seeded random player on every content level (tests/game/play_through_check.sh): walking, turning, firing every
+# weapon, the launcher's rounds, the drone called, quick and menu saves and loads, the developer keys that kill the
+# enemies in sight and the player; the demo level from its start and from the arena's opening (the golem and the
+# bigboy in sight), the boss level, the range, and the three arenas in a network game of one program. Every save
+# must load, the game play on, nothing end it. The seed is printed on a failure; QUELM_PLAY_SEED replaces the
+# fixed one to look for more.
+function(quelm_play_through name dir seed frames)
+  add_test(NAME ${name}
+           COMMAND sh -c "sh ${CMAKE_CURRENT_SOURCE_DIR}/game/play_through_check.sh ${CMAKE_CURRENT_BINARY_DIR}/play-${dir} \${QUELM_PLAY_SEED:-${seed}} ${frames} \"$@\""
+                   play ${ARGN})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "ALSOFT_DRIVERS=null")
+endfunction()
+set(quelm_random_player game.quelm.ASeededRandomPlayerPlaysOnWithSavesLoadsAndKills)
+quelm_play_through(${quelm_random_player}.DemoFromTheStart demo 16 900 $<TARGET_FILE:quelm> --level 16)
+quelm_play_through(${quelm_random_player}.DemoAtTheArena demo-arena 1616 600
+                   --at-arena $<TARGET_FILE:lvlc> ${CMAKE_SOURCE_DIR}/content/levels/sample.txt
+                   $<TARGET_FILE:quelm> --level 0x7462)
+quelm_play_through(${quelm_random_player}.Bosses bosses 17 900 $<TARGET_FILE:quelm> --level 17)
+quelm_play_through(${quelm_random_player}.Range range 18 900 $<TARGET_FILE:quelm> --level 18)
+# The same check without chance: F10/F9 and the in-game menu's slot 3 save and load each level mid-play.
+foreach(level 16 17 18)
+  quelm_play_through(game.quelm.QuickSaveAndLoadAndTheMenusSlotOfLevel${level}ThroughTheKeys keys-${level} keys 900
+                     $<TARGET_FILE:quelm> --level ${level})
+endforeach()
+# The arenas in a network game of one program (the host its only player; no saves there).
+foreach(arena 80 81 82)
+  quelm_play_through(${quelm_random_player}.Arena${arena} arena-${arena} ${arena} 600
+                     $<TARGET_FILE:quelm> --level ${arena} --net-host Arena --net-port 0 --net-players 1)
+  set_property(TEST ${quelm_random_player}.Arena${arena} APPEND PROPERTY ENVIRONMENT
+               "PLAY_NETWORK=1;QUELM_NET_LOOPBACK_ONLY=1")
 endforeach()

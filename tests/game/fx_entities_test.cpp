@@ -457,6 +457,39 @@ TEST_F(FxEntities, TheLensShowsOnlyWhileItsWindowIsInView) {
   }
 }
 
+// A burning fire's loop sprite and a lens are references the image must carry: a world holding them saves and loads,
+// and the lens's holder dying alone leaves the lens nothing to write into when it goes.
+TEST_F(FxEntities, TheFiresSpriteAndTheLensSaveAndLoadAndTheirHoldersDieFirst) {
+  auto* camera = static_cast<o_camera*>(SL_create(GLslcppClassFind(GLcrc32("camera"))));
+  camera->w19 = 0.13333f;
+  camera->w20 = 0.1f;
+  camera->w21 = 0.4f;
+  loadOneRoom({entityOf("func_specfx", "fire", {{"origin", "32 64 -96"}, {"bitnr", "64896"}}),
+               entityOf("lens_refl", "lr", {{"origin", "64 64 -96"}})});
+  trigger("fire", kTrigOpen);
+  step();
+  ASSERT_EQ(live("fx_sprite_loop").size(), 1u);
+  ASSERT_EQ(live("lens").size(), 1u);
+  std::vector<uint32_t> image;
+  ASSERT_TRUE(GLslcppSave(image));
+  ASSERT_TRUE(GLslcppLoad(nullptr, image.data(), image.size() * 4)) << "the image of a world with both loads";
+  // The loaded world's objects (the level's name table still holds the ones before the load).
+  ASSERT_EQ(live("lens").size(), 1u);
+  ASSERT_EQ(live("lens_refl").size(), 1u);
+  ASSERT_EQ(live("func_specfx").size(), 1u);
+  auto* holder = static_cast<o_lens_refl*>(live("lens_refl")[0]);
+  auto* fire = static_cast<o_func_specfx*>(live("func_specfx")[0]);
+  TXslObject* lens = live("lens")[0];
+  EXPECT_EQ(holder->lens.get(), lens);
+  EXPECT_EQ(fire->loopSprite.get(), live("fx_sprite_loop")[0]);
+  SL_die(holder);
+  EXPECT_EQ(SL_vector_size(lens->backrefs), 0) << "the dead holder's slot is no longer the lens's referrer";
+  SL_die(lens);
+  TXslObject* sprite = live("fx_sprite_loop")[0];
+  SL_die(fire);
+  EXPECT_EQ(SL_vector_size(sprite->backrefs), 0);
+}
+
 // ---- ffield
 
 TEST_F(FxEntities, FieldsPushAsTheirForceSays) {

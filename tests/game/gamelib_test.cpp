@@ -1,8 +1,11 @@
 // The script library: angles, numbers, interpolation, object lookup, water depth, blood option, mode texts.
 #include "game/scripts/root/gamelib/gamelib.h"
 
+#include <cmath>
+
 #include "base/input/input_support.h"
 #include "core/xcrc32.h"
+#include "game/scripts/player/sl_player.h"
 #include "game_fixture.h"
 #include "level/xobjlist.h"
 #include "render/xrender.h"
@@ -20,6 +23,47 @@ void registerHolder() {
 }
 
 using ScriptLibrary = GameWorld;
+
+// Angles a saved game can hold: from 8.6e9 on, stepping by 360 never reached the range (a - 360 == a in floats).
+// Each comes back in 0..360 and the turn goes on from there; an angle that is no number or infinite counts as 0.
+TEST_F(ScriptLibrary, AnglesFarOutOfRangeOrNoNumberTurnFromWithinATurn) {
+  const struct {
+    const char* what;
+    float angle, target, step, expected;
+  } cases[] = {
+      {"1e10 (280 within a turn) to 0 by 1000", 1e10f, 0, 1000, 360},
+      {"-1e10 (80 within a turn) to 0 by 1000", -1e10f, 0, 1000, 0},
+      {"no number to 10 by 5", std::nanf(""), 10, 5, 5},
+      {"infinite to 10 by 5", INFINITY, 10, 5, 5},
+      {"0 to 1e10 by 1000", 0, 1e10f, 1000, -80},
+      {"720 to 10 by 5", 720, 10, 5, 365},
+  };
+  for (const auto& c : cases) {
+    float a = c.angle;
+    fD_vecangleadjust(a, c.target, c.step);
+    EXPECT_FLOAT_EQ(a, c.expected) << c.what;
+  }
+}
+
+// A pool times the handicap: an options file may hold a pool far above the game's and a handicap outside the
+// menu's 1..10; the product once overflowed an int.
+TEST(PlayerHandicap, PoolsUnderAHandicapStayInRange) {
+  const struct {
+    int pool, handicap, expected;
+  } cases[] = {
+      {100, 10, 100},
+      {100, 5, 50},
+      {300000000, 10, 300000000},
+      {300000000, 5, 150000000},
+      {2147483647, 10, 2147483647},
+      {100, 0, 100},
+      {100, 11, 100},
+      {100, -3, 100},
+      {-100, 5, -50},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GLplayerHandicapped(c.pool, c.handicap), c.expected) << c.pool << " x " << c.handicap;
+}
 
 TEST_F(ScriptLibrary, NumbersAnglesAndCurves) {
   const struct {

@@ -2,8 +2,11 @@
 // and load, and quitting when the world goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/xcrc32.h"
 #include "core/xoptions.h"
@@ -22,6 +25,7 @@
 #include "render/xrender_choose.h"
 #include "support/HostHarness.h"
 #include "support/crash_hook.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -409,6 +413,42 @@ TEST(HostWorldStore, AWorldAbove256KilobytesRoundTrips) {
   fB_interpreterload(*name.s());
   h.pass();
   EXPECT_EQ(static_cast<o_world*>(h.object(1))->nextLevel, 5);
+}
+
+// A byte flipped in a plain word passes the image's structural check; the checksum after the image refuses it,
+// naming the save, and the running world stays.
+TEST(HostWorldStore, AStoredImageWithOneFlippedByteIsRefusedByItsChecksumNamingTheSave) {
+  HostHarness h;
+  h.pass();
+  static_cast<o_world*>(h.object(1))->nextLevel = 5;
+  SLstr<200> name;
+  setName(name, "flip");
+  fB_interpretersave(*name.s());
+  h.pass();
+  unsigned size = 0, type = 0;
+  GLregistryRead("Interpreter", "flip", nullptr, &size, &type);
+  std::vector<uint32_t> value(size / 4);
+  ASSERT_TRUE(GLregistryRead("Interpreter", "flip", value.data(), &size, &type));
+  ASSERT_EQ(value.back(), GLslcppImageCrc(value.data(), value.size() - 1)) << "the image ends with its checksum";
+  TXslImageLayout layout;
+  ASSERT_TRUE(GLslcppImageCheck(nullptr, value.data(), value.size() - 1, layout));
+  const uint32_t worldClass = GLslcppClassFind(GLcrc32("world"));
+  const auto world = std::find_if(layout.objects.begin(), layout.objects.end(),
+                                  [&](const TXslImageObject& o) { return o.classIndex == worldClass; });
+  ASSERT_NE(world, layout.objects.end());
+  uint32_t& word = value[world->pos + 1 + offsetof(o_world, nextLevel) / 4];
+  ASSERT_EQ(word, 5u);
+  word ^= 0x02u;  // 7: a plain word the structural check cannot judge
+  ASSERT_TRUE(GLslcppImageCheck(nullptr, value.data(), value.size() - 1, layout));
+  ASSERT_TRUE(GLregistryWrite("Interpreter", "flip", value.data(), size, type));
+
+  static_cast<o_world*>(h.object(1))->nextLevel = 6;
+  testsupport::LogCapture log;
+  EXPECT_FALSE(GLslcppStoreLoadable("flip"));
+  fB_interpreterload(*name.s());
+  h.pass();
+  EXPECT_EQ(static_cast<o_world*>(h.object(1))->nextLevel, 6) << "the running world stays";
+  EXPECT_TRUE(log.contains("SL: Spielstand flip abgelehnt: Pruefsumme passt nicht\n")) << log.text();
 }
 
 TEST(HostWorldStore, NamesOverOneHundredTwentySevenCharactersAreRefused) {

@@ -57,10 +57,9 @@ void LevelFx::SetUp() {
     sounds().push_back("play " + fxtest::hex(id) + " vol " + std::to_string(vol));
   };
   s.isPlaying = [](uint32_t id, int) { return fxtest::playing() && fxtest::playing()(id); };
-  s.alloc = [] {
-    const int h = fxtest::nextChannel++;
-    sounds().push_back("alloc " + std::to_string(h));
-    return h;
+  s.alloc = [](int* handle) {
+    *handle = fxtest::nextChannel++;
+    sounds().push_back("alloc " + std::to_string(*handle));
   };
   s.volume = [](int h, int v) { sounds().push_back("vol " + std::to_string(h) + " " + std::to_string(v)); };
   s.sample = [](int h, uint32_t id) { sounds().push_back("sample " + std::to_string(h) + " " + fxtest::hex(id)); };

@@ -298,6 +298,37 @@ TEST_F(RoomSound, OutsideEveryBlockBothChannelsStopAndAGoneTargetEndsIt) {
   EXPECT_EQ(SL_resolve(handle), nullptr);
 }
 
+std::vector<int*>& channelOwners() {
+  static std::vector<int*> owners;
+  return owners;
+}
+int gNextChannel = 1;
+
+// The sound layer keeps the handle's address as the channel's owner and writes -1 through it when the channel is
+// released or taken by another sound (at a death, a level change, a load): the address must be the room sound's
+// own channel word, which lives as long as the channel, never a local of the call.
+TEST_F(RoomSound, TheChannelsOwnerIsTheRoomSoundsOwnWordAndATakenChannelIsAskedForAgain) {
+  channelOwners().clear();
+  gNextChannel = 1;
+  GLlevelFxSound().alloc = [](int* handle) {
+    *handle = gNextChannel++;
+    channelOwners().push_back(handle);
+    fxtest::sounds().push_back("alloc " + std::to_string(*handle));
+  };
+  step();
+  ASSERT_EQ(channelOwners().size(), 1u);
+  EXPECT_EQ(channelOwners()[0], &sound_->kanal1) << "the quieter channel's own word";
+  EXPECT_EQ(sound_->kanal1, 1);
+  // Another sound takes the channel: the sound layer writes -1 into its owner.
+  *channelOwners()[0] = -1;
+  fxtest::sounds().clear();
+  step();
+  ASSERT_EQ(channelOwners().size(), 2u);
+  EXPECT_EQ(channelOwners()[1], &sound_->kanal1);
+  EXPECT_EQ(fxtest::sounds(), (Strings{"alloc 2", "vol 2 -19", "sample 2 0x20000101"}))
+      << "a new channel, its sample started again";
+}
+
 TEST_F(RoomSound, ChannelsAreResetOnAWorldLoad) {
   const TXslClass* c = GLslcppClass(GLslcppClassFind(GLcrc32("default_room_sound")));
   ASSERT_EQ(c->size, 15u);

@@ -119,6 +119,38 @@ TEST_F(ParticleBursts, TheFadingSparkTurnsFromOrangeTowardWhiteAndDark) {
   EXPECT_EQ(p->colour, 0xFE7A7A7Au);
 }
 
+// Values a saved game can hold that once made the colour's conversion undefined: a red beyond any int, a red that
+// is no number, a life of almost nothing. The channel stays in 0..255.
+TEST_F(ParticleBursts, AFadeOfHugeOrBrokenValuesKeepsItsChannelsInRange) {
+  const struct {
+    const char* what;
+    float red, life;
+    uint32_t colour;
+  } cases[] = {
+      {"red 1e30", 1e30f, 1.2f, 0xFEFFFFFFu},
+      {"red -1e30", -1e30f, 1.2f, 0xFE00FFFFu},
+      {"red no number", std::nanf(""), 1.2f, 0xFE00FFFFu},
+      {"red 1e30 over a life of 1e-30", 1e30f, 1e-30f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    r_vector at{0, 0, 0};
+    auto* p = static_cast<o_particle_gelb_klein2*>(SL_newByName<r_vector&>("particle_gelb_klein2", at));
+    const uint32_t handle = SL_handle(p);
+    p->red = c.red;
+    p->green = p->blue = 1e30f;
+    p->life = c.life;
+    step();
+    if (SL_resolve(handle)) {
+      EXPECT_EQ(p->colour & 0xFF000000u, 0xFE000000u);
+      if (c.life > 1) {
+        EXPECT_EQ(p->colour, c.colour);
+      }
+    }
+    if (TXslObject* o = SL_resolve(handle)) SL_die(o);
+  }
+}
+
 o_particle_rauch* smoke(TXslObject* follow, int count, float size) {
   r_vector at{0, 0, 0}, drift{0.5f, 1.0f, 0.0f};
   return SL_new<o_particle_rauch, r_vector&, TXslObject*, int, float, r_vector&, int>(at, follow, count, size, drift,

@@ -192,6 +192,9 @@ TEST_F(PlayerKeys, QuickSaveRefusedDeadOrInANetworkGame) {
   testsupport::LogCapture log;
   fB_tmpTastenAbfragen(p);
   EXPECT_TRUE(log.contains("player: quick save"));
+  EXPECT_EQ(fB_interpreterLoadFileAvailable(*quick.s()), 0) << "the record waits for its image";
+  releaseAll();
+  h.pass();
   EXPECT_EQ(fB_interpreterLoadFileAvailable(*quick.s()), 1) << "alive in single player: saved";
 }
 
@@ -206,6 +209,7 @@ TEST_F(PlayerKeys, QuickLoadRefusedOnlyForAnotherBuildsRecord) {
   hold({42});
   fB_tmpTastenAbfragen(p);
   releaseAll();
+  h.pass();
 
   // A save of another level loads that level.
   o.load_level = 17;
@@ -234,6 +238,7 @@ TEST_F(PlayerKeys, QuickLoadWritesTheOptionsFileFirst) {
   hold({42});
   fB_tmpTastenAbfragen(p);
   releaseAll();
+  h.pass();
   o.nBrightness = 1234;
   hold({43});
   fB_tmpTastenAbfragen(p);

@@ -17,6 +17,7 @@
 #include "game/natives/sl_func.h"
 #include "input/xinput.h"
 #include "quelm_paths.h"
+#include "script/xsl_config_records.h"
 #include "support/HostHarness.h"
 #include "support/golden_text.h"
 #include "support/log_capture.h"
@@ -124,12 +125,20 @@ TEST(WorldSaveInfo, ARecordWithTheCheckValueGivesItsLevelBack) {
   w.options().load_level = 35;
   fC_interpreterSaveInfo(*name.s(), w.options().saveCheckValue);
   w.options().load_level = 1;
+  EXPECT_EQ(fB_interpreterLoadFileAvailable(*name.s()), 0) << "the record waits for its image";
+  EXPECT_FALSE(GLslConfigRecordsCommit(false)) << "an image the store refused: no record";
+  EXPECT_EQ(fB_interpreterLoadFileAvailable(*name.s()), 0);
+  w.options().load_level = 35;
+  fC_interpreterSaveInfo(*name.s(), w.options().saveCheckValue);
+  ASSERT_TRUE(GLslConfigRecordsCommit(true)) << "the image stored: the record follows";
+  w.options().load_level = 1;
   EXPECT_EQ(fB_interpreterLoadFileAvailable(*name.s()), 1);
   EXPECT_EQ(w.options().load_level, 35);
 
   SLstr<32> other;
   other = "slot2";
   fC_interpreterSaveInfo(*other.s(), w.options().saveCheckValue + 1);
+  ASSERT_TRUE(GLslConfigRecordsCommit(true));
   w.options().load_level = 1;
   EXPECT_EQ(fB_interpreterLoadFileAvailable(*other.s()), 0) << "another check value";
   EXPECT_EQ(w.options().load_level, 1) << "the options stay as they were";

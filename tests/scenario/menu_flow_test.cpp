@@ -531,6 +531,8 @@ TEST(MenuInPlayScenario, TheWorldRightAfterALoadIsTheSlotsImageWordForWord) {
   GLregistryRead("Interpreter", "s3", nullptr, &bytes, nullptr);
   std::vector<uint32_t> stored(bytes / 4);
   ASSERT_TRUE(GLregistryRead("Interpreter", "s3", stored.data(), &bytes, nullptr));
+  ASSERT_EQ(stored.back(), GLslcppImageCrc(stored.data(), stored.size() - 1)) << "the image, then its checksum";
+  stored.pop_back();
   p.level->dialogOverlay[4] = 0.5f;  // a field changed after the save
   p.open();
   p.m.keys({kDown, kDown, kEnter});

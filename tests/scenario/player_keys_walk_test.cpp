@@ -3,16 +3,22 @@
 // up), developer keys on stand-in enemies and on the player, and quick save refused dead or in a network game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "core/xregistry.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/enemies/sl_critters.h"
+#include "game/scripts/menu/sl_quickmenu.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
+#include "platform/settings_root.h"
 #include "player_world.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -136,6 +142,55 @@ TEST(PlayerKeysWalking, QuickSaveWhileWalkingIsMade) {
   run.frames(5);
   press(run, {0x44});
   EXPECT_TRUE(quickSaveExists());
+}
+
+// The disk refuses the quick save's image (a full disk): the old save stays whole, its record too, the player reads
+// it on the quick menu's lines and the log names it; F9 then loads the old save. A record whose image is gone (a
+// save that never finished) is refused before the level is torn down: the running game stays.
+TEST(PlayerKeysWalking, AQuickSaveTheDiskRefusesKeepsTheOldSaveAndF9WithoutAnImageKeepsTheGame) {
+  PlayerRun run(keysHall());
+  o_player_beine* p = run.player();
+  ASSERT_NE(p, nullptr);
+  run.frames(5);
+  press(run, {0x44});  // F10
+  run.frames(1);
+  ASSERT_TRUE(quickSaveExists());
+  const auto stored = [](const char* key, const char* name) {
+    unsigned size = 0, type = 0;
+    GLregistryRead(key, name, nullptr, &size, &type);
+    std::vector<uint8_t> bytes(size);
+    GLregistryRead(key, name, bytes.data(), &size, &type);
+    return bytes;
+  };
+  const std::vector<uint8_t> oldImage = stored("Interpreter", "quick"), oldInfo = stored("Config", "quick.info");
+  ASSERT_GT(oldImage.size(), 64u);
+
+  run.key(kForward, true);
+  run.frames(5);
+  testsupport::LogCapture log;
+  platform::setAtomicWriteFault(64);  // the record would pass, the image does not
+  press(run, {0x44});
+  run.frames(1);
+  platform::setAtomicWriteFault(std::nullopt);
+  EXPECT_EQ(stored("Interpreter", "quick"), oldImage) << "the old save stays";
+  EXPECT_EQ(stored("Config", "quick.info"), oldInfo) << "and its record";
+  EXPECT_TRUE(log.contains("world: Spielstand quick nicht gespeichert")) << log.text();
+  const auto* menu = static_cast<const o_quickmenu*>(p->quickmenu.get());
+  ASSERT_NE(menu, nullptr);
+  const std::vector<std::string> lines = GLquickmenuLines(menu);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "SPEICHERN FEHLGESCHLAGEN"), lines.end());
+
+  // A record without its image: F9 is refused and the level plays on.
+  ASSERT_TRUE(GLregistryDelete("Interpreter", "quick"));
+  o_levelTest* level = run.host.level();
+  ASSERT_NE(level, nullptr);
+  log.clear();
+  press(run, {0x43});  // F9
+  run.frames(3);
+  EXPECT_TRUE(log.contains("player: quick load refused")) << log.text();
+  EXPECT_EQ(run.host.level(), level);
+  EXPECT_EQ(level->teardownRequested, 0);
+  EXPECT_TRUE(run.inState("z_run")) << "walking on";
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Class tables built by the kit: the audit every registered class must pass, is-a tests,
 // refused registrations and creation of objects with their header words.
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <tuple>
 
 #include "world_fixture.h"
 
@@ -92,6 +95,53 @@ TEST_F(ClassAudit, RefusesADuplicateClassAndBadTables) {
   EXPECT_THROW(SLclass<o_toyB>("toyF", 1).method<&fB_toyB_bonus>(SLslot<int()>{12}), testsupport::CrashError);
   EXPECT_THROW(ClassB("toyG", 1).method<&fB_toyB_bonus>(SLslot<int()>{5}), testsupport::CrashError);
   EXPECT_EQ(GLslcppClassCount(), count);
+}
+
+// Records whose references are declared or not: in the record, in an array, in a record with its own fields.
+struct r_toyPair {
+  SLref<> first;
+  int32_t count;
+  static constexpr auto sl_fields = std::tuple{&r_toyPair::first};
+};
+struct o_toyRefs : o_toyA {
+  SLref<> own;
+  SLarr<SLref<>, 2> pair;
+  r_toyPair record;
+};
+static_assert(sizeof(o_toyRefs) == 27 * 4);
+
+// A reference the class does not declare would be saved as a fix-up in a word the loader takes as plain (every
+// save of a world holding one refused) and never unlinked when its holder dies: the registration refuses it.
+TEST_F(ClassAudit, RefusesAClassWithATrackedReferenceItDoesNotDeclare) {
+  using Refs = SLclass<o_toyRefs, o_toyA>;
+  struct Case {
+    const char* name;
+    std::function<Refs&(Refs&)> declare;
+    const char* fault;  // null: accepted
+  } const cases[] = {
+      {"toyRefs1", [](Refs& c) -> Refs& { return c.fields(&o_toyRefs::pair, &o_toyRefs::record); },
+       "SL: Klasse toyRefs1: Referenz in Wort 22 nicht als Feld erklaert"},
+      {"toyRefs2", [](Refs& c) -> Refs& { return c.fields(&o_toyRefs::own, &o_toyRefs::record); },
+       "SL: Klasse toyRefs2: Referenz in Wort 23 nicht als Feld erklaert"},
+      {"toyRefs3", [](Refs& c) -> Refs& { return c.fields(&o_toyRefs::own, &o_toyRefs::pair); },
+       "SL: Klasse toyRefs3: Referenz in Wort 25 nicht als Feld erklaert"},
+      {"toyRefs4", [](Refs& c) -> Refs& { return c.fields(&o_toyRefs::own, &o_toyRefs::pair, &o_toyRefs::record); },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t count = GLslcppClassCount();
+    Refs cls(c.name, 1);
+    try {
+      c.declare(cls).add();
+      EXPECT_EQ(c.fault, nullptr) << "registered";
+      EXPECT_EQ(GLslcppClassCount(), count + 1);
+    } catch (const testsupport::CrashError& e) {
+      ASSERT_NE(c.fault, nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+      EXPECT_EQ(GLslcppClassCount(), count);
+    }
+  }
 }
 
 TEST_F(ClassAudit, IsAAnswersForSelfAncestorsAndNothingElse) {

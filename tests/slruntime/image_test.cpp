@@ -484,13 +484,19 @@ TEST_F(Image, SlimagePrintsASavedWorldAndNamesTheFaultOfACutOne) {
                            "fixup 0: ref in object: object 1 word 15 -> object 0", "vector in object", "\nok\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 
-  // The same image inside a settings value file.
-  std::vector<uint32_t> value{uint32_t(image.size() * 4), 3};
+  // The same image inside a settings value file, its checksum after it; a flipped byte fails the checksum.
+  std::vector<uint32_t> value{uint32_t(image.size() * 4 + 4), 3};
   value.insert(value.end(), image.begin(), image.end());
+  value.push_back(GLslcppImageCrc(image.data(), image.size()));
   writeWords(temp.path() / "s1", value, value.size());
   r = runSlimage(temp.path() / "s1");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("\nok\n"), std::string::npos) << r.out;
+  value[5] ^= 0x100u;
+  writeWords(temp.path() / "s1", value, value.size());
+  r = runSlimage(temp.path() / "s1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("checksum does not match"), std::string::npos) << r.out;
 
   writeWords(temp.path() / "cut.img", image, image.size() / 2);
   r = runSlimage(temp.path() / "cut.img");

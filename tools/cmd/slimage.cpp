@@ -1,5 +1,6 @@
 // slimage: prints a saved world image (a raw image file or a settings-store value file holding one): its
-// objects (class, size, state), vectors and fix-ups, and the check's verdict against the linked classes.
+// objects (class, size, state), vectors and fix-ups, and the check's verdict against the linked classes; a value
+// file's checksum is checked first.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -30,6 +31,12 @@ bool imageWords(const std::vector<unsigned char>& file, const char* path, std::v
   unsigned room = unsigned(data.size() * 4);
   if (!GLregistryDecode(file.data(), file.size(), path, data.data(), &room, &type)) return false;
   data.resize(room / 4);
+  // A stored save ends with the CRC-32 of the image before it.
+  if (data.size() < 2 || GLslcppImageCrc(data.data(), data.size() - 1) != data.back()) {
+    std::printf("fault: %s: its checksum does not match its image\n", path);
+    return false;
+  }
+  data.pop_back();
   words = std::move(data);
   return true;
 }

@@ -179,5 +179,6 @@ void SLregisterBrief() {
       .state<nullptr, &s1_ende_anim_warte_kbd2>("warte_kbd2")
       .state<nullptr, &s1_ende_anim_warte_kbd>("warte_kbd")
       .state<nullptr, &s1_ende_anim_stop>("stop")
+      .fields(&o_ende_anim::kamera, &o_ende_anim::licht)
       .add();
 }

@@ -96,6 +96,8 @@ constexpr CheatDef kCheatSignals[] = {
     {65, "xc_enemyshealth", kInputPressed, 0xD2},
     {66, "xc_holo", kInputPressed, 0x23},
     {67, "xc_enemies_lahm", kInputPressed, 0x18},
+    {68, "xc_enemies_toeten", kInputPressed, 0x25},
+    {69, "xc_player_toeten", kInputPressed, 0x26},
 };
 
 struct Assign {

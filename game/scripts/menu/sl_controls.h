@@ -11,7 +11,7 @@ struct o_options;
 
 // Source codes: (device number + 1) << 24 plus the object code; keyboard objects are scan codes.
 inline constexpr unsigned kCtrlKey = 0x01000000u, kCtrlMouse = 0x02000000u, kCtrlNone = 0xFFFFFFFFu;
-inline constexpr int kCtrlFirstCheatSignal = 46, kCtrlLastCheatSignal = 67;
+inline constexpr int kCtrlFirstCheatSignal = 46, kCtrlLastCheatSignal = 69;
 
 // The 45 signals of the game, each without a source; then the developer signals when `cheat_keys` is set.
 void fA_ctrldef();

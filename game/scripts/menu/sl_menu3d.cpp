@@ -810,12 +810,8 @@ TXmenuSlotFault GLmenuCheckSlot(const std::string& name, int checkValue, int& le
   unsigned bytes = 0;
   GLregistryRead("Interpreter", name.c_str(), nullptr, &bytes, nullptr);
   if (bytes == 0) return TXmenuSlotFault::imageMissing;
-  std::vector<uint32_t> image((bytes + 3) / 4);
-  unsigned got = unsigned(image.size() * 4);
-  if (!GLregistryRead("Interpreter", name.c_str(), image.data(), &got, &type) || got % 4 != 0)
-    return TXmenuSlotFault::imageDamaged;
-  TXslImageLayout layout;
-  if (!GLslcppImageCheck(nullptr, image.data(), got / 4, layout)) return TXmenuSlotFault::imageDamaged;
+  // Its checksum and its structure: a slot that would be refused never tears the running game down.
+  if (!GLslcppStoreLoadable(name.c_str())) return TXmenuSlotFault::imageDamaged;
   return TXmenuSlotFault::none;
 }
 

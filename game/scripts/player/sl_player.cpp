@@ -66,8 +66,8 @@ o_player* fH_player__666init(o_player* self, int model, r_vector& origin, r_vect
   if (networkGame(level)) {
     const o_options* o = worldOptions();
     const int handicap = o ? o->net_handycap : 10;
-    self->a_plasma = self->a_plasma * handicap / 10;
-    self->p_plasma = self->p_plasma * handicap / 10;
+    self->a_plasma = GLplayerHandicapped(self->a_plasma, handicap);
+    self->p_plasma = GLplayerHandicapped(self->p_plasma, handicap);
   }
   GLplayerAddStartWeapons(*self);
   if (!remote)
@@ -83,6 +83,11 @@ void fB_player__666exit(o_player* self) {
 }
 
 }  // namespace
+
+int GLplayerHandicapped(int pool, int handicap) {
+  if (handicap < 1 || handicap > 10) handicap = 10;
+  return int(int64_t(pool) * handicap / 10);
+}
 
 int GLplayerUpperModel(int legsModel) {
   switch (uint32_t(legsModel)) {

@@ -12,6 +12,9 @@ static_assert(sizeof(o_player) == 399 * 4);
 inline constexpr int kPlayerLegsModel = int(0xA000F010u);
 // The upper-body model that goes with a legs model (0 for one without).
 int GLplayerUpperModel(int legsModel);
+// A pool of a network game's player under the handicap (tenths, the menu's 1..10; outside it counts as 10),
+// computed wide: a pool from an options file times the handicap does not overflow.
+int GLplayerHandicapped(int pool, int handicap);
 
 // The player the level made (its first slot), null when there is none.
 o_player* GLplayerLocal(TXslObject* level);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
@@ -138,7 +139,8 @@ void quickKeys(o_player_beine* self) {
   }
   if (held(kSigQuickLoad)) {
     // Refused only when the record is of another build (check value); a save of another level loads that level.
-    if (!fB_interpreterLoadFileAvailable(*name.s())) {
+    // The running level stays when the save is missing or would be refused: the load comes after its teardown.
+    if (!fB_interpreterLoadFileAvailable(*name.s()) || !GLslcppStoreLoadable(kQuickSaveName)) {
       D_safelog("player: quick load refused\n");
       return;
     }
@@ -237,6 +239,27 @@ void enemiesLameKey() {
   });
 }
 
+// A blow no body survives: the kills of the developer keys go through the victims' own damage.
+constexpr float kDeadlyDamage = 1.0e6f;
+
+// Every enemy and turret drawn in the last view dies as a shot of the player would kill it (crumbles included).
+void killEnemiesInSight(o_player_beine* self) {
+  std::vector<uint32_t> seen;  // handles: one death may take others with it
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if ((GLslcppObjectIsA(o, "baseenemy") || GLslcppObjectIsA(o, "enemy") || GLslcppObjectIsA(o, "base_turret")) &&
+        GLslcppObjectIsA(o, "base") && (static_cast<o_base*>(o)->flags & kBaseVisible))
+      seen.push_back(SL_handle(o));
+  for (const uint32_t h : seen)
+    if (TXslObject* o = SL_resolve(h))
+      SL_call(o, slot_base_inflictDamage, static_cast<TXslObject*>(self), kDeadlyDamage, -1);
+  D_safelog("player: %zu enemies in sight killed\n", seen.size());
+}
+
+// The player takes a deadly blow (the developer key A brings him back).
+void killPlayer(o_player_beine* self) {
+  SL_call(self, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), kDeadlyDamage, -1);
+}
+
 struct DevKey {
   int signal;
   void (*effect)(o_player_beine*);
@@ -262,6 +285,8 @@ constexpr DevKey kDevKeys[] = {
     {64, [](o_player_beine*) { invisibleKey(); }},
     {65, [](o_player_beine*) { enemyHealthKey(); }},
     {67, [](o_player_beine*) { enemiesLameKey(); }},
+    {68, killEnemiesInSight},
+    {69, killPlayer},
 };
 
 void developerKeys(o_player_beine* self) {

@@ -147,6 +147,7 @@ void SLregisterFuncEffect() {
       .state<&s_func_specfx_start, &s1_func_specfx_rest>("start")
       .state<&s_func_specfx_stop, &s1_func_specfx_rest>("stop")
       .state<nullptr, &s1_func_specfx_rest>("wait")
+      .fields(&o_func_specfx::loopSprite)
       .slots(kGlobalEntitySlots + 4)
       .add();
 }

@@ -99,6 +99,7 @@ void SLregisterLensRefl() {
       .method<&fB_lens_refl_destroy_Effect>(slot_fx_destroy_Effect)
       .state<&s_lens_refl_start, &s1_lens_refl_start>("start")
       .state<&s_lens_refl_stop, &s1_lens_refl_rest>("stop")
+      .fields(&o_lens_refl::lens)
       .slots(kGlobalEntitySlots + 3)
       .add();
 }

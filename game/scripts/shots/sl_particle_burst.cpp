@@ -157,7 +157,12 @@ float towardWhite(float value, float life) {
   return value;
 }
 
-uint32_t channel(float rest, float value, float life) { return uint32_t(std::clamp(int(rest * value / life), 0, 255)); }
+// Clamped as a float before it becomes an integer: a huge or no-number share would not fit one.
+uint32_t channel(float rest, float value, float life) {
+  const float share = rest * value / life;
+  if (!(share > 0)) return 0;
+  return uint32_t(std::min(share, 255.0f));
+}
 
 void fadeStep(o_particle_gelb_klein2* self, const Recipe& r) {
   self->age += SL_curdeltatime * 5.0f;

@@ -23,10 +23,9 @@ constexpr uint32_t kSampleBase = 0x20000000u;
 
 void play2d(uint32_t id, int volume) { GLsoundPlay(id, volume, 0, 0, true); }
 bool isPlaying(uint32_t id, int percent) { return GLsoundIsPlaying(id, percent); }
-int alloc() {
-  int handle = -1;
-  GLsoundAlloc(&handle, false, false, true);
-  return handle;
+void alloc(int* handle) {
+  *handle = -1;
+  GLsoundAlloc(handle, false, false, true);
 }
 void volume(int handle, int v) { GLsoundVol(handle, v, 0); }
 void sample(int handle, uint32_t id) { GLsoundSample(handle, id, true); }
@@ -219,7 +218,7 @@ void s1_default_room_sound_start(o_default_room_sound* self) {
       continue;
     }
     if (self->kanal(k) < 0) {
-      self->kanal(k) = sound.alloc();
+      sound.alloc(&self->kanal(k));
       if (self->kanal(k) < 0) continue;
       changed[k] = true;
     }

@@ -33,7 +33,10 @@ static_assert(sizeof(o_default_room_sound) == 15 * 4 && offsetof(o_default_room_
 struct TXlevelFxSound {
   void (*play2d)(uint32_t id, int volume);
   bool (*isPlaying)(uint32_t id, int percent);  // not yet past that share of its length
-  int (*alloc)();                               // a channel handle, -1 when none is free
+  // Takes a channel into *handle (-1 when none is free). The sound layer keeps `handle` as the channel's owner
+  // and writes -1 through it when the channel is released or taken by another sound: it must live as long as
+  // the channel (a word of the object that holds it).
+  void (*alloc)(int* handle);
   void (*volume)(int handle, int volume);
   void (*sample)(int handle, uint32_t id);  // starts it now
   void (*release)(int handle);

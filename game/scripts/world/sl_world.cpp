@@ -479,7 +479,8 @@ void fC_interpreterSaveInfo(TXslString& name, int check) {
   fB_configsavefixed(o->load_level);
   SLstr<254> info;
   info = SL_strview(&name) + ".info";
-  fB_configsaveend(*info.s());
+  // Written once the image is stored: a save that fails leaves the old record with its old image.
+  fB_configsaveendafterimage(*info.s());
 }
 
 int fB_interpreterLoadFileAvailable(TXslString& name) {

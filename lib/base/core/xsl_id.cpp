@@ -53,6 +53,11 @@ std::map<std::pair<uint32_t, const void*>, TXslAnyFunc>& functions() {
   return f;
 }
 
+std::map<const void*, std::string>& signatureTexts() {
+  static std::map<const void*, std::string> texts;
+  return texts;
+}
+
 }  // namespace
 
 unsigned GLslIdAdd(const char* name) {
@@ -104,7 +109,10 @@ unsigned _GLslIdEnumCRC32(int index) {
 
 namespace slid_detail {
 
-void setFunction(uint32_t id, const void* signature, TXslAnyFunc fn) { functions()[{id, signature}] = fn; }
+void setFunction(uint32_t id, const void* signature, TXslAnyFunc fn, std::string_view signatureText) {
+  functions()[{id, signature}] = fn;
+  signatureTexts()[signature] = std::string(signatureText);
+}
 
 TXslAnyFunc getFunction(uint32_t id, const void* signature) {
   const auto& f = functions();
@@ -113,3 +121,10 @@ TXslAnyFunc getFunction(uint32_t id, const void* signature) {
 }
 
 }  // namespace slid_detail
+
+std::vector<std::string> SL_functionSignatures(uint32_t id) {
+  std::vector<std::string> texts;
+  for (auto it = functions().lower_bound({id, nullptr}); it != functions().end() && it->first.first == id; ++it)
+    texts.push_back(signatureTexts()[it->first.second]);
+  return texts;
+}

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/xcrc32.h"
 
@@ -23,15 +26,28 @@ using TXslAnyFunc = void (*)();
 namespace slid_detail {
 template <class Sig>
 inline constexpr char signatureTag = 0;
-void setFunction(uint32_t id, const void* signature, TXslAnyFunc fn);
+void setFunction(uint32_t id, const void* signature, TXslAnyFunc fn, std::string_view signatureText);
 TXslAnyFunc getFunction(uint32_t id, const void* signature);
 }  // namespace slid_detail
+
+// The type as the compiler spells it (aliases resolved; spacing differs between compilers).
+template <class T>
+std::string_view SL_typeText() {
+  std::string_view p = __PRETTY_FUNCTION__;
+  const size_t at = p.find("T = ");
+  if (at == std::string_view::npos) return p;
+  p.remove_prefix(at + 4);
+  return p.substr(0, p.find_first_of(";]"));
+}
 
 // Registers a script function under its id; the issues that write the functions fill the table.
 template <class Sig>
 void SL_setfunction(uint32_t id, Sig* fn) {
-  slid_detail::setFunction(id, &slid_detail::signatureTag<Sig>, reinterpret_cast<TXslAnyFunc>(fn));
+  slid_detail::setFunction(id, &slid_detail::signatureTag<Sig>, reinterpret_cast<TXslAnyFunc>(fn), SL_typeText<Sig>());
 }
+
+// The signatures (as SL_typeText spells them) of the functions registered under the id.
+std::vector<std::string> SL_functionSignatures(uint32_t id);
 
 // The function registered under the id with exactly this signature, or null.
 template <class Sig>

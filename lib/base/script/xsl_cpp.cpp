@@ -178,6 +178,33 @@ void SL_free(uint32_t offset) {
 
 // ================================================================= classes
 
+namespace {
+
+std::vector<uint32_t>* gDeclaredRefs = nullptr;
+const uint32_t* gDeclaredBase = nullptr;
+
+void noteDeclaredRef(uint32_t* place, const TXslTypeDescr* vector) {
+  if (!vector) gDeclaredRefs->push_back(uint32_t(place - gDeclaredBase));
+}
+
+// The words the declared fields of the class and its ancestors track a reference in.
+std::vector<uint32_t> declaredRefWords(const TXslClass& cls) {
+  std::vector<uint32_t> scratch(cls.size, 0);
+  std::vector<uint32_t> found;
+  gDeclaredRefs = &found;
+  gDeclaredBase = scratch.data();
+  slcpp_internal::probe = &noteDeclaredRef;
+  for (const TXslClass* k = &cls; k; k = GLslcppClass(k->parent))
+    for (const TXslField& f : k->fields)
+      if (f.word < cls.size) SL_uvector(scratch.data() + f.word, f.td);
+  slcpp_internal::probe = nullptr;
+  gDeclaredRefs = nullptr;
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace
+
 uint32_t GLslcppClassAdd(TXslClass cls) {
   World& w = world();
   if (w.classById.count(cls.id)) SL_fatal("SL: Klasse %s (%08x) doppelt registriert", cls.name.c_str(), cls.id);
@@ -186,6 +213,12 @@ uint32_t GLslcppClassAdd(TXslClass cls) {
   for (size_t i = 0; i < cls.slots.size(); ++i)
     if (!cls.slots[i].fn) SL_fatal("SL: Klasse %s: Slot %zu leer", cls.name.c_str(), i);
   if (cls.parent >= w.classes.size()) SL_fatal("SL: Klasse %s: Elternklasse fehlt", cls.name.c_str());
+  if (!cls.refWords.empty()) {
+    const std::vector<uint32_t> declared = declaredRefWords(cls);
+    for (const uint32_t word : cls.refWords)
+      if (!std::binary_search(declared.begin(), declared.end(), word))
+        SL_fatal("SL: Klasse %s: Referenz in Wort %u nicht als Feld erklaert", cls.name.c_str(), word);
+  }
   GLslIdGetCRC32(GLslIdAdd(cls.name.c_str()));
   const uint32_t index = static_cast<uint32_t>(w.classes.size());
   w.classById.emplace(cls.id, index);

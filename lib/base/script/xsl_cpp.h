@@ -135,11 +135,13 @@ struct TXslClass {
   TXslStateFunc exitBody = nullptr;              // this class's own exit code (the kit chains the parents')
   std::vector<TXslField> fields;                 // this class's own fields that need work
   std::vector<TXslResetField> resetOnLoad;
+  std::vector<uint32_t> refWords;  // words the record holds a reference in: each must lie in a declared field
 };
 
 // Runs the own exit code of the class and of each ancestor, the class's first.
 void GLslcppRunExitChain(TXslObject* o, uint32_t classIndex);
-// Adds a class (checked: unique id, size, no empty slot); returns its class index (from 1).
+// Adds a class (checked: unique id, size, no empty slot, every reference word declared as a field of it or an
+// ancestor); returns its class index (from 1).
 uint32_t GLslcppClassAdd(TXslClass cls);
 // Class by index (null for 0 or out of range), count, and index by class id (0 when unknown).
 const TXslClass* GLslcppClass(uint32_t index);
@@ -333,6 +335,11 @@ bool GLslcppImageCheck(const uint32_t* tables, const uint32_t* words, size_t cou
 // Checks the image (size in bytes) and, only when it is sound, replaces the world with it. A refused image
 // is logged and leaves the running world untouched.
 bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes);
-// The image as value `name` of key "Interpreter" in the settings store (type 3).
+// The image as value `name` of key "Interpreter" in the settings store (type 3), followed by the CRC-32 of its
+// bytes; a value whose checksum does not match is refused (logged with its name) before anything else.
 bool GLslcppSaveToStore(const char* name);
 bool GLslcppLoadFromStore(const char* name);
+// The CRC-32 of an image's bytes, the word a stored save ends with.
+uint32_t GLslcppImageCrc(const uint32_t* words, size_t count);
+// Whether the stored save would load: there, its checksum matching, its image passing the check. Nothing changes.
+bool GLslcppStoreLoadable(const char* name);

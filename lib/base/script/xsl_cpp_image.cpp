@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/xcrc32.h"
 #include "core/xregistry.h"
 #include "debug/lib/libmain.h"
 #include "platform/text_format.h"
@@ -509,11 +510,11 @@ namespace {
 bool loadWith(LoadTables& t, const uint32_t* tables, const uint32_t* words, size_t bytes) {
   TXslImageLayout& l = t.layout;
   if (bytes % 4 != 0) {
-    D_safelog("SL: Abbild abgelehnt: %zu Bytes sind keine ganzen Worte", bytes);
+    D_safelog("SL: Abbild abgelehnt: %zu Bytes sind keine ganzen Worte\n", bytes);
     return false;
   }
   if (!GLslcppImageCheck(tables, words, bytes / 4, l)) {
-    D_safelog("SL: Abbild abgelehnt: %s", l.fault.c_str());
+    D_safelog("SL: Abbild abgelehnt: %s\n", l.fault.c_str());
     return false;
   }
   GLslcppDestroyAllObjects();
@@ -606,23 +607,54 @@ bool GLslcppLoad(const uint32_t* tables, const uint32_t* words, size_t bytes) {
 
 // ================================================================= settings store
 
+uint32_t GLslcppImageCrc(const uint32_t* words, size_t count) {
+  return GLcrc32(std::string_view(reinterpret_cast<const char*>(words), count * 4));
+}
+
+namespace {
+
+// The stored image of a save without its last word, the CRC-32 of the words before it; false (logged, naming the
+// save) when it is missing, unreadable or its checksum does not match.
+bool readStored(const char* name, std::vector<uint32_t>& image) {
+  unsigned size = 0, type = 0;
+  if (GLregistryRead(kStoreKey, name, nullptr, &size, &type) || size == 0) {
+    D_safelog("SL: Spielstand %s fehlt\n", name);
+    return false;
+  }
+  image.assign((size + 3) / 4, 0);
+  unsigned got = unsigned(image.size() * 4);
+  if (!GLregistryRead(kStoreKey, name, image.data(), &got, &type) || type != kStoreBinary) {
+    D_safelog("SL: Spielstand %s nicht lesbar\n", name);
+    return false;
+  }
+  if (got % 4 != 0 || got < 8 || GLslcppImageCrc(image.data(), got / 4 - 1) != image[got / 4 - 1]) {
+    D_safelog("SL: Spielstand %s abgelehnt: Pruefsumme passt nicht\n", name);
+    return false;
+  }
+  image.resize(got / 4 - 1);
+  return true;
+}
+
+}  // namespace
+
 bool GLslcppSaveToStore(const char* name) {
   std::vector<uint32_t> image;
   if (!GLslcppSave(image)) return false;
+  image.push_back(GLslcppImageCrc(image.data(), image.size()));
   return GLregistryWrite(kStoreKey, name, image.data(), unsigned(image.size() * 4), kStoreBinary);
 }
 
 bool GLslcppLoadFromStore(const char* name) {
-  unsigned size = 0, type = 0;
-  if (GLregistryRead(kStoreKey, name, nullptr, &size, &type) || size == 0) {
-    D_safelog("SL: Spielstand %s fehlt", name);
-    return false;
-  }
-  std::vector<uint32_t> image((size + 3) / 4);
-  unsigned got = unsigned(image.size() * 4);
-  if (!GLregistryRead(kStoreKey, name, image.data(), &got, &type) || type != kStoreBinary) {
-    D_safelog("SL: Spielstand %s nicht lesbar", name);
-    return false;
-  }
-  return GLslcppLoad(nullptr, image.data(), got);
+  std::vector<uint32_t> image;
+  if (!readStored(name, image)) return false;
+  return GLslcppLoad(nullptr, image.data(), image.size() * 4);
+}
+
+bool GLslcppStoreLoadable(const char* name) {
+  std::vector<uint32_t> image;
+  if (!readStored(name, image)) return false;
+  TXslImageLayout layout;
+  if (GLslcppImageCheck(nullptr, image.data(), image.size(), layout)) return true;
+  D_safelog("SL: Abbild abgelehnt: %s\n", layout.fault.c_str());
+  return false;
 }

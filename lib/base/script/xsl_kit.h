@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,12 +33,18 @@
 template <class T>
 struct SLtraits;
 
+// Set while a class registers: each reference built in a scratch copy of the class's record notes its place,
+// so registration can refuse a tracked reference its fields do not declare.
+inline std::vector<const void*>* SLrefCensus = nullptr;
+
 // Object reference field: a handle; `->` resolves it or fails "SL_ptr==NULL"; assigning tracks it.
 template <class T = TXslObject>
 struct SLref {
   uint32_t h = 0;
 
-  SLref() = default;
+  SLref() {
+    if (SLrefCensus) SLrefCensus->push_back(this);
+  }
   SLref(const SLref&) = default;
   SLref& operator=(const SLref& o) { return *this = o.get(); }
   template <class U>
@@ -491,6 +498,7 @@ class SLclass {
   uint32_t add() {
     if (expected_ >= 0 && size_t(expected_) != cls_.slots.size())
       SL_fatal("SL: Klasse %s: %zu Slots statt %i", cls_.name.c_str(), cls_.slots.size(), expected_);
+    cls_.refWords = referenceWords();
     const uint32_t index = GLslcppClassAdd(std::move(cls_));
     SLclassIndex<C> = index;
     return index;
@@ -507,6 +515,20 @@ class SLclass {
     if (cls_.slots[size_t(index)].signature != s.signature || cls_.slots[size_t(index)].state)
       SL_fatal("SL: Klasse %s: Slot %i hat eine andere Signatur", cls_.name.c_str(), index);
     cls_.slots[size_t(index)] = std::move(s);
+  }
+
+  // The words where the record holds a reference (its own, its parents', in arrays and records), found by
+  // building a scratch copy with the census on.
+  static std::vector<uint32_t> referenceWords() {
+    std::vector<uint32_t> words(sizeof(C) / 4);
+    std::vector<const void*> places;
+    SLrefCensus = &places;
+    ::new (static_cast<void*>(words.data())) C;
+    SLrefCensus = nullptr;
+    std::vector<uint32_t> result;
+    for (const void* p : places)
+      result.push_back(uint32_t((static_cast<const char*>(p) - reinterpret_cast<const char*>(words.data())) / 4));
+    return result;
   }
 
   template <class F, class B>

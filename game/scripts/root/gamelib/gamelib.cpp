@@ -40,10 +40,14 @@ int blockContent(const CXlev1View& level, int block) {
   return media.has(medium) ? media[medium].content : 0;
 }
 
+// Into 0..360 (a whole positive turn stays 360); an angle that is no number, or infinite, is 0. A remainder, not
+// steps of 360: from 8.6e9 on, a - 360 is a again in floats.
 float into360(float a) {
-  while (a < 0) a += 360;
-  while (a > 360) a -= 360;
-  return a;
+  if (!std::isfinite(a)) return 0;
+  float r = std::fmod(a, 360.0f);
+  if (r < 0) r += 360;
+  if (r == 0 && a > 0) r = 360;
+  return r;
 }
 
 }  // namespace
