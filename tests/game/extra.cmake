@@ -461,6 +461,26 @@ if(XVFB_RUN AND QUELM_IMPORT)
                    --input ${quelm_menu_colours_file})
   set_tests_properties(gl.quelm.CharakterPreviewWearsTheChosenColoursOnTheXScreen PROPERTIES TIMEOUT 120 LABELS gl
                        ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+  # The key for a gun the player does not own (8, the launcher) on the demo level at frame 60: 0.5 s later the aim
+  # cursor stands in the middle of the view and "WAFFE NICHT VORHANDEN !" below it, captured from the X screen on
+  # each driver; the strip around both against its golden.
+  set(quelm_weapon_text_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-weapon-text.input)
+  file(WRITE ${quelm_weapon_text_file} "60 down 9\n62 up 9\n")
+  foreach(driver KRZ OpenGL)
+    set(driver_arg ${driver})
+    if(driver STREQUAL "OpenGL")
+      set(driver_arg display/OpenGL)
+    endif()
+    string(TOLOWER ${driver} lower)
+    set(name gl.quelm.AKeyForAGunNotOwnedSaysSoBelowTheAimCursorOnTheXScreen.${driver})
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hold_check.sh
+                     $<TARGET_FILE:tgadiff> ${quelm_golden}/quelm_weapon_text_${lower}_xscreen_240x120.tga
+                     $<TARGET_FILE:quelm> --driver ${driver_arg} --window=640x480 --step 33 --level 16 --frames 77
+                     --input ${quelm_weapon_text_file})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;XSCREEN_CROP=240x120+200+200;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/shots/weapon_text_${lower}/config;${quelm_gl_env}")
+  endforeach()
   add_test(NAME gl.quelm.JoinPageWithSixSessionsOffersTheArrowsOnTheXScreen
            COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_join_check.sh
                    ${CMAKE_CURRENT_BINARY_DIR}/quelm-join6 $<TARGET_FILE:tgadiff> $<TARGET_FILE:bitmake>

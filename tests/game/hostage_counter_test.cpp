@@ -57,12 +57,16 @@ TEST_F(Counters, TheCountThatRunsOutFiresItsTargetsOnce) {
     int anzahl, tot;
     std::vector<int> modes;
     std::vector<std::string> fired;
+    bool oneFrame = false;  // every trigger before the next frame
   } cases[] = {
       {"the second of two rescues", 2, 1, {4, 4}, {"1 0"}},
       {"mode 0 counts a rescue", 2, 1, {0, 4}, {"1 0"}},
       {"the first death of one tolerated", 2, 1, {5}, {"2 0"}},
       {"later triggers fire nothing", 1, 1, {4, 4, 4, 5, 5}, {"1 0", "2 0"}},
       {"one rescue of two", 2, 1, {4}, {}},
+      {"two rescues ending in one frame", 2, 1, {4, 4}, {"1 0"}, true},
+      {"three triggers in one frame fire each count once", 1, 1, {4, 5, 4}, {"1 0", "2 0"}, true},
+      {"a count from 0 fires at its first trigger, once", 0, 0, {4, 4, 5, 5}, {"1 0", "2 0"}},
   };
   for (const auto& c : cases) {
     fired().clear();
@@ -75,8 +79,9 @@ TEST_F(Counters, TheCountThatRunsOutFiresItsTargetsOnce) {
     aim(counter->targets2, 2);
     for (const int mode : c.modes) {
       SL_call(counter, slot_baseentity_doTrigger, static_cast<TXslObject*>(nullptr), mode);
-      h.pass();
+      if (!c.oneFrame) h.pass();
     }
+    h.pass();
     EXPECT_EQ(fired(), c.fired) << c.what;
     SL_die(counter);
     h.pass();

@@ -218,6 +218,9 @@ TEST_F(HudContent,
     EXPECT_NE(fD_spr3doescheckexist(kScreenOverlayModel, time, kScreenOverlayCheck), 0);
   }
   EXPECT_TRUE(GLspr3GetSpr3(kCrosshairModel).valid());
+  TXobj3Material cursor{};
+  ASSERT_TRUE(GLspr3GetSpr3(kAimCursorModel).valid()) << "the aim cursor is a figure";
+  EXPECT_TRUE(GLspr3GetMaterialValuesSpr(kAimCursorModel, kAimCursorMaterial, cursor)) << "its material takes colour";
 }
 
 // The demo level's briefing (level 16) has its lines in German and English, each language as many, and no more

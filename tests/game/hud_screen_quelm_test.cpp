@@ -7,6 +7,7 @@
 #include "game/scripts/menu/sl_screen_quelm.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_camera.h"
+#include "game/scripts/player/sl_player_hud.h"
 #include "game/scripts/player/sl_weapon_view.h"
 #include "level_fx_fixture.h"
 #include "model/xspr3_format.h"
@@ -105,6 +106,40 @@ TEST_F(ScreenOverlay, TheInGameMenuClearsTheTintTimeAndCrosshair) {
   EXPECT_FLOAT_EQ(light(s)[12], 0.0f);
   EXPECT_FLOAT_EQ(light(s)[0], 0.0f);
   EXPECT_FLOAT_EQ(std::bit_cast<float>(s->w8), 0.0f);
+}
+
+// The player's aim cursor shows as a figure in the middle of the view, in the cursor's colour and at its scale; a
+// raised fade (the in-game menu's 10) and the zoom's green filter (its crosshair in its place) hide it.
+TEST_F(ScreenOverlay, TheAimCursorShowsInItsColourAndScaleUnlessFadedOrZoomed) {
+  auto* cursor = static_cast<o_zielcursor*>(SL_newByName("zielcursor", static_cast<TXslObject*>(player_)));
+  ASSERT_NE(cursor, nullptr);
+  player_->cursor = cursor;
+  cursor->farbe[0] = 0.25f;
+  o_screen_quelm* s = overlay();
+  frame(s);
+  auto* view = static_cast<o_zielcursor_bild*>(s->zielbild.get());
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(GLslcppObjectIsA(view, "zielcursor_bild"));
+  EXPECT_FLOAT_EQ(view->scale.x, 1.1f);
+  EXPECT_FLOAT_EQ(view->scale.y, 1.1f);
+  ASSERT_EQ(view->materials.size(), 1);
+  EXPECT_FLOAT_EQ(view->materials[0].material.light[0], 0.25f) << "the cursor's red";
+  EXPECT_FLOAT_EQ(view->materials[0].material.light[1], 0.5f);
+  cursor->fade = 10.0f;
+  frame(s);
+  EXPECT_EQ(s->zielbild.get(), nullptr) << "faded";
+  EXPECT_EQ(objectsOf("zielcursor_bild").size(), 0u);
+  cursor->fade = 0;
+  frame(s);
+  ASSERT_NE(s->zielbild.get(), nullptr) << "back";
+  SL_call(s, slot_screen_quelm_gruenfilterEinAus, 1);
+  frame(s);
+  EXPECT_EQ(s->zielbild.get(), nullptr) << "the crosshair instead";
+  SL_call(s, slot_screen_quelm_gruenfilterEinAus, 0);
+  frame(s);
+  ASSERT_NE(s->zielbild.get(), nullptr);
+  SL_die(s);
+  EXPECT_EQ(objectsOf("zielcursor_bild").size(), 0u) << "it goes with the overlay";
 }
 
 TEST_F(ScreenOverlay, FittingMovesTheModelByItsCheckPointAndGoesWithThePlayer) {

@@ -175,25 +175,11 @@ void registerGame() {
   (void)done;
 }
 
-// Lookups other changes mend (their names or signatures are being corrected beside this check): mended elsewhere,
-// remove each entry when its mend lands.
-const std::vector<std::string> kMendedElsewhere = {
-    "game/scripts/player/sl_weapon.cpp: function player_oben_nachladeAnimationStarten ",
-};
-
-bool mendedElsewhere(const std::string& fault) {
-  for (const std::string& m : kMendedElsewhere)
-    if (fault.rfind(m, 0) == 0) return true;
-  return false;
-}
-
 TEST(NameLookups, EveryNameTheGameAsksForResolvesWithItsCallersSignature) {
   registerGame();
   const std::vector<Lookup> lookups = scan(gameSources());
   ASSERT_GT(lookups.size(), 100u) << "the scan no longer finds the game's lookups";
-  std::vector<std::string> faults;
-  for (const std::string& f : unresolved(lookups))
-    if (!mendedElsewhere(f)) faults.push_back(f);
+  const std::vector<std::string> faults = unresolved(lookups);
   std::string listing;
   for (const std::string& f : faults) listing += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << faults.size() << " lookups do not resolve:" << listing;

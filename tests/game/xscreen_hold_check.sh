@@ -5,7 +5,8 @@
 # golden through tgadiff. The frame is the same however fast or slow the machine runs, so moving parts need no mask
 # and the comparison is tight. With UPDATE_GOLDENS=1 the capture becomes the golden. Then ends the game it started.
 # XSCREEN_DIFF replaces the comparison's tolerances ("-t 2 -f 0.002"); XSCREEN_OPTIONS, when set, is written into
-# the game's home as its options.txt; XSCREEN_SHOT, when set, names a file that keeps the capture.
+# the game's home as its options.txt; XSCREEN_SHOT, when set, names a file that keeps the capture; XSCREEN_CROP
+# ("WxH+X+Y"), when set, compares (and writes as the golden) only that rectangle of the capture.
 # usage: xscreen_hold_check.sh <tgadiff> <golden.tga> <quelm> <quelm arguments, --frames N among them...>
 set -u
 tgadiff=$1
@@ -24,7 +25,8 @@ pid=$!
 # The game says when its last frame stands; the wait is only a safety net for a hung run.
 xscreen_wait_held
 import -window root "$dir/screen.png" || exit 2
-/usr/bin/convert "$dir/screen.png" -type TrueColor -compress none "$dir/screen.tga" || exit 2
+/usr/bin/convert "$dir/screen.png" ${XSCREEN_CROP:+-crop "$XSCREEN_CROP" +repage} -type TrueColor -compress none \
+  "$dir/screen.tga" || exit 2
 [ -n "${XSCREEN_SHOT:-}" ] && cp "$dir/screen.tga" "$XSCREEN_SHOT"
 if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
   /usr/bin/convert "$dir/screen.tga" -compress RLE "$golden" && echo "xscreen_hold_check: golden written" && exit 0

@@ -23,6 +23,8 @@
 #include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/world/sl_func_door.h"
+#include "game/scripts/world/sl_level.h"
+#include "game/scripts/world/sl_mutterschiff.h"
 #include "level/xnav.h"
 #include "model/xspr3_anim.h"
 #include "natives/xsl_natives.h"
@@ -136,7 +138,8 @@ struct DroneFigures {
 };
 
 struct DroneRooms : DroneFigures, playerworld::PlayerRun {
-  explicit DroneRooms(const tools::Lev1Builder& level = droneRooms()) : PlayerRun(level) {
+  explicit DroneRooms(const tools::Lev1Builder& level = droneRooms(), const std::string& options = "")
+      : PlayerRun(level, options) {
     registerDroneLevelClasses();
     GLrandomSeed(51);
     p = player();
@@ -469,6 +472,59 @@ TEST(DroneInALevel, GunsAndTheHeadUseTheFiguresAttachmentPoints) {
   EXPECT_NEAR(position.x, at.x + 0.2f, 0.05f);
   EXPECT_NEAR(position.y, at.y - 0.88f, 0.05f);
   EXPECT_NEAR(position.z, at.z, 0.05f);
+}
+
+// The developer keys for the drone (cheat keys on), pressed by the player on the drone level: 56 beams the drone
+// away and the mother ship takes it off its list as lost (the pause after a loss begins); 60 sets the drone and its
+// grid box 3 units in front of the player, and without a drone asks the mother ship, which sends one at once; 57
+// stocks the drone with cells, rockets, every gun and its head's.
+TEST(DroneInALevel, TheDeveloperKeysSendTheDroneAwayFetchItOrAskForOneAndStockIt) {
+  constexpr uint8_t kAway = 0x13, kStock = 0x1E, kFetch = 0x30;
+  DroneRooms run(droneRooms(), "cheat_keys 1\n");
+  ASSERT_NE(run.p, nullptr);
+  ASSERT_NE(run.d, nullptr);
+  ASSERT_TRUE(run.droneWaits());
+  o_levelTest* level = run.host.level();
+  ASSERT_NE(level, nullptr);
+  auto* ship = static_cast<o_mutterschiff*>(level->motherShip.get());
+  ASSERT_NE(ship, nullptr);
+
+  run.press(kStock);
+  EXPECT_EQ(run.d->ez, 400);
+  EXPECT_EQ(run.d->raketen, 20);
+  EXPECT_EQ(run.d->lenkraketen, 20);
+  EXPECT_EQ(run.d->waffenbestueckung & 0x6, 0x6) << "the photon gun and the second laser";
+  auto* head = static_cast<o_drohnenkopf_defs*>(run.d->kopf.get());
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->kopfbestueckung & 0x18, 0x18) << "the head's laser and mortar";
+
+  run.p->angles.y = 90;  // facing +x
+  const CXvec3 boxOffset = (run.d->entry.min + run.d->entry.max) * 0.5f - run.d->position;
+  run.press(kFetch);
+  const CXvec3 ahead(run.p->position.x + 3, run.p->position.y - 0.5f, run.p->position.z);
+  run.frames(1);  // a motion pass
+  EXPECT_NEAR(run.d->position.x, ahead.x, 0.3f);
+  EXPECT_NEAR(run.d->position.z, ahead.z, 0.3f);
+  const CXvec3 mid = (run.d->entry.min + run.d->entry.max) * 0.5f;
+  EXPECT_NEAR(mid.x, run.d->position.x + boxOffset.x, 0.3f) << "the grid box went with it";
+  EXPECT_NEAR(mid.z, run.d->position.z + boxOffset.z, 0.3f);
+
+  TXslObject* gone = run.d;
+  const uint32_t goneHandle = SL_handle(gone);
+  run.press(kAway);
+  EXPECT_EQ(gone->stateCrc, GLcrc32("weg_beamen"));
+  for (int i = 0; i < ship->drohnen.size(); ++i) EXPECT_NE(ship->drohnen[i].get(), gone) << "off the list";
+  EXPECT_FLOAT_EQ(ship->wartezeit, ship->pauseVerlust) << "the pause after a lost drone";
+
+  for (int i = 0; i < 300 && GLdroneOf(run.p); ++i) run.frames(1);
+  ASSERT_EQ(GLdroneOf(run.p), nullptr) << "beamed out";
+  ship->wartezeit = 50;          // not yet due
+  ship->positionVorgegeben = 1;  // where the drone start stood
+  ship->vorgabePosition = {14, kFloor - 1.0f, 24};
+  run.press(kFetch);
+  o_drohne_defs* arrived = GLdroneOf(run.p);
+  ASSERT_NE(arrived, nullptr) << "the mother ship sent one at once";
+  EXPECT_NE(SL_handle(arrived), goneHandle) << "a new one";
 }
 
 }  // namespace drone_level_test

@@ -649,6 +649,28 @@ TEST(NetGameScenario, AServerKeepsOneSetOfEventObjectsAcrossLevelChanges) {
     EXPECT_EQ(objectsOf(name), 1) << name;
 }
 
+// Escape pressed by the host's living player opens the network in-game page; BACK TO GAME (Up from no line lit,
+// then Enter) plays on.
+TEST(NetGameScenario, EscapeOpensTheNetworkPageAndBackToGamePlaysOn) {
+  NetServer s(4);
+  ASSERT_NE(s.level(), nullptr);
+  ASSERT_NE(inSlot(s.level(), 0), nullptr);
+  s.frames(5);
+  s.host.h.pressKey(1);  // Escape
+  s.frames(2);
+  ASSERT_NE(s.level(), nullptr);
+  EXPECT_EQ(s.level()->stateCrc, GLcrc32("escapeMenuLoop"));
+  ASSERT_NE(s.host.world()->menuObject.get(), nullptr);
+  for (int i = 0; i < 30 && objectsOf("mainMenuIngameNet3d") == 0; ++i) s.frame();
+  EXPECT_EQ(objectsOf("mainMenuIngameNet3d"), 1) << "the network page";
+  s.host.h.pressKey(200);
+  s.frames(2);
+  s.host.h.pressKey(28);
+  s.frames(2);
+  EXPECT_EQ(s.level()->stateCrc, GLcrc32("start")) << "playing on";
+  EXPECT_EQ(s.host.world()->menuObject.get(), nullptr);
+}
+
 TEST(NetGameScenario, TheSessionNativesHostUnderTheTeamplayNameAndJoinItNamingANamelessPlayer) {
   NetServer s(1);  // a world for the options; its own session stays on the bed's host
   testsupport::NetNode& hosting = s.bed.addNode();

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/xcrc32.h"
 #include "game/physics/physics.h"
@@ -215,29 +219,56 @@ TEST(PlayerPlaces, ALadderIsClimbedStopsAtTheFloorAndIsLeftWithAJump) {
   EXPECT_FALSE(states.count(GLcrc32("z_leiterKlettern")));
 }
 
-TEST(PlayerPlaces, ThroughATeleportThePlayerArrivesInTeleportingAndStandsAfterASecond) {
-  tools::Lev1Builder b = hall(1);
-  b.addEntity({.className = "func_teleport",
-               .props = {{"name", "pad"}, {"targets", "dest"}, {"#6C2423EC", "1"}},
-               .geometry = tools::lev1BoxPlanes({20, kFloor - 0.2f, 14}, {22, kFloor, 18}),
-               .material = "stone"});
-  b.addEntity({.className = "func_teleport",
-               .props = {{"name", "dest"}, {"#6C2423EC", "1"}},
-               .geometry = tools::lev1BoxPlanes({44, kFloor - 0.2f, 14}, {46, kFloor, 18}),
-               .material = "stone"});
-  b.addEntity(playerStart({16, kFloor, 16}, 0));
-  PlayerRun run(b);
-  o_player_beine* p = run.player();
-  ASSERT_NE(p, nullptr);
-  run.frames(10);
-  run.key(kForward, true);
-  const int arrived = run.framesUntil("teleporting", 250);  // 5 s in transit
-  ASSERT_GT(arrived, 0) << "at x " << p->position.x;
-  run.key(kForward, false);
-  EXPECT_GT(p->position.x, 40) << "at the destination";
-  const int standing = run.framesUntil("z_wait", 60);
-  EXPECT_GE(standing, 29);
-  EXPECT_LE(standing, 32) << "after a second";
+// Through a teleport the player arrives in `teleporting`, turns at 360 degrees a second to the arrival's "angle"
+// (the view's yaw 450 minus it, as at a player start) and stands after a second; an arrival without an angle, or
+// with -1 (up), leaves the view as it was.
+TEST(PlayerPlaces, ThroughATeleportThePlayerArrivesInTeleportingTurnsToItsAngleAndStandsAfterASecond) {
+  const struct {
+    const char* what;
+    const char* angle;  // the arrival's, null: none
+    float yawAfter;     // -1: as before
+  } cases[] = {
+      {"an arrival facing 180", "180", 270.0f},
+      {"an arrival facing 45", "45", 405.0f},
+      {"an arrival without an angle", nullptr, -1.0f},
+      {"an arrival looking up", "-1", -1.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tools::Lev1Builder b = hall(1);
+    b.addEntity({.className = "func_teleport",
+                 .props = {{"name", "pad"}, {"targets", "dest"}, {"#6C2423EC", "1"}},
+                 .geometry = tools::lev1BoxPlanes({20, kFloor - 0.2f, 14}, {22, kFloor, 18}),
+                 .material = "stone"});
+    std::vector<std::pair<std::string, std::string>> dest = {{"name", "dest"}, {"#6C2423EC", "1"}};
+    if (c.angle) dest.push_back({"angle", c.angle});
+    b.addEntity({.className = "func_teleport",
+                 .props = dest,
+                 .geometry = tools::lev1BoxPlanes({44, kFloor - 0.2f, 14}, {46, kFloor, 18}),
+                 .material = "stone"});
+    b.addEntity(playerStart({16, kFloor, 16}, 0));
+    PlayerRun run(b);
+    o_player_beine* p = run.player();
+    ASSERT_NE(p, nullptr);
+    run.frames(10);
+    run.key(kForward, true);
+    const int arrived = run.framesUntil("teleporting", 250);  // 5 s in transit
+    ASSERT_GT(arrived, 0) << "at x " << p->position.x;
+    run.key(kForward, false);
+    EXPECT_GT(p->position.x, 40) << "at the destination";
+    const float yawBefore = p->angles.y;
+    run.frames(3);
+    if (c.yawAfter >= 0) {
+      const float turned = std::fabs(std::remainder(p->angles.y - yawBefore, 360.0f));
+      EXPECT_GT(turned, 0.0f) << "turning";
+      EXPECT_LE(turned, 3 * 12.0f + 0.01f) << "at 360 degrees a second";
+    }
+    const int standing = run.framesUntil("z_wait", 60);
+    EXPECT_GE(standing, 26);
+    EXPECT_LE(standing, 29) << "after a second";
+    const float expected = c.yawAfter >= 0 ? c.yawAfter : yawBefore;
+    EXPECT_NEAR(std::remainder(p->angles.y - expected, 360.0f), 0.0f, 0.01f);
+  }
 }
 
 }  // namespace

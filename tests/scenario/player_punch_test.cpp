@@ -90,4 +90,33 @@ TEST(PlayerPunch, APlainBrushInReachTakesNothingAndTheGameGoesOn) {
   EXPECT_NE(oben->stateCrc, GLcrc32("z_attack")) << "the blow is over";
 }
 
+// Two shootable buttons in reach, both of a class stepped at priority 1 (as every level entity class is): the blow
+// goes to the nearer, not to the one the level lists first.
+TEST(PlayerPunch, OfTwoEntitiesOfEqualPriorityInReachTheBlowGoesToTheNearer) {
+  tools::Lev1Builder b = playerworld::hall(1);
+  b.addEntity(playerworld::playerStart({16, kFloor, 16}, 0));
+  b.addEntity({.className = "func_button",
+               .props = {{"name", "far"}, {"#2F48676F", "1"}, {"wait", "-1"}},
+               .geometry = tools::lev1BoxPlanes({15.5f, kFloor - 1.8f, 18.2f}, {16.5f, kFloor, 18.6f}),
+               .material = "stone"});
+  b.addEntity({.className = "func_button",
+               .props = {{"name", "near"}, {"#2F48676F", "1"}, {"wait", "-1"}},
+               .geometry = tools::lev1BoxPlanes({15.5f, kFloor - 1.8f, 17.0f}, {16.5f, kFloor, 17.4f}),
+               .material = "stone"});
+  PlayerRun run(b, "", {.texts = {"../effects/blasts.txt"}});
+  o_player_beine* p = run.player();
+  ASSERT_NE(p, nullptr);
+  run.frames(10);
+  auto* nearButton = static_cast<o_func_button*>(GLtriggerResolveName(nullptr, "near"));
+  auto* farButton = static_cast<o_func_button*>(GLtriggerResolveName(nullptr, "far"));
+  ASSERT_TRUE(nearButton && GLslcppObjectIsA(nearButton, "func_button"));
+  ASSERT_TRUE(farButton && GLslcppObjectIsA(farButton, "func_button"));
+  auto* oben = static_cast<o_player_oben*>(p->oben.get());
+  ASSERT_NE(oben, nullptr);
+  punch(run, oben);
+  run.frames(40);
+  EXPECT_EQ(nearButton->shootable, 0) << "the nearer is shot";
+  EXPECT_EQ(farButton->shootable, 1);
+}
+
 }  // namespace playerpunch

@@ -10,6 +10,7 @@
 
 #include "core/xcrc32.h"
 #include "game/physics/physics.h"
+#include "game/scripts/player/sl_weapon.h"
 #include "player_world.h"
 
 namespace {
@@ -139,6 +140,64 @@ TEST(PlayerWalk, RunningSwitchedOnMidMoveTakesFullSpeedWithoutASecondRamp) {
     passes.push_back(horizontal(feet(p), before));
   }
   for (const float d : passes) EXPECT_NEAR(d, 2 * kWalkFrame, 0.005f) << "running speed from the switch on";
+}
+
+}  // namespace
+
+namespace {
+
+// With the repulsor in hand the legs stand and run in the repulsor's own sequences (the player model's 82.0 and
+// 81.133), with another weapon in the plain ones (0.0 and 80.2).
+TEST(PlayerWalk, WithTheRepulsorInHandTheLegsStandAndRunInItsSequences) {
+  const struct {
+    const char* what;
+    int weapon;
+    float stand, run;
+  } cases[] = {
+      {"the repulsor", kWeaponRepulsor, 82.0f, 81.133f},
+      {"the blaster", kWeaponBlaster, 0.0f, 80.2f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerRun run(walkHall(3), "", {.texts = {"weapons.txt"}});  // the weapon view draws the one in hand
+    o_player_beine* p = run.player();
+    ASSERT_NE(p, nullptr);
+    auto* w = static_cast<o_quelmWeapon*>(p->waffe.get());
+    ASSERT_NE(w, nullptr);
+    w->aktuelle_waffe = c.weapon;
+    run.frames(10);
+    ASSERT_TRUE(run.inState("z_wait"));
+    EXPECT_NEAR(GLwordFloat(p, 19), c.stand, 0.001f) << "standing";
+    run.key(kForward, true);
+    run.frames(3);
+    ASSERT_TRUE(run.inState("z_run"));
+    EXPECT_NEAR(GLwordFloat(p, 19), c.run, 0.001f) << "running";
+  }
+}
+
+// Not yet free to move (`sprungsperre`, air control) the kept forward speed falls each pass by a frame time (after
+// moving by 0.2 x frame time toward the keys); where the keys ask the other way it falls a further 0.6 x frame
+// time: half as much again.
+TEST(PlayerWalk, NotYetFreeToMoveTheKeptSpeedGivesWayFasterWhereTheKeysTurnRound) {
+  float fall[2] = {};
+  for (const bool turnRound : {false, true}) {
+    SCOPED_TRACE(turnRound ? "the keys ask the other way" : "no key");
+    PlayerRun run(walkHall(3));
+    o_player_beine* p = run.player();
+    ASSERT_NE(p, nullptr);
+    run.frames(10);
+    run.key(kForward, true);
+    run.frames(10);
+    run.key(kForward, false);
+    ASSERT_TRUE(run.inState("z_run"));
+    if (turnRound) run.key(kBack, true);
+    p->sprungsperre = 1;
+    p->letzte_bewegung.z = 1.0f;
+    run.frames(1);
+    fall[turnRound] = 1.0f - p->letzte_bewegung.z;
+  }
+  ASSERT_GT(fall[0], 0.0f);
+  EXPECT_NEAR(fall[1] / fall[0], 1.8f / 1.2f, 0.01f);
 }
 
 }  // namespace

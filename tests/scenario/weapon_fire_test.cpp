@@ -17,10 +17,12 @@
 
 #include "core/xcrc32.h"
 #include "core/xrandom.h"
+#include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/player/sl_person.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_hud.h"
+#include "game/scripts/player/sl_player_oben.h"
 #include "game/scripts/player/sl_player_slots.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/player/sl_weapon_view.h"
@@ -30,6 +32,7 @@
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/shots/sl_shots_player.h"
 #include "game/scripts/world/sl_func_support.h"
+#include "game/scripts/world/sl_level.h"
 #include "level/xlev1_decal.h"
 #include "level_load_fixture.h"
 #include "quelm_paths.h"
@@ -132,6 +135,7 @@ struct FireHall : levelscenario::LevelLoadHost {
     }
   }
   void seeShots() {
+    if (const o_player_oben* arms = GLplayerOben(p)) armsStates.insert(arms->stateCrc);
     for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
       if (GLslcppObjectIsA(o, "blaster_shot")) {
         blasterShots.insert(SL_handle(o));
@@ -160,6 +164,7 @@ struct FireHall : levelscenario::LevelLoadHost {
   o_player_beine* p = nullptr;
   o_quelmWeapon* w = nullptr;
   std::set<uint32_t> blasterShots;
+  std::set<uint32_t> armsStates;  // the upper body's states seen while firing
 };
 
 TEST(WeaponFire, TheBlasterHeldFiresOneShotACycleUntilTheReloadAndTakesItsCells) {
@@ -171,6 +176,7 @@ TEST(WeaponFire, TheBlasterHeldFiresOneShotACycleUntilTheReloadAndTakesItsCells)
   EXPECT_EQ(f.blasterShots.size(), 10u) << "the clip of 10, then the reload";
   EXPECT_EQ(f.p->ez, 15);
   EXPECT_EQ(f.w->stateCrc, GLcrc32("start")) << "the reload ran to its end";
+  EXPECT_TRUE(f.armsStates.count(GLcrc32("start_nachladen"))) << "the arms played the reload";
 }
 
 TEST(WeaponFire, APoolBelowTheCostClampsToZeroAndTheShotIsStillMade) {
@@ -397,8 +403,26 @@ TEST(WeaponFire, ABlasterShotThroughAHitSphereBesideTheBodysBoxHitsIt) {
 
 namespace weapon_fire_test {
 
+struct PutLine {
+  int x, y;
+  std::string text;
+};
+std::vector<PutLine>& putLines() {
+  static std::vector<PutLine> lines;
+  return lines;
+}
+// The weapon texts among the lines put (other HUD texts may write too).
+void recordPut(int, int x, int y, TXslString& text) {
+  const std::string t(SL_strview(&text));
+  if (t == kWeaponNotOwnedText || t == kWeaponNoAmmoText) putLines().push_back({x, y, t});
+}
+void anyScale(float, float) {}
+void screen640(unsigned& w, unsigned& h) { w = 640, h = 480; }
+int height8(int) { return 8; }
+
 // The weapon keys "1" to "8" pressed by the real player: an owned gun with ammunition is put in hand (the arms put
-// the old one away and take the new one out), a gun not owned or without ammunition stays away and says so.
+// the old one away and take the new one out), a gun not owned or without ammunition stays away and says so: its
+// line goes to the HUD's text output below the middle of the view, each frame it lives.
 TEST(WeaponFire, TheWeaponKeysTakeAnOwnedGunOrSayWhatIsMissing) {
   const struct {
     const char* what;
@@ -429,16 +453,29 @@ TEST(WeaponFire, TheWeaponKeysTakeAnOwnedGunOrSayWhatIsMissing) {
       for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
         if (GLslcppObjectIsA(o, "waffen_textmeldung")) said.insert(static_cast<o_waffen_textmeldung*>(o)->text.str());
     };
+    const TXhudTextOut recording{&recordPut, &anyScale, &screen640, &height8};
+    GLhudSetTextOut(&recording);
+    putLines().clear();
     f.h.holdKey(c.key, true);
     pass(), pass();
     f.h.holdKey(c.key, false);
     for (int i = 0; i < 45; ++i) pass();
+    GLhudSetTextOut(nullptr);
     if (c.message) {
       EXPECT_EQ(f.w->aktuelle_waffe, before);
       EXPECT_EQ(said, std::set<std::string>{c.message});
+      ASSERT_GE(putLines().size(), 30u) << "written each frame for 1.2 s";
+      EXPECT_LE(putLines().size(), 38u);
+      for (const PutLine& l : putLines()) {
+        EXPECT_EQ(l.text, c.message);
+        EXPECT_EQ(l.y, 300) << "below the middle";
+        EXPECT_GE(l.x, 0);
+        EXPECT_LT(l.x, 320);
+      }
     } else {
       EXPECT_EQ(f.w->aktuelle_waffe, c.weapon);
       EXPECT_TRUE(said.empty());
+      EXPECT_TRUE(putLines().empty());
       EXPECT_EQ(f.w->angezeigte_waffe, -1) << "taken out: the weapon in hand is shown";
     }
   }
@@ -795,6 +832,187 @@ TEST(WeaponFire, NoHonestTriggerPatternOutrunsTheNetworkRateAllowance) {
       for (size_t i = 0; i < times.size(); ++i)
         EXPECT_TRUE(GLweaponNetShotAllowed(allowance, kind, times[i])) << "record " << i << " at " << times[i];
     }
+  }
+}
+
+std::vector<r_pendingSound>& heard() {
+  static std::vector<r_pendingSound> s;
+  return s;
+}
+void hear(const r_pendingSound& s) { heard().push_back(s); }
+
+// The level's sounds heard while it lives.
+struct ListeningHall : FireHall {
+  ListeningHall() {
+    previous = GLlevelSoundSink();
+    GLlevelSoundSink() = &hear;
+    heard().clear();
+  }
+  ~ListeningHall() { GLlevelSoundSink() = previous; }
+  o_player_oben* arms() const { return GLplayerOben(p); }
+  TXlevelSoundSink previous = nullptr;
+};
+
+// A clip of two fired through the fire button until the weapon asks for a reload: the arms play their reload
+// sequence in `start_nachladen` while the weapon plays its window, the reload sample sounds once, when the arms pass
+// their shot frame, and the shot counter is cleared at the end. With the pool empty after the clip no reload starts.
+TEST(WeaponFire, AClipRunOutReloadsThroughTheArmsWithItsSoundOnceAndAnEmptyPoolReloadsNot) {
+  const struct {
+    const char* what;
+    int weapon;
+    int holdFrames;  // each pull of the trigger (the accelerator fires on the release)
+  } weapons[] = {
+      {"scatterer", kWeaponScatterer, 40},    {"blaster", kWeaponBlaster, 40},   {"photon laser", kWeaponLaser, 40},
+      {"accelerator", kWeaponAccelerator, 8}, {"launcher", kWeaponLauncher, 20},
+  };
+  for (const auto& c : weapons) {
+    for (const bool empty : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (empty ? ", the pool empty after the clip" : ""));
+      ListeningHall f;
+      ASSERT_NE(f.w, nullptr);
+      o_player_oben* arms = f.arms();
+      ASSERT_NE(arms, nullptr);
+      const int clip = c.weapon == kWeaponLauncher ? 1 : 2;
+      f.p->nachladen[c.weapon] = clip;
+      f.p->dec[c.weapon] = 1;
+      f.p->ez = f.p->partikel = empty ? clip : 50;
+      f.p->trillium = float(f.p->ez);
+      for (int k = 0; k < 8; ++k) f.p->projektile[k] = 0;
+      f.p->projektile[0] = empty ? clip : 20;
+      f.w->moerser_munition = 0;
+      f.p->waffe_vorhanden[c.weapon] = 1;
+      f.w->aktuelle_waffe = c.weapon;
+      f.w->angezeigte_waffe = -1;
+      f.h.passes(2);
+      const TXupperSequence reload = GLupperReload(c.weapon);
+      const int sample = GLupperReloadSample(c.weapon);
+      bool armsReloaded = false, weaponReloaded = false;
+      std::vector<float> soundAt;  // the arms' time at each reload sample
+      const auto watch = [&] {
+        f.h.pass();
+        if (arms->stateCrc == GLcrc32("start_nachladen")) armsReloaded = true;
+        if (f.w->nachladen_aktiv) weaponReloaded = true;
+        for (const r_pendingSound& s : heard())
+          if (s.sound == sample) soundAt.push_back(GLwordFloat(arms, 18));
+        heard().clear();
+      };
+      for (int pull = 0; pull < 4 && !armsReloaded && !weaponReloaded; ++pull) {
+        f.h.holdButton(kMouseFire, true);
+        for (int i = 0; i < c.holdFrames && !armsReloaded && !weaponReloaded; ++i) watch();
+        f.h.holdButton(kMouseFire, false);
+        for (int i = 0; i < 30 && !armsReloaded && !weaponReloaded; ++i) watch();
+      }
+      for (int i = 0; i < 60; ++i) watch();
+      if (empty) {
+        EXPECT_FALSE(armsReloaded);
+        EXPECT_FALSE(weaponReloaded);
+        EXPECT_TRUE(soundAt.empty());
+        continue;
+      }
+      EXPECT_TRUE(armsReloaded) << "the arms play the reload";
+      EXPECT_TRUE(weaponReloaded) << "the weapon plays its window";
+      ASSERT_EQ(soundAt.size(), 1u) << "the reload sample once" << (soundAt.empty() ? 0.0f : soundAt.back());
+      EXPECT_GE(soundAt[0] + 0.001f, reload.shot) << "at the arms' shot frame";
+      EXPECT_LE(soundAt[0], reload.end);
+      EXPECT_EQ(arms->stateCrc, GLcrc32("start")) << "the reload ended";
+      EXPECT_EQ(f.w->schuesse, 0) << "the clip is full again";
+    }
+  }
+}
+
+// While fire is held the accelerator's arms stand in the first frame of their attack; the release lets them go on.
+TEST(WeaponFire, TheAcceleratorsArmsHoldTheirPoseWhileFireIsHeld) {
+  ListeningHall f;
+  ASSERT_NE(f.w, nullptr);
+  o_player_oben* arms = f.arms();
+  ASSERT_NE(arms, nullptr);
+  f.p->partikel = 50;
+  f.p->waffe_vorhanden[kWeaponAccelerator] = 1;
+  f.w->aktuelle_waffe = kWeaponAccelerator;
+  f.w->angezeigte_waffe = -1;
+  f.h.passes(2);
+  f.h.holdButton(kMouseFire, true);
+  f.h.passes(2);
+  ASSERT_EQ(arms->stateCrc, GLcrc32("z_attack"));
+  for (int i = 0; i < 30; ++i) {
+    f.h.pass();
+    ASSERT_NEAR(GLwordFloat(arms, 18), 47.0f, 0.001f) << "frame " << i;
+  }
+  f.h.holdButton(kMouseFire, false);
+  f.h.passes(3);
+  EXPECT_FLOAT_EQ(arms->w41, 1.0f) << "released: the arms run at their speed again";
+}
+
+}  // namespace weapon_fire_test
+
+namespace weapon_fire_test {
+
+// A remote player's repulsor blow arrives with the damage its charge made; the repeat deals that damage to the
+// person in front, never more than a full charge's dmg[6] and never below 0 (a forged record).
+TEST(WeaponFire, ARemoteRepulsorBlowDealsTheDamageOfItsRecordClampedToAFullCharge) {
+  const struct {
+    const char* what;
+    float recorded;
+    float dealt;
+  } cases[] = {
+      {"a blow of charge 0.5", 40.0f, 40.0f},
+      {"a full charge", 80.0f, 80.0f},
+      {"a record beyond a full charge", 500.0f, 80.0f},
+      {"a negative record", -30.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FireHall f;
+    ASSERT_NE(f.w, nullptr);
+    ASSERT_NE(f.personAhead(2), nullptr);
+    f.p->dmg[0] = 10;
+    f.p->dmg[kWeaponRepulsor] = 80;
+    r_netzSchuss& r = f.w->netz_schuss;
+    r.waffe = kWeaponRepulsor;
+    r.a = {c.recorded, 0, 0};
+    r.b = r.c = r.d = {0, 0, 0};
+    SL_call(f.w, slot_quelmWeapon_net_create_dummy_shot, kWeaponRepulsor);
+    EXPECT_EQ(damages(), std::vector<float>{c.dealt});
+  }
+}
+
+}  // namespace weapon_fire_test
+
+namespace weapon_fire_test {
+
+// The accelerator's zoom ends with the zoom-out sample, once: 0.8 s after the shot on the release, and at once
+// when the player dies while zoomed in.
+TEST(WeaponFire, TheZoomOutSampleSoundsOnceWhenTheZoomEndsAndOnADeathWhileZoomed) {
+  constexpr int kZoomOut = int(0x20001059u);
+  for (const bool death : {false, true}) {
+    SCOPED_TRACE(death ? "a death while zoomed" : "the shot's zoom ending");
+    ListeningHall f;
+    ASSERT_NE(f.w, nullptr);
+    f.p->partikel = 50;
+    f.p->waffe_vorhanden[kWeaponAccelerator] = 1;
+    f.w->aktuelle_waffe = kWeaponAccelerator;
+    f.w->angezeigte_waffe = -1;
+    f.h.passes(2);
+    f.h.holdButton(kMouseFire, true);
+    f.h.passes(20);
+    auto* c = static_cast<o_playerCamera*>(f.p->kamera.get());
+    ASSERT_NE(c, nullptr);
+    ASSERT_GT(c->zoom, 0.0f) << "zoomed in";
+    heard().clear();
+    if (death)
+      SL_call(f.p, slot_base_inflictDamage, static_cast<TXslObject*>(nullptr), 10000.0f, 0);
+    else
+      f.h.holdButton(kMouseFire, false);
+    int zoomOuts = 0;
+    for (int i = 0; i < 60; ++i) {
+      f.h.pass();
+      for (const r_pendingSound& s : heard()) zoomOuts += s.sound == kZoomOut;
+      heard().clear();
+    }
+    if (death) {
+      ASSERT_EQ(f.p->tot, 1);
+    }
+    EXPECT_EQ(zoomOuts, 1);
   }
 }
 

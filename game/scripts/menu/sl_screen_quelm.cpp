@@ -10,6 +10,7 @@
 #include "game/scripts/menu/sl_menu_scene.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_camera.h"
+#include "game/scripts/player/sl_player_hud.h"
 
 namespace {
 
@@ -46,6 +47,33 @@ void removeCrosshair(o_screen_quelm* self) {
   self->fadenkreuz = nullptr;
 }
 
+void removeAimCursor(o_screen_quelm* self) {
+  if (TXslObject* c = self->zielbild) SL_die(c);
+  self->zielbild = nullptr;
+}
+
+// The player's aim cursor, unless its fade is raised (the in-game menu raises it).
+const o_zielcursor* aimCursorOf(o_screen_quelm* self) {
+  TXslObject* p = self->spieler;
+  if (!p || !GLslcppObjectIsA(p, "player_beine")) return nullptr;
+  TXslObject* c = static_cast<o_player_beine*>(p)->cursor;
+  if (!c || !GLslcppObjectIsA(c, "zielcursor")) return nullptr;
+  const auto* cursor = static_cast<const o_zielcursor*>(c);
+  return cursor->fade > 0 ? nullptr : cursor;
+}
+
+// The cursor's figure follows the cursor's colour and scale; the zoom's crosshair takes its place.
+void showAimCursor(o_screen_quelm* self) {
+  const o_zielcursor* cursor = aimCursorOf(self);
+  if (!cursor || self->gruenfilter) return removeAimCursor(self);
+  if (!self->zielbild.get()) self->zielbild = SL_newByName("zielcursor_bild", static_cast<TXslObject*>(self));
+  auto* view = static_cast<o_zielcursor_bild*>(self->zielbild.get());
+  if (!view) return;
+  view->scale = {cursor->skalierung, cursor->skalierung, 1.0f};
+  r_vector colour{cursor->farbe[0], cursor->farbe[1], cursor->farbe[2]};
+  SL_call(view, slot_nocam_setcolor, int(kAimCursorMaterial), colour);
+}
+
 // The player camera's zoom word follows the filter when it switches (written each step it would cancel a zoom the
 // weapon starts before the camera's next step).
 void cameraZoom(o_screen_quelm* self, float value) {
@@ -64,6 +92,7 @@ o_screen_quelm* fB_screen_quelm__666init(o_screen_quelm* self, TXslObject* playe
 }
 void fB_screen_quelm__666exit(o_screen_quelm* self) {
   removeCrosshair(self);
+  removeAimCursor(self);
   if (TXslObject* w = self->waffe) SL_die(w);
   self->waffe = nullptr;
 }
@@ -73,6 +102,7 @@ void fC_screen_quelm_set_imIngameMenu(o_screen_quelm* self, int on) {
   if (!self->imIngameMenu) return;
   tint(self, 0, 0, 0, 0);
   removeCrosshair(self);
+  removeAimCursor(self);
 }
 
 void fC_screen_quelm_do_damage_flash(o_screen_quelm* self, float /*amount*/) {
@@ -106,8 +136,10 @@ void s1_screen_quelm_start(o_screen_quelm* self) {
   if (self->imIngameMenu) {
     self->w8 = std::bit_cast<int32_t>(0.0f);
     removeCrosshair(self);
+    removeAimCursor(self);
     return;
   }
+  showAimCursor(self);
   if (self->gruenfilter) {
     tint(self, self->filterR, self->filterG, self->filterB, kGreenFilterAlpha);
     if (!self->fadenkreuz.get()) self->fadenkreuz = SL_newByName("zoom_fadenkreuz", static_cast<TXslObject*>(self));
@@ -136,6 +168,19 @@ void s1_zoom_fadenkreuz_start(o_zoom_fadenkreuz* self) {
   SL_exit();
 }
 
+o_zielcursor_bild* fB_zielcursor_bild__666init(o_zielcursor_bild* self, TXslObject* overlay) {
+  self->model = GLmenuModel(kAimCursorModel);
+  SL_call(self, slot_nocam_addmaterial, int(kAimCursorMaterial));
+  self->scale = {kAimCursorScale, kAimCursorScale, 1.0f};
+  self->besitzer = overlay;
+  return self;
+}
+void s1_zielcursor_bild_start(o_zielcursor_bild* self) {
+  if (self->besitzer.get()) return;
+  SL_die(self);
+  SL_exit();
+}
+
 }  // namespace
 
 void SLregisterScreenQuelm() {
@@ -148,7 +193,12 @@ void SLregisterScreenQuelm() {
       .method<&fC_screen_quelm_gruenfilterEinAus>(slot_screen_quelm_gruenfilterEinAus)
       .method<&fB_screen_quelm_positionen_anpassen>(slot_screen_quelm_positionen_anpassen)
       .state<nullptr, &s1_screen_quelm_start>("start")
-      .fields(&o_screen_quelm::spieler, &o_screen_quelm::waffe, &o_screen_quelm::fadenkreuz)
+      .fields(&o_screen_quelm::spieler, &o_screen_quelm::waffe, &o_screen_quelm::fadenkreuz, &o_screen_quelm::zielbild)
+      .add();
+  SLclass<o_zielcursor_bild, o_base_nocam_material>("zielcursor_bild", 1)
+      .init<&fB_zielcursor_bild__666init>()
+      .state<nullptr, &s1_zielcursor_bild_start>("start")
+      .fields(&o_zielcursor_bild::besitzer)
       .add();
   SLclass<o_zoom_fadenkreuz, o_base_nocam>("zoom_fadenkreuz", 1)
       .init<&fB_zoom_fadenkreuz__666init>()

@@ -19,24 +19,28 @@ o_func_geisel_zaehl* fC_func_geisel_zaehl__666init(o_func_geisel_zaehl* self, TX
   return self;
 }
 
-void fD_func_geisel_zaehl_doTrigger(o_func_geisel_zaehl* self, TXslObject* activator, int mode) {
-  if (mode == 0 || mode == kHostageRescued) return SL_stateset(self, GLcrc32("aktivate"));
-  if (mode == kHostageDied) return SL_stateset(self, GLcrc32("tote"));
-  fD_global_entity_doTrigger(self, activator, mode);
+// Each trigger counts at once (two rescues ending in one frame are two). A count fires its targets once, when it
+// first falls below 1 (a count set to 0 or less: on its first trigger); the entity's first spare word keeps which
+// counts have fired.
+constexpr int32_t kRescuesFired = 1, kDeathsFired = 2;
+void countDown(o_func_geisel_zaehl* self, int32_t& left, int32_t firedMark, TXtrigList& targets) {
+  SL_stateset(self, GLcrc32("stop"));
+  int32_t& fired = self->reserved[0];
+  if (--left >= 1 || (fired & firedMark)) return;
+  fired |= firedMark;
+  fC_execTrigger(nullptr, targets);
 }
 
 // Handing mode 4 or 5 back to its own trigger handling would count again: the count's end fires the targets.
-void countDown(o_func_geisel_zaehl* self, int32_t& left, TXtrigList& targets) {
-  --left;
-  if (left == 0) {
-    const uint32_t handle = SL_handle(self);
-    fC_execTrigger(nullptr, targets);
-    if (!SL_resolve(handle)) SL_exit();
-  }
-  SL_stateset(self, GLcrc32("stop"));
+void fD_func_geisel_zaehl_doTrigger(o_func_geisel_zaehl* self, TXslObject* activator, int mode) {
+  if (mode == 0 || mode == kHostageRescued) return countDown(self, self->anzahl, kRescuesFired, self->targets);
+  if (mode == kHostageDied) return countDown(self, self->tot, kDeathsFired, self->targets2);
+  fD_global_entity_doTrigger(self, activator, mode);
 }
-void s1_func_geisel_zaehl_aktivate(o_func_geisel_zaehl* self) { countDown(self, self->anzahl, self->targets); }
-void s1_func_geisel_zaehl_tote(o_func_geisel_zaehl* self) { countDown(self, self->tot, self->targets2); }
+
+// The counting states of older saves only rest.
+void s1_func_geisel_zaehl_aktivate(o_func_geisel_zaehl* self) { SL_stateset(self, GLcrc32("stop")); }
+void s1_func_geisel_zaehl_tote(o_func_geisel_zaehl* self) { SL_stateset(self, GLcrc32("stop")); }
 void s1_func_geisel_zaehl_stop(o_func_geisel_zaehl*) {}
 
 }  // namespace

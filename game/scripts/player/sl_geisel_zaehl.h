@@ -1,6 +1,6 @@
 // `func_geisel_zaehl`: the level's hostage counter. Rescues (trigger modes 0 and 4) count "anzahl" down, deaths
-// (mode 5) count "tot" down; when a count runs out the counter fires its targets (rescues) or its second targets
-// (deaths) once. Later triggers count on but fire nothing.
+// (mode 5) count "tot" down, each trigger at once; when a count first falls below 1 the counter fires its targets
+// (rescues) or its second targets (deaths) once. Later triggers count on but fire nothing.
 #pragma once
 
 #include "game/scripts/world/sl_global_entity.h"

@@ -119,7 +119,8 @@ struct o_player_beine : o_person {
   int32_t blitz_behalten;     // keep the lightning bolt alive
   SLarr<int32_t, 3> farben;   // the three network colours
   float leiter_sperre_bis;    // a ladder is not taken again before this level time (after jumping off)
-  SLarr<int32_t, 28> reserve;
+  CXvec3 teleport_winkel;     // the angles the player turns to in `teleporting` (a teleport's arrival sets them)
+  SLarr<int32_t, 25> reserve;
 };
 static_assert(sizeof(o_player_beine) == 399 * 4);
 static_assert(offsetof(o_player_beine, startwaffen) == 79 * 4 && offsetof(o_player_beine, level) == 80 * 4 &&
@@ -149,7 +150,7 @@ static_assert(offsetof(o_player_beine, dmg) == 155 * 4 && offsetof(o_player_bein
               offsetof(o_player_beine, befehlstext_sound) == 363 * 4 &&
               offsetof(o_player_beine, hologramme) == 365 * 4 && offsetof(o_player_beine, blitz_behalten) == 366 * 4 &&
               offsetof(o_player_beine, farben) == 367 * 4 && offsetof(o_player_beine, leiter_sperre_bis) == 370 * 4 &&
-              offsetof(o_player_beine, reserve) == 371 * 4);
+              offsetof(o_player_beine, teleport_winkel) == 371 * 4 && offsetof(o_player_beine, reserve) == 374 * 4);
 
 // Flag word bits of the player.
 inline constexpr uint32_t kPlayerLadder = 0x2;

@@ -8,6 +8,7 @@
 #include "core/xcrc32.h"
 #include "game/scripts/menu/sl_screen_quelm.h"
 #include "game/scripts/player/sl_player_beine.h"
+#include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_level.h"
 #include "level/xlev1_cd.h"
@@ -71,12 +72,19 @@ void greenFilter(o_playerCamera* self, int on) {
   if (screen && GLslcppObjectIsA(screen, "screen_quelm")) SL_call(screen, slot_screen_quelm_gruenfilterEinAus, on);
 }
 
+// The held weapon plays its zoom-out sample.
+void zoomOutSample(o_playerCamera* self) {
+  const o_player_beine* p = playerOf(self);
+  TXslObject* w = p ? p->waffe.get() : nullptr;
+  if (w && GLslcppObjectIsA(w, "quelmWeapon")) SL_call(w, slot_quelmWeapon_aus_zoom_sample_spielen);
+}
+
 void fB_playerCamera_zoomCam(o_playerCamera* self) {
   self->zoom = std::min(self->zoom + 4 * SL_curdeltatime, kZoomTarget);
   self->w16.z = self->zoom;
   if (self->zoom_ende != 0 && GLfuncLevelTime() > self->zoom_ende) {
-    // The held weapon's zoom-out sample comes with the weapon.
     greenFilter(self, 0);
+    zoomOutSample(self);
     self->zoom = 0;
     self->zoom_ende = 0;
   }

@@ -14,6 +14,7 @@
 #include "game/scripts/player/sl_player_fire.h"
 #include "game/scripts/player/sl_player_goodies.h"
 #include "game/scripts/player/sl_player_keys.h"
+#include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/world/sl_counter.h"
 #include "game/scripts/world/sl_entity_helpers.h"
@@ -277,7 +278,18 @@ void fB_player_beine_create_player_bubbles(o_player_beine* self) {
 
 // ---------------------------------------------------------------- dying and dead
 
+// A zoomed view ends at once, with the zoom-out sample (the camera goes before it could end the zoom itself).
+void zoomOutAtOnce(o_player_beine* self) {
+  TXslObject* w = self->waffe.get();
+  if (!w || !GLslcppObjectIsA(w, "quelmWeapon")) return;
+  SL_call(w, slot_quelmWeapon_auszoomenEvtlNachPStreuer_Sofort_Bewirken);
+  TXslObject* c = self->kamera.get();
+  if (c && GLslcppObjectIsA(c, "playerCamera") && static_cast<o_playerCamera*>(c)->zoom > 0)
+    SL_call(w, slot_quelmWeapon_aus_zoom_sample_spielen);
+}
+
 void s_player_beine_ai_death(o_player_beine* self) {
+  zoomOutAtOnce(self);
   SL_call(self, slot_player_beine_quickMenuAusschalten);
   SL_call(self, slot_player_beine_deathSoundSpielen);
   self->tot = 1;

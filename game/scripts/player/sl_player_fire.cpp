@@ -184,7 +184,13 @@ void fC_player_beine_zielUnmittelbarVorDemPlayerSuchen(o_player_beine* self, TXs
   SL_call(self, slot_player_beine_naechste_person_im_umkreis_suchen, kMeleeRadius, at, out, kind);
 }
 
-// The nearest level entity within the reach of the weapon in hand.
+// A level entity's priority: its class's step priority.
+int entityPriority(const TXslObject* o) {
+  const TXslClass* c = GLslcppObjectClass(o);
+  return c ? c->priority : 0;
+}
+
+// The level entity within the reach of the weapon in hand of the highest priority, of equal ones the nearest.
 void fC_player_beine_entityZielUnmittelbarVorDemPlayerSuchen(o_player_beine* self, TXslObject*& out) {
   out = nullptr;
   const o_quelmWeapon* w = weaponOf(self);
@@ -194,15 +200,18 @@ void fC_player_beine_entityZielUnmittelbarVorDemPlayerSuchen(o_player_beine* sel
   uint32_t refs[kMeleeEntities] = {};
   const int n = fE_lev1findentities(at, self->rweite[weapon], refs, kMeleeEntities);
   float best = 0;
+  int bestPriority = 0;
   for (int i = 0; i < n && i < kMeleeEntities; ++i) {
     TXslObject* o = SL_resolve(refs[i]);
     if (!o || !GLslcppObjectIsA(o, "entity")) continue;
     r_vector mid{};
     if (!fC_lev1entitygetmidpoint(static_cast<o_entity*>(o)->index, mid)) mid = at;
     const float d = std::hypot(mid.x - at.x, mid.y - at.y, mid.z - at.z);
-    if (!out || d < best) {
+    const int priority = entityPriority(o);
+    if (!out || priority > bestPriority || (priority == bestPriority && d < best)) {
       out = o;
       best = d;
+      bestPriority = priority;
     }
   }
 }

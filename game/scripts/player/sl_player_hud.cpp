@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/xcrc32.h"
+#include "game/scripts/menu/sl_hud_text.h"
 #include "natives/xsl_natives.h"
 
 namespace {
@@ -24,15 +25,21 @@ o_waffen_textmeldung* fB_waffen_textmeldung__666init(o_waffen_textmeldung* self,
   self->farbe[0] = self->farbe[1] = self->farbe[2] = 1;
   self->text = SL_strview(&text).substr(0, kWeaponTextChars);
   self->dauer = kWeaponTextSeconds;
-  self->zeilenhoehe = fB_fontstrheight(kGameFontSlot);
+  self->zeilenhoehe = GLhudTextOut().fontHeight(kGameFontSlot);
+  // Centred a little below the aim cursor (the font's width where it has one); its creator may move it.
+  const int width = GLslcppFontSlot(kGameFontSlot) ? fC_fontstrwidth(kGameFontSlot, *self->text.s()) : 0;
+  self->x = int(kHudGridWidth / 2) - width / 2;
+  self->y = kWeaponTextLine;
   return self;
 }
+// Stepped with the logic: the HUD's text output keeps the line until the frame is drawn.
 void s1_waffen_textmeldung_start(o_waffen_textmeldung* self) {
   if (self->stateTime > self->dauer) {
     SL_die(self);
     return;
   }
-  fE_fontputs(kGameFontSlot, self->x, self->y, *self->text.s());
+  GLhudGridScale();
+  GLhudTextOut().puts(kGameFontSlot, self->x, self->y, *self->text.s());
 }
 
 }  // namespace

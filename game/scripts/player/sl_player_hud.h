@@ -20,6 +20,8 @@ inline constexpr float kAimCursorScale = 1.1f;
 inline constexpr int kWeaponTextChars = 32;
 inline constexpr float kWeaponTextSeconds = 1.2f;
 inline constexpr int kGameFontSlot = 3;
+// The weapon text's line in the HUD's 640 x 480 grid: below the middle of the view.
+inline constexpr int kWeaponTextLine = 300;
 
 struct o_waffen_textmeldung : o_loadsaveobject {
   float farbe[3];

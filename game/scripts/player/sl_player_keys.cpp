@@ -8,7 +8,9 @@
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
+#include "game/natives/sl_func.h"
 #include "game/scripts/drone/sl_drohne.h"
+#include "game/scripts/drone/sl_drohnenkopf.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/enemies/sl_critters.h"
 #include "game/scripts/menu/sl_options.h"
@@ -20,7 +22,6 @@
 #include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_trigger_core.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/natives/sl_func.h"
 #include "natives/xsl_natives.h"
 
 namespace sl_player_keys {
@@ -34,6 +35,9 @@ constexpr uint32_t kLadderHoldState = 0x8026AE50u;
 constexpr float kInvisibleForever = 1000000;
 constexpr int32_t kEnemyHealthCheat = 100000;
 constexpr float kDroneInFront = 3, kDroneAbove = 0.5f;
+// What the ammunition key gives the drone: cells, rockets of both kinds and every mount.
+constexpr int kDroneCheatCells = 400, kDroneCheatRockets = 20;
+constexpr int kDroneSecondLaser = 0x4, kDronePhotonGun = 0x2, kHeadLaser = 0x10, kHeadMortar = 0x8;
 constexpr int kRemarkPriority = 4;
 // The player camera's view switch (its slot in `playerCamera`).
 constexpr SLslot<void()> kCameraSwitchCamMode{10};
@@ -89,11 +93,9 @@ void menuKey(o_player_beine* self) {
   if (!held(kSigMenu)) return;
   o_levelTest* l = levelTestOf(self);
   if (!l) return;
-  if (networkGame(self)) {
-    // The network game's own menu and respawn request belong to the network play.
-    D_safelog("player: menu key in a network game: nothing yet\n");
-    return;
-  }
+  // A network level on its way out (its end flag set) takes no menu; a dead player's key asks for the respawn
+  // elsewhere (this runs for the living only).
+  if (networkGame(self) && l->teardownRequested) return;
   if (l->stateCrc == GLcrc32("escapeMenuLoop")) return;
   SL_call(l, slot_levelTest_start_ingame_menu);
 }
@@ -159,7 +161,23 @@ void destroyAll(const char* className) {
   forEach(className, [](TXslObject* o) { SL_die(o); });
 }
 
-void moreAmmo() {
+// The drone a developer key means: the player's own, else the level's first.
+o_drohne* droneFor(const o_player_beine* self) {
+  TXslObject* d = self ? self->drohne.get() : nullptr;
+  if (!d) d = firstOf("drohne");
+  return d && GLslcppObjectIsA(d, "drohne") ? static_cast<o_drohne*>(d) : nullptr;
+}
+
+// The level's drone depot, when the player's level has one.
+o_mutterschiff* motherShipOf(const o_player_beine* self) {
+  const o_levelTest* l = levelTestOf(self);
+  TXslObject* ship = l ? l->motherShip.get() : nullptr;
+  return ship && GLslcppObjectIsA(ship, "mutterschiff") ? static_cast<o_mutterschiff*>(ship) : nullptr;
+}
+
+// Every player's pools and launcher stocks filled, every gun owned, the dead revived; the drone stocked with its
+// guns and its head's.
+void moreAmmo(o_player_beine* self) {
   forEach("player_beine", [](TXslObject* o) {
     auto* p = static_cast<o_player_beine*>(o);
     p->ez = 100;
@@ -173,24 +191,43 @@ void moreAmmo() {
       p->p_plasma = 100;
     }
   });
-  // The drone's supplies and weapons come with the drone.
+  o_drohne* d = droneFor(self);
+  if (!d) return;
+  d->ez = kDroneCheatCells;
+  d->raketen = d->lenkraketen = kDroneCheatRockets;
+  d->waffenbestueckung |= kDroneSecondLaser | kDronePhotonGun;
+  TXslObject* head = d->kopf.get();
+  if (head && GLslcppObjectIsA(head, "drohnenkopf_defs"))
+    static_cast<o_drohnenkopf_defs*>(head)->kopfbestueckung |= kHeadLaser | kHeadMortar;
+  SL_call(d, slot_drohne_stelle_drohnenwaffen_ein);
 }
 
+// The player's drone beside the player (its grid box with it); without one the mother ship is asked for one now.
 void droneToPlayer(o_player_beine* self) {
-  TXslObject* drone = self->drohne.get();
-  if (!drone) drone = firstOf("drohne");
-  if (!drone || !GLslcppObjectIsA(drone, "base")) {
-    D_safelog("player: no drone to call\n");
+  TXslObject* own = self->drohne.get();
+  o_drohne* d = own && GLslcppObjectIsA(own, "drohne") ? static_cast<o_drohne*>(own) : nullptr;
+  if (!d) {
+    o_mutterschiff* ship = motherShipOf(self);
+    if (!ship) {
+      D_safelog("player: no drone to call\n");
+      return;
+    }
+    ship->wartezeit = -1.0f;
+    SL_call(ship, slot_mutterschiff_playerHaetteGerneEineDrohne, static_cast<TXslObject*>(self));
     return;
   }
   const float yaw = self->angles.y * kSlDegToRad;
-  auto* b = static_cast<o_base*>(drone);
-  b->position = CXvec3{self->position.x + std::sin(yaw) * kDroneInFront, self->position.y - kDroneAbove,
-                       self->position.z + std::cos(yaw) * kDroneInFront};
+  r_vector to{self->position.x + std::sin(yaw) * kDroneInFront, self->position.y - kDroneAbove,
+              self->position.z + std::cos(yaw) * kDroneInFront};
+  SL_call(d, slot_base_setorigin, to);
 }
 
-void droneAway() {
-  if (TXslObject* drone = firstOf("drohne")) SL_stateset(drone, GLcrc32("weg_beamen"));
+// The first drone beams away and the mother ship takes it off its list as lost.
+void droneAway(o_player_beine* self) {
+  TXslObject* drone = firstOf("drohne");
+  if (!drone) return;
+  SL_stateset(drone, GLcrc32("weg_beamen"));
+  if (o_mutterschiff* ship = motherShipOf(self)) SL_call(ship, slot_mutterschiff_remove_drohne, drone, 0);
 }
 
 void wireframeKey() {
@@ -274,8 +311,8 @@ constexpr DevKey kDevKeys[] = {
      }},
     {52, [](o_player_beine*) { destroyAll("baseentity"); }},
     {53, [](o_player_beine*) { destroyAll("item"); }},
-    {56, [](o_player_beine*) { droneAway(); }},
-    {57, [](o_player_beine*) { moreAmmo(); }},
+    {56, droneAway},
+    {57, moreAmmo},
     {58, [](o_player_beine*) { destroyAll("schmuck"); }},
     {59, [](o_player_beine*) { destroyAll("hostage"); }},
     {60, droneToPlayer},
@@ -510,12 +547,7 @@ void fC_player_beine_nicht_mehr_sauer(o_player_beine* self, TXslObject*) {
 void fB_drohnenBefehlsShortcutsAbfragenUndBefehleSenden(TXslObject* player) {
   using namespace sl_player_keys;
   if (!player) return;
-  if (held(kSigDroneRequest)) {
-    // The mother ship's request comes with the mother ship.
-    const auto* p = GLslcppObjectIsA(player, "player_beine") ? static_cast<o_player_beine*>(player) : nullptr;
-    const o_levelTest* l = p ? levelTestOf(p) : nullptr;
-    if (l && l->motherShip) D_safelog("player: drone request for the mother ship\n");
-  }
+  // Command 25 asks the mother ship for a drone itself (a second request here would ask twice a frame).
   int command = 0;
   if (held(kSigDroneBeam)) {
     command = kSigDroneBeam;
@@ -544,13 +576,6 @@ void fB_tmpTastenAbfragen(TXslObject* player) {
 
 namespace sl_player_keys {
 namespace {
-
-// The level's drone depot, when the player's level has one.
-o_mutterschiff* motherShipOf(const o_player_beine* self) {
-  const o_levelTest* l = levelTestOf(self);
-  TXslObject* ship = l ? l->motherShip.get() : nullptr;
-  return ship && GLslcppObjectIsA(ship, "mutterschiff") ? static_cast<o_mutterschiff*>(ship) : nullptr;
-}
 
 void fB_player_beine_beamenDerDrohneVerbieten(o_player_beine* self) { GLmotherShipForbid(motherShipOf(self)); }
 

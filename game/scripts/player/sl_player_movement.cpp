@@ -12,6 +12,7 @@
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/player/sl_player_move.h"
+#include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
@@ -50,6 +51,8 @@ constexpr uint32_t kSeqStand = 0xC89AD6D7u, kSeqStandRepulsor = 0xAFA3C774u, kSe
 constexpr float kDuckedPose = 89.567f;
 constexpr float kJumpHold = 91.1f, kLandHold = 91.5333f;
 constexpr float kLadderLock = 0.6f;
+constexpr float kTeleportTurnSpeed = 360.0f;  // degrees a second
+constexpr float kTurnRoundDecay = 0.6f;       // the kept speed's further fall a second where the keys turn round
 constexpr float kFallWatchFrom = 6.0f;
 
 // Samples.
@@ -128,9 +131,9 @@ void sound(o_player_beine* self, int32_t sample, int volume) {
 int volume(const o_player_beine* self, int i) { return self->sfx_bewegung[i]; }
 
 bool holdsRepulsor(const o_player_beine* self) {
-  // The held weapon's index word belongs to the weapon's record; without a weapon there is no repulsor.
-  (void)self;
-  return false;
+  const TXslObject* w = self->waffe.get();
+  return w && GLslcppObjectIsA(w, "quelmWeapon") &&
+         static_cast<const o_quelmWeapon*>(w)->aktuelle_waffe == kWeaponRepulsor;
 }
 
 void resizeBox(o_base* b, const CXvec3& min, const CXvec3& max) {
@@ -670,7 +673,15 @@ void fB_bewegungsanimationenStarten(o_player_beine* self) {
   if (onLadder(self) || self->leiter_entity.get()) return;
   const CXvec3 m = move(self);
   if (m.x == 0 && m.z == 0) return;
-  if (self->sprungsperre) return;
+  if (self->sprungsperre) {
+    // Not yet free to move: only the kept speed gives way faster on an axis where the keys ask the other way.
+    const float asked[2] = {float(SL_call(self, slot_player_beine_seitwaerts_abfragen)),
+                            float(SL_call(self, slot_player_beine_vorwaerts_abfragen))};
+    float* kept[2] = {&self->letzte_bewegung.x, &self->letzte_bewegung.z};
+    for (int i = 0; i < 2; ++i)
+      if (asked[i] * *kept[i] < 0) *kept[i] = toward(*kept[i], 0, kTurnRoundDecay * dt());
+    return;
+  }
   if (inState(self, "z_jump_stand") || inState(self, "z_jump_run") || inState(self, "z_jump_stand_jump") ||
       inState(self, "z_jump_stand_land"))
     return;
@@ -883,7 +894,17 @@ void s1_ai_aufheben(o_player_beine* self) {
   enter(self, "z_wait");
 }
 
+// Each angle turns the shorter way toward its target at 360 degrees a second.
+float turnToward(float angle, float target, float step) {
+  const float d = std::remainder(target - angle, 360.0f);
+  return std::fabs(d) <= step ? angle + d : angle + std::copysign(step, d);
+}
+
 void s1_teleporting(o_player_beine* self) {
+  const float step = kTeleportTurnSpeed * dt();
+  self->angles = {turnToward(self->angles.x, self->teleport_winkel.x, step),
+                  turnToward(self->angles.y, self->teleport_winkel.y, step),
+                  turnToward(self->angles.z, self->teleport_winkel.z, step)};
   if (self->stateTime >= 1.0f) enter(self, "z_wait");
 }
 

@@ -28,6 +28,7 @@ constexpr int kSmallMagazine = 10;    // a magazine size below 1 counts as this
 constexpr float kShallowForCarry = 0.8f;
 constexpr float kCarryStandStart = 86.633f, kCarryStandEnd = 86.667f;
 constexpr float kPickUpSpeed = 2;
+constexpr float kAcceleratorHoldSpeed = 0.0001f;
 constexpr float kScattererLoop = 48.4f, kScattererLoopFrom = 48.333f, kScattererOut = 48.7f;
 constexpr float kLaserLoop = 45.733f, kLaserLoopEnd = 46.167f, kLaserOutStart = 46.2f, kLaserOutEnd = 46.433f;
 
@@ -146,7 +147,10 @@ void fB_player_oben_camera_ywinkel_annehmen(o_player_oben* self) {
 void fB_player_oben_start_attack(o_player_oben* self) {
   self->flags &= ~kBaseSequenceEnded;
   enter(self, "z_attack");
-  play(self, GLupperAttack(weaponInHand(self), fB_random(2)));
+  const int weapon = weaponInHand(self);
+  play(self, GLupperAttack(weapon, fB_random(2)));
+  // The accelerator's arms hold their pose while it charges; its release sets the speed back.
+  if (weapon == kWeaponAccelerator) speed(self) = kAcceleratorHoldSpeed;
 }
 
 void fD_player_oben_geht_oder_rennt_der_spieler(o_player_oben* self, int& standing, int& moving) {
@@ -504,11 +508,16 @@ void startRepulsorStrike(TXslObject* upper) {
   if (upper && GLslcppObjectIsA(upper, "player_oben"))
     SL_call(upper, slot_player_oben_repulsor_angriffs_animation_starten);
 }
+// The held weapon asks the arms for the reload when its clip runs out (by name, as the strike).
+void startReload(TXslObject* upper) {
+  if (upper && GLslcppObjectIsA(upper, "player_oben")) SL_call(upper, slot_player_oben_nachladeAnimationStarten);
+}
 }  // namespace sl_player_oben
 
 void SLregisterPlayerOben() {
   using namespace sl_player_oben;
   SL_setfunction<void(TXslObject*)>("player_oben_repulsor_angriffs_animation_starten", &startRepulsorStrike);
+  SL_setfunction<void(TXslObject*)>("player_oben_nachladeAnimationStarten", &startReload);
   if (GLslcppClassFind(GLcrc32("player_oben"))) return;
   SLclass<o_player_oben, o_baseanim> c("player_oben", 3);
   c.init<&fD_player_oben__666init>()

@@ -624,7 +624,9 @@ void fC_quelmWeapon_net_create_dummy_shot(W* w, int kind) {
       }
       break;
     }
-    case kWeaponRepulsor:
+    case kWeaponRepulsor:  // the blow's damage as its sender's charge made it, never beyond a full charge
+      SL_call(p, slot_player_beine_make_melee_damage, int(std::clamp(r.a.x, 0.0f, p->dmg[kWeaponRepulsor])));
+      break;
     case kWeaponNetGripperKind:
       SL_call(p, slot_player_beine_make_melee_damage, int(p->dmg[0]));
       break;
@@ -754,11 +756,12 @@ bool fireHeld(W* w) {
   return held && !w->feuer_stop;
 }
 
-// The upper body's reload starts the weapon's and clears the shot counter; without an upper body that plays it
-// the weapon does both itself.
+// The arms' reload (when the pool holds more) starts the weapon's and clears the shot counter at its end; a weapon
+// without arms does both itself.
 void upperReload(W* w) {
-  if (auto* reload = SL_getfunction<void(TXslObject*)>("player_oben_nachladeAnimationStarten")) {
-    reload(upperBody(w));
+  o_base* upper = upperBody(w);
+  if (upper && GLslcppObjectIsA(upper, "player_oben")) {
+    if (auto* reload = SL_getfunction<void(TXslObject*)>("player_oben_nachladeAnimationStarten")) reload(upper);
     return;
   }
   SL_call(w, slot_quelmWeapon_nachladenDerWaffeStarten);

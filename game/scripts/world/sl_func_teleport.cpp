@@ -13,6 +13,7 @@
 #include "game/scripts/world/sl_func_rules.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "level/xobjlist.h"
+#include "natives/xsl_nat_entity.h"
 #include "natives/xsl_natives.h"
 
 namespace sl_func_teleport {
@@ -183,9 +184,17 @@ void fC_func_teleport_finishTeleport(o_func_teleport* self, int index) {
   }
   putAt(o, at, t.min, t.max, t.wasInGrid != 0);
   o->flags &= ~kObjectInTransit;
-  // A living player comes out standing: its arrival state holds it for a second, then it stands.
-  if (GLslcppObjectIsA(o, "player_beine") && !static_cast<o_player_beine*>(o)->tot)
+  // A living player comes out standing: its arrival state holds it for a second, then it stands, turned to the
+  // arrival's "angle" when its entry has one (-1 and -2, up and down, leave the view as it is).
+  if (GLslcppObjectIsA(o, "player_beine") && !static_cast<o_player_beine*>(o)->tot) {
+    auto* p = static_cast<o_player_beine*>(o);
+    p->teleport_winkel = p->angles;
+    const int arrival = pick >= 0 ? static_cast<o_func_teleport*>(self->destinations[pick].get())->index : -1;
+    int angle = -1;
+    if (arrival >= 0 && fD_lev1entityfixed(arrival, GLcrc32("angle"), angle) && angle != -1 && angle != -2)
+      p->teleport_winkel.y = float(450 - angle);
     SL_stateset(o, GLcrc32("teleporting"));
+  }
 }
 
 void fC_func_teleport_addToOffline(o_func_teleport* self, TXslObject* o) {
