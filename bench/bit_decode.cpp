@@ -1,12 +1,12 @@
 // Benchmark: unpacking a 1 MB texture-like entry with methods 1 and 2 (a hand-built stream, also with 16-byte
-// moves only, and the packer's own output), against memcpy of the output size.
+// moves only, and the packer's own output), against a memcpy of the output size in the same iterations.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <random>
 
 #include "data/xbit.h"
+#include "inloop_baseline.h"
 #include "tools/lib/bit/bit_entries.h"
 
 namespace bench_bit_decode {
@@ -57,60 +57,48 @@ tools::BackRefStream backRefStream() {
   return s;
 }
 
-double memcpyNs(size_t size) {
-  tools::Bytes a(size, 1), b(size);
-  const auto start = std::chrono::steady_clock::now();
-  constexpr int kRounds = 50;
-  for (int r = 0; r < kRounds; ++r) {
-    std::memcpy(b.data(), a.data(), size);
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-  return took.count() / kRounds;
-}
-
 // Method 0 here stands for method 2 with 16-byte moves only (the decoder of processors without AVX2).
 void decode(benchmark::State& state, unsigned method, tools::Bytes packed, size_t outSize) {
   tools::Bytes out(outSize);
-  double total = 0;
-  int64_t runs = 0;
+  bench::InLoopRatio ratio;
+  bench::FrameMemcpy baseline(outSize);
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = method ? GLbitUnpack(method, packed.data(), packed.size(), out.data(), out.size())
-                           : GLbitUnpackBackReferenceSse2(packed.data(), packed.size(), out.data(), out.size());
+    bool ok = false;
+    ratio.work(state, [&] {
+      ok = method ? GLbitUnpack(method, packed.data(), packed.size(), out.data(), out.size())
+                  : GLbitUnpackBackReferenceSse2(packed.data(), packed.size(), out.data(), out.size());
+      benchmark::ClobberMemory();
+    });
     if (!ok) state.SkipWithError("damaged");
-    benchmark::ClobberMemory();
-    total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    ++runs;
+    ratio.base(baseline);
   }
-  state.SetBytesProcessed(runs * static_cast<int64_t>(outSize));
-  if (runs) state.counters["x_memcpy"] = total / runs / memcpyNs(outSize);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(outSize));
+  state.counters["x_memcpy"] = ratio.ratio();
 }
 
 void BM_DecodeRunLength(benchmark::State& state) {
   static const tools::Bytes packed = tools::runLengthEncode(texels());
   decode(state, 1, packed, kSize);
 }
-BENCHMARK(BM_DecodeRunLength)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeRunLength)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeBackReference(benchmark::State& state) {
   static const tools::BackRefStream stream = backRefStream();
   decode(state, 2, stream.bytes(), stream.unpackedSize());
 }
-BENCHMARK(BM_DecodeBackReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeBackReference)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeBackReferenceSse2(benchmark::State& state) {
   static const tools::BackRefStream stream = backRefStream();
   decode(state, 0, stream.bytes(), stream.unpackedSize());
 }
-BENCHMARK(BM_DecodeBackReferenceSse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeBackReferenceSse2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeBackReferencePackerOutput(benchmark::State& state) {
   static const tools::Bytes packed = tools::backPack(texels());
   decode(state, 2, packed, kSize);
 }
-BENCHMARK(BM_DecodeBackReferencePackerOutput)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeBackReferencePackerOutput)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy(benchmark::State& state) {
   tools::Bytes a(kSize, 1), b(kSize);

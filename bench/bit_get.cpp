@@ -1,11 +1,10 @@
 // Benchmark: cached GLbitGet over 10,000 entries, per call and against std::unordered_map::find on the
-// same keys, timed the same way; once with evenly spread ids and once with seeded random ids, which collide
+// same keys in the same iterations; once with evenly spread ids and once with seeded random ids, which collide
 // in both tables.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -15,6 +14,7 @@
 
 #include "core/xmem.h"
 #include "data/xbit.h"
+#include "inloop_baseline.h"
 #include "tools/lib/bit/bit_entries.h"
 #include "tools/lib/bit/bit_writer.h"
 
@@ -68,29 +68,25 @@ Fixture& fixture(Keys kind) {
   return *f;
 }
 
-// Nanoseconds per lookup over the same passes through the shuffled keys.
-template <class Find>
-double nsPerLookup(const Fixture& f, Find&& find) {
-  constexpr int kPasses = 50;
-  const auto start = std::chrono::steady_clock::now();
-  for (int r = 0; r < kPasses; ++r)
-    for (const unsigned id : f.keys) benchmark::DoNotOptimize(find(id));
-  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-  return took.count() / (double(kPasses) * f.keys.size());
-}
-
+// One pass through the shuffled keys with GLbitGet, then the same pass with the map, in every iteration: both see
+// the same load and cache state.
 void BM_BitGetCached(benchmark::State& state) {
   Fixture& f = fixture(Keys(state.range(0)));
-  size_t i = 0;
+  bench::InLoopRatio ratio;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(GLbitGet(f.keys[i], 0, 1, 11));
-    if (++i == f.keys.size()) i = 0;
+    ratio.work(state, [&f] {
+      for (const unsigned id : f.keys) benchmark::DoNotOptimize(GLbitGet(id, 0, 1, 11));
+    });
+    ratio.base([&f] {
+      for (const unsigned id : f.keys) benchmark::DoNotOptimize(f.map.find(id));
+    });
   }
-  const double get = nsPerLookup(f, [](unsigned id) { return GLbitGet(id, 0, 1, 11); });
-  const double map = nsPerLookup(f, [&f](unsigned id) { return f.map.find(id); });
-  state.counters["x_unordered_map"] = get / map;
+  const double lookups = double(state.iterations()) * double(f.keys.size());
+  state.SetItemsProcessed(int64_t(lookups));
+  state.counters["ns_per_get"] = ratio.workNanos(lookups);
+  state.counters["x_unordered_map"] = ratio.ratio();
 }
-BENCHMARK(BM_BitGetCached)->ArgName("random_ids")->Arg(0)->Arg(1);
+BENCHMARK(BM_BitGetCached)->ArgName("random_ids")->Arg(0)->Arg(1)->UseManualTime();
 
 void BM_UnorderedMapFind(benchmark::State& state) {
   Fixture& f = fixture(Keys(state.range(0)));

@@ -13,9 +13,9 @@
 
 #include "core/xcrc32.h"
 #include "data/xbit.h"
+#include "game/natives/sl_func.h"
 #include "game/scripts/menu/sl_options.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/natives/sl_func.h"
 #include "net_peer_node.h"
 #include "network/xnetwork.h"
 #include "platform/net_enet.h"
@@ -95,6 +95,7 @@ void BM_netGameServerWorldWithPeers(benchmark::State& state) {
     hostNet.init(&quelmGuid, true);
     hostNet.serverCreate(0, 8, "Bench");
     testsupport::HostHarness h(fiveMsSteps());
+    h.renderer().counting = true;  // the recording driver adds the frames up instead of logging every vertex
     tools::Lev1TestEntries entries(1, benchArena().build());
     h.advanceMs = kStepMs;
     addContent();

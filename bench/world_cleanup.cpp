@@ -1,5 +1,5 @@
-// The world's cleanup between games: 10,000 objects of which a tenth are kept (options) and the rest destroyed,
-// per object, and as a ratio to one is-a enumeration of the same objects against the kept classes.
+// The world's cleanup between games: 10,000 objects of which a tenth are kept (options, speech channels) and the rest
+// destroyed, per object, and as a ratio to one is-a enumeration of the same objects against the kept classes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -7,6 +7,7 @@
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/menu/sl_speech2.h"
 #include "game/scripts/world/sl_initexit.h"
 #include "game/scripts/world/sl_world.h"
 
@@ -23,10 +24,13 @@ void registerBenchClass() { SLclass<o_cleanupbench>("cleanupbench", 1).add(); }
 
 constexpr int kObjects = 10000;
 
-// The world (without its init: no options file, no intro) and the objects in list order, every tenth kept.
+// The world (without its init: no options file, no intro) and the objects in list order, every tenth kept: the
+// first of them the options, as the game has one, the others speech channels (the options write their file at
+// their exit, which would otherwise be a thousand writes an iteration outside the timed part).
 TXslObject* makeObjects() {
   TXslObject* world = SL_create(SLclassIndex<o_world>);
-  for (int i = 0; i < kObjects; ++i) SL_create(i % 10 == 0 ? SLclassIndex<o_options> : SLclassIndex<o_cleanupbench>);
+  for (int i = 0; i < kObjects; ++i)
+    SL_create(i % 10 != 0 ? SLclassIndex<o_cleanupbench> : i == 0 ? SLclassIndex<o_options> : SLclassIndex<o_speech2>);
   return world;
 }
 

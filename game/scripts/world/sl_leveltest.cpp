@@ -1,12 +1,14 @@
 // The game's level: its entity table, the demo's project classes, the frame's queued sounds and its states. The
 // speech queue and the menu and restart services live in sl_speech.cpp and sl_level_services.cpp.
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "core/xcrc32.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
 #include "game/scripts/drone/sl_drohne.h"
+#include "game/natives/sl_marker.h"
 #include "game/scripts/enemies/sl_base_turret.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/enemies/sl_critters.h"
@@ -24,7 +26,6 @@
 #include "game/scripts/world/sl_mutterschiff.h"
 #include "game/scripts/world/sl_speech.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/natives/sl_marker.h"
 #include "natives/xsl_nat_entity.h"
 
 namespace sl_leveltest {
@@ -411,34 +412,123 @@ void createPawn(int entity) {
   GLdemoPawnCreate(GLslEntityProperty(entity, GLcrc32("name")), {at.x, at.y, at.z}, bits);
 }
 
+// The game's entity classes by the key of their name, sorted once at compile time and looked up by binary search.
+enum class TXentityKind : uint8_t {
+  enemy,
+  turret,
+  creature,
+  weaponItem,
+  projectileItem,
+  levelArgument,
+  goodies,
+  weaponDrone,
+  decoration,
+  explobox,
+  weld,
+  playerStart,
+  playerNet,
+  droneStart,
+  decorationModel,
+  demoPawn,
+};
+struct TXentityClass {
+  uint32_t key;
+  TXentityKind kind;
+  uint8_t index;  // into the kind's own table
+};
+
+constexpr TXentityClass kSingleClasses[] = {
+    {GLcrc32("goodies"), TXentityKind::goodies, 0},
+    {GLcrc32("waffen_drohne"), TXentityKind::weaponDrone, 0},
+    {GLcrc32("deko_obj"), TXentityKind::decoration, 0},
+    {GLcrc32("explobox"), TXentityKind::explobox, 0},
+    {GLcrc32("partikel_schweiss"), TXentityKind::weld, 0},
+    {kPlayerStartKey, TXentityKind::playerStart, 0},
+    {GLcrc32("player_net"), TXentityKind::playerNet, 0},
+    {kDroneStartKey, TXentityKind::droneStart, 0},
+    {GLcrc32("decoration"), TXentityKind::decorationModel, 0},
+    {GLcrc32("demo_pawn"), TXentityKind::demoPawn, 0},
+};
+
+constexpr size_t kEntityClassCount = std::size(kEnemies) + std::size(kTurrets) + std::size(kCreatures) +
+                                     std::size(kWeaponItems) + std::size(kProjectileItems) +
+                                     std::size(kLevelArgumentClasses) + std::size(kSingleClasses);
+
+template <class Table, class Name>
+constexpr void addClasses(std::array<TXentityClass, kEntityClassCount>& all, size_t& n, const Table& table,
+                          TXentityKind kind, Name name) {
+  for (size_t i = 0; i < std::size(table); ++i) all[n++] = {GLcrc32(name(table[i])), kind, uint8_t(i)};
+}
+
+constexpr std::array<TXentityClass, kEntityClassCount> kEntityClasses = [] {
+  std::array<TXentityClass, kEntityClassCount> all{};
+  size_t n = 0;
+  addClasses(all, n, kEnemies, TXentityKind::enemy, [](const TXenemyClass& e) { return e.className; });
+  addClasses(all, n, kTurrets, TXentityKind::turret, [](const TXturretClass& t) { return t.className; });
+  addClasses(all, n, kCreatures, TXentityKind::creature, [](const TXcreatureClass& c) { return c.levelName; });
+  addClasses(all, n, kWeaponItems, TXentityKind::weaponItem, [](const TXitemClass& w) { return w.className; });
+  addClasses(all, n, kProjectileItems, TXentityKind::projectileItem, [](const TXitemClass& p) { return p.className; });
+  addClasses(all, n, kLevelArgumentClasses, TXentityKind::levelArgument, [](const char* name) { return name; });
+  for (const TXentityClass& c : kSingleClasses) all[n++] = c;
+  std::sort(all.begin(), all.end(), [](const TXentityClass& a, const TXentityClass& b) { return a.key < b.key; });
+  return all;
+}();
+
+// A key named twice would make the first of its classes the only one ever made: refused here.
+constexpr bool distinctKeys(const std::array<TXentityClass, kEntityClassCount>& sorted) {
+  for (size_t i = 1; i < sorted.size(); ++i)
+    if (sorted[i - 1].key == sorted[i].key) return false;
+  return true;
+}
+static_assert(distinctKeys(kEntityClasses), "two entity classes share a key");
+
+const TXentityClass* entityClassOf(uint32_t key) {
+  const auto at = std::lower_bound(kEntityClasses.begin(), kEntityClasses.end(), key,
+                                   [](const TXentityClass& c, uint32_t k) { return c.key < k; });
+  return at != kEntityClasses.end() && at->key == key ? &*at : nullptr;
+}
+
 // One branch of the table; false when the class is not the game's.
 bool createGameEntity(o_levelTest* self, uint32_t key, int entity) {
-  for (const TXenemyClass& e : kEnemies)
-    if (key == GLcrc32(e.className)) return createEnemy(self, e), true;
-  for (const TXturretClass& t : kTurrets)
-    if (key == GLcrc32(t.className)) return createTurret(self, t), true;
-  for (const TXcreatureClass& c : kCreatures)
-    if (key == GLcrc32(c.levelName)) return createCreature(self, c), true;
-  for (const TXitemClass& w : kWeaponItems)
-    if (key == GLcrc32(w.className)) return createWeaponItem(self, w), true;
-  for (const TXitemClass& p : kProjectileItems)
-    if (key == GLcrc32(p.className)) return createProjectileItem(self, p), true;
-  for (const char* name : kLevelArgumentClasses)
-    if (key == GLcrc32(name)) return SL_newByName(name, asObject(self)), true;
-  if (key == GLcrc32("goodies")) return createGoodie(self), true;
-  if (key == GLcrc32("waffen_drohne")) {
-    r_vector at = origin(self), turn = angles(self);
-    SL_newByName<r_vector&, r_vector&, int>("waffen_drohne", at, turn, fixedProp(self, "number"));
-    return true;
+  const TXentityClass* c = entityClassOf(key);
+  if (!c) return false;
+  switch (c->kind) {
+    case TXentityKind::enemy:
+      return createEnemy(self, kEnemies[c->index]), true;
+    case TXentityKind::turret:
+      return createTurret(self, kTurrets[c->index]), true;
+    case TXentityKind::creature:
+      return createCreature(self, kCreatures[c->index]), true;
+    case TXentityKind::weaponItem:
+      return createWeaponItem(self, kWeaponItems[c->index]), true;
+    case TXentityKind::projectileItem:
+      return createProjectileItem(self, kProjectileItems[c->index]), true;
+    case TXentityKind::levelArgument:
+      return SL_newByName(kLevelArgumentClasses[c->index], asObject(self)), true;
+    case TXentityKind::goodies:
+      return createGoodie(self), true;
+    case TXentityKind::weaponDrone: {
+      r_vector at = origin(self), turn = angles(self);
+      SL_newByName<r_vector&, r_vector&, int>("waffen_drohne", at, turn, fixedProp(self, "number"));
+      return true;
+    }
+    case TXentityKind::decoration:
+      return createDecoration(self), true;
+    case TXentityKind::explobox:
+      return createExplobox(self), true;
+    case TXentityKind::weld:
+      return createWeld(self), true;
+    case TXentityKind::playerStart:
+      return createPlayer(self), true;
+    case TXentityKind::playerNet:
+      return storeSpawnPoint(self), true;
+    case TXentityKind::droneStart:
+      return createDrone(self), true;
+    case TXentityKind::decorationModel:
+      return createDecorationModel(entity), true;
+    case TXentityKind::demoPawn:
+      return createPawn(entity), true;
   }
-  if (key == GLcrc32("deko_obj")) return createDecoration(self), true;
-  if (key == GLcrc32("explobox")) return createExplobox(self), true;
-  if (key == GLcrc32("partikel_schweiss")) return createWeld(self), true;
-  if (key == kPlayerStartKey) return createPlayer(self), true;
-  if (key == GLcrc32("player_net")) return storeSpawnPoint(self), true;
-  if (key == kDroneStartKey) return createDrone(self), true;
-  if (key == GLcrc32("decoration")) return createDecorationModel(entity), true;
-  if (key == GLcrc32("demo_pawn")) return createPawn(entity), true;
   return false;
 }
 

@@ -241,6 +241,71 @@ TEST_F(SoftScan, HalfBlendsMixSourceAndDestinationEvenly) {
   }
 }
 
+// The tinted add's channel quotient, against the plain division, for every texel and colour of every channel
+// width up to eight bits.
+TEST(SoftTint, ChannelTintIsTheRoundedQuotientForEveryValueOfEveryWidth) {
+  for (uint32_t bits = 1; bits <= 8; ++bits) {
+    const uint32_t max = (1u << bits) - 1;
+    const uint64_t reciprocal = sw_tint_reciprocal(max);
+    for (uint32_t texel = 0; texel <= max; ++texel)
+      for (uint32_t colour = 0; colour <= max; ++colour)
+        ASSERT_EQ(sw_tint_channel(texel, colour, max, reciprocal), (texel * colour + max / 2) / max)
+            << bits << " bits, texel " << texel << ", colour " << colour;
+  }
+  EXPECT_EQ(sw_tint_channel(0, 0, 0, sw_tint_reciprocal(0)), 0u) << "a channel the format lacks";
+}
+
+// A tinted span over random texels, frame pixels and colours in the 5:6:5, 5:5:5 and 4:4:4 formats: each pixel the
+// frame's channel plus texel x colour / max, rounded, saturating; key texels of a keyed texture leave the pixel.
+TEST_F(SoftScan, TintedAddsMatchThePlainArithmeticInEachFormat) {
+  struct Format {
+    const char* name;
+    uint32_t red, green, blue;
+  };
+  const Format formats[] = {
+      {"5:6:5", 0xF800, 0x07E0, 0x001F}, {"5:5:5", 0x7C00, 0x03E0, 0x001F}, {"4:4:4", 0x0F00, 0x00F0, 0x000F}};
+  const auto plain = [](uint32_t mask, uint32_t d, uint32_t t, uint32_t c) {
+    uint32_t shift = 0;
+    while (mask && !((mask >> shift) & 1)) ++shift;
+    const uint32_t max = mask >> shift;
+    if (!max) return 0u;
+    const uint32_t dc = (d >> shift) & max, tc = (t >> shift) & max, cc = (c >> shift) & max;
+    return std::min(max, dc + (tc * cc + max / 2) / max) << shift;
+  };
+  std::mt19937 random(94);
+  Texture8 tex;
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.name);
+    fmt = sw_format_from_masks(f.red, f.green, f.blue);
+    const uint32_t all = f.red | f.green | f.blue;
+    for (int round = 0; round < 200; ++round) {
+      for (uint16_t& t : tex.texels) t = static_cast<uint16_t>(random() & all);
+      tex.install();
+      const bool keyed = round % 2 == 1;
+      sw_holy_color = tex.texels[8 + random() % 8];
+      sw_span_modulate_keyed = keyed;
+      sw_span_add_tinted = true;
+      sw_span_add_colour = static_cast<uint16_t>(random() & all);
+      sw_set_steps(fx(1.0), 0);
+      sw_span_state st;
+      st.s = fx(0.5);
+      st.t = fx(1.5);
+      std::vector<uint16_t> buf(8);
+      for (uint16_t& d : buf) d = static_cast<uint16_t>(random() & all);
+      const std::vector<uint16_t> before = buf;
+      texture_scanline_affine_modulate(buf.data(), 0, &st, 8);
+      for (size_t i = 0; i < 8; ++i) {
+        const uint16_t t = tex.texels[8 + i], d = before[i], c = sw_span_add_colour;
+        const uint32_t want =
+            keyed && t == sw_holy_color ? d : plain(f.red, d, t, c) | plain(f.green, d, t, c) | plain(f.blue, d, t, c);
+        ASSERT_EQ(buf[i], want) << "pixel " << i << std::hex << " texel " << t << " frame " << d << " colour " << c;
+      }
+    }
+  }
+  sw_span_add_tinted = false;
+  sw_span_modulate_keyed = false;
+}
+
 TEST_F(SoftScan, ScreenDoorCoversInProportionToAlpha) {
   Texture8 tex;
   struct Case {

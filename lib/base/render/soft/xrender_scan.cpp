@@ -323,18 +323,24 @@ struct Modulate {
 // each channel saturating: the additive blend of a coloured see-through surface; a key texel of a keyed texture
 // leaves the pixel.
 struct AddTinted {
+  struct Channel {
+    uint32_t shift, max, colour;
+    uint64_t reciprocal;
+    Channel(uint32_t shift, uint32_t mask, uint32_t spanColour)
+        : shift(shift), max(mask >> shift), colour((spanColour >> shift) & max), reciprocal(sw_tint_reciprocal(max)) {}
+    uint32_t sum(uint32_t d, uint32_t t) const {
+      const uint32_t dc = (d >> shift) & max, tc = (t >> shift) & max;
+      return std::min(max, dc + sw_tint_channel(tc, colour, max, reciprocal)) << shift;
+    }
+  };
   const bool keyed = sw_span_modulate_keyed;
   const uint16_t key = sw_holy_color;
-  const uint32_t colour = sw_span_add_colour;
-  static uint32_t sum(uint32_t shift, uint32_t mask, uint32_t d, uint32_t t, uint32_t c) {
-    const uint32_t dc = (d >> shift) & mask, tc = (t >> shift) & mask, cc = (c >> shift) & mask;
-    return std::min(mask, dc + (tc * cc + mask / 2) / std::max(mask, 1u)) << shift;
-  }
-  void operator()(uint16_t& d, uint16_t texel) {
+  const Channel red{fmt.red_shift, fmt.red_mask, sw_span_add_colour};
+  const Channel green{fmt.green_shift, fmt.green_mask, sw_span_add_colour};
+  const Channel blue{fmt.blue_shift, fmt.blue_mask, sw_span_add_colour};
+  void operator()(uint16_t& d, uint16_t texel) const {
     if (keyed && texel == key) return;
-    d = static_cast<uint16_t>(sum(fmt.red_shift, fmt.red_mask >> fmt.red_shift, d, texel, colour) |
-                              sum(fmt.green_shift, fmt.green_mask >> fmt.green_shift, d, texel, colour) |
-                              sum(fmt.blue_shift, fmt.blue_mask >> fmt.blue_shift, d, texel, colour));
+    d = static_cast<uint16_t>(red.sum(d, texel) | green.sum(d, texel) | blue.sum(d, texel));
   }
 };
 // Lit texels: the level (8.8) steps per pixel; the table is fixed when the span starts.

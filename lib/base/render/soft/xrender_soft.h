@@ -95,6 +95,13 @@ extern bool sw_span_modulate_double, sw_span_modulate_keyed;
 // frame's pixel (each channel saturating); key texels leave the pixel as the modulation does.
 extern bool sw_add_tinted, sw_span_add_tinted;
 extern uint16_t sw_add_colour, sw_span_add_colour;
+// A channel's tint without a division: texel x colour / max rounded to the nearest, for a channel whose max is
+// 2^k - 1 (k up to 8). The quotient comes from a multiply by the divisor's reciprocal scaled by 2^32 and rounded
+// up; its error stays below 1 / max for dividends below 2^32 / max, and the dividends here stay below 2^16.
+constexpr uint64_t sw_tint_reciprocal(uint32_t max) { return (uint64_t{1} << 32) / (max > 0 ? max : 1) + 1; }
+constexpr uint32_t sw_tint_channel(uint32_t texel, uint32_t colour, uint32_t max, uint64_t reciprocal) {
+  return static_cast<uint32_t>((uint64_t{texel * colour + max / 2} * reciprocal) >> 32);
+}
 
 // Stepping state of the loops.
 extern uint32_t dsdx_frac, dtdx_frac;
