@@ -948,10 +948,11 @@ TEST_F(NetRemote, EveryWeaponAndLauncherKindAPeerFiresIsRepeatedAndTheGamePlaysO
       EXPECT_EQ(objects(c.made), before + 1) << "the shot is made once";
     }
     EXPECT_EQ(w->aktuelle_waffe, 0) << "the copy's weapon in hand stays the network's";
-    // A block without a change repeats nothing.
+    // A block without a change repeats nothing; the next shot comes no sooner than the slowest weapon fires again,
+    // so the network's rate allowance takes every honest record.
     server->sendData(*peer,
                      PlayerData{{blockFor(1, {copy->position.x, copy->position.y, copy->position.z})}, ++counter});
-    server->frames(1);
+    server->frames(40);
   }
 }
 

@@ -564,6 +564,16 @@ void fB_quelmWeapon_createCurrentShot(W* w) {
 
 // ------------------------------------------------------------------ the network repeat
 
+// Whether a shot record carries the shooter's muzzle (its vector B, set by every shot the weapon records) within
+// the reach a muzzle may stand from the shooter's copy.
+bool recordsItsMuzzle(const r_netzSchuss& r, const CXvec3& shooter) {
+  const CXvec3 m = r.b;
+  if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.z) || (m.x == 0 && m.y == 0 && m.z == 0))
+    return false;
+  const float dx = m.x - shooter.x, dy = m.y - shooter.y, dz = m.z - shooter.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz) <= kWeaponNetMuzzleReach;
+}
+
 void fC_quelmWeapon_net_create_dummy_shot(W* w, int kind) {
   o_player_beine* p = owner(w);
   if (!p) return;
@@ -607,6 +617,10 @@ void fC_quelmWeapon_net_create_dummy_shot(W* w, int kind) {
     case kWeaponLauncher: {
       r_vector muzzle{0, 0, 0}, angles{0, 0, 0};
       SL_call(w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition_nicht_screenQuelm, muzzle, angles);
+      // The shot leaves the shooter's own muzzle where its record names one beside the copy: every machine then
+      // repeats the projectile the shooter fired (the figure's muzzle, which the content's firing pose puts behind
+      // the body, would start it elsewhere and miss what the shooter hit). The figure's muzzle stands in otherwise.
+      if (recordsItsMuzzle(r, p->position)) muzzle = b;
       b = muzzle;
       if (kind == kWeaponBlaster) {
         SL_call(w, slot_quelmWeapon_createBlasterShot, muzzle, c, d, sound);
