@@ -212,14 +212,22 @@ const CXmat4& GLtraceAccumulator() { return gAccumulator; }
 
 namespace {
 
+// The placements of every part of figure view v, object o at its current frame placed at `base`: t[i + 1] is the
+// placement of part parts[i]. Returns the number of parts.
+int figurePartPlacements(const CXspr3View& v, const tsl_base* o, const CXmatTransform3& base,
+                         std::vector<CXmatTransform3>& t, uint32_t (&parts)[kSpr3MaxParts]) {
+  t.resize(kSpr3MaxParts + 1);
+  return GLspr3CalcMatrix(v, GLspr3CurrentFrame(v, GLwordFloat(const_cast<tsl_base*>(o), 18)), varCountOf(o),
+                          varsOf(o), base, t.data(), 0, parts);
+}
+
 // The placement of object o's merge marker `index` at o's current frame, o placed at `base`.
 bool mergeMarkerPlacement(const tsl_base* o, const CXmatTransform3& base, int index, CXmatTransform3& out) {
   const CXspr3View v = GLspr3GetSpr3(unsigned(o->model));
   if (!v.valid()) return false;
-  std::vector<CXmatTransform3> t(kSpr3MaxParts + 1);
+  std::vector<CXmatTransform3> t;
   uint32_t parts[kSpr3MaxParts];
-  const int n = GLspr3CalcMatrix(v, GLspr3CurrentFrame(v, GLwordFloat(const_cast<tsl_base*>(o), 18)), varCountOf(o),
-                                 varsOf(o), base, t.data(), 0, parts);
+  const int n = figurePartPlacements(v, o, base, t, parts);
   for (int i = 0; i < n; ++i) {
     const TXspr3FrameObj part = v.part(parts[i]);
     if (part.marker() && part.texKey == kSpr3MarkMerge && part.sub == index) {
@@ -263,10 +271,9 @@ bool GLtraceMeshGroupOrigin(const tsl_base* o, int group, CXvec3& out) {
   CXmatTransform3 base;
   base.init(CXmat4::_I, nullptr);
   getMatrix(base, o);
-  std::vector<CXmatTransform3> t(kSpr3MaxParts + 1);
+  std::vector<CXmatTransform3> t;
   uint32_t parts[kSpr3MaxParts];
-  const int n = GLspr3CalcMatrix(v, GLspr3CurrentFrame(v, GLwordFloat(const_cast<tsl_base*>(o), 18)), varCountOf(o),
-                                 varsOf(o), base, t.data(), 0, parts);
+  const int n = figurePartPlacements(v, o, base, t, parts);
   for (int i = 0; i < n; ++i) {
     const TXspr3FrameObj part = v.part(parts[i]);
     if (part.marker() || v.meshGroup(part.mesh) != uint32_t(group)) continue;
