@@ -217,8 +217,8 @@ namespace {
 int figurePartPlacements(const CXspr3View& v, const tsl_base* o, const CXmatTransform3& base,
                          std::vector<CXmatTransform3>& t, uint32_t (&parts)[kSpr3MaxParts]) {
   t.resize(kSpr3MaxParts + 1);
-  return GLspr3CalcMatrix(v, GLspr3CurrentFrame(v, GLwordFloat(const_cast<tsl_base*>(o), 18)), varCountOf(o),
-                          varsOf(o), base, t.data(), 0, parts);
+  return GLspr3CalcMatrix(v, GLspr3CurrentFrame(v, GLwordFloat(const_cast<tsl_base*>(o), 18)), varCountOf(o), varsOf(o),
+                          base, t.data(), 0, parts);
 }
 
 // The placement of object o's merge marker `index` at o's current frame, o placed at `base`.
