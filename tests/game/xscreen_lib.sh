@@ -4,13 +4,17 @@
 # for each test from its TIMEOUT), so a check that waits in vain ends saying what it waited for and what it saw
 # instead of being killed without a word.
 
-# xscreen_wait_budget: seconds a check may wait in all: the time-out less a margin for the report.
-xscreen_wait_budget() {
-  limit=${QUELM_TEST_TIMEOUT:-120}
-  margin=$((limit / 5))
+# xscreen_margin: seconds kept back from the time-out for the report (a fifth of it, 10 to 30).
+xscreen_margin() {
+  margin=$((${QUELM_TEST_TIMEOUT:-120} / 5))
   [ $margin -lt 10 ] && margin=10
   [ $margin -gt 30 ] && margin=30
-  echo $((limit - margin))
+  echo $margin
+}
+
+# xscreen_wait_budget: seconds a check may wait in all: the time-out less the report's margin.
+xscreen_wait_budget() {
+  echo $((${QUELM_TEST_TIMEOUT:-120} - $(xscreen_margin)))
 }
 
 # xscreen_begin: $dir with home/ and config/ (XDG_CONFIG_HOME), removed at exit with the game, if it still runs.
@@ -56,8 +60,10 @@ xscreen_program_state() {
     [ -r "$task/stat" ] && sed 's/^\([0-9]*\) (\(.*\)) \([A-Z]\).*/  \1 \2 \3/' "$task/stat" >&2
   done
   if command -v gdb >/dev/null 2>&1; then
+    # Attaching to a sanitizer build on a busy machine can take long: the stacks get half the report's margin, so
+    # the report ends before the time-out does.
     echo "$me: their stacks:" >&2
-    timeout 30 gdb -batch -nx -p "$pid" -ex 'thread apply all bt 15' 2>/dev/null | grep -E '^(Thread|#)' | head -120 >&2
+    timeout -s KILL $(($(xscreen_margin) / 2)) gdb -batch -nx -p "$pid" -ex 'thread apply all bt 15' 2>/dev/null | grep -E '^(Thread|#)' | head -120 >&2
   fi
 }
 
@@ -65,9 +71,9 @@ xscreen_program_state() {
 xscreen_report() {
   echo "$me: display ${DISPLAY:-(none)}; its windows:" >&2
   xwininfo -root -tree 2>&1 | head -40 >&2
-  xscreen_program_state
   echo "$me: the game's last lines:" >&2
   tail -20 "$dir/quelm.log" >&2
+  xscreen_program_state
 }
 
 # xscreen_give_up WHAT: the wait for WHAT ran out of time: reports and fails the check.

@@ -15,7 +15,7 @@ if(NOT XVFB_RUN)
   return()
 endif()
 set(quelm_hang_program ${CMAKE_CURRENT_SOURCE_DIR}/support/hung_program.sh)
-set(quelm_hang_report "gave up waiting for ([^\n]*) after [0-9]+ s\n.*its windows:\n.*the game still runs.*its threads.*the game's last lines:\nhung_program: started")
+set(quelm_hang_report "gave up waiting for ([^\n]*) after [0-9]+ s\n.*its windows:\n.*the game's last lines:\nhung_program: started.*the game still runs.*its threads")
 set(quelm_hang_waits
   TheWindowWait "game/xscreen_check.sh ${quelm_hang_program}"
   TheHeldFrameWait "game/xscreen_hold_check.sh $<TARGET_FILE:tgadiff> none.tga ${quelm_hang_program} --frames 10")
