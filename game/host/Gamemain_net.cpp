@@ -159,6 +159,10 @@ std::string reportOf(const o_levelNetwork& l) {
   int items = 0;
   for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) items += GLslcppObjectIsA(o, "item") ? 1 : 0;
   out << "items " << items << "\n";
+  // The join's handshake objects alive: one for a client in the game, however many joins came before.
+  int handshakes = 0;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i) handshakes += GLslcppObjectIsA(o, "neteventInit") ? 1 : 0;
+  out << "handshakes " << handshakes << "\n";
   return out.str();
 }
 

@@ -453,6 +453,12 @@ file(WRITE ${quelm_menu_join6_scrolled} "${quelm_menu_mp_keys}${quelm_menu_page_
 # the mouse onto the down arrow (6.9 units right, 3.4 down), then a click
 260 mouse 33 0\n261 mouse 33 0\n262 mouse 33 0\n263 mouse 33 0\n264 mouse 33 0\n265 mouse 33 0\n266 mouse 30 0\n\
 267 mouse 0 33\n268 mouse 0 33\n269 mouse 0 33\n270 mouse 0 13\n290 button 0 down\n292 button 0 up\n")
+# A join from the menu: on the join page the first session (Down, Enter), then JOIN (five times Down, Enter).
+set(quelm_menu_join_first "200 down 208\n202 up 208\n210 down 28\n212 up 28\n220 down 208\n222 up 208\n\
+230 down 208\n232 up 208\n240 down 208\n242 up 208\n250 down 208\n252 up 208\n260 down 208\n262 up 208\n\
+270 down 28\n272 up 28\n")
+set(quelm_menu_refused_join ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-refused-join.input)
+file(WRITE ${quelm_menu_refused_join} "${quelm_menu_mp_keys}${quelm_menu_page_join}${quelm_menu_join_first}")
 if(XVFB_RUN AND QUELM_IMPORT)
   add_test(NAME gl.quelm.CharakterPreviewWearsTheChosenColoursOnTheXScreen
            COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hold_check.sh
@@ -490,6 +496,17 @@ if(XVFB_RUN AND QUELM_IMPORT)
                    --driver KRZ --window=640x480 --step 33 --pace)
   set_tests_properties(gl.quelm.JoinPageWithSixSessionsOffersTheArrowsOnTheXScreen PROPERTIES TIMEOUT 300 LABELS gl
                        ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+  # A menu join to a host whose arena the game's data lacks (the build's data without its levels container): the
+  # join is refused and the main menu says "LEVEL MISSING", held 4 s after JOIN (the text stays 6 s), its strip
+  # captured from the X screen against its golden.
+  add_test(NAME gl.quelm.ARefusedMenuJoinSaysLevelMissingOnTheMainMenuOnTheXScreen
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_refused_join_check.sh
+                   ${CMAKE_CURRENT_BINARY_DIR}/quelm-refused-join $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake>
+                   ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e $<TARGET_FILE:tgadiff>
+                   ${quelm_golden}/quelm_menu_krz_xscreen_level_missing_120x24.tga
+                   --driver KRZ --window=640x480 --step 33 --pace --frames 390 --input ${quelm_menu_refused_join})
+  set_tests_properties(gl.quelm.ARefusedMenuJoinSaysLevelMissingOnTheMainMenuOnTheXScreen PROPERTIES TIMEOUT 300
+                       LABELS gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
 endif()
 # The quick menu with its texts as a player sees it, captured from the X screen with import on KRZ and on OpenGL: a
 # copy of the demo level (under a level id of its own, compiled into a home the checks copy) with the player start on
@@ -540,7 +557,14 @@ add_test(NAME game.quelm.AStartOnALevelTheDataLacksOpensTheMenu
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/menu_quit_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-no-level
                  "net_connection 1" "^world: level 1 is not in the data"
                  $<TARGET_FILE:quelm> --headless --step 33 --frames 300 --input ${quelm_menu_quit_file})
+# A number naming an entry of another kind (65537, an entry of the build's data that is no level) opens the menu the
+# same way, where loading it as a level would end the program.
+add_test(NAME game.quelm.AStartOnAnEntryThatIsNoLevelOpensTheMenu
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/menu_quit_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-no-level-kind
+                 "load_level 65537" "^world: level 65537 is not in the data"
+                 $<TARGET_FILE:quelm> --headless --step 33 --frames 300 --input ${quelm_menu_quit_file})
 set_tests_properties(game.quelm.EscapeThenEnterOnTheMainMenuEndsTheGame game.quelm.AStartOnALevelTheDataLacksOpensTheMenu
+                     game.quelm.AStartOnAnEntryThatIsNoLevelOpensTheMenu
                      PROPERTIES TIMEOUT 120 ENVIRONMENT "ALSOFT_DRIVERS=null")
 # Every press counts: 1, 2 or 3 taps of Down inside one frame on the main page move the lit line 1, 2 or 3 lines;
 # the rest of the way to QUIT goes one tap a frame, then Enter chooses QUIT and Enter says yes. Only when each tap
@@ -633,6 +657,23 @@ add_test(NAME game.quelm.JoinsRecoverFromAMissingLevelAndFromPlayersWhoLeaveWait
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_recover_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-recover
                  $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake> ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e)
 set_tests_properties(game.quelm.JoinsRecoverFromAMissingLevelAndFromPlayersWhoLeaveWaiting PROPERTIES TIMEOUT 600)
+# A menu join after a failed one, by keys in a window: the game joins a full arena (its first session), waits, and is
+# back on the main menu when that host ends; at frame 950 it goes to JOIN GAME again and joins the second host, on
+# the first one's port, and plays.
+set(quelm_menu_rejoin ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-rejoin.input)
+file(WRITE ${quelm_menu_rejoin} "${quelm_menu_mp_keys}${quelm_menu_page_join}${quelm_menu_join_first}\
+# again: MULTIPLAYER, JOIN GAME, the first session, JOIN\n950 down 208\n952 up 208\n960 down 28\n962 up 28\n\
+1020 down 208\n1022 up 208\n1030 down 28\n1032 up 28\n1070 down 208\n1072 up 208\n1080 down 28\n1082 up 28\n\
+1090 down 208\n1092 up 208\n1100 down 208\n1102 up 208\n1110 down 208\n1112 up 208\n1120 down 208\n1122 up 208\n\
+1130 down 208\n1132 up 208\n1140 down 28\n1142 up 28\n")
+if(XVFB_RUN)
+  add_test(NAME game.quelm.AMenuJoinAfterAFailedOneCompletesByKeysInAWindow
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_rejoin_check.sh
+                   ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-rejoin $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake>
+                   ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e ${quelm_menu_rejoin} 1500 --driver KRZ --window=640x480)
+  set_tests_properties(game.quelm.AMenuJoinAfterAFailedOneCompletesByKeysInAWindow PROPERTIES TIMEOUT 600 LABELS gl
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+endif()
 # The screen texts on the real screen: a hall of their own (game/levels/hud_screens.txt, built into the run's home)
 # where the player walks east onto a plate that types the level's goal line and starts a 20-second countdown at the
 # top. Frame 75 (the line typed, the countdown at 019) from the program on KRZ under SDL's dummy video driver and on

@@ -6,26 +6,18 @@
 # accelerator fires (3 s at one a 0.45 s plus an allowance of 3), and counted one frag for the host per life the
 # peer lost: as many host frags as peer deaths, and no more deaths than reports.
 # Usage: net_bounds_check.sh DIR QUELM BITMAKE NET_PEER_BOUNDS SOURCE_DIR
-dir=$1
-quelm=$2
-bitmake=$3
-peer=$4
-src=$5
 . "$(dirname "$0")/net_check_lib.sh"
-make_arena "$bitmake" "$src/arena.manifest"
+begin_check arena.manifest "$@"
 fail_quiet='got player_data\|ne from\|MEM INFO\|ne chksm\|send player_data'
 fail_extra="$dir/peer.txt"
 
 setup host 0
 # The host counts its frames once the peer is in and ends 450 frames (15 s or more) later, past the peer's 9 s of
 # reports; the peer ends with the session.
-play host 450 --log --net-host Arena --net-port 0 --net-players 2 &
-hostpid=$!
-host_port "the host"
-timeout 300 "$peer" --join Arena --name tester --seconds 120 >"$dir/peer.txt" 2>&1 &
-peerpid=$!
-wait $peerpid || fail "the peer ended with $?"
-wait $hostpid || fail "the host ended with $?"
+start_host 450 --log --net-players 2
+start_peer peer.txt tester --seconds 120
+ends_well $peerpid "the peer"
+ends_well $hostpid "the host"
 slot=$(sed -n 's/^net_peer_bounds: slot \([0-9]*\)$/\1/p' "$dir/peer.txt")
 [ -n "$slot" ] || fail "the peer was not admitted"
 sent=$(sed -n 's/^net_peer_bounds: \([0-9]*\) death reports sent$/\1/p' "$dir/peer.txt")
@@ -39,7 +31,7 @@ taken=$(grep -c "^ne shot taken: slot $slot kind 5\$" "$dir/host/out.txt")
 grep -q "^ne shot refused: slot $slot (Schussrate ueberschritten)" "$dir/host/out.txt" ||
   fail "the host refused nothing of the records in every block"
 
-[ -s "$dir/host/report.txt" ] || fail "the host wrote no report"
+reports_written host
 score() { awk -v s="$1" '$1 == "player" && $2 == s { print $(NF - 6), $(NF - 4) }' "$dir/host/report.txt"; }
 set -- $(score 0)
 hostFrags=$1

@@ -33,11 +33,12 @@ play() {
     --home "$dir/$name/home" --net-report "$dir/$name/report.txt" "$@" >"$dir/$name/out.txt" 2>&1
 }
 
-# host_port WHAT: waits up to 20 s for the host's port and lets the clients find it; fails naming WHAT.
+# host_port WHAT [NAME]: waits up to 20 s for the host's port (of the session NAME, Arena when not given) and lets
+# the clients find it; fails naming WHAT.
 host_port() {
   port=
   for i in $(seq 1 200); do
-    port=$(sed -n 's/^net: hosting Arena on port \([0-9]*\)$/\1/p' "$dir/host/out.txt" 2>/dev/null)
+    port=$(sed -n "s/^net: hosting ${2:-Arena} on port \\([0-9]*\\)\$/\\1/p" "$dir/host/out.txt" 2>/dev/null)
     [ -n "$port" ] && break
     sleep 0.1
   done
@@ -56,4 +57,81 @@ fail() {
     grep -v "$fail_quiet" "$f" | tail -15
   done
   exit 1
+}
+
+# data_without_levels DEST: DEST becomes a data folder of the build's data (beside `quelm`) without its levels
+# container, whose own level 0x50 would stand in for the test arena: a machine on it lacks the host's arena.
+data_without_levels() {
+  data=$(dirname "$quelm")
+  mkdir -p "$1/bit" || exit 1
+  for f in "$data"/*; do
+    [ "$(basename "$f")" = bit ] || ln -s "$f" "$1/" || exit 1
+  done
+  for f in "$data"/bit/*; do
+    [ "$(basename "$f")" = levels.bit ] || ln -s "$f" "$1/bit/" || exit 1
+  done
+}
+
+# begin_check MANIFEST DIR QUELM BITMAKE [PEER] SOURCE_DIR: the arguments every network check takes (`peer` where
+# the check has one) and a fresh check folder with the arena of SOURCE_DIR/MANIFEST.
+begin_check() {
+  manifest=$1
+  dir=$2
+  quelm=$3
+  bitmake=$4
+  if [ $# -ge 6 ]; then
+    peer=$5
+    src=$6
+  else
+    src=$5
+  fi
+  make_arena "$bitmake" "$src/$manifest"
+}
+
+# start_host FRAMES ARGS...: the host of Arena in the background (its pid in `hostpid`), then its port.
+start_host() {
+  frames_=$1
+  shift
+  play host "$frames_" --net-host Arena --net-port 0 "$@" &
+  hostpid=$!
+  host_port "the host"
+}
+
+# join_game NAME ARGS...: NAME joins Arena in the background (its pid in `NAMEpid`); its run ends with the game.
+join_game() {
+  name_=$1
+  shift
+  play "$name_" 20000 --net-join Arena "$@" &
+  eval "${name_}pid=\$!"
+}
+
+# start_peer FILE NAME ARGS...: the check's peer program joins Arena as NAME in the background (its pid in
+# `peerpid`), writing to FILE in the check folder.
+start_peer() {
+  file_=$1
+  name_=$2
+  shift 2
+  timeout 300 "$peer" --join Arena --name "$name_" "$@" >"$dir/$file_" 2>&1 &
+  peerpid=$!
+}
+
+# ends_well PID WHO: waits for the program; fails when it ended with anything but 0.
+ends_well() {
+  wait "$1" || fail "$2 ended with $?"
+}
+
+# reports_written NAME...: fails unless each of them wrote its network report.
+reports_written() {
+  for who_ in "$@"; do
+    [ -s "$dir/$who_/report.txt" ] || fail "$who_ wrote no report"
+  done
+}
+
+# in_table NAME SECONDS: waits up to SECONDS for the host's report to list NAME.
+in_table() {
+  for i in $(seq 1 $(($2 * 10))); do
+    grep -q "^player [0-9]* name $1 " "$dir/host/report.txt" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
 }

@@ -6,12 +6,8 @@
 # 0, and their reports list the same players with the same counts (at least one frag, as many frags as deaths),
 # each player at the same place within 0.05. Then a join to a name nobody hosts ends with 1 and says why.
 # Usage: net_game_check.sh DIR QUELM BITMAKE SOURCE_DIR
-dir=$1
-quelm=$2
-bitmake=$3
-src=$4
 . "$(dirname "$0")/net_check_lib.sh"
-make_arena "$bitmake" "$src/arena.manifest"
+begin_check arena.manifest "$@"
 # A blaster that kills with one hit.
 setup_killing() {
   setup "$1" "$2"
@@ -34,21 +30,14 @@ printf '60 down 208\n90 up 208\n' >"$dir/walk.input"
 } >"$dir/fire.input"
 # The host ends the game (its last report still holds everybody); each client's run ends with the game (their
 # frame counts are bounds only).
-play host 330 --net-host Arena --net-port 0 --net-players 3 --input "$dir/fire.input" &
-hostpid=$!
-host_port "the host"
-play anna 20000 --net-join Arena --input "$dir/walk.input" &
-annapid=$!
+start_host 330 --net-players 3 --input "$dir/fire.input"
+join_game anna --input "$dir/walk.input"
 sleep 1
-play bert 20000 --net-join Arena --input "$dir/walk.input" &
-bertpid=$!
-wait $annapid || fail "anna ended with $?"
-wait $bertpid || fail "bert ended with $?"
-wait $hostpid || fail "the host ended with $?"
-
-for who in host anna bert; do
-  [ -s "$dir/$who/report.txt" ] || fail "$who wrote no report"
-done
+join_game bert --input "$dir/walk.input"
+ends_well $annapid anna
+ends_well $bertpid bert
+ends_well $hostpid "the host"
+reports_written host anna bert
 # The table: every player's slot, name and counts, in slot order.
 table() { grep '^player ' "$dir/$1/report.txt" | sort -n -k2; }
 [ "$(table host | wc -l)" -eq 3 ] || fail "the host's table does not hold three players: $(table host)"
@@ -91,17 +80,13 @@ done
 # both clients are in, and it ends 270 frames later. The clients pick at their frame 150 after joining.
 printf '20 down 2\n24 up 2\n' >"$dir/red.input"
 printf '150 down 3\n154 up 3\n' >"$dir/blue.input"
-play host 300 --net-host Arena --net-port 0 --net-players 3@30 --input "$dir/red.input" &
-hostpid=$!
-host_port "the teamplay host"
-play anna 20000 --net-join Arena --input "$dir/blue.input" &
-annapid=$!
+start_host 300 --net-players 3@30 --input "$dir/red.input"
+join_game anna --input "$dir/blue.input"
 sleep 1
-play bert 20000 --net-join Arena --input "$dir/blue.input" &
-bertpid=$!
-wait $annapid || fail "anna (teamplay) ended with $?"
-wait $bertpid || fail "bert (teamplay) ended with $?"
-wait $hostpid || fail "the teamplay host ended with $?"
+join_game bert --input "$dir/blue.input"
+ends_well $annapid "anna (teamplay)"
+ends_well $bertpid "bert (teamplay)"
+ends_well $hostpid "the teamplay host"
 teams() { table "$1" | awk '{ print $2, $NF }' | tr '\n' ' '; }
 [ "$(teams host)" = "0 0 1 1 2 1 " ] || fail "the host's sides: $(teams host)"
 for who in anna bert; do

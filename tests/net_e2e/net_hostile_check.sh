@@ -7,13 +7,8 @@
 # start in all of them (the forged blocks would have moved them 5 units); the forger moved its own copy; the host
 # logs a dropped message at most once a second.
 # Usage: net_hostile_check.sh DIR QUELM BITMAKE NET_PEER SOURCE_DIR
-dir=$1
-quelm=$2
-bitmake=$3
-peer=$4
-src=$5
 . "$(dirname "$0")/net_check_lib.sh"
-make_arena "$bitmake" "$src/arena4.manifest"
+begin_check arena4.manifest "$@"
 fail_quiet='got player_data\|got netGotGoodie\|MEM INFO'
 fail_extra="$dir/peer.txt"
 
@@ -23,26 +18,18 @@ setup bert 2
 # The host logs (its dropped messages are counted below); it ends the game 330 frames (11 s or more) after the
 # forger is in, so the forger's 9 s fall within its game however long the programs took to start; the clients'
 # runs end with the game.
-play host 330 --log --net-host Arena --net-port 0 --net-players 4 &
-hostpid=$!
-host_port "the host"
-play anna 20000 --net-join Arena &
-annapid=$!
+start_host 330 --log --net-players 4
+join_game anna
 sleep 1
-play bert 20000 --net-join Arena &
-bertpid=$!
+join_game bert
 sleep 1
-timeout 300 "$peer" --join Arena --name forger --seconds 9 --hostile >"$dir/peer.txt" 2>&1 &
-peerpid=$!
-wait $peerpid || fail "the forger ended with $?"
-wait $annapid || fail "anna ended with $?"
-wait $bertpid || fail "bert ended with $?"
-wait $hostpid || fail "the host ended with $?"
+start_peer peer.txt forger --seconds 9 --hostile
+ends_well $peerpid "the forger"
+ends_well $annapid anna
+ends_well $bertpid bert
+ends_well $hostpid "the host"
 grep -q "net_peer: forged" "$dir/peer.txt" || fail "the forger did not get to forge"
-
-for who in host anna bert; do
-  [ -s "$dir/$who/report.txt" ] || fail "$who wrote no report"
-done
+reports_written host anna bert
 table() { grep '^player ' "$dir/$1/report.txt" | grep -v ' name forger ' | sort -n -k2; }
 [ "$(table host | wc -l)" -eq 3 ] || fail "the host's table does not hold the three honest players: $(table host)"
 for who in anna bert; do

@@ -1390,7 +1390,8 @@ namespace net_game_test {
 // join leaves it, and the host answers with the admission the test gives.
 class NetJoin {
  public:
-  NetJoin() : bed(1), host(arena(2)), previous_(GLnetSetInstance(bed.node(1).net.get())) {
+  explicit NetJoin(const tools::Lev1Builder& level = arena(2))
+      : bed(1), host(level), previous_(GLnetSetInstance(bed.node(1).net.get())) {
     host.h.passes(2);
     GLworldTakeRefusedJoinLevel();
   }
@@ -1420,6 +1421,10 @@ class NetJoin {
       host.h.pass();
       bed.pump();
     }
+  }
+  void fromServer(int type, const std::vector<uint8_t>& bytes) {
+    bed.host().net->send(bed.node(1).id(), uint8_t(type), int(bytes.size()), bytes.data());
+    frames(2);
   }
   // The answers (type 2) the host got from the client.
   int answers() {
@@ -1506,6 +1511,25 @@ TEST(NetGameScenario, AJoinAfterAFailedJoinCompletes) {
   EXPECT_EQ(j.answers(), 1);
   EXPECT_EQ(objectsOf("neteventInit"), 1);
   EXPECT_NE(inSlot(j.host.level(), 1), nullptr);
+}
+
+// A joining client's items are the server's: its level makes none of its own (which would lie beside the server's,
+// placed where the level puts them before they came to rest, or stand for one taken before the join); each item the
+// server tells of is there once, for good.
+TEST(NetGameScenario, AJoiningClientsItemsAreTheServersOnly) {
+  tools::Lev1Builder level = arena(2);
+  level.addEntity(entity("goodies", {{"origin", "160 -96 64"}, {"typ", "2"}}));
+  level.addEntity(entity("weapon_blaster", {{"origin", "208 -96 64"}}));
+  NetJoin j(level);
+  j.startJoin();
+  j.admit(1, 1);
+  ASSERT_TRUE(j.inState("client_game"));
+  EXPECT_EQ(objectsOf("item"), 0) << "the client's level makes none";
+  // What the server's admission sends: its goodie where it rests, 0.7 below where the level puts it.
+  j.fromServer(kTypeGoodie, encode(Goodie{1, 2, {5, -2.3f, 2}}));
+  EXPECT_EQ(objectsOf("item"), 1);
+  j.frames(10 * 30);  // past the time an item of the level's own comes to rest and tells of itself
+  EXPECT_EQ(objectsOf("item"), 1) << "one goodie, the server's";
 }
 
 // The admission entry of an id on the server, or -1.

@@ -448,6 +448,7 @@ void refreshPlayers(o_levelNetwork* self) {
     for (int i = 0; i < 8; ++i)
       if (self->admission[i].id == 0) {
         self->admission[i] = r_netAdmission{int32_t(id), 0, 0, -1, -1, -1, 0};
+        D_safelog("ne: player %u waits for a start\n", id);
         break;
       }
   }

@@ -488,10 +488,18 @@ const TXentityClass* entityClassOf(uint32_t key) {
   return at != kEntityClasses.end() && at->key == key ? &*at : nullptr;
 }
 
-// One branch of the table; false when the class is not the game's.
+// The kinds that make items.
+bool makesItem(TXentityKind kind) {
+  return kind == TXentityKind::weaponItem || kind == TXentityKind::projectileItem || kind == TXentityKind::goodies;
+}
+
+// One branch of the table; false when the class is not the game's. A network client's level makes no item: the
+// server tells it every item it holds at the admission and each new one as it appears, so a copy of the level's own
+// would lie beside the server's (or stand for one somebody took before the join).
 bool createGameEntity(o_levelTest* self, uint32_t key, int entity) {
   const TXentityClass* c = entityClassOf(key);
   if (!c) return false;
+  if (self->clientFlag && makesItem(c->kind)) return true;
   switch (c->kind) {
     case TXentityKind::enemy:
       return createEnemy(self, kEnemies[c->index]), true;
