@@ -281,6 +281,10 @@ class PageRun {
   int run() {
     build();
     sync();
+    // Hidden controls are never shown, not even for the first size negotiation: a wide one (a German label) would
+    // widen the window for good.
+    for (const Widget& w : widgets_)
+      if (!w.state->visible) gtk_widget_set_no_show_all(w.outer, TRUE);
     gtk_widget_show_all(window_);
     for (const Widget& w : widgets_)
       if (!w.state->visible) gtk_widget_hide(w.outer);

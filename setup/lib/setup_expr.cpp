@@ -1,4 +1,5 @@
-// Installer expressions: sums of texts or of 32-bit numbers, products, the choice form and the "$b" test.
+// Installer expressions: sums of texts or of 32-bit numbers, products, the choice form, the "$b" test and the
+// "$s" string slot.
 #include "setup/lib/setup_expr.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "debug/lib/libmain.h"
 #include "platform/files.h"
 #include "setup/lib/setup_error.h"
+#include "setup/lib/setup_inf.h"
 #include "setup/lib/setup_text.h"
 
 namespace setup {
@@ -130,6 +132,7 @@ class Evaluator {
     if (c == '(') return parenthesised(limit);
     if (c == '"') return literal(limit);
     if (c == '$' && e_.substr(i_, 3) == "$b(") return bitTest();
+    if (c == '$' && e_.substr(i_, 3) == "$s(") return stringSlot(limit);
     return number();
   }
 
@@ -179,6 +182,19 @@ class Evaluator {
     if (stopped_ || !at(')') || !file.text) return stop();
     ++i_;
     return numberValue(BitFileHasEntry(file.str, uint32_t(id.num), scope_.baseFolder) ? 1 : 0);
+  }
+
+  // $s(<n>): the text of string slot n. A malformed form, or no string table, ends the evaluation.
+  std::optional<Value> stringSlot(size_t limit) {
+    i_ += 3;
+    enter();
+    const Value slot = sum(kScratchTextMax);
+    --depth_;
+    if (stopped_ || !at(')') || !slot.typed || slot.text || !scope_.strings) return stop();
+    ++i_;
+    std::string s = scope_.strings->getString(slot.num);
+    cut(s, limit);
+    return textValue(std::move(s));
   }
 
   // A number as C's strtol with base 0 reads it, in 32 bits: hexadecimal and octal keep their bits up to

@@ -9,6 +9,8 @@
 
 namespace setup {
 
+class StringTable;
+
 // Longest texts in bytes: a variable, the operand of "+" or of a choice, the file name of "$b".
 inline constexpr size_t kVariableTextMax = 999;
 inline constexpr size_t kScratchTextMax = 499;
@@ -31,15 +33,19 @@ struct SetupVariables {
   int32_t number(char letter) const { return numbers[size_t(letter - 'a')]; }
 };
 
-// What an expression reads besides itself: the variables, and the folder relative "$b" paths start from.
+// What an expression reads besides itself: the variables, the folder relative "$b" paths start from, and the
+// string table "$s" reads (none: "$s" ends the evaluation).
 struct ExpressionScope {
   const SetupVariables& variables;
   std::string_view baseFolder;
+  const StringTable* strings = nullptr;
 };
 
 // Evaluates an expression: its text into *text (when text is not null, at most kVariableTextMax bytes) and
 // its number into number. True when the result is a text. Evaluation stops at the first character no rule
-// takes; a sum mixing texts and numbers is fatal, and so is nesting deeper than kMaxExpressionNesting.
+// takes; a sum mixing texts and numbers is fatal, and so is nesting deeper than kMaxExpressionNesting. Besides the
+// script file's terms, "$s(<n>)" is the text of string slot n in the user's language (a slot without text is
+// fatal), so that names the installer gives things, such as a menu entry's, follow the language of its pages.
 bool EvalExpression(std::string_view expression, const ExpressionScope& scope, std::string* text, int32_t& number);
 
 // The deepest nesting of parentheses in an expression, quoted literals skipped.

@@ -118,6 +118,9 @@ struct PageVisit {
     }
     if (x == 1 || x == 2) page.find(130 + x - 1)->checked = true;
     const int installed = *installer.directXVersion;
+    // Installing or going on without the libraries is a choice only while one is missing.
+    if (installed >= required)
+      for (const int choice : {130, 131}) page.find(choice)->visible = false;
     const int slot = installed == 0 ? 31 : installed < required ? 32 : 33;
     page.setText(120, FormatString(strings(), slot,
                                    {int64_t(required >> 8), int64_t(required & 0xFF), int64_t(installed >> 8),

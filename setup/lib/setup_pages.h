@@ -1,6 +1,7 @@
 // Installer wizard pages: the d command (a page from its layout, filled from the script's text and button
 // tables, run until a listed push button ends it), the abort question, the page set-ups of the destination,
-// library check, disk-space and menu-folder pages, and the lr command's copy dialog.
+// library check (its choice shown only while a library is missing), disk-space and menu-folder pages, and the lr
+// command's copy dialog.
 #pragma once
 
 #include <cstdint>

@@ -18,7 +18,7 @@ void assignVariable(Installer& installer, const ScriptLine& line) {
   if (argument.empty()) return;
   const char name = argument[0];
   const std::string_view expression = argument.size() > 2 ? argument.substr(2) : std::string_view();
-  const ExpressionScope scope{installer.variables, installer.baseFolder};
+  const ExpressionScope scope = installer.scope();
   std::string text;
   int32_t number = 0;
   EvalExpression(expression, scope, SetupVariables::isTextName(name) ? &text : nullptr, number);
@@ -31,7 +31,7 @@ void assignVariable(Installer& installer, const ScriptLine& line) {
 // j<expression>:<negative>,<zero>,<positive>: the targets were read when the line was parsed.
 int32_t jumpTarget(const Installer& installer, const ScriptLine& line) {
   const std::string_view argument = line.argument;
-  const ExpressionScope scope{installer.variables, installer.baseFolder};
+  const ExpressionScope scope = installer.scope();
   int32_t number = 0;
   EvalExpression(argument.substr(0, argument.find(':')), scope, nullptr, number);
   return line.targets[number < 0 ? 0 : number == 0 ? 1 : 2];

@@ -31,7 +31,7 @@ struct Installer {
   std::optional<InstallManifest> manifest;  // uninstalling: the files the install placed, read at start
 
   bool uninstalling() const { return variables.number('u') != 0; }
-  ExpressionScope scope() const { return {variables, baseFolder}; }
+  ExpressionScope scope() const { return {variables, baseFolder, &script.strings}; }
 };
 
 // What a command asks of the loop: go on, continue at a label, or end the run with an exit code.

@@ -113,6 +113,12 @@ add_test(NAME game.quelm.HeadlessDroneCalledByRadioFollowsThePlayer
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/drone_follow_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-drone 20 8
                  $<TARGET_FILE:quelm> --headless --step 33 --frames 520 --log --level 16 --input ${quelm_drone_file})
 set_tests_properties(game.quelm.HeadlessDroneCalledByRadioFollowsThePlayer PROPERTIES TIMEOUT 180)
+# F7 before the demo's call plate: no drone; the plate after that refusal brings one within two seconds.
+add_test(NAME game.quelm.F7BeforeThePlateIsRefusedAndThePlateBringsADroneWithinTwoSeconds
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/drone_call_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-drone-call
+                 $<TARGET_FILE:quelm>)
+set_tests_properties(game.quelm.F7BeforeThePlateIsRefusedAndThePlateBringsADroneWithinTwoSeconds PROPERTIES TIMEOUT 120
+                     PASS_REGULAR_EXPRESSION "refused before the plate, a drone after it")
 
 # Settings last into the next run: a first run walks the menu by keys and mouse to the movement keys, binds VOR to
 # W and quits from the menu (writing options.txt); a second on the demo level with W held walks the player.
@@ -487,6 +493,18 @@ if(XVFB_RUN AND QUELM_IMPORT)
     set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl
                          ENVIRONMENT "ALSOFT_DRIVERS=null;XSCREEN_CROP=240x120+200+200;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/shots/weapon_text_${lower}/config;${quelm_gl_env}")
   endforeach()
+  # F7 on the demo level before the call plate radioed: the mother ship's refusal is read in the message box as well
+  # as heard, captured from the X screen 0.6 s later (the box's text line against its golden; German, the form the
+  # drone's messages were written in).
+  set(quelm_drone_refused_file ${CMAKE_CURRENT_BINARY_DIR}/quelm-drone-refused.input)
+  file(WRITE ${quelm_drone_refused_file} "# the window gains the focus, then F7\n30 mouse 0 0\n60 down 65\n62 up 65\n")
+  add_test(NAME gl.quelm.F7BeforeTheDronesPlateShowsTheRefusalOnTheXScreen
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hold_check.sh
+                   $<TARGET_FILE:tgadiff> ${quelm_golden}/quelm_drone_refused_krz_xscreen_250x28.tga
+                   $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --step 33 --level 16 --frames 80
+                   --input ${quelm_drone_refused_file})
+  set_tests_properties(gl.quelm.F7BeforeTheDronesPlateShowsTheRefusalOnTheXScreen PROPERTIES TIMEOUT 120 LABELS gl
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=de_DE.UTF-8;XSCREEN_CROP=250x28+187+404;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/shots/drone_refused/config;${quelm_gl_env}")
   add_test(NAME gl.quelm.JoinPageWithSixSessionsOffersTheArrowsOnTheXScreen
            COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_join_check.sh
                    ${CMAKE_CURRENT_BINARY_DIR}/quelm-join6 $<TARGET_FILE:tgadiff> $<TARGET_FILE:bitmake>

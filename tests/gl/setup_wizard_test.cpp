@@ -224,9 +224,11 @@ TEST(SetupWizard, ACloseAnswerEndsTheRunAndTheBackgroundShowsBandsAndTitles) {
 
 namespace {
 
-// Four pages with texts, buttons, a picture and check boxes; each saves a layout file beside its screenshot.
+// Four pages with texts, buttons, a picture and check boxes; each saves a layout file beside its screenshot. A
+// library that no system has makes the library page offer its choice.
 constexpr const char* kPagesScript =
-    "s2:*=\"Pages\"\r\ns100:*=\"Welcome\"\r\ns101:*=\"a\"\r\ns102:*=\"b\"\r\ns103:*=\"c\"\r\n"
+    "s2:*=\"Pages\"\r\ns34:*=\"libquelm-test-missing.so.9\"\r\n"
+    "s100:*=\"Welcome\"\r\ns101:*=\"a\"\r\ns102:*=\"b\"\r\ns103:*=\"c\"\r\n"
     "s107:*=\"d\"\r\ns108:*=\"e\"\r\ns109:*=\"f\"\r\n"
     "c1:d100:101=100:5=10,2=-1\r\nc10:d110:110=101,111=102,112=103:4=1,6=20,7=-1\r\n"
     "c20:d130:130=107,131=108,132=1,133=0:4=10,5=30,2=-1\r\nc30:d190:190=109:4=20,5=40,2=-1\r\nc40:X\r\n";

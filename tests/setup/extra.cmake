@@ -42,6 +42,17 @@ if(XVFB_RUN)
                                             RESOURCE_LOCK dist
                                             ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
 endif()
+# The same in German (LANG=de_DE.UTF-8, as the game's menus choose): the pages, the background's footer and the
+# removal's menu entry "Quelm entfernen" in German, against the goldens beginning with "de-".
+if(XVFB_RUN)
+  add_test(NAME setup_gtk.German COMMAND ${CMAKE_COMMAND} -E env TGACUT=$<TARGET_FILE:tgacut> TGADIFF=$<TARGET_FILE:tgadiff>
+                                         SETUP_LANG=de_DE.UTF-8 ${XVFB_RUN} -a -s "-screen 0 1024x768x24"
+                                         sh ${CMAKE_CURRENT_SOURCE_DIR}/setup/e2e/install_and_remove.sh
+                                         ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} --answers)
+  set_tests_properties(setup_gtk.German PROPERTIES PASS_REGULAR_EXPRESSION "installed and removed" LABELS gl
+                                                   RESOURCE_LOCK dist
+                                                   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/gl/lsan.supp")
+endif()
 if(XVFB_RUN)
   # A fatal script error shows the GTK crash box (closed by the answers player after its screenshot), exit 250;
   # the box equals its golden.

@@ -1,4 +1,5 @@
-// Installer expressions: numbers, texts, operators, the choice form, cutting, mixing and the "$b" test.
+// Installer expressions: numbers, texts, operators, the choice form, cutting, mixing, the "$b" test and
+// the "$s" string slot.
 #include "setup/lib/setup_expr.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,35 @@ TEST_F(SetupExpression, TextsJoinAndKeepBackslashes) {
     EXPECT_TRUE(r.text) << c.expression;
     EXPECT_EQ(r.str, c.text) << c.expression;
     EXPECT_EQ(r.number, 0) << c.expression;
+  }
+}
+
+TEST_F(SetupExpression, StringSlotGivesTheTextInTheUsersLanguage) {
+  const std::string bytes = "s120:de=\"Quelm entfernen\"\r\ns120:en=\"Uninstall Quelm\"\r\n";
+  variables.text('M') = "\\Maker\\Quelm";
+  for (const auto& [language, name] :
+       {std::pair{setup::kLanguageEnglish, "Uninstall Quelm"}, {7u, "Quelm entfernen"}}) {
+    const setup::SetupScript script = setuptest::parse(bytes, language);
+    std::string text;
+    int32_t number = 0;
+    EXPECT_TRUE(setup::EvalExpression("M+\"\\\"+$s(100+20)", {variables, folder, &script.strings}, &text, number));
+    EXPECT_EQ(text, std::string("\\Maker\\Quelm\\") + name) << language;
+    // A built-in default counts; a slot without text is fatal, as on a page.
+    EXPECT_TRUE(setup::EvalExpression("$s(1)", {variables, folder, &script.strings}, &text, number));
+    EXPECT_EQ(text, "Setup");
+    EXPECT_EQ(fatalOf([&] {
+                setup::EvalExpression("$s(121)", {variables, folder, &script.strings}, &text, number);
+              }),
+              "getString: undefined string 121");
+  }
+  // Without a string table, or with a malformed form, the evaluation ends there.
+  EXPECT_EQ(eval("\"a\"+$s(1)").str, "a");
+  const setup::SetupScript script = setuptest::parse(bytes);
+  std::string text;
+  int32_t number = 0;
+  for (const char* malformed : {"\"a\"+$s(120", "\"a\"+$s(\"x\")", "\"a\"+$s120"}) {
+    setup::EvalExpression(malformed, {variables, folder, &script.strings}, &text, number);
+    EXPECT_EQ(text, "a") << malformed;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/dynlib.h"
 #include "platform/install_roots.h"
 #include "setup/lib/setup_answers.h"
+#include "setup/lib/setup_author.h"
 #include "setup/lib/setup_browse.h"
 #include "setup_fixture.h"
 #include "support/temp_dir.h"
@@ -40,7 +41,8 @@ class SetupPages : public ::testing::Test {
   }
 
   // Runs a script (the strings above first) against answers; the exit code, with the transcript kept.
-  int run(const std::string& code, const std::string& answers) {
+  int run(const std::string& code, const std::string& answers,
+          const setup::HandlerTable& handlers = setup::DefaultHandlers()) {
     installer = setup::Installer();
     installer.script = setuptest::parse(std::string(kStrings) + "s34:en=\"liba.so.1 libb.so.2\"\r\n" + code);
     installer.baseFolder = dir.file("cd");
@@ -56,7 +58,7 @@ class SetupPages : public ::testing::Test {
     };
     try {
       setup::ScriptedUi ui(setup::ParseAnswers(answers), file);
-      const int exitCode = setup::RunScript(installer, ui, setup::DefaultHandlers());
+      const int exitCode = setup::RunScript(installer, ui, handlers);
       finished = ui.finished();
       keepTranscript();
       return exitCode;
@@ -125,6 +127,7 @@ TEST_F(SetupPages, CheckBoxesShowAndStoreTheirVariable) {
 }
 
 TEST_F(SetupPages, RadioGroupStoresItsCheckedIndex) {
+  libraries.remove("liba.so.1");  // the library page shows its choice
   const std::string page = "c1:d130:130=63,132=8,133=9:130=r,5=20\r\nc20:X\r\n";
   run("cer=7\r\n" + page, "130 131=1 5\n");
   EXPECT_EQ(var('r'), 1);
@@ -136,6 +139,7 @@ TEST_F(SetupPages, RadioGroupStoresItsCheckedIndex) {
 }
 
 TEST_F(SetupPages, OnlyPushButtonsEndAPage) {
+  libraries.remove("liba.so.1");  // the library page shows its choice
   // A radio button or group box in the button table never ends the page, and a group box stores nothing.
   run("ceg=4\r\nc1:d130:130=63,132=8,133=9:130=r,5=2\r\nc2:d120:120=60,1006=60:1006=g,5=21\r\nc20:J\r\n"
       "c21:X\r\n",
@@ -154,11 +158,14 @@ TEST_F(SetupPages, LibraryProbeAndVersionNumbers) {
   run(page, "130 5\n");
   EXPECT_EQ(var('x'), 2);
   EXPECT_TRUE(shows("V8.9 but your system has V8.9 already installed")) << transcript;
-  EXPECT_TRUE(shows("  131 radio checked")) << transcript;
+  // Nothing missing: nothing to choose, the page goes on without installing.
+  EXPECT_TRUE(shows("  130 radio hidden\n  131 radio hidden checked\n")) << transcript;
+  EXPECT_EQ(fatalOf([&] { run(page, "130 131=1 5\n"); }), "answers: line 1: control 131 not available");
   libraries.remove("libb.so.2");
   run(page, "130 5\n");
   EXPECT_EQ(var('x'), 1);
   EXPECT_TRUE(shows("V8.9 but your system has no DirectX installed")) << transcript;
+  EXPECT_TRUE(shows("  130 radio checked\n  131 radio\n")) << transcript;
 }
 
 TEST_F(SetupPages, LibraryPageKeepsChoicesAndPresets) {
@@ -172,6 +179,38 @@ TEST_F(SetupPages, LibraryPageKeepsChoicesAndPresets) {
   EXPECT_EQ(var('x'), 2);
   EXPECT_TRUE(shows("  131 radio checked")) << transcript;
   EXPECT_TRUE(shows("no DirectX installed")) << transcript;
+}
+
+// The shipped script's install to its end: the copy, the menu entries (the removal's under its English name),
+// then the last page, whose start choice (checked at first) decides whether the game is run.
+TEST_F(SetupPages, ShippedScriptEndsOnTheInstalledPageWithTheStartChoice) {
+  std::FILE* source = std::fopen((std::string(QUELM_SOURCE_DIR) + "/content/setup/setup.inf.txt").c_str(), "rb");
+  ASSERT_NE(source, nullptr);
+  std::string utf8(1 << 16, '\0');
+  utf8.resize(std::fread(utf8.data(), 1, utf8.size(), source));
+  std::fclose(source);
+  const setup::EncodedInf shipped = setup::EncodeSetupInf(utf8);
+  ASSERT_EQ(shipped.error, "");
+  dir.write("cd/bit/demo.bit", "bit");
+  dir.write("cd/music/track03.ogg", "ogg");
+  std::vector<std::string> started;
+  setup::HandlerTable handlers = setup::DefaultHandlers();
+  handlers[size_t(setup::Opcode::execute)] = [&](setup::Installer&, const setup::ScriptLine& line) {
+    started.push_back(line.argument);
+    return setup::CommandOutcome::End(0);
+  };
+  const std::string pages = "100 5\n110 6\n192 5\n120 5\n130 5\n140 5\n150 5\n190 5\n113 run\n";
+  EXPECT_EQ(run(shipped.bytes, pages + "191 5\n", handlers), 0);
+  EXPECT_TRUE(
+      shows("dialog 191 \"\"\n  4 push hidden \"< Back\"\n  5 push \"Finish\"\n  2 push hidden \"Cancel\"\n"
+            "  100 picture\n  190 text \"Quelm is installed."))
+      << transcript;
+  EXPECT_TRUE(shows("  191 check checked \"Start Quelm now\"\n")) << transcript;
+  EXPECT_TRUE(fs::exists(dir.file("user/menu/Ormadyne/Quelm/Quelm.desktop")));
+  EXPECT_TRUE(fs::exists(dir.file("user/menu/Ormadyne/Quelm/Uninstall-Quelm.desktop")));
+  EXPECT_TRUE(fs::exists(fs::path(P()) / "music/track03.ogg"));
+  run(shipped.bytes, pages + "191 191=0 5\n", handlers);
+  EXPECT_EQ(started, (std::vector<std::string>{"XP+\"\\quelm\"", "X"}));
 }
 
 TEST_F(SetupPages, DiskSpacePage) {

@@ -116,6 +116,7 @@ void fC_mutterschiff_playerHaetteGerneEineDrohne(o_mutterschiff* self, TXslObjec
   if (!p || playerHasDrone(p)) return;
   // A refusal is heard and read: without sound the message line alone tells the player why no drone comes.
   if (self->anzahlDrohnen == 0) {
+    D_safelog("mutterschiff: no drone allowed yet, the request is refused\n");
     droneMessage(p, kMessageNotYet);
     return screenSound(kMotherShipReadySample);
   }

@@ -4,6 +4,7 @@
 # free space, the copy's figures, which follow the size of the build) are greyed out; then tgadiff compares
 # with its tolerance. UPDATE_GOLDENS=1 writes the golden images instead. A mismatch or a missing golden keeps
 # the cut screenshot and the difference image in the mismatch folder; a golden without its screenshot fails.
+# SHOTS, when set, names the screenshots compared (such as "01-100 15-191"); the others are left alone.
 #   compare_goldens.sh SHOTS_DIR GOLDEN_DIR PREFIX MISMATCH_DIR      (TGACUT and TGADIFF name the tools)
 set -eu
 shots="$1"
@@ -28,6 +29,9 @@ compared=0
 for layout in "$shots"/*.layout; do
   [ -e "$layout" ] || continue
   shot="$(basename "$layout" .layout)"
+  if [ -n "${SHOTS:-}" ]; then
+    case " $SHOTS " in *" $shot "*) ;; *) continue ;; esac
+  fi
   dialog="${shot#*-}"
   cut="$(awk '$1 == "window" { print $2 "," $3 "," $4 "," $5; exit }' "$layout")"
   [ -n "$cut" ] || { echo "$layout: no window line"; failed=1; continue; }

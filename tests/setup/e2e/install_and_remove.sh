@@ -3,12 +3,18 @@
 # it again with the installed installer and checks that the home holds what it held before.
 # With --answers the GTK wizard runs (under a display) and saves its screens into the build folder; the install
 # must equal an unattended one, and the screens are compared with tests/setup/golden (compare_goldens.sh,
-# which takes the tools from TGACUT and TGADIFF).
+# which takes the tools from TGACUT and TGADIFF). SETUP_LANG (default C) is the installer's LANG: with a German
+# one the pages, the footer and the menu entry's name are German, and the screens' goldens begin with "de-".
 #   install_and_remove.sh SOURCE_DIR BUILD_DIR [--answers]
 set -eu
 source_dir="$1"
 build="$2"
 mode="${3:---unattended}"
+lang="${SETUP_LANG:-C}"
+case "$lang" in
+  de*) prefix=de- removal="Quelm entfernen" ;;
+  *) prefix="" removal="Uninstall Quelm" ;;
+esac
 here="$source_dir/tests/setup/e2e"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -22,12 +28,12 @@ run() { run_in "$home" "$@"; }
 run_in() {
   in_home="$1"
   shift
-  env -i HOME="$in_home" PATH="$PATH" LANG=C DISPLAY="${DISPLAY:-}" XAUTHORITY="${XAUTHORITY:-}" GTK_THEME=Adwaita GDK_SCALE=1 \
+  env -i HOME="$in_home" PATH="$PATH" LANG="$lang" DISPLAY="${DISPLAY:-}" XAUTHORITY="${XAUTHORITY:-}" GTK_THEME=Adwaita GDK_SCALE=1 \
   ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$@"
 }
 answer() {
   if [ "$mode" = --answers ]; then
-    shots="$build/setup_gtk_screens/$2"
+    shots="$build/setup_gtk_screens/$prefix$2"
     rm -rf "$shots"
     answers="$here/$2.answers"
     if [ -f "$here/$2_gtk.answers" ]; then
@@ -54,12 +60,17 @@ installed="$home/.local/share/Quelm"
 [ -x "$installed/quelm" ] || { echo "no executable game in $installed"; exit 1; }
 [ -x "$installed/setup" ] && [ -f "$installed/setup.inf" ] && [ -f "$installed/quelm.svg" ] || { echo "installer not installed"; exit 1; }
 cmp "$medium/quelm" "$installed/quelm"
+# The menu folder holds the game's entry and the removal's, named in the installer's language.
 menu="$home/.local/share/applications/Ormadyne/Quelm"
-for entry in Quelm Uninstall; do
-  [ -f "$menu/$entry.desktop" ] || { echo "no menu entry $entry"; exit 1; }
-  if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$menu/$entry.desktop"; fi
+removal_file="$(echo "$removal" | tr ' ' -).desktop"
+entries="$(printf '%s\n' Quelm.desktop "$removal_file" | LC_ALL=C sort)"
+[ "$(ls "$menu" | LC_ALL=C sort)" = "$entries" ] || { ls "$menu"; echo "other menu entries"; exit 1; }
+for entry in Quelm.desktop "$removal_file"; do
+  if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$menu/$entry"; fi
 done
-grep -q "^Exec=$installed/setup -u\$" "$menu/Uninstall.desktop" || { cat "$menu/Uninstall.desktop"; exit 1; }
+grep -qx "Name=Quelm" "$menu/Quelm.desktop" || { cat "$menu/Quelm.desktop"; exit 1; }
+grep -qx "Name=$removal" "$menu/$removal_file" || { cat "$menu/$removal_file"; exit 1; }
+grep -q "^Exec=$installed/setup -u\$" "$menu/$removal_file" || { cat "$menu/$removal_file"; exit 1; }
 store="$home/.config/Ormadyne/Quelm"
 for value in Folder.regdat Uninstall.regdir/stringP.regdat Uninstall.regdir/UninstallString.regdat; do
   [ -f "$store/$value" ] || { echo "no store value $value"; exit 1; }
@@ -83,7 +94,14 @@ if [ "$mode" = --answers ]; then
   done
 fi
 
-# The music tracks are installed.
+# The install folder holds what the distribution holds, file for file (the music tracks among them), and
+# nothing else.
+(cd "$medium" && find . -type f | sort) >"$work/medium.files"
+(cd "$installed" && find . -type f | sort) >"$work/installed.only"
+diff "$work/medium.files" "$work/installed.only" || { echo "the install folder holds other files"; exit 1; }
+while read -r file; do
+  cmp -s "$medium/$file" "$installed/$file" || { echo "the installed $file differs"; exit 1; }
+done <"$work/medium.files"
 for track in 02 03 04 05; do
   [ -f "$installed/music/track$track.ogg" ] || { echo "music track $track not installed"; exit 1; }
 done
@@ -129,8 +147,16 @@ if [ "$mode" = --answers ]; then
   golden="$source_dir/tests/setup/golden"
   rm -rf "$build/setup_gtk_screens/mismatch"
   status=0
+  # The background's footer (string 4), cut from its first screen, as a screen of its own.
+  shots="$build/setup_gtk_screens/${prefix}install"
+  cp "$shots/00-0.tga" "$shots/00-footer.tga"
+  echo "window 624 728 400 40" >"$shots/00-footer.layout"
   for phase in install uninstall; do
-    sh "$here/compare_goldens.sh" "$build/setup_gtk_screens/$phase" "$golden" "$phase" \
+    # In German the pages whose words the English run does not already hold to their layout: the footer, the
+    # first page, the library page, the page before the copy and the last pages.
+    shots=""
+    [ -n "$prefix" ] && shots="00-footer 01-100 09-130 12-190 15-191 01-110 02-190"
+    SHOTS="$shots" sh "$here/compare_goldens.sh" "$build/setup_gtk_screens/$prefix$phase" "$golden" "$prefix$phase" \
       "$build/setup_gtk_screens/mismatch" || status=1
   done
   [ "$status" = 0 ] || { echo "screenshots differ from their goldens"; exit 1; }
