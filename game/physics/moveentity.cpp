@@ -151,6 +151,7 @@ void apply(const tEntityObj& r) {
   TXslObject* o = SL_resolve(r.object);
   if (!o) return;
   TXobjlistEntry& e = entryOf(o);
+  const CXvec3 maxBefore = e.max;
   if (GLobjlist.active() && GLobjlist.contains(&e)) {
     GLobjlist.move(&e, r.displacement);
   } else {
@@ -160,7 +161,7 @@ void apply(const tEntityObj& r) {
   if (r.body) {
     auto* body = static_cast<tsl_base*>(o);
     body->position += r.displacement;
-    adjustPos(body->position, e.max, unsigned(body->model));
+    GLphysicsPlaceBody(body, maxBefore + r.displacement);
   } else {
     static_cast<tsl_baseshot*>(o)->position = (e.min + e.max) * 0.5f;
   }

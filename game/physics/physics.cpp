@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "level/xlev1_cd.h"
 #include "level/xlev1_load.h"
@@ -317,6 +318,7 @@ void physicsMove(tsl_base* body, const CXvec3& targetVelocity, const CXvec3& gra
   dt = std::min(dt, 0.1f);
   body->flags &= ~kFlagContact;
   const GridLink link = unlink(body->entry);
+  const CXvec3 maxBefore = body->entry.max;
   const float control = body->w45;
   CXvec3& v = GLbaseVelocity(body);
   float& yawSpeed = GLbaseYawSpeed(body);
@@ -364,7 +366,7 @@ void physicsMove(tsl_base* body, const CXvec3& targetVelocity, const CXvec3& gra
     body->angles.y += yawSpeed * dt;
   }
   relink(body->entry, link);
-  adjustPos(body->position, body->entry.max, unsigned(body->model));
+  GLphysicsPlaceBody(body, maxBefore);
 }
 
 float lowLevelMove(tsl_base* body, CXvec3 move, bool& collided, int passes) {
@@ -422,6 +424,26 @@ void adjustPos(CXvec3& position, const CXvec3& boxMax, unsigned model) {
   r_vector min{}, max{};
   if (!fD_spr3getboundingbox(model, min, max)) return;
   position = boxMax - CXvec3{max.x, max.y, max.z};
+}
+
+std::vector<uint32_t>& ownExtentClasses() {
+  static std::vector<uint32_t> classes;
+  return classes;
+}
+
+void GLphysicsOwnExtent(uint32_t classId) {
+  auto& classes = ownExtentClasses();
+  if (std::find(classes.begin(), classes.end(), classId) == classes.end()) classes.push_back(classId);
+}
+
+void GLphysicsPlaceBody(tsl_base* body, const CXvec3& maxBefore) {
+  for (const uint32_t id : ownExtentClasses()) {
+    if (GLslcppObjectIsA(body, id)) {
+      body->position += body->entry.max - maxBefore;
+      return;
+    }
+  }
+  adjustPos(body->position, body->entry.max, unsigned(body->model));
 }
 
 // ---------------------------------------------------------------- shots

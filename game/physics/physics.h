@@ -39,6 +39,12 @@ bool canTouch(tsl_baseentity* entity, const TXslObject* other);
 void reflect(CXvec3& v, const CXvec3& n);
 // Position of a model whose box maximum is boxMax: boxMax minus the model's own box maximum.
 void adjustPos(CXvec3& position, const CXvec3& boxMax, unsigned model);
+// Bodies of this class (and its subclasses) collide with a grid box of their own, not their model's box: a move
+// carries such a body's place with its box rather than placing it from its model's box.
+void GLphysicsOwnExtent(uint32_t classId);
+// Places a body after its box moved from the box maximum `maxBefore`: by its model's box (adjustPos), or, for a
+// body with an extent of its own, by the box's displacement.
+void GLphysicsPlaceBody(tsl_base* body, const CXvec3& maxBefore);
 // True when the ellipsoid is free of the level, pass-through entities counting as free.
 bool GLphysicsEllipseFree(const CXvec3& centre, const CXvec3& radii);
 

@@ -776,6 +776,19 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
                          ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;XSCREEN_HOLD=1;${quelm_gl_env}")
   endforeach()
 endif()
+# A dialog as a player sees it: in a hall of its own (game/levels/hud_dialog.txt) a plate under the start fires the
+# demo's dialog a quarter second in; frame 40, held on the X screen: its first speaker's portrait (K) stands in the
+# quick menu's left panel and the line below the view. The strip of both against its golden, on KRZ.
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  set(name gl.quelm.ADialogShowsItsSpeakersPortraitInTheQuickMenuOnTheXScreen)
+  add_test(NAME ${name}
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hud_check.sh
+                   $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${CMAKE_CURRENT_SOURCE_DIR}/game/levels/hud_dialog.txt
+                   ${quelm_golden}/quelm_hud_dialog_krz_xscreen_320x100.tga
+                   $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --level 0x7475 --step 33 --frames 40)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;XSCREEN_HOLD=1;XSCREEN_CROP=320x100+0+322;${quelm_gl_env}")
+endif()
 # The briefing as a player sees it: options.txt with testVersion 0 on the demo level: the briefing's frame stands
 # open and its mission lines type themselves over it (in German: the language is set) while the loading screen
 # counts. Frame 200 held on the X screen, on KRZ and OpenGL.
@@ -798,6 +811,13 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
                          ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=de_DE.UTF-8;XSCREEN_HOLD=1;XSCREEN_OPTIONS_FILE=${quelm_hud_briefing_options};${quelm_gl_env}")
   endforeach()
 endif()
+
+# The marker editor's keys in the real program (game/marker_keys_check.sh): with the developer keys on, a marker named
+# while the up arrow is held is saved into the home and the player stays put; off, the keys write nothing.
+add_test(NAME game.quelm.AMarkerNamedWhileAnArrowIsHeldIsSavedAndMovesNobodyOnlyWithTheDeveloperKeys
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/marker_keys_check.sh $<TARGET_FILE:quelm>)
+set_tests_properties(game.quelm.AMarkerNamedWhileAnArrowIsHeldIsSavedAndMovesNobodyOnlyWithTheDeveloperKeys
+                     PROPERTIES TIMEOUT 120 ENVIRONMENT "ALSOFT_DRIVERS=null")
 
 # Walking, turning, jumping and punching on the real input backend: windowed runs on KRZ under SDL's dummy video
 # driver, the input's keyboard and mouse lines pushed into SDL's event queue and its pad lines moving a virtual game

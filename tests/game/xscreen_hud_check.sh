@@ -9,7 +9,8 @@
 # XSCREEN_DIFF replaces the comparison's tolerances ("-t 2 -f 0.00001"). With XSCREEN_HOLD=1 the game runs with
 # --hold instead (its arguments hold --frames N): the check waits until the game holds frame N on the screen and
 # compares that one capture ("-t 2 -f 0.002"), for screens that last less than a capture's moment (the damage
-# flash). Then ends the game it started.
+# flash); there XSCREEN_CROP ("WxH+X+Y"), when set, compares (and writes as the golden) only that rectangle of the
+# capture, and XSCREEN_SHOT, when set, names a file that keeps the whole capture. Then ends the game it started.
 # A level of "-" builds none; XSCREEN_OPTIONS_FILE, when set, is copied into the run's home as its options.txt.
 # usage: xscreen_hud_check.sh <tgadiff> <lvlc> <level.txt|-> <golden.tga> <quelm> <quelm arguments...>
 set -u
@@ -32,7 +33,9 @@ if [ "${XSCREEN_HOLD:-0}" = 1 ]; then
   pid=$!
   xscreen_wait_held
   import -window root "$dir/screen.png" || exit 2
-  /usr/bin/convert "$dir/screen.png" -type TrueColor -compress none "$dir/screen.tga" || exit 2
+  /usr/bin/convert "$dir/screen.png" ${XSCREEN_CROP:+-crop "$XSCREEN_CROP" +repage} -type TrueColor -compress none \
+    "$dir/screen.tga" || exit 2
+  [ -n "${XSCREEN_SHOT:-}" ] && cp "$dir/screen.png" "$XSCREEN_SHOT"
   if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
     /usr/bin/convert "$dir/screen.tga" -compress RLE "$golden" && echo "xscreen_hud_check: golden written" && exit 0
     exit 2

@@ -108,6 +108,49 @@ TEST(PlayerView, TheCameraKeyAlternatesTheTrackerAndTheFirstPersonView) {
   EXPECT_GT(std::hypot(behind.x - p->position.x, behind.z - p->position.z), 1.0f) << "it looks on from behind";
 }
 
+// The view from behind keeps out of walls: backed out to its 5 units in the open, a wall 1.0 behind the player pulls
+// it in at once; with the wall gone it backs out again at 2 units a second, no further than its 5 units.
+TEST(PlayerView, TheViewFromBehindComesInAtOnceBeforeAWallAndBacksOutAtTwoUnitsASecond) {
+  PlayerRun run(viewHall(), "cheat_keys 1\n");
+  o_player_beine* p = run.player();
+  ASSERT_NE(p, nullptr);
+  run.frames(10);
+  o_playerCamera* cam = cameraOf(p);
+  ASSERT_NE(cam, nullptr);
+  run.key(kCameraKey, true);
+  run.frames(1);
+  run.key(kCameraKey, false);
+  TXslObject* t = cam->tracker.get();
+  ASSERT_TRUE(t && GLslcppObjectIsA(t, "tracker_cam"));
+  auto* tracker = static_cast<o_tracker_cam*>(t);
+  run.frames(90);
+  ASSERT_FLOAT_EQ(tracker->abstand, 5.0f) << "backed out in the open";
+
+  // Facing east, with the hall's west wall (its face at x = 0.5) behind: the view's line runs back, 20 degrees up.
+  const CXvec3 pivot = (p->entry.min + p->entry.max) * 0.5f;
+  ASSERT_LT(GLcameraPosition(tracker).x, pivot.x - 4) << "the view stands west of him";
+  r_vector nearWall{1.5f, p->position.y, p->position.z};
+  SL_call(p, slot_base_setorigin, nearWall);
+  run.frames(1);
+  const float pivotX = (p->entry.min.x + p->entry.max.x) / 2;
+  const float free = (pivotX - 0.5f) / std::cos(20.0f * 3.14159265f / 180);
+  ASSERT_NEAR(free, 1.0f, 0.1f) << "the wall is a unit behind";
+  EXPECT_NEAR(tracker->abstand, free, 0.02f) << "pulled in at once";
+
+  r_vector open{16.0f, p->position.y, p->position.z};
+  SL_call(p, slot_base_setorigin, open);
+  run.frames(1);
+  float last = tracker->abstand;
+  EXPECT_NEAR(last, free + 2 * 0.033f, 0.005f) << "the first step out";
+  for (int i = 0; i < 20; ++i) {
+    run.frames(1);
+    EXPECT_NEAR(tracker->abstand - last, 2 * 0.033f, 0.001f) << "frame " << i;
+    last = tracker->abstand;
+  }
+  run.frames(60);
+  EXPECT_FLOAT_EQ(tracker->abstand, 5.0f) << "out to its distance and no further";
+}
+
 TEST(PlayerView, AHeldLevelFreezesTheViewAndAShakeThrowsItOnce) {
   PlayerRun run(viewHall());
   o_player_beine* p = run.player();

@@ -7,6 +7,7 @@
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
+#include "game/physics/physics.h"
 #include "game/scripts/shots/sl_quelm_shot.h"
 
 namespace {
@@ -22,10 +23,19 @@ float& animTime(o_deko_obj* self) { return reinterpret_cast<float*>(self)[18]; }
 float& animStart(o_deko_obj* self) { return reinterpret_cast<float*>(self)[19]; }
 float& animEnd(o_deko_obj* self) { return reinterpret_cast<float*>(self)[20]; }
 
+// Half the model's box in each direction, centred in x and z, resting on the model's bottom (y grows downwards).
+void collideWithHalfBox(o_deko_obj* self) {
+  TXobjlistEntry& box = self->entry;
+  const CXvec3 size = box.max - box.min;
+  const CXvec3 centre = (box.min + box.max) * 0.5f;
+  box.min = {centre.x - size.x / 4, box.max.y - size.y / 2, centre.z - size.z / 4};
+  box.max = {centre.x + size.x / 4, box.max.y, centre.z + size.z / 4};
+}
+
 o_deko_obj* fG_deko_obj__666init(o_deko_obj* self, int model, r_vector& origin, r_vector& angles, float position,
                                  int movable) {
-  // The grid box stays the model's: the motion pass places a body by its box's maximum against the model's.
   GLbaseInit(self, model, origin, 0);
+  collideWithHalfBox(self);
   self->angles = {angles.x, angles.y, angles.z};
   self->scale = {1, 1, 1};
   self->phase = position * kFrame;
@@ -107,6 +117,8 @@ void GLdekoSetVelocity(o_base* body, const CXvec3& v) {
 }
 
 void SLregisterDecoration() {
+  // Its grid box is half its model's: a move must not place it from the model's box.
+  GLphysicsOwnExtent(GLcrc32("deko_obj"));
   SLclass<o_deko_obj, o_base>("deko_obj", 3)
       .init<&fG_deko_obj__666init>()
       .method<&fC_deko_obj_touchedObject>(slot_base_touchedObject)
