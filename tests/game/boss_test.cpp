@@ -898,9 +898,9 @@ TEST_F(Bosses, TheBossLevelsEnemiesAreDefinedInItsOwnFile) {
     const char* entityClass;
     const char* made;
     float health;
-  } expected[] = {{"e_boss_captn", "e_boss_captn_ok", 3000},
-                  {"e_boss_fliege", "e_boss_fliege", 2000},
-                  {"e_boss_vierbein", "e_boss_vierbein", 4000}};
+  } expected[] = {{"e_boss_captn", "e_boss_captn_ok", 150},
+                  {"e_boss_fliege", "e_boss_fliege", 250},
+                  {"e_boss_vierbein", "e_boss_vierbein", 150}};
   std::vector<std::string> placed;
   std::string line, entityClass;
   while (std::getline(level, line)) {

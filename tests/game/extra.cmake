@@ -25,13 +25,24 @@ add_test(NAME game.quelm.HeadlessDemoLevelSixHundredFramesExitZero
          COMMAND $<TARGET_FILE:quelm> --headless --frames 600 --step 33 --level 16 --home ${quelm_homes}/demo600)
 quelm_own_home(game.quelm.HeadlessDemoLevelSixHundredFramesExitZero)
 set_tests_properties(game.quelm.HeadlessDemoLevelSixHundredFramesExitZero PROPERTIES TIMEOUT 300)
-# The demo's arena in a fight for 600 fixed-step frames: the player at the arena's opening, a drone made at once in
-# the arena; the enemies' and the drone's real shots are made and hurt (the run's shot line), and the run ends with 0.
+# The demo's arena in a fight for 600 fixed-step frames: the player at the arena's opening walks off it onto the
+# landing plate, which wakes the arena's enemies, a drone made at once in the arena; the enemies' and the drone's real
+# shots are made and hurt (the run's shot line), and the run ends with 0.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/quelm-arena-fight.input "# off the opening into the arena\n30 down 200\n75 up 200\n")
 add_test(NAME game.quelm.HeadlessArenaFightTheEnemiesAndTheDroneFireAndHit
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/arena_firing_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-arena-fight
                  $<TARGET_FILE:lvlc> ${CMAKE_SOURCE_DIR}/content/levels/sample.txt
-                 $<TARGET_FILE:quelm> --headless --frames 600 --step 33)
+                 $<TARGET_FILE:quelm> --headless --frames 600 --step 33
+                 --input ${CMAKE_CURRENT_BINARY_DIR}/quelm-arena-fight.input)
 set_tests_properties(game.quelm.HeadlessArenaFightTheEnemiesAndTheDroneFireAndHit PROPERTIES TIMEOUT 300
+                     ENVIRONMENT "ALSOFT_DRIVERS=null")
+# The arena's enemies wake when the player comes down into the arena: standing 15 s at the opening over it draws
+# no shot; walking off it onto the arena's floor does.
+add_test(NAME game.quelm.TheArenasEnemiesHoldFireUntilThePlayerComesDownIntoTheArena
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/arena_waking_check.sh ${CMAKE_CURRENT_BINARY_DIR}/quelm-arena-waking
+                 $<TARGET_FILE:lvlc> ${CMAKE_SOURCE_DIR}/content/levels/sample.txt
+                 $<TARGET_FILE:quelm> --headless --step 33)
+set_tests_properties(game.quelm.TheArenasEnemiesHoldFireUntilThePlayerComesDownIntoTheArena PROPERTIES TIMEOUT 180
                      ENVIRONMENT "ALSOFT_DRIVERS=null")
 # The boss level (level 17): 600 frames with the three bosses awake around the player end with 0.
 file(MAKE_DIRECTORY ${quelm_homes}/bosses)
@@ -624,6 +635,82 @@ quelm_refusal_check(game.quelm.ANewcomerWalksTheFiringRangeToItsExitAndTheEndSeq
   "${quelm_refusal} --headless --log --step 33 --frames 620 --level 18 --input ${CMAKE_CURRENT_BINARY_DIR}/quelm-range-walk.input 2>&1"
   0 "\nexit: the player \\(health [1-9][0-9]*\\) leaves for level 0\n.*world: the game is completed, the end sequence plays\n")
 set_tests_properties(game.quelm.ANewcomerWalksTheFiringRangeToItsExitAndTheEndSequencePlays PROPERTIES TIMEOUT 180)
+
+# A newcomer plays each level of the episode through to its exit by keys alone (no developer keys), in the real
+# program at a fixed step from the same random seed (tests/game/level_walk_check.sh): a headless run whose log must
+# show the player leaving alive, and a run in a window under Xvfb held as the player reaches the exit (the frame he
+# touches it, or just before where it would then lie below the view): the lower half of the X screen (the exit
+# ahead, the weapon in hand, health and shield) against its golden.
+# A quarter turn by the mouse from frame FIRST: seven steps of STEP and one of LAST (-40 and -23 turn left).
+function(quelm_turn_input var first step last)
+  set(text "")
+  foreach(i RANGE 6)
+    math(EXPR frame "${first} + ${i}")
+    string(APPEND text "${frame} mouse ${step} 0\n")
+  endforeach()
+  math(EXPR frame "${first} + 7")
+  string(APPEND text "${frame} mouse ${last} 0\n")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+# The demo level: north from the start to the pickup room's doorway, a quarter turn left, west through the doorway
+# over the blaster and the launcher, a quarter turn right, north over the key into the teleport block, which puts
+# him in the wing's last room facing the exit; on to it, which leaves for the firing range.
+quelm_turn_input(quelm_turn_left 250 -40 -23)
+quelm_turn_input(quelm_turn_right 655 40 23)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/quelm-level16-walk.input
+     "10 down 200\n245 up 200\n${quelm_turn_left}265 down 200\n650 up 200\n${quelm_turn_right}665 down 200\n"
+     "715 up 200\n740 down 200\n")
+# The firing range: once the crates' chain has gone off, east along the line of sight to the far wall, a quarter turn
+# left and north onto the exit behind the block, which ends the game.
+quelm_turn_input(quelm_turn_left 445 -40 -23)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/quelm-level18-walk.input
+     "130 down 200\n440 up 200\n${quelm_turn_left}455 down 200\n")
+# The window's options come from quelm_level_walk_window where it is set (a capture going on from a quick save).
+function(quelm_level_walk_check name level hold frames golden)
+  set(window "--driver KRZ --window=320x240")
+  if(DEFINED quelm_level_walk_window)
+    set(window "${quelm_level_walk_window}")
+  endif()
+  if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 320x240x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/level_walk_check.sh
+                     $<TARGET_FILE:tgadiff> ${quelm_golden}/${golden} 320x120+0+120 ${hold} "${window}"
+                     ${ARGN} -- $<TARGET_FILE:quelm> --step 33 --frames ${frames} --level ${level}
+                     --input ${CMAKE_CURRENT_BINARY_DIR}/quelm-level${level}-walk.input)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl ENVIRONMENT "ALSOFT_DRIVERS=null")
+  endif()
+endfunction()
+quelm_level_walk_check(gl.quelm.ANewcomerPlaysTheDemoLevelThroughTheTeleportToTheRangeExit 16 814 830
+  quelm_level16_exit_xscreen_320x120.tga "^exit: the player \\(health [1-9][0-9]*\\) leaves for level 18$")
+# The boss level: its input, frame by frame, is tests/game/fixtures/level17_walk.input (the fly and the captain
+# brought down from the start's line, the four-legs in the pit, a quick save, then the exit there). The fight's
+# course hangs on what the renderer has shown the enemies, so the run in the window goes on from the quick save (F9)
+# instead of fighting again: a quarter turn left and on to the exit.
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/game/fixtures/level17_walk.input
+               ${CMAKE_CURRENT_BINARY_DIR}/quelm-level17-walk.input COPYONLY)
+quelm_turn_input(quelm_turn_left 120 -40 -23)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/quelm-level17-capture.input "60 down 67\n62 up 67\n${quelm_turn_left}135 down 200\n")
+set(quelm_level_walk_window "--driver KRZ --window=320x240 --input ${CMAKE_CURRENT_BINARY_DIR}/quelm-level17-capture.input")
+quelm_level_walk_check(gl.quelm.ANewcomerBringsTheThreeBossesDownAndTakesTheExitInThePit 17 170 1700
+  quelm_level17_exit_xscreen_320x120.tga "^player: quick save$" "^exit: the player \\(health [1-9][0-9]*\\) leaves for level 18$")
+unset(quelm_level_walk_window)
+# Nobody is trapped in the boss level's pit: a copy of the level (its own id, compiled into the run's home) with the
+# player start on the pit's floor west of the step, facing the ladder on its west face; walking forward he climbs
+# it and, 4 s in, stands on the step at the hall floor's height.
+set(quelm_pit_dir ${CMAKE_CURRENT_BINARY_DIR}/quelm-pit-ladder)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/quelm-pit-ladder.input "30 down 200\n")
+quelm_refusal_check(game.quelm.ALadderClimbsOutOfTheBossLevelsPitOntoTheStep
+  "rm -rf ${quelm_pit_dir} && mkdir -p ${quelm_pit_dir}/home && cd ${quelm_pit_dir} \
+&& sed -e 's/^level 0x00000011/level 0x00007465/' -e '/^entity start /,/angle/s/origin .*/origin 800 2184 -208/' \
+${CMAKE_SOURCE_DIR}/content/levels/bosses.txt >pit.txt && grep -q '^  origin 800 2184 -208' pit.txt \
+&& $<TARGET_FILE:lvlc> pit.txt 'home/!pit.bit' >/dev/null && XDG_CONFIG_HOME=${quelm_pit_dir}/config ALSOFT_DRIVERS=null \
+$<TARGET_FILE:quelm> --headless --log --step 33 --frames 120 --level 0x7465 --home ${quelm_pit_dir}/home \
+--input ${CMAKE_CURRENT_BINARY_DIR}/quelm-pit-ladder.input 2>&1 | grep '^player: end'"
+  0 "^player: end \\(3[0-5]\\.[0-9]+ -0\\.8[0-9] ")
+set_tests_properties(game.quelm.ALadderClimbsOutOfTheBossLevelsPitOntoTheStep PROPERTIES TIMEOUT 120)
+quelm_level_walk_check(gl.quelm.ANewcomerPlaysTheFiringRangeToTheExitThatEndsTheGame 18 517 620
+  quelm_level18_exit_xscreen_320x120.tga "^exit: the player \\(health [1-9][0-9]*\\) leaves for level 0$"
+  "^world: the game is completed, the end sequence plays$")
 
 # A network game of three programs on 127.0.0.1 (a host and two clients joining by name, each in its own home),
 # and a join to a name nobody hosts.
