@@ -723,6 +723,19 @@ add_test(NAME game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback
 # time-outs are a safety net for a sanitizer build on two busy processors.
 set_tests_properties(game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback PROPERTIES TIMEOUT 900)
 
+# The status table as a player sees it (net_e2e/net_status_check.sh): a headless host and a client on the X screen,
+# the client unnamed in its options; the client kills the host, both tables give it 1 frag and every row a name, and
+# Tab shows the table with its headings over the numbers, captured from outside against the golden (in German: the
+# language is set).
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  add_test(NAME gl.quelm.TheStatusTableCountsTheClientsKillUnderItsHeadingsOnTheXScreen
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_status_check.sh
+                   ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-status $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake>
+                   ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e $<TARGET_FILE:tgadiff>
+                   ${quelm_golden}/quelm_net_status_xscreen_420x48.tga)
+  set_tests_properties(gl.quelm.TheStatusTableCountsTheClientsKillUnderItsHeadingsOnTheXScreen PROPERTIES TIMEOUT 600
+                       LABELS gl ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=de_DE.UTF-8")
+endif()
 # A network player without a game (the hostile peer of the network game test): joins over ENet and sends what
 # it is told, forged or not.
 add_executable(net_peer ${CMAKE_CURRENT_SOURCE_DIR}/game/fixtures/net_peer.cpp
@@ -875,6 +888,125 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
                    $<TARGET_FILE:quelm> --driver KRZ --window=640x480 --level 0x7475 --step 33 --frames 40)
   set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl
                        ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;XSCREEN_HOLD=1;XSCREEN_CROP=320x100+0+322;${quelm_gl_env}")
+endif()
+# The 8-bit KRX driver in play as a player sees it: the demo level from the player's start at frame 120, windowed and
+# full screen, held on the X screen and captured from outside; the lower half (the floor, the targets and the HUD's
+# digits, bars and weapon picture, drawn opaque as the driver can) against one golden, checked by eye against KRZ's
+# frame of the same run. The capture must hold at least 16 distinct colours: a flat fill fails, and the colour count
+# is checked to fail on one.
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  foreach(setup Window FullScreen)
+    set(size_arg --window=640x480)
+    if(setup STREQUAL "FullScreen")
+      set(size_arg --mode 640x480)
+    endif()
+    set(name gl.quelm.KrxInPlayShowsTheLevelAndTheHudOnTheXScreen.${setup})
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hold_check.sh
+                     $<TARGET_FILE:tgadiff> ${quelm_golden}/quelm_krx_play_xscreen_640x240.tga
+                     $<TARGET_FILE:quelm> --driver KRX ${size_arg} --step 33 --frames 120 --level 16)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;XSCREEN_CROP=640x240+0+240;XSCREEN_COLOURS=16")
+  endforeach()
+endif()
+set(quelm_flat_dir ${CMAKE_CURRENT_BINARY_DIR}/shots/flat_frame)
+add_test(NAME game.quelm.AFlatFrameFailsTheColourCountThatTheKrxGoldenPasses
+         COMMAND sh -c "rm -rf ${quelm_flat_dir} && mkdir -p ${quelm_flat_dir} && cd ${quelm_flat_dir} \
+&& /usr/bin/convert -size 640x240 xc:rgb\\(180,60,60\\) -type TrueColor flat.tga \
+&& ! sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_colours.sh flat.tga 16 \
+&& sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_colours.sh ${quelm_golden}/quelm_krx_play_xscreen_640x240.tga 16")
+# The zoom measured on the X screen (game/xscreen_zoom_check.sh): in the zoom hall with its pillar made of metal,
+# frame 79 (before the zoom) and frame 140 (the zoom held) on KRZ, OpenGL and KRX: zoomed, the pillar 20 units ahead
+# is four times as wide and the HUD's rows stand as unzoomed. On KRX (which leaves the green filter out) the
+# zoomed middle of the view is also kept as a golden, checked by eye against KRZ's.
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  foreach(driver KRZ OpenGL KRX)
+    set(arg_driver ${driver})
+    if(driver STREQUAL "OpenGL")
+      set(arg_driver display/OpenGL)
+    endif()
+    set(golden_env "")
+    if(driver STREQUAL "KRX")
+      set(golden_env "XSCREEN_GOLDEN=${quelm_golden}/quelm_krx_zoom_xscreen_320x240.tga;XSCREEN_CROP=320x240+160+120")
+    endif()
+    set(name gl.quelm.TheZoomMagnifiesAFarTargetFourTimesAndLeavesTheHudOnTheXScreen.${driver})
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_zoom_check.sh
+                     $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${CMAKE_CURRENT_SOURCE_DIR}/game/levels/hud_zoom.txt
+                     79 140
+                     $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --level 0x7474 --step 33
+                     --input ${quelm_hud_zoom_input})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 180 LABELS gl
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;${golden_env};${quelm_gl_env}")
+  endforeach()
+  # Every weapon in hand, lower right (game/xscreen_weapons_check.sh): seven runs in the weapons hall, each held
+  # at frame 100 with one weapon taken by its key, on KRZ and OpenGL against their goldens.
+  foreach(driver KRZ OpenGL)
+    set(arg_driver ${driver})
+    if(driver STREQUAL "OpenGL")
+      set(arg_driver display/OpenGL)
+    endif()
+    string(TOLOWER ${driver} lower)
+    set(name gl.quelm.EachWeaponInHandIsDrawnLowerRightOnTheXScreen.${driver})
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24"
+                     sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_weapons_check.sh
+                     $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${CMAKE_CURRENT_SOURCE_DIR}/game/levels/hud_weapons.txt
+                     ${quelm_golden}/quelm_weapons_${lower}_xscreen_1120x150.tga
+                     $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --level 0x7475 --step 33)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS gl
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;${quelm_gl_env}")
+  endforeach()
+endif()
+# The lens reflection at the demo hall's window as a player sees it (game/xscreen_lens_check.sh): facing the window a
+# faint flare brightens a corner of the view, facing away it changes no pixel; on KRZ and OpenGL, the flare's corner
+# against its golden.
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  foreach(driver KRZ OpenGL)
+    set(arg_driver ${driver})
+    if(driver STREQUAL "OpenGL")
+      set(arg_driver display/OpenGL)
+    endif()
+    string(TOLOWER ${driver} lower)
+    set(name gl.quelm.TheLensFlaresOnlyTowardItsWindowOnTheXScreen.${driver})
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_lens_check.sh
+                     $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${CMAKE_SOURCE_DIR}/content/levels/sample.txt
+                     ${quelm_golden}/quelm_lens_${lower}_xscreen_160x120.tga
+                     $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --step 33)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS gl
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;${quelm_gl_env}")
+  endforeach()
+endif()
+# The range's crates through its see-through glass as a player sees them on OpenGL (game/xscreen_glass_check.sh):
+# moving the crates away changes the view through the glass; the view against its golden.
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  add_test(NAME gl.quelm.TheRangesCratesShowThroughItsGlassOnTheXScreen.OpenGL
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_glass_check.sh
+                   $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${CMAKE_SOURCE_DIR}/content/levels/range.txt
+                   ${quelm_golden}/quelm_glass_opengl_xscreen_240x120.tga
+                   $<TARGET_FILE:quelm> --driver display/OpenGL --window=640x480 --step 33)
+  set_tests_properties(gl.quelm.TheRangesCratesShowThroughItsGlassOnTheXScreen.OpenGL PROPERTIES TIMEOUT 180 LABELS gl
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;${quelm_gl_env}")
+endif()
+# A dead player's textured blood pool as a player sees it (game/xscreen_pool_check.sh): killed by the developer key
+# L in the zoom hall, seen from behind; on KRZ and OpenGL against their goldens.
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  foreach(driver KRZ OpenGL)
+    set(arg_driver ${driver})
+    if(driver STREQUAL "OpenGL")
+      set(arg_driver display/OpenGL)
+    endif()
+    string(TOLOWER ${driver} lower)
+    set(name gl.quelm.ADeadPlayerLiesInATexturedPoolOnTheXScreen.${driver})
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_pool_check.sh
+                     $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${CMAKE_CURRENT_SOURCE_DIR}/game/levels/hud_zoom.txt
+                     ${quelm_golden}/quelm_pool_${lower}_xscreen_160x100.tga
+                     $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --level 0x7474 --step 33)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;${quelm_gl_env}")
+  endforeach()
 endif()
 # The briefing as a player sees it: options.txt with testVersion 0 on the demo level: the briefing's frame stands
 # open and its mission lines type themselves over it (in German: the language is set) while the loading screen

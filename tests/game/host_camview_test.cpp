@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <limits>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "game/host/Display.h"
@@ -426,22 +425,31 @@ TEST(CamView, TheZoomMagnifiesTheLevelsViewAndLeavesTheCameraRelativeViewAlone) 
 }
 
 // A driver that blends nothing (the 8-bit one) would fill a see-through part before the camera opaque, hiding
-// the view: a part added onto the frame (the screen overlay's tint) is left out there, a mostly opaque blended one
-// (a HUD picture) is drawn as the driver can; a driver that blends draws both.
+// the view: a part added onto the frame at less than full strength (the screen overlay's tint, the zoom's filter)
+// is left out there; one added at full strength (the HUD's digits) and a mostly opaque blended one (a HUD
+// picture) are drawn as the driver can; a driver that blends draws them all.
 TEST(CamView, ASeeThroughCameraRelativePartIsLeftOutWhereTheDriverCannotBlend) {
   ViewScene s;
   tools::Spr3TestEntries served;
-  constexpr uint32_t kTintModel = 0x00310180, kTintTexture = 0x00710180;
-  constexpr uint32_t kPictureModel = 0x00310181, kPictureTexture = 0x00710181;
-  for (const auto& [id, texture, flags] :
-       {std::tuple{kTintModel, kTintTexture, 0x12C0u}, std::tuple{kPictureModel, kPictureTexture, 0x32C0u}}) {
+  const struct Part {
+    const char* what;
+    uint32_t model, texture, flags;
+    float alpha;
+    bool drawnWithoutBlending;
+  } parts[] = {{"a tint at rest", 0x00310180, 0x00710180, 0x12C0, 0.0f, false},
+               {"a half-strength tint", 0x00310181, 0x00710181, 0x12C0, 0.5f, false},
+               {"digits added whole", 0x00310182, 0x00710182, 0x12C1, 1.0f, true},
+               {"a mostly opaque picture", 0x00310183, 0x00710183, 0x32C0, 1.0f, true}};
+  for (const Part& part : parts) {
+    tools::Obj3MaterialSpec material = tools::obj3Material("m", part.texture, part.flags);
+    material.alpha = part.alpha;
     tools::Obj3Builder b;
-    b.material(tools::obj3Material("m", texture, flags));
+    b.material(material);
     b.textureSet({.key = 0, .packed = false});
     b.lod(std::numeric_limits<float>::infinity(), {tools::obj3Box({-1, -1, -1}, {1, 1, 1})});
-    served.obj3(id, b.build());
+    served.obj3(part.model, b.build());
     auto* nocam = SL_new<o_base_nocam>();
-    nocam->model = int32_t(id);
+    nocam->model = int32_t(part.model);
     nocam->position = {0, 0, 5};
     nocam->scale = {1, 1, 1};
   }
@@ -456,16 +464,16 @@ TEST(CamView, ASeeThroughCameraRelativePartIsLeftOutWhereTheDriverCannotBlend) {
   const struct {
     const char* driver;
     bool vertexAlpha, textureAlpha;
-    int tintDraws;
-  } cases[] = {{"blends vertex and texture alpha", true, true, 1},
-               {"blends texture alpha only", false, true, 1},
-               {"blends nothing", false, false, 0}};
+  } cases[] = {{"blends vertex and texture alpha", true, true},
+               {"blends texture alpha only", false, true},
+               {"blends nothing", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.driver);
     info.vertexAlpha = c.vertexAlpha, info.textureAlpha = c.textureAlpha;
     drawView(cam);
-    EXPECT_EQ(drawsOfTexture(kTintTexture), c.tintDraws);
-    EXPECT_EQ(drawsOfTexture(kPictureTexture), 1);
+    const bool blends = c.vertexAlpha || c.textureAlpha;
+    for (const Part& part : parts)
+      EXPECT_EQ(drawsOfTexture(part.texture), blends || part.drawnWithoutBlending ? 1 : 0) << part.what;
     EXPECT_FALSE(GLspr3LeaveOutBlended) << "only while the camera-relative objects are drawn";
   }
   info = kept;

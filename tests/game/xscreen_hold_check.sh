@@ -6,7 +6,8 @@
 # and the comparison is tight. With UPDATE_GOLDENS=1 the capture becomes the golden. Then ends the game it started.
 # XSCREEN_DIFF replaces the comparison's tolerances ("-t 2 -f 0.002"); XSCREEN_OPTIONS, when set, is written into
 # the game's home as its options.txt; XSCREEN_SHOT, when set, names a file that keeps the capture; XSCREEN_CROP
-# ("WxH+X+Y"), when set, compares (and writes as the golden) only that rectangle of the capture.
+# ("WxH+X+Y"), when set, compares (and writes as the golden) only that rectangle of the capture; XSCREEN_COLOURS,
+# when set, asks the capture for at least that many distinct colours (xscreen_colours.sh: a flat frame fails).
 # usage: xscreen_hold_check.sh <tgadiff> <golden.tga> <quelm> <quelm arguments, --frames N among them...>
 set -u
 tgadiff=$1
@@ -28,6 +29,9 @@ import -window root "$dir/screen.png" || exit 2
 /usr/bin/convert "$dir/screen.png" ${XSCREEN_CROP:+-crop "$XSCREEN_CROP" +repage} -type TrueColor -compress none \
   "$dir/screen.tga" || exit 2
 [ -n "${XSCREEN_SHOT:-}" ] && cp "$dir/screen.tga" "$XSCREEN_SHOT"
+if [ -n "${XSCREEN_COLOURS:-}" ]; then
+  sh "$(dirname "$0")/xscreen_colours.sh" "$dir/screen.tga" "$XSCREEN_COLOURS" || exit 1
+fi
 if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
   /usr/bin/convert "$dir/screen.tga" -compress RLE "$golden" && echo "xscreen_hold_check: golden written" && exit 0
 fi

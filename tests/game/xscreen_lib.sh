@@ -111,3 +111,21 @@ xscreen_wait_held() {
     sleep 0.1
   done
 }
+
+# xscreen_hold_capture OUT QUELM ARGS...: one run of the game in $dir/home (its arguments hold --frames N) with
+# --hold: waits until it holds frame N on the screen, captures the X screen into OUT (a TGA) and ends the run, so a
+# check can capture several runs one after another.
+xscreen_hold_capture() {
+  capture=$1
+  shift
+  rm -f "$dir/quelm.log"
+  (
+    cd "$dir" && exec "$@" --home "$dir/home" --hold
+  ) >"$dir/quelm.log" 2>&1 &
+  pid=$!
+  xscreen_wait_held
+  import -window root "$dir/capture.png" || exit 2
+  /usr/bin/convert "$dir/capture.png" -type TrueColor -compress none "$capture" || exit 2
+  xscreen_stop "$pid"
+  pid=
+}

@@ -291,13 +291,14 @@ TexParams MeshDraw::texParams(int material) const {
   return {set_.uScale, set_.vScale, set_.uOffset, set_.vOffset};
 }
 
-// What a driver that blends nothing cannot show: a part added onto the frame (its destination factor one), or one
-// more see-through than not (object and material alpha below half). A mostly opaque blended part (a HUD picture)
-// it draws as it can, opaque.
+// What a driver that blends nothing cannot show: a part added onto the frame (its destination factor one) at less
+// than full strength (a tint, a flare), or one more see-through than not (object and material alpha below half).
+// An added part at full strength (the HUD's digits, whose dark texels add nothing) and a mostly opaque blended part
+// (a HUD picture) it draws as it can, opaque.
 bool MeshDraw::seeThrough(const TXobj3Material& mat) const {
-  if ((mat.flags & kObj3MatBlend) && int((mat.flags >> 11) & 0xF) == kBlendOne) return true;
-  if ((mat.texType & 0xF0) == kEnvPass) return false;
   const float a = alpha_ * mat.light[12];
+  if ((mat.flags & kObj3MatBlend) && int((mat.flags >> 11) & 0xF) == kBlendOne) return !(a >= 1.0f);
+  if ((mat.texType & 0xF0) == kEnvPass) return false;
   return !(a >= 0.5f);
 }
 
