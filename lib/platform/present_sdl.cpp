@@ -1,10 +1,17 @@
-// Presenter, real backend: an SDL2 renderer on the window with an ARGB8888 streaming texture of the frame's size,
-// drawn at the frame's logical size with nearest scaling (aspect kept, bars black). Frames are converted as screen
+// Presenter, real backend. A frame of the window's own size goes into the window's surface (under X a shared
+// memory image the server copies: no GL, whose software rasterizer would draw a textured quad each frame and
+// swizzle each upload; measured in bench/present it costs a seventh of the renderer path under Xvfb). Any other
+// size goes through an SDL2 renderer on the window with an ARGB8888 streaming texture of the frame's size, drawn
+// at the frame's logical size with nearest scaling (aspect kept, bars black). Frames are converted as screen
 // dumps convert them (8-bit ones through their palette), so a screenshot of the window matches a dump of the same
 // frame. The renderer goes with the presenter, so an OpenGL driver started afterwards has the window to itself.
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 #include "platform/present.h"
 #include "platform/window.h"
@@ -62,11 +69,78 @@ class SdlPresenter final : public Presenter {
   std::vector<uint32_t> argb_;
 };
 
+// A frame of the window's size copied into the window's surface and shown from there.
+class SurfacePresenter final : public Presenter {
+ public:
+  SurfacePresenter(NativeWindow& window, SDL_Window* sdlWindow, int w, int h)
+      : window_(window), sdlWindow_(sdlWindow), width_(w), height_(h), vsync_(presentVsync()) {
+    SDL_DisplayMode mode{};
+    const int hz = SDL_GetWindowDisplayMode(sdlWindow, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    interval_ = std::chrono::microseconds(1000000 / hz);
+    window_.readFrame = [this](int& fw, int& fh, std::vector<uint32_t>& px) { return readBack(fw, fh, px); };
+  }
+  ~SurfacePresenter() override { window_.readFrame = nullptr; }
+
+  // Whether the window's surface takes frames of that size as they are: its size, 32-bit XRGB.
+  static bool fits(SDL_Window* window, int w, int h) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSizeInPixels(window, &ww, &wh);
+    if (ww != w || wh != h) return false;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const SDL_Surface* surface = SDL_GetWindowSurface(window);
+    return surface && surface->w == w && surface->h == h && surface->format->BytesPerPixel == 4 &&
+           surface->format->Rmask == 0xFF0000u && surface->format->Gmask == 0xFF00u && surface->format->Bmask == 0xFFu;
+  }
+
+  void present(const Surface& frame) override {
+    if (frame.width() != width_ || frame.height() != height_) return;
+    converter_.convert(frame, argb_);
+    shown_ = true;
+    SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow_);
+    if (!surface || surface->w != width_ || surface->h != height_ || SDL_LockSurface(surface) != 0) return;
+    for (int y = 0; y < height_; ++y)
+      std::memcpy(static_cast<unsigned char*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
+                  argb_.data() + size_t(y) * size_t(width_), size_t(width_) * 4);
+    SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(sdlWindow_);
+    if (vsync_) keepPace();
+  }
+
+ private:
+  // The frame last shown, as the window shows it.
+  bool readBack(int& w, int& h, std::vector<uint32_t>& px) {
+    w = width_, h = height_;
+    px.assign(size_t(w) * size_t(h), 0xFF000000u);
+    if (!shown_) return true;
+    for (size_t i = 0; i < px.size(); ++i) px[i] = argb_[i] | 0xFF000000u;
+    return true;
+  }
+
+  // The window's surface does not wait for the display's retrace: frames keep to its refresh interval instead.
+  void keepPace() {
+    const auto now = std::chrono::steady_clock::now();
+    next_ = std::max(next_ + interval_, now - interval_);
+    if (next_ > now) std::this_thread::sleep_until(next_);
+  }
+
+  NativeWindow& window_;
+  SDL_Window* sdlWindow_;
+  int width_, height_;
+  bool vsync_;
+  std::chrono::microseconds interval_{16667};
+  std::chrono::steady_clock::time_point next_{};
+  bool shown_ = false;
+  ArgbConverter converter_;
+  std::vector<uint32_t> argb_;
+};
+
 class SdlPresenterProvider final : public PresenterProvider {
  public:
   std::unique_ptr<Presenter> open(NativeWindow* window, int width, int height, const PixelFormat& format) override {
     auto* sdlWindow = window ? static_cast<SDL_Window*>(window->handle) : nullptr;
     if (!sdlWindow) return headlessPresenterProvider().open(window, width, height, format);
+    if (SurfacePresenter::fits(sdlWindow, width, height))
+      return std::make_unique<SurfacePresenter>(*window, sdlWindow, width, height);
     SDL_Renderer* renderer = SDL_CreateRenderer(sdlWindow, -1, presentVsync() ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!renderer) {
       std::fprintf(stderr, "presenter: no SDL renderer (%s); frames are not shown\n", SDL_GetError());

@@ -12,6 +12,7 @@
 
 #include "render/soft/xrender_krx.h"
 #include "render/soft/xrender_krz.h"
+#include "render/soft/xrender_soft.h"
 #include "render_fixture.h"
 #include "support/temp_dir.h"
 #include "tools/lib/bit/bit_entries.h"
@@ -202,6 +203,71 @@ TEST_F(Krx, UntexturedTrianglesTakeTheCubeColourOfTheFirstVertex) {
   });
   EXPECT_EQ(front(1, 1), GLrenderKRXColourCube()[7 * 8]);
   EXPECT_EQ(front(15, 15), 0) << "outside the triangle";
+}
+
+// Overlapping triangles of two textures and of flat colours, some repeating their texture: the frame shows the
+// last triangle over each pixel, exactly as when each triangle is drawn at once (the back buffer asked for after
+// each one draws what came before it), and writes each pixel once instead of once per triangle over it.
+TEST_F(Krx, OverlappingTrianglesShowTheLastOverEachPixelWrittenOnce) {
+  serveCountingTexture(0x100);
+  Bytes other(64);
+  for (unsigned i = 0; i < 64; ++i) other[i] = uint8_t(100 + i);
+  serveTexture(0x101, 8, 8, other);
+  startWindow(24, 20);
+  struct Tri {
+    D3DTLVERTEX v[3];
+    unsigned texture;
+  };
+  std::mt19937 random(94);
+  std::uniform_real_distribution<float> pos(-4.0f, 28.0f), tex(-1.5f, 2.5f);
+  const uint32_t colours[] = {0xFFFF0000, 0xFF0000FF, 0xFFFFFF00};
+  std::vector<Tri> tris;
+  for (int i = 0; i < 40; ++i) {
+    Tri t{};
+    t.texture = i % 3 == 2 ? 0u : 0x100u + unsigned(i % 2);
+    for (D3DTLVERTEX& v : t.v) v = krxTl(pos(random), pos(random), tex(random), tex(random), colours[i % 3]);
+    tris.push_back(t);
+  }
+  const auto draw = [&](bool eachAtOnce) {
+    frame([&] {
+      for (Tri& t : tris) {
+        GLrenderFunc.StateTexture(t.texture, 0);
+        GLrenderFunc.Draw(kPrimTriangleList, t.v, 3);
+        if (eachAtOnce) GLrenderFunc.GetBackBuffer();
+      }
+    });
+    std::vector<int> pixels;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 24; ++x) pixels.push_back(front(x, y));
+    return pixels;
+  };
+  const uint64_t before = XSoft::sw_pixels_drawn;
+  const std::vector<int> atOnce = draw(true);
+  const uint64_t drawnAtOnce = XSoft::sw_pixels_drawn - before;
+  const std::vector<int> kept = draw(false);
+  const uint64_t drawnKept = XSoft::sw_pixels_drawn - before - drawnAtOnce;
+  EXPECT_EQ(kept, atOnce);
+  EXPECT_LE(drawnKept, 24u * 20u) << "each pixel once";
+  EXPECT_GT(drawnAtOnce, drawnKept) << "the triangles overlap";
+  EXPECT_GT(std::count_if(kept.begin(), kept.end(), [](int p) { return p >= 100; }), 0) << "the second texture shows";
+}
+
+// 2D drawing through the back buffer in the middle of a frame lies over the triangles drawn before it and under
+// those drawn after it.
+TEST_F(Krx, BackBufferDrawingLiesBetweenTheTrianglesBeforeAndAfter) {
+  serveCountingTexture(0x100);
+  startWindow(16, 16);
+  frame([] {
+    GLrenderFunc.StateTexture(0x100, 0);
+    quad(0, 0, 16, 16);
+    const platform::SurfaceRect band{0, 0, 16, 8};
+    GLrenderFunc.GetBackBuffer()->surface->fill(&band, 200);
+    GLrenderFunc.StateTexture(0, 0);
+    quad(0, 0, 4, 4, 0xFFFF0000);
+  });
+  EXPECT_EQ(front(2, 2), GLrenderKRXColourCube()[7 * 64]) << "drawn after";
+  EXPECT_EQ(front(8, 4), 200) << "2D over the texture";
+  EXPECT_EQ(front(8, 12), 10 + 8 * 2 + 4) << "the texture below the band";
 }
 
 TEST_F(Krx, DegenerateTrianglesAndEmptySpansDrawNothing) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "render/soft/xrender_soft.h"
@@ -304,6 +306,115 @@ TEST_F(SoftScan, TintedAddsMatchThePlainArithmeticInEachFormat) {
   }
   sw_span_add_tinted = false;
   sw_span_modulate_keyed = false;
+}
+
+// The modulating blend in the 5:6:5, 5:5:5 and 4:4:4 formats on each of its paths (tables, the compile-time
+// format's scalar loop, its AVX2 lanes where the processor has them), plain and doubled, with and without a key:
+// every pair of channel values and random pixels over runs of every length up to a few vectors, each pixel the
+// rounded product per channel (doubled ones clamped), key texels leaving the pixel.
+TEST_F(SoftScan, ModulatedPixelsMatchThePlainArithmeticOnEveryPathInEachFormat) {
+  struct Format {
+    const char* name;
+    uint32_t red, green, blue;
+    bool compiled;  // has kernels of its own
+  };
+  const Format formats[] = {{"5:6:5", 0xF800, 0x07E0, 0x001F, true},
+                            {"5:5:5", 0x7C00, 0x03E0, 0x001F, true},
+                            {"4:4:4", 0x0F00, 0x00F0, 0x000F, false}};
+  const auto plain = [](uint32_t mask, bool twice, uint32_t d, uint32_t t) {
+    uint32_t shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    const uint32_t max = mask >> shift;
+    const uint32_t product = ((twice ? 2 : 1) * ((d >> shift) & max) * ((t >> shift) & max) + max / 2) / max;
+    return std::min(product, max) << shift;
+  };
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  if (!avx2) std::printf("this processor has no AVX2: its path is not checked\n");
+  std::mt19937 random(1994);
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.name);
+    fmt = sw_format_from_masks(f.red, f.green, f.blue);
+    init_color_tints();
+    const uint32_t all = f.red | f.green | f.blue;
+    // Every pair of channel values (each channel of d holds a, of t holds b), then random pixels with the key.
+    std::vector<uint16_t> frame, texels;
+    for (uint32_t a = 0; a < 64; ++a)
+      for (uint32_t b = 0; b < 64; ++b) {
+        const auto spread = [&](uint32_t v) {
+          uint32_t pixel = 0;
+          for (const uint32_t mask : {f.red, f.green, f.blue}) {
+            const uint32_t shift = uint32_t(__builtin_ctz(mask));
+            pixel |= ((v & (mask >> shift)) << shift);
+          }
+          return static_cast<uint16_t>(pixel);
+        };
+        frame.push_back(spread(a));
+        texels.push_back(spread(b));
+      }
+    const uint16_t key = static_cast<uint16_t>(random() & all);
+    for (int i = 0; i < 4096; ++i) {
+      frame.push_back(static_cast<uint16_t>(random() & all));
+      texels.push_back(i % 5 == 0 ? key : static_cast<uint16_t>(random() & all));
+    }
+    for (const bool twice : {false, true})
+      for (const bool keyed : {false, true}) {
+        SCOPED_TRACE(std::string(twice ? "doubled" : "plain") + (keyed ? ", keyed" : ""));
+        std::vector<uint16_t> want(frame.size());
+        for (size_t i = 0; i < frame.size(); ++i)
+          want[i] = keyed && texels[i] == key ? frame[i]
+                                              : static_cast<uint16_t>(plain(f.red, twice, frame[i], texels[i]) |
+                                                                      plain(f.green, twice, frame[i], texels[i]) |
+                                                                      plain(f.blue, twice, frame[i], texels[i]));
+        const struct {
+          const char* name;
+          sw_modulate_path path;
+          bool expected;
+        } paths[] = {{"tables", sw_modulate_path::table, true},
+                     {"scalar", sw_modulate_path::scalar, f.compiled},
+                     {"AVX2", sw_modulate_path::avx2, f.compiled && avx2}};
+        for (const auto& p : paths) {
+          SCOPED_TRACE(p.name);
+          const sw_modulate_fn fn = sw_modulate_function(p.path, twice, keyed);
+          ASSERT_EQ(fn != nullptr, p.expected);
+          if (!fn) continue;
+          std::vector<uint16_t> out = frame;
+          // Runs of every length from 0 to 49 in turn, so vector bodies and their tails meet every pixel.
+          for (size_t i = 0, n = 0; i < out.size(); i += n, n = (n + 1) % 50)
+            fn(out.data() + i, texels.data() + i, long(std::min(n, out.size() - i)), key);
+          for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], want[i]) << "pixel " << i << std::hex << " frame " << frame[i] << " texel " << texels[i];
+        }
+      }
+  }
+}
+
+// A modulated span longer than the runs the texel walk gathers, through the scan converter: each pixel the frame's
+// pixel times the texel under it.
+TEST_F(SoftScan, LongModulatedSpansTakeEveryTexelOnce) {
+  Texture8 tex;
+  std::mt19937 random(7);
+  for (uint16_t& t : tex.texels) t = static_cast<uint16_t>(random());
+  tex.install();
+  sw_span_modulate_keyed = false;
+  sw_span_modulate_double = false;
+  sw_span_add_tinted = false;
+  const long count = 150;
+  sw_set_steps(fx(0.05), fx(0.01));
+  sw_span_state st;
+  st.s = fx(0.25);
+  st.t = fx(2.5);
+  std::vector<uint16_t> buf(size_t(count) + 2);
+  for (uint16_t& d : buf) d = static_cast<uint16_t>(random());
+  const std::vector<uint16_t> before = buf;
+  texture_scanline_affine_modulate(buf.data(), 2, &st, count);
+  EXPECT_EQ(buf[0], before[0]);
+  EXPECT_EQ(buf[size_t(count) + 1], before[size_t(count) + 1]);
+  for (long i = 0; i < count; ++i) {
+    uint16_t want = before[size_t(i) + 1];
+    const uint16_t texel = tex.at(st.s + int32_t(i) * fx(0.05), st.t + int32_t(i) * fx(0.01));
+    sw_modulate_function(sw_modulate_path::table, false, false)(&want, &texel, 1, 0);
+    ASSERT_EQ(buf[size_t(i) + 1], want) << "pixel " << i;
+  }
 }
 
 TEST_F(SoftScan, ScreenDoorCoversInProportionToAlpha) {

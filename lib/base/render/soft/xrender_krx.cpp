@@ -1,6 +1,9 @@
 // KRX: the 8-bit palettised software render driver. The data layer converts texels to indices of the colour
 // table in force; each triangle is walked at once with a floor-divided integer edge walker into the locked back
-// buffer. No depth buffer, sorting, blending or culling.
+// buffer. No depth buffer, sorting, blending or culling: the triangles of a frame cover each other in the order
+// they come. They are kept until the frame is drawn (at its end, or when 2D drawing, a colour table or a texture's
+// end needs it) and then walked last first, each line skipping the pixels a later triangle covered: every pixel is
+// written once, with the texel or colour of the last triangle over it.
 #include "render/soft/xrender_krx.h"
 
 #include <algorithm>
@@ -8,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/xmem.h"
 #include "data/xbit.h"
@@ -56,7 +60,17 @@ struct Driver {
   unsigned curTexture = 0, curSub = 0;
   unsigned curClut = 0;
   Texture tex;
+  int texSlot = -1;  // the current texture's place in frameTextures once a kept triangle uses it
   std::array<uint8_t, 512> lookupRGB{};
+  // The frame's kept triangles, the textures they use and the entries of those no longer current (kept locked).
+  struct FrameTriangle {
+    D3DTLVERTEX a, b, c;
+    int texture = -1;  // in frameTextures; -1: one colour
+    uint8_t colour = 0;
+  };
+  std::vector<FrameTriangle> frameTriangles;
+  std::vector<TXrenderKRXTexels> frameTextures;
+  std::vector<std::unique_ptr<CXrenderEntry>> retired;
   std::array<uint8_t, 768> palette{};
 };
 
@@ -75,6 +89,8 @@ int64_t floorDiv(int64_t n, int64_t d) {
 
 void dropTexture() {
   Driver& d = drv();
+  if (d.texSlot >= 0 && d.tex.entry) d.retired.push_back(std::move(d.tex.entry));
+  d.texSlot = -1;
   d.tex = Texture{};
 }
 
@@ -172,38 +188,81 @@ Edge calcEdge(const Point& from, const Point& to, const Gradients& g) {
   return e;
 }
 
-// Clips the line's pixels [left.x, right.x) to the surface; false when nothing is left.
-bool spanOnSurface(const Edge& left, const Edge& right, int& x0, int& x1) {
-  const Driver& d = drv();
-  if (left.y < 0 || left.y >= int(d.scrHo)) return false;
-  x0 = std::max(left.x, 0);
-  x1 = std::min(right.x, int(d.scrBr));
-  if (x0 >= x1) return false;
-  XSoft::sw_pixels_drawn += uint64_t(x1 - x0);
-  return true;
+// Which pixels of each line the triangles drawn so far this frame (walked last first) cover: sorted, disjoint
+// [start, end) runs per line.
+class Coverage {
+ public:
+  void reset(size_t lines, int width) {
+    if (runs_.size() < lines) runs_.resize(lines);
+    for (auto& line : runs_) line.clear();
+    full_.assign(lines, 0);
+    width_ = width;
+  }
+  // Calls visit(a, b) for each run of [x0, x1) on line y not covered yet, then covers [x0, x1).
+  template <class Visit>
+  void cover(size_t y, int x0, int x1, Visit&& visit) {
+    if (full_[y]) return;
+    std::vector<Run>& line = runs_[y];
+    const auto first = std::lower_bound(line.begin(), line.end(), x0, [](const Run& r, int x) { return r.end < x; });
+    Run merged{x0, x1};
+    int x = x0;
+    auto last = first;
+    for (; last != line.end() && last->start <= x1; ++last) {
+      if (last->start > x) visit(x, last->start);
+      x = std::max(x, last->end);
+      merged.start = std::min(merged.start, last->start);
+      merged.end = std::max(merged.end, last->end);
+    }
+    if (x < x1) visit(x, x1);
+    if (merged.start <= 0 && merged.end >= width_) full_[y] = 1;
+    if (first == last) {
+      line.insert(first, merged);
+      return;
+    }
+    *first = merged;
+    line.erase(first + 1, last);
+  }
+
+ private:
+  struct Run {
+    int start, end;
+  };
+  std::vector<std::vector<Run>> runs_;
+  std::vector<uint8_t> full_;  // lines covered from edge to edge
+  int width_ = 0;
+};
+
+Coverage& coverage() {
+  static Coverage c;
+  return c;
 }
 
-void drawNontex(const Edge& left, const Edge& right, uint8_t colour, const Gradients&) {
-  int x0 = 0, x1 = 0;
-  if (!spanOnSurface(left, right, x0, x1)) return;
-  const Driver& d = drv();
-  std::memset(d.lockPtr + size_t(left.y) * d.lockPitch + size_t(x0), colour, size_t(x1 - x0));
-}
+// What a span writes: the texture (null texels: one colour) and the colour.
+struct SpanSource {
+  const TXrenderKRXTexels& texture;
+  uint8_t colour;
+};
 
-void drawUnshaded(const Edge& left, const Edge& right, uint8_t, const Gradients& g) {
-  int x0 = 0, x1 = 0;
-  if (!spanOnSurface(left, right, x0, x1)) return;
+// Draws the pixels of the line's [left.x, right.x) on the surface that no later triangle covers.
+void drawSpan(const Edge& left, const Edge& right, const SpanSource& source, const Gradients& g) {
   const Driver& d = drv();
-  const Texture& t = d.tex;
+  if (left.y < 0 || left.y >= int(d.scrHo)) return;
+  const int x0 = std::max(left.x, 0), x1 = std::min(right.x, int(d.scrBr));
+  if (x0 >= x1) return;
   uint8_t* out = d.lockPtr + size_t(left.y) * d.lockPitch;
-  const int skip = x0 - left.x;
-  const int64_t u = left.u + skip * g.dUdXint, v = left.v + skip * g.dVdXint;
-  GLrenderKRXTexelRow({t.texels, t.width, t.height, t.stride}, u, v, g.dUdXint, g.dVdXint, out + x0, x1 - x0);
+  coverage().cover(size_t(left.y), x0, x1, [&](int a, int b) {
+    XSoft::sw_pixels_drawn += uint64_t(b - a);
+    if (!source.texture.texels) {
+      std::memset(out + a, source.colour, size_t(b - a));
+      return;
+    }
+    const int skip = a - left.x;
+    const int64_t u = left.u + skip * g.dUdXint, v = left.v + skip * g.dVdXint;
+    GLrenderKRXTexelRow(source.texture, u, v, g.dUdXint, g.dVdXint, out + a, b - a);
+  });
 }
 
-using SpanFn = void (*)(const Edge&, const Edge&, uint8_t, const Gradients&);
-
-Point toPoint(const D3DTLVERTEX& v, const Texture& t) {
+Point toPoint(const D3DTLVERTEX& v, const TXrenderKRXTexels& t) {
   Point p;
   p.x = int32_t(std::trunc(16.0f * v.sx));
   p.y = int32_t(std::trunc(16.0f * v.sy));
@@ -218,7 +277,7 @@ bool finiteTexel(const D3DTLVERTEX& v) { return std::isfinite(v.tu) && std::isfi
 
 // Moves u and v by whole texture repeats so that the smallest lies in the first one: a texture repeated from far
 // out walks the same texels with small numbers.
-void startInFirstRepeat(Point* p, const Texture& t) {
+void startInFirstRepeat(Point* p, const TXrenderKRXTexels& t) {
   const auto shift = [&](double Point::*m, double size) {
     const double lowest = std::min({p[0].*m, p[1].*m, p[2].*m});
     const double repeats = std::floor(lowest / size) * size;
@@ -233,20 +292,32 @@ bool onFixedRange(const D3DTLVERTEX& v) {
   return std::isfinite(v.sx) && std::isfinite(v.sy) && std::abs(v.sx) < kLimit && std::abs(v.sy) < kLimit;
 }
 
-void triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b0, const D3DTLVERTEX& c0) {
+// Keeps a triangle for the frame's drawing, with its texture or colour.
+void triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) {
   Driver& d = drv();
   if (!d.inFrame || !d.lockPtr) return;
-  if (!onFixedRange(a) || !onFixedRange(b0) || !onFixedRange(c0)) return;
+  if (!onFixedRange(a) || !onFixedRange(b) || !onFixedRange(c)) return;
   const Texture& t = d.tex;
-  if (t.texels && !(finiteTexel(a) && finiteTexel(b0) && finiteTexel(c0))) return;
-  uint8_t colour = 0;
-  SpanFn draw = drawUnshaded;
-  if (!t.texels) {
+  if (t.texels && !(finiteTexel(a) && finiteTexel(b) && finiteTexel(c))) return;
+  Driver::FrameTriangle kept{a, b, c};
+  if (t.texels) {
+    if (d.texSlot < 0) {
+      d.texSlot = int(d.frameTextures.size());
+      d.frameTextures.push_back({t.texels, t.width, t.height, t.stride});
+    }
+    kept.texture = d.texSlot;
+  } else {
     if (d.curTexture != 0) return;  // a texture that could not be read
-    const uint32_t c = a.color;
-    colour = d.lookupRGB[((c >> 21) & 7) * 64 + ((c >> 13) & 7) * 8 + ((c >> 5) & 7)];
-    draw = drawNontex;
+    const uint32_t col = a.color;
+    kept.colour = d.lookupRGB[((col >> 21) & 7) * 64 + ((col >> 13) & 7) * 8 + ((col >> 5) & 7)];
   }
+  d.frameTriangles.push_back(kept);
+}
+
+// Walks a kept triangle's lines into the back buffer.
+void rasterize(const D3DTLVERTEX& a, const D3DTLVERTEX& b0, const D3DTLVERTEX& c0, const SpanSource& source) {
+  const Driver& d = drv();
+  const TXrenderKRXTexels& t = source.texture;
   const D3DTLVERTEX* b = &b0;
   const D3DTLVERTEX* c = &c0;
   if ((c->sx - b->sx) * (b->sy - a.sy) > (b->sx - a.sx) * (c->sy - b->sy)) std::swap(b, c);
@@ -283,11 +354,26 @@ void triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b0, const D3DTLVERTEX& c0
       Edge& l = middleLeft ? s : longEdge;
       Edge& r = middleLeft ? longEdge : s;
       if (longEdge.y >= int(d.scrHo)) return;
-      if (longEdge.y >= 0) draw(l, r, colour, g);
+      if (longEdge.y >= 0) drawSpan(l, r, source, g);
       s.step();
       longEdge.step();
     }
   }
+}
+
+// Draws the frame's kept triangles, last first, and lets go of the textures only they used.
+void drawKept() {
+  Driver& d = drv();
+  if (!d.frameTriangles.empty() && d.inFrame && d.lockPtr) {
+    coverage().reset(d.scrHo, int(d.scrBr));
+    const TXrenderKRXTexels none;
+    for (auto k = d.frameTriangles.rbegin(); k != d.frameTriangles.rend(); ++k)
+      rasterize(k->a, k->b, k->c, SpanSource{k->texture >= 0 ? d.frameTextures[size_t(k->texture)] : none, k->colour});
+  }
+  d.frameTriangles.clear();
+  d.frameTextures.clear();
+  d.retired.clear();
+  d.texSlot = -1;
 }
 
 void krxDraw(D3DPRIMITIVETYPE type, D3DTLVERTEX* v, unsigned long n) { XSoft::drawPlain(type, v, n, triangle); }
@@ -339,6 +425,7 @@ void krxBegin() {
 void krxEnd() {
   Driver& d = drv();
   if (!d.inFrame) return;
+  drawKept();
   d.inFrame = false;
   unlockBack();
 }
@@ -346,6 +433,7 @@ void krxEnd() {
 void krxClear(bool zOnly) {
   Driver& d = drv();
   if (zOnly || !d.lpDDSback) return;
+  drawKept();
   if (!XSoft::restoreSurface(*d.lpDDSback)) {
     skipFrame();
     return;
@@ -381,6 +469,7 @@ void buildColourCube(const uint8_t* pal) {
 void krxClut(unsigned id) {
   Driver& d = drv();
   if (id == d.curClut || !d.lpDDS) return;
+  drawKept();
   d.curClut = id;
   // The data layer delivers texels as indices of this table from now on; the current texture was converted
   // differently and its entry may be gone.
@@ -404,6 +493,10 @@ void krxClut(unsigned id) {
 
 void release() {
   Driver& d = drv();
+  d.frameTriangles.clear();
+  d.frameTextures.clear();
+  d.retired.clear();
+  d.texSlot = -1;
   if (d.inFrame) unlockBack();
   d.inFrame = false;
   d.curTexture = d.curSub = 0;
@@ -488,6 +581,7 @@ void krxStateTexture2(int stage, unsigned id, unsigned sub) {
 
 void krxTexInvalidate(unsigned id, unsigned sub) {
   Driver& d = drv();
+  drawKept();
   if (d.tex.entry && d.tex.entry->id() == id && d.curSub == sub) {
     d.curTexture = d.curSub = 0;
     dropTexture();
@@ -498,6 +592,8 @@ void krxTexInvalidate(unsigned id, unsigned sub) {
 std::unique_ptr<CXbuf> krxGetBackBuffer() {
   Driver& d = drv();
   if (!d.lpDDSback) return nullptr;
+  // Inside a frame the kept triangles are drawn first: the 2D drawing made through this buffer goes over them.
+  drawKept();
   if (d.lpDDSback->lost()) {
     XSoft::restoreSurface(*d.lpDDSback);
     resetTextureState();

@@ -44,27 +44,6 @@ uint64_t sw_pixels_drawn = 0;
 
 namespace {
 
-// Products of two values of one screen channel (up to 6 bits), rounded: entry (a << bits | b) = a * b / max, and
-// the doubled ones clamped to max. Built from the screen format with the colour tables.
-constexpr uint32_t kModulateBits = 6;
-struct ModulateChannel {
-  uint32_t shift = 0, bits = 0, mask = 0;
-  std::array<uint8_t, 1u << (2 * kModulateBits)> once{}, twice{};
-};
-std::array<ModulateChannel, 3> modulate_channels;
-
-void build_modulate_channel(ModulateChannel& c, uint32_t shift, uint32_t bits) {
-  c = ModulateChannel{};
-  if (bits == 0 || bits > kModulateBits) return;
-  c.shift = shift, c.bits = bits, c.mask = (1u << bits) - 1;
-  for (uint32_t a = 0; a <= c.mask; ++a)
-    for (uint32_t b = 0; b <= c.mask; ++b) {
-      const uint32_t product = (a * b + c.mask / 2) / c.mask;
-      c.once[a << bits | b] = static_cast<uint8_t>(product);
-      c.twice[a << bits | b] = static_cast<uint8_t>(std::min((2 * a * b + c.mask / 2) / c.mask, c.mask));
-    }
-}
-
 void mask_to_channel(uint32_t mask, uint32_t& shift, uint32_t& bits) {
   shift = 0;
   bits = 0;
@@ -142,9 +121,7 @@ void init_color_tints() {
   green_clight_mul = static_cast<float>((1u << f.green_bits) - 1);
   blue_clight_mul = static_cast<float>((1u << f.blue_bits) - 1);
   generate_color_table(&software_color_tables[0], &f, 1.0, 1.0, 1.0);
-  build_modulate_channel(modulate_channels[0], f.red_shift, f.red_bits);
-  build_modulate_channel(modulate_channels[1], f.green_shift, f.green_bits);
-  build_modulate_channel(modulate_channels[2], f.blue_shift, f.blue_bits);
+  sw_modulate_init(f);
   num_software_color_tables = 1;
   cur_color_tint = 0;
   set_color_tint(0);
@@ -304,19 +281,23 @@ struct ScreenDoor {
   }
 };
 // The frame's pixel times the texel, channel by channel (twice the product for the doubled blend); a key texel
-// of a keyed texture leaves the pixel.
+// of a keyed texture leaves the pixel. The pixels of a span come in order, one beside the other: their texels are
+// gathered and modulated a run at a time; finish() takes the last run.
 struct Modulate {
-  const bool keyed = sw_span_modulate_keyed;
+  static constexpr long kRun = 64;
+  const sw_modulate_fn run = sw_modulate_runs[sw_span_modulate_double ? 1 : 0][sw_span_modulate_keyed ? 1 : 0];
   const uint16_t key = sw_holy_color;
-  const bool twice = sw_span_modulate_double;
-  static uint32_t product(const ModulateChannel& c, bool twice, uint32_t d, uint32_t t) {
-    const uint32_t at = ((d >> c.shift) & c.mask) << c.bits | ((t >> c.shift) & c.mask);
-    return uint32_t{twice ? c.twice[at] : c.once[at]} << c.shift;
-  }
+  uint16_t* first = nullptr;
+  long gathered = 0;
+  uint16_t texels[kRun];
   void operator()(uint16_t& d, uint16_t texel) {
-    if (keyed && texel == key) return;
-    const auto& [r, g, b] = modulate_channels;
-    d = static_cast<uint16_t>(product(r, twice, d, texel) | product(g, twice, d, texel) | product(b, twice, d, texel));
+    if (gathered == 0) first = &d;
+    texels[gathered++] = texel;
+    if (gathered == kRun) finish();
+  }
+  void finish() {
+    if (gathered > 0) run(first, texels, gathered, key);
+    gathered = 0;
   }
 };
 // The texel tinted by the span's colour (channel by channel, texel x colour / max) added to the frame's pixel,
@@ -366,15 +347,21 @@ Walk affine_pixels(uint16_t* dst, long count, Walk walk, Rule& rule) {
   return walk;
 }
 
+// Ends a span: a rule that gathers pixels takes the last ones.
+template <class Rule>
+void finish_span(Rule& rule) {
+  if constexpr (requires { rule.finish(); }) rule.finish();
+}
+
 template <class Rule>
 void affine_scanline(uint16_t* line, long byte_offset, const sw_span_state* st, long count, Rule rule) {
   sw_pixels_drawn += uint64_t(std::max(count, 0L));
-  if (sw_span_wrap) {
+  if (sw_span_wrap)
     affine_pixels(line + byte_offset / 2, count, wrap_walk(st->s, st->t, sw_wrap_ds, sw_wrap_dt), rule);
-    return;
-  }
-  affine_pixels(line + byte_offset / 2, count, TexelWalk(sw_texture_ptr, sw_twidth_log2, st->s, st->t, global_steps()),
-                rule);
+  else
+    affine_pixels(line + byte_offset / 2, count,
+                  TexelWalk(sw_texture_ptr, sw_twidth_log2, st->s, st->t, global_steps()), rule);
+  finish_span(rule);
 }
 
 // A perspective-correct coordinate: the quotient as 16.16 plus the bias, kept inside [0, limit].
@@ -427,6 +414,7 @@ void perspective_scanline(uint16_t* line, long byte_offset, const sw_span_state*
   uint16_t* dst = line + byte_offset / 2;
   if (sw_span_wrap) {
     perspective_wrap_scanline(dst, st, count, rule);
+    finish_span(rule);
     return;
   }
   const sw_grads g = cur_grads;
@@ -467,6 +455,7 @@ void perspective_scanline(uint16_t* line, long byte_offset, const sw_span_state*
     k = make_steps(0, 0, log2);
   }
   if (leftover > 0) affine_pixels(dst, leftover, TexelWalk(tex, log2, ls, lt, k), rule);
+  finish_span(rule);
   // The stepping state as the span left it.
   num_subdivisions = runs;
   num_leftover = leftover;

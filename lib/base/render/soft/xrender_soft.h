@@ -133,6 +133,19 @@ void texture_scanline_perspective_unlit_alpha(uint16_t*, long, const sw_span_sta
 void texture_scanline_affine_modulate(uint16_t*, long, const sw_span_state*, long);
 void texture_scanline_perspective_modulate(uint16_t*, long, const sw_span_state*, long);
 
+// The modulating blend over a run of pixels in the screen format of the last sw_modulate_init: each frame pixel
+// times its texel, channel by channel (rounded; twice the product, clamped, for the doubled blend); with a key, key
+// texels leave the pixel. Paths: product tables for any format; the 5:6:5 and 5:5:5 formats with their shifts fixed
+// at compile time, scalar or on AVX2 lanes. All give the same pixels.
+using sw_modulate_fn = void (*)(uint16_t* dst, const uint16_t* texels, long count, uint16_t key);
+enum class sw_modulate_path { table, scalar, avx2 };
+// The run function of a path; null where the path does not serve the format or the processor.
+sw_modulate_fn sw_modulate_function(sw_modulate_path path, bool twice, bool keyed);
+// Builds the tables of a format and picks the fastest path for it into sw_modulate_runs[twice][keyed]
+// (init_color_tints calls it).
+void sw_modulate_init(const sw_pixel_format& f);
+extern std::array<std::array<sw_modulate_fn, 2>, 2> sw_modulate_runs;
+
 // ---- span-buffer rasterizer ----
 
 // Rasterizer input vertex: screen position, texture coordinates 0..1, colour 0..1, 1/w.
