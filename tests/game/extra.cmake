@@ -722,6 +722,18 @@ add_test(NAME game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback
 # frames once its players are in, a client's run ends with the game), so a busy machine only makes them longer: the
 # time-outs are a safety net for a sanitizer build on two busy processors.
 set_tests_properties(game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback PROPERTIES TIMEOUT 900)
+# Esc in a network game with two programs on 127.0.0.1: the client's X screen shows the network game's page
+# (captured from outside, a crop against its golden); BACK TO GAME plays on, ABORT GAME leaves and the host frees
+# the slot.
+if(XVFB_RUN AND QUELM_IMPORT)
+  add_test(NAME gl.quelm.EscInANetworkGameShowsItsPageBackToGamePlaysOnAbortLeaves
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_menu_xscreen_check.sh
+                   ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-menu $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake>
+                   ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e $<TARGET_FILE:tgadiff>
+                   ${quelm_golden}/quelm_net_krz_xscreen_ingame_page_crop.tga)
+  set_tests_properties(gl.quelm.EscInANetworkGameShowsItsPageBackToGamePlaysOnAbortLeaves PROPERTIES TIMEOUT 600
+                       LABELS gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+endif()
 
 # The status table as a player sees it (net_e2e/net_status_check.sh): a headless host and a client on the X screen,
 # the client unnamed in its options; the client kills the host, both tables give it 1 frag and every row a name, and

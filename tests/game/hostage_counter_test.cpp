@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/xcrc32.h"
+#include "game/physics/physics.h"
 #include "game/scripts/player/sl_geisel_zaehl.h"
 #include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/player/sl_player_hud.h"
@@ -92,6 +93,7 @@ TEST_F(Counters, ALockedCubeIgnoresTheDroneUntilUnlockedAndIsReprogrammedOnce) {
   auto* cube = static_cast<o_machtkube*>(SL_newByName("machtkube", static_cast<TXslObject*>(nullptr)));
   ASSERT_NE(cube, nullptr);
   EXPECT_EQ(cube->model, kPowerCubeModel);
+  cube->flags |= kBaseContact;  // resting: no level here to land on
   h.pass();
   EXPECT_EQ(cube->stateCrc, GLcrc32("off"));
   aim(cube->ziele, 3);

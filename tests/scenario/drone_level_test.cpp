@@ -527,4 +527,60 @@ TEST(DroneInALevel, TheDeveloperKeysSendTheDroneAwayFetchItOrAskForOneAndStockIt
   EXPECT_NE(SL_handle(arrived), goneHandle) << "a new one";
 }
 
+// The mother ship's drone requests counted: its class's slot runs a counter while the hook lives.
+int& shipRequests() {
+  static int n = 0;
+  return n;
+}
+void countShipRequest(TXslObject*, TXslObject*) { ++shipRequests(); }
+class ShipRequestHook {
+ public:
+  explicit ShipRequestHook(const TXslObject* ship)
+      : slot_(const_cast<TXslClass*>(GLslcppObjectClass(ship))
+                  ->slots[slot_mutterschiff_playerHaetteGerneEineDrohne.index]),
+        real_(slot_.fn) {
+    shipRequests() = 0;
+    slot_.fn = reinterpret_cast<TXslAnyFunc>(&countShipRequest);
+  }
+  ~ShipRequestHook() { slot_.fn = real_; }
+  ShipRequestHook(const ShipRequestHook&) = delete;
+  ShipRequestHook& operator=(const ShipRequestHook&) = delete;
+
+ private:
+  TXslSlot& slot_;
+  TXslAnyFunc real_;
+};
+
+// Without a drone the drone-request key (F7, action 25 by the default bindings) asks the mother ship once in the
+// frame it is pressed, and never twice in one frame while it is held.
+TEST(DroneInALevel, TheDroneRequestKeyAsksTheMotherShipOnceAFrame) {
+  constexpr uint8_t kAway = 0x13, kRequest = 0x41;
+  DroneRooms run(droneRooms(), "cheat_keys 1\n");
+  ASSERT_NE(run.p, nullptr);
+  ASSERT_NE(run.d, nullptr);
+  o_levelTest* level = run.host.level();
+  ASSERT_NE(level, nullptr);
+  TXslObject* ship = level->motherShip.get();
+  ASSERT_NE(ship, nullptr);
+  run.press(kAway);
+  for (int i = 0; i < 300 && GLdroneOf(run.p); ++i) run.frames(1);
+  ASSERT_EQ(GLdroneOf(run.p), nullptr) << "beamed out";
+  run.frames(5);
+
+  const ShipRequestHook hook(ship);
+  run.key(kRequest, true);
+  run.frames(1);
+  EXPECT_EQ(shipRequests(), 1) << "asked in the frame the key went down";
+  for (int i = 0; i < 10; ++i) {
+    const int before = shipRequests();
+    run.frames(1);
+    EXPECT_LE(shipRequests() - before, 1) << "held, pass " << i;
+  }
+  run.key(kRequest, false);
+  run.frames(2);
+  const int settled = shipRequests();
+  run.frames(5);
+  EXPECT_EQ(shipRequests(), settled) << "let go, no more requests";
+}
+
 }  // namespace drone_level_test

@@ -2,7 +2,7 @@
 // the counter fires its targets when the second rescue comes and its second targets at the first death, then never
 // again; the cube, locked by a lock trigger, ignores the drone's reprogramming until an open trigger unlocks it, then
 // plays its reprogramming, stands in its done pose, fires its target once and never again, and hums every 10 to 15
-// seconds in both poses.
+// seconds in both poses. A cube placed above the floor falls and switches off only once it lies on it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,6 +55,13 @@ tools::Lev1Builder counterAndCubeHall() {
   return b;
 }
 
+// The level's (first) power cube.
+o_machtkube* firstCube() {
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "machtkube")) return static_cast<o_machtkube*>(o);
+  return nullptr;
+}
+
 class CounterAndCube : public ::testing::Test {
  protected:
   void pull(const char* name) {
@@ -68,11 +75,7 @@ class CounterAndCube : public ::testing::Test {
     EXPECT_TRUE(t && GLslcppObjectIsA(t, "trigger_count")) << name;
     return t && GLslcppObjectIsA(t, "trigger_count") ? static_cast<o_trigger_count*>(t)->count : -1;
   }
-  static o_machtkube* cube() {
-    for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
-      if (GLslcppObjectIsA(o, "machtkube")) return static_cast<o_machtkube*>(o);
-    return nullptr;
-  }
+  static o_machtkube* cube() { return firstCube(); }
   static float animTime(o_machtkube* c) { return GLwordFloat(c, 18); }
   // The seconds between the hums of `sample` heard since pass `since`; each at full volume.
   std::vector<float> humGaps(int sample, int since) const {
@@ -162,6 +165,41 @@ TEST_F(CounterAndCube, ALockedCubeWaitsForTheOpenThenIsReprogrammedOnceFiresOnce
     EXPECT_LE(gap, 15.04f);
   }
   EXPECT_TRUE(humGaps(kPowerCubeHumOff, since).empty()) << "the off hum is over";
+}
+
+// A cube placed at `height` above the hall's floor.
+tools::Lev1Builder cubeAbove(float height) {
+  tools::Lev1Builder b = playerworld::hall(1);
+  b.addEntity(playerworld::playerStart({8, kFloor, 16}, 90));
+  b.addEntity(
+      {.className = "machtkube", .props = {{"name", "kube"}, {"origin", levelOrigin({24, kFloor - height, 16})}}});
+  return b;
+}
+
+TEST(PowerCube, APlacedCubeFallsToTheFloorAndOnlyThenSwitchesOff) {
+  struct Case {
+    float height;  // above the floor (levels place cubes near it; 3 units is falling, 1 unit sinking)
+    int framesAbove;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 8}, Case{3, 15}}) {
+    SCOPED_TRACE(c.height);
+    PlayerRun run{cubeAbove(c.height), "", {.texts = {"items.txt"}}};
+    o_machtkube* cube = firstCube();
+    ASSERT_NE(cube, nullptr);
+    for (int f = 0; f < c.framesAbove; ++f) {
+      run.frames(1);
+      if (cube->position.y < kFloor - 0.05f) {
+        EXPECT_EQ(cube->stateCrc, GLcrc32("start")) << "in the air at " << f;
+      }
+    }
+    run.frames(40);
+    EXPECT_EQ(cube->stateCrc, GLcrc32("off")) << "it rests on the floor";
+    EXPECT_NEAR(cube->position.y, kFloor, 0.02f) << "on the floor, not hanging above it";
+    EXPECT_TRUE(cube->flags & 0x40) << "switched off, it takes no more physics steps";
+    const CXvec3 at = cube->position;
+    run.frames(30);
+    EXPECT_EQ(cube->position.y, at.y) << "and stays";
+  }
 }
 
 }  // namespace playercountercube

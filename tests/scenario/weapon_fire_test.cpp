@@ -703,6 +703,55 @@ TEST(WeaponFire, ALauncherShotSmokesAtTheMuzzleUntilASecondAfterItsLastPuff) {
   EXPECT_NE(launcherSmoke(f.w), nullptr) << "the next shot makes a new one";
 }
 
+// The scatterer let go short of its clip runs out: its barrel turns on in `auslaufen` and smokes at the muzzle until
+// (n + 1) x 0.2 s after the release, n the barrel's full turns while fire was held; a burst let go within its first
+// turn does not smoke.
+TEST(WeaponFire, TheScattererLetGoShortOfItsClipRunsOutSmokingLongerForEveryFullTurn) {
+  for (const int turns : {0, 1, 3}) {
+    SCOPED_TRACE(turns);
+    FireHall f;
+    ASSERT_NE(f.w, nullptr);
+    const auto gunEffects = levelscenario::contentModels({"../effects/guns.txt"});
+    f.p->partikel = 500;
+    f.p->nachladen[kWeaponScatterer] = 60;  // a clip of 60 (its option): every turn takes about 6
+    f.p->waffe_vorhanden[kWeaponScatterer] = 1;
+    f.w->aktuelle_waffe = kWeaponScatterer;
+    f.w->angezeigte_waffe = -1;
+    f.h.passes(30);  // taken out
+    f.h.holdButton(kMouseFire, true);
+    for (int i = 0; i < 300 && f.w->stateCrc != GLcrc32("animation"); ++i) f.h.pass();
+    ASSERT_EQ(f.w->stateCrc, GLcrc32("animation")) << "fire starts the burst";
+    for (int i = 0; i < 300 && f.w->walzen_runden < turns; ++i) f.h.pass();
+    ASSERT_EQ(f.w->walzen_runden, turns);
+    f.h.holdButton(kMouseFire, false);
+    for (int i = 0; i < 60 && f.w->stateCrc == GLcrc32("animation"); ++i) f.h.pass();
+    ASSERT_EQ(f.w->stateCrc, GLcrc32("auslaufen")) << "let go short of the clip";
+    EXPECT_LT(f.w->schuesse, f.p->nachladen[kWeaponScatterer]);
+    const float released = GLfuncLevelTime();
+    const auto smoke = [&]() -> const o_particle_pstreuer_rauch* {
+      const TXslObject* o = f.w->pstreuer_rauch.get();
+      return o && GLslcppObjectIsA(o, "particle_pstreuer_rauch") ? static_cast<const o_particle_pstreuer_rauch*>(o)
+                                                                 : nullptr;
+    };
+    float lastPuff = -1;
+    int puffs = smoke() ? smoke()->particles.size() : 0;
+    if (puffs > 0) lastPuff = released;
+    for (int i = 0; i < 60; ++i) {
+      f.h.pass();
+      const int now = smoke() ? smoke()->particles.size() : 0;
+      if (now > puffs) lastPuff = GLfuncLevelTime();
+      puffs = now;
+    }
+    if (turns == 0) {
+      EXPECT_EQ(lastPuff, -1.0f) << "no smoke";
+      EXPECT_EQ(smoke(), nullptr);
+    } else {
+      EXPECT_NEAR(lastPuff - released, float(turns + 1) * 0.2f, 0.07f) << "smoke until (n + 1) x 0.2 s";
+    }
+    EXPECT_EQ(f.w->stateCrc, GLcrc32("start")) << "the run-out ends";
+  }
+}
+
 // A remote blaster record leaves the third-person muzzle: the held weapon's point as it hangs on the upper body on
 // the legs, not the eye, turning with the player.
 TEST(WeaponFire, ARemoteBlasterShotLeavesTheThirdPersonMuzzleAndTurnsWithThePlayer) {

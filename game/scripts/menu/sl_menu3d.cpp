@@ -491,8 +491,10 @@ void s1_menu3d_mainMenuIngameNet(o_menu3d* self) {
       removePage(self, kPageIngameNet);
       go(self, "optionsInit");
     case 2:
+      D_safelog("menu3d: the player leaves the network game\n");
       abortGame(self, kPageIngameNet);
     case 3:
+      D_safelog("menu3d: back to the network game\n");
       backToGame(self, kPageIngameNet);
     default:
       return;

@@ -3,11 +3,11 @@
 
 #include "core/xcrc32.h"
 #include "data/xbit.h"
+#include "game/natives/sl_func.h"
 #include "game/physics/physics.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_global_entity.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/natives/sl_func.h"
 #include "model/xspr3_anim.h"
 #include "natives/xsl_nat_entity.h"
 #include "natives/xsl_natives.h"
@@ -58,6 +58,8 @@ o_machtkube* fC_machtkube__666init(o_machtkube* self, TXslObject* level) {
   self->flags_entity = flags;
   if (fD_lev1entityvector(entity, GLcrc32("angles"), angles)) self->angles = {angles.x, angles.y, angles.z};
   fB_preloadadd(uint32_t(kPowerCubeModel));
+  // Placed, it falls until it meets the floor: the fall mode's landing is what reports its contact.
+  self->flags |= kBaseAirborne;
   self->ton_zeit = now() + 10 + random01() * 5;
   return self;
 }
@@ -72,7 +74,9 @@ void fB_machtkube_aktiviereProgrammierung(o_machtkube* self) {
   SL_stateset(self, GLcrc32("umprogrammieren"));
 }
 
+// The cube falls with the motion pass until it lands; then it switches off (and stops moving).
 void s1_machtkube_start(o_machtkube* self) {
+  if (!(self->flags & kBaseContact)) return;
   SLstr<254> target;
   if (fD_lev1entitystring(self->entity, GLcrc32("target"), *target.s()))
     fD_getTargetByString(self, *target.s(), self->ziele);

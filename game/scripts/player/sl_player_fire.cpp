@@ -2,10 +2,15 @@
 #include "game/scripts/player/sl_player_fire.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "core/xcrc32.h"
 #include "debug/lib/libmain.h"
+#include "game/natives/sl_func.h"
+#include "game/natives/sl_splitter.h"
+#include "game/physics/trace.h"
 #include "game/scripts/drone/sl_drohne.h"
 #include "game/scripts/enemies/sl_baseenemy.h"
 #include "game/scripts/enemies/sl_critters.h"
@@ -16,9 +21,10 @@
 #include "game/scripts/player/sl_player_oben.h"
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/root/gamelib/gamelib.h"
+#include "game/scripts/root/gamelib/gamelib_trace.h"
+#include "game/scripts/shots/sl_quelm_shot.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/natives/sl_func.h"
 #include "natives/xsl_natives.h"
 
 namespace sl_player_fire {
@@ -31,6 +37,14 @@ constexpr int kMeleeEntities = 5;
 constexpr float kFrontCone = 100;  // degrees either side of the view
 constexpr int kInfoPiece = 27;
 constexpr float kDegToRad = 0.017453292f;
+// The repulsor's push: its line's two points on the upper body; glass within reach of where it meets the level
+// breaks (heard from 30 to 50 units) into 6 to 34 pieces a pane; the mark it leaves.
+constexpr unsigned kRepulsorFrom = 11, kRepulsorTo = 12;
+constexpr float kRepulsorGlassRadius = 5.0f, kRepulsorGlassNear = 30.0f, kRepulsorGlassFar = 50.0f;
+constexpr int kRepulsorPiecesMin = 6, kRepulsorPiecesRange = 29;
+constexpr uint32_t kRepulsorDecal = 0x100A0300, kRepulsorDecalColour = 0x1F1F1F;
+constexpr float kRepulsorDecalSize = 0.4f, kRepulsorDecalSizeRange = 0.5f, kRepulsorDecalFade = 0.0001f;
+constexpr int kRepulsorDecalLifeMs = 100000;
 
 bool held(int signal) { return fB_sigquery(signal) != 0; }
 
@@ -162,6 +176,35 @@ void fC_player_beine_waffenTastenAbfragenUndWaffenWaehlen(o_player_beine* self, 
 
 // ---------------------------------------------------------------- melee
 
+// The repulsor's push: the line from point 11 of the upper body (the right fist) to its point 12 (as far as the push
+// reaches), as the arms hang on the legs now. False when the figures lack the points.
+bool repulsorLine(const o_player_beine* self, CXvec3& from, CXvec3& to) {
+  const TXslObject* u = upperOf(self);
+  if (!u || !GLslcppObjectIsA(u, "base")) return false;
+  const auto* upper = static_cast<const tsl_base*>(u);
+  return GLtraceMergedCheckPoint(self, upper, kRepulsorFrom, from) &&
+         GLtraceMergedCheckPoint(self, upper, kRepulsorTo, to);
+}
+
+int splinterCount() { return kRepulsorPiecesMin + fB_random(kRepulsorPiecesRange); }
+
+// Glass near where the push met the level breaks, its pieces flying away from the fist; the push leaves its mark.
+void repulsorImpact(const CXvec3& from, const CXvec3& hit) {
+  std::array<r_splitter, kQuelmShotSplitMax> found{};
+  r_vector at{hit.x, hit.y, hit.z}, source{from.x, from.y, from.z};
+  const int n = GLshotFindBreakables(at, kRepulsorGlassRadius, std::span<r_splitter>(found));
+  if (n > 0) {
+    r_vector centre{found[0].x, found[0].y, found[0].z}, still{0, 0, 0};
+    fH_soundplay3dx(kQuelmShotSplitSound, centre, still, kRepulsorGlassNear, kRepulsorGlassFar, 0, 0);
+    for (int i = 0; i < n && i < kQuelmShotSplitMax; ++i)
+      fH_createsplitter(found[size_t(i)].solid, source, at, 1, kQuelmShotSplitSize, splinterCount(),
+                        kQuelmShotSplitFunction);
+  }
+  const float size = kRepulsorDecalSize + kRepulsorDecalSizeRange * float(fB_random(1000)) / 1000.0f;
+  fH_lev1decaladd(at, kRepulsorDecal, kRepulsorDecalColour, size, float(fB_random(360)), kRepulsorDecalLifeMs,
+                  kRepulsorDecalFade);
+}
+
 void fE_player_beine_naechste_person_im_umkreis_suchen(o_player_beine* self, float radius, r_vector& point,
                                                        TXslObject*& out, int& kind) {
   out = nullptr;
@@ -169,13 +212,20 @@ void fE_player_beine_naechste_person_im_umkreis_suchen(o_player_beine* self, flo
   uint32_t found[kMeleeObjects] = {};
   const int n = fE_objlistfindradius(point, radius, found, kMeleeObjects);
   const CXvec3 from{point.x, point.y, point.z};
-  for (int i = 0; i < n && i < kMeleeObjects; ++i) {
+  for (int i = 0; i < n && i < kMeleeObjects && !out; ++i) {
     TXslObject* o = SL_resolve(found[i]);
     if (!o || o == self || !GLslcppObjectIsA(o, "person")) continue;
     if (!GLplayerInFront(from, self->blickwinkel, self->angles.y, static_cast<o_person*>(o)->position)) continue;
     out = o;
-    return;
   }
+  const o_quelmWeapon* w = weaponOf(self);
+  CXvec3 a, b;
+  if (!w || w->aktuelle_waffe != kWeaponRepulsor || !repulsorLine(self, a, b)) return;
+  r_vector start{a.x, a.y, a.z}, delta{b.x - a.x, b.y - a.y, b.z - a.z};
+  uint32_t object = 0, part = 0, entity = 0;
+  const float t = fG_traceline(start, delta, SL_handle(self), object, part, entity);
+  if (SL_resolve(object)) kind = int(part);
+  if (!out && t < 1.0f) repulsorImpact(a, a + (b - a) * t);
 }
 
 void fC_player_beine_zielUnmittelbarVorDemPlayerSuchen(o_player_beine* self, TXslObject*& out, int& kind) {
@@ -184,13 +234,12 @@ void fC_player_beine_zielUnmittelbarVorDemPlayerSuchen(o_player_beine* self, TXs
   SL_call(self, slot_player_beine_naechste_person_im_umkreis_suchen, kMeleeRadius, at, out, kind);
 }
 
-// A level entity's priority: its class's step priority.
+// A level entity's priority for a blow: one that takes damage (health above 0) before one a blow cannot hurt.
 int entityPriority(const TXslObject* o) {
-  const TXslClass* c = GLslcppObjectClass(o);
-  return c ? c->priority : 0;
+  return GLslcppObjectIsA(o, "baseentity") && static_cast<const o_baseentity*>(o)->health > 0 ? 1 : 0;
 }
 
-// The level entity within the reach of the weapon in hand of the highest priority, of equal ones the nearest.
+// The level entity within the reach of the weapon in hand: the nearest, unless a farther one has a higher priority.
 void fC_player_beine_entityZielUnmittelbarVorDemPlayerSuchen(o_player_beine* self, TXslObject*& out) {
   out = nullptr;
   const o_quelmWeapon* w = weaponOf(self);

@@ -1,0 +1,116 @@
+#!/bin/sh
+# Esc in a network game as a player meets it, with two quelm programs on 127.0.0.1: a headless host and a client
+# that joins it by name. On the client's X screen (its own window under the X server the check runs in), Esc shows
+# the network game's page (OPTIONS, ABORT GAME, BACK TO GAME), captured from outside at a held frame and compared
+# as a crop with its golden. BACK TO GAME (one line up, Enter) plays on: the client then walks, and the host
+# sees it where it walked to. ABORT GAME (two lines down, Enter) leaves the game while the host plays on, and the
+# host frees the slot (its report holds the host alone). With UPDATE_GOLDENS=1 the capture becomes the golden.
+# Usage: net_menu_xscreen_check.sh DIR QUELM BITMAKE SOURCE_DIR TGADIFF PAGE_GOLDEN
+dir=$1
+quelm=$2
+bitmake=$3
+src=$4
+tgadiff=$5
+page_golden=$6
+. "$src/net_check_lib.sh"
+make_arena "$bitmake" "$src/arena.manifest"
+
+# The page's title and lines, a crop of the 640x480 screen; the menu's turning box (its cursor, which stands where
+# the real-time turn has got to) is blacked out first.
+page_crop=180x170+230+80
+box_mask="rectangle 270,190 370,290"
+hostpid=
+clientpid=
+stop_all() {
+  for p in $clientpid $hostpid; do kill "$p" 2>/dev/null; done
+  for p in $clientpid $hostpid; do wait "$p" 2>/dev/null; done
+}
+trap stop_all EXIT
+
+# start_host FRAMES: a host for one client, its FRAMES counted once the client is in; at its end it writes its
+# report and the client's game ends with it.
+start_host() {
+  rm -rf "$dir/host"
+  setup host 0
+  play host "$1" --net-host Arena --net-port 0 --net-players 2 &
+  hostpid=$!
+  host_port "the host"
+}
+# end_host: waits for the host's end.
+end_host() {
+  wait "$hostpid" || fail "the host ended with $?"
+  hostpid=
+}
+
+# capture NAME INPUT FRAMES CROP GOLDEN: the client on the X screen, held at frame FRAMES, captured and compared.
+capture() {
+  rm -rf "$dir/$1"
+  setup "$1" 1
+  XDG_CONFIG_HOME="$dir/$1/config" timeout 200 "$quelm" --driver KRZ --window=640x480 --step 33 --pace \
+    --frames "$3" --hold --home "$dir/$1/home" --net-join Arena --input "$2" >"$dir/$1/out.txt" 2>&1 &
+  clientpid=$!
+  i=0
+  until grep -qs '^quelm: holding frame' "$dir/$1/out.txt"; do
+    kill -0 "$clientpid" 2>/dev/null || fail "$1 ended before it held frame $3"
+    i=$((i + 1))
+    [ $i -lt 1500 ] || fail "$1 held no frame within 150 s"
+    sleep 0.1
+  done
+  import -window root "$dir/$1/screen.png" || fail "no capture of $1's screen"
+  /usr/bin/convert "$dir/$1/screen.png" -fill black -draw "$box_mask" -crop "$4" +repage -type TrueColor -compress none "$dir/$1/screen.tga" ||
+    fail "no crop of $1's screen"
+  kill "$clientpid" 2>/dev/null
+  wait "$clientpid" 2>/dev/null
+  clientpid=
+  if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
+    /usr/bin/convert "$dir/$1/screen.tga" -compress RLE "$5" || fail "golden $5 not written"
+    echo "golden written: $5"
+    return
+  fi
+  "$tgadiff" -t 2 -f 0.002 "$dir/$1/screen.tga" "$5" || fail "$1's screen differs from $(basename "$5") ($dir/$1)"
+}
+
+# Esc at the client's frame 150: the network game's page, held at frame 200.
+printf '150 down 1\n152 up 1\n' >"$dir/esc.input"
+start_host 300
+capture page "$dir/esc.input" 200 "$page_crop" "$page_golden"
+end_host
+echo "Esc shows the network game's page"
+
+# BACK TO GAME (a joined client's page starts on no line: Up goes round to the last), then the up arrow held a
+# second and a half: the client walks on in the host's game.
+printf '150 down 1\n152 up 1\n200 down 200\n202 up 200\n240 down 28\n242 up 28\n' >"$dir/back.input"
+printf '270 down 200\n315 up 200\n' >>"$dir/back.input"
+start_host 360
+rm -rf "$dir/back"
+setup back 1
+play back 20000 --net-join Arena --log --input "$dir/back.input" || fail "the client ended with $?"
+end_host
+grep -q '^menu3d: back to the network game$' "$dir/back/out.txt" || fail "BACK TO GAME was not chosen"
+start=$(sed -n 's/^player: start (\([-0-9.]*\) [-0-9.]* \([-0-9.]*\))$/\1 \2/p' "$dir/back/out.txt" | head -1)
+[ -n "$start" ] || fail "the client's player never started"
+# The host's report: the client (slot 1) stands more than a unit from where it started.
+if ! awk -v start="$start" '
+    BEGIN { split(start, s, " ") }
+    $1 == "position" && $2 == 1 { d = ($3 - s[1]) ^ 2 + ($5 - s[2]) ^ 2; found = 1 }
+    END { if (!found) { print "the host has no slot 1"; exit 1 } if (d < 1) { print "it stayed at " start; exit 1 } }' \
+    "$dir/host/report.txt"; then
+  fail "after BACK TO GAME the client did not walk on"
+fi
+echo "BACK TO GAME plays on"
+
+# ABORT GAME (two lines down): the client leaves the game (a run started with --net-join ends with it) while the
+# host plays on, and the host frees the slot: its report, written at its end, holds the host alone.
+printf '150 down 1\n152 up 1\n200 down 208\n202 up 208\n215 down 208\n217 up 208\n240 down 28\n242 up 28\n' \
+  >"$dir/abort.input"
+start_host 360
+rm -rf "$dir/abort"
+setup abort 1
+play abort 20000 --net-join Arena --log --input "$dir/abort.input" || fail "the client ended with $?"
+grep -q '^menu3d: the player leaves the network game$' "$dir/abort/out.txt" || fail "ABORT GAME was not chosen"
+kill -0 "$hostpid" 2>/dev/null || fail "the host ended with the client"
+end_host
+players=$(grep -c '^player ' "$dir/host/report.txt")
+[ "$players" -eq 1 ] || fail "the host still holds $players players: $(grep '^player ' "$dir/host/report.txt")"
+echo "ABORT GAME leaves the game and the host frees the slot"
+exit 0
