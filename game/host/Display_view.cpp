@@ -133,12 +133,15 @@ bool roomVisible(int room) {
 
 // Fixed camera of the camera-relative objects: identity view, projection plane at word 21 spanning the view
 // width and height of words 19 and 20. The zoom narrows only the camera's own view (its field-of-view factor), so
-// what stands before the camera keeps its size and place; the near distance stays at or below the zoomed one so
-// the zoom's cross-hair just ahead of the camera is kept.
+// what stands before the camera keeps its size and place. A player's camera (an eye distance below a unit) keeps
+// the near distance at or below the zoomed one so the zoom's cross-hair just ahead of the camera is kept; a camera
+// whose eye distance is a unit or more (the menu's) has nothing before it nearer than that and keeps its own near
+// distance, so both views measure depth alike where they meet (the menu's lines in the camera's view, its shield
+// before the camera).
 void setupFixedCamera(const o_camera* cam, const TXviewport& vp) {
   CXmatCamera& c = view().fixedCamera;
   const float plane = cam->w21 > 0 ? cam->w21 : kFixedNear;
-  const float nearDistance = std::min(plane, kFixedNear);
+  const float nearDistance = plane >= 1 ? plane : std::min(plane, kFixedNear);
   const float farDistance = cam->w22 > nearDistance ? cam->w22 : 1000;
   GLvectorCameraSetup(c, CXvec3{0, 0, 0}, CXvec3{0, 0, 0}, vp, nearDistance, farDistance);
   if (cam->w19 > 0) c[CXmatCamera::kScaleX] = vp.width * plane / cam->w19;
@@ -200,9 +203,7 @@ struct LeafPick {
 // ---------------------------------------------------------------------------------------------- placements
 void getMatrix(CXmatTransform3& t, const tsl_basesprite* o) { placement(t, o->position, o->angles, o->scale); }
 void getMatrix(CXmatTransform3& t, const tsl_base_nocam* o) { placement(t, o->position, o->angles, o->scale); }
-void getMatrix(CXmatTransform3& t, const tsl_baseshot* o) {
-  placement(t, o->position, o->angles, o->scale);
-}
+void getMatrix(CXmatTransform3& t, const tsl_baseshot* o) { placement(t, o->position, o->angles, o->scale); }
 void getMatrix(CXmatTransform3& t, const tsl_particle* o) {
   const TXslObject* owner = o->parent.get();
   if (owner && GLslcppObjectIsA(owner, "base")) basePlacement(t, static_cast<const tsl_base*>(owner));

@@ -452,6 +452,23 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
   set_tests_properties(gl.quelm.WithoutASoundDeviceTheGameStartsAtOnceAndTheSoundPageSaysSo PROPERTIES TIMEOUT 120
                        LABELS gl ENVIRONMENT "${quelm_gl_env}")
 endif()
+# The menu's box stands behind the page lines: every page drawn with the box and with the box out of sight, at rest
+# and, where a page stands while the box turns, mid-turn; each line's glyph pixels the same (KRZ, and OpenGL).
+set(quelm_menu_box_args $<TARGET_FILE:bitmake> $<TARGET_FILE:tgadiff> ${CMAKE_SOURCE_DIR}/content/menu
+    ${CMAKE_BINARY_DIR}/content/menu ${CMAKE_BINARY_DIR} $<TARGET_FILE:quelm>)
+add_test(NAME game.quelm.TheMenusBoxStandsBehindTheLinesOfEveryPage
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/game/menu_box_behind_lines_check.sh
+                 ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-box-krz ${quelm_menu_box_args} --driver KRZ --window=640x480)
+set_tests_properties(game.quelm.TheMenusBoxStandsBehindTheLinesOfEveryPage PROPERTIES TIMEOUT 600
+                     ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_VIDEODRIVER=dummy")
+if(XVFB_RUN)
+  add_test(NAME gl.quelm.TheMenusBoxStandsBehindTheLinesOfEveryPage
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/menu_box_behind_lines_check.sh
+                   ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-box-gl ${quelm_menu_box_args}
+                   --driver display/OpenGL --window=640x480)
+  set_tests_properties(gl.quelm.TheMenusBoxStandsBehindTheLinesOfEveryPage PROPERTIES TIMEOUT 600 LABELS gl
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+endif()
 # The character page after three colour choices (the mouse sets each slider, Enter takes it), held at frame 330 and
 # captured from the X screen: the preview wears the chosen trousers, boots and shirt (red, olive, blue) and the three
 # knobs stand where they were set. The held frame is the same on any machine, so the turning preview is compared too.

@@ -40,9 +40,9 @@ grep -q '^cheat_keys 1' home/options.txt || fail "no cheat_keys line in the opti
 if [ "$seed" = "keys" ]; then
   {
     printf '40 down 30\n42 up 30\n300 down 68\n302 up 68\n330 down 67\n332 up 67\n360 down 200\n380 up 200\n'
-    printf '400 down 1\n402 up 1\n445 down 208\n447 up 208\n453 down 208\n455 up 208\n461 down 208\n463 up 208\n'
+    printf '400 down 1\n402 up 1\n445 down 208\n447 up 208\n453 down 208\n455 up 208\n'
     printf '469 down 28\n471 up 28\n516 down 208\n518 up 208\n524 down 208\n526 up 208\n532 down 28\n534 up 28\n'
-    printf '580 down 1\n582 up 1\n625 down 208\n627 up 208\n633 down 208\n635 up 208\n641 down 28\n643 up 28\n'
+    printf '580 down 1\n582 up 1\n625 down 208\n627 up 208\n641 down 28\n643 up 28\n'
     printf '688 down 208\n690 up 208\n696 down 208\n698 up 208\n704 down 28\n706 up 28\n780 down 200\n'
   } >play.input
 fi
@@ -92,20 +92,20 @@ fi
       printf "%d down 67\n%d up 67\n", f, f + 2
       n = 40
     } else if (r < 97) {
-      # The in-game menu: SAVE GAME, slot 3.
+      # The in-game menu (it opens on OPTIONS): SAVE GAME, slot 3.
       printf "%d down 1\n%d up 1\n", f, f + 2
       g = f + 45
-      for (i = 0; i < 3; i++) { printf "%d down 208\n%d up 208\n", g, g + 2; g += 8 }
+      for (i = 0; i < 2; i++) { printf "%d down 208\n%d up 208\n", g, g + 2; g += 8 }
       printf "%d down 28\n%d up 28\n", g, g + 2
       g += 45
       for (i = 0; i < 2; i++) { printf "%d down 208\n%d up 208\n", g, g + 2; g += 8 }
       printf "%d down 28\n%d up 28\n", g, g + 2
       n = g + 40 - f
     } else {
-      # The in-game menu: LOAD GAME, slot 3.
+      # The in-game menu (it opens on OPTIONS): LOAD GAME, slot 3.
       printf "%d down 1\n%d up 1\n", f, f + 2
       g = f + 45
-      for (i = 0; i < 2; i++) { printf "%d down 208\n%d up 208\n", g, g + 2; g += 8 }
+      for (i = 0; i < 1; i++) { printf "%d down 208\n%d up 208\n", g, g + 2; g += 8 }
       printf "%d down 28\n%d up 28\n", g, g + 2
       g += 45
       for (i = 0; i < 2; i++) { printf "%d down 208\n%d up 208\n", g, g + 2; g += 8 }

@@ -2,6 +2,8 @@
 target_link_libraries(test_scenario PRIVATE quelm_game)
 # The shots' level-end test draws its blast's figure from the effect container.
 add_dependencies(test_scenario content_effects)
+# The language census reads the HUD's pictures from the HUD container.
+add_dependencies(test_scenario content_hud)
 
 # The scenario runner: scenario_run plays a tests/scenario/*.scn script on the game host and compares its output
 # with the golden beside it; one CTest (its own process) per script, label "scenario".

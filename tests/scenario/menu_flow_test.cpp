@@ -19,16 +19,21 @@
 #include "core/xregistry.h"
 #include "core/xsl_id.h"
 #include "data/xbit.h"
+#include "data/xlanguage.h"
 #include "game/host/Gamemain.h"
 #include "game/natives/sl_func.h"
 #include "game/scripts/menu/sl_goal_screens.h"
+#include "game/scripts/menu/sl_hud_text.h"
 #include "game/scripts/menu/sl_menu3d.h"
 #include "game/scripts/menu/sl_menu_pages.h"
 #include "game/scripts/menu/sl_menu_scene.h"
 #include "game/scripts/menu/sl_options.h"
+#include "game/scripts/menu/sl_quickmenu.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
+#include "natives/xsl_natives.h"
 #include "platform/settings_root.h"
+#include "platform/text_1252.h"
 #include "quelm_paths.h"
 #include "support/HostHarness.h"
 #include "support/golden_text.h"
@@ -329,13 +334,13 @@ bool anyLineLit() {
   return false;
 }
 
-TEST(MenuInPlayScenario, TheInGamePageOpensUnlitAndBackToGameReleasesTheLevel) {
+TEST(MenuInPlayScenario, TheInGamePageOpensOnOptionsAndBackToGameReleasesTheLevel) {
   InPlay p;
   p.open();
-  EXPECT_EQ(p.m.activeLine("mainMenuIngame3d"), 0);
-  EXPECT_FALSE(anyLineLit());
+  EXPECT_EQ(p.m.activeLine("mainMenuIngame3d"), 1) << "OPTIONS, as every page opens on its first line";
+  EXPECT_TRUE(anyLineLit());
   EXPECT_EQ(p.level->stateCrc, GLcrc32("escapeMenuLoop"));
-  p.m.keys({kUp});  // from nothing lit up to BACK TO GAME
+  p.m.keys({kUp});  // from OPTIONS up round to BACK TO GAME
   EXPECT_EQ(p.m.activeLine("mainMenuIngame3d"), 6);
   p.m.keys({kEnter});
   p.m.run(2);
@@ -349,7 +354,7 @@ TEST(MenuInPlayScenario, AbortReturnsToTheMainMenu) {
   InPlay p;
   GLoptionsObject()->show_menu = 1;
   p.open();
-  p.m.keys({kDown, kDown, kDown, kDown, kEnter});  // ABORT GAME
+  p.m.keys({kDown, kDown, kDown, kEnter});  // ABORT GAME
   ASSERT_TRUE(p.m.runUntil([&] { return firstOf("mainMenu3d") != nullptr; }));
   EXPECT_TRUE(p.m.inState("main_menu"));
   EXPECT_EQ(firstOf("levelTest"), nullptr);
@@ -360,7 +365,7 @@ TEST(MenuInPlayScenario, RestartLoadsTheSameLevelAgain) {
   InPlay p;
   const uint32_t first = SL_handle(p.level);
   p.open();
-  p.m.keys({kDown, kDown, kDown, kDown, kDown, kEnter});  // RESTART
+  p.m.keys({kDown, kDown, kDown, kDown, kEnter});  // RESTART
   ASSERT_TRUE(p.m.runUntil([&] {
     TXslObject* l = p.m.world()->levelObject;
     return p.m.inState("game") && l && SL_handle(l) != first;
@@ -373,7 +378,7 @@ TEST(MenuInPlayScenario, RestartLoadsTheSameLevelAgain) {
 TEST(MenuInPlayScenario, SaveWritesTheSlotInfoAndTheImage) {
   InPlay p;
   p.open();
-  p.m.keys({kDown, kDown, kDown, kEnter});  // SAVE GAME
+  p.m.keys({kDown, kDown, kEnter});  // SAVE GAME
   ASSERT_TRUE(p.m.onPage("onePlayerSaveMenu"));
   p.m.keys({kDown, kDown, kEnter});  // SLOT 3
   p.m.run(3);
@@ -397,7 +402,7 @@ TEST(MenuInPlayScenario, ASaveWhoseImageWriteFailsKeepsTheOldInfoAndImage) {
   GLregistryWrite("Config", "s3.info", oldInfo, sizeof oldInfo, 3);
   GLregistryWrite("Interpreter", "s3", oldImage, sizeof oldImage, 3);
   p.open();
-  p.m.keys({kDown, kDown, kDown, kEnter});  // SAVE GAME
+  p.m.keys({kDown, kDown, kEnter});  // SAVE GAME
   ASSERT_TRUE(p.m.onPage("onePlayerSaveMenu"));
   p.m.keys({kDown, kDown});
   testsupport::LogCapture log;
@@ -418,7 +423,7 @@ TEST(MenuInPlayScenario, ASaveWhoseImageWriteFailsKeepsTheOldInfoAndImage) {
   EXPECT_TRUE(log.contains("s3.info")) << "a log line names the slot";
   // Writes work again: the next save writes both.
   p.open();
-  p.m.keys({kDown, kDown, kDown, kEnter});
+  p.m.keys({kDown, kDown, kEnter});  // SAVE GAME
   ASSERT_TRUE(p.m.onPage("onePlayerSaveMenu"));
   p.m.keys({kDown, kDown, kEnter});
   p.m.run(3);
@@ -478,7 +483,7 @@ TEST(MenuInPlayScenario, ADamagedSlotLeavesTheGameRunning) {
     const uint32_t level = SL_handle(p.level);
     testsupport::LogCapture log;
     p.open();
-    p.m.keys({kDown, kDown, kEnter});  // LOAD GAME
+    p.m.keys({kDown, kEnter});  // LOAD GAME
     ASSERT_TRUE(p.m.onPage("onePlayerLoadMenu")) << c.fault;
     p.m.keys({kDown, kDown, kEnter});  // SLOT 3
     p.m.run(5);
@@ -503,7 +508,7 @@ TEST(MenuInPlayScenario, LoadingASoundSlotEndsTheLevelAndLoadsIt) {
   ASSERT_TRUE(GLslcppSaveToStore("s3"));
   writeInfo({9, 16});
   p.open();
-  p.m.keys({kDown, kDown, kEnter});
+  p.m.keys({kDown, kEnter});  // LOAD GAME
   ASSERT_TRUE(p.m.onPage("onePlayerLoadMenu"));
   p.m.keys({kDown, kDown, kEnter});
   EXPECT_EQ(GLoptionsObject()->saveGameName.str(), "s3");
@@ -535,7 +540,7 @@ TEST(MenuInPlayScenario, TheWorldRightAfterALoadIsTheSlotsImageWordForWord) {
   stored.pop_back();
   p.level->dialogOverlay[4] = 0.5f;  // a field changed after the save
   p.open();
-  p.m.keys({kDown, kDown, kEnter});
+  p.m.keys({kDown, kEnter});  // LOAD GAME
   ASSERT_TRUE(p.m.onPage("onePlayerLoadMenu"));
   p.m.keys({kDown, kDown, kEnter});
   // The world asks for the load in the pass after it entered load_level; the host loads the slot at that pass's
@@ -582,7 +587,7 @@ TEST(MenuInPlayScenario, BackOnTheLoadPageReturnsWhereItWasOpened) {
   {
     InPlay p;
     p.open();
-    p.m.keys({kDown, kDown, kEnter});
+    p.m.keys({kDown, kEnter});  // LOAD GAME
     ASSERT_TRUE(p.m.onPage("onePlayerLoadMenu"));
     p.m.keys({kEsc});
     EXPECT_TRUE(p.m.onPage("mainMenuIngame3d")) << "in a game";
@@ -596,6 +601,145 @@ TEST(MenuInPlayScenario, BackOnTheLoadPageReturnsWhereItWasOpened) {
     ASSERT_TRUE(m.onPage("onePlayerLoadMenu"));
     m.keys({kEsc});
     EXPECT_TRUE(m.onPage("singlePlayerMenu3d")) << "from the main menu";
+  }
+}
+
+// ---------------------------------------------------------------- the player's language
+
+// Every text the game draws, as the drawing reaches the screen: the 3D pages' lines through the font, the 2D texts
+// (key lists, messages) through the HUD's text output.
+std::set<std::string>* gDrawn = nullptr;
+float censusWidth(uint32_t, const char* text, float) { return float(std::strlen(text)); }
+float censusHeight(uint32_t, char) { return 1.0f; }
+float censusPuts(uint32_t, const CXmatTransform3&, const char* text, float) {
+  gDrawn->insert(text);
+  return float(std::strlen(text));
+}
+void censusHudPuts(int, int, int, TXslString& text) { gDrawn->insert(std::string(SL_strview(&text))); }
+void censusScale(float, float) {}
+void censusScreen(unsigned& w, unsigned& h) { w = 640, h = 480; }
+int censusFontHeight(int) { return 8; }
+
+// The language as the program takes it from the environment: LANG alone set.
+class Locale {
+ public:
+  explicit Locale(const char* lang) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+      if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", lang, 1);
+    GLlanguageReset();
+  }
+  ~Locale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    GLlanguageReset();
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// What a player sees in one language: the pages walked by keys (main, single player, multiplayer, options, the
+// key configuration's lists, quit), the in-game page and the HUD's weapon picture.
+std::set<std::string> drawnTexts(const char* lang) {
+  const Locale locale(lang);
+  std::set<std::string> drawn;
+  gDrawn = &drawn;
+  const TXslFont3Backend font{&censusWidth, &censusHeight, &censusPuts};
+  const TXhudTextOut hud{&censusHudPuts, &censusScale, &censusScreen, &censusFontHeight};
+  GLslcppSetFont3Backend(&font);
+  GLhudSetTextOut(&hud);
+  {
+    Menu m(kMenuOptions);
+    EXPECT_TRUE(m.onPage("mainMenu3d"));
+    const auto visit = [&](std::initializer_list<uint8_t> keys, const char* page) {
+      m.keys(keys);
+      EXPECT_TRUE(m.onPage(page)) << lang << ": " << page;
+      m.run(5);
+    };
+    visit({kEnter}, "singlePlayerMenu3d");
+    visit({kEsc}, "mainMenu3d");
+    visit({kDown, kEnter}, "multiplayerMenu3d");
+    visit({kEsc}, "mainMenu3d");
+  }
+  {
+    Menu m(kMenuOptions);
+    EXPECT_TRUE(m.onPage("mainMenu3d"));
+    for (const auto& [keys, page] :
+         std::vector<std::pair<std::vector<uint8_t>, const char*>>{{{kDown, kDown, kEnter}, "optionsMenu3d"},
+                                                                   {{kDown, kDown, kDown, kEnter}, "optionsCSMenu3d"},
+                                                                   {{kEnter}, "optionsCKeysMenu3d"}}) {
+      for (uint8_t k : keys) m.keys({k});
+      EXPECT_TRUE(m.onPage(page)) << lang << ": " << page;
+      m.run(5);
+    }
+  }
+  {
+    Menu m(kMenuOptions);
+    EXPECT_TRUE(m.onPage("mainMenu3d"));
+    m.keys({kUp, kEnter});
+    EXPECT_TRUE(m.onPage("exitResume3d")) << lang;
+    m.run(5);
+  }
+  {
+    Menu m(kGameOptions);
+    EXPECT_TRUE(m.runUntil([&] { return m.inState("game"); }));
+    SL_call(static_cast<o_levelTest*>(m.world()->levelObject.get()), slot_levelTest_start_ingame_menu);
+    EXPECT_TRUE(m.onPage("mainMenuIngame3d"));
+    m.run(5);
+    // The gripper's picture from the shipped HUD container: the tile the game shows, English above German.
+    GLbitFilePath((std::filesystem::path(QUELM_TEST_BINARY_DIR).parent_path() / "bit" / "hud.bit").string().c_str());
+    const TXqmPicturePart part = GLqmPicturePart(GLqmWeaponPicture(0, 0), 64);
+    EXPECT_EQ(part.height, 128) << "the gripper's tag has two forms";
+    drawn.insert(part.height == 128 ? (part.y0 == 0 ? "picture GRP" : "picture FST") : "picture (one form)");
+  }
+  GLhudSetTextOut(nullptr);
+  GLslcppSetFont3Backend(nullptr);
+  gDrawn = nullptr;
+  return drawn;
+}
+
+// The census: every text with an English form shows it in an English run and its German form in the German run;
+// the texts the game gives only in German (the key lists' entries) show as they stand in both.
+TEST(LanguageScenario, EnglishRunsShowEveryTextsEnglishFormAndTheGermanRunTheGerman) {
+  const struct {
+    const char* where;
+    const char* english;
+    const char* german;
+  } texts[] = {
+      {"main page title", "- M A I N -", "- HAUPTMENÜ -"},
+      {"main page line", "SINGLE PLAYER", "EIN SPIELER"},
+      {"main page line", "QUIT", "ENDE"},
+      {"single player page", "NEW GAME", "NEUES SPIEL"},
+      {"multiplayer page", "- MULTIPLAYER -", "- NETZWERKSPIEL -"},
+      {"multiplayer page", "JOIN A GAME", "MITSPIELEN"},
+      {"options page", "GAMMA CONTROLS", "GAMMA KORREKTUR"},
+      {"key configuration page", "- CUSTOMIZE KEYS -", "- TASTENKONFIGURATION  -"},
+      {"key configuration page", "MOVEMENT", "BEWEGUNG"},
+      {"key configuration page (one form)", "DROHNE", "DROHNE"},
+      {"key list (one form)", "DREHEN LINKS", "DREHEN LINKS"},
+      {"key list (one form)", "ZURÜCK", "ZURÜCK"},
+      {"quit page", "DO YOU REALLY WANT", "WOLLEN SIE WIRKLICH"},
+      {"in-game page", "- GAME MENU -", "- SPIEL MENÜ -"},
+      {"in-game page", "BACK TO GAME", "ZURÜCK ZUM SPIEL"},
+      {"HUD picture tag", "picture GRP", "picture FST"},
+  };
+  const struct {
+    const char* lang;
+    bool german;
+  } runs[] = {{"C.UTF-8", false}, {"en_US.UTF-8", false}, {"de_DE.UTF-8", true}};
+  for (const auto& run : runs) {
+    const std::set<std::string> drawn = drawnTexts(run.lang);
+    for (const auto& t : texts) {
+      const std::string own = platform::utf8ToWindows1252(run.german ? t.german : t.english);
+      const std::string other = platform::utf8ToWindows1252(run.german ? t.english : t.german);
+      EXPECT_TRUE(drawn.count(own)) << run.lang << ", " << t.where << ": \"" << own << "\" not drawn";
+      if (own != other) {
+        EXPECT_FALSE(drawn.count(other)) << run.lang << ", " << t.where << ": \"" << other << "\" drawn";
+      }
+    }
   }
 }
 

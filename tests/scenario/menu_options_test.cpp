@@ -18,6 +18,7 @@
 #include "core/xoptions.h"
 #include "core/xregistry.h"
 #include "game/host/Gamemain.h"
+#include "game/natives/sl_func.h"
 #include "game/scripts/menu/sl_keyconfig.h"
 #include "game/scripts/menu/sl_menu3d.h"
 #include "game/scripts/menu/sl_menu_page.h"
@@ -28,7 +29,6 @@
 #include "game/scripts/player/sl_weapon.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/natives/sl_func.h"
 #include "input/xinput.h"
 #include "platform/cdaudio_scripted.h"
 #include "platform/mixer.h"
@@ -276,7 +276,7 @@ TEST(MenuOptionsScenario, BackInAGameReturnsToTheInGamePageOfItsKind) {
     ASSERT_TRUE(m.runUntil([&] { return world() && world()->stateCrc == GLcrc32("game"); }));
     SL_call(world()->levelObject.get(), slot_levelTest_start_ingame_menu);  // as Esc opens it
     ASSERT_TRUE(m.onPage("mainMenuIngame3d"));
-    m.keys({kDown, kEnter});  // OPTIONS
+    m.keys({kEnter});  // OPTIONS, where the page opens
     ASSERT_TRUE(m.onPage("optionsMenu3d")) << c.page;
     static_cast<o_menu3d*>(firstOf("menu3d"))->inNetGame = c.netGame;
     m.keys({kEsc});  // BACK
@@ -449,7 +449,7 @@ TEST(MenuOptionsScenario, ASlotLoadKeepsTheSettingsMadeSinceTheSave) {
   m.h.renderer().calls.clear();
   SL_call(world()->levelObject.get(), slot_levelTest_start_ingame_menu);  // as Esc opens it
   ASSERT_TRUE(m.onPage("mainMenuIngame3d"));
-  m.keys({kDown, kDown, kEnter});  // LOAD GAME
+  m.keys({kDown, kEnter});  // LOAD GAME
   ASSERT_TRUE(m.onPage("onePlayerLoadMenu"));
   m.keys({kDown, kDown, kEnter});  // SLOT 3
   ASSERT_TRUE(m.runUntil([&] { return world() && world()->stateCrc == GLcrc32("game") && !firstOf("menu3d"); }, 60));

@@ -1,7 +1,8 @@
 // hudart: draws the quick menu's pictures for the content build: the two HUD sheets (digit rows, bar columns,
 // labels; English and German) with their alpha, and one 64 x 64 picture per weapon, launcher kind, goodie and
-// drone fitting, and a portrait per dialog speaker. Writes every file beside LIST and LIST last, naming what it
-// wrote.
+// drone fitting, and a portrait per dialog speaker. A picture whose tag differs between the languages is 64 x 128,
+// its English form above its German one (the game shows the half of the menus' language). Writes every file beside
+// LIST and LIST last, naming what it wrote.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -98,44 +99,50 @@ struct Picture {
   uint32_t id;
   const char* tag;
   Rgb colour;
+  const char* german = nullptr;  // the German tag where it differs
 };
 
 // The pictures by id: weapons, the empty field, launcher kinds, goodies, the drone's fittings and the speakers.
 constexpr Rgb kWeapon{200, 80, 40}, kKind{200, 170, 40}, kGoodie{60, 170, 200}, kDrone{150, 90, 200},
     kSpeaker{90, 190, 90};
 constexpr Picture kPictures[] = {
-    {0x10001002, "DRN", kDrone},  {0x10001003, "D26", kDrone},    {0x10001004, "D25", kDrone},
-    {0x10001005, "D24", kDrone},  {0x10001006, "D17", kDrone},    {0x10001007, "D18", kDrone},
-    {0x10001008, "D19", kDrone},  {0x10001009, "D10", kDrone},    {0x1000100A, "D11", kDrone},
-    {0x1000100B, "D16", kDrone},  {0x1000100C, "D3", kDrone},     {0x1000100D, "D8", kDrone},
-    {0x1000100E, "D9", kDrone},   {0x1000100F, "D2", kDrone},     {0x10001010, "D?", kDrone},
-    {0x10001011, "D27", kDrone},  {0x10001012, "", {40, 40, 40}}, {0x10001014, "STR", kWeapon},
-    {0x10001015, "FST", kWeapon}, {0x10001016, "LAS", kWeapon},   {0x10001017, "MRS", kWeapon},
-    {0x10001018, "BES", kWeapon}, {0x10001019, "BLZ", kWeapon},   {0x1000101A, "REP", kWeapon},
-    {0x1000101B, "BLS", kWeapon}, {0x1000101F, "G1", kGoodie},    {0x10001020, "G2", kGoodie},
-    {0x10001021, "G3", kGoodie},  {0x10001022, "G4", kGoodie},    {0x10001023, "G5", kGoodie},
-    {0x10001024, "G6", kGoodie},  {0x10001025, "G7", kGoodie},    {0x10001026, "G8", kGoodie},
-    {0x10001027, "G9", kGoodie},  {0x10001028, "G10", kGoodie},   {0x10001029, "G11", kGoodie},
-    {0x1000102A, "G12", kGoodie}, {0x1000102F, "G13", kGoodie},   {0x10001030, "KEY", kGoodie},
-    {0x10001031, "G14", kGoodie}, {0x10001032, "G15", kGoodie},   {0x10001033, "G16", kGoodie},
-    {0x10001034, "G17", kGoodie}, {0x10001035, "HP", kGoodie},    {0x10001037, "SH", kGoodie},
-    {0x1000103A, "BLK", kKind},   {0x1000103B, "HOL", kKind},     {0x1000103C, "REP", kKind},
-    {0x1000103D, "GRA", kKind},   {0x1000103E, "MIN", kKind},     {0x1000103F, "GR2", kKind},
-    {0x10001040, "DRP", kKind},   {0x10001041, "RAK", kKind},     {0x10001042, "R", kSpeaker},
-    {0x10001043, "D", kSpeaker},  {0x10001044, "S", kSpeaker},    {0x10001045, "K", kSpeaker},
-    {0x10001047, "G18", kGoodie}, {0x10001048, "G19", kGoodie},   {0x10001049, "G20", kGoodie},
-    {0x1000104D, "G21", kGoodie}, {0x1000104E, "G22", kGoodie},
+    {0x10001002, "DRN", kDrone},         {0x10001003, "D26", kDrone},         {0x10001004, "D25", kDrone},
+    {0x10001005, "D24", kDrone},         {0x10001006, "D17", kDrone},         {0x10001007, "D18", kDrone},
+    {0x10001008, "D19", kDrone},         {0x10001009, "D10", kDrone},         {0x1000100A, "D11", kDrone},
+    {0x1000100B, "D16", kDrone},         {0x1000100C, "D3", kDrone},          {0x1000100D, "D8", kDrone},
+    {0x1000100E, "D9", kDrone},          {0x1000100F, "D2", kDrone},          {0x10001010, "D?", kDrone},
+    {0x10001011, "D27", kDrone},         {0x10001012, "", {40, 40, 40}},      {0x10001014, "LTN", kWeapon, "BLZ"},
+    {0x10001015, "GRP", kWeapon, "FST"}, {0x10001016, "LAS", kWeapon},        {0x10001017, "LCH", kWeapon, "MRS"},
+    {0x10001018, "ACC", kWeapon, "BES"}, {0x10001019, "SCT", kWeapon, "STR"}, {0x1000101A, "REP", kWeapon},
+    {0x1000101B, "BLS", kWeapon},        {0x1000101F, "G1", kGoodie},         {0x10001020, "G2", kGoodie},
+    {0x10001021, "G3", kGoodie},         {0x10001022, "G4", kGoodie},         {0x10001023, "G5", kGoodie},
+    {0x10001024, "G6", kGoodie},         {0x10001025, "G7", kGoodie},         {0x10001026, "G8", kGoodie},
+    {0x10001027, "G9", kGoodie},         {0x10001028, "G10", kGoodie},        {0x10001029, "G11", kGoodie},
+    {0x1000102A, "G12", kGoodie},        {0x1000102F, "G13", kGoodie},        {0x10001030, "KEY", kGoodie},
+    {0x10001031, "G14", kGoodie},        {0x10001032, "G15", kGoodie},        {0x10001033, "G16", kGoodie},
+    {0x10001034, "G17", kGoodie},        {0x10001035, "HP", kGoodie},         {0x10001037, "SH", kGoodie},
+    {0x1000103A, "BLK", kKind},          {0x1000103B, "HOL", kKind},          {0x1000103C, "REP", kKind},
+    {0x1000103D, "GRN", kKind, "GRA"},   {0x1000103E, "MIN", kKind},          {0x1000103F, "GR2", kKind},
+    {0x10001040, "DRP", kKind},          {0x10001041, "RKT", kKind, "RAK"},   {0x10001042, "R", kSpeaker},
+    {0x10001043, "D", kSpeaker},         {0x10001044, "S", kSpeaker},         {0x10001045, "K", kSpeaker},
+    {0x10001047, "G18", kGoodie},        {0x10001048, "G19", kGoodie},        {0x10001049, "G20", kGoodie},
+    {0x1000104D, "G21", kGoodie},        {0x1000104E, "G22", kGoodie},
 };
 
-// A picture: a framed tile in its group's colour with its tag across the middle.
-Canvas picture(const Picture& p) {
-  Canvas c(64, 64, {10, 10, 10}, 255);
-  c.fill(2, 2, 61, 61, p.colour);
-  c.fill(6, 6, 57, 57, {uint8_t(p.colour.r / 3), uint8_t(p.colour.g / 3), uint8_t(p.colour.b / 3)});
-  const std::string tag = p.tag;
+// A framed tile in the picture's group colour with a tag across its middle, 64 texels down from y0.
+void tile(Canvas& c, int y0, const Picture& p, const std::string& tag) {
+  c.fill(2, y0 + 2, 61, y0 + 61, p.colour);
+  c.fill(6, y0 + 6, 57, y0 + 57, {uint8_t(p.colour.r / 3), uint8_t(p.colour.g / 3), uint8_t(p.colour.b / 3)});
   const int scale = tag.size() <= 2 ? 4 : 3;
   const int w = int(tag.size()) * 5 * scale - scale;
-  c.text(32 - w / 2, 32 - 4 * scale, tag, scale, scale, kWhite);
+  c.text(32 - w / 2, y0 + 32 - 4 * scale, tag, scale, scale, kWhite);
+}
+
+// A picture: one tile, or the English tile above the German one.
+Canvas picture(const Picture& p) {
+  Canvas c(64, p.german ? 128 : 64, {10, 10, 10}, 255);
+  tile(c, 0, p, p.tag);
+  if (p.german) tile(c, 64, p, p.german);
   return c;
 }
 

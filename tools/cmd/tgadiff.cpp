@@ -1,7 +1,8 @@
 // tgadiff: compares two TGA images pixel by pixel and optionally writes an image of the differences.
 // -t N lets each colour channel differ by up to N; -f F lets a fraction F of the pixels lie beyond that.
 // -b F asks that more than a fraction F of the first image's pixels differ from black; -s WxH that it is W x H
-// pixels (with these checks the second image may be left out).
+// pixels (with these checks the second image may be left out). -k compares only the pixels that are not black in
+// the first image (what is drawn there must be the same in the second, whatever else the second shows).
 // Exit code 0 when they match, 1 when they do not or an image cannot be read (bad input), 2 on a usage or write
 // error.
 #include <cstdio>
@@ -18,7 +19,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: tgadiff [-t tolerance] [-f fraction] [-b fraction] [-s WxH] <a.tga> [b.tga [diff.tga]]\n"
+               "usage: tgadiff [-t tolerance] [-f fraction] [-b fraction] [-s WxH] [-k] <a.tga> [b.tga [diff.tga]]\n"
                "  see docs/modding.md\n");
   return 2;
 }
@@ -28,6 +29,7 @@ struct Options {
   double fraction = 0;
   std::optional<double> notBlack;
   std::optional<std::pair<unsigned, unsigned>> size;
+  bool litOnly = false;
   std::vector<std::string> files;
 };
 
@@ -40,6 +42,10 @@ bool parseNumber(const char* text, double& out) {
 bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "-k") {
+      o.litOnly = true;
+      continue;
+    }
     const bool valued = arg == "-t" || arg == "-f" || arg == "-b" || arg == "-s";
     if (!valued) {
       o.files.push_back(arg);
@@ -97,6 +103,10 @@ int run(int argc, char** argv) {
     }
   const bool alone = checkAlone(o, a);
   if (o.files.size() == 1) return alone ? 0 : 1;
+  // Black in the first image: left out of the comparison in both.
+  if (o.litOnly && a.pixels.size() == b.pixels.size())
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+      if ((a.pixels[i] & 0xFFFFFFu) == 0) b.pixels[i] = a.pixels[i];
   std::vector<uint32_t> diff;
   const size_t bad = tools::compareImages(a, b, diff, o.tolerance);
   if (o.files.size() == 3 && !tools::writeTgaFile(o.files[2], a.width, a.height, diff)) {

@@ -10,6 +10,7 @@
 #include "core/xregistry.h"
 #include "data/xbit.h"
 #include "debug/lib/libmain.h"
+#include "game/natives/sl_func.h"
 #include "game/scripts/menu/sl_keyconfig.h"
 #include "game/scripts/menu/sl_menu_pages.h"
 #include "game/scripts/menu/sl_menu_scene.h"
@@ -21,7 +22,6 @@
 #include "game/scripts/net/sl_netstatus.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
-#include "game/natives/sl_func.h"
 #include "natives/xsl_natives.h"
 #include "network/xnetwork.h"
 #include "platform/text_1252.h"
@@ -169,6 +169,9 @@ o_menu3d* fA_menu3d__666init(o_menu3d* self) {
     }
   if (o_world* w = worldOf(self)) self->options = w->optionsObject.get();
   self->optionsLine = 1;
+  // A menu opened over a game goes straight to its in-game page: that page opens on its first line, OPTIONS, as
+  // every other page does, not on the empty row above it.
+  self->mainLine = 1;
   self->trans = SL_new<o_transaction>();
   self->box = SL_newByName("menubox");
   return self;

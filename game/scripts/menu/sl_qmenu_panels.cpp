@@ -59,7 +59,8 @@ void colour(o_base_nocam_material* self, int material, const CXvec3& c) {
   SL_call(self, slot_nocam_setcolor, material, v);
 }
 void picture(o_base_nocam_material* self, int material, uint32_t texture, int size) {
-  SL_call(self, slot_nocam_settexture, material, texture, 0, 0, size, size, size, size);
+  const TXqmPicturePart t = GLqmPicturePart(texture, size);
+  SL_call(self, slot_nocam_settexture, material, texture, t.x0, t.y0, t.x1, t.y1, t.width, t.height);
 }
 void copyPlace(o_base_nocam* self, const o_quickmenu* q) {
   self->position = q->position;

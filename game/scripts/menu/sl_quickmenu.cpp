@@ -20,6 +20,8 @@
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_world.h"
 #include "model/xspr3_line.h"
+#include "render/xdxhelp.h"
+#include "render/xrender_entries.h"
 
 namespace sl_quickmenu {
 namespace {
@@ -170,8 +172,10 @@ void fC_quickmenu_materialAktivieren(o_quickmenu* self, int area) {
   const r_qmWerte& v = self->werte;
   const int values[kQmAreas] = {std::max(0, int(v.gesundheit)), std::max(0, int(v.schild)), v.magazine, v.schuesse};
   if (area < 0 || area >= kQmAreas) {
-    const r_qmRect whole{0, 0, 64, 64};
-    setRect(self, kQmWeaponPictureMaterial, GLqmWeaponPicture(v.waffe, v.projektil), whole, 64);
+    const uint32_t picture = GLqmWeaponPicture(v.waffe, v.projektil);
+    const TXqmPicturePart t = GLqmPicturePart(picture, 64);
+    SL_call(self, slot_nocam_settexture, int(kQmWeaponPictureMaterial), picture, t.x0, t.y0, t.x1, t.y1, t.width,
+            t.height);
     return;
   }
   const std::vector<int> digits = GLqmDigitsOf(values[area]);
@@ -598,6 +602,18 @@ std::vector<int> GLqmDigitsOf(int value) {
   using namespace sl_quickmenu;
   const int v = (value & kMaskedValue) % 10000;
   return {v / 1000, v / 100 % 10, v / 10 % 10, v % 10};
+}
+
+TXqmPicturePart GLqmPicturePart(uint32_t picture, int size) {
+  const TXqmPicturePart whole{0, 0, size, size, size, size};
+  unsigned kind = 0;
+  if (!GLbitGetType(picture, 0, &kind, nullptr) || kind != 4) return whole;
+  const CXrenderEntry e(picture, 0, 4, 12);
+  TXdxhelpTexHdr t;
+  if (!e.valid() || !t.read(e.payload()) || t.width == 0 || t.height != 2 * t.width) return whole;
+  const o_options* o = GLoptionsObject();
+  const int top = o && o->germanTexts ? size : 0;
+  return {0, top, size, top + size, size, 2 * size};
 }
 
 uint32_t GLqmWeaponPicture(int weapon, int kind) {

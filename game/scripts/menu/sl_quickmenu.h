@@ -130,6 +130,14 @@ r_qmRect GLqmBarRect(int value, int max);
 std::vector<int> GLqmDigitsOf(int value);
 // The weapon picture by weapon index and launcher kind.
 uint32_t GLqmWeaponPicture(int weapon, int kind);
+// The texels of a picture a field shows (`size` the field's picture size): a square picture whole; a picture twice
+// as tall as wide holds a tag in two languages, its English form above its German one, and the half in the menus'
+// language is shown.
+struct TXqmPicturePart {
+  int x0, y0, x1, y1;
+  int width, height;  // the texture's size the corners are measured against
+};
+TXqmPicturePart GLqmPicturePart(uint32_t picture, int size);
 // The picture of a goodie model, kQmNoPicture when the table has none.
 uint32_t GLqmGoodiePicture(uint32_t model);
 // The drone's weapon picture by its combined state value (bit 2 is ignored).
