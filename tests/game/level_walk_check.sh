@@ -65,13 +65,4 @@ xscreen_wait_held
 import -window root "$dir/screen.png" || exit 2
 /usr/bin/convert "$dir/screen.png" -crop "$crop" +repage -type TrueColor -compress none "$dir/screen.tga" || exit 2
 [ -n "${XSCREEN_SHOT:-}" ] && cp "$dir/screen.tga" "$XSCREEN_SHOT"
-if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
-  /usr/bin/convert "$dir/screen.tga" -compress RLE "$golden" && echo "$me: golden written" && exit 0
-fi
-# shellcheck disable=SC2086
-if "$tgadiff" ${XSCREEN_DIFF:--t 2 -f 0.002} "$dir/screen.tga" "$golden"; then
-  echo "$me: the capture matches $(basename "$golden")"
-  exit 0
-fi
-echo "$me: the capture differs from $(basename "$golden")" >&2
-exit 1
+xscreen_against_golden "$dir/screen.tga" "$golden" "the capture"

@@ -31,11 +31,4 @@ if [ "$seen" -lt 300 ]; then
 fi
 /usr/bin/convert "$dir/crates.tga" -crop 240x120+200+190 +repage -type TrueColor -compress none "$dir/crop.tga" ||
   exit 2
-if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
-  /usr/bin/convert "$dir/crop.tga" -compress RLE "$golden" && echo "$me: golden written" && exit 0
-  exit 2
-fi
-# shellcheck disable=SC2086
-"$tgadiff" ${XSCREEN_DIFF:--t 2 -f 0.002} "$dir/crop.tga" "$golden" && exit 0
-echo "$me: the view through the glass differs from $(basename "$golden")" >&2
-exit 1
+xscreen_against_golden "$dir/crop.tga" "$golden" "the view through the glass"

@@ -32,13 +32,4 @@ import -window root "$dir/screen.png" || exit 2
 if [ -n "${XSCREEN_COLOURS:-}" ]; then
   sh "$(dirname "$0")/xscreen_colours.sh" "$dir/screen.tga" "$XSCREEN_COLOURS" || exit 1
 fi
-if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
-  /usr/bin/convert "$dir/screen.tga" -compress RLE "$golden" && echo "xscreen_hold_check: golden written" && exit 0
-fi
-# shellcheck disable=SC2086
-if "$tgadiff" ${XSCREEN_DIFF:--t 2 -f 0.002} "$dir/screen.tga" "$golden"; then
-  echo "xscreen_hold_check: the capture matches $(basename "$golden")"
-  exit 0
-fi
-echo "xscreen_hold_check: the capture differs from $(basename "$golden")" >&2
-exit 1
+xscreen_against_golden "$dir/screen.tga" "$golden" "the capture"

@@ -53,11 +53,4 @@ if [ "$brighter" != 1 ]; then
 fi
 /usr/bin/convert "$dir/lens_131.tga" -crop 160x120+380+0 +repage -type TrueColor -compress none "$dir/crop.tga" ||
   exit 2
-if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
-  /usr/bin/convert "$dir/crop.tga" -compress RLE "$golden" && echo "$me: golden written" && exit 0
-  exit 2
-fi
-# shellcheck disable=SC2086
-"$tgadiff" ${XSCREEN_DIFF:--t 2 -f 0.002} "$dir/crop.tga" "$golden" && exit 0
-echo "$me: the flare differs from $(basename "$golden")" >&2
-exit 1
+xscreen_against_golden "$dir/crop.tga" "$golden" "the flare"

@@ -129,3 +129,19 @@ xscreen_hold_capture() {
   xscreen_stop "$pid"
   pid=
 }
+
+# xscreen_against_golden PICTURE GOLDEN WHAT: ends the check with PICTURE compared against GOLDEN (tgadiff, whose
+# path is $tgadiff, with XSCREEN_DIFF or "-t 2 -f 0.002"); with UPDATE_GOLDENS=1 PICTURE becomes the golden (RLE).
+xscreen_against_golden() {
+  if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
+    /usr/bin/convert "$1" -compress RLE "$2" && echo "$me: golden written" && exit 0
+    exit 2
+  fi
+  # shellcheck disable=SC2086
+  if "$tgadiff" ${XSCREEN_DIFF:--t 2 -f 0.002} "$1" "$2"; then
+    echo "$me: $3 matches $(basename "$2")"
+    exit 0
+  fi
+  echo "$me: $3 differs from $(basename "$2")" >&2
+  exit 1
+}

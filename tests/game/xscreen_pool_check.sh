@@ -30,11 +30,4 @@ if [ "$red" -lt 500 ]; then
   echo "$me: no pool under the dead player" >&2
   exit 1
 fi
-if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
-  /usr/bin/convert "$dir/crop.tga" -compress RLE "$golden" && echo "$me: golden written" && exit 0
-  exit 2
-fi
-# shellcheck disable=SC2086
-"$tgadiff" ${XSCREEN_DIFF:--t 2 -f 0.002} "$dir/crop.tga" "$golden" && exit 0
-echo "$me: the pool differs from $(basename "$golden")" >&2
-exit 1
+xscreen_against_golden "$dir/crop.tga" "$golden" "the pool"

@@ -25,14 +25,4 @@ for weapon in 1 2 3 4 5 6 7; do
 done
 # shellcheck disable=SC2086
 /usr/bin/convert $crops +append -type TrueColor -compress none "$dir/strip.tga" || exit 2
-if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
-  /usr/bin/convert "$dir/strip.tga" -compress RLE "$golden" && echo "$me: golden written" && exit 0
-  exit 2
-fi
-# shellcheck disable=SC2086
-if "$tgadiff" ${XSCREEN_DIFF:--t 2 -f 0.002} "$dir/strip.tga" "$golden"; then
-  echo "$me: the seven weapons match $(basename "$golden")"
-  exit 0
-fi
-echo "$me: the weapons in hand differ from $(basename "$golden")" >&2
-exit 1
+xscreen_against_golden "$dir/strip.tga" "$golden" "the weapons in hand"
