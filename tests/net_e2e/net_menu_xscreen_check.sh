@@ -3,7 +3,7 @@
 # that joins it by name. On the client's X screen (its own window under the X server the check runs in), Esc shows
 # the network game's page (OPTIONS, ABORT GAME, BACK TO GAME), captured from outside at a held frame and compared
 # as a crop with its golden. BACK TO GAME (one line up, Enter) plays on: the client then walks, and the host
-# sees it where it walked to. ABORT GAME (two lines down, Enter) leaves the game while the host plays on, and the
+# sees it where it walked to. ABORT GAME (one line down, Enter) leaves the game while the host plays on, and the
 # host frees the slot (its report holds the host alone). With UPDATE_GOLDENS=1 the capture becomes the golden.
 # Usage: net_menu_xscreen_check.sh DIR QUELM BITMAKE SOURCE_DIR TGADIFF PAGE_GOLDEN
 dir=$1
@@ -77,7 +77,7 @@ capture page "$dir/esc.input" 200 "$page_crop" "$page_golden"
 end_host
 echo "Esc shows the network game's page"
 
-# BACK TO GAME (a joined client's page starts on no line: Up goes round to the last), then the up arrow held a
+# BACK TO GAME (the page opens on OPTIONS: Up goes round to the last), then the up arrow held a
 # second and a half: the client walks on in the host's game.
 printf '150 down 1\n152 up 1\n200 down 200\n202 up 200\n240 down 28\n242 up 28\n' >"$dir/back.input"
 printf '270 down 200\n315 up 200\n' >>"$dir/back.input"
@@ -99,10 +99,9 @@ if ! awk -v start="$start" '
 fi
 echo "BACK TO GAME plays on"
 
-# ABORT GAME (two lines down): the client leaves the game (a run started with --net-join ends with it) while the
-# host plays on, and the host frees the slot: its report, written at its end, holds the host alone.
-printf '150 down 1\n152 up 1\n200 down 208\n202 up 208\n215 down 208\n217 up 208\n240 down 28\n242 up 28\n' \
-  >"$dir/abort.input"
+# ABORT GAME (one line down from OPTIONS): the client leaves the game (a run started with --net-join ends with it)
+# while the host plays on, and the host frees the slot: its report, written at its end, holds the host alone.
+printf '150 down 1\n152 up 1\n200 down 208\n202 up 208\n240 down 28\n242 up 28\n' >"$dir/abort.input"
 start_host 360
 rm -rf "$dir/abort"
 setup abort 1
