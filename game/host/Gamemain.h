@@ -119,7 +119,7 @@ constexpr bool GLhostIsArena(int level) { return level >= kHostFirstArena && lev
 
 // Once the world exists, each pass: hosts or joins as asked; -1 to go on with the frame, kHostNetSearching while
 // a join searches (no frame), else the exit code (a join that found no session in 10 s: 1, said on stderr; a
-// join whose game has ended: 0, said on stdout).
+// join whose game has ended: 0, said on stdout; a join the player left by ABORT GAME goes on, to the main menu).
 inline constexpr int kHostNetSearching = -2;
 // How the host learns the port it listens on (the program's ENet layer; none: 0).
 void GLhostSetNetPortView(unsigned (*boundPort)());

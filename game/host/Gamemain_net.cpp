@@ -2,7 +2,8 @@
 // menu, as the multiplayer pages would start them; --pace, so that programs on one machine keep step; the
 // --net-report file that tests compare across programs; a host's --net-players, so that what a test host does by
 // frame happens with everybody in the game however long the others took to start; and the end of a join's run
-// when its game ends, so that a client outlasts its host by nothing but the time it takes to notice.
+// when its game ends, so that a client outlasts its host by nothing but the time it takes to notice (a player who
+// leaves the game himself goes on to the main menu).
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,7 @@ struct NetRun {
   uint64_t searchSince = 0;
   bool inGame = false;       // a network level has been seen since
   bool everybodyIn = false;  // the --net-players have all been in the host's table
+  bool left = false;         // the player left the joined game: the run goes on without it
 };
 using PortView = unsigned (*)();
 PortView& portView() {
@@ -193,10 +195,17 @@ void GLhostSetNetPortView(unsigned (*boundPort)()) { portView() = boundPort; }
 int GLhostNetStep() {
   const TXhostOptions& options = GLhost().options;
   NetRun& r = run();
-  if (r.started && !options.netJoin.empty()) {
-    // A join's game is over once the network level it played in has gone (the host ended it or was lost).
+  if (r.started && !options.netJoin.empty() && !r.left) {
+    // A join's game is over once the network level it played in has gone. When the host ended it or was lost, the
+    // run ends with it; when the player left it (ABORT GAME), he goes on to the main menu, as from a menu's join.
     const bool inGame = netLevel() != nullptr;
     if (r.inGame && !inGame) {
+      if (GLworldTakePlayerLeftNetGame()) {
+        std::printf("net: the player has left the game\n");
+        std::fflush(stdout);
+        r.left = true;
+        return -1;
+      }
       std::printf("net: the game has ended\n");
       std::fflush(stdout);
       return 0;

@@ -740,14 +740,15 @@ add_test(NAME game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback
 # time-outs are a safety net for a sanitizer build on two busy processors.
 set_tests_properties(game.quelm.ThreeProgramsPlayOneNetworkGameOnLoopback PROPERTIES TIMEOUT 900)
 # Esc in a network game with two programs on 127.0.0.1: the client's X screen shows the network game's page
-# (captured from outside, a crop against its golden); BACK TO GAME plays on, ABORT GAME leaves and the host frees
-# the slot.
+# (captured from outside, a crop against its golden); BACK TO GAME plays on, ABORT GAME leaves for the main menu
+# (a crop of the main menu's golden) and the host frees the slot.
 if(XVFB_RUN AND QUELM_IMPORT)
   add_test(NAME gl.quelm.EscInANetworkGameShowsItsPageBackToGamePlaysOnAbortLeaves
            COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_menu_xscreen_check.sh
                    ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-menu $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake>
                    ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e $<TARGET_FILE:tgadiff>
-                   ${quelm_golden}/quelm_net_krz_xscreen_ingame_page_crop.tga)
+                   ${quelm_golden}/quelm_net_krz_xscreen_ingame_page_crop.tga
+                   ${quelm_golden}/quelm_krz_menu_xscreen_640x480.tga)
   set_tests_properties(gl.quelm.EscInANetworkGameShowsItsPageBackToGamePlaysOnAbortLeaves PROPERTIES TIMEOUT 600
                        LABELS gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
 endif()
@@ -820,6 +821,22 @@ if(XVFB_RUN)
                    ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e ${quelm_menu_rejoin} 1500 --driver KRZ --window=640x480)
   set_tests_properties(game.quelm.AMenuJoinAfterAFailedOneCompletesByKeysInAWindow PROPERTIES TIMEOUT 600 LABELS gl
                        ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
+endif()
+# ABORT GAME in a game joined through the menu, by keys in a window: MULTIPLAYER, JOIN GAME, the session, JOIN; in
+# the game Esc at frame 400, Down and Enter. Held at frame 660 the X screen shows the 3D main menu (captured from
+# outside, its title and first line against the main menu's golden), and the host, still playing, frees the slot.
+set(quelm_menu_abort ${CMAKE_CURRENT_BINARY_DIR}/quelm-menu-abort.input)
+file(WRITE ${quelm_menu_abort} "${quelm_menu_mp_keys}${quelm_menu_page_join}${quelm_menu_join_first}\
+# in the game: Esc, then ABORT GAME (one line down from OPTIONS)\n400 down 1\n402 up 1\n450 down 208\n452 up 208\n\
+490 down 28\n492 up 28\n")
+if(XVFB_RUN AND QUELM_IMPORT)
+  add_test(NAME gl.quelm.AbortGameInAGameJoinedThroughTheMenuShowsTheMainMenuAndTheHostFreesTheSlot
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e/net_menu_abort_check.sh
+                   ${CMAKE_CURRENT_BINARY_DIR}/quelm-net-menu-abort $<TARGET_FILE:quelm> $<TARGET_FILE:bitmake>
+                   ${CMAKE_CURRENT_SOURCE_DIR}/net_e2e ${quelm_menu_abort} 660 $<TARGET_FILE:tgadiff>
+                   ${quelm_golden}/quelm_krz_menu_xscreen_640x480.tga --driver KRZ --window=640x480)
+  set_tests_properties(gl.quelm.AbortGameInAGameJoinedThroughTheMenuShowsTheMainMenuAndTheHostFreesTheSlot
+                       PROPERTIES TIMEOUT 600 LABELS gl ENVIRONMENT "ALSOFT_DRIVERS=null;${quelm_gl_env}")
 endif()
 # The screen texts on the real screen: a hall of their own (game/levels/hud_screens.txt, built into the run's home)
 # where the player walks east onto a plate that types the level's goal line and starts a 20-second countdown at the

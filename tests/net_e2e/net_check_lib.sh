@@ -135,3 +135,14 @@ in_table() {
   done
   return 1
 }
+
+# main_menu_shown SCREEN GOLDEN: whether SCREEN, a capture of a 640x480 X screen, shows the 3D main menu's page as
+# GOLDEN (the main menu's own golden) does: their title and first line compared through `tgadiff` (set by the
+# caller), the cursor on that line (it stands where the real-time turn has got to) blacked out in both.
+main_menu_shown() {
+  for picture_ in "$1" "$2"; do
+    /usr/bin/convert "$picture_" -fill black -draw "rectangle 315,152 337,176" -crop 200x100+220+80 +repage \
+      -type TrueColor -compress none "$1.$(basename "$picture_").crop.tga" || return 1
+  done
+  "$tgadiff" -t 2 -f 0.01 "$1.$(basename "$1").crop.tga" "$1.$(basename "$2").crop.tga"
+}

@@ -2,16 +2,18 @@
 # Esc in a network game as a player meets it, with two quelm programs on 127.0.0.1: a headless host and a client
 # that joins it by name. On the client's X screen (its own window under the X server the check runs in), Esc shows
 # the network game's page (OPTIONS, ABORT GAME, BACK TO GAME), captured from outside at a held frame and compared
-# as a crop with its golden. BACK TO GAME (one line up, Enter) plays on: the client then walks, and the host
-# sees it where it walked to. ABORT GAME (one line down, Enter) leaves the game while the host plays on, and the
-# host frees the slot (its report holds the host alone). With UPDATE_GOLDENS=1 the capture becomes the golden.
-# Usage: net_menu_xscreen_check.sh DIR QUELM BITMAKE SOURCE_DIR TGADIFF PAGE_GOLDEN
+# as a crop with its golden; the page opens on OPTIONS. BACK TO GAME (one line up, Enter) plays on: the client then
+# walks, and the host sees it where it walked to. ABORT GAME (one line down, Enter) leaves the game while the host
+# plays on: the client's screen shows the main menu (against the main menu's golden), and the host frees the slot
+# (its report holds the host alone). With UPDATE_GOLDENS=1 the page's capture becomes its golden.
+# Usage: net_menu_xscreen_check.sh DIR QUELM BITMAKE SOURCE_DIR TGADIFF PAGE_GOLDEN MENU_GOLDEN
 dir=$1
 quelm=$2
 bitmake=$3
 src=$4
 tgadiff=$5
 page_golden=$6
+menu_golden=$7
 . "$src/net_check_lib.sh"
 make_arena "$bitmake" "$src/arena.manifest"
 
@@ -42,10 +44,12 @@ end_host() {
   hostpid=
 }
 
-# capture NAME INPUT FRAMES CROP GOLDEN: the client on the X screen, held at frame FRAMES, captured and compared.
-capture() {
+# hold NAME INPUT FRAMES: the client on the X screen, held at frame FRAMES and captured into NAME/screen.png, then
+# ended. With `menu_shown` 1 its options show the menu.
+hold() {
   rm -rf "$dir/$1"
   setup "$1" 1
+  [ "${menu_shown:-0}" = 1 ] && sed -i 's/^show_menu 0$/show_menu 1/' "$dir/$1/home/options.txt"
   XDG_CONFIG_HOME="$dir/$1/config" timeout 200 "$quelm" --driver KRZ --window=640x480 --step 33 --pace \
     --frames "$3" --hold --home "$dir/$1/home" --net-join Arena --input "$2" >"$dir/$1/out.txt" 2>&1 &
   clientpid=$!
@@ -57,11 +61,16 @@ capture() {
     sleep 0.1
   done
   import -window root "$dir/$1/screen.png" || fail "no capture of $1's screen"
-  /usr/bin/convert "$dir/$1/screen.png" -fill black -draw "$box_mask" -crop "$4" +repage -type TrueColor -compress none "$dir/$1/screen.tga" ||
-    fail "no crop of $1's screen"
   kill "$clientpid" 2>/dev/null
   wait "$clientpid" 2>/dev/null
   clientpid=
+}
+
+# capture NAME INPUT FRAMES CROP GOLDEN: `hold`, and the capture cropped and compared with GOLDEN.
+capture() {
+  hold "$1" "$2" "$3"
+  /usr/bin/convert "$dir/$1/screen.png" -fill black -draw "$box_mask" -crop "$4" +repage -type TrueColor \
+    -compress none "$dir/$1/screen.tga" || fail "no crop of $1's screen"
   if [ "${UPDATE_GOLDENS:-0}" = 1 ]; then
     /usr/bin/convert "$dir/$1/screen.tga" -compress RLE "$5" || fail "golden $5 not written"
     echo "golden written: $5"
@@ -99,17 +108,22 @@ if ! awk -v start="$start" '
 fi
 echo "BACK TO GAME plays on"
 
-# ABORT GAME (one line down from OPTIONS): the client leaves the game (a run started with --net-join ends with it)
-# while the host plays on, and the host frees the slot: its report, written at its end, holds the host alone.
+# ABORT GAME (one line down from OPTIONS): the client leaves the game while the host plays on, and the run started
+# with --net-join goes on to the main menu, as a join through the menu does (its options show the menu): held at
+# frame 450, its screen shows the main page. The host frees the slot: its report, written at its end, holds the host
+# alone.
 printf '150 down 1\n152 up 1\n200 down 208\n202 up 208\n240 down 28\n242 up 28\n' >"$dir/abort.input"
-start_host 360
-rm -rf "$dir/abort"
-setup abort 1
-play abort 20000 --net-join Arena --log --input "$dir/abort.input" || fail "the client ended with $?"
-grep -q '^menu3d: the player leaves the network game$' "$dir/abort/out.txt" || fail "ABORT GAME was not chosen"
+start_host 600
+menu_shown=1
+hold abort "$dir/abort.input" 450
+menu_shown=0
+grep -q '^net: the player has left the game$' "$dir/abort/out.txt" || fail "the client did not leave the game"
+grep -q '^net: the game has ended$' "$dir/abort/out.txt" && fail "the client's game ended under it"
 kill -0 "$hostpid" 2>/dev/null || fail "the host ended with the client"
+main_menu_shown "$dir/abort/screen.png" "$menu_golden" ||
+  fail "the client's screen does not show the main menu ($dir/abort)"
 end_host
 players=$(grep -c '^player ' "$dir/host/report.txt")
 [ "$players" -eq 1 ] || fail "the host still holds $players players: $(grep '^player ' "$dir/host/report.txt")"
-echo "ABORT GAME leaves the game and the host frees the slot"
+echo "ABORT GAME leaves the game for the main menu and the host frees the slot"
 exit 0

@@ -703,6 +703,46 @@ TEST(WeaponFire, ALauncherShotSmokesAtTheMuzzleUntilASecondAfterItsLastPuff) {
   EXPECT_NE(launcherSmoke(f.w), nullptr) << "the next shot makes a new one";
 }
 
+// The player's own launcher shot, through the fire button: after the shot frame the weapon plays its reload at
+// once, and its barrel smokes at the muzzle through that reload while the smoke time lies ahead (the reload
+// outlasts it, so a smoke left to the idle step would never show).
+TEST(WeaponFire, ThePlayersOwnLauncherShotSmokesAtTheMuzzleWhileTheWeaponReloads) {
+  FireHall f;
+  ASSERT_NE(f.w, nullptr);
+  const auto launcherEffects = levelscenario::contentModels({"../effects/launcher.txt"});
+  f.p->projektile[5] = 3;
+  f.p->dec[kWeaponLauncher] = 1;
+  f.w->moerser_munition = 5;
+  f.p->waffe_vorhanden[kWeaponLauncher] = 1;
+  f.w->aktuelle_waffe = kWeaponLauncher;
+  f.w->angezeigte_waffe = -1;
+  f.h.passes(30);  // taken out
+  f.h.holdButton(kMouseFire, true);
+  for (int i = 0; i < 60 && f.p->projektile[5] == 3; ++i) f.h.pass();
+  f.h.holdButton(kMouseFire, false);
+  ASSERT_EQ(f.p->projektile[5], 2) << "one grenade";
+  ASSERT_GT(f.w->rauch_zeit, GLfuncLevelTime()) << "the shot sets the smoke time";
+  int reloadingFrames = 0, smokingFrames = 0, puffs = 0;
+  float farthest = 0;  // the smoke's distance from the muzzle
+  while (GLfuncLevelTime() < f.w->rauch_zeit) {
+    f.h.pass();
+    if (!f.w->nachladen_aktiv) continue;
+    ++reloadingFrames;
+    const o_particle_moerser_rauch* smoke = launcherSmoke(f.w);
+    if (!smoke) continue;
+    ++smokingFrames;
+    puffs = std::max(puffs, int(smoke->particles.size()));
+    r_vector muzzle{0, 0, 0}, angles{0, 0, 0};
+    SL_call(f.w, slot_quelmWeapon_holeQuelmWaffenAustrittsPosition, muzzle, angles);
+    farthest = std::max(
+        farthest, std::hypot(smoke->position.x - muzzle.x, smoke->position.y - muzzle.y, smoke->position.z - muzzle.z));
+  }
+  ASSERT_GT(reloadingFrames, 0) << "the weapon reloads after the shot";
+  EXPECT_EQ(smokingFrames, reloadingFrames) << "it smokes in every frame of the reload within the smoke time";
+  EXPECT_GT(puffs, 5) << "puffs while it smokes";
+  EXPECT_LT(farthest, 0.5f) << "at the muzzle";
+}
+
 // The scatterer let go short of its clip runs out: its barrel turns on in `auslaufen` and smokes at the muzzle until
 // (n + 1) x 0.2 s after the release, n the barrel's full turns while fire was held; a burst let go within its first
 // turn does not smoke.

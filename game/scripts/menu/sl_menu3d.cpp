@@ -495,6 +495,7 @@ void s1_menu3d_mainMenuIngameNet(o_menu3d* self) {
       go(self, "optionsInit");
     case 2:
       D_safelog("menu3d: the player leaves the network game\n");
+      GLworldNotePlayerLeftNetGame();
       abortGame(self, kPageIngameNet);
     case 3:
       D_safelog("menu3d: back to the network game\n");

@@ -842,6 +842,8 @@ void loop(W* w) {
 
 void s1_quelmWeapon_animation(W* w) {
   o_player_beine* p = owner(w);
+  // The launcher's barrel smokes on through the attack and the reload that follows every shot.
+  SL_call(w, slot_quelmWeapon_moerserRauchNachSchussAbspielen);
   if (w->nachladen_aktiv) {
     SL_call(w, slot_quelmWeapon_spiele_pstreuer_walze_stop);
     SL_call(w, slot_quelmWeapon_rauch_beim_auslaufen_des_pstreuers_erzeugen);

@@ -343,6 +343,11 @@ int& refusedJoinLevel() {
   return level;
 }
 
+bool& playerLeftNetGame() {
+  static bool left = false;
+  return left;
+}
+
 // The host's admission names a level this machine does not hold (or an entry of another kind): the join is refused
 // before it is answered, and the menu shows why.
 [[noreturn]] void refuseJoin(o_world* self, o_options& o) {
@@ -560,3 +565,6 @@ void SLregisterWorld() {
 o_world* GLworldCreate() { return SL_new<o_world>(); }
 
 int GLworldTakeRefusedJoinLevel() { return std::exchange(refusedJoinLevel(), 0); }
+
+void GLworldNotePlayerLeftNetGame() { playerLeftNetGame() = true; }
+bool GLworldTakePlayerLeftNetGame() { return std::exchange(playerLeftNetGame(), false); }

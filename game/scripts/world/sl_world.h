@@ -74,3 +74,8 @@ void SLregisterWorld();
 o_world* GLworldCreate();
 // The level of the last join refused because this machine lacks it (0: none), cleared by the call.
 int GLworldTakeRefusedJoinLevel();
+// The local player chose to leave the network game (ABORT GAME on its page); taken, and cleared, by the host once
+// that game has gone: a player who leaves goes on to the main menu, whereas a game that ends under him ends a run
+// that joined it from the command line.
+void GLworldNotePlayerLeftNetGame();
+bool GLworldTakePlayerLeftNetGame();
