@@ -1,6 +1,7 @@
 // Benchmarks of the motion pass on the 8x8-room level of the collision benchmarks with an empty logic step:
 // calcMoves per object for 100 and 1,000 walking bodies and 1,000 shots, a walking body's share as a ratio to one
-// bare ellipse sweep of it, and a lift carrying 20 bodies as a ratio to the 20 bodies' bare sweeps.
+// bare ellipse sweep of it, a lift carrying 20 bodies as a ratio to the 20 bodies' bare sweeps, and the placing of a
+// body after its box moved.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -53,6 +54,9 @@ struct World : gamebench::ScriptWorld {
                  .geometry = tools::lev1BoxPlanes({20, kFloor - 2, 20}, {60, kFloor, 60}),
                  .material = "metal"});
     level = std::make_unique<tools::Lev1TestEntries>(kLevel, b.build());
+    // As in the game, whose decoration class collides with a box of its own: every move asks whether its body's
+    // class is one of those.
+    GLphysicsOwnExtent(GLcrc32("deko_obj"));
     fC_lev1load(kLevel, kLevel + kLev1EntityIdOffset);
     const int index = GLlev1EntityFindProp(pLoaded->entities, GLcrc32("targetname"), "lift", -1);
     lift = SL_new<o_baseentity>(index);
@@ -164,6 +168,22 @@ void BM_liftCarrying20(benchmark::State& state) {
   state.counters["move_to_20_bare_sweeps"] = move / bare;
 }
 BENCHMARK(BM_liftCarrying20)->Iterations(50);
+
+// Placing 1,000 bodies after their boxes moved, the last step of each body's move: from the model's box, with the
+// question whether the body's class has a box of its own on the way.
+void BM_placeBody(benchmark::State& state) {
+  World& w = world();
+  w.clear();
+  const std::vector<o_base*> bodies = spreadBodies(1000);
+  double placing = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (o_base* b : bodies) GLphysicsPlaceBody(b, b->entry.max);
+    placing += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["ns_per_body"] = placing / (double(state.iterations()) * double(bodies.size()));
+}
+BENCHMARK(BM_placeBody);
 
 }  // namespace
 }  // namespace bench_motion

@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path started = std::filesystem::current_path();
   if (!options.screenshot.empty()) options.screenshot = (started / options.screenshot).string();
   if (!options.netReport.empty()) options.netReport = (started / options.netReport).string();
+  if (!options.untilFile.empty()) options.untilFile = (started / options.untilFile).string();
   if (!options.inputFile.empty() && !GLhostLoadInput((started / options.inputFile).string(), error)) {
     std::fprintf(stderr, "quelm: %s\n", error.c_str());
     return 2;

@@ -35,6 +35,7 @@ struct TXhostOptions {
   bool hold = false;           // --hold: with --frames, the window keeps the last frame until the program is ended
   int netPlayers = 0;          // --net-players N[@F]: a host's frame count (input, --frames) stops at frame F (0)
   int netPlayersFrame = 0;     // until N players are in the game
+  std::string untilFile;       // --until FILE: the run ends at the first frame that finds FILE (--frames its bound)
 };
 
 // Exit codes: a command line or a named driver, mode or level the game cannot use (2 for usage errors, as the

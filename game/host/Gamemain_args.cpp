@@ -37,7 +37,7 @@ const char* GLhostUsage() {
          "             [--headless] [--input FILE] [--log] [--data DIR] [--home DIR] [--level N]\n"
          "             [--timedemo N] [--flythrough] [--gamepad] [-h|--help] [lwo] [*]\n"
          "             [--net-host NAME [--net-port P] [--net-players N[@F]] | --net-join NAME] [--pace]\n"
-         "             [--net-report FILE] [--hold]\n"
+         "             [--net-report FILE] [--hold] [--until FILE]\n"
          "  --driver: display/OpenGL, KRZ or KRX; --level: a BIT id, 0x3000 or 12288\n"
          "  docs/playing.md tells every option, the menus and the controls\n";
 }
@@ -57,7 +57,7 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
     const bool takesValue = a == "--driver" || a == "--mode" || a == "--step" || a == "--frames" ||
                             a == "--screenshot" || a == "--input" || a == "--data" || a == "--home" || a == "--level" ||
                             a == "--timedemo" || a == "--net-host" || a == "--net-join" || a == "--net-port" ||
-                            a == "--net-report" || a == "--net-players";
+                            a == "--net-report" || a == "--net-players" || a == "--until";
     if (takesValue && i + 1 >= args.size()) {
       error = a + " needs a value";
       return false;
@@ -115,6 +115,9 @@ bool GLhostParseArgs(const std::vector<std::string>& args, TXhostOptions& o, std
       const size_t at = value.find('@');
       ok = parseNumber(std::string_view(value).substr(0, at), o.netPlayers, 1) && o.netPlayers <= 8 &&
            (at == std::string::npos || parseNumber(std::string_view(value).substr(at + 1), o.netPlayersFrame, 0));
+    } else if (a == "--until") {
+      o.untilFile = value;
+      ok = !value.empty();
     } else if (a == "--last") {
       o.gameLine += o.gameLine.empty() ? "*" : " *";
     } else {

@@ -240,6 +240,13 @@ void timedFrame(float ms) {
   std::fflush(stdout);
 }
 
+// A run given --until ends once its file exists: the word of a test script that the run has done its part.
+bool toldToEnd(const TXhostOptions& options) {
+  if (options.untilFile.empty()) return false;
+  std::error_code error;
+  return std::filesystem::exists(options.untilFile, error);
+}
+
 void frame() {
   TXhostState& h = GLhost();
   drawCurrentScene(h.subTick);
@@ -279,6 +286,11 @@ void frame() {
   }
   deferredWorldOperation();
   if (h.options.frames >= 0 && h.nFrameCounter >= h.options.frames) h.quit = true;
+  if (!h.quit && toldToEnd(h.options)) {
+    std::printf("quelm: %s found at frame %d, the run ends\n", h.options.untilFile.c_str(), h.nFrameCounter);
+    std::fflush(stdout);
+    h.quit = true;
+  }
 }
 
 }  // namespace

@@ -143,6 +143,8 @@ std::string reportOf(const o_levelNetwork& l) {
   std::ostringstream out;
   out << "level " << (o ? o->load_level : 0) << "\n";
   out << "slot " << (l.clientFlag && o ? o->netOwnSlot : 0) << "\n";
+  // The run's frame, as its --input and --frames count them: how far a program has got, for the others' scripts.
+  out << "frame " << GLhost().nFrameCounter << "\n";
   for (int i = 0; i < l.playerInfo.size(); ++i) {
     const r_netInfo& e = l.playerInfo[i];
     out << "player " << e.number << " name " << e.name.str() << " frags " << e.frags << " deaths " << e.deaths

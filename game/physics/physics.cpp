@@ -426,24 +426,56 @@ void adjustPos(CXvec3& position, const CXvec3& boxMax, unsigned model) {
   position = boxMax - CXvec3{max.x, max.y, max.z};
 }
 
-std::vector<uint32_t>& ownExtentClasses() {
-  static std::vector<uint32_t> classes;
-  return classes;
+namespace {
+
+// The classes registered with an extent of their own, and by class index whether a class is one of them or
+// descends from one: a class's mark is worked out once, when a body of it is first placed (a registration clears
+// the marks), so a move reads one byte instead of testing the body's class against each registered one.
+struct OwnExtents {
+  std::vector<uint32_t> classIds;
+  std::vector<uint8_t> marks;  // by class index; 1: an own extent
+};
+
+OwnExtents& ownExtents() {
+  static OwnExtents extents;
+  return extents;
 }
 
+bool classHasOwnExtent(const std::vector<uint32_t>& classIds, uint32_t classIndex) {
+  const TXslClass* c = GLslcppClass(classIndex);
+  if (!c) return false;
+  return std::any_of(classIds.begin(), classIds.end(), [c](uint32_t id) {
+    return c->id == id || std::binary_search(c->ancestors.begin(), c->ancestors.end(), id);
+  });
+}
+
+bool hasOwnExtent(const tsl_base* body) {
+  OwnExtents& e = ownExtents();
+  if (e.classIds.empty()) return false;
+  const uint32_t index = body->vt;
+  if (index >= e.marks.size()) {
+    // Classes registered since: their marks too (a class index is never reused).
+    for (uint32_t i = uint32_t(e.marks.size()); i <= GLslcppClassCount(); ++i)
+      e.marks.push_back(classHasOwnExtent(e.classIds, i) ? 1 : 0);
+    if (index >= e.marks.size()) return false;
+  }
+  return e.marks[index] != 0;
+}
+
+}  // namespace
+
 void GLphysicsOwnExtent(uint32_t classId) {
-  auto& classes = ownExtentClasses();
-  if (std::find(classes.begin(), classes.end(), classId) == classes.end()) classes.push_back(classId);
+  OwnExtents& e = ownExtents();
+  if (std::find(e.classIds.begin(), e.classIds.end(), classId) != e.classIds.end()) return;
+  e.classIds.push_back(classId);
+  e.marks.clear();
 }
 
 void GLphysicsPlaceBody(tsl_base* body, const CXvec3& maxBefore) {
-  for (const uint32_t id : ownExtentClasses()) {
-    if (GLslcppObjectIsA(body, id)) {
-      body->position += body->entry.max - maxBefore;
-      return;
-    }
-  }
-  adjustPos(body->position, body->entry.max, unsigned(body->model));
+  if (hasOwnExtent(body))
+    body->position += body->entry.max - maxBefore;
+  else
+    adjustPos(body->position, body->entry.max, unsigned(body->model));
 }
 
 // ---------------------------------------------------------------- shots

@@ -26,6 +26,7 @@
 #include "support/HostHarness.h"
 #include "support/crash_hook.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -127,6 +128,16 @@ TEST(HostLoop, FramesOptionQuitsAfterThatManySwaps) {
   HostHarness h(options({"--headless", "--frames", "5", "--step", "33"}));
   EXPECT_EQ(h.passes(100), 5) << "one pass creates the world, then five frames; the fifth pass ends the loop";
   EXPECT_EQ(h.host().nFrameCounter, 5);
+}
+
+TEST(HostLoop, AnUntilFileEndsTheRunAtTheFirstFrameThatFindsIt) {
+  const testsupport::TempDir dir;
+  const std::string file = dir.file("end");
+  HostHarness h(options({"--headless", "--frames", "100", "--step", "33", "--until", file.c_str()}));
+  ASSERT_EQ(h.passes(4), 4) << "without the file the run goes on: the world, then three frames";
+  dir.write("end", "end\n");
+  EXPECT_FALSE(h.pass()) << "the frame that finds the file ends the run";
+  EXPECT_EQ(h.host().nFrameCounter, 4);
 }
 
 TEST(HostLoop, AFixedStepAdvancesGameTimeByTheStepEachPass) {

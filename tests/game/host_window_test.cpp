@@ -261,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--driver", "REC"}, std::vector<std::string>{"--mode", "0x480"},
                       std::vector<std::string>{"--level", "0x"}, std::vector<std::string>{"--level", "0x3000g"},
                       std::vector<std::string>{"--level", "0xFFFFFFFF"}, std::vector<std::string>{"--hold"},
-                      std::vector<std::string>{"--headless", "--frames", "9", "--hold"}));
+                      std::vector<std::string>{"--headless", "--frames", "9", "--hold"},
+                      std::vector<std::string>{"--until"}, std::vector<std::string>{"--until", ""}));
 
 }  // namespace

@@ -146,3 +146,106 @@ main_menu_shown() {
   done
   "$tgadiff" -t 2 -f 0.01 "$1.$(basename "$1").crop.tga" "$1.$(basename "$2").crop.tga"
 }
+
+# Runs that end when the check tells them to, not after a count of frames: a program's frames come at its own pace
+# (a sanitizer build's windowed client runs slower than --pace asks), so a host that ends after so many frames can
+# end before its client has done its part. Such a run plays with --until its end file, under a frame bound far
+# beyond the check's waiting time, until the check sees the client done (its held frame, its report's frame, its
+# end) and calls tell_to_end. Every wait for that gives up at the check's deadline: its time-out
+# (QUELM_TEST_TIMEOUT, which tests/CMakeLists.txt sets for each test) less a margin for the report, a fifth of it
+# (10 to 30 s).
+check_started=$(date +%s)
+check_margin=$((${QUELM_TEST_TIMEOUT:-600} / 5))
+[ $check_margin -lt 10 ] && check_margin=10
+[ $check_margin -gt 30 ] && check_margin=30
+check_deadline=$((check_started + ${QUELM_TEST_TIMEOUT:-600} - check_margin))
+told_frames=1000000
+told_names=
+
+# play_until_told NAME ARGS...: NAME's headless run (as `play`) that ends at the first frame after tell_to_end NAME.
+play_until_told() {
+  name__=$1
+  shift
+  rm -f "$dir/$name__/end"
+  told_names="$told_names $name__"
+  play "$name__" "$told_frames" --until "$dir/$name__/end" "$@"
+}
+
+# start_host_until_told ARGS...: the host of Arena in the background (its pid in `hostpid`), then its port, as
+# start_host; it plays until tell_to_end host.
+start_host_until_told() {
+  play_until_told host --net-host Arena --net-port 0 "$@" &
+  hostpid=$!
+  host_port "the host"
+}
+
+# tell_to_end NAME: NAME's run (played until told) ends at its next frame.
+tell_to_end() {
+  : >"$dir/$1/end"
+}
+
+# end_told NAME PID WHO: tells NAME's run to end, waits for its end (to the deadline) and fails unless it ended with 0.
+end_told() {
+  tell_to_end "$1"
+  wait_for "$3's end" "" gone "$2"
+  ends_well "$2" "$3"
+}
+
+# stop_programs PID...: for a check's exit: every run played until told is told to end, and the PIDs are ended.
+stop_programs() {
+  for name__ in $told_names; do
+    [ -d "$dir/$name__" ] && : >"$dir/$name__/end"
+  done
+  for pid__ in "$@"; do
+    kill "$pid__" 2>/dev/null
+  done
+}
+
+# wait_for WHAT PID COMMAND...: runs COMMAND every 0.1 s until it succeeds. Fails when the program PID (none if
+# empty) ends first, or at the check's deadline, saying it gave up waiting for WHAT, the display's windows when the
+# check runs under an X server, and `fail`'s report.
+wait_for() {
+  what__=$1
+  pid__=$2
+  shift 2
+  until "$@"; do
+    if [ -n "$pid__" ] && gone "$pid__"; then
+      "$@" && return 0
+      give_up "$what__: the program it waited on (pid $pid__) has ended"
+    fi
+    [ "$(date +%s)" -lt "$check_deadline" ] || give_up "$what__"
+    sleep 0.1
+  done
+}
+
+# give_up WHAT: the failure report of a wait that ran out, then exit 1.
+give_up() {
+  echo "gave up waiting for $1 after $(($(date +%s) - check_started)) s"
+  if [ -n "${DISPLAY:-}" ] && command -v xwininfo >/dev/null 2>&1; then
+    echo "display $DISPLAY; its windows:"
+    xwininfo -root -tree 2>&1 | head -40
+  fi
+  fail "gave up waiting for $1"
+}
+
+# gone PID: true once the program has ended.
+gone() {
+  ! kill -0 "$1" 2>/dev/null
+}
+
+# holds NAME: true once NAME's windowed run (--frames N --hold) holds its last frame on the screen.
+holds() {
+  grep -qs '^quelm: holding frame' "$dir/$1/out.txt"
+}
+
+# reached NAME FRAME: true once NAME's network report says its run is at frame FRAME or later.
+reached() {
+  frame__=$(sed -n 's/^frame \([0-9]*\)$/\1/p' "$dir/$1/report.txt" 2>/dev/null)
+  [ -n "$frame__" ] && [ "$frame__" -ge "$2" ]
+}
+
+# frame_of NAME: the frame NAME's network report last gave (0 before its first).
+frame_of() {
+  frame__=$(sed -n 's/^frame \([0-9]*\)$/\1/p' "$dir/$1/report.txt" 2>/dev/null)
+  echo "${frame__:-0}"
+}

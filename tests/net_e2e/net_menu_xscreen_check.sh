@@ -23,24 +23,18 @@ page_crop=180x170+230+80
 box_mask="rectangle 270,190 370,290"
 hostpid=
 clientpid=
-stop_all() {
-  for p in $clientpid $hostpid; do kill "$p" 2>/dev/null; done
-  for p in $clientpid $hostpid; do wait "$p" 2>/dev/null; done
-}
-trap stop_all EXIT
+trap 'stop_programs $clientpid' EXIT
 
-# start_host FRAMES: a host for one client, its FRAMES counted once the client is in; at its end it writes its
-# report and the client's game ends with it.
-start_host() {
+# new_host: a host for one client, its frames counted once the client is in, playing until the check tells it to
+# end (end_host); at its end it writes its report and the client's game ends with it.
+new_host() {
   rm -rf "$dir/host"
   setup host 0
-  play host "$1" --net-host Arena --net-port 0 --net-players 2 &
-  hostpid=$!
-  host_port "the host"
+  start_host_until_told --net-players 2
 }
-# end_host: waits for the host's end.
+# end_host: tells the host to end and waits for its end.
 end_host() {
-  wait "$hostpid" || fail "the host ended with $?"
+  end_told host "$hostpid" "the host"
   hostpid=
 }
 
@@ -53,13 +47,7 @@ hold() {
   XDG_CONFIG_HOME="$dir/$1/config" timeout 200 "$quelm" --driver KRZ --window=640x480 --step 33 --pace \
     --frames "$3" --hold --home "$dir/$1/home" --net-join Arena --input "$2" >"$dir/$1/out.txt" 2>&1 &
   clientpid=$!
-  i=0
-  until grep -qs '^quelm: holding frame' "$dir/$1/out.txt"; do
-    kill -0 "$clientpid" 2>/dev/null || fail "$1 ended before it held frame $3"
-    i=$((i + 1))
-    [ $i -lt 1500 ] || fail "$1 held no frame within 150 s"
-    sleep 0.1
-  done
+  wait_for "$1's held frame $3" "$clientpid" holds "$1"
   import -window root "$dir/$1/screen.png" || fail "no capture of $1's screen"
   kill "$clientpid" 2>/dev/null
   wait "$clientpid" 2>/dev/null
@@ -81,7 +69,7 @@ capture() {
 
 # Esc at the client's frame 150: the network game's page, held at frame 200.
 printf '150 down 1\n152 up 1\n' >"$dir/esc.input"
-start_host 300
+new_host
 capture page "$dir/esc.input" 200 "$page_crop" "$page_golden"
 end_host
 echo "Esc shows the network game's page"
@@ -90,11 +78,17 @@ echo "Esc shows the network game's page"
 # second and a half: the client walks on in the host's game.
 printf '150 down 1\n152 up 1\n200 down 200\n202 up 200\n240 down 28\n242 up 28\n' >"$dir/back.input"
 printf '270 down 200\n315 up 200\n' >>"$dir/back.input"
-start_host 360
+new_host
 rm -rf "$dir/back"
 setup back 1
-play back 20000 --net-join Arena --log --input "$dir/back.input" || fail "the client ended with $?"
+play back 20000 --net-join Arena --log --input "$dir/back.input" &
+clientpid=$!
+# A second after the walk, the host ends the game, and the client's run ends with it.
+wait_for "the client's frame 345" "$clientpid" reached back 345
 end_host
+wait_for "the client's end with the game" "" gone "$clientpid"
+ends_well "$clientpid" "the client"
+clientpid=
 grep -q '^menu3d: back to the network game$' "$dir/back/out.txt" || fail "BACK TO GAME was not chosen"
 start=$(sed -n 's/^player: start (\([-0-9.]*\) [-0-9.]* \([-0-9.]*\))$/\1 \2/p' "$dir/back/out.txt" | head -1)
 [ -n "$start" ] || fail "the client's player never started"
@@ -113,15 +107,19 @@ echo "BACK TO GAME plays on"
 # frame 450, its screen shows the main page. The host frees the slot: its report, written at its end, holds the host
 # alone.
 printf '150 down 1\n152 up 1\n200 down 208\n202 up 208\n240 down 28\n242 up 28\n' >"$dir/abort.input"
-start_host 600
+new_host
 menu_shown=1
 hold abort "$dir/abort.input" 450
 menu_shown=0
 grep -q '^net: the player has left the game$' "$dir/abort/out.txt" || fail "the client did not leave the game"
 grep -q '^net: the game has ended$' "$dir/abort/out.txt" && fail "the client's game ended under it"
-kill -0 "$hostpid" 2>/dev/null || fail "the host ended with the client"
+gone "$hostpid" && fail "the host ended with the client"
 main_menu_shown "$dir/abort/screen.png" "$menu_golden" ||
   fail "the client's screen does not show the main menu ($dir/abort)"
+host_alone() {
+  [ "$(grep -c '^player ' "$dir/host/report.txt")" -eq 1 ]
+}
+wait_for "the host to free the client's slot" "$hostpid" host_alone
 end_host
 players=$(grep -c '^player ' "$dir/host/report.txt")
 [ "$players" -eq 1 ] || fail "the host still holds $players players: $(grep '^player ' "$dir/host/report.txt")"

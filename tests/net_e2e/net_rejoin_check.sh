@@ -20,16 +20,22 @@ setup carl 0
 # carl's game starts on the shipped main menu.
 cp "$(dirname "$quelm")/options.txt" "$dir/carl/home/options.txt" || exit 1
 printf 'net_connection 1\nnet_clientname carl\n' >>"$dir/carl/home/options.txt"
-# The first host ends 600 frames (20 s or more) after anna and bert are in: carl, started then, joins it at his frame
-# 270 and waits; his second join begins at his frame 950, well after the first host has gone.
-start_host 600 --log --net-players 3
+# The first host plays until carl, started once anna and bert are in, has joined it (at his frame 270) and waits for
+# a start; then the check ends it. His second join begins at his frame 950, well after the first host has gone.
+carlpid=
+trap 'stop_programs $carlpid' EXIT
+start_host_until_told --log --net-players 3
 join_game anna
 join_game bert
 in_table anna 60 && in_table bert 60 || fail "anna and bert are not in the first game"
 XDG_CONFIG_HOME="$dir/carl/config" timeout 600 "$quelm" --home "$dir/carl/home" --step 33 --pace \
   --frames "$frames" --input "$input" --net-report "$dir/carl/report.txt" "$@" >"$dir/carl/out.txt" 2>&1 &
 carlpid=$!
-ends_well $hostpid "the first host"
+three_came() {
+  [ "$(grep -c "^ne: player [0-9]* waits for a start" "$dir/host/out.txt")" -ge 3 ]
+}
+wait_for "carl waiting at the first host" "$carlpid" three_came
+end_told host "$hostpid" "the first host"
 wait $annapid
 wait $bertpid
 grep -q "^player [0-9]* name carl " "$dir/host/report.txt" && fail "carl was admitted to a full arena"
@@ -42,11 +48,21 @@ kill -0 $carlpid 2>/dev/null || fail "carl's game ended with the first host's"
 mv "$dir/host" "$dir/first"
 # The second host on the first one's port, while carl is back on the menu.
 setup host 0
-play host 300 --log --net-host Second --net-port "$port" --net-players 2 &
+play_until_told host --log --net-host Second --net-port "$port" --net-players 2 &
 hostpid=$!
 host_port "the second host" Second
+# carl plays in the second game: his slot in both tables; 90 frames (3 s of his game) after he is seen there, the
+# check ends the second host, and carl's game, back on the menu, runs to its last frame.
+carl_in_both() {
+  slot_=$(sed -n 's/^slot \([0-9]*\)$/\1/p' "$dir/carl/report.txt" 2>/dev/null)
+  [ -n "$slot_" ] && grep -qs "^player $slot_ name carl " "$dir/carl/report.txt" &&
+    grep -qs "^player $slot_ name carl " "$dir/host/report.txt"
+}
+wait_for "carl in the second game" "$carlpid" carl_in_both
+wait_for "carl playing 90 frames in the second game" "$carlpid" reached carl $(($(frame_of carl) + 90))
+end_told host "$hostpid" "the second host"
+wait_for "carl's game to end" "" gone "$carlpid"
 ends_well $carlpid "carl's game"
-ends_well $hostpid "the second host"
 [ -s "$dir/carl/report.txt" ] || fail "carl never played"
 slot=$(sed -n 's/^slot \([0-9]*\)$/\1/p' "$dir/carl/report.txt")
 grep -q "^player $slot name carl " "$dir/carl/report.txt" || fail "carl's table lacks him in his slot $slot"

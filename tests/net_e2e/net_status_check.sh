@@ -29,10 +29,10 @@ sed -i '/^net_clientname /d' "$dir/client/home/options.txt"
 # By frame once in: the blaster at 100, fire from 140 to 155, Tab held from 230.
 printf '1 mouse 1 0\n100 down 3\n102 up 3\n140 button 0 down\n155 button 0 up\n230 down 15\n' >"$dir/client.input"
 
-# The host ends the game 400 frames after the client is in (the client holds its frame 280 before that).
-play host 400 --net-host Arena --net-port 0 --net-players 2 &
-hostpid=$!
-host_port "the host"
+# The host plays until the client holds its frame 280 on the screen, then the check ends it.
+clientpid=
+trap 'stop_programs $clientpid' EXIT
+start_host_until_told --net-players 2
 (
   cd "$dir/client" && XDG_CONFIG_HOME="$dir/client/config" exec timeout 300 "$quelm" --driver KRZ --window=640x480 \
     --step 33 --pace --frames 280 --hold --home "$dir/client/home" --net-report "$dir/client/report.txt" \
@@ -41,20 +41,18 @@ host_port "the host"
 clientpid=$!
 # The host's table is taken while the client still plays (a client holding its frame sends nothing more): the
 # last copy before the client holds.
-for _ in $(seq 1 1200); do
+host_table_until_held() {
   cp "$dir/host/report.txt" "$dir/host_table.txt" 2>/dev/null
-  grep -qs '^quelm: holding frame' "$dir/client/out.txt" && break
-  kill -0 "$clientpid" 2>/dev/null || break
-  sleep 0.1
-done
-held=0
-grep -qs '^quelm: holding frame' "$dir/client/out.txt" && import -window root "$dir/screen.png" && held=1
+  holds client
+}
+wait_for "the client's held frame 280" "$clientpid" host_table_until_held
+import -window root "$dir/screen.png" || fail "no capture of the client's screen"
 # The client's table as it stands at its held frame.
 cp "$dir/client/report.txt" "$dir/client_table.txt" 2>/dev/null
-wait $hostpid || fail "the host ended with $?"
+end_told host "$hostpid" "the host"
 kill "$clientpid" 2>/dev/null
 wait "$clientpid" 2>/dev/null
-[ "$held" = 1 ] || fail "the client never held its frame on the screen"
+clientpid=
 [ -n "${XSCREEN_SHOT:-}" ] && /usr/bin/convert "$dir/screen.png" "$XSCREEN_SHOT"
 
 # Each table: both players, named; the client (slot 1) 1 frag, the host (slot 0) 1 death.
