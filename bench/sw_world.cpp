@@ -56,6 +56,9 @@ void BM_WorldFrame(benchmark::State& state) {
   double models = 0;
   bench::InLoopRatio ratio;
   bench::FrameMemset baseline(size_t(w) * size_t(h) * (krx ? 1 : 2));
+  // The game makes a level's lightmaps and loads its textures while the level loads (the preload list holds
+  // them); starting the driver flushed the cache. One untimed walk along the path makes them, as the game does.
+  for (int k = 0; k < kPositions; ++k) wd.scene.drawPathFrame(k, kPositions, float(w), float(h));
   const uint64_t pixels0 = XSoft::sw_pixels_drawn;
   for (auto _ : state) {
     ratio.work(state, [&] {

@@ -92,27 +92,33 @@ class SurfacePresenter final : public Presenter {
            surface->format->Rmask == 0xFF0000u && surface->format->Gmask == 0xFF00u && surface->format->Bmask == 0xFFu;
   }
 
+  // The frame is converted straight into the surface's rows.
   void present(const Surface& frame) override {
     if (frame.width() != width_ || frame.height() != height_) return;
-    converter_.convert(frame, argb_);
-    shown_ = true;
     SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow_);
-    if (!surface || surface->w != width_ || surface->h != height_ || SDL_LockSurface(surface) != 0) return;
-    for (int y = 0; y < height_; ++y)
-      std::memcpy(static_cast<unsigned char*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
-                  argb_.data() + size_t(y) * size_t(width_), size_t(width_) * 4);
+    if (!surface || surface->w != width_ || surface->h != height_ || surface->pitch % 4 != 0 ||
+        SDL_LockSurface(surface) != 0)
+      return;
+    converter_.convert(frame, static_cast<uint32_t*>(surface->pixels), size_t(surface->pitch) / 4);
     SDL_UnlockSurface(surface);
+    shown_ = true;
     SDL_UpdateWindowSurface(sdlWindow_);
     if (vsync_) keepPace();
   }
 
  private:
-  // The frame last shown, as the window shows it.
+  // The frame last shown, as the window's surface holds it.
   bool readBack(int& w, int& h, std::vector<uint32_t>& px) {
     w = width_, h = height_;
     px.assign(size_t(w) * size_t(h), 0xFF000000u);
-    if (!shown_) return true;
-    for (size_t i = 0; i < px.size(); ++i) px[i] = argb_[i] | 0xFF000000u;
+    SDL_Surface* surface = shown_ ? SDL_GetWindowSurface(sdlWindow_) : nullptr;
+    if (!surface || surface->w != width_ || surface->h != height_ || SDL_LockSurface(surface) != 0) return true;
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(surface->pixels) +
+                                                          size_t(y) * size_t(surface->pitch));
+      for (int x = 0; x < w; ++x) px[size_t(y) * size_t(w) + size_t(x)] = row[x] | 0xFF000000u;
+    }
+    SDL_UnlockSurface(surface);
     return true;
   }
 
@@ -131,7 +137,6 @@ class SurfacePresenter final : public Presenter {
   std::chrono::steady_clock::time_point next_{};
   bool shown_ = false;
   ArgbConverter converter_;
-  std::vector<uint32_t> argb_;
 };
 
 class SdlPresenterProvider final : public PresenterProvider {

@@ -1,6 +1,10 @@
 // Memory surfaces with a lost state driven by display mode changes; the flip chain of a primary surface.
 #include "platform/surface.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -279,60 +283,134 @@ struct RgbToArgb {
 };
 
 template <int Bytes>
-void convertRowsTable(const unsigned char* px, unsigned pitch, int w, int h, const uint32_t* table, uint32_t* out) {
-  for (int y = 0; y < h; ++y, out += w) {
+void convertRowsTable(const unsigned char* px, unsigned pitch, int w, int h, const uint32_t* table, uint32_t* out,
+                      size_t outPitch) {
+  for (int y = 0; y < h; ++y, out += outPitch) {
     const unsigned char* row = px + size_t(y) * pitch;
     for (int x = 0; x < w; ++x) out[x] = table[loadFixed<Bytes>(row + size_t(x) * Bytes)];
   }
 }
 
 template <int Bytes>
-void convertRowsPlain(const unsigned char* px, unsigned pitch, int w, int h, uint32_t* out) {
-  for (int y = 0; y < h; ++y, out += w) {
+void convertRowsPlain(const unsigned char* px, unsigned pitch, int w, int h, uint32_t* out, size_t outPitch) {
+  for (int y = 0; y < h; ++y, out += outPitch) {
     const unsigned char* row = px + size_t(y) * pitch;
     for (int x = 0; x < w; ++x) out[x] = 0xFF000000u | (loadFixed<Bytes>(row + size_t(x) * Bytes) & 0xFFFFFF);
   }
 }
 
 template <int Bytes>
-void convertRowsMasks(const unsigned char* px, unsigned pitch, int w, int h, const RgbToArgb& rgb, uint32_t* out) {
-  for (int y = 0; y < h; ++y, out += w) {
+void convertRowsMasks(const unsigned char* px, unsigned pitch, int w, int h, const RgbToArgb& rgb, uint32_t* out,
+                      size_t outPitch) {
+  for (int y = 0; y < h; ++y, out += outPitch) {
     const unsigned char* row = px + size_t(y) * pitch;
     for (int x = 0; x < w; ++x) out[x] = rgb(loadFixed<Bytes>(row + size_t(x) * Bytes));
   }
 }
 
+// A 16-bit format whose channels have at most 8 bits each: a channel's byte is its masked bits moved by one
+// shift, so eight pixels convert at once on 32-bit lanes without the table.
+struct ShiftedChannels {
+  uint32_t mask[3] = {};
+  int left[3] = {}, right[3] = {};
+  static bool fits(const RgbToArgb& rgb) {
+    for (const Channel* c : {&rgb.red, &rgb.green, &rgb.blue})
+      if (c->bits > 8 || (c->mask >> 16) != 0) return false;
+    return true;
+  }
+  explicit ShiftedChannels(const RgbToArgb& rgb) {
+    const Channel* channels[3] = {&rgb.red, &rgb.green, &rgb.blue};
+    for (int i = 0; i < 3; ++i) {
+      const Channel& c = *channels[i];
+      mask[i] = c.mask;
+      const int move = (16 - 8 * i) + (8 - c.bits) - c.shift;
+      left[i] = std::max(move, 0), right[i] = std::max(-move, 0);
+    }
+  }
+  uint32_t operator()(uint32_t p) const {
+    uint32_t out = 0xFF000000u;
+    for (int i = 0; i < 3; ++i) out |= ((p & mask[i]) << left[i]) >> right[i];
+    return out;
+  }
+};
+
+void convertRowsShifted(const unsigned char* px, unsigned pitch, int w, int h, const ShiftedChannels& s, uint32_t* out,
+                        size_t outPitch) {
+  for (int y = 0; y < h; ++y, out += outPitch) {
+    const unsigned char* row = px + size_t(y) * pitch;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(int(0xFF000000u));
+    // Each channel spelled out: the three stay in registers.
+    const __m128i mask0 = _mm_set1_epi32(int(s.mask[0])), mask1 = _mm_set1_epi32(int(s.mask[1]));
+    const __m128i mask2 = _mm_set1_epi32(int(s.mask[2]));
+    const __m128i left0 = _mm_cvtsi32_si128(s.left[0]), left1 = _mm_cvtsi32_si128(s.left[1]);
+    const __m128i left2 = _mm_cvtsi32_si128(s.left[2]), right0 = _mm_cvtsi32_si128(s.right[0]);
+    const __m128i right1 = _mm_cvtsi32_si128(s.right[1]), right2 = _mm_cvtsi32_si128(s.right[2]);
+    const auto four = [&](__m128i p) {
+      const __m128i r = _mm_srl_epi32(_mm_sll_epi32(_mm_and_si128(p, mask0), left0), right0);
+      const __m128i g = _mm_srl_epi32(_mm_sll_epi32(_mm_and_si128(p, mask1), left1), right1);
+      const __m128i b = _mm_srl_epi32(_mm_sll_epi32(_mm_and_si128(p, mask2), left2), right2);
+      return _mm_or_si128(_mm_or_si128(opaque, r), _mm_or_si128(g, b));
+    };
+    for (; x + 8 <= w; x += 8) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * size_t(x)));
+      auto* to = reinterpret_cast<__m128i*>(out + x);
+      _mm_storeu_si128(to, four(_mm_unpacklo_epi16(p, zero)));
+      _mm_storeu_si128(to + 1, four(_mm_unpackhi_epi16(p, zero)));
+    }
+#endif
+    for (; x < w; ++x) out[x] = s(loadFixed<2>(row + 2 * size_t(x)));
+  }
+}
+
+// The frame into rows of outPitch pixels, with the table of the 16-bit format last converted.
+void convertFrame(const Surface& surface, uint32_t* out, size_t outPitch, std::optional<PixelFormat>& tableFormat,
+                  std::vector<uint32_t>& table) {
+  const PixelFormat& f = surface.format();
+  const int w = surface.width(), h = surface.height(), bytes = f.bytes();
+  unsigned pitch = 0;
+  const unsigned char* px = surface.view(pitch);
+  const RgbToArgb rgb(f);
+  if (!f.palettised() && bytes == 2 && ShiftedChannels::fits(rgb))
+    return convertRowsShifted(px, pitch, w, h, ShiftedChannels(rgb), out, outPitch);
+  if (f.palettised()) {
+    table.resize(256);
+    for (size_t i = 0; i < 256; ++i) table[i] = 0xFF000000u | (surface.palette()[i] & 0xFFFFFF);
+    tableFormat.reset();  // the palette may change before the next frame
+  } else if (bytes <= 2) {
+    if (tableFormat != f) {
+      table.resize(size_t(1) << (8 * bytes));
+      for (size_t i = 0; i < table.size(); ++i) table[i] = rgb(uint32_t(i));
+      tableFormat = f;
+    }
+  }
+  if (bytes < 1) {
+    for (int y = 0; y < h; ++y) std::fill_n(out + size_t(y) * outPitch, w, 0xFF000000u);
+    return;
+  }
+  if (bytes == 1) return convertRowsTable<1>(px, pitch, w, h, table.data(), out, outPitch);
+  if (!f.palettised() && bytes == 2) return convertRowsTable<2>(px, pitch, w, h, table.data(), out, outPitch);
+  if (bytes == 3)
+    return rgb.plain() ? convertRowsPlain<3>(px, pitch, w, h, out, outPitch)
+                       : convertRowsMasks<3>(px, pitch, w, h, rgb, out, outPitch);
+  if (bytes == 4)
+    return rgb.plain() ? convertRowsPlain<4>(px, pitch, w, h, out, outPitch)
+                       : convertRowsMasks<4>(px, pitch, w, h, rgb, out, outPitch);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      out[size_t(y) * outPitch + x] = rgb(loadPixel(px + size_t(y) * pitch + size_t(x) * bytes, std::min(bytes, 4)));
+}
+
 }  // namespace
 
 void ArgbConverter::convert(const Surface& surface, std::vector<uint32_t>& pixels) {
-  const PixelFormat& f = surface.format();
-  const int w = surface.width(), h = surface.height(), bytes = f.bytes();
-  pixels.resize(size_t(w) * h);
-  unsigned pitch = 0;
-  const unsigned char* px = surface.view(pitch);
-  uint32_t* out = pixels.data();
-  const RgbToArgb rgb(f);
-  if (f.palettised()) {
-    table_.resize(256);
-    for (size_t i = 0; i < 256; ++i) table_[i] = 0xFF000000u | (surface.palette()[i] & 0xFFFFFF);
-    tableFormat_.reset();  // the palette may change before the next frame
-  } else if (bytes <= 2) {
-    if (tableFormat_ != f) {
-      table_.resize(size_t(1) << (8 * bytes));
-      for (size_t i = 0; i < table_.size(); ++i) table_[i] = rgb(uint32_t(i));
-      tableFormat_ = f;
-    }
-  }
-  if (bytes < 1) return std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
-  if (bytes == 1) return convertRowsTable<1>(px, pitch, w, h, table_.data(), out);
-  if (!f.palettised() && bytes == 2) return convertRowsTable<2>(px, pitch, w, h, table_.data(), out);
-  if (bytes == 3)
-    return rgb.plain() ? convertRowsPlain<3>(px, pitch, w, h, out) : convertRowsMasks<3>(px, pitch, w, h, rgb, out);
-  if (bytes == 4)
-    return rgb.plain() ? convertRowsPlain<4>(px, pitch, w, h, out) : convertRowsMasks<4>(px, pitch, w, h, rgb, out);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      out[size_t(y) * w + x] = rgb(loadPixel(px + size_t(y) * pitch + size_t(x) * bytes, std::min(bytes, 4)));
+  pixels.resize(size_t(surface.width()) * size_t(surface.height()));
+  convertFrame(surface, pixels.data(), size_t(surface.width()), tableFormat_, table_);
+}
+
+void ArgbConverter::convert(const Surface& surface, uint32_t* out, size_t outPitch) {
+  convertFrame(surface, out, outPitch, tableFormat_, table_);
 }
 
 void surfaceToArgb(const Surface& surface, std::vector<uint32_t>& pixels) { ArgbConverter().convert(surface, pixels); }

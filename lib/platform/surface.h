@@ -148,6 +148,8 @@ void surfaceToArgb(const Surface& surface, std::vector<uint32_t>& pixels);
 class ArgbConverter {
  public:
   void convert(const Surface& surface, std::vector<uint32_t>& pixels);
+  // Into rows of outPitch pixels (at least the surface's width).
+  void convert(const Surface& surface, uint32_t* out, size_t outPitch);
 
  private:
   std::optional<PixelFormat> tableFormat_;

@@ -201,7 +201,10 @@ TEST(SurfaceFillAndConvert, MatchAPerPixelModelForEveryPixelSizeOnRandomRectangl
                                  PixelFormat::rgb32(),
                                  PixelFormat{32, 0xFF, 0xFF00, 0xFF0000, 0},
                                  PixelFormat{24, 0x3F000, 0xFC0, 0x3F, 0},
-                                 PixelFormat{8, 0xE0, 0x1C, 0x3, 0}};
+                                 PixelFormat{8, 0xE0, 0x1C, 0x3, 0},
+                                 PixelFormat{16, 0x1F, 0x7E0, 0xF800, 0},
+                                 PixelFormat{16, 0xF00, 0xF0, 0xF, 0xF000},
+                                 PixelFormat{16, 0xFFC0, 0x38, 0x7, 0}};
   std::mt19937 rng(5);
   for (const PixelFormat& f : formats) {
     SCOPED_TRACE(f.bits);
@@ -223,9 +226,20 @@ TEST(SurfaceFillAndConvert, MatchAPerPixelModelForEveryPixelSizeOnRandomRectangl
     }
     std::vector<uint32_t> argb;
     platform::ArgbConverter converter;
-    for (int pass = 0; pass < 2; ++pass) {  // the second pass reuses the converter's table
-      converter.convert(s, argb);
-      ASSERT_EQ(argb.size(), size_t(w) * size_t(h));
+    // The second pass reuses the converter's table; the third writes rows wider than the frame, as into a
+    // window's own image, and leaves the pixels beyond the frame alone.
+    for (int pass = 0; pass < 3; ++pass) {
+      size_t outPitch = size_t(w);
+      if (pass < 2) {
+        converter.convert(s, argb);
+        ASSERT_EQ(argb.size(), size_t(w) * size_t(h));
+      } else {
+        outPitch = size_t(w) + 3;
+        argb.assign(outPitch * size_t(h), 0x5A5A5A5Au);
+        converter.convert(s, argb.data(), outPitch);
+        for (int y = 0; y < h; ++y)
+          for (size_t x = size_t(w); x < outPitch; ++x) ASSERT_EQ(argb[size_t(y) * outPitch + x], 0x5A5A5A5Au);
+      }
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
           uint32_t p = 0;
@@ -233,7 +247,7 @@ TEST(SurfaceFillAndConvert, MatchAPerPixelModelForEveryPixelSizeOnRandomRectangl
           const uint32_t expected = f.palettised() ? 0xFF000000u | (s.palette()[p] & 0xFFFFFF)
                                                    : 0xFF000000u | channelByte(p, f.red) << 16 |
                                                          channelByte(p, f.green) << 8 | channelByte(p, f.blue);
-          ASSERT_EQ(argb[size_t(y) * w + x], expected) << x << "," << y;
+          ASSERT_EQ(argb[size_t(y) * outPitch + size_t(x)], expected) << x << "," << y << " pass " << pass;
         }
     }
   }

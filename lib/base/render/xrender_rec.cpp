@@ -37,12 +37,19 @@ uint64_t primitivesOf(D3DPRIMITIVETYPE t, unsigned long n) {
   }
 }
 
+// Whether s starts with prefix; inline, since the counting mode asks it for every call a benchmark makes.
+constexpr bool startsWith(const char* s, const char* prefix) {
+  for (; *prefix; ++s, ++prefix)
+    if (*s != *prefix) return false;
+  return true;
+}
+
 // In counting mode: adds a call by its name and tells the caller to log nothing.
 bool counted(const char* name) {
   TXrenderRec& r = rec();
   if (!r.counting) return false;
   ++r.counts.calls;
-  if (std::strncmp(name, "State", 5) == 0 || std::strncmp(name, "alphaSort", 9) == 0) ++r.counts.stateChanges;
+  if (startsWith(name, "State") || startsWith(name, "alphaSort")) ++r.counts.stateChanges;
   return true;
 }
 

@@ -360,25 +360,29 @@ TEST_F(Krx, ManyRepeatsAndFarCoordinatesWalkTheSameTexels) {
   }
 }
 
-// The texel walk of a line takes its coordinates into the texture once and steps with a conditional subtract; on
-// random lines (inside, crossing and far outside the texture, steps up to many repeats a pixel, odd sizes and texel
-// strides) it reads what a floor modulo of each pixel's texel reads.
+// The texel walk of a line masks power-of-two textures and takes the coordinates of others into the texture once,
+// stepping with a conditional subtract; on random lines (inside, crossing and far outside the texture, steps up to
+// many repeats a pixel, odd and power-of-two sizes, texel strides, with and without header bytes before the
+// texels that a walk reading four bytes at a time needs) it reads what a floor modulo of each pixel's texel reads.
 TEST(KrxTexelRow, RepeatingWalksReadTheTexelsOfAFloorModuloPerPixel) {
   std::mt19937_64 rng(40);
   const auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
   const auto floorMod = [](int64_t a, int64_t b) { return ((a % b) + b) % b; };
   for (int round = 0; round < 4000; ++round) {
-    const int w = int(pick(1, 70)), h = int(pick(1, 70));
-    const unsigned stride = unsigned(pick(1, 2));
-    std::vector<uint8_t> texels(size_t(w) * size_t(h) * stride);
-    for (auto& b : texels) b = uint8_t(pick(0, 255));
+    const bool powers = round % 4 == 3;
+    const int w = powers ? 1 << pick(0, 7) : int(pick(1, 70)), h = powers ? 1 << pick(0, 7) : int(pick(1, 70));
+    const unsigned stride = powers ? 1u << pick(0, 2) : unsigned(pick(1, 2));
+    const unsigned headroom = powers && round % 8 == 7 ? 3 : 0;
+    std::vector<uint8_t> entry(headroom + size_t(w) * size_t(h) * stride);
+    for (auto& b : entry) b = uint8_t(pick(0, 255));
+    const uint8_t* texels = entry.data() + headroom;
     const int64_t reach = round % 3 == 0 ? int64_t(w) << 16 : round % 3 == 1 ? int64_t(8 * w) << 16 : int64_t{1} << 40;
     const int64_t u = pick(-reach, reach), v = pick(-reach, reach);
     const int64_t stepReach = round % 2 ? int64_t{1} << 17 : int64_t(3 * std::max(w, h)) << 16;
     const int64_t du = pick(-stepReach, stepReach), dv = pick(-stepReach, stepReach);
     const int n = int(pick(1, 300));
     std::vector<uint8_t> got(size_t(n), 0);
-    GLrenderKRXTexelRow({texels.data(), w, h, stride}, u, v, du, dv, got.data(), n);
+    GLrenderKRXTexelRow({texels, w, h, stride, headroom}, u, v, du, dv, got.data(), n);
     for (int x = 0; x < n; ++x) {
       const int64_t tu = floorMod((u + x * du) >> 16, w), tv = floorMod((v + x * dv) >> 16, h);
       ASSERT_EQ(got[size_t(x)], texels[size_t(tv) * size_t(w) * stride + size_t(tu) * stride])

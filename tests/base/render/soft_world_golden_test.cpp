@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/xmem.h"
 #include "data/xbit.h"
 #include "golden_check.h"
 #include "platform/surface.h"
@@ -76,6 +77,27 @@ TEST_F(SoftWorldGolden, LightmapsComeFromTheGenerator) {
     EXPECT_EQ(entry[3], 255u) << std::hex << p.lightmap;
   }
   EXPECT_GT(lightmaps, 0);
+}
+
+// A level's lightmaps and textures are made once: while neither the level nor its light layers change, a second
+// frame of the same view takes them from the cache and allocates nothing there, in either driver.
+TEST_F(SoftWorldGolden, ASecondFrameOfTheSameViewMakesNoLightmapOrTextureAgain) {
+  const struct {
+    const char* driver;
+    unsigned flag;
+  } drivers[] = {{"KRZ", 0x400u}, {"KRX", 0x200u}};
+  for (const auto& d : drivers) {
+    SCOPED_TRACE(d.driver);
+    start(d.driver, d.flag);
+    if (std::string(d.driver) == "KRX") GLrenderFunc.Clut(tools::kSwWorldLookup);
+    const CXvec3 eye{40, -64, 40}, angles{0, -0.7853982f, 0};
+    scene.drawFrame(eye, angles, 320, 240);
+    const unsigned made = GLmemStat.alloc;
+    EXPECT_GT(made, 0u) << "the first frame made the lightmaps it shows";
+    scene.drawFrame(eye, angles, 320, 240);
+    EXPECT_EQ(GLmemStat.alloc, made);
+    GLrenderExit();
+  }
 }
 
 TEST_F(SoftWorldGolden, LevelViewsDrawTheSameFrameEveryTime) {

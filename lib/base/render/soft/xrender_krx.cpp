@@ -6,7 +6,10 @@
 // written once, with the texel or colour of the last triangle over it.
 #include "render/soft/xrender_krx.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,7 +42,8 @@ struct Texture {
   std::unique_ptr<CXrenderEntry> entry;
   const uint8_t* texels = nullptr;
   int width = 0, height = 0;
-  unsigned stride = 1;  // bytes per texel; the index is the first byte
+  unsigned stride = 1;    // bytes per texel; the index is the first byte
+  unsigned headroom = 0;  // bytes of the entry before the texels
 };
 
 struct Driver {
@@ -119,6 +123,7 @@ void loadTexture(unsigned id, unsigned sub) {
   d.tex.width = int(hdr.width);
   d.tex.height = int(hdr.height);
   d.tex.stride = stride;
+  d.tex.headroom = unsigned(d.tex.texels - entry->data());
   d.tex.entry = std::move(entry);
 }
 
@@ -131,19 +136,22 @@ struct Point {
 };
 
 // x walks in whole pixels with an error term; u and v in 16.16 texels held in 64 bits, since a texture repeated
-// many times across a triangle, or a sub-pixel triangle spanning a repeat, passes the 32-bit range.
+// many times across a triangle, or a sub-pixel triangle spanning a repeat, passes the 32-bit range. Only a left
+// edge's u and v are read, so a right edge steps x alone. The error term's carry is taken without a branch: it
+// comes at no pattern a predictor learns.
 struct Edge {
   int32_t x = 0, xStep = 0, errStep = 0, denom = 1, err = 0, y = 0, lines = 0;
   int64_t u = 0, uStep = 0, uStepPlus = 0, v = 0, vStep = 0, vStepPlus = 0;
+  template <bool texels>
   void step() {
-    x += xStep;
     err += errStep;
-    if (err >= denom) {
-      err -= denom;
-      x += 1;
-      u += uStepPlus, v += vStepPlus;
-    } else {
-      u += uStep, v += vStep;
+    const int32_t carry = err >= denom ? 1 : 0;
+    err -= denom & -carry;
+    x += xStep + carry;
+    if constexpr (texels) {
+      const int64_t mask = -int64_t(carry);
+      u += uStep + ((uStepPlus - uStep) & mask);
+      v += vStep + ((vStepPlus - vStep) & mask);
     }
     y += 1;
   }
@@ -198,11 +206,23 @@ class Coverage {
     full_.assign(lines, 0);
     width_ = width;
   }
+  // Whether every line of [y0, y1] is covered from edge to edge.
+  bool linesFull(int y0, int y1) const {
+    for (int y = y0; y <= y1; ++y)
+      if (!full_[size_t(y)]) return false;
+    return true;
+  }
   // Calls visit(a, b) for each run of [x0, x1) on line y not covered yet, then covers [x0, x1).
   template <class Visit>
   void cover(size_t y, int x0, int x1, Visit&& visit) {
     if (full_[y]) return;
     std::vector<Run>& line = runs_[y];
+    if (line.empty()) {
+      visit(x0, x1);
+      line.push_back({x0, x1});
+      if (x0 <= 0 && x1 >= width_) full_[y] = 1;
+      return;
+    }
     const auto first = std::lower_bound(line.begin(), line.end(), x0, [](const Run& r, int x) { return r.end < x; });
     Run merged{x0, x1};
     int x = x0;
@@ -244,13 +264,13 @@ struct SpanSource {
 };
 
 // Draws the pixels of the line's [left.x, right.x) on the surface that no later triangle covers.
-void drawSpan(const Edge& left, const Edge& right, const SpanSource& source, const Gradients& g) {
-  const Driver& d = drv();
+void drawSpan(const Driver& d, Coverage& covered, const Edge& left, const Edge& right, const SpanSource& source,
+              const Gradients& g) {
   if (left.y < 0 || left.y >= int(d.scrHo)) return;
   const int x0 = std::max(left.x, 0), x1 = std::min(right.x, int(d.scrBr));
   if (x0 >= x1) return;
   uint8_t* out = d.lockPtr + size_t(left.y) * d.lockPitch;
-  coverage().cover(size_t(left.y), x0, x1, [&](int a, int b) {
+  covered.cover(size_t(left.y), x0, x1, [&](int a, int b) {
     XSoft::sw_pixels_drawn += uint64_t(b - a);
     if (!source.texture.texels) {
       std::memset(out + a, source.colour, size_t(b - a));
@@ -303,7 +323,7 @@ void triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) 
   if (t.texels) {
     if (d.texSlot < 0) {
       d.texSlot = int(d.frameTextures.size());
-      d.frameTextures.push_back({t.texels, t.width, t.height, t.stride});
+      d.frameTextures.push_back({t.texels, t.width, t.height, t.stride, t.headroom});
     }
     kept.texture = d.texSlot;
   } else {
@@ -343,22 +363,33 @@ void rasterize(const D3DTLVERTEX& a, const D3DTLVERTEX& b0, const D3DTLVERTEX& c
   }
   std::sort(p, p + 3, [](const Point& l, const Point& r) { return l.y < r.y; });
   const Point &top = p[0], &middle = p[1], &bottom = p[2];
+  // A triangle whose lines later ones covered from edge to edge draws nothing.
+  Coverage& covered = coverage();
+  const int firstLine = int(std::max<int64_t>(floorDiv(top.y, 16), 0));
+  const int lastLine = int(std::min<int64_t>(floorDiv(int64_t(bottom.y) + 15, 16), int64_t(d.scrHo) - 1));
+  if (firstLine > lastLine || covered.linesFull(firstLine, lastLine)) return;
   // Middle vertex left of the long edge: the short edges are the left side.
   const int64_t side = (int64_t(bottom.x) - top.x) * (int64_t(middle.y) - top.y) -
                        (int64_t(middle.x) - top.x) * (int64_t(bottom.y) - top.y);
   const bool middleLeft = side > 0;
   Edge longEdge = calcEdge(top, bottom, g);
   Edge shortEdges[2] = {calcEdge(top, middle, g), calcEdge(middle, bottom, g)};
-  for (Edge& s : shortEdges) {
-    for (int i = 0; i < s.lines; ++i) {
+  const auto walk = [&]<bool texels>() {
+    for (Edge& s : shortEdges) {
       Edge& l = middleLeft ? s : longEdge;
       Edge& r = middleLeft ? longEdge : s;
-      if (longEdge.y >= int(d.scrHo)) return;
-      if (longEdge.y >= 0) drawSpan(l, r, source, g);
-      s.step();
-      longEdge.step();
+      for (int i = 0; i < s.lines; ++i) {
+        if (longEdge.y >= int(d.scrHo)) return;
+        if (longEdge.y >= 0) drawSpan(d, covered, l, r, source, g);
+        l.template step<texels>();
+        r.template step<false>();
+      }
     }
-  }
+  };
+  if (t.texels)
+    walk.template operator()<true>();
+  else
+    walk.template operator()<false>();
 }
 
 // Draws the frame's kept triangles, last first, and lets go of the textures only they used.
@@ -653,13 +684,79 @@ int64_t wrapFixed(int64_t v, int64_t size) {
   return r < 0 ? r + size : r;
 }
 
+bool powerOfTwo(unsigned n) { return n != 0 && (n & (n - 1)) == 0; }
+
+// Where a texel lies in a texture whose sides and texel size are powers of two: its offset is masked out of u and
+// v. Their low 32 bits suffice, since 2^32 is a whole number of repeats of any side up to 2^16 texels, so the walk
+// wraps without a test.
+struct MaskedWalk {
+  int uShift, vShift;
+  uint32_t uMask, vMask;
+  explicit MaskedWalk(const TXrenderKRXTexels& t) {
+    const int strideBits = std::countr_zero(t.stride), rowBits = std::countr_zero(unsigned(t.width)) + strideBits;
+    uShift = 16 - strideBits, vShift = 16 - rowBits;
+    uMask = uint32_t(t.width - 1) << strideBits, vMask = uint32_t(t.height - 1) << rowBits;
+  }
+  uint32_t at(uint32_t u, uint32_t v) const { return ((u >> uShift) & uMask) | ((v >> vShift) & vMask); }
+};
+
+void maskedRow(const uint8_t* texels, const MaskedWalk& m, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+               uint8_t* out, int n) {
+  for (int x = 0; x < n; ++x, u += du, v += dv) out[x] = texels[m.at(u, v)];
+}
+
+// Eight pixels at a time: the offsets on 32-bit lanes, the texels gathered as the last byte of the four bytes that
+// end at each (the texture's entry holds its header before the texels, so these reads stay inside it).
+[[gnu::target("avx2")]] void maskedRowAvx2(const uint8_t* texels, const MaskedWalk& m, uint32_t u, uint32_t v,
+                                           uint32_t du, uint32_t dv, uint8_t* out, int n) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i us = _mm256_add_epi32(_mm256_set1_epi32(int(u)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(du))));
+  __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(int(v)), _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(dv))));
+  const __m256i du8 = _mm256_set1_epi32(int(du * 8)), dv8 = _mm256_set1_epi32(int(dv * 8));
+  const __m128i uShift = _mm_cvtsi32_si128(m.uShift), vShift = _mm_cvtsi32_si128(m.vShift);
+  const __m256i uMask = _mm256_set1_epi32(int(m.uMask)), vMask = _mm256_set1_epi32(int(m.vMask));
+  const __m256i lastBytes = _mm256_setr_epi8(3, 7, 11, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 3, 7, 11, 15,
+                                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const auto* base = reinterpret_cast<const int*>(texels - 3);
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const __m256i at = _mm256_or_si256(_mm256_and_si256(_mm256_srl_epi32(us, uShift), uMask),
+                                       _mm256_and_si256(_mm256_srl_epi32(vs, vShift), vMask));
+    const __m256i picked = _mm256_shuffle_epi8(_mm256_i32gather_epi32(base, at, 1), lastBytes);
+    const uint32_t low = uint32_t(_mm256_cvtsi256_si32(picked));
+    const uint32_t high = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(picked, 1)));
+    std::memcpy(out + x, &low, 4);
+    std::memcpy(out + x + 4, &high, 4);
+    us = _mm256_add_epi32(us, du8);
+    vs = _mm256_add_epi32(vs, dv8);
+  }
+  maskedRow(texels, m, u + uint32_t(x) * du, v + uint32_t(x) * dv, du, dv, out + x, n - x);
+}
+
+bool hasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
 }  // namespace
 
-// A line inside the texture walks as it is. Otherwise u and v are taken into [0, size << 16) once, as are the
-// steps, so each pixel's step needs one conditional subtract and no division.
+// Power-of-two textures (the usual ones) wrap by masking. Otherwise a line inside the texture walks as it is;
+// one that is not has u and v taken into [0, size << 16) once, as are the steps, so each pixel's step needs one
+// conditional subtract and no division.
 void GLrenderKRXTexelRow(const TXrenderKRXTexels& t, int64_t u, int64_t v, int64_t du, int64_t dv, uint8_t* out,
                          int n) {
   if (n <= 0 || !t.texels || t.width <= 0 || t.height <= 0) return;
+  if (powerOfTwo(unsigned(t.width)) && powerOfTwo(unsigned(t.height)) && powerOfTwo(t.stride) && t.stride <= 8 &&
+      t.width <= 4096 && t.height <= 4096) {
+    const MaskedWalk m(t);
+    const uint32_t u32 = uint32_t(uint64_t(u)), v32 = uint32_t(uint64_t(v));
+    const uint32_t du32 = uint32_t(uint64_t(du)), dv32 = uint32_t(uint64_t(dv));
+    if (n >= 8 && t.headroom >= 3 && hasAvx2())
+      maskedRowAvx2(t.texels, m, u32, v32, du32, dv32, out, n);
+    else
+      maskedRow(t.texels, m, u32, v32, du32, dv32, out, n);
+    return;
+  }
   const size_t rowBytes = size_t(t.width) * t.stride;
   const int64_t uSize = int64_t(t.width) << 16, vSize = int64_t(t.height) << 16;
   const int64_t uEnd = u + int64_t(n - 1) * du, vEnd = v + int64_t(n - 1) * dv;

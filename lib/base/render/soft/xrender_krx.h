@@ -31,11 +31,13 @@ const std::array<uint8_t, 512>& GLrenderKRXColourCube();
 
 // One line of texels: n pixels from 16.16 texel coordinates (u, v) stepping (du, dv) per pixel; the texture (rows of
 // width texels, `stride` bytes each, the index first) repeats beyond its edges, so any coordinate reads texel
-// ((u >> 16) mod width, (v >> 16) mod height).
+// ((u >> 16) mod width, (v >> 16) mod height). Bytes before the texels that may be read (a texture entry's header)
+// let the walk read texels four bytes at a time.
 struct TXrenderKRXTexels {
   const uint8_t* texels = nullptr;
   int width = 0, height = 0;
   unsigned stride = 1;
+  unsigned headroom = 0;
 };
 void GLrenderKRXTexelRow(const TXrenderKRXTexels& t, int64_t u, int64_t v, int64_t du, int64_t dv, uint8_t* out, int n);
 
