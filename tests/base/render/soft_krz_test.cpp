@@ -564,6 +564,66 @@ TEST_F(Krz, MoreThanAThousandTexturesInAFrameEvictTheOldest) {
   EXPECT_EQ(front(4, 4), testColour(5));
 }
 
+// A texture the table let go for want of entries comes back as it was converted, without being fetched again,
+// until it is invalidated (a lightmap whose light changed, a texture made anew) or the textures are flushed (another
+// level): then its new texels show.
+TEST_F(Krz, ATextureLetGoForWantOfEntriesComesBackAsConvertedUntilInvalidatedOrFlushed) {
+  constexpr unsigned kFirst = 0x1000, kCount = 1001;
+  struct Case {
+    const char* name;
+    void (*between)();
+    unsigned shown;     // colour index on the texture when it comes back
+    size_t tableAfter;  // entries in the table then
+  };
+  const Case cases[] = {
+      {"nothing between", [] {}, 5, 1000},
+      {"invalidated", [] { GLrenderFunc.TexInvalidate(kFirst, 0); }, 6, 1000},
+      {"flushed", [] { GLrenderFunc.Flush(); }, 6, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GLrenderKRZForgetTextures();
+    for (unsigned i = 0; i < kCount; ++i) serveTexture(kFirst + i, 1, 1, 0, {5});
+    startWindow(32, 32);
+    frame([&] {
+      for (unsigned i = 0; i < kCount; ++i) GLrenderFunc.StateTexture(kFirst + i, 0);
+    });
+    auto ids = GLrenderKRZCachedIds();
+    ASSERT_EQ(std::count(ids.begin(), ids.end(), kFirst), 0) << "the first texture left the table";
+    EXPECT_EQ(GLrenderKRZStats().keptTextures, 1);
+    serveTexture(kFirst, 1, 1, 0, {6});
+    c.between();
+    frame([&] {
+      GLrenderFunc.StateTexture(kFirst, 0);
+      quad(0, 0, 8, 8);
+    });
+    EXPECT_EQ(front(4, 4), testColour(c.shown));
+    ids = GLrenderKRZCachedIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kFirst), 1);
+    EXPECT_EQ(ids.size(), c.tableAfter);
+    GLrenderExit();
+  }
+}
+
+// Textures kept aside are bounded: beyond four times the table's entries the longest kept are dropped.
+TEST_F(Krz, TexturesKeptAsideStayWithinTheirBound) {
+  constexpr unsigned kFirst = 0x1000, kCount = 5200;
+  for (unsigned i = 0; i < kCount; ++i) serveTexture(kFirst + i, 1, 1, 0, {uint8_t(5 + i % 2)});
+  startWindow(32, 32);
+  frame([&] {
+    for (unsigned i = 0; i < kCount; ++i) GLrenderFunc.StateTexture(kFirst + i, 0);
+  });
+  EXPECT_EQ(GLrenderKRZStats().keptTextures, 4000);
+  // The most recently let go is kept, the first one is not; both still draw.
+  for (const unsigned id : {kFirst, kFirst + kCount - 1001}) {
+    frame([&] {
+      GLrenderFunc.StateTexture(id, 0);
+      quad(0, 0, 8, 8);
+    });
+    EXPECT_EQ(front(4, 4), testColour(5 + (id - kFirst) % 2)) << std::hex << id;
+  }
+}
+
 TEST_F(Krz, InvalidateAndFlushDropCachedTexels) {
   serveTexture(0x800, 1, 1, 0, {5});
   serveTexture(0x801, 1, 1, 0, {6});

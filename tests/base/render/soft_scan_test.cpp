@@ -388,6 +388,47 @@ TEST_F(SoftScan, ModulatedPixelsMatchThePlainArithmeticOnEveryPathInEachFormat) 
   }
 }
 
+// Runs of texels by direct index on every path give the texels the carry walk reaches: steps forward and back,
+// fractions that carry and those that do not, rows of every width, runs of every length up to a few vector widths.
+TEST_F(SoftScan, TexelRunsReadTheTexelsOfTheCarryWalkOnEveryPath) {
+  std::mt19937 random(41);
+  const struct {
+    const char* name;
+    sw_texel_run_path path;
+  } paths[] = {{"scalar", sw_texel_run_path::scalar}, {"AVX2", sw_texel_run_path::avx2}};
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p.name);
+    const sw_texel_run_fn fn = sw_texel_run_function(p.path);
+    if (!fn) {
+      EXPECT_EQ(p.path, sw_texel_run_path::avx2) << "the scalar path always serves";
+      continue;
+    }
+    for (int round = 0; round < 500; ++round) {
+      const uint32_t log2 = random() % 8;
+      const int32_t w = int32_t(1u << log2), h = 1 + int32_t(random() % 40);
+      std::vector<uint16_t> texels(size_t(w) * size_t(h));
+      for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint16_t>(0x2000 + i);
+      const long count = long(random() % 40);
+      // A walk from a point inside the texture to another one, by steps truncated toward zero as the spans make
+      // them.
+      const auto inside = [&](int32_t size) { return int32_t(random() % uint32_t(size * 65536)); };
+      const int32_t s0 = inside(w), t0 = inside(h), s1 = inside(w), t1 = inside(h);
+      const int32_t ds = count > 1 ? (s1 - s0) / int32_t(count - 1) : 0,
+                    dt = count > 1 ? (t1 - t0) / int32_t(count - 1) : 0;
+      std::vector<uint16_t> want(size_t(count) + 1, 0xFFFF), got = want;
+      sw_texture_ptr = texels.data();
+      sw_twidth_log2 = log2;
+      sw_span_wrap = false;
+      sw_set_steps(ds, dt);
+      sw_span_state st;
+      st.s = s0, st.t = t0;
+      texture_scanline_affine_unlit(want.data(), 0, &st, count);
+      fn(texels.data(), log2, s0, t0, ds, dt, count, got.data());
+      ASSERT_EQ(got, want) << "round " << round << " s " << s0 << " t " << t0 << " ds " << ds << " dt " << dt;
+    }
+  }
+}
+
 // A modulated span longer than the runs the texel walk gathers, through the scan converter: each pixel the frame's
 // pixel times the texel under it.
 TEST_F(SoftScan, LongModulatedSpansTakeEveryTexelOnce) {

@@ -8,7 +8,9 @@
 #include <bit>
 #include <bitset>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <unordered_map>
 
 #include "data/xlanguage.h"
 #include "debug/lib/libmain.h"
@@ -32,16 +34,18 @@ constexpr int kCacheEntries = 1000;
 // a frame's own textures are never converted anew in the next one.
 constexpr unsigned kMaxTextureSide = 1024;
 constexpr unsigned kCacheTrimBytes = 2 * kMaxTextureSide * kMaxTextureSide * 2;
+// Textures the table let go for want of entries are kept aside up to these bounds.
+constexpr size_t kSpareEntries = 4 * kCacheEntries;
+constexpr size_t kSpareBytes = kCacheTrimBytes;
 constexpr int kColourTables = 64;
 constexpr unsigned kMaxModeHeight = XSoft::kMaxLines;
 constexpr unsigned kMaxModeWidth = XSoft::kMaxWidth;
 constexpr unsigned kEnumFlag = 0x400;
 constexpr int kEnumOrder = 910;
 
-// One cached texture: texels in rows padded to a power-of-two pitch.
+// One cached texture: texels in rows padded to a power-of-two pitch (its age stands in Driver::ages).
 struct TXrenderKRZtc {
   unsigned id = 0;
-  unsigned age = 0;
   uint8_t log2 = 0;
   uint8_t smallType = 3, bigType = 4;
   int width = 0, height = 0;
@@ -62,6 +66,19 @@ struct TXrenderTri {
   float key = 0;
   bool wrap = false;
   Blend blend = Blend::write;
+};
+
+// Converted textures the table let go for want of entries (not for memory, nor invalidated): a texture that comes
+// back takes its texels from here instead of being fetched and converted again. The longest kept go first.
+struct Spare {
+  struct Kept {
+    uint64_t stamp = 0;
+    TXrenderKRZtc entry;
+  };
+  std::unordered_map<unsigned, Kept> byId;
+  std::deque<std::pair<unsigned, uint64_t>> order;  // (id, stamp) as kept; stale pairs are skipped
+  uint64_t stamps = 0;
+  size_t bytes = 0;
 };
 
 struct State {
@@ -95,7 +112,10 @@ struct Driver {
   TXrenderKRZtc* pTex = nullptr;
   std::vector<TXrenderTri> alphaTri;
   std::vector<TXrenderKRZtc> tc;
-  std::vector<std::vector<uint16_t>> retired;  // texels registered triangles may still read this frame
+  std::unordered_map<unsigned, size_t> slotOf;  // id -> its entry in tc
+  std::vector<unsigned> ages;                   // ages[i]: tcAge at the last use of tc[i], searched for the oldest
+  std::vector<std::vector<uint16_t>> retired;   // texels registered triangles may still read this frame
+  Spare spare;
   unsigned tcAge = 0;
   unsigned frameAge = 0;  // the first age given in the current frame: entries used in it are not trimmed
   unsigned tcMemSum = 0;
@@ -175,8 +195,49 @@ void retire(TXrenderKRZtc& e) {
   d.retired.push_back(std::move(e.texels));
 }
 
-// Removes cache entry i, moving the last entry into its slot.
-void dropEntry(size_t i) {
+// Drops the kept texture of `id`, if any; its texels live to the end of the frame.
+void forgetSpare(unsigned id) {
+  Spare& sp = drv().spare;
+  const auto at = sp.byId.find(id);
+  if (at == sp.byId.end()) return;
+  sp.bytes -= at->second.entry.texels.size() * 2;
+  drv().retired.push_back(std::move(at->second.entry.texels));
+  sp.byId.erase(at);
+}
+
+void forgetAllSpare() {
+  Spare& sp = drv().spare;
+  for (auto& [id, kept] : sp.byId) drv().retired.push_back(std::move(kept.entry.texels));
+  sp.byId.clear();
+  sp.order.clear();
+  sp.bytes = 0;
+}
+
+// Keeps a texture the table lets go, dropping the longest kept beyond the bounds.
+void keepSpare(TXrenderKRZtc&& e) {
+  Spare& sp = drv().spare;
+  forgetSpare(e.id);
+  const unsigned id = e.id;
+  sp.bytes += e.texels.size() * 2;
+  sp.order.emplace_back(id, ++sp.stamps);
+  sp.byId[id] = Spare::Kept{sp.stamps, std::move(e)};
+  while ((sp.byId.size() > kSpareEntries || sp.bytes > kSpareBytes) && !sp.order.empty()) {
+    const auto [oldId, stamp] = sp.order.front();
+    sp.order.pop_front();
+    const auto at = sp.byId.find(oldId);
+    if (at != sp.byId.end() && at->second.stamp == stamp) forgetSpare(oldId);
+  }
+  // Stale pairs of ids taken back do not pile up.
+  if (sp.order.size() > 2 * kSpareEntries) {
+    std::erase_if(sp.order, [&sp](const std::pair<unsigned, uint64_t>& o) {
+      const auto at = sp.byId.find(o.first);
+      return at == sp.byId.end() || at->second.stamp != o.second;
+    });
+  }
+}
+
+// Removes cache entry i, moving the last entry into its slot; `keep` puts its texels aside for a return.
+void dropEntry(size_t i, bool keep = false) {
   Driver& d = drv();
   TXrenderKRZtc* moved = &d.tc.back();
   if (d.pTex == &d.tc[i]) {
@@ -184,20 +245,27 @@ void dropEntry(size_t i) {
     d.curState.texture = d.curState.sub = 0;
     setUntextured();
   }
-  retire(d.tc[i]);
+  if (keep) {
+    d.tcMemSum -= unsigned(d.tc[i].texels.size() * 2);
+    keepSpare(std::move(d.tc[i]));
+  } else {
+    retire(d.tc[i]);
+  }
+  d.slotOf.erase(d.tc[i].id);
+  d.ages[i] = d.ages.back();
+  d.ages.pop_back();
   if (moved != &d.tc[i]) {
     d.tc[i] = std::move(*moved);
+    d.slotOf[d.tc[i].id] = i;
     if (d.pTex == moved) d.pTex = &d.tc[i];
   }
   d.tc.pop_back();
 }
 
+// The first of the least recently used entries.
 size_t oldestEntry() {
-  const auto& tc = drv().tc;
-  size_t best = 0;
-  for (size_t i = 1; i < tc.size(); ++i)
-    if (tc[i].age < tc[best].age) best = i;
-  return best;
+  const auto& ages = drv().ages;
+  return size_t(std::min_element(ages.begin(), ages.end()) - ages.begin());
 }
 
 constexpr uint32_t kDirectColour = kTexFlag565 | kTexFlag1555 | kTexFlag4444 | kTexFlag8888;
@@ -279,11 +347,20 @@ void convertPalettised(TXrenderKRZtc& e, const CXrenderEntry& entry, const TXdxh
 TXrenderKRZtc* findTex(unsigned id) {
   Driver& d = drv();
   d.tcAge += 1;
-  for (auto& e : d.tc)
-    if (e.id == id) {
-      e.age = d.tcAge;
-      return &e;
-    }
+  if (const auto at = d.slotOf.find(id); at != d.slotOf.end()) {
+    d.ages[at->second] = d.tcAge;
+    return &d.tc[at->second];
+  }
+  if (auto kept = d.spare.byId.extract(id)) {
+    d.spare.bytes -= kept.mapped().entry.texels.size() * 2;
+    if (d.tc.size() >= size_t(kCacheEntries)) dropEntry(oldestEntry(), true);
+    d.tc.reserve(kCacheEntries);
+    TXrenderKRZtc& e = d.tc.emplace_back(std::move(kept.mapped().entry));
+    d.slotOf[id] = d.tc.size() - 1;
+    d.ages.push_back(d.tcAge);
+    d.tcMemSum += unsigned(e.texels.size() * 2);
+    return &e;
+  }
   const CXrenderEntry entry(id, 0, 4, 12);
   if (!entry.valid()) return nullptr;
   TXdxhelpTexHdr hdr;
@@ -297,11 +374,12 @@ TXrenderKRZtc* findTex(unsigned id) {
     return nullptr;
   }
   if (!direct && !d.bPal[entry.palette()]) convertPalette(entry.palette());
-  if (d.tc.size() >= size_t(kCacheEntries)) dropEntry(oldestEntry());
+  if (d.tc.size() >= size_t(kCacheEntries)) dropEntry(oldestEntry(), true);
   d.tc.reserve(kCacheEntries);  // entries never move by growth
   TXrenderKRZtc& e = d.tc.emplace_back();
+  d.slotOf[id] = d.tc.size() - 1;
+  d.ages.push_back(d.tcAge);
   e.id = id;
-  e.age = d.tcAge;
   e.log2 = widthLog2(int(hdr.width));
   e.width = int(hdr.width);
   e.height = int(hdr.height);
@@ -356,7 +434,7 @@ void trimCache() {
   Driver& d = drv();
   while (d.tcMemSum > kCacheTrimBytes && !d.tc.empty()) {
     const size_t oldest = oldestEntry();
-    if (d.tc[oldest].age >= d.frameAge) break;  // everything left was used in the frame just ended
+    if (d.ages[oldest] >= d.frameAge) break;  // everything left was used in the frame just ended
     dropEntry(oldest);
   }
 }
@@ -563,13 +641,20 @@ void krzDrawIndex(D3DPRIMITIVETYPE type, D3DTLVERTEX* v, unsigned long nv, unsig
   XSoft::drawIndexed(type, v, nv, idx, ni, triangle);
 }
 
+// Flexible vertices are converted into one buffer the driver keeps, so that a primitive allocates nothing.
+std::vector<D3DTLVERTEX>& flexibleVertices(unsigned fvf, const void* vertices, unsigned count) {
+  static std::vector<D3DTLVERTEX> v;
+  XSoft::fromFlexible(fvf, vertices, count, v);
+  return v;
+}
+
 void krzDraw2(D3DPRIMITIVETYPE type, unsigned fvf, void* vertices, unsigned count) {
-  auto v = XSoft::fromFlexible(fvf, vertices, count);
+  auto& v = flexibleVertices(fvf, vertices, count);
   if (!v.empty()) krzDraw(type, v.data(), v.size());
 }
 
 void krzDrawIndex2(D3DPRIMITIVETYPE type, unsigned fvf, void* vertices, unsigned nv, unsigned short* idx, unsigned ni) {
-  auto v = XSoft::fromFlexible(fvf, vertices, nv);
+  auto& v = flexibleVertices(fvf, vertices, nv);
   if (!v.empty()) krzDrawIndex(type, v.data(), v.size(), idx, ni);
 }
 
@@ -698,6 +783,7 @@ void krzStateAlphaBlend(int src, int dst) {
 }
 
 void krzTexInvalidate(unsigned id, unsigned) {
+  forgetSpare(id);
   auto& tc = drv().tc;
   for (size_t i = 0; i < tc.size(); ++i)
     if (tc[i].id == id) {
@@ -708,6 +794,7 @@ void krzTexInvalidate(unsigned id, unsigned) {
 
 void krzFlush() {
   while (!drv().tc.empty()) dropEntry(drv().tc.size() - 1);
+  forgetAllSpare();
 }
 
 std::unique_ptr<CXbuf> krzGetBackBuffer() {
@@ -786,7 +873,7 @@ void GLrenderKRZSetDisplaySizes(std::vector<std::pair<unsigned, unsigned>> sizes
 
 TXrenderKRZStats GLrenderKRZStats() {
   const Driver& d = drv();
-  return {d.lpDDS.get(), d.lpDDSmem.get(), int(d.tc.size()), d.tcMemSum, d.skippedFrames};
+  return {d.lpDDS.get(), d.lpDDSmem.get(), int(d.tc.size()), d.tcMemSum, d.skippedFrames, int(d.spare.byId.size())};
 }
 
 std::vector<unsigned> GLrenderKRZCachedIds() {

@@ -29,6 +29,7 @@ struct TXrenderKRZStats {
   int textures = 0;           // cache entries
   unsigned textureBytes = 0;  // converted texels held
   int skippedFrames = 0;
+  int keptTextures = 0;  // converted textures the table let go for want of entries, kept for their return
 };
 TXrenderKRZStats GLrenderKRZStats();
 // The cached texture ids in cache order.

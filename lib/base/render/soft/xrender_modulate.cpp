@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "render/soft/xrender_soft.h"
 
@@ -127,14 +126,13 @@ struct ModulateFormat {
     const __m256i keys = _mm256_set1_epi16(static_cast<short>(key));
     long i = 0;
     for (; i + 16 <= count; i += 16) lanes<Twice, Keyed>(dst + i, texels + i, keys);
-    // The last pixels in lanes of their own.
+    // The last pixels in lanes of their own (copied by plain loops: a few pixels, no library call).
     if (i < count) {
-      const size_t bytes = size_t(count - i) * 2;
+      const long n = count - i;
       uint16_t d16[16] = {}, t16[16] = {};
-      std::memcpy(d16, dst + i, bytes);
-      std::memcpy(t16, texels + i, bytes);
+      for (long k = 0; k < n; ++k) d16[k] = dst[i + k], t16[k] = texels[i + k];
       lanes<Twice, Keyed>(d16, t16, keys);
-      std::memcpy(dst + i, d16, bytes);
+      for (long k = 0; k < n; ++k) dst[i + k] = d16[k];
     }
   }
 };

@@ -1,9 +1,14 @@
 // Scan converters of the software rasterizer: one loop per poly type writing a horizontal run of 16-bit pixels,
 // with the tables they read (lit colour tables, the 4:4:4 alpha table, blend masks, leftover reciprocals).
-// Texel addresses advance by carries of the fixed-point fractions, so the loops hold no multiply or shift.
+// The affine loops advance texel addresses by carries of the fixed-point fractions, so they hold no multiply or
+// shift; the perspective loops fetch each run of up to 16 texels by direct index (on AVX2 lanes where the processor
+// has them), the same texels the carries reach.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "render/soft/xrender_soft.h"
 
@@ -165,6 +170,53 @@ void sw_set_steps(int32_t ds, int32_t dt) { store_steps(make_steps(ds, dt, sw_tw
 
 namespace {
 
+// The texels of a run: texel ((s + k ds) >> 16, (t + k dt) >> 16) for k < count, the same texels the carry walk
+// reaches from (s, t) by those steps.
+void texel_run_scalar(const uint16_t* tex, uint32_t log2, int32_t s, int32_t t, int32_t ds, int32_t dt, long count,
+                      uint16_t* out) {
+  for (long k = 0; k < count; ++k, s += ds, t += dt) out[k] = tex[(s >> 16) + ((t >> 16) << log2)];
+}
+
+// Eight texel indices from lanes of s and t.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i texel_indices(__m256i s, __m256i t, __m128i log2) {
+  return _mm256_add_epi32(_mm256_srai_epi32(s, 16), _mm256_sll_epi32(_mm256_srai_epi32(t, 16), log2));
+}
+
+// The indices of a run of up to 16 texels on AVX2 lanes, then the texels by plain loads (only the run's own: a
+// texel past its end need not lie in the texture).
+[[gnu::target("avx2")]] void texel_run_avx2(const uint16_t* tex, uint32_t log2, int32_t s, int32_t t, int32_t ds,
+                                            int32_t dt, long count, uint16_t* out) {
+  const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(log2));
+  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i eight_ds = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(ds) * 8u));
+  const __m256i eight_dt = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(dt) * 8u));
+  __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(s), _mm256_mullo_epi32(k, _mm256_set1_epi32(ds)));
+  __m256i vt = _mm256_add_epi32(_mm256_set1_epi32(t), _mm256_mullo_epi32(k, _mm256_set1_epi32(dt)));
+  alignas(32) int32_t index[16];
+  for (long done = 0; done < count; done += 16) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), texel_indices(vs, vt, shift));
+    vs = _mm256_add_epi32(vs, eight_ds), vt = _mm256_add_epi32(vt, eight_dt);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index + 8), texel_indices(vs, vt, shift));
+    vs = _mm256_add_epi32(vs, eight_ds), vt = _mm256_add_epi32(vt, eight_dt);
+    const long n = std::min(count - done, 16L);
+    for (long i = 0; i < n; ++i) out[done + i] = tex[index[i]];
+  }
+}
+
+bool scan_has_avx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+}  // namespace
+
+sw_texel_run_fn sw_texel_run_function(sw_texel_run_path path) {
+  if (path == sw_texel_run_path::scalar) return texel_run_scalar;
+  return scan_has_avx2() ? texel_run_avx2 : nullptr;
+}
+
+namespace {
+
 // The texel walk of the affine loops: the index of texel (s >> 16, t >> 16) and the two fractions in the high
 // halves of 32-bit accumulators; a carry out of a fraction steps one texel or one row further. Texture and steps
 // are locals of the walk, so the loop reads no memory for them.
@@ -245,7 +297,7 @@ WrapWalk wrap_walk_from(int64_t s, int64_t t, int32_t ds, int32_t dt) {
 }
 
 WrapWalk wrap_walk(int64_t s, int64_t t, int32_t ds, int32_t dt) {
-  return wrap_walk_from(wrap_fixed(s, wrap_size(sw_texture_width)), wrap_fixed(t, wrap_size(sw_texture_height)), ds,
+  return wrap_walk_from(into_range(s, wrap_size(sw_texture_width)), into_range(t, wrap_size(sw_texture_height)), ds,
                         dt);
 }
 
@@ -294,6 +346,11 @@ struct Modulate {
     if (gathered == 0) first = &d;
     texels[gathered++] = texel;
     if (gathered == kRun) finish();
+  }
+  // The next n pixels of the span with their texels, after any gathered before them.
+  void take(uint16_t* d, const uint16_t* t, long n) {
+    finish();
+    run(d, t, n, key);
   }
   void finish() {
     if (gathered > 0) run(first, texels, gathered, key);
@@ -347,6 +404,35 @@ Walk affine_pixels(uint16_t* dst, long count, Walk walk, Rule& rule) {
   return walk;
 }
 
+// The texel runs of the current texture, on the fastest path the processor has.
+struct TexelRuns {
+  const uint16_t* tex = sw_texture_ptr;
+  uint32_t log2 = sw_twidth_log2;
+  sw_texel_run_fn fetch = pick();
+  static sw_texel_run_fn pick() {
+    static const sw_texel_run_fn avx2 = sw_texel_run_function(sw_texel_run_path::avx2);
+    static const sw_texel_run_fn fn = avx2 ? avx2 : sw_texel_run_function(sw_texel_run_path::scalar);
+    return fn;
+  }
+};
+
+// A run of up to 16 pixels from (s, t) by (ds, dt): its texels are fetched first, then the rule takes them (a rule
+// that writes texels has them fetched straight into the frame).
+template <class Rule>
+void run_pixels(uint16_t* dst, long count, const TexelRuns& runs, int32_t s, int32_t t, int32_t ds, int32_t dt,
+                Rule& rule) {
+  if constexpr (std::is_same_v<Rule, WriteTexel>) {
+    runs.fetch(runs.tex, runs.log2, s, t, ds, dt, count, dst);
+  } else {
+    uint16_t texels[16];
+    runs.fetch(runs.tex, runs.log2, s, t, ds, dt, count, texels);
+    if constexpr (requires { rule.take(dst, texels, count); })
+      rule.take(dst, texels, count);
+    else
+      for (long i = 0; i < count; ++i) rule(dst[i], texels[i]);
+  }
+}
+
 // Ends a span: a rule that gathers pixels takes the last ones.
 template <class Rule>
 void finish_span(Rule& rule) {
@@ -387,7 +473,8 @@ void perspective_wrap_scanline(uint16_t* dst, const sw_span_state* st, long coun
   float soz = st->soz, toz = st->toz, ooz = st->ooz;
   int64_t ls = free_fixed(soz / ooz, g.s_bias), lt = free_fixed(toz / ooz, g.t_bias);
   const int64_t ssize = wrap_size(sw_texture_width), tsize = wrap_size(sw_texture_height);
-  int64_t ws = wrap_fixed(ls, ssize), wt = wrap_fixed(lt, tsize);
+  int64_t ws = into_range(ls, ssize), wt = into_range(lt, tsize);
+  const TexelRuns runs;
   for (long left = count; left > 0;) {
     const long n = std::min<long>(left, 16);
     soz += g.dsoz_dx * static_cast<float>(n);
@@ -397,9 +484,21 @@ void perspective_wrap_scanline(uint16_t* dst, const sw_span_state* st, long coun
     const int64_t es = rs - ls, et = rt - lt;
     const auto ds = static_cast<int32_t>(n == 16 ? es / 16 : es / n);
     const auto dt = static_cast<int32_t>(n == 16 ? et / 16 : et / n);
-    const WrapWalk end = affine_pixels(dst, n, wrap_walk_from(ws, wt, ds, dt), rule);
-    ws = into_range(end.s + (es - int64_t{ds} * n), ssize);
-    wt = into_range(end.t + (et - int64_t{dt} * n), tsize);
+    // A run that stays inside one repeat of the texture is walked without wrapping; either way the next run
+    // starts at (ws + es, wt + et) moved into the texture.
+    const auto inside = [n](int64_t from, int32_t step, int64_t size) {
+      const int64_t last = from + int64_t{step} * (n - 1);
+      return last >= 0 && last < size;
+    };
+    if (inside(ws, ds, ssize) && inside(wt, dt, tsize)) {
+      run_pixels(dst, n, runs, static_cast<int32_t>(ws), static_cast<int32_t>(wt), ds, dt, rule);
+      ws = into_range(ws + es, ssize);
+      wt = into_range(wt + et, tsize);
+    } else {
+      const WrapWalk end = affine_pixels(dst, n, wrap_walk_from(ws, wt, ds, dt), rule);
+      ws = into_range(end.s + (es - int64_t{ds} * n), ssize);
+      wt = into_range(end.t + (et - int64_t{dt} * n), tsize);
+    }
     dst += n;
     left -= n;
     ls = rs, lt = rt;
@@ -418,7 +517,6 @@ void perspective_scanline(uint16_t* line, long byte_offset, const sw_span_state*
     return;
   }
   const sw_grads g = cur_grads;
-  const uint16_t* const tex = sw_texture_ptr;
   const uint32_t log2 = sw_twidth_log2;
   const int32_t smax = s_mask, tmax = t_mask;
   float soz = st->soz, toz = st->toz, ooz = st->ooz;
@@ -426,7 +524,8 @@ void perspective_scanline(uint16_t* line, long byte_offset, const sw_span_state*
   int32_t ls = clamped_fixed(soz / ooz, g.s_bias, smax);
   int32_t lt = clamped_fixed(toz / ooz, g.t_bias, tmax);
   int32_t rs = ls, rt = lt;
-  Steps k = make_steps(0, 0, log2);
+  int32_t ds = 0, dt = 0;
+  const TexelRuns texel_runs;
   for (long run = 0; run < runs; ++run) {
     soz += g.dsoz_dx16;
     toz += g.dtoz_dx16;
@@ -434,8 +533,8 @@ void perspective_scanline(uint16_t* line, long byte_offset, const sw_span_state*
     const float z = 1.0f / ooz;
     rs = clamped_fixed(soz * z, g.s_bias, smax);
     rt = clamped_fixed(toz * z, g.t_bias, tmax);
-    k = make_steps((rs - ls) / 16, (rt - lt) / 16, log2);
-    affine_pixels(dst, 16, TexelWalk(tex, log2, ls, lt, k), rule);
+    ds = (rs - ls) / 16, dt = (rt - lt) / 16;
+    run_pixels(dst, 16, texel_runs, ls, lt, ds, dt, rule);
     dst += 16;
     ls = rs;
     lt = rt;
@@ -449,19 +548,19 @@ void perspective_scanline(uint16_t* line, long byte_offset, const sw_span_state*
     oozr = ooz + g.dooz_dx * n;
     rs = clamped_fixed(sozr / oozr, g.s_bias, smax);
     rt = clamped_fixed(tozr / oozr, g.t_bias, tmax);
-    k = make_steps(static_cast<int32_t>(static_cast<float>(rs - ls) * inv),
-                   static_cast<int32_t>(static_cast<float>(rt - lt) * inv), log2);
+    ds = static_cast<int32_t>(static_cast<float>(rs - ls) * inv);
+    dt = static_cast<int32_t>(static_cast<float>(rt - lt) * inv);
   } else if (leftover == 1) {
-    k = make_steps(0, 0, log2);
+    ds = dt = 0;
   }
-  if (leftover > 0) affine_pixels(dst, leftover, TexelWalk(tex, log2, ls, lt, k), rule);
+  if (leftover > 0) run_pixels(dst, leftover, texel_runs, ls, lt, ds, dt, rule);
   finish_span(rule);
   // The stepping state as the span left it.
   num_subdivisions = runs;
   num_leftover = leftover;
   left_s = ls, left_t = lt, right_s = rs, right_t = rt;
   soz_right = sozr, toz_right = tozr, ooz_right = oozr;
-  store_steps(k);
+  store_steps(make_steps(ds, dt, log2));
 }
 
 }  // namespace

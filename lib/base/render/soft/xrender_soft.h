@@ -146,6 +146,15 @@ sw_modulate_fn sw_modulate_function(sw_modulate_path path, bool twice, bool keye
 void sw_modulate_init(const sw_pixel_format& f);
 extern std::array<std::array<sw_modulate_fn, 2>, 2> sw_modulate_runs;
 
+// The texels of a run of pixels: texel ((s + k ds) >> 16, (t + k dt) >> 16) of a texture with rows 2^log2 texels
+// apart, for k < count (16.16 coordinates). Paths: scalar, or the indices on AVX2 lanes where the processor has
+// them. Both give the same texels.
+using sw_texel_run_fn = void (*)(const uint16_t* tex, uint32_t log2, int32_t s, int32_t t, int32_t ds, int32_t dt,
+                                 long count, uint16_t* out);
+enum class sw_texel_run_path { scalar, avx2 };
+// The run function of a path; null where the processor lacks it.
+sw_texel_run_fn sw_texel_run_function(sw_texel_run_path path);
+
 // ---- span-buffer rasterizer ----
 
 // Rasterizer input vertex: screen position, texture coordinates 0..1, colour 0..1, 1/w.

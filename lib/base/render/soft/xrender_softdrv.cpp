@@ -78,7 +78,14 @@ D3DTLVERTEX* whiteForViewMode2(D3DTLVERTEX* v) {
 
 std::vector<D3DTLVERTEX> fromFlexible(unsigned fvf, const void* vertices, unsigned count) {
   std::vector<D3DTLVERTEX> out;
-  if ((fvf & 0xE) != kFvfXyzRhw || !vertices) return out;
+  fromFlexible(fvf, vertices, count, out);
+  return out;
+}
+
+void fromFlexible(unsigned fvf, const void* vertices, unsigned count, std::vector<D3DTLVERTEX>& out) {
+  out.clear();
+  if ((fvf & 0xE) != kFvfXyzRhw || !vertices) return;
+  out.reserve(count);
   const unsigned words = GLdxhelpFVFwords(fvf);
   const auto* w = static_cast<const uint32_t*>(vertices);
   for (unsigned i = 0; i < count; ++i, w += words) {
@@ -91,7 +98,6 @@ std::vector<D3DTLVERTEX> fromFlexible(unsigned fvf, const void* vertices, unsign
     if (((fvf >> kFvfTexCountShift) & 15) > 0) std::memcpy(&v.tu, w + at, 8);
     out.push_back(v);
   }
-  return out;
 }
 
 }  // namespace XSoft

@@ -85,5 +85,7 @@ void drawIndexed(D3DPRIMITIVETYPE type, D3DTLVERTEX* v, unsigned long nv, unsign
 // Flexible vertices with transformed positions as plain vertices with their first texture set; empty for other
 // formats.
 std::vector<D3DTLVERTEX> fromFlexible(unsigned fvf, const void* vertices, unsigned count);
+// The same into `out` (its old contents replaced), so that a caller drawing many primitives reuses one buffer.
+void fromFlexible(unsigned fvf, const void* vertices, unsigned count, std::vector<D3DTLVERTEX>& out);
 
 }  // namespace XSoft

@@ -381,24 +381,18 @@ void unlink_edge(span_edge* e) {
   e->next->prev = e->prev;
 }
 
-void step_active_edges() {
-  for (span_edge* e = active_list_head.next; e != &active_list_tail;) {
-    e->x += e->dx;
-    e = e->next;
-  }
-  for (span_edge* e = active_list_head.next; e != &active_list_tail;) {
-    span_edge* next = e->next;
-    if (e->x < e->prev->x) {
-      span_edge* p = e->prev;
-      unlink_edge(e);
-      while (p->x > e->x) p = p->prev;
-      e->prev = p;
-      e->next = p->next;
-      p->next->prev = e;
-      p->next = e;
-    }
-    e = next;
-  }
+// Steps an edge to the next line and moves it back past the edges before it that now lie right of it: stepped in
+// list order, the edges form a stable insertion sort by their new x.
+void step_edge(span_edge* e) {
+  e->x += e->dx;
+  if (e->x >= e->prev->x) return;
+  span_edge* p = e->prev;
+  unlink_edge(e);
+  while (p->x > e->x) p = p->prev;
+  e->prev = p;
+  e->next = p->next;
+  p->next->prev = e;
+  p->next = e;
 }
 
 struct LinePass {
@@ -467,10 +461,13 @@ struct LinePass {
       stack_top = t->next;
     t->next = t->prev = nullptr;
   }
+  // Each edge, once its line's spans are made, is stepped to the next line in the same walk; the edges that end
+  // on this line are unlinked after it (they leave the others' order as it is).
   void walk() {
     stack_top = &tri_stack;
     tri_stack.prev = nullptr;
-    for (span_edge* e = active_list_head.next; e != &active_list_tail && !overflow; e = e->next) {
+    for (span_edge* e = active_list_head.next; e != &active_list_tail && !overflow;) {
+      span_edge* const next = e->next;
       const auto x = static_cast<int32_t>((int64_t{e->x} + 0xFFFF) >> 16);
       span_tri_info* t = e->tri;
       if (e->flags & kLeadingEdge) {
@@ -478,6 +475,8 @@ struct LinePass {
       } else if (--t->inside == 0) {
         leave(t, x);
       }
+      step_edge(e);
+      e = next;
     }
   }
 };
@@ -656,7 +655,6 @@ bool build_triangle_span_lists() {
     pass.walk();
     if (pass.overflow) return false;
     for (span_edge* e = remove_edges[size_t(y)]; e; e = e->next_remove) unlink_edge(e);
-    step_active_edges();
   }
   return true;
 }
