@@ -131,6 +131,10 @@ bool roomVisible(int room) {
   return false;
 }
 
+// The world's depth lies in [0.2, 1] (the camera set-up compresses it so); camera-relative objects in play take the
+// share before it.
+constexpr float kFixedDepthShare = 0.2f, kWorldDepthShare = 0.8f;
+
 // Fixed camera of the camera-relative objects: identity view, projection plane at word 21 spanning the view
 // width and height of words 19 and 20. The zoom narrows only the camera's own view (its field-of-view factor), so
 // what stands before the camera keeps its size and place. A player's camera (an eye distance below a unit) keeps
@@ -146,6 +150,14 @@ void setupFixedCamera(const o_camera* cam, const TXviewport& vp) {
   GLvectorCameraSetup(c, CXvec3{0, 0, 0}, CXvec3{0, 0, 0}, vp, nearDistance, farDistance);
   if (cam->w19 > 0) c[CXmatCamera::kScaleX] = vp.width * plane / cam->w19;
   if (cam->w20 > 0) c[CXmatCamera::kScaleY] = vp.height * plane / cam->w20;
+  // In play the held weapon and the HUD stand before the world whatever lies near the eye: their depth goes into
+  // [0, 0.2), before the world's [0.2, 1], so that a wall within reach does not hide them. The menu's two views
+  // measure depth alike (its shield stands behind the page's lines).
+  if (plane < 1) {
+    c[CXmatCamera::kDepthScale] *= kFixedDepthShare / kWorldDepthShare;
+    c[CXmatCamera::kDepthOffset] =
+        (c[CXmatCamera::kDepthOffset] - kFixedDepthShare) * kFixedDepthShare / kWorldDepthShare;
+  }
 }
 
 // The camera's own view: its field-of-view factor (word 18; 1 normal, below 1 narrower) magnifies it.

@@ -1024,16 +1024,69 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
                          ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;${quelm_gl_env}")
   endforeach()
 endif()
-# The range's crates through its see-through glass as a player sees them on OpenGL (game/xscreen_glass_check.sh):
-# moving the crates away changes the view through the glass; the view against its golden.
+# The scatterer's beam leaves the muzzle of the weapon drawn in hand, as a player sees it
+# (game/xscreen_beam_check.sh): the weapons hall with the scatterer's figure marked at its muzzle; fired, the beam
+# reaches from the cross-hair to the mark and no farther; on KRZ and OpenGL.
 if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
-  add_test(NAME gl.quelm.TheRangesCratesShowThroughItsGlassOnTheXScreen.OpenGL
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_glass_check.sh
-                   $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${CMAKE_SOURCE_DIR}/content/levels/range.txt
-                   ${quelm_golden}/quelm_glass_opengl_xscreen_240x120.tga
-                   $<TARGET_FILE:quelm> --driver display/OpenGL --window=640x480 --step 33)
-  set_tests_properties(gl.quelm.TheRangesCratesShowThroughItsGlassOnTheXScreen.OpenGL PROPERTIES TIMEOUT 180 LABELS gl
-                       ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;${quelm_gl_env}")
+  foreach(driver KRZ OpenGL)
+    set(arg_driver ${driver})
+    if(driver STREQUAL "OpenGL")
+      set(arg_driver display/OpenGL)
+    endif()
+    set(name gl.quelm.TheScatterersBeamLeavesTheDrawnMuzzleOnTheXScreen.${driver})
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_beam_check.sh
+                     $<TARGET_FILE:lvlc> $<TARGET_FILE:mdlc> ${CMAKE_CURRENT_SOURCE_DIR}/game/levels/hud_weapons.txt
+                     ${CMAKE_SOURCE_DIR}/content/models/weapons.txt
+                     $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --level 0x7475 --step 33)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;${quelm_gl_env}")
+  endforeach()
+endif()
+# The held weapon and the HUD before a wall within reach, as a player sees them: in the weapons hall the player takes
+# the scatterer and walks up against the pillar ahead; frame 230 held on the X screen, the lower right (the weapon
+# in hand, the HUD's ammunition and picture) against its golden, on OpenGL (whose depth test once let the wall hide
+# them) and KRZ.
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  set(quelm_wall_input ${CMAKE_CURRENT_BINARY_DIR}/quelm-weapon-at-wall.input)
+  file(WRITE ${quelm_wall_input} "# focus, walk over the weapons, take the scatterer, walk up to the pillar\n1 mouse 1 0\n"
+       "40 down 200\n60 up 200\n70 down 4\n73 up 4\n80 down 200\n220 up 200\n")
+  foreach(driver KRZ OpenGL)
+    set(arg_driver ${driver})
+    if(driver STREQUAL "OpenGL")
+      set(arg_driver display/OpenGL)
+    endif()
+    string(TOLOWER ${driver} lower)
+    set(name gl.quelm.TheWeaponInHandAndTheHudStandBeforeAWallWithinReachOnTheXScreen.${driver})
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_hud_check.sh
+                     $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${CMAKE_CURRENT_SOURCE_DIR}/game/levels/hud_weapons.txt
+                     ${quelm_golden}/quelm_weapon_wall_${lower}_xscreen_200x150.tga
+                     $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --level 0x7475 --step 33
+                     --input ${quelm_wall_input} --frames 230)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;XSCREEN_HOLD=1;XSCREEN_CROP=200x150+440+330;${quelm_gl_env}")
+  endforeach()
+endif()
+# The range's crates through its see-through glass as a player sees them (game/xscreen_glass_check.sh): moving the
+# crates away changes the view through the glass; the view against its golden, on OpenGL and KRZ (which mixes the
+# glass over the crates at its alpha in 32 steps).
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  foreach(driver KRZ OpenGL)
+    set(arg_driver ${driver})
+    if(driver STREQUAL "OpenGL")
+      set(arg_driver display/OpenGL)
+    endif()
+    string(TOLOWER ${driver} lower)
+    set(name gl.quelm.TheRangesCratesShowThroughItsGlassOnTheXScreen.${driver})
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_glass_check.sh
+                     $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${CMAKE_SOURCE_DIR}/content/levels/range.txt
+                     ${quelm_golden}/quelm_glass_${lower}_xscreen_240x120.tga
+                     $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --step 33)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 180 LABELS gl
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;${quelm_gl_env}")
+  endforeach()
 endif()
 # A dead player's textured blood pool as a player sees it (game/xscreen_pool_check.sh): killed by the developer key
 # L in the zoom hall, seen from behind; on KRZ and OpenGL against their goldens.

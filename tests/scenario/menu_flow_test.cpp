@@ -31,6 +31,7 @@
 #include "game/scripts/menu/sl_quickmenu.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_world.h"
+#include "level_load_fixture.h"
 #include "natives/xsl_natives.h"
 #include "platform/settings_root.h"
 #include "platform/text_1252.h"
@@ -117,10 +118,12 @@ class FlowTrace {
 // The host over the served levels, the menu's box model beside them.
 class Menu {
  public:
-  explicit Menu(const std::string& options, std::vector<uint32_t> levels = {16, 33, 67}) : h(fixedStep()) {
+  explicit Menu(const std::string& options, std::vector<uint32_t> levels = {16, 33, 67},
+                const tools::Lev1Builder& room = stoneRoom())
+      : h(fixedStep()) {
     h.advanceMs = 33;
     h.dir().write("options.txt", options);
-    for (uint32_t id : levels) served_.push_back(std::make_unique<tools::Lev1TestEntries>(id, stoneRoom().build()));
+    for (uint32_t id : levels) served_.push_back(std::make_unique<tools::Lev1TestEntries>(id, room.build()));
     // A grey colour table for the message's text (the 4x8 font draws through colour table 0).
     std::vector<uint8_t> grey(768);
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i / 3);
@@ -641,8 +644,34 @@ class Locale {
   std::vector<std::pair<std::string, std::string>> saved_;
 };
 
+}  // namespace menuflow
+namespace net_game_test {
+void playAPeerJoining(const std::string& name);
+}  // namespace net_game_test
+namespace menuflow {
+
+constexpr uint8_t kF5 = 0x3F;    // the drone's attack order by the default bindings
+constexpr uint8_t kKey3 = 0x04;  // the scatterer's key
+
+// The stone room with the player's start in its middle.
+tools::Lev1Builder stoneRoomWithAPlayer() {
+  tools::Lev1Builder b = stoneRoom();
+  b.addEntity(levelscenario::entity("#EE159D73", {{"origin", "4096 4096 64"}}));
+  return b;
+}
+
+// One press of a key in play: held while the player's next pass reads it, then let go.
+void press(Menu& m, uint8_t code) {
+  m.h.holdKey(code, true);
+  m.run(2);
+  m.h.holdKey(code, false);
+  m.run(3);
+}
+
 // What a player sees in one language: the pages walked by keys (main, single player, multiplayer, options, the
-// key configuration's lists, quit), the in-game page and the HUD's weapon picture.
+// key configuration's lists, quit), the key prompt after a level's briefing, the messages of play (a drone order
+// without a drone, the key of a gun not owned, a network player joining the game), the in-game page and the HUD's
+// weapon picture.
 std::set<std::string> drawnTexts(const char* lang) {
   const Locale locale(lang);
   std::set<std::string> drawn;
@@ -684,8 +713,21 @@ std::set<std::string> drawnTexts(const char* lang) {
     m.run(5);
   }
   {
+    // The world's key prompt after the briefing (played once the intro is past).
     Menu m(kGameOptions);
+    m.run(2);
+    GLoptionsObject()->testVersion = 0;
+    EXPECT_TRUE(m.runUntil([&] { return m.inState("wait"); }, 200)) << lang << ": the key prompt's wait";
+    m.run(60);
+  }
+  net_game_test::playAPeerJoining("Bert");
+  {
+    Menu m(kGameOptions, {16, 33, 67}, stoneRoomWithAPlayer());
     EXPECT_TRUE(m.runUntil([&] { return m.inState("game"); }));
+    EXPECT_NE(firstOf("player_beine"), nullptr) << lang;
+    m.run(30);  // the player's keys are read once its start has passed
+    press(m, kF5);
+    press(m, kKey3);
     SL_call(static_cast<o_levelTest*>(m.world()->levelObject.get()), slot_levelTest_start_ingame_menu);
     EXPECT_TRUE(m.onPage("mainMenuIngame3d"));
     m.run(5);
@@ -725,6 +767,10 @@ TEST(LanguageScenario, EnglishRunsShowEveryTextsEnglishFormAndTheGermanRunTheGer
       {"in-game page", "- GAME MENU -", "- SPIEL MENÜ -"},
       {"in-game page", "BACK TO GAME", "ZURÜCK ZUM SPIEL"},
       {"HUD picture tag", "picture GRP", "picture FST"},
+      {"drone message", "DROHNE NOT AVAILABLE!", "DROHNE NICHT VORHANDEN!"},
+      {"weapon message (one form)", "WAFFE NICHT VORHANDEN !", "WAFFE NICHT VORHANDEN !"},
+      {"key prompt (one form)", "BITTE EINE TASTE DRÜCKEN!", "BITTE EINE TASTE DRÜCKEN!"},
+      {"network message (one form)", "SPIELER BERT IST DAZUGEKOMMEN!", "SPIELER BERT IST DAZUGEKOMMEN!"},
   };
   const struct {
     const char* lang;

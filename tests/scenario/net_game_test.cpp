@@ -110,6 +110,15 @@ class NetServer {
   CXnetwork* previous_;
 };
 
+// A server on the arena that a peer named `name` joins, played on for a few frames: what it draws goes to the 2D
+// text output set (the language census records it).
+void playAPeerJoining(const std::string& name) {
+  NetServer s(4);
+  testsupport::NetNode& peer = s.bed.addClient("A");
+  EXPECT_EQ(s.join(peer, name), 1);
+  s.frames(5);
+}
+
 o_player_beine* inSlot(o_levelNetwork* l, int slot) {
   TXslObject* p = l->slots[slot].get();
   return p && GLslcppObjectIsA(p, "player_beine") ? static_cast<o_player_beine*>(p) : nullptr;

@@ -317,6 +317,30 @@ TEST(ShotPlayerScatterer, TheBeamGrowsFromTwoUnitsAndIsGoneWithinATenthOfASecond
   EXPECT_LE(steps, 3) << "gone within 0.1 s";
 }
 
+// The beam starts at the muzzle and lies along its own direction, whatever the view's angles: a trace that spread
+// off the view's axis (here 11.3 degrees to the side and 5.7 down) still draws the beam from the muzzle to the hit.
+TEST(ShotPlayerScatterer, TheBeamStartsAtTheMuzzleAndLiesAlongItsDirection) {
+  Range r;
+  ASSERT_NE(r.p, nullptr);
+  r_vector muzzle{10, -3, 5}, hit{14, -1, 25}, angles{0, 0, 7};
+  const float n = std::sqrt(4.0f * 4.0f + 2.0f * 2.0f + 20.0f * 20.0f);
+  r_vector dir{4 / n, 2 / n, 20 / n};
+  fH_erzeugePartikelstreuer(r.p, muzzle, hit, angles, dir, 1, 0);
+  const auto beams = all<o_partikel_shot1>("partikel_shot1");
+  ASSERT_EQ(beams.size(), 1u);
+  const o_partikel_shot1* b = beams[0];
+  EXPECT_FLOAT_EQ(b->beamStart.x, 10.0f);
+  EXPECT_FLOAT_EQ(b->beamStart.y, -3.0f);
+  EXPECT_FLOAT_EQ(b->beamStart.z, 5.0f);
+  EXPECT_NEAR(b->angles.y, std::atan2(4.0f, 20.0f) * 180.0f / 3.14159265f, 0.01f) << "turned toward the hit";
+  EXPECT_NEAR(b->angles.x, -std::atan2(2.0f, std::sqrt(4.0f * 4.0f + 20.0f * 20.0f)) * 180.0f / 3.14159265f, 0.01f)
+      << "pitched down toward the hit (y grows downwards)";
+  EXPECT_FLOAT_EQ(b->angles.z, 7.0f) << "the roll stays";
+  // Its middle lies on the line from the muzzle, half its length along.
+  EXPECT_NEAR(b->position.x, 10.0f + dir.x * b->length * 0.5f, 1e-4f);
+  EXPECT_NEAR(b->position.z, 5.0f + dir.z * b->length * 0.5f, 1e-4f);
+}
+
 TEST(ShotPlayerScatterer, AnObjectHitGivesTheHitSoundOnlyALevelHitTheMarkAndTwoShotsOneLight) {
   Range r;
   ASSERT_NE(r.p, nullptr);

@@ -14,6 +14,7 @@
 #include "game/scripts/shots/sl_fx_sprite.h"
 #include "game/scripts/shots/sl_particle_burst.h"
 #include "game/scripts/world/sl_counter.h"
+#include "game/scripts/world/sl_entity_helpers.h"
 #include "game/scripts/world/sl_func_support.h"
 #include "game/scripts/world/sl_world.h"
 #include "game/natives/sl_func.h"
@@ -197,8 +198,14 @@ o_partikel_shot1* fF_partikel_shot1__666init(o_partikel_shot1* self, r_vector& s
   self->beamEnd = cv(end);
   self->angles = cv(angles);
   CXvec3 d = cv(direction);
-  if (std::fabs(d.x) >= 0.001f || std::fabs(d.y) >= 0.001f || std::fabs(d.z) >= 0.001f)
+  if (std::fabs(d.x) >= 0.001f || std::fabs(d.y) >= 0.001f || std::fabs(d.z) >= 0.001f) {
     d = d * (1.0f / std::sqrt(d * d));
+    // The beam lies along its own line: turned by the view's angles, a beam whose trace spread off the view's
+    // axis stood askew of that line, its near end wide of the muzzle.
+    r_vector along = rv(d), turned = angles;
+    fC_vectoangle(along, turned);
+    self->angles.x = turned.x, self->angles.y = turned.y;
+  }
   self->beamDir = d;
   self->fullLength = fullLength;
   self->length = 0.1f * fullLength;
@@ -431,7 +438,9 @@ void fH_erzeugePartikelstreuer(TXslObject* player, r_vector& muzzle, r_vector& h
   r_vector casingAngles{p ? p->angles.x : 0.0f, p ? p->angles.y : 0.0f, 270.0f}, up{0, 10.0f, 0};
   SL_new<o_huelse_partikelstreuer, r_vector&, r_vector&, r_vector&, TXslObject*, TXslObject*, int>(
       muzzle, up, casingAngles, player, nullptr, kPartikelCasingModel);
-  r_vector start{muzzle.x - direction.x, muzzle.y - direction.y, muzzle.z - direction.z};
+  // The beam starts at the muzzle: the weapon hangs just before the eye, so a start one unit behind the muzzle lies
+  // behind the eye and the beam came in from the edge of the view past the weapon in hand.
+  r_vector start = muzzle;
   const CXvec3 span = cv(hit) - cv(muzzle);
   SL_new<o_partikel_shot1, r_vector&, r_vector&, r_vector&, r_vector&, float, TXslObject*>(
       start, hit, direction, angles, std::sqrt(span * span), player);

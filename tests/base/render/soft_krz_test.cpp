@@ -436,6 +436,75 @@ TEST_F(Krz, AdditiveBlendAddsTheTexelTintedByTheVertexColour) {
   }
 }
 
+// See-through surfaces blend with source alpha (the range's glass at alpha 112, the menu's untextured shield at
+// 0.9): the texel, or an untextured triangle's colour, mixed over the frame at the vertex alpha in 32 steps, per
+// channel (source x a + frame x (32 - a) + 16) / 32. Key texels of a keyed texture leave the frame, alpha 0 draws
+// nothing, and without vertex alpha the surface is written whole. Written as it stood, glass was an opaque slab.
+TEST_F(Krz, SourceAlphaBlendMixesGlassAndPlatesOverTheFrameAtTheirVertexAlpha) {
+  const auto texel565 = [](uint16_t v) { return Bytes{uint8_t(v & 0xFF), uint8_t(v >> 8)}; };
+  serveTexture(0x3C0, 1, 1, kTexFlag565, texel565(rgb565(64, 64, 64)), 255);  // the scene behind
+  serveTexture(0x3C1, 1, 1, kTexFlag565, texel565(rgb565(255, 255, 255)), 255);
+  serveTexture(0x3C2, 2, 1, kTexFlag1555, {0x00, 0x00, 0xFF, 0xFF}, 255);  // clear, white
+  struct Case {
+    const char* name;
+    unsigned texture;  // 0: untextured
+    uint32_t colour;   // ARGB of the vertices
+    bool vertexAlpha;
+    int x;  // where to look
+    uint16_t want;
+  };
+  // 565 channels: the scene (8, 16, 8); white (31, 63, 31). Alpha 112 is 14 of 32, 230 is 29.
+  const Case cases[] = {
+      {"white glass at alpha 112", 0x3C1, 0x70FFFFFF, true, 10, uint16_t(18 << 11 | 37 << 5 | 18)},
+      {"untextured black plate at alpha 230", 0, 0xE6000000, true, 10, uint16_t(1 << 11 | 2 << 5 | 1)},
+      {"untextured white plate at alpha 112", 0, 0x70FFFFFF, true, 10, uint16_t(18 << 11 | 37 << 5 | 18)},
+      {"key texel of keyed glass", 0x3C2, 0x70FFFFFF, true, 6, rgb565(64, 64, 64)},
+      {"keyed glass's white texel", 0x3C2, 0x70FFFFFF, true, 20, uint16_t(18 << 11 | 37 << 5 | 18)},
+      {"alpha 0", 0x3C1, 0x00FFFFFF, true, 10, rgb565(64, 64, 64)},
+      {"no vertex alpha", 0x3C1, 0x70FFFFFF, false, 10, rgb565(255, 255, 255)},
+  };
+  startWindow(32, 32);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame([&] {
+      GLrenderFunc.StateAlphaBlend(kBlendOne, kBlendZero);
+      GLrenderFunc.StateVertexAlpha(false);
+      GLrenderFunc.StateTexture(0x3C0, 0);
+      quad(2, 2, 28, 28);
+      GLrenderFunc.StateAlphaBlend(kBlendSrcAlpha, kBlendInvSrcAlpha);
+      GLrenderFunc.StateVertexAlpha(c.vertexAlpha);
+      GLrenderFunc.StateTexture(c.texture, 0);
+      quad(2, 2, 28, 28, c.colour, 0.9f);
+    });
+    EXPECT_EQ(front(c.x, 10), c.want);
+  }
+}
+
+// Two panes of glass over one another mix farthest first whichever is drawn first (a red pane at half alpha behind
+// a white one at a quarter), and a pane behind an opaque wall does not show.
+TEST_F(Krz, PanesOfGlassMixFarthestFirstAndHideBehindOpaqueWalls) {
+  startWindow(32, 32);
+  const auto pane = [](uint32_t colour, float rhw) {
+    GLrenderFunc.StateAlphaBlend(kBlendSrcAlpha, kBlendInvSrcAlpha);
+    GLrenderFunc.StateVertexAlpha(true);
+    GLrenderFunc.StateTexture(0, 0);
+    quad(2, 2, 28, 28, colour, rhw);
+  };
+  // The black frame, red at 16 of 32: (16, 0, 0); white at 8 of 32 over it: (20, 16, 8).
+  for (const bool nearFirst : {true, false}) {
+    frame([&] {
+      if (nearFirst) pane(0x40FFFFFF, 0.8f);
+      pane(0x80FF0000, 0.3f);
+      if (!nearFirst) pane(0x40FFFFFF, 0.8f);
+      GLrenderFunc.StateAlphaBlend(kBlendOne, kBlendZero);
+      GLrenderFunc.StateVertexAlpha(false);
+      quad(20, 2, 10, 28, 0xFF0000FF, 0.9f);  // a blue wall before both
+    });
+    EXPECT_EQ(front(10, 10), uint16_t(20 << 11 | 16 << 5 | 8)) << nearFirst;
+    EXPECT_EQ(front(25, 10), rgb565(0, 0, 255)) << nearFirst;
+  }
+}
+
 TEST_F(Krz, SeeThroughTrianglesAreDrawnFarthestFirst) {
   serveTexture(0x400, 1, 1, kTexFlagKey0, {5});
   serveTexture(0x401, 1, 1, kTexFlagKey0, {9});

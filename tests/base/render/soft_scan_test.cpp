@@ -458,6 +458,80 @@ TEST_F(SoftScan, LongModulatedSpansTakeEveryTexelOnce) {
   }
 }
 
+// The source-alpha blend (see-through glass, a dimming plate) in the 5:6:5, 5:5:5 and 4:4:4 formats on each path
+// that serves the format (channel by channel everywhere; spread over one word where five bits above each channel
+// are free, not in 4:4:4): at every alpha 0..32, every pair of channel values and random pixels, texels with and
+// without a key and one colour, each pixel per channel the rounded mix (source x alpha + pixel x (32 - alpha)) / 32.
+TEST_F(SoftScan, AlphaMixedPixelsMatchThePlainArithmeticOnEveryPathInEachFormat) {
+  struct Format {
+    const char* name;
+    uint32_t red, green, blue;
+    bool spread;
+  };
+  const Format formats[] = {{"5:6:5", 0xF800, 0x07E0, 0x001F, true},
+                            {"5:5:5", 0x7C00, 0x03E0, 0x001F, true},
+                            {"4:4:4", 0x0F00, 0x00F0, 0x000F, false}};
+  const auto mixed = [](const Format& f, uint32_t source, uint32_t pixel, uint32_t alpha) {
+    uint32_t out = 0;
+    for (const uint32_t mask : {f.red, f.green, f.blue}) {
+      const uint32_t shift = uint32_t(__builtin_ctz(mask)), max = mask >> shift;
+      const double mix = (double((source >> shift) & max) * alpha + double((pixel >> shift) & max) * (32 - alpha)) / 32;
+      out |= uint32_t(std::floor(mix + 0.5)) << shift;
+    }
+    return static_cast<uint16_t>(out);
+  };
+  std::mt19937 random(112);
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.name);
+    fmt = sw_format_from_masks(f.red, f.green, f.blue);
+    init_color_tints();
+    EXPECT_EQ(sw_alpha_path_serves(sw_alpha_path::spread), f.spread);
+    EXPECT_EQ(sw_alpha_chosen, f.spread ? sw_alpha_path::spread : sw_alpha_path::channels);
+    const uint32_t all = f.red | f.green | f.blue;
+    std::vector<uint16_t> frame, texels;
+    for (uint32_t a = 0; a < 64; ++a)
+      for (uint32_t b = 0; b < 64; ++b) {
+        const auto spread = [&](uint32_t v) {
+          uint32_t pixel = 0;
+          for (const uint32_t mask : {f.red, f.green, f.blue}) {
+            const uint32_t shift = uint32_t(__builtin_ctz(mask));
+            pixel |= ((v & (mask >> shift)) << shift);
+          }
+          return static_cast<uint16_t>(pixel);
+        };
+        frame.push_back(spread(a));
+        texels.push_back(spread(b));
+      }
+    const uint16_t key = static_cast<uint16_t>(random() & all);
+    for (int i = 0; i < 1024; ++i) {
+      frame.push_back(static_cast<uint16_t>(random() & all));
+      texels.push_back(i % 5 == 0 ? key : static_cast<uint16_t>(random() & all));
+    }
+    const uint16_t colour = static_cast<uint16_t>(random() & all);
+    for (const sw_alpha_path path : {sw_alpha_path::channels, sw_alpha_path::spread}) {
+      if (!sw_alpha_path_serves(path)) continue;
+      SCOPED_TRACE(path == sw_alpha_path::spread ? "spread" : "channels");
+      for (uint32_t alpha = 0; alpha <= 32; ++alpha)
+        for (const bool keyed : {false, true}) {
+          std::vector<uint16_t> out = frame, plate = frame;
+          // Runs of every length from 0 to 49 in turn.
+          for (size_t i = 0, n = 0; i < out.size(); i += n, n = (n + 1) % 50) {
+            const long run = long(std::min(n, out.size() - i));
+            sw_alpha_texels(out.data() + i, texels.data() + i, run, alpha, keyed, key, path);
+            sw_alpha_colour(plate.data() + i, colour, run, alpha, path);
+          }
+          for (size_t i = 0; i < out.size(); ++i) {
+            const uint16_t want = keyed && texels[i] == key ? frame[i] : mixed(f, texels[i], frame[i], alpha);
+            ASSERT_EQ(out[i], want) << "alpha " << alpha << (keyed ? " keyed" : "") << ", pixel " << i << std::hex
+                                    << " frame " << frame[i] << " texel " << texels[i];
+            ASSERT_EQ(plate[i], mixed(f, colour, frame[i], alpha))
+                << "alpha " << alpha << ", pixel " << i << std::hex << " frame " << frame[i] << " colour " << colour;
+          }
+        }
+    }
+  }
+}
+
 TEST_F(SoftScan, ScreenDoorCoversInProportionToAlpha) {
   Texture8 tex;
   struct Case {

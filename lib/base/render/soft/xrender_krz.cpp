@@ -54,18 +54,20 @@ struct TXrenderKRZtc {
   bool seeThrough = false;
 };
 
-// How a textured triangle meets the frame: written, multiplying the frame's pixel by the texel (once or twice), or
-// added to it tinted by the triangle's colour.
-enum class Blend : uint8_t { write, modulate, modulateTwice, add };
+// How a textured triangle meets the frame: written, multiplying the frame's pixel by the texel (once or twice),
+// added to it tinted by the triangle's colour, or mixed over it at the triangle's alpha (untextured triangles are
+// written or mixed).
+enum class Blend : uint8_t { write, modulate, modulateTwice, add, alpha };
 
-// A see-through triangle kept for End: its vertices, texture id, depth key (sum of 1/w), texture addressing and
-// blend.
+// A see-through triangle kept for End: its vertices, texture id (0: untextured), depth key (sum of 1/w), texture
+// addressing, blend and the alpha (0..32) of a mixing blend.
 struct TXrenderTri {
   XSoft::sw_vert v[3];
   unsigned texture = 0;
   float key = 0;
   bool wrap = false;
   Blend blend = Blend::write;
+  uint8_t alpha = 32;
 };
 
 // Converted textures the table let go for want of entries (not for memory, nor invalidated): a texture that comes
@@ -464,17 +466,29 @@ uint16_t addTint(const XSoft::sw_vert& v) {
                                channel(v.b, f.blue_mask, f.blue_shift));
 }
 
+// The rasterizer's state for a triangle mixed over the frame at alpha 0..32: textured through the modulating types
+// (key texels skipped when the texture has a key), untextured through the blending solid type.
+void useAlphaBlend(const TXrenderKRZtc* e, uint8_t alpha) {
+  XSoft::small_poly_type = e ? 14 : 7;
+  XSoft::big_poly_type = e ? 15 : 7;
+  XSoft::sw_modulate_keyed = e && e->seeThrough;
+  XSoft::sw_alpha_blend = true;
+  XSoft::sw_blend_alpha = alpha;
+}
+
 void drawAlphaTriangles() {
   Driver& d = drv();
   std::stable_sort(d.alphaTri.begin(), d.alphaTri.end(),
                    [](const TXrenderTri& a, const TXrenderTri& b) { return a.key < b.key; });
   for (TXrenderTri& t : d.alphaTri) {
-    TXrenderKRZtc* e = findTex(t.texture);
+    TXrenderKRZtc* e = t.texture ? findTex(t.texture) : nullptr;
     d.pTex = e;
     useTexture(e);
-    d.bDoDraw = e != nullptr;
+    d.bDoDraw = e != nullptr || t.texture == 0;
     XSoft::sw_texture_wrap = t.wrap;
-    if (e && t.blend != Blend::write) {
+    if (t.blend == Blend::alpha)
+      useAlphaBlend(e, t.alpha);
+    else if (e && t.blend != Blend::write) {
       XSoft::small_poly_type = 14, XSoft::big_poly_type = 15;
       XSoft::sw_modulate_double = t.blend == Blend::modulateTwice;
       XSoft::sw_modulate_keyed = e->seeThrough;
@@ -482,7 +496,7 @@ void drawAlphaTriangles() {
       XSoft::sw_add_colour = addTint(t.v[0]);
     }
     if (d.bDoDraw) XSoft::render_poly(3, t.v);
-    XSoft::sw_modulate_double = XSoft::sw_modulate_keyed = XSoft::sw_add_tinted = false;
+    XSoft::sw_modulate_double = XSoft::sw_modulate_keyed = XSoft::sw_add_tinted = XSoft::sw_alpha_blend = false;
   }
   XSoft::sw_texture_wrap = d.curState.wrap;
   d.alphaTri.clear();
@@ -570,13 +584,15 @@ XSoft::sw_vert swVert(const D3DTLVERTEX& v) {
 // frame by the texel: the level draws its lit textures so over their lightmaps. Both at once double the product.
 // A blend that adds the source (alpha x source, or the source itself) to the frame adds the texel tinted by the
 // vertex colour: the quick menu's fields glow in their colours over the scene. Every other blend writes the
-// texel, as the driver always did.
+// texel, as the driver always did, except the source-alpha blend: see-through surfaces (glass, the menu's shield,
+// fading decals) mix over the frame at their vertex alpha.
 Blend blendOf(const State& s) {
   if (s.blendSrc == kBlendDestColor && s.blendDst == kBlendSrcColor) return Blend::modulateTwice;
   if ((s.blendSrc == kBlendDestColor && s.blendDst == kBlendZero) ||
       (s.blendSrc == kBlendZero && s.blendDst == kBlendSrcColor))
     return Blend::modulate;
   if (s.blendDst == kBlendOne && (s.blendSrc == kBlendSrcAlpha || s.blendSrc == kBlendOne)) return Blend::add;
+  if (s.blendSrc == kBlendSrcAlpha && s.blendDst == kBlendInvSrcAlpha) return Blend::alpha;
   return Blend::write;
 }
 
@@ -584,13 +600,23 @@ void triangle(const D3DTLVERTEX& a, const D3DTLVERTEX& b, const D3DTLVERTEX& c) 
   Driver& d = drv();
   if (!d.bDoDraw || !d.inFrame || d.frameSkipped) return;
   XSoft::sw_vert v[3] = {swVert(a), swVert(b), swVert(c)};
-  const Blend blend = d.pTex ? blendOf(d.curState) : Blend::write;
-  if (!d.pTex || (!d.pTex->seeThrough && blend == Blend::write)) {
+  Blend blend = blendOf(d.curState);
+  if (!d.pTex && blend != Blend::alpha) blend = Blend::write;
+  // The first vertex's alpha, as its colour fills an untextured triangle; without vertex alpha the surface is whole.
+  const uint32_t alpha = d.curState.vertexAlpha ? XSoft::sw_alpha_of(v[0].a) : 32;
+  if (blend == Blend::alpha && alpha == 0) return;
+  if (blend == Blend::alpha && alpha >= 32) blend = Blend::write;
+  if ((!d.pTex || !d.pTex->seeThrough) && blend == Blend::write) {
     XSoft::render_poly(3, v);
     return;
   }
-  // Kept for End, after every opaque triangle, so that a modulating one finds the pixels it multiplies.
-  d.alphaTri.push_back({{v[0], v[1], v[2]}, d.pTex->id, v[0].w + v[1].w + v[2].w, d.curState.wrap, blend});
+  // Kept for End, after every opaque triangle, so that a modulating or mixing one finds the pixels under it.
+  d.alphaTri.push_back({{v[0], v[1], v[2]},
+                        d.pTex ? d.pTex->id : 0,
+                        v[0].w + v[1].w + v[2].w,
+                        d.curState.wrap,
+                        blend,
+                        static_cast<uint8_t>(alpha)});
 }
 
 // Draws what is registered so far in the middle of a frame, keeping its opaque spans as the frame's depth;

@@ -127,6 +127,7 @@ void init_color_tints() {
   blue_clight_mul = static_cast<float>((1u << f.blue_bits) - 1);
   generate_color_table(&software_color_tables[0], &f, 1.0, 1.0, 1.0);
   sw_modulate_init(f);
+  sw_alpha_init(f);
   num_software_color_tables = 1;
   cur_color_tint = 0;
   set_color_tint(0);
@@ -357,6 +358,26 @@ struct Modulate {
     gathered = 0;
   }
 };
+// The texel mixed over the frame's pixel at the span's alpha (the source-alpha blend of see-through glass); a key
+// texel of a keyed texture leaves the pixel. Gathered a run at a time like the modulation.
+struct AlphaOver {
+  static constexpr long kRun = 64;
+  const uint32_t alpha = sw_span_blend_alpha;
+  const bool keyed = sw_span_modulate_keyed;
+  const uint16_t key = sw_holy_color;
+  uint16_t* first = nullptr;
+  long gathered = 0;
+  uint16_t texels[kRun];
+  void operator()(uint16_t& d, uint16_t texel) {
+    if (gathered == 0) first = &d;
+    texels[gathered++] = texel;
+    if (gathered == kRun) finish();
+  }
+  void finish() {
+    if (gathered > 0) sw_alpha_texels(first, texels, gathered, alpha, keyed, key);
+    gathered = 0;
+  }
+};
 // The texel tinted by the span's colour (channel by channel, texel x colour / max) added to the frame's pixel,
 // each channel saturating: the additive blend of a coloured see-through surface; a key texel of a keyed texture
 // leaves the pixel.
@@ -581,13 +602,17 @@ void texture_scanline_affine_lit(uint16_t* line, long off, const sw_span_state* 
   affine_scanline(line, off, st, count, LitTexel{st->l});
 }
 void texture_scanline_affine_modulate(uint16_t* line, long off, const sw_span_state* st, long count) {
-  if (sw_span_add_tinted)
+  if (sw_span_alpha_blend)
+    affine_scanline(line, off, st, count, AlphaOver{});
+  else if (sw_span_add_tinted)
     affine_scanline(line, off, st, count, AddTinted{});
   else
     affine_scanline(line, off, st, count, Modulate{});
 }
 void texture_scanline_perspective_modulate(uint16_t* line, long off, const sw_span_state* st, long count) {
-  if (sw_span_add_tinted)
+  if (sw_span_alpha_blend)
+    perspective_scanline(line, off, st, count, AlphaOver{});
+  else if (sw_span_add_tinted)
     perspective_scanline(line, off, st, count, AddTinted{});
   else
     perspective_scanline(line, off, st, count, Modulate{});
@@ -616,6 +641,11 @@ void texture_scanline_solid_fill(uint16_t* line, long off, const sw_span_state* 
 }
 
 void texture_scanline_solid_blend_half(uint16_t* line, long off, const sw_span_state* st, long count) {
+  if (sw_span_alpha_blend) {
+    sw_pixels_drawn += uint64_t(std::max(count, 0L));
+    sw_alpha_colour(line + off / 2, static_cast<uint16_t>(st->color), count, sw_span_blend_alpha);
+    return;
+  }
   const uint32_t pre = pre_blend_and & 0xFFFF;
   const uint32_t colour = (st->color & pre) >> 1;
   sw_pixels_drawn += uint64_t(std::max(count, 0L));

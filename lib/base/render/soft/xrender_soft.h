@@ -95,6 +95,11 @@ extern bool sw_span_modulate_double, sw_span_modulate_keyed;
 // frame's pixel (each channel saturating); key texels leave the pixel as the modulation does.
 extern bool sw_add_tinted, sw_span_add_tinted;
 extern uint16_t sw_add_colour, sw_span_add_colour;
+// Set by the driver for the modulating types and for type 7 instead: the texel (type 7: the triangle's colour) is
+// mixed over the frame's pixel at sw_blend_alpha / 32, the source-alpha blend of a see-through surface; key texels
+// leave the pixel as the modulation does.
+extern bool sw_alpha_blend, sw_span_alpha_blend;
+extern uint32_t sw_blend_alpha, sw_span_blend_alpha;
 // A channel's tint without a division: texel x colour / max rounded to the nearest, for a channel whose max is
 // 2^k - 1 (k up to 8). The quotient comes from a multiply by the divisor's reciprocal scaled by 2^32 and rounded
 // up; its error stays below 1 / max for dividends below 2^32 / max, and the dividends here stay below 2^16.
@@ -154,6 +159,21 @@ using sw_texel_run_fn = void (*)(const uint16_t* tex, uint32_t log2, int32_t s, 
 enum class sw_texel_run_path { scalar, avx2 };
 // The run function of a path; null where the processor lacks it.
 sw_texel_run_fn sw_texel_run_function(sw_texel_run_path path);
+// The source-alpha blend over a run of pixels in the screen format of the last sw_alpha_init: each channel of the
+// frame's pixel becomes (source x alpha + pixel x (32 - alpha) + 16) / 32 for alpha 0..32, the source a texel (key
+// texels of a keyed texture leave the pixel) or one colour. Paths: channel by channel for any format; the three
+// channels spread over one 32-bit word (the middle one moved up by 16) and mixed at once, for formats that leave
+// five free bits above each channel so spread. Both give the same pixels.
+enum class sw_alpha_path { channels, spread };
+// The fastest path that serves the format of the last sw_alpha_init (init_color_tints calls it).
+void sw_alpha_init(const sw_pixel_format& f);
+bool sw_alpha_path_serves(sw_alpha_path path);
+extern sw_alpha_path sw_alpha_chosen;
+void sw_alpha_texels(uint16_t* dst, const uint16_t* texels, long count, uint32_t alpha, bool keyed, uint16_t key,
+                     sw_alpha_path path = sw_alpha_chosen);
+void sw_alpha_colour(uint16_t* dst, uint16_t colour, long count, uint32_t alpha, sw_alpha_path path = sw_alpha_chosen);
+// The blend's alpha 0..32 of a vertex alpha 0..1, rounded.
+uint32_t sw_alpha_of(float a);
 
 // ---- span-buffer rasterizer ----
 
@@ -192,6 +212,8 @@ struct span_tri_info {
   bool modulate_double = false, modulate_keyed = false;
   bool add_tinted = false;
   uint16_t add_colour = 0;
+  bool alpha_blend = false;
+  uint8_t alpha = 32;
   uint32_t color = 0;
   int32_t dl_fixed = 0;
   float ooz_at(float x, float y) const { return x * grads.dooz_dx + y * grads.dooz_dy + grads.ooz_origin; }

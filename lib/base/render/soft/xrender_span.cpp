@@ -118,6 +118,8 @@ void load_texture_fields(span_tri_info& tri, unsigned char type) {
   tri.modulate_keyed = sw_modulate_keyed;
   tri.add_tinted = sw_add_tinted;
   tri.add_colour = sw_add_colour;
+  tri.alpha_blend = sw_alpha_blend;
+  tri.alpha = static_cast<uint8_t>(sw_blend_alpha);
 }
 
 void fill_textured_grads(span_tri_info& tri, const Triangle& tr, bool perspective, bool tiny) {
@@ -231,6 +233,8 @@ void draw_span(const span_tri_info& tri, uint16_t* line, int32_t x, int32_t y, i
   sw_span_modulate_keyed = tri.modulate_keyed;
   sw_span_add_tinted = tri.add_tinted;
   sw_span_add_colour = tri.add_colour;
+  sw_span_alpha_blend = tri.alpha_blend;
+  sw_span_blend_alpha = tri.alpha;
   if (!textured_type(type)) {
     st.color = tri.color;
     cur_scanline(line, 2L * x, &st, length);
@@ -359,6 +363,8 @@ void poly_setup_solid_color(s_vert* v, long n, unsigned char type) {
   const Plane ooz = tr.plane(order[0]->ooz, order[1]->ooz, order[2]->ooz);
   info.grads.dooz_dx = ooz.dx, info.grads.dooz_dy = ooz.dy, info.grads.ooz_origin = ooz.origin;
   info.color = v[0].color;
+  info.alpha_blend = sw_alpha_blend;
+  info.alpha = static_cast<uint8_t>(sw_blend_alpha);
   register_polygon(info, order, n);
 }
 
