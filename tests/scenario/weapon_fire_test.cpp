@@ -107,6 +107,9 @@ struct FireHall : levelscenario::LevelLoadHost {
         models(levelscenario::contentModels(
             {"items.txt", "player.txt", "weapons.txt", "../effects/blasts.txt", "../effects/guns.txt"})) {
     damages().clear();
+    // These tests read no driver log: the recording driver counts its calls instead of writing each as text (the
+    // text was most of their processor time).
+    h.renderer().counting = true;
     if (!runUntilGame(60)) return;
     TXslObject* o = level()->slots[0].get();
     p = o && GLslcppObjectIsA(o, "player_beine") ? static_cast<o_player_beine*>(o) : nullptr;
