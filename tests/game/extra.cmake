@@ -935,6 +935,27 @@ if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
   set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl
                        ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;XSCREEN_HOLD=1;XSCREEN_CROP=320x100+0+322;${quelm_gl_env}")
 endif()
+# A developer's marker as he sees it (game/xscreen_marker_check.sh): in a hall of its own (game/levels/marker_view.txt)
+# a headless run makes a marker with the editor's keys and names it "gate"; from the start, frame 40 held on the X
+# screen shows its two lines facing the view, read left to right, with the developer keys on (the crop against its
+# golden, on KRZ and OpenGL), and nothing there with them off (that capture must fail the golden).
+if(XVFB_RUN AND QUELM_IMPORT AND QUELM_XWININFO)
+  foreach(driver KRZ OpenGL)
+    set(name gl.quelm.ADevelopersMarkerShowsItsNameAndNumberFacingTheViewOnlyWithTheDeveloperKeysOnTheXScreen.${driver})
+    string(TOLOWER ${driver} lower)
+    set(arg_driver ${driver})
+    if(driver STREQUAL "OpenGL")
+      set(arg_driver display/OpenGL)
+    endif()
+    add_test(NAME ${name}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 640x480x24" sh ${CMAKE_CURRENT_SOURCE_DIR}/game/xscreen_marker_check.sh
+                     $<TARGET_FILE:tgadiff> $<TARGET_FILE:lvlc> ${CMAKE_CURRENT_SOURCE_DIR}/game/levels/marker_view.txt
+                     0x7478 ${quelm_golden}/quelm_marker_${lower}_xscreen_240x112.tga
+                     $<TARGET_FILE:quelm> --driver ${arg_driver} --window=640x480 --step 33 --frames 40)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS gl
+                         ENVIRONMENT "ALSOFT_DRIVERS=null;LC_ALL=en_US.UTF-8;XSCREEN_CROP=240x112+200+232;${quelm_gl_env}")
+  endforeach()
+endif()
 # The 8-bit KRX driver in play as a player sees it: the demo level from the player's start at frame 120, windowed and
 # full screen, held on the X screen and captured from outside; the lower half (the floor, the targets and the HUD's
 # digits, bars and weapon picture, drawn opaque as the driver can) against one golden, checked by eye against KRZ's

@@ -2,6 +2,7 @@
 // naming one (its text typed through the key queue while the game's keys rest), the floating texts the markers draw
 // in the view's pass, all only with the developer keys on; and the enemy camera choosing its enemy.
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,11 +10,11 @@
 #include "core/xcrc32.h"
 #include "game/host/Gamemain.h"
 #include "game/host/Gamemain_window.h"
+#include "game/natives/sl_marker.h"
 #include "game/scripts/player/sl_player_beine.h"
 #include "game/scripts/player/sl_player_camera.h"
 #include "game/scripts/world/sl_enemy_cam.h"
 #include "game/scripts/world/sl_markereditor.h"
-#include "game/natives/sl_marker.h"
 #include "input/xinput.h"
 #include "level_fx_fixture.h"
 #include "natives/xsl_natives.h"
@@ -26,11 +27,16 @@ Strings& drawn() {
   static Strings d;
   return d;
 }
-// The 3D font as the markers use it: each line drawn is recorded.
+// Where each recorded line was drawn: its transform's object-to-world matrix.
+std::vector<CXmat4>& placements() {
+  static std::vector<CXmat4> p;
+  return p;
+}
+// The 3D font as the markers use it: each line drawn is recorded (a character is one unit wide).
 float recordWidth(uint32_t, const char* text, float) { return float(std::strlen(text)); }
 float recordHeight(uint32_t, char) { return 1.0f; }
-float recordPuts(uint32_t font, const CXmatTransform3&, const char* text, float) {
-  if (font == 0x100A0000u) drawn().push_back(text);
+float recordPuts(uint32_t font, const CXmatTransform3& t, const char* text, float) {
+  if (font == 0x100A0000u) drawn().push_back(text), placements().push_back(t.O2W);
   return float(std::strlen(text));
 }
 const TXslFont3Backend kRecorder{&recordWidth, &recordHeight, &recordPuts};
@@ -49,6 +55,7 @@ class MarkerEditor : public LevelFx {
     camera_->flags |= 1;
   }
   void TearDown() override {
+    GLslcppTransform().init(CXmat4::_I, nullptr);
     GLslcppSetFont3Backend(nullptr);
     GLhost().bDoInput = true;
     GLsyskbdFlush();
@@ -88,6 +95,7 @@ class MarkerEditor : public LevelFx {
   // One drawing pass over the markers (the view steps the objects of priority 8 as it draws).
   Strings draw() {
     drawn().clear();
+    placements().clear();
     GLslcppStepObjects(now_, 8, 8);
     return drawn();
   }
@@ -124,6 +132,47 @@ TEST_F(MarkerEditor, InsertOnAnEmptyListMakesMarkerOneAtTheCamera) {
   EXPECT_EQ(lines[1], "MARKER 1");
   press(kMarkerScanEnd);
   EXPECT_TRUE(draw().empty()) << "End hides the markers";
+}
+
+// The view's pass gives the script transform the view's camera; each line is turned to it, whichever way it looks:
+// its x axis is the view's right (it reads left to right, not mirrored), its y axis points down the view, the first
+// line's top is centred on the marker and "MARKER <n>" stands one line (the recorder's height 1 at scale 0.1) below.
+TEST_F(MarkerEditor, AMarkersLinesFaceTheViewTheyAreDrawnInAndReadLeftToRight) {
+  insertAt({{4, -2, 6}});
+  const struct {
+    const char* what;
+    CXvec3 degrees;  // the view camera's angles
+  } views[] = {
+      {"looking along +z", {0, 0, 0}},     {"looking along +x (a level start's angle 0)", {0, -90, 0}},
+      {"looking along -x", {0, 90, 0}},    {"looking back along -z", {0, 180, 0}},
+      {"turned and pitched", {20, 37, 0}}, {"pitched up, turned the other way", {-30, -120, 0}},
+  };
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.what);
+    CXmatCamera view{};
+    const CXvec3 radians = v.degrees * (3.14159265f / 180);
+    GLvectorCameraSetup(view, {0, -2, -5}, radians, {0, 0, 640, 480}, 0.1f, 100);
+    GLslcppTransform().init(CXmat4::_I, &view);
+    const Strings lines = draw();
+    ASSERT_EQ(lines.size(), 2u);
+    const CXmat4 w2c = view.w2c();
+    const CXvec3 tops[] = {{4, -2, 6}, {4, -1.9f, 6}};
+    for (size_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE(lines[k]);
+      const CXmat4& o2w = placements()[k];
+      CXvec3 right, down;
+      w2c.mulL3x3(right, CXvec3{o2w.m[0], o2w.m[4], o2w.m[8]});
+      w2c.mulL3x3(down, CXvec3{o2w.m[1], o2w.m[5], o2w.m[9]});
+      const float length = std::sqrt(right.x * right.x + right.y * right.y + right.z * right.z);
+      EXPECT_NEAR(right.x / length, 1, 1e-4) << "the text's x axis is the view's right";
+      EXPECT_GT(down.y, 0) << "the text's y axis points down the view";
+      const float halfWidth = float(lines[k].size()) / 2;
+      const CXvec3 top = o2w.translation() + CXvec3{o2w.m[0], o2w.m[4], o2w.m[8]} * halfWidth;
+      EXPECT_NEAR(top.x, tops[k].x, 1e-4);
+      EXPECT_NEAR(top.y, tops[k].y, 1e-4);
+      EXPECT_NEAR(top.z, tops[k].z, 1e-4);
+    }
+  }
 }
 
 TEST_F(MarkerEditor, PageKeysStepThroughTheMarkersWithinTheListAndMoveThePlayerThere) {

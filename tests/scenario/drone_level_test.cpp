@@ -23,6 +23,7 @@
 #include "game/scripts/player/sl_hostage.h"
 #include "game/scripts/player/sl_machtkube.h"
 #include "game/scripts/world/sl_func_door.h"
+#include "game/scripts/world/sl_func_teleport.h"
 #include "game/scripts/world/sl_level.h"
 #include "game/scripts/world/sl_mutterschiff.h"
 #include "level/xnav.h"
@@ -581,6 +582,60 @@ TEST(DroneInALevel, TheDroneRequestKeyAsksTheMotherShipOnceAFrame) {
   const int settled = shipRequests();
   run.frames(5);
   EXPECT_EQ(shipRequests(), settled) << "let go, no more requests";
+}
+
+}  // namespace drone_level_test
+
+namespace drone_level_test {
+
+// The drone's grid box is its figure's shrunk about the figure's centre, and a move places a body by its box: a drone
+// resting where its start put it stays there over five seconds of frames, its box about it as made, the box's bottom
+// settled on the floor. (Placed from its figure's box instead, it jumped 1.3 units across and 0.6 up at its first
+// move.)
+TEST(DroneInALevel, ARestingDroneStaysWhereItsStartPutItWithItsBoxAboutIt) {
+  DroneRooms run;
+  ASSERT_NE(run.d, nullptr);
+  const CXvec3 start = run.d->position;
+  ASSERT_NEAR(start.x, 14, 1e-4) << "the level's drone start";
+  ASSERT_NEAR(start.z, 24, 1e-4);
+  const CXvec3 low = run.d->entry.min - start, high = run.d->entry.max - start;
+  for (int second = 1; second <= 5; ++second) {
+    run.frames(30);
+    SCOPED_TRACE(second);
+    const CXvec3 p = run.d->position;
+    EXPECT_NEAR(std::hypot(p.x - start.x, p.z - start.z), 0, 1e-3) << "the drone moved across";
+    EXPECT_NEAR(run.d->entry.max.y, kFloor, 1e-3) << "its box rests on the floor";
+    const CXvec3 a = run.d->entry.min - p - low, b = run.d->entry.max - p - high;
+    EXPECT_NEAR(std::sqrt(a * a + b * b), 0, 1e-3) << "the box moved about the drone";
+  }
+}
+
+// A teleport in the east room sends the resting drone to its destination there: the drone arrives with its box about
+// it as before (its place follows the box the teleport put down, not its figure's box).
+TEST(DroneInALevel, ATeleportedDroneArrivesWithItsBoxAboutItAsBefore) {
+  const auto teleport = [](const std::string& name, const std::string& targets, CXvec3 low, CXvec3 high) {
+    return tools::Lev1Entity{.className = "func_teleport",
+                             .props = {{"name", name}, {"targets", targets}, {"#6C2423EC", "1"}},
+                             .geometry = tools::lev1BoxPlanes(low, high),
+                             .material = "stone"};
+  };
+  DroneRooms run(droneRooms({teleport("pad", "dest", {56, kFloor - 2, 2}, {58, kFloor, 4}),
+                             teleport("dest", "", {50, kFloor - 2, 10}, {52, kFloor, 12})}));
+  ASSERT_NE(run.d, nullptr);
+  o_func_teleport* pad = nullptr;
+  for (int i = 0; TXslObject* o = GLslcppEnumObject(i); ++i)
+    if (GLslcppObjectIsA(o, "func_teleport") && static_cast<o_func_teleport*>(o)->destinations.size() > 0)
+      pad = static_cast<o_func_teleport*>(o);
+  ASSERT_NE(pad, nullptr);
+  run.frames(30);
+  const CXvec3 low = run.d->entry.min - run.d->position, high = run.d->entry.max - run.d->position;
+  SL_call(pad, slot_func_teleport_startTeleport, static_cast<TXslObject*>(run.d));
+  ASSERT_EQ(pad->inTransit.size(), 1);
+  for (int i = 0; i < 300 && pad->inTransit.size() > 0; ++i) run.frames(1);
+  ASSERT_EQ(pad->inTransit.size(), 0) << "arrived";
+  EXPECT_NEAR(run.flat(run.d->position, {51, kFloor, 11}), 0, 2.0f) << "at the destination";
+  const CXvec3 a = run.d->entry.min - run.d->position - low, b = run.d->entry.max - run.d->position - high;
+  EXPECT_NEAR(std::sqrt(a * a + b * b), 0, 1e-3) << "the box about the drone as before";
 }
 
 }  // namespace drone_level_test

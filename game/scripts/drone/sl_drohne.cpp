@@ -823,6 +823,8 @@ void placeholder(SLclass<D, o_person>& c, int slot) {
 }
 
 void registerDefs() {
+  // Its grid box is shrunk about its figure's centre: a move must not place it from the figure's box.
+  GLphysicsOwnExtent(GLcrc32("drohne_defs"));
   SLclass<D, o_person> c("drohne_defs", 3);
   c.init<&fF_drohne_defs__666init>()
       .exit<&fB_drohne_defs__666exit>()

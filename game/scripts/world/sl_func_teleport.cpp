@@ -153,7 +153,7 @@ void putAt(TXslObject* o, const CXvec3& at, const r_vector& min, const r_vector&
   if (GLslcppObjectIsA(o, "base")) {
     auto* body = static_cast<o_base*>(o);
     body->position = at;
-    adjustPos(body->position, listed->entry.max, unsigned(body->model));
+    GLphysicsPlaceBody(body, listed->entry.max);
     single = body->singleCell;
   } else if (GLslcppObjectIsA(o, "baseshot")) {
     static_cast<o_baseshot*>(o)->position = (listed->entry.min + listed->entry.max) * 0.5f;

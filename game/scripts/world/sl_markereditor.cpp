@@ -2,6 +2,7 @@
 #include "game/scripts/world/sl_markereditor.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr uint32_t kMarkerStill = 72;  // base flags: lies still, not solid
 constexpr float kMarkerScale = 0.01f;
-constexpr float kSecondLine = 2.0f;  // "MARKER <n>" this far below the text (20 text units at scale 0.1)
 constexpr uint32_t kMarkerFont = 0x100A0000u;
 constexpr float kMarkerTextScale = 0.1f;
 constexpr float kMarkerTextSpacing = 0.1f;
@@ -92,7 +92,19 @@ o_marker* fC_marker__666init(o_marker* self, int index, TXslObject* editor) {
   return self;
 }
 
-// One line of floating text centred on `at`, turned to the camera's yaw (drawn in the view being made).
+// The yaw (degrees) that turns a text to face the view being drawn, so that it reads left to right from there: the
+// view's forward axis (the third row of its world-to-camera matrix) taken about the vertical. Outside a view, the
+// developer's camera's yaw (a camera turned by yaw sees the world turned by -yaw).
+float facingYaw() {
+  if (const CXmatCamera* view = GLslcppTransform().camera) {
+    const float x = (*view)[CXmatCamera::kW2C + 8], z = (*view)[CXmatCamera::kW2C + 10];
+    if (x != 0 || z != 0) return std::atan2(x, z) * kSlRadToDeg;
+  }
+  o_camera* cam = viewCamera();
+  return cam ? -GLcameraAngles(cam).y : 0;
+}
+
+// One line of floating text whose top is centred on `at`, turned by yaw about the vertical.
 void drawLine(const std::string& line, const CXvec3& at, float yaw) {
   SLstr<254> text;  // the longest script string
   text = line;
@@ -117,10 +129,12 @@ void s1_marker_start(o_marker* self) {
   std::string text = textOf(m);
   for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
   if (self->eingabe) text += '?';
-  o_camera* cam = viewCamera();
-  const float yaw = cam ? GLcameraAngles(cam).y : 0;
+  const float yaw = facingYaw();
   drawLine(text, self->position, yaw);
-  drawLine("MARKER " + std::to_string(self->index + 1), self->position + CXvec3{0, kSecondLine, 0}, yaw);
+  // "MARKER <n>" one line lower: a marker made where the developer stands (its top at his eye) shows both lines
+  // above the floor.
+  const float line = fB_font3height(kMarkerFont) * kMarkerTextScale;
+  drawLine("MARKER " + std::to_string(self->index + 1), self->position + CXvec3{0, line, 0}, yaw);
 }
 
 // ---------------------------------------------------------------- editor

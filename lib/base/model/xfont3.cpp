@@ -136,7 +136,10 @@ void CXfont3::setBitmapStates() const {
   }
 }
 
-// A quad of the glyph's width and the line height in object space (z 0, y down), clipped in view space.
+// A quad of the glyph's width and the line height in object space (z 0, y down), clipped in view space. The software
+// drivers take texel (size - 1) x u + 0.5, rounded down: the quad's coordinates are moved half a texel back so that
+// each unit of the quad shows one texel of the glyph's rectangle and none of its neighbour's. (OpenGL takes u x size
+// and filters: its glyphs stay soft at their edges.)
 void CXfont3::drawChar(int glyph, const CXmatTransform3& t) const {
   const Glyph& g = glyphs_[size_t(glyph)];
   if (g.width <= 0) return;
@@ -149,8 +152,8 @@ void CXfont3::drawChar(int glyph, const CXmatTransform3& t) const {
   unsigned shared = ~0u;
   for (int k = 0; k < 4; ++k) {
     t.O2V.mulL(v[k].p, CXvec3(corners[k][0], corners[k][1], 0));
-    v[k].u = (float(g.x) + corners[k][0]) / du;
-    v[k].v = (float(g.y) + corners[k][1]) / dv;
+    v[k].u = (float(g.x) + corners[k][0] - 0.5f) / du;
+    v[k].v = (float(g.y) + corners[k][1] - 0.5f) / dv;
     std::fill(v[k].color, v[k].color + 4, 1.0f);
     v[k].outcode = GLclipCalcOutcode(v[k].p);
     shared &= v[k].outcode;

@@ -135,10 +135,12 @@ TEST_F(Font3, BitmapGlyphsAreQuadsWithTheirImageRectangle) {
     EXPECT_NEAR(q[2].sy - q[0].sy, kLine * 3.2f * 48 / 64 * 64 / 48, 1e-3) << "y down, the line height";
     EXPECT_FLOAT_EQ(q[0].rhw, 0.1f);
     EXPECT_EQ(q[0].color, 0xFFFFFFFFu);
-    EXPECT_NEAR(q[0].tu, gx / (kImageW - 1), 1e-5);
-    EXPECT_NEAR(q[2].tu, (gx + 4) / (kImageW - 1), 1e-5);
-    EXPECT_NEAR(q[0].tv, gy / (kImageH - 1), 1e-5) << "v by the image height";
-    EXPECT_NEAR(q[2].tv, (gy + kLine) / (kImageH - 1), 1e-5);
+    // The drivers show texel (size - 1) x u + 0.5 rounded down: the quad's corners lie half a texel before the
+    // glyph's edges, so its four columns show the glyph's four texels and none of the next glyph's.
+    EXPECT_NEAR(q[0].tu, (gx - 0.5f) / (kImageW - 1), 1e-5);
+    EXPECT_NEAR(q[2].tu, (gx + 4 - 0.5f) / (kImageW - 1), 1e-5);
+    EXPECT_NEAR(q[0].tv, (gy - 0.5f) / (kImageH - 1), 1e-5) << "v by the image height";
+    EXPECT_NEAR(q[2].tv, (gy + kLine - 0.5f) / (kImageH - 1), 1e-5);
   }
 }
 
@@ -169,7 +171,7 @@ TEST_F(Font3, GlyphsAreClippedToTheView) {
     if (c.clipped) {
       float rightmost = 0;
       for (const Font3Vertex& v : drawn[0]) rightmost = std::max(rightmost, v.tu);
-      EXPECT_LT(rightmost, (4.0f + 4) / (kImageW - 1)) << "the cut edge's u is interpolated";
+      EXPECT_LT(rightmost, (4.0f + 4 - 0.5f) / (kImageW - 1)) << "the cut edge's u is interpolated";
     }
   }
 }
