@@ -333,13 +333,13 @@ struct ScreenDoor {
     }
   }
 };
-// The frame's pixel times the texel, channel by channel (twice the product for the doubled blend); a key texel
-// of a keyed texture leaves the pixel. The pixels of a span come in order, one beside the other: their texels are
-// gathered and modulated a run at a time; finish() takes the last run.
-struct Modulate {
+// A rule whose pixels of a span come in order, one beside the other: their texels are gathered and the kernel
+// runs over them a run at a time; take() hands it a run of pixels whole after those gathered; finish() takes the
+// last run.
+template <class Kernel>
+struct GatheredRuns {
   static constexpr long kRun = 64;
-  const sw_modulate_fn run = sw_modulate_runs[sw_span_modulate_double ? 1 : 0][sw_span_modulate_keyed ? 1 : 0];
-  const uint16_t key = sw_holy_color;
+  const Kernel kernel;
   uint16_t* first = nullptr;
   long gathered = 0;
   uint16_t texels[kRun];
@@ -351,33 +351,30 @@ struct Modulate {
   // The next n pixels of the span with their texels, after any gathered before them.
   void take(uint16_t* d, const uint16_t* t, long n) {
     finish();
-    run(d, t, n, key);
+    kernel(d, t, n);
   }
   void finish() {
-    if (gathered > 0) run(first, texels, gathered, key);
+    if (gathered > 0) kernel(first, texels, gathered);
     gathered = 0;
   }
 };
+// The frame's pixel times the texel, channel by channel (twice the product for the doubled blend); a key texel
+// of a keyed texture leaves the pixel.
+struct ModulateKernel {
+  const sw_modulate_fn run = sw_modulate_runs[sw_span_modulate_double ? 1 : 0][sw_span_modulate_keyed ? 1 : 0];
+  const uint16_t key = sw_holy_color;
+  void operator()(uint16_t* d, const uint16_t* t, long n) const { run(d, t, n, key); }
+};
+using Modulate = GatheredRuns<ModulateKernel>;
 // The texel mixed over the frame's pixel at the span's alpha (the source-alpha blend of see-through glass); a key
-// texel of a keyed texture leaves the pixel. Gathered a run at a time like the modulation.
-struct AlphaOver {
-  static constexpr long kRun = 64;
+// texel of a keyed texture leaves the pixel.
+struct AlphaOverKernel {
   const uint32_t alpha = sw_span_blend_alpha;
   const bool keyed = sw_span_modulate_keyed;
   const uint16_t key = sw_holy_color;
-  uint16_t* first = nullptr;
-  long gathered = 0;
-  uint16_t texels[kRun];
-  void operator()(uint16_t& d, uint16_t texel) {
-    if (gathered == 0) first = &d;
-    texels[gathered++] = texel;
-    if (gathered == kRun) finish();
-  }
-  void finish() {
-    if (gathered > 0) sw_alpha_texels(first, texels, gathered, alpha, keyed, key);
-    gathered = 0;
-  }
+  void operator()(uint16_t* d, const uint16_t* t, long n) const { sw_alpha_texels(d, t, n, alpha, keyed, key); }
 };
+using AlphaOver = GatheredRuns<AlphaOverKernel>;
 // The texel tinted by the span's colour (channel by channel, texel x colour / max) added to the frame's pixel,
 // each channel saturating: the additive blend of a coloured see-through surface; a key texel of a keyed texture
 // leaves the pixel.
