@@ -48,6 +48,36 @@ class SoftScan : public ::testing::Test {
 
 constexpr int32_t fx(double v) { return static_cast<int32_t>(v * 65536.0); }
 
+// Frame pixels and texels in the format of the masks: every pair of channel values (each channel of a frame pixel
+// holds a, of its texel b), then `randoms` random pairs whose every fifth texel is the key.
+struct PixelPairs {
+  std::vector<uint16_t> frame, texels;
+  uint16_t key = 0;
+};
+PixelPairs pixelPairs(uint32_t red, uint32_t green, uint32_t blue, int randoms, std::mt19937& random) {
+  const uint32_t all = red | green | blue;
+  const auto spread = [&](uint32_t v) {
+    uint32_t pixel = 0;
+    for (const uint32_t mask : {red, green, blue}) {
+      const uint32_t shift = uint32_t(__builtin_ctz(mask));
+      pixel |= ((v & (mask >> shift)) << shift);
+    }
+    return static_cast<uint16_t>(pixel);
+  };
+  PixelPairs pairs;
+  for (uint32_t a = 0; a < 64; ++a)
+    for (uint32_t b = 0; b < 64; ++b) {
+      pairs.frame.push_back(spread(a));
+      pairs.texels.push_back(spread(b));
+    }
+  pairs.key = static_cast<uint16_t>(random() & all);
+  for (int i = 0; i < randoms; ++i) {
+    pairs.frame.push_back(static_cast<uint16_t>(random() & all));
+    pairs.texels.push_back(i % 5 == 0 ? pairs.key : static_cast<uint16_t>(random() & all));
+  }
+  return pairs;
+}
+
 TEST_F(SoftScan, AffineWalkReadsTheTexelUnderEachPixel) {
   const Texture8 tex;
   struct Case {
@@ -335,27 +365,7 @@ TEST_F(SoftScan, ModulatedPixelsMatchThePlainArithmeticOnEveryPathInEachFormat) 
     SCOPED_TRACE(f.name);
     fmt = sw_format_from_masks(f.red, f.green, f.blue);
     init_color_tints();
-    const uint32_t all = f.red | f.green | f.blue;
-    // Every pair of channel values (each channel of d holds a, of t holds b), then random pixels with the key.
-    std::vector<uint16_t> frame, texels;
-    for (uint32_t a = 0; a < 64; ++a)
-      for (uint32_t b = 0; b < 64; ++b) {
-        const auto spread = [&](uint32_t v) {
-          uint32_t pixel = 0;
-          for (const uint32_t mask : {f.red, f.green, f.blue}) {
-            const uint32_t shift = uint32_t(__builtin_ctz(mask));
-            pixel |= ((v & (mask >> shift)) << shift);
-          }
-          return static_cast<uint16_t>(pixel);
-        };
-        frame.push_back(spread(a));
-        texels.push_back(spread(b));
-      }
-    const uint16_t key = static_cast<uint16_t>(random() & all);
-    for (int i = 0; i < 4096; ++i) {
-      frame.push_back(static_cast<uint16_t>(random() & all));
-      texels.push_back(i % 5 == 0 ? key : static_cast<uint16_t>(random() & all));
-    }
+    const auto [frame, texels, key] = pixelPairs(f.red, f.green, f.blue, 4096, random);
     for (const bool twice : {false, true})
       for (const bool keyed : {false, true}) {
         SCOPED_TRACE(std::string(twice ? "doubled" : "plain") + (keyed ? ", keyed" : ""));
@@ -488,25 +498,7 @@ TEST_F(SoftScan, AlphaMixedPixelsMatchThePlainArithmeticOnEveryPathInEachFormat)
     EXPECT_EQ(sw_alpha_path_serves(sw_alpha_path::spread), f.spread);
     EXPECT_EQ(sw_alpha_chosen, f.spread ? sw_alpha_path::spread : sw_alpha_path::channels);
     const uint32_t all = f.red | f.green | f.blue;
-    std::vector<uint16_t> frame, texels;
-    for (uint32_t a = 0; a < 64; ++a)
-      for (uint32_t b = 0; b < 64; ++b) {
-        const auto spread = [&](uint32_t v) {
-          uint32_t pixel = 0;
-          for (const uint32_t mask : {f.red, f.green, f.blue}) {
-            const uint32_t shift = uint32_t(__builtin_ctz(mask));
-            pixel |= ((v & (mask >> shift)) << shift);
-          }
-          return static_cast<uint16_t>(pixel);
-        };
-        frame.push_back(spread(a));
-        texels.push_back(spread(b));
-      }
-    const uint16_t key = static_cast<uint16_t>(random() & all);
-    for (int i = 0; i < 1024; ++i) {
-      frame.push_back(static_cast<uint16_t>(random() & all));
-      texels.push_back(i % 5 == 0 ? key : static_cast<uint16_t>(random() & all));
-    }
+    const auto [frame, texels, key] = pixelPairs(f.red, f.green, f.blue, 1024, random);
     const uint16_t colour = static_cast<uint16_t>(random() & all);
     for (const sw_alpha_path path : {sw_alpha_path::channels, sw_alpha_path::spread}) {
       if (!sw_alpha_path_serves(path)) continue;
