@@ -643,6 +643,16 @@ const o_particle_moerser_rauch* launcherSmoke(const o_quelmWeapon* w) {
   return o && GLslcppObjectIsA(o, "particle_moerser_rauch") ? static_cast<const o_particle_moerser_rauch*>(o) : nullptr;
 }
 
+// The player owns the launcher and takes it in hand: three rockets in store, five in the weapon.
+void holdTheLauncher(FireHall& f) {
+  f.p->projektile[5] = 3;
+  f.p->dec[kWeaponLauncher] = 1;
+  f.w->moerser_munition = 5;
+  f.p->waffe_vorhanden[kWeaponLauncher] = 1;
+  f.w->aktuelle_waffe = kWeaponLauncher;
+  f.w->angezeigte_waffe = -1;
+}
+
 // A launcher shot makes the held weapon smoke at its muzzle while its smoke time lies ahead: the weapon keeps one
 // launcher smoke that gains puffs; about a second after the last puff it is gone and the reference clear; the next
 // shot makes a new one. The weapon smokes from its idle step and, for a remote copy, from every step of its network
@@ -651,12 +661,7 @@ TEST(WeaponFire, ALauncherShotSmokesAtTheMuzzleUntilASecondAfterItsLastPuff) {
   FireHall f;
   ASSERT_NE(f.w, nullptr);
   const auto launcherEffects = levelscenario::contentModels({"../effects/launcher.txt"});
-  f.p->projektile[5] = 3;
-  f.p->dec[kWeaponLauncher] = 1;
-  f.w->moerser_munition = 5;
-  f.p->waffe_vorhanden[kWeaponLauncher] = 1;
-  f.w->aktuelle_waffe = kWeaponLauncher;
-  f.w->angezeigte_waffe = -1;
+  holdTheLauncher(f);
   f.h.pass();
   // The player's own grenade sets the smoke time half a second to a second ahead.
   f.h.holdButton(kMouseFire, true);
@@ -713,12 +718,7 @@ TEST(WeaponFire, ThePlayersOwnLauncherShotSmokesAtTheMuzzleWhileTheWeaponReloads
   FireHall f;
   ASSERT_NE(f.w, nullptr);
   const auto launcherEffects = levelscenario::contentModels({"../effects/launcher.txt"});
-  f.p->projektile[5] = 3;
-  f.p->dec[kWeaponLauncher] = 1;
-  f.w->moerser_munition = 5;
-  f.p->waffe_vorhanden[kWeaponLauncher] = 1;
-  f.w->aktuelle_waffe = kWeaponLauncher;
-  f.w->angezeigte_waffe = -1;
+  holdTheLauncher(f);
   f.h.passes(30);  // taken out
   f.h.holdButton(kMouseFire, true);
   for (int i = 0; i < 60 && f.p->projektile[5] == 3; ++i) f.h.pass();
